@@ -1,0 +1,60 @@
+#include "platform/ConfigStore.h"
+
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/tokenzr.h>
+#include <wx/utils.h>
+#include <wx/wfstream.h>
+
+namespace {
+
+wxString EnvOr(const wxString& name, const wxString& fallback) {
+    wxString value;
+    if (wxGetEnv(name, &value) && !value.empty())
+        return value;
+    return fallback;
+}
+
+wxString FileIn(const wxString& dir, const wxString& vendor, const wxString& app) {
+    wxFileName fn(dir, app + wxS(".conf"));
+    fn.AppendDir(vendor);
+    return fn.GetFullPath();
+}
+
+}  // namespace
+
+namespace ConfigStore {
+
+wxString UserFilePath(const wxString& vendor, const wxString& app) {
+    wxString home = EnvOr(wxS("HOME"), wxGetHomeDir());
+    return FileIn(EnvOr(wxS("XDG_CONFIG_HOME"), home + wxS("/.config")), vendor, app);
+}
+
+wxString MachineFilePath(const wxString& vendor, const wxString& app) {
+    wxString dirs = EnvOr(wxS("XDG_CONFIG_DIRS"), wxS("/etc/xdg"));
+    wxString first = dirs.BeforeFirst(wxS(':'));
+    if (first.empty())
+        first = wxS("/etc/xdg");
+    return FileIn(first, vendor, app);
+}
+
+wxFileConfig* CreateUserStore(const wxString& vendor, const wxString& app) {
+    const wxString path = UserFilePath(vendor, app);
+    wxFileName::Mkdir(wxFileName(path).GetPath(), 0700, wxPATH_MKDIR_FULL);
+    auto* store = new wxFileConfig(app, vendor, path, wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+    // Settings may hold paths with backslashes; keep them as written.
+    store->SetStyle(store->GetStyle() | wxCONFIG_USE_NO_ESCAPE_CHARACTERS);
+    return store;
+}
+
+wxFileConfig* OpenMachineStore(const wxString& vendor, const wxString& app) {
+    const wxString path = MachineFilePath(vendor, app);
+    if (!wxFileName::FileExists(path))
+        return nullptr;
+    wxFileInputStream in(path);
+    if (!in.IsOk())
+        return nullptr;
+    return new wxFileConfig(in);
+}
+
+}  // namespace ConfigStore

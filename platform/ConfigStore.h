@@ -1,0 +1,22 @@
+// Where the per-user and machine-wide settings files live on Linux.
+#pragma once
+
+#include <wx/string.h>
+
+class wxFileConfig;
+
+namespace ConfigStore {
+
+/// The per-user settings file: $XDG_CONFIG_HOME/<vendor>/<app>.conf (default ~/.config).
+wxString UserFilePath(const wxString& vendor, const wxString& app);
+
+/// The machine-wide settings file: the first folder of $XDG_CONFIG_DIRS (default /etc/xdg).
+wxString MachineFilePath(const wxString& vendor, const wxString& app);
+
+/// Opens the per-user store, creating its folder; the caller owns it.
+wxFileConfig* CreateUserStore(const wxString& vendor, const wxString& app);
+
+/// Opens the machine-wide store for reading; null when the file does not exist.
+wxFileConfig* OpenMachineStore(const wxString& vendor, const wxString& app);
+
+}  // namespace ConfigStore

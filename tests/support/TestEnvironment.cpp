@@ -1,0 +1,69 @@
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <wx/debug.h>
+#include <wx/dir.h>
+#include <wx/filename.h>
+#include <wx/utils.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+wxString g_root;
+
+wxString Sub(const char* name) { return g_root + wxS("/") + wxString::FromUTF8(name); }
+
+void AssertToFailure(const wxString& file, int line, const wxString& func, const wxString& cond,
+                     const wxString& msg) {
+    ADD_FAILURE_AT(file.utf8_str(), line)
+        << "wx assert in " << func.utf8_str() << ": " << cond.utf8_str() << " " << msg.utf8_str();
+}
+}  // namespace
+
+namespace testenv {
+
+void Isolate() {
+    const char* base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/orvex-test-XXXXXX";
+    char* made = mkdtemp(tmpl.data());
+    if (!made) {
+        tmpl = "/tmp/orvex-test-XXXXXX";
+        made = mkdtemp(tmpl.data());
+    }
+    if (!made)
+        std::abort();
+    g_root = wxString::FromUTF8(made);
+    for (const char* d : {"home", "config", "configdirs", "runtime", "tmp"})
+        mkdir(Sub(d).utf8_str(), 0700);
+    setenv("HOME", Sub("home").utf8_str(), 1);
+    setenv("XDG_CONFIG_HOME", Sub("config").utf8_str(), 1);
+    setenv("XDG_CONFIG_DIRS", Sub("configdirs").utf8_str(), 1);
+    setenv("XDG_RUNTIME_DIR", Sub("runtime").utf8_str(), 1);
+    setenv("TMPDIR", Sub("tmp").utf8_str(), 1);
+}
+
+void Cleanup() {
+    if (g_root.empty() || std::getenv("ORVEX_KEEP_TEST_DIRS"))
+        return;
+    wxFileName::Rmdir(g_root, wxPATH_RMDIR_RECURSIVE);
+}
+
+wxString Root() { return g_root; }
+wxString HomeDir() { return Sub("home"); }
+wxString ConfigHome() { return Sub("config"); }
+wxString ConfigDirs() { return Sub("configdirs"); }
+wxString TempDir() { return Sub("tmp"); }
+
+void InstallAssertHandler() { wxSetAssertHandler(AssertToFailure); }
+
+wxString DataDir() {
+#ifdef ORVEX_TEST_DATA_DIR
+    return wxString::FromUTF8(ORVEX_TEST_DATA_DIR);
+#else
+    return wxString();
+#endif
+}
+
+}  // namespace testenv

@@ -1,0 +1,29 @@
+// Per-process isolation for tests: every settings file, lock file and working
+// copy a test makes lands in a temporary folder of its own.
+#pragma once
+
+#include <wx/string.h>
+
+namespace testenv {
+
+/// Creates the temporary folders and points HOME, XDG_CONFIG_HOME,
+/// XDG_CONFIG_DIRS, XDG_RUNTIME_DIR and TMPDIR at them.
+void Isolate();
+
+/// Removes the folders unless ORVEX_KEEP_TEST_DIRS is set.
+void Cleanup();
+
+/// The test's own root folder and its subfolders.
+wxString Root();
+wxString HomeDir();
+wxString ConfigHome();
+wxString ConfigDirs();
+wxString TempDir();
+
+/// Turns wx asserts into test failures instead of modal dialogs or aborts.
+void InstallAssertHandler();
+
+/// Folder of the checked-in test data.
+wxString DataDir();
+
+}  // namespace testenv
