@@ -1,0 +1,1 @@
+// Keeps the layer library non-empty while its parts are being added.
