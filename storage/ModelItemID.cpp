@@ -1,0 +1,52 @@
+#include "storage/ModelItemID.h"
+
+#include <algorithm>
+
+namespace {
+
+// Null entries sort in front so that bisection stays well defined over a
+// list that somebody filled with a hole in it.
+bool IdLess(const std::unique_ptr<ModelItemID>& entry, int id)
+{
+    return !entry || entry->id < id;
+}
+
+}  // namespace
+
+wxString MakeIDList(const ModelItemIDList& list)
+{
+    wxString text;
+    for (const auto& entry : list)
+    {
+        if (!entry)
+            continue;
+        text << (text.empty() ? L'(' : IDListSeparator) << wxString::Format(L"%u", static_cast<unsigned>(entry->id));
+    }
+    if (text.empty())
+        return L"(-1)";
+    text << L')';
+    return text;
+}
+
+int CompareModelItemIDNames(const ModelItemID* a, const ModelItemID* b)
+{
+    if (!a || !b)
+        return 0;
+    return a->name.CmpNoCase(b->name);
+}
+
+int IndexOfID(const ModelItemIDList& list, int id)
+{
+    const auto it = std::lower_bound(list.begin(), list.end(), id, IdLess);
+    if (it == list.end() || !*it || (*it)->id != id)
+        return -1;
+    return static_cast<int>(it - list.begin());
+}
+
+size_t InsertSortedByID(ModelItemIDList& list, std::unique_ptr<ModelItemID> entry)
+{
+    const int id = entry ? entry->id : 0;
+    auto it = entry ? std::lower_bound(list.begin(), list.end(), id, IdLess) : list.begin();
+    it = list.insert(it, std::move(entry));
+    return static_cast<size_t>(it - list.begin());
+}
