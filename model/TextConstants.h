@@ -167,6 +167,10 @@ inline constexpr const wchar_t* InvalidNameMessage =
 inline constexpr const wchar_t* InvalidCommentMessage =
     L"The comment you entered is invalid. Comments cannot exceed %d characters.";
 
+// The caption bar above the panes.
+inline constexpr const wchar_t* NoModelOpened = L"No Model Opened";  // translated
+inline constexpr const wchar_t* CaptionFontFace = L"Verdana";
+
 // Drawing colours as RGB; the GUI side (UiDrawing.h) makes colours, pens and brushes of them.
 struct Rgb { unsigned char r, g, b; };
 inline constexpr Rgb RedRgb{237, 34, 41};
@@ -219,6 +223,24 @@ inline constexpr const wchar_t* ReportsYValue = L"Settings/UI Settings/reportsy"
 inline constexpr const wchar_t* ReportsWValue = L"Settings/UI Settings/reportsw";
 inline constexpr const wchar_t* ReportsHValue = L"Settings/UI Settings/reportsh";
 inline constexpr const wchar_t* DefaultConnectionValue = L"DefaultConnection";
+/// Files read from the installation folder.
+inline constexpr const wchar_t* HelpBookFile = L"Orvex.htb";
+
+/// Window layout of the three-pane frame, below the version key.
+inline constexpr const wchar_t* UiMaximizedValue = L"Settings/UI Settings/maximized";
+inline constexpr const wchar_t* UiLeftValue = L"Settings/UI Settings/left";
+inline constexpr const wchar_t* UiTopValue = L"Settings/UI Settings/top";
+inline constexpr const wchar_t* UiWidthValue = L"Settings/UI Settings/width";
+inline constexpr const wchar_t* UiHeightValue = L"Settings/UI Settings/height";
+inline constexpr const wchar_t* UiVertSplitterValue = L"Settings/UI Settings/vertsplitterloc";
+inline constexpr const wchar_t* UiHorzSplitterValue = L"Settings/UI Settings/horzsplitterloc";
+inline constexpr const wchar_t* UiNavPaneVisValue = L"Settings/UI Settings/navpanevis";
+inline constexpr const wchar_t* UiContentPaneVisValue = L"Settings/UI Settings/contentpanevis";
+inline constexpr const wchar_t* UiOutputPaneVisValue = L"Settings/UI Settings/outputpanevis";
+inline constexpr const wchar_t* UiStatusVisValue = L"Settings/UI Settings/statusvis";
+inline constexpr const wchar_t* UiToolbarVisValue = L"Settings/UI Settings/toolbarvis";
+inline constexpr const wchar_t* UiSelContentTabValue = L"Settings/UI Settings/selcontenttab";
+inline constexpr const wchar_t* UiSelNavigationTabValue = L"Settings/UI Settings/selnavigationtab";
 /// The machine-wide group of the installation folder.
 inline constexpr const wchar_t* RegularGroup = L"Regular";
 
