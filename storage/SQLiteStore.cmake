@@ -1,1 +1,5 @@
-# target_sources(orvex_storage PRIVATE ...) for this part of the layer.
+# The SQLite model store: connection, table layer, schema tables, database manager.
+target_sources(orvex_storage PRIVATE
+  ${CMAKE_CURRENT_SOURCE_DIR}/SQLiteConnection.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/DBTable.cpp
+)

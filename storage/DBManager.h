@@ -1,0 +1,170 @@
+// The model database object and its small companions.
+#pragma once
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include "storage/DBTable.h"
+#include "storage/SQLiteConnection.h"
+
+class AlternativeTable;
+class CriterionTable;
+class CriterionWeightsTable;
+class DMRulerTable;
+class DMRulerValuesTable;
+class DecisionMakerTable;
+class PropertiesTable;
+class RulerTable;
+class RulerValuesTable;
+class WeightRulerTable;
+class WeightRulerValuesTable;
+
+/// The eleven schema table objects of an open model, owned by the DBManager.
+/// The order is fixed: callers (and the solver library) rely on it.
+struct SchemaTables {
+    DecisionMakerTable* decisionMaker = nullptr;
+    CriterionTable* criterion = nullptr;
+    RulerTable* ruler = nullptr;
+    AlternativeTable* alternative = nullptr;
+    RulerValuesTable* rulerValues = nullptr;
+    CriterionWeightsTable* criterionWeights = nullptr;
+    WeightRulerTable* weightRuler = nullptr;
+    WeightRulerValuesTable* weightRulerValues = nullptr;
+    DMRulerTable* dmRuler = nullptr;
+    DMRulerValuesTable* dmRulerValues = nullptr;
+    PropertiesTable* properties = nullptr;
+};
+
+/// Process-wide database environment; the Application holds one for the
+/// program's lifetime. The file store needs no environment handle.
+class DBEnvironment {
+public:
+    DBEnvironment();
+    DBEnvironment(const DBEnvironment&) = delete;
+    DBEnvironment& operator=(const DBEnvironment&) = delete;
+    virtual ~DBEnvironment();
+
+    /// The handle passed to every new connection (null on the file store).
+    static void* GetHandle();
+};
+
+/// Collects a connector's log in a temporary "~OVXL" file so that its error
+/// message can be shown. The file store logs nothing.
+class TempFileGuard {
+public:
+    explicit TempFileGuard(SQLiteConnection* connection = nullptr);
+    TempFileGuard(const TempFileGuard&) = delete;
+    TempFileGuard& operator=(const TempFileGuard&) = delete;
+    virtual ~TempFileGuard();
+
+    void Attach(SQLiteConnection* connection);
+    /// The first "Error Message" line of the log, after its last "]", in
+    /// double quotes; "(no message)" when there is none.
+    wxString GetLastErrorMessage();
+    const wxString& GetLogPath() const { return logPath_; }
+
+private:
+    void Release();
+
+    wxString logPath_;
+    SQLiteConnection* connection_;
+};
+
+/// The model database object: opens a model file through a new connection,
+/// checks it is a complete model of the current schema version, builds the
+/// eleven schema table objects and hands them out, commits and closes.
+///
+/// The same object is handed to the solver library, which runs its own build
+/// of this code on it: field order and types are one definition for both.
+/// Usual sequence: OpenAs, CreateSchema, work through GetTables and
+/// GetConnection with CommitTrans after changes, Close.
+class DBManager {
+public:
+    DBManager();
+    DBManager(const DBManager&) = delete;
+    DBManager& operator=(const DBManager&) = delete;
+
+    virtual ~DBManager();
+    /// Server back end only; false on the file store.
+    virtual bool CreateDatabase(const wxString& name, const wxString& user = wxEmptyString,
+                                const wxString& password = wxEmptyString);
+    /// Server back end only; false on the file store.
+    virtual bool DropDatabase(const wxString& name, const wxString& user = wxEmptyString,
+                              const wxString& password = wxEmptyString);
+    /// The file store has no list of models: false.
+    virtual bool ListModels(wxArrayString& models);
+
+    /// Closes, then opens `dataSource` (the model file's path) through a new
+    /// connection. The other arguments belong to the server back end.
+    bool Open(const wxString& dataSource, const wxString& databaseName, const wxString& password,
+              TempFileGuard* guard = nullptr);
+    /// Opens the model and checks it: in role 2 a file without tables is
+    /// accepted as new, one with some but not all tables is refused; then
+    /// the schema version must be current. User and password are not used.
+    bool OpenAs(const wxString& modelName, const wxString& user, const wxString& password, int role);
+    /// True when none or all of the eleven tables exist; `none` tells which.
+    bool CheckTables(const wxString& modelName, bool* none = nullptr);
+    /// Builds the eleven table objects, creating missing tables.
+    bool CreateSchema();
+    void Close();
+    bool CommitTrans();
+
+    SQLiteConnection* GetConnection() const { return connection_; }
+    const SchemaTables& GetTables() const { return tables_; }
+    bool IsSchemaExternal() const { return schemaExternal_; }
+
+    bool TestConnection();
+    bool CheckConnection() { return TestConnection(); }
+    bool IsSchemaCurrent();
+    /// The role an opened model grants its user: 2, all rights.
+    int GetUserRole() const { return 2; }
+    /// The file store asks for no password: every one is accepted.
+    bool VerifyPassword(const wxString& password) const;
+    bool VerifyPassword(const wxString& user, const wxString& storedForm) const;
+
+private:
+    SQLiteConnection* connection_;
+    SchemaTables tables_;
+    bool schemaExternal_;
+};
+
+/// Listing query of the server back end (model names).
+class DBModelQuery : public DBTable {
+public:
+    explicit DBModelQuery(SQLiteConnection* connection);
+    /// Runs the server's listing; nothing to list on the file store: false.
+    virtual bool QueryNames();
+
+    wchar_t ModelName[TextBufferChars(120)];
+};
+
+/// Object-name query of the SQL Server back end.
+class SQLServerObjectNameQuery : public DBTable {
+public:
+    explicit SQLServerObjectNameQuery(SQLiteConnection* connection);
+    /// Runs the server's listing; nothing to list on the file store: false.
+    virtual bool QueryNames();
+
+    wchar_t ObjectName[TextBufferChars(512)];
+};
+
+/// Role-name prefixes of a server model's decision-maker and read-only logins.
+extern const wchar_t* const kDecisionMakerRolePrefix;  // "OVXDM0"
+extern const wchar_t* const kReadOnlyRolePrefix;       // "OVXRO0"
+
+/// The database key for a model and a role. Read from the setting
+/// "Settings/Database Key" of the global configuration store, empty by default.
+wxString MakeDatabaseKey(const wxString& modelName, int role);
+/// The stored form of a password: empty for the empty password, otherwise a
+/// salted bcrypt hash. False when no hash could be made.
+bool HashPassword(const wxString& password, wxString& storedForm);
+/// Whether `password` matches a stored form made by HashPassword.
+bool VerifyPasswordHash(const wxString& password, const wxString& storedForm);
+/// Switches a server connection to a model database: nothing to do here.
+bool UseDatabase(SQLiteConnection* connection, const wxString& databaseName);
+/// Maps a server login into a model database: nothing to do here.
+void MapUserToDatabase(SQLiteConnection* connection, const wxString& user, const wxString& databaseName);
+/// "OVXDM0" + the owner role name from its seventh character on.
+wxString MakeDecisionMakerRoleName(const wxString& roleName);
+/// "OVXRO0" + the owner role name from its seventh character on.
+wxString MakeReadOnlyRoleName(const wxString& roleName);
