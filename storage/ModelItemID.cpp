@@ -28,6 +28,38 @@ wxString MakeIDList(const ModelItemIDList& list)
     return text;
 }
 
+bool IsSQLIDList(const wxString& text)
+{
+    if (text.length() < 3 || text[0] != L'(' || text.Last() != L')')
+        return false;
+    bool digitSeen = false;
+    for (size_t i = 1; i + 1 < text.length(); ++i)
+    {
+        const wxUniChar ch = text[i];
+        if (ch >= L'0' && ch <= L'9')
+        {
+            digitSeen = true;
+        }
+        else if (ch == L'-')
+        {
+            // A sign only opens a number.
+            if (text[i - 1] != L'(' && text[i - 1] != IDListSeparator)
+                return false;
+        }
+        else if (ch == IDListSeparator)
+        {
+            if (!digitSeen)
+                return false;
+            digitSeen = false;
+        }
+        else
+        {
+            return false;
+        }
+    }
+    return digitSeen;
+}
+
 int CompareModelItemIDNames(const ModelItemID* a, const ModelItemID* b)
 {
     if (!a || !b)

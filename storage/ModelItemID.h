@@ -32,6 +32,10 @@ constexpr wchar_t PathSeparator = L'\\';
 /// are skipped.
 wxString MakeIDList(const ModelItemIDList& list);
 
+/// Whether `text` is an SQL id list of integers such as MakeIDList makes,
+/// "(3,7,12)" or "(-1)"; only such a text may be spliced into a statement.
+bool IsSQLIDList(const wxString& text);
+
 /// Case-insensitive comparison of the names; 0 when either side is null.
 int CompareModelItemIDNames(const ModelItemID* a, const ModelItemID* b);
 

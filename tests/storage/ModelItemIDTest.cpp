@@ -64,3 +64,16 @@ TEST(ModelItemIDList, CompareNamesIgnoringCase)
     EXPECT_EQ(0, CompareModelItemIDNames(&a, nullptr));
     EXPECT_EQ(0, CompareModelItemIDNames(nullptr, &a));
 }
+
+TEST(ModelItemIDList, RecognisesOnlyIntegerIdLists)
+{
+    struct Case { const wchar_t* text; bool valid; };
+    const Case cases[] = {
+        {L"(3,7,12)", true}, {L"(-1)", true}, {L"(5)", true}, {L"(4294967295)", true},
+        {L"", false}, {L"()", false}, {L"(1,,2)", false}, {L"(1,)", false}, {L"(,1)", false},
+        {L"(1-2)", false}, {L"(-)", false}, {L"(1) OR 1=1", false}, {L"(1);DROP TABLE Criterion", false},
+        {L"(1 OR 1=1)", false}, {L"1,2", false}, {L"(1,2", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.valid, IsSQLIDList(c.text)) << c.text;
+}

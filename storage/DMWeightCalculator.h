@@ -1,0 +1,109 @@
+// Weights of the decision makers, read from the decision-maker weightings.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "storage/DBTable.h"
+#include "storage/Matrix.h"
+#include "storage/ModelItemID.h"
+
+/// The weighting modes a model's Properties row WPD holds.
+enum WeightingMode
+{
+    WeightingModeDefault = 7283,
+    /// Decision makers may edit criteria weightings.
+    WeightingModeEditWeightings = 6825,
+    /// Every criterion has its own decision-maker weighting.
+    WeightingModePerCriterion = 2386,
+};
+
+/// One row of the weighting query.
+struct RecDMWeightQuery
+{
+    std::int32_t decisionMakerId = 0;
+    std::int32_t criterionId = 0;
+    double value = 0.0;
+    /// DecisionMaker.Type of the ruler's owner in the per-criterion mode, else 0.
+    std::int32_t type = 0;
+};
+
+/// Named query of the values on decision-maker weightings.
+class DMInfoQuery : public DBTable
+{
+public:
+    explicit DMInfoQuery(SQLiteConnection* connection);
+    ~DMInfoQuery() override;
+
+    /// Reads the weighting values, one row per (decision maker, criterion):
+    /// of several rows for one pair the first is kept (in the per-criterion
+    /// mode, the one whose ruler owner has the highest type). The id lists
+    /// are SQL id lists or empty for no restriction; false when a list is not
+    /// an id list or the query fails.
+    bool Run(int mode, const wxString& decisionMakerIdList, const wxString& criterionIdList);
+    /// Rows of DecisionMaker, all of them or those in the list; 0 on failure.
+    int CountDecisionMakers(const wxString& decisionMakerIdList);
+    const std::vector<std::unique_ptr<RecDMWeightQuery>>& GetRows() const { return m_rows; }
+
+private:
+    std::int32_t m_decisionMakerId = 0;
+    std::int32_t m_criterionId = 0;
+    double m_value = 0.0;
+    std::int32_t m_type = 0;
+    std::vector<std::unique_ptr<RecDMWeightQuery>> m_rows;
+};
+
+/// Named query that fills in the names of an id-sorted list.
+class IDListNameQuery : public DBTable
+{
+public:
+    explicit IDListNameQuery(SQLiteConnection* connection);
+    ~IDListNameQuery() override;
+
+    /// Sets the name of every entry of `list` from the rows of `tableName`
+    /// ("Criterion" or "DecisionMaker"); whether the query ran.
+    bool LoadNames(ModelItemIDList& list, const wxString& tableName);
+
+private:
+    std::int32_t m_id = 0;
+    wchar_t m_name[TextBufferChars(TextColumnBytes(60))] = {};
+};
+
+/// Reads the decision-maker weightings once into a criteria x decision-makers
+/// matrix and answers the weight of a decision maker for a criterion: its
+/// value divided by the sum of its weighting, or the equal share 1 / n when
+/// no usable weighting exists.
+class DMWeightCalculator
+{
+public:
+    DMWeightCalculator();
+    virtual ~DMWeightCalculator();
+
+    DMWeightCalculator(const DMWeightCalculator&) = delete;
+    DMWeightCalculator& operator=(const DMWeightCalculator&) = delete;
+
+    /// SQL id lists as MakeIDList makes them, or empty for no restriction.
+    virtual void SetIDLists(const wxString& decisionMakerIdList, const wxString& criterionIdList);
+    virtual void SetWeightingMode(int mode);
+    /// Reads the weightings; with `withNames` also the names of both lists.
+    virtual bool Load(SQLiteConnection* connection, bool withNames);
+    virtual double GetWeight(int criterionId, int decisionMakerId);
+    /// The criteria (rows) and decision makers (columns), sorted by id.
+    virtual const ModelItemIDList& GetCriteria();
+    virtual const ModelItemIDList& GetDecisionMakers();
+    /// Empties both lists, zeroes both matrices (their shapes stay), n = 0.
+    virtual void Reset();
+    /// Inserts the id at its sorted place unless it is there.
+    virtual void AddID(ModelItemIDList& list, int id);
+
+private:
+    Matrix m_values;
+    Matrix m_rowSums;
+    std::int32_t m_decisionMakerCount = 0;
+    std::unique_ptr<ModelItemIDList> m_criteria;
+    std::unique_ptr<ModelItemIDList> m_decisionMakers;
+    std::int32_t m_weightingMode = WeightingModeDefault;
+    wxString m_criterionIdList;
+    wxString m_decisionMakerIdList;
+};
