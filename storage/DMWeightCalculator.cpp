@@ -50,12 +50,14 @@ bool DMInfoQuery::Run(int mode, const wxString& decisionMakerIdList, const wxStr
     wxString sql;
     if (mode == WeightingModePerCriterion)
     {
+        // The order columns are qualified: bare, SQLite finds them ambiguous
+        // (three tables have a DecisionMakerID or a Type) and refuses the query.
         if (!criterionIdList.empty())
             filter << L" AND DMRuler.CriterionID IN " << criterionIdList;
         sql = L"SELECT DMRulerValues.DecisionMakerID, DMRuler.CriterionID, DMRulerValues.Val, DecisionMaker.Type"
               L"     FROM DMRuler, DMRulerValues, DecisionMaker"
               L"     WHERE DMRuler.ID = DMRulerValues.DMRulerID AND DecisionMaker.ID = DMRuler.DecisionMakerID " +
-              filter + L"    ORDER BY DecisionMakerID, CriterionID, Type DESC";
+              filter + L"    ORDER BY DMRulerValues.DecisionMakerID, DMRuler.CriterionID, DecisionMaker.Type DESC";
     }
     else
     {
