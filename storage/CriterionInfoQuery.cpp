@@ -1,17 +1,12 @@
 #include "storage/CriterionInfoQuery.h"
 
-#include <algorithm>
+#include <unordered_set>
 
 namespace {
 
 wxString Id(int id)
 {
     return wxString::Format(L"%u", static_cast<unsigned>(id));
-}
-
-bool Contains(const std::vector<int>& ids, int id)
-{
-    return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
 }  // namespace
@@ -89,9 +84,8 @@ bool CriterionInfoQuery::CollectDescendants(int id, bool isParent, ModelItemIDLi
     // The outermost call owns the record of expanded criteria.
     if (m_collectDepth == 0)
         m_expanded.clear();
-    if (Contains(m_expanded, id))
+    if (!m_expanded.insert(id).second)
         return false;
-    m_expanded.push_back(id);
 
     ModelItemIDList deeper;
     bool ok = QueryDescendants(id, isParent, list, deeper);
@@ -128,11 +122,11 @@ bool CriterionInfoQuery::GetCriterionPath(int id, ModelItemIDList& list)
 {
     list.clear();
     bool found = false;
-    std::vector<int> seen;
+    std::unordered_set<int> seen;
     if (QueryBySqlStmt(L"SELECT ID, Name, 1 FROM Criterion WHERE ID = " + Id(id)) && GetNext())
     {
         AddCurrentRow(list);
-        seen.push_back(m_id);
+        seen.insert(m_id);
         found = true;
     }
 
@@ -154,9 +148,8 @@ bool CriterionInfoQuery::GetCriterionPath(int id, ModelItemIDList& list)
         {
             // An ancestor that is already on the path: the parents form a
             // cycle, and the path would never reach a root.
-            if (Contains(seen, m_id))
+            if (!seen.insert(m_id).second)
                 return false;
-            seen.push_back(m_id);
             AddCurrentRow(list);
             current = m_id;
             rows = true;

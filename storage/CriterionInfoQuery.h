@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <unordered_set>
 
 #include "storage/DBTable.h"
 #include "storage/ModelItemID.h"
@@ -50,6 +50,6 @@ private:
 
     // Criteria already expanded by the running CollectDescendants; a repeat
     // means a cycle.
-    std::vector<int> m_expanded;
+    std::unordered_set<int> m_expanded;
     int m_collectDepth = 0;
 };
