@@ -283,8 +283,8 @@ long long SQLiteConnection::Scalar(const wxString& sql)
         long long value = 0;
         if (!rs.Eof() && !rs.IsNull(0)) {
             // Leading digits only, as a C-locale integer: "12abc" reads 12.
-            const wxScopedCharBuffer utf8 = rs.GetAsString(0).utf8_str();
-            value = std::strtoll(utf8.data(), nullptr, 10);
+            const wxString text = rs.GetAsString(0);
+            value = std::strtoll(text.utf8_str(), nullptr, 10);
         }
         rs.Finalize();
         return value;

@@ -1,0 +1,412 @@
+#include "storage/DBManager.h"
+
+#include <crypt.h>
+
+#include <cstring>
+#include <memory>
+
+#include <wx/config.h>
+#include <wx/filename.h>
+#include <wx/textfile.h>
+
+#include "storage/DBProvider.h"
+#include "storage/SchemaTables.h"
+
+namespace {
+
+void* g_environmentHandle = nullptr;
+
+// Where MakeDatabaseKey finds its key, relative to the version path of the
+// global configuration store.
+const wxString kDatabaseKeySetting = wxS("Settings/Database Key");
+
+// The tables a complete model holds, in the order CheckTables tests them.
+const wchar_t* const kSchemaTableNames[] = {
+    L"DecisionMaker", L"Criterion",         L"Alternative", L"Ruler",         L"RulerValues", L"CriterionWeights",
+    L"WeightRuler",   L"WeightRulerValues", L"DMRuler",     L"DMRulerValues", L"Properties",
+};
+
+template <typename T>
+void DeleteTable(T*& table)
+{
+    delete table;
+    table = nullptr;
+}
+
+// Database names are spliced into CREATE/DROP DATABASE as identifiers: only
+// plain names may get there.
+bool IsPlainIdentifier(const wxString& name)
+{
+    if (name.empty())
+        return false;
+    for (const wxUniChar c : name) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool SameBytes(const char* a, const char* b)
+{
+    const size_t na = std::strlen(a);
+    const size_t nb = std::strlen(b);
+    unsigned char diff = na == nb ? 0 : 1;
+    const size_t n = na < nb ? na : nb;
+    for (size_t i = 0; i < n; ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+}  // namespace
+
+const wchar_t* const kDecisionMakerRolePrefix = L"OVXDM0";
+const wchar_t* const kReadOnlyRolePrefix = L"OVXRO0";
+
+// ---------------------------------------------------------------------------
+
+DBEnvironment::DBEnvironment()
+{
+    // The file store has no environment to set up.
+}
+
+DBEnvironment::~DBEnvironment()
+{
+    g_environmentHandle = nullptr;
+}
+
+void* DBEnvironment::GetHandle()
+{
+    return g_environmentHandle;
+}
+
+// ---------------------------------------------------------------------------
+
+TempFileGuard::TempFileGuard(SQLiteConnection* connection) : connection_(nullptr)
+{
+    Attach(connection);
+}
+
+TempFileGuard::~TempFileGuard()
+{
+    Release();
+}
+
+void TempFileGuard::Release()
+{
+    if (connection_)
+        connection_->SetSqlLogging(false, wxEmptyString);
+    if (!logPath_.empty() && wxFileName::FileExists(logPath_))
+        wxRemoveFile(logPath_);
+    logPath_.clear();
+    connection_ = nullptr;
+}
+
+void TempFileGuard::Attach(SQLiteConnection* connection)
+{
+    Release();
+    connection_ = connection;
+    if (!connection_)
+        return;
+    logPath_ = wxFileName::CreateTempFileName(wxFileName::GetTempDir() + wxFileName::GetPathSeparator() + wxS("~OVXL"));
+    if (!logPath_.empty())
+        connection_->SetSqlLogging(true, logPath_, false);
+}
+
+wxString TempFileGuard::GetLastErrorMessage()
+{
+    if (connection_)
+        connection_->SetSqlLogging(false, wxEmptyString);
+
+    wxString message;
+    wxTextFile log;
+    if (!logPath_.empty() && wxFileName::FileExists(logPath_) && log.Open(logPath_)) {
+        for (size_t i = 0; i < log.GetLineCount(); ++i) {
+            const wxString& line = log[i];
+            if (!line.StartsWith(wxS("Error Message")))
+                continue;
+            const int bracket = line.Find(wxS(']'), true);
+            message = wxS("\"") + (bracket == wxNOT_FOUND ? line : line.Mid(static_cast<size_t>(bracket) + 1)) + wxS("\"");
+            break;
+        }
+        log.Close();
+    }
+
+    if (connection_ && !logPath_.empty())
+        connection_->SetSqlLogging(true, logPath_, false);
+    return message.empty() ? wxString(wxS("(no message)")) : message;
+}
+
+// ---------------------------------------------------------------------------
+
+DBManager::DBManager() : connection_(nullptr), schemaExternal_(false)
+{
+}
+
+DBManager::~DBManager()
+{
+    Close();
+}
+
+bool DBManager::CreateDatabase(const wxString& name, const wxString& /*user*/, const wxString& /*password*/)
+{
+    if (!connection_ || !connection_->IsOpen() || name.empty() || !IsPlainIdentifier(name))
+        return false;
+    switch (connection_->Dbms()) {
+    case DBMS_ORACLE:
+        return connection_->ExecSql(wxS("CREATE TABLESPACE ") + name + wxS(" DATAFILE '") + name +
+                                    wxS(".f' SIZE 10M"));
+    case DBMS_SQLSERVER:
+        return ExecSql(connection_, wxS("CREATE DATABASE ") + name, true);
+    case DBMS_MYSQL:
+    case DBMS_POSTGRESQL:
+        return connection_->ExecSql(wxS("CREATE DATABASE ") + name);
+    default:
+        return false;
+    }
+}
+
+bool DBManager::DropDatabase(const wxString& name, const wxString& /*user*/, const wxString& /*password*/)
+{
+    if (!connection_ || !connection_->IsOpen() || name.empty() || !IsPlainIdentifier(name))
+        return false;
+    switch (connection_->Dbms()) {
+    case DBMS_ORACLE:
+        return connection_->ExecSql(wxS("DROP TABLESPACE ") + name + wxS(" INCLUDING CONTENTS AND DATAFILES"));
+    case DBMS_SQLSERVER:
+    case DBMS_MYSQL:
+    case DBMS_POSTGRESQL:
+        return ExecSql(connection_, wxS("DROP DATABASE ") + name, true);
+    default:
+        return false;
+    }
+}
+
+bool DBManager::ListModels(wxArrayString& /*models*/)
+{
+    return false;
+}
+
+bool DBManager::Open(const wxString& dataSource, const wxString& databaseName, const wxString& password,
+                     TempFileGuard* guard)
+{
+    Close();
+    connection_ = new SQLiteConnection(DBEnvironment::GetHandle());
+    if (guard)
+        guard->Attach(connection_);
+
+    NullDBProvider provider;
+    schemaExternal_ = provider.IsSchemaExternal();
+    const DBMSKind kind = provider.GetDBMSKind();
+    const wxString name = kind == DBMS_POSTGRESQL ? databaseName.Lower() : databaseName;
+    return connection_->Open(dataSource, name, password, kind != DBMS_MYSQL);
+}
+
+bool DBManager::OpenAs(const wxString& modelName, const wxString& /*user*/, const wxString& /*password*/, int role)
+{
+    const wxString key = MakeDatabaseKey(modelName, role);
+    if (!Open(modelName, modelName, key, nullptr))
+        return false;
+    if (role == 2) {
+        bool none = false;
+        if (!CheckTables(modelName, &none))
+            return false;
+        // A file without tables is a new model; CreateSchema completes it.
+        if (none)
+            return true;
+    }
+    if (schemaExternal_)
+        return true;
+    if (!connection_ || !connection_->IsOpen())
+        return false;
+    PropertiesTable properties(connection_);
+    return properties.GetVersion() == kCurrentSchemaVersion;
+}
+
+bool DBManager::CheckTables(const wxString& /*modelName*/, bool* none)
+{
+    if (none)
+        *none = true;
+    if (!connection_)
+        return false;
+    int present = 0;
+    for (const wchar_t* name : kSchemaTableNames)
+        if (connection_->TableExists(name))
+            ++present;
+    if (none)
+        *none = present == 0;
+    const int all = static_cast<int>(sizeof(kSchemaTableNames) / sizeof(kSchemaTableNames[0]));
+    return present == 0 || present == all;
+}
+
+bool DBManager::CreateSchema()
+{
+    if (!TestConnection() || schemaExternal_)
+        return false;
+    // Called once after each Open; a second call must not leak the first set.
+    DeleteTable(tables_.alternative);
+    DeleteTable(tables_.criterion);
+    DeleteTable(tables_.criterionWeights);
+    DeleteTable(tables_.decisionMaker);
+    DeleteTable(tables_.ruler);
+    DeleteTable(tables_.rulerValues);
+    DeleteTable(tables_.weightRuler);
+    DeleteTable(tables_.weightRulerValues);
+    DeleteTable(tables_.dmRuler);
+    DeleteTable(tables_.dmRulerValues);
+    DeleteTable(tables_.properties);
+
+    tables_.alternative = new AlternativeTable(connection_);
+    tables_.criterion = new CriterionTable(connection_);
+    tables_.criterionWeights = new CriterionWeightsTable(connection_);
+    tables_.decisionMaker = new DecisionMakerTable(connection_);
+    tables_.ruler = new RulerTable(connection_);
+    tables_.rulerValues = new RulerValuesTable(connection_);
+    tables_.weightRuler = new WeightRulerTable(connection_);
+    tables_.weightRulerValues = new WeightRulerValuesTable(connection_);
+    tables_.dmRuler = new DMRulerTable(connection_);
+    tables_.dmRulerValues = new DMRulerValuesTable(connection_);
+    tables_.properties = new PropertiesTable(connection_);
+    return true;
+}
+
+void DBManager::Close()
+{
+    if (connection_)
+        connection_->CommitTrans();
+    DeleteTable(tables_.alternative);
+    DeleteTable(tables_.criterion);
+    DeleteTable(tables_.criterionWeights);
+    DeleteTable(tables_.decisionMaker);
+    DeleteTable(tables_.ruler);
+    DeleteTable(tables_.rulerValues);
+    DeleteTable(tables_.weightRuler);
+    DeleteTable(tables_.weightRulerValues);
+    DeleteTable(tables_.dmRuler);
+    DeleteTable(tables_.dmRulerValues);
+    DeleteTable(tables_.properties);
+    if (connection_) {
+        connection_->CommitTrans();
+        connection_->Close();
+        delete connection_;
+        connection_ = nullptr;
+    }
+}
+
+bool DBManager::CommitTrans()
+{
+    return connection_ ? connection_->CommitTrans() : false;
+}
+
+bool DBManager::TestConnection()
+{
+    if (!connection_ || !connection_->IsOpen())
+        return false;
+    return connection_->ExecSql(connection_->Dbms() == DBMS_ORACLE ? wxS("SELECT 1 FROM dual") : wxS("SELECT 1"));
+}
+
+bool DBManager::IsSchemaCurrent()
+{
+    if (schemaExternal_)
+        return true;
+    if (!connection_ || !connection_->IsOpen())
+        return false;
+    PropertiesTable properties(connection_);
+    return properties.GetVersion() == kCurrentSchemaVersion;
+}
+
+bool DBManager::VerifyPassword(const wxString& /*password*/) const
+{
+    return true;
+}
+
+bool DBManager::VerifyPassword(const wxString& /*user*/, const wxString& /*storedForm*/) const
+{
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+DBModelQuery::DBModelQuery(SQLiteConnection* connection)
+    : DBTable(connection, wxS("DBModelQuery"), 1, wxEmptyString, true)
+{
+    std::memset(ModelName, 0, sizeof(ModelName));
+    SetColDefs(0, wxS("ModelName"), COLUMN_KIND_TEXT, ModelName, COLUMN_CTYPE_TEXT, 120, false, true, true);
+    Open(false, false);
+}
+
+bool DBModelQuery::QueryNames()
+{
+    return false;
+}
+
+SQLServerObjectNameQuery::SQLServerObjectNameQuery(SQLiteConnection* connection)
+    : DBTable(connection, wxS("SQLServerObjectNameQuery"), 1, wxEmptyString, true)
+{
+    std::memset(ObjectName, 0, sizeof(ObjectName));
+    SetColDefs(0, wxS("ObjectName"), COLUMN_KIND_TEXT, ObjectName, COLUMN_CTYPE_TEXT, 512, false, true, true);
+    Open(false, false);
+}
+
+bool SQLServerObjectNameQuery::QueryNames()
+{
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+
+wxString MakeDatabaseKey(const wxString& /*modelName*/, int /*role*/)
+{
+    wxConfigBase* config = wxConfigBase::Get(false);
+    return config ? config->Read(kDatabaseKeySetting, wxString()) : wxString();
+}
+
+bool HashPassword(const wxString& password, wxString& storedForm)
+{
+    storedForm.clear();
+    // No password, nothing to protect: the empty stored form, as files made
+    // without passwords already hold.
+    if (password.empty())
+        return true;
+    char salt[CRYPT_GENSALT_OUTPUT_SIZE];
+    if (!crypt_gensalt_rn("$2b$", 0, nullptr, 0, salt, sizeof(salt)))
+        return false;
+    auto data = std::make_unique<crypt_data>();
+    const char* hashed = crypt_rn(password.utf8_str().data(), salt, data.get(), sizeof(*data));
+    const bool ok = hashed && hashed[0] == '$';
+    if (ok)
+        storedForm = wxString::FromUTF8(hashed);
+    explicit_bzero(data.get(), sizeof(*data));
+    return ok;
+}
+
+bool VerifyPasswordHash(const wxString& password, const wxString& storedForm)
+{
+    if (storedForm.empty())
+        return password.empty();
+    const wxScopedCharBuffer stored = storedForm.utf8_str();
+    auto data = std::make_unique<crypt_data>();
+    const char* hashed = crypt_rn(password.utf8_str().data(), stored.data(), data.get(), sizeof(*data));
+    const bool match = hashed && hashed[0] == '$' && SameBytes(hashed, stored.data());
+    explicit_bzero(data.get(), sizeof(*data));
+    return match;
+}
+
+bool UseDatabase(SQLiteConnection* /*connection*/, const wxString& /*databaseName*/)
+{
+    return true;
+}
+
+void MapUserToDatabase(SQLiteConnection* /*connection*/, const wxString& /*user*/, const wxString& /*databaseName*/)
+{
+}
+
+wxString MakeDecisionMakerRoleName(const wxString& roleName)
+{
+    return wxString(kDecisionMakerRolePrefix) + roleName.Mid(6);
+}
+
+wxString MakeReadOnlyRoleName(const wxString& roleName)
+{
+    return wxString(kReadOnlyRolePrefix) + roleName.Mid(6);
+}

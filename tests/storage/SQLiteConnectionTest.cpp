@@ -1,0 +1,225 @@
+#include "storage/DBTable.h"
+#include "storage/SQLiteConnection.h"
+
+#include "SQLiteTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+using sqlitetest::Exec;
+using sqlitetest::NewPath;
+using sqlitetest::Rows;
+
+namespace {
+
+// A table whose rows carry every storage class, NULLs and a long name.
+struct ConnectionFixture : ::testing::Test {
+    void SetUp() override
+    {
+        path = NewPath();
+        Exec(path, {
+            // Note has no declared type, so it keeps numbers as numbers.
+            "CREATE TABLE T(ID INTEGER, Name VARCHAR(120), Val DOUBLE, Note)",
+            "INSERT INTO T VALUES (1, 'Car', 0.25, 'x')",
+            "INSERT INTO T VALUES (NULL, NULL, NULL, NULL)",
+            "INSERT INTO T VALUES ('text in int', 42, 'text in double', 7)",
+            "INSERT INTO T VALUES (4294967295, "
+            "'abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqr', -1.5, '')",
+        });
+        ASSERT_TRUE(conn.Open(path));
+    }
+
+    // Positions the connection's own result set on row `id` (1-based order).
+    void Row(int n)
+    {
+        ASSERT_TRUE(conn.ExecSql(wxString::Format("SELECT ID, Name, Val, Note FROM T LIMIT 1 OFFSET %d", n - 1)));
+        ASSERT_TRUE(conn.GetNext());
+    }
+
+    wxString path;
+    SQLiteConnection conn;
+};
+
+TEST(SQLiteConnection, MissingPathCreatesAnEmptyDatabase)
+{
+    const wxString path = NewPath(wxS("new.orvex"));
+    SQLiteConnection conn;
+    EXPECT_FALSE(conn.IsOpen());
+    ASSERT_TRUE(conn.Open(path));
+    EXPECT_TRUE(conn.IsOpen());
+    EXPECT_EQ(DBMS_SQLITE, conn.Dbms());
+    EXPECT_TRUE(conn.CommitTrans()) << "commit without a transaction still answers true";
+    EXPECT_TRUE(conn.ExecSql(wxS("CREATE TABLE A(ID INTEGER)")));
+    std::unique_ptr<CatalogInfo> catalog(conn.GetCatalog());
+    EXPECT_EQ(1, catalog->tableCount);
+    EXPECT_EQ(nullptr, catalog->tables);
+    EXPECT_FALSE(conn.SetSqlLogging(true, wxS("/tmp/x.log"), false));
+    conn.Close();
+    EXPECT_FALSE(conn.IsOpen());
+    EXPECT_TRUE(wxFileName::FileExists(path));
+}
+
+TEST(SQLiteConnection, FileThatIsNoDatabaseOpensButAnswersNothing)
+{
+    const wxString path = NewPath(wxS("junk.orvex"));
+    {
+        wxFFile f(path, "w");
+        f.Write(wxString('x', 600));
+    }
+    SQLiteConnection conn;
+    EXPECT_TRUE(conn.Open(path));
+    EXPECT_FALSE(conn.ExecSql(wxS("SELECT name FROM sqlite_master")));
+    EXPECT_FALSE(conn.GetNext());
+    EXPECT_FALSE(conn.TableExists(wxS("Alternative")));
+    std::unique_ptr<CatalogInfo> catalog(conn.GetCatalog());
+    EXPECT_EQ(0, catalog->tableCount);
+}
+
+TEST_F(ConnectionFixture, TableExistsComparesNamesExactly)
+{
+    Exec(path, {"CREATE TABLE Alternative(ID INTEGER)"});
+    EXPECT_TRUE(conn.TableExists(wxS("Alternative")));
+    EXPECT_FALSE(conn.TableExists(wxS("alternative")));
+    EXPECT_FALSE(conn.TableExists(wxS("Alternativ")));
+    EXPECT_FALSE(conn.TableExists(wxS("Alternative' OR '1'='1")));
+}
+
+TEST_F(ConnectionFixture, ReadsValuesOfMatchingTypes)
+{
+    Row(1);
+    std::int32_t id = -7;
+    wchar_t name[TextBufferChars(120)];
+    double val = 0;
+    long length = 0;
+    EXPECT_TRUE(conn.GetData(1, COLUMN_CTYPE_KEY, &id, sizeof(id), &length));
+    EXPECT_EQ(1, id);
+    EXPECT_EQ(static_cast<long>(sizeof(id)), length);
+    EXPECT_TRUE(conn.GetData(2, COLUMN_CTYPE_TEXT, name, 120));
+    EXPECT_STREQ(L"Car", name);
+    EXPECT_TRUE(conn.GetData(3, COLUMN_CTYPE_DOUBLE, &val, sizeof(val)));
+    EXPECT_DOUBLE_EQ(0.25, val);
+    float single = 0;
+    EXPECT_TRUE(conn.GetData(3, COLUMN_CTYPE_FLOAT, &single, sizeof(single)));
+    EXPECT_FLOAT_EQ(0.25f, single);
+}
+
+TEST_F(ConnectionFixture, NullsReadAsEmptyAndZero)
+{
+    Row(2);
+    std::int32_t id = 99;
+    std::int16_t flag = 99;
+    double val = 99;
+    wchar_t name[TextBufferChars(120)];
+    std::wmemset(name, L'?', TextBufferChars(120));
+    EXPECT_TRUE(conn.GetData(1, COLUMN_CTYPE_KEY, &id, sizeof(id)));
+    EXPECT_TRUE(conn.GetData(1, COLUMN_CTYPE_FLAG, &flag, sizeof(flag)));
+    EXPECT_TRUE(conn.GetData(2, COLUMN_CTYPE_TEXT, name, 120));
+    EXPECT_TRUE(conn.GetData(3, COLUMN_CTYPE_DOUBLE, &val, sizeof(val)));
+    EXPECT_EQ(0, id);
+    EXPECT_EQ(0, flag);
+    EXPECT_STREQ(L"", name);
+    EXPECT_EQ(0.0, val);
+}
+
+TEST_F(ConnectionFixture, TypeMismatchesAndBadColumnsZeroFillAndFail)
+{
+    Row(3);
+    struct Case {
+        int column;
+        ColumnCType cType;
+        const char* what;
+    };
+    const Case cases[] = {
+        {1, COLUMN_CTYPE_KEY, "text in an INTEGER column"},
+        {3, COLUMN_CTYPE_DOUBLE, "text in a DOUBLE column"},
+        {4, COLUMN_CTYPE_TEXT, "number read as text"},
+        {4, COLUMN_CTYPE_DOUBLE, "integer read as a double"},
+        {1, static_cast<ColumnCType>(6), "unknown C type"},
+        {0, COLUMN_CTYPE_KEY, "column number 0"},
+        {5, COLUMN_CTYPE_KEY, "beyond the last column"},
+    };
+    for (const Case& c : cases) {
+        unsigned char buffer[TextBufferChars(16) * sizeof(wchar_t)];
+        std::memset(buffer, 0xAB, sizeof(buffer));
+        const int size = c.cType == COLUMN_CTYPE_TEXT ? 16 : 8;
+        EXPECT_FALSE(conn.GetData(c.column, c.cType, buffer, size)) << c.what;
+        EXPECT_EQ(0, buffer[0]) << c.what;
+        EXPECT_EQ(0, buffer[size - 1]) << c.what;
+    }
+    EXPECT_FALSE(conn.GetData(1, COLUMN_CTYPE_KEY, nullptr, 4)) << "no buffer";
+}
+
+TEST_F(ConnectionFixture, TextIsCutToHalfTheByteSizeWithoutOverrun)
+{
+    Row(4);
+    // 120 bytes hold 60 characters; a canary right behind the buffer must
+    // survive a 70-character name.
+    struct {
+        wchar_t name[TextBufferChars(120)];
+        wchar_t canary[4];
+    } guarded;
+    std::wmemset(guarded.canary, L'#', 4);
+    ASSERT_TRUE(conn.GetData(2, COLUMN_CTYPE_TEXT, guarded.name, 120));
+    EXPECT_EQ(60u, std::wcslen(guarded.name));
+    EXPECT_EQ(std::wstring(L"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefgh"), guarded.name);
+    EXPECT_EQ(L'#', guarded.canary[0]);
+    EXPECT_EQ(L'#', guarded.canary[3]);
+}
+
+TEST_F(ConnectionFixture, IntegersNarrowToTheBufferWidth)
+{
+    Row(4);
+    std::int32_t narrow = 0;
+    std::int16_t flag = 0;
+    std::int64_t wide = 0;
+    EXPECT_TRUE(conn.GetData(1, COLUMN_CTYPE_KEY, &narrow, sizeof(narrow)));
+    EXPECT_TRUE(conn.GetData(1, COLUMN_CTYPE_FLAG, &flag, sizeof(flag)));
+    EXPECT_TRUE(conn.GetData(1, COLUMN_CTYPE_INTEGER, &wide, sizeof(wide)));
+    EXPECT_EQ(-1, narrow) << "4294967295 is how -1 is written";
+    EXPECT_EQ(-1, flag);
+    EXPECT_EQ(4294967295LL, wide);
+}
+
+// A registered result set left mid-way must not survive a commit or close:
+// SQLite refuses to drop a table while a statement on it is still active.
+TEST_F(ConnectionFixture, CommitAndCloseFinishQueriesLeftMidway)
+{
+    Exec(path, {"CREATE TABLE U(ID INTEGER)", "INSERT INTO U VALUES (1)", "INSERT INTO U VALUES (2)"});
+    {
+        DBTable table(&conn, wxS("U"), 1);
+        std::int32_t id = 0;
+        table.SetColDefs(0, wxS("ID"), COLUMN_KIND_INTEGER, &id, COLUMN_CTYPE_KEY, 4, true);
+        ASSERT_TRUE(table.Query());
+        ASSERT_TRUE(table.GetNext());
+        EXPECT_TRUE(conn.CommitTrans());
+        EXPECT_FALSE(table.GetNext()) << "the commit finished the query";
+        EXPECT_TRUE(conn.ExecSql(wxS("DROP TABLE T")));
+
+        ASSERT_TRUE(table.Query());
+        ASSERT_TRUE(table.GetNext());
+        conn.Close();
+        EXPECT_FALSE(conn.IsOpen());
+        EXPECT_FALSE(table.GetNext());
+    }
+    EXPECT_EQ("U", Rows(path, "SELECT name FROM sqlite_master"));
+}
+
+TEST(SQLiteConnection, NextRowWithoutStatementAndUnregisterKeepsOrder)
+{
+    SQLiteConnection conn;
+    wxSQLite3ResultSet empty;
+    EXPECT_FALSE(conn.NextRow(&empty));
+    EXPECT_FALSE(conn.NextRow(nullptr));
+    EXPECT_FALSE(conn.ExecSql(wxS("SELECT 1"))) << "closed connection";
+    EXPECT_FALSE(conn.TableExists(wxS("T")));
+    // Unregistering a set that was never registered is harmless.
+    conn.UnregisterResultSet(&empty);
+    conn.FinishAllResultSets();
+}
+
+}  // namespace
