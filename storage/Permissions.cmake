@@ -1,1 +1,4 @@
-# target_sources(orvex_storage PRIVATE ...) for this part of the layer.
+# Permission checks by role.
+target_sources(orvex_storage PRIVATE
+  ${CMAKE_CURRENT_SOURCE_DIR}/PermissionChecker.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/PermissionChecker.h)

@@ -1,0 +1,198 @@
+#include "model/DecisionMaker.h"
+
+#include "model/ModelStoreInterface.h"
+#include "model/TextConstants.h"
+#include "storage/DBManager.h"
+#include "storage/PermissionChecker.h"
+
+namespace {
+
+// The empty password's stored form needs no hashing and cannot fail.
+wxString EmptyPasswordForm() {
+    wxString storedForm;
+    HashPassword(wxString(), storedForm);
+    return storedForm;
+}
+
+bool SameNameIgnoringCase(const wxString& first, const wxString& second) {
+    return first.length() == second.length() && first.CmpNoCase(second) == 0;
+}
+
+}  // namespace
+
+// ---- DecisionMaker ----
+
+DecisionMaker::DecisionMaker(int id, const wxString& name, int type)
+    : ModelItem(id, name), type_(type), passwordHash_(EmptyPasswordForm()) {}
+
+void DecisionMaker::SetPasswordHash(const wxString& storedForm) {
+    passwordHash_ = storedForm.empty() ? EmptyPasswordForm() : storedForm;
+}
+
+bool DecisionMaker::SetPassword(const wxString& password) {
+    // A failed hash must not quietly leave the decision maker without a password.
+    wxString storedForm;
+    if (!HashPassword(password, storedForm))
+        return false;
+    passwordHash_ = storedForm;
+    return true;
+}
+
+wxString DecisionMaker::GetKindName() const {
+    return ItemTypeNames::DecisionMakerName;
+}
+
+int CompareDecisionMakersByID(const DecisionMaker* first, const DecisionMaker* second) {
+    return CompareItemsByID(first, second);
+}
+
+// ---- DecisionMakerList ----
+
+DecisionMakerList::DecisionMakerList() : weightingOwners_(std::make_unique<DecisionMakerArray>()) {}
+
+DecisionMakerList::~DecisionMakerList() {
+    store_ = nullptr;
+    checker_ = nullptr;
+    owner_ = nullptr;
+    // The owners' array only points into the full one.
+    weightingOwners_.reset();
+    if (all_)
+        all_->DeleteContents();
+}
+
+DecisionMaker* DecisionMakerList::AddDecisionMaker(int* code, const wxString& name, const wxString& passwordHash,
+                                                   const wxString& comments, int type) {
+    int result = ResultNotPermitted;
+    DecisionMaker* added = nullptr;
+    if (all_ && store_ && checker_ && checker_->CheckPermission(OperationAdd, ItemKindDecisionMaker)) {
+        auto candidate = std::make_unique<DecisionMaker>(
+            0, MakeUniqueName(name.empty() ? wxString(wxS("DM")) : name), type);
+        candidate->SetPasswordHash(passwordHash);
+        candidate->SetComments(comments);
+        if (store_->InsertDecisionMaker(candidate.get())) {
+            added = candidate.release();
+            all_->Add(added);
+            result = ResultOk;
+        } else {
+            result = ResultNotAdded;
+        }
+    }
+    RebuildWeightingOwners();
+    Notify(result);
+    if (code)
+        *code = result;
+    return added;
+}
+
+int DecisionMakerList::Update(DecisionMaker* decisionMaker, const wxString& name, const wxString& passwordHash,
+                              const wxString& comments, int type, bool force) {
+    int result = ResultNotPermitted;
+    if (store_ && checker_ && decisionMaker &&
+        (force || checker_->CheckPermission(OperationEdit, ItemKindDecisionMaker))) {
+        // The row is written from a copy; the decision maker itself takes the
+        // new values (its password above all) only once the store has them.
+        DecisionMaker proposed(decisionMaker->GetID(), name.empty() ? decisionMaker->GetName() : name, type);
+        proposed.SetPasswordHash(passwordHash);
+        proposed.SetComments(comments);
+        if (store_->UpdateDecisionMaker(&proposed)) {
+            decisionMaker->SetName(proposed.GetName());
+            decisionMaker->SetPasswordHash(proposed.GetPasswordHash());
+            decisionMaker->SetType(proposed.GetType());
+            decisionMaker->SetComments(proposed.GetComments());
+            result = ResultOk;
+        } else {
+            result = ResultNotUpdated;
+        }
+    }
+    RebuildWeightingOwners();
+    Notify(result);
+    return result;
+}
+
+int DecisionMakerList::Remove(DecisionMaker* decisionMaker, MeasurementArray* measurements) {
+    int result = ResultNotPermitted;
+    if (all_ && store_ && decisionMaker && owner_ && checker_ &&
+        checker_->CheckPermission(OperationDelete, ItemKindDecisionMaker)) {
+        // A caller that does not want the rulers back gets them deleted here.
+        MeasurementArray unwanted;
+        owner_->DropDecisionMakerMeasurements(decisionMaker->GetID(), measurements ? measurements : &unwanted);
+        DeleteMeasurements(&unwanted);
+        if (store_->DeleteDecisionMaker(decisionMaker)) {
+            all_->Remove(decisionMaker);
+            result = ResultOk;
+        } else {
+            result = ResultNotRemoved;
+        }
+    }
+    RebuildWeightingOwners();
+    Notify(result);
+    return result;
+}
+
+bool DecisionMakerList::Load() {
+    Clear();
+    if (store_)
+        all_ = store_->LoadDecisionMakers();
+    RebuildWeightingOwners();
+    return all_ != nullptr;
+}
+
+DecisionMaker* DecisionMakerList::FindById(int id) const {
+    if (!all_)
+        return nullptr;
+    const DecisionMaker key(id, wxString(), 0);
+    return all_->FindSorted(&key);
+}
+
+wxString DecisionMakerList::MakeUniqueName(const wxString& baseName) const {
+    if (!all_)
+        return baseName;
+    const auto taken = [this](const wxString& candidate) {
+        for (const DecisionMaker* decisionMaker : *all_)
+            if (SameNameIgnoringCase(decisionMaker->GetName(), candidate))
+                return true;
+        return false;
+    };
+    wxString candidate = baseName;
+    for (int number = 1; taken(candidate); ++number)
+        candidate = wxString::Format(wxS("%s%d"), baseName, number);
+    return candidate;
+}
+
+void DecisionMakerList::RebuildWeightingOwners() {
+    weightingOwners_->Clear();
+    if (!all_ || !checker_)
+        return;
+    // Only the role matters here; nobody is asked for a lock.
+    PermissionScope scope(checker_, 1);
+    for (DecisionMaker* decisionMaker : *all_)
+        if (checker_->IsPermitted(decisionMaker->GetType(), OperationAdd, ItemKindWeighting))
+            weightingOwners_->Add(decisionMaker);
+}
+
+void DecisionMakerList::Clear() {
+    weightingOwners_->Clear();
+    if (all_) {
+        all_->DeleteContents();
+        all_.reset();
+    }
+    RebuildWeightingOwners();
+}
+
+void DecisionMakerList::Notify(int code) {
+    if (owner_)
+        owner_->SetLastError(code);
+}
+
+DecisionMaker* DecisionMakerList::FindByName(const wxString& name, bool caseSensitive) const {
+    if (!all_)
+        return nullptr;
+    for (DecisionMaker* decisionMaker : *all_) {
+        const wxString candidate = decisionMaker->GetName();
+        if (candidate.length() != name.length())
+            continue;
+        if (caseSensitive ? candidate == name : candidate.CmpNoCase(name) == 0)
+            return decisionMaker;
+    }
+    return nullptr;
+}

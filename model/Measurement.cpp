@@ -1,0 +1,392 @@
+#include "model/Measurement.h"
+
+#include "model/Criterion.h"
+#include "model/DecisionMaker.h"
+#include "model/TextConstants.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+// ---- Position ----
+
+Position::Position(ModelItem* item, double value)
+    : value_(std::isfinite(value) ? value : 0.0), item_(item) {}
+
+Position::~Position() {
+    item_ = nullptr;
+}
+
+bool Position::SetValue(double value) {
+    if (!std::isfinite(value))
+        return false;
+    value_ = value;
+    return true;
+}
+
+int Position::GetItemID() const {
+    return item_ ? item_->GetID() : -1;
+}
+
+wxString Position::GetItemName() const {
+    return item_ ? item_->GetName() : wxString();
+}
+
+void Position::SetItemTag(int tag) {
+    if (item_)
+        item_->SetTag(tag);
+}
+
+int Position::GetItemTag() const {
+    return item_ ? item_->GetTag() : 0;
+}
+
+void Position::Reset() {
+    type_ = 0;
+    flagA_ = true;
+    flagB_ = true;
+    value_ = 0.0;
+    item_ = nullptr;
+}
+
+wxString Position::GetValueText() const {
+    if (value_ == 0.0 || (value_ > 0.0 && value_ < 1000000.0))
+        return wxString::Format(wxS("%f"), value_);
+    return wxString::Format(wxS("%e"), value_);
+}
+
+int ComparePositionsByValue(const Position* first, const Position* second) {
+    if (!first || !second)
+        return 0;
+    const double a = first->GetValue();
+    const double b = second->GetValue();
+    // Values that are not numbers go last, so the order stays an order.
+    const bool aNaN = std::isnan(a);
+    const bool bNaN = std::isnan(b);
+    if (aNaN != bNaN)
+        return aNaN ? 1 : -1;
+    if (!aNaN && a != b)
+        return a < b ? -1 : 1;
+    return first->GetItemName().CmpNoCase(second->GetItemName());
+}
+
+int ComparePositionsByName(const Position* first, const Position* second) {
+    if (!first || !second)
+        return 0;
+    return first->GetItemName().CmpNoCase(second->GetItemName());
+}
+
+double SumPositionValues(const PositionArray* positions, bool countedOnly) {
+    if (!positions)
+        return 0.0;
+    double sum = 0.0;
+    for (const Position* position : *positions)
+        if (position && (!countedOnly || position->GetFlagB()))
+            sum += position->GetValue();
+    return sum;
+}
+
+// ---- Measurement kinds ----
+
+int ItemKindOfMeasurement(int measurementKind, bool reference) {
+    switch (measurementKind) {
+    case MeasurementRating:
+        return reference ? ItemKindReferenceRating : ItemKindRating;
+    case MeasurementCriteriaWeighting:
+        return ItemKindWeighting;
+    case MeasurementDMWeighting:
+        return ItemKindDMWeighting;
+    default:
+        return ItemKindNone;
+    }
+}
+
+int MeasurementKindOfItemKind(int itemKind) {
+    switch (itemKind) {
+    case ItemKindWeighting:
+        return MeasurementCriteriaWeighting;
+    case ItemKindDMWeighting:
+        return MeasurementDMWeighting;
+    default:
+        return MeasurementRating;
+    }
+}
+
+bool IsWeightingKind(int measurementKind) {
+    return measurementKind == MeasurementCriteriaWeighting || measurementKind == MeasurementDMWeighting;
+}
+
+wxString MeasurementItemKindName(int itemKind) {
+    switch (itemKind) {
+    case ItemKindRating:
+        return ItemTypeNames::RatingName;
+    case ItemKindWeighting:
+        return ItemTypeNames::WeightingName;
+    case ItemKindReferenceRating:
+        return ItemTypeNames::ReferenceRatingName;
+    case ItemKindDMWeighting:
+        return ItemTypeNames::DecisionMakerWeightingName;
+    default:
+        return wxString();
+    }
+}
+
+int ItemKindFromName(const wxString& name) {
+    if (name == ItemTypeNames::RatingName)
+        return ItemKindRating;
+    if (name == ItemTypeNames::ReferenceRatingName)
+        return ItemKindReferenceRating;
+    if (name == ItemTypeNames::WeightingName)
+        return ItemKindWeighting;
+    if (name == ItemTypeNames::DecisionMakerWeightingName)
+        return ItemKindDMWeighting;
+    return ItemKindNone;
+}
+
+int MeasurementSortKey(const Measurement* measurement) {
+    if (!measurement)
+        return 0;
+    const std::uint32_t key = (static_cast<std::uint32_t>(measurement->GetMeasurementKind()) << 28) |
+                              static_cast<std::uint32_t>(measurement->GetID());
+    return static_cast<int>(key);
+}
+
+int CompareMeasurements(const Measurement* first, const Measurement* second) {
+    return CompareIDs(MeasurementSortKey(first), MeasurementSortKey(second));
+}
+
+// ---- Measurement ----
+
+Measurement::Measurement(int id, const wxString& name, int measurementKind, bool reference)
+    : ModelItem(id, name),
+      measurementKind_(measurementKind),
+      reference_(reference),
+      positions_(std::make_unique<PositionArray>()) {}
+
+Measurement::~Measurement() {
+    DeletePositions(true);
+    while (!observed_.empty())
+        StopObserving(observed_.back());
+}
+
+int Measurement::GetItemKind() const {
+    return ItemKindOfMeasurement(measurementKind_, reference_);
+}
+
+wxString Measurement::GetKindName() const {
+    return MeasurementItemKindName(GetItemKind());
+}
+
+bool Measurement::IsWeighting() const {
+    return IsWeightingKind(measurementKind_);
+}
+
+wxString Measurement::GetLongName(bool withCriterion) const {
+    wxString name;
+    if (withCriterion && criterion_)
+        name << criterion_->GetName() << wxS(":");
+    if (decisionMaker_ && readOnly_ && !reference_)
+        name << decisionMaker_->GetName() << wxS(":");
+    name << GetName();
+    return name;
+}
+
+void Measurement::ItemChanged(ModelItem*) {}
+
+void Measurement::ItemDeleted(ModelItem* item) {
+    // The item drops its listener array by itself; unregistering here would
+    // disturb the walk over that array that is calling us.
+    observed_.erase(std::remove(observed_.begin(), observed_.end(), item), observed_.end());
+    if (!positions_)
+        return;
+    // The very item that goes, not merely its id: two items may share an id
+    // (a ruler's end points both have id 0) and each must lose its own position.
+    Position* position = FindPositionByItem(item);
+    if (!position)
+        return;
+    TellPositionRemoving(position);
+    RemovePosition(position, true, false);
+    TellPositionsChanged();
+}
+
+Position* Measurement::GetPosition(size_t index) const {
+    if (!positions_)
+        return nullptr;
+    return (*positions_)[index];
+}
+
+void Measurement::AddPosition(Position* position) {
+    if (!positions_ || !position)
+        return;
+    if (std::find(positions_->begin(), positions_->end(), position) != positions_->end())
+        return;
+    ModelItem* item = position->GetItem();
+    if (Position* old = FindPositionByItem(item)) {
+        // One position per item: a second one would dangle once the item goes.
+        TellPositionRemoving(old);
+        *std::find(positions_->begin(), positions_->end(), old) = position;
+        delete old;
+        return;
+    }
+    positions_->push_back(position);
+    Observe(item);
+}
+
+bool Measurement::RemovePosition(Position* position, bool deletePosition, bool stopListening) {
+    if (!positions_ || !position)
+        return false;
+    const auto it = std::find(positions_->begin(), positions_->end(), position);
+    if (it == positions_->end())
+        return false;
+    positions_->erase(it);
+    if (stopListening)
+        SetListening(position, false);
+    if (deletePosition)
+        delete position;
+    return true;
+}
+
+void Measurement::SetPositions(std::unique_ptr<PositionArray> positions) {
+    DeletePositions(true);
+    loaded_ = positions != nullptr;
+    if (!positions)
+        return;
+    // Keep the one-position-per-item rule on whatever a load hands over:
+    // null entries go, and a later position for an item replaces an earlier one.
+    auto adopted = std::make_unique<PositionArray>();
+    adopted->reserve(positions->size());
+    for (Position* position : *positions) {
+        if (!position)
+            continue;
+        auto same = std::find_if(adopted->begin(), adopted->end(), [&](const Position* held) {
+            return held == position || (held->GetItem() && held->GetItem() == position->GetItem());
+        });
+        if (same == adopted->end()) {
+            adopted->push_back(position);
+        } else if (*same != position) {
+            delete *same;
+            *same = position;
+        }
+    }
+    positions_ = std::move(adopted);
+    SortPositions();
+    for (Position* position : *positions_)
+        SetListening(position, true);
+}
+
+void Measurement::DeletePositions(bool releaseArray) {
+    if (positions_) {
+        for (Position* position : *positions_)
+            SetListening(position, false);
+        for (Position* position : *positions_)
+            delete position;
+        positions_->clear();
+    }
+    if (releaseArray)
+        positions_.reset();
+}
+
+void Measurement::SortPositions() {
+    if (!positions_)
+        return;
+    std::sort(positions_->begin(), positions_->end(), [](const Position* a, const Position* b) {
+        return ComparePositionsByValue(a, b) < 0;
+    });
+}
+
+void Measurement::Unload() {
+    loaded_ = false;
+    DeletePositions(false);
+}
+
+Position* Measurement::FindPositionByItemID(int id) const {
+    if (!positions_)
+        return nullptr;
+    for (Position* position : *positions_)
+        if (position->GetItemID() == id)
+            return position;
+    return nullptr;
+}
+
+void Measurement::SetListening(Position* position, bool on) {
+    if (!position || !position->GetItem())
+        return;
+    if (on)
+        Observe(position->GetItem());
+    else
+        StopObserving(position->GetItem());
+}
+
+void Measurement::Observe(ModelItem* item) {
+    if (!item)
+        return;
+    item->AddListener(this);
+    if (std::find(observed_.begin(), observed_.end(), item) == observed_.end())
+        observed_.push_back(item);
+}
+
+void Measurement::StopObserving(ModelItem* item) {
+    if (!item)
+        return;
+    item->RemoveListener(this);
+    observed_.erase(std::remove(observed_.begin(), observed_.end(), item), observed_.end());
+}
+
+Position* Measurement::FindPositionByItem(const ModelItem* item) const {
+    if (!positions_ || !item)
+        return nullptr;
+    for (Position* position : *positions_)
+        if (position->GetItem() == item)
+            return position;
+    return nullptr;
+}
+
+void Measurement::TellPositionRemoving(Position* position) {
+    for (size_t i = 0; i < GetListenerCount(); ++i)
+        if (auto* listener = dynamic_cast<MeasurementListener*>(GetListener(i)))
+            listener->PositionRemoving(this, position);
+}
+
+void Measurement::TellPositionsChanged() {
+    for (size_t i = 0; i < GetListenerCount(); ++i)
+        if (auto* listener = dynamic_cast<MeasurementListener*>(GetListener(i)))
+            listener->PositionsChanged(this);
+}
+
+// ---- Lookups ----
+
+Measurement* FindMeasurement(const MeasurementArray* measurements, int criterionId, int decisionMakerId) {
+    if (!measurements)
+        return nullptr;
+    for (Measurement* measurement : *measurements) {
+        const Criterion* criterion = measurement->GetCriterion();
+        const DecisionMaker* decisionMaker = measurement->GetDecisionMaker();
+        if (criterion && decisionMaker && criterion->GetID() == criterionId &&
+            decisionMaker->GetID() == decisionMakerId)
+            return measurement;
+    }
+    return nullptr;
+}
+
+Measurement* FindMeasurementByID(const MeasurementArray* measurements, int id) {
+    if (!measurements)
+        return nullptr;
+    const Measurement key(id, wxString(), MeasurementRating, false);
+    return measurements->FindSorted(&key);
+}
+
+Measurement* FindMeasurementByName(const MeasurementArray* measurements, const wxString& name) {
+    if (!measurements || name.empty())
+        return nullptr;
+    for (Measurement* measurement : *measurements) {
+        const wxString candidate = measurement->GetName();
+        if (candidate.length() == name.length() && candidate.CmpNoCase(name) == 0)
+            return measurement;
+    }
+    return nullptr;
+}
+
+void DeleteMeasurements(MeasurementArray* measurements) {
+    if (measurements)
+        measurements->DeleteContents();
+}

@@ -1,0 +1,193 @@
+// Rulers (ratings and weightings) and the positions placed on them.
+#pragma once
+
+#include "model/ModelItem.h"
+
+#include <memory>
+#include <vector>
+
+class Criterion;
+class DecisionMaker;
+class Measurement;
+class Position;
+
+/// Measurement kinds.
+enum MeasurementKind : int {
+    MeasurementRating = 0,              ///< item kind 3, or 5 with the reference flag
+    MeasurementCriteriaWeighting = 1,   ///< item kind 4
+    MeasurementDMWeighting = 2,         ///< item kind 6
+};
+
+/// Listener of a rating or weighting; the ruler views implement it. Only
+/// these may be registered on a measurement.
+class MeasurementListener : public ModelItemListener {
+public:
+    /// The position is about to be removed from the measurement and deleted.
+    virtual void PositionRemoving(Measurement* measurement, Position* position) = 0;
+    /// The set of positions has changed.
+    virtual void PositionsChanged(Measurement* measurement) = 0;
+};
+
+/// One item placed on a ruler with its value. The item is not owned.
+class Position {
+public:
+    Position() = default;
+    /// A non-finite value is taken as 0: rulers order their positions by value.
+    Position(ModelItem* item, double value);
+    virtual ~Position();
+
+    Position(const Position&) = delete;
+    Position& operator=(const Position&) = delete;
+
+    /// Refuses a non-finite value (answers false and keeps the old one).
+    virtual bool SetValue(double value);
+    virtual double GetValue() const { return value_; }
+    /// Shown on its ruler.
+    virtual void SetFlagA(bool shown) { flagA_ = shown; }
+    virtual bool GetFlagA() const { return flagA_; }
+    virtual void SetType(int type) { type_ = type; }
+    virtual int GetType() const { return type_; }
+    /// Counted in the ruler's total; only such positions can be moved.
+    virtual void SetFlagB(bool counted) { flagB_ = counted; }
+    virtual bool GetFlagB() const { return flagB_; }
+    virtual ModelItem* GetItem() const { return item_; }
+    /// The item's id; -1 without an item.
+    virtual int GetItemID() const;
+    virtual wxString GetItemName() const;
+    virtual wxString GetLabel() const { return GetItemName(); }
+    virtual void SetItemTag(int tag);
+    virtual int GetItemTag() const;
+    /// Type 0, both flags set, value 0, no item.
+    virtual void Reset();
+
+    // The ruler views' names for the two flags.
+    bool IsShown() const { return GetFlagA(); }
+    void SetShown(bool shown) { SetFlagA(shown); }
+    bool IsEditable() const { return GetFlagB(); }
+    void SetEditable(bool editable) { SetFlagB(editable); }
+
+    /// "%f" for 0 and values strictly between 0 and 1000000, else "%e".
+    wxString GetValueText() const;
+
+private:
+    double value_ = 0.0;
+    bool flagA_ = true;
+    bool flagB_ = true;
+    int type_ = 0;
+    ModelItem* item_ = nullptr;
+};
+
+/// Positions of one measurement, owned by it.
+using PositionArray = std::vector<Position*>;
+
+/// Order of a criterion's measurements: (kind << 28) | id, as a 32-bit value.
+int MeasurementSortKey(const Measurement* measurement);
+/// Ratings, then criteria weightings, then decision-maker weightings, each by id.
+int CompareMeasurements(const Measurement* first, const Measurement* second);
+
+using MeasurementArray = SortedItemArray<Measurement, CompareMeasurements>;
+
+/// One ruler: a rating, a criteria weighting or a decision-maker weighting.
+/// It owns its positions, holds at most one per item, and listens to the
+/// placed items so that a deleted item leaves every ruler at once.
+class Measurement : public ModelItem, public ModelItemListener {
+public:
+    Measurement(int id, const wxString& name, int measurementKind, bool reference);
+    /// Deletes the positions, then tells its own listeners ItemDeleted.
+    ~Measurement() override;
+
+    wxString GetDisplayName() const override { return GetLongName(false); }
+    int GetItemKind() const override;
+    wxString GetKindName() const override;
+    virtual void SetMeasurementKind(int kind) { measurementKind_ = kind; }
+    virtual int GetMeasurementKind() const { return measurementKind_; }
+    virtual bool IsWeighting() const;
+    /// [criterion ":"] [decision maker ":" for another's read-only ruler] name.
+    virtual wxString GetLongName(bool withCriterion) const;
+
+    // As the observer of the placed items.
+    void ItemChanged(ModelItem* item) override;
+    /// Drops the deleted item's position, telling this ruler's listeners
+    /// PositionRemoving first and PositionsChanged after.
+    void ItemDeleted(ModelItem* item) override;
+
+    Criterion* GetCriterion() const { return criterion_; }
+    void SetCriterion(Criterion* criterion) { criterion_ = criterion; }
+    DecisionMaker* GetDecisionMaker() const { return decisionMaker_; }
+    void SetDecisionMaker(DecisionMaker* decisionMaker) { decisionMaker_ = decisionMaker; }
+    bool IsReference() const { return reference_; }
+    void SetReference(bool reference) { reference_ = reference; }
+    bool IsReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    bool IsLoaded() const { return loaded_; }
+    void SetLoaded(bool loaded) { loaded_ = loaded; }
+    /// Has a criterion or is a reference rating: only then are values loaded.
+    bool IsAttached() const { return criterion_ != nullptr || reference_; }
+
+    PositionArray* GetPositions() const { return positions_.get(); }
+    size_t GetPositionCount() const { return positions_ ? positions_->size() : 0; }
+    /// Null without an array; the index must be below the count.
+    Position* GetPosition(size_t index) const;
+    /// Appends the position, which the measurement then owns, and listens to
+    /// its item. A position for an item already placed replaces the old one
+    /// in its place (listeners hear PositionRemoving for the old one).
+    void AddPosition(Position* position);
+    /// Takes a held position out; with stopListening unregisters from its
+    /// item, with deletePosition deletes it. A position this measurement does
+    /// not hold is left alone (answers false).
+    bool RemovePosition(Position* position, bool deletePosition, bool stopListening);
+    /// Replaces the positions by the given array (null: none), marks loaded
+    /// when an array is given, sorts it and listens to every item.
+    void SetPositions(std::unique_ptr<PositionArray> positions);
+    /// Unregisters from every item and deletes every position; with
+    /// releaseArray also frees the array.
+    void DeletePositions(bool releaseArray);
+    void SortPositions();
+    /// Forgets the values so that the next use loads them again.
+    void Unload();
+    Position* FindPositionByItemID(int id) const;
+    void SetListening(Position* position, bool on);
+
+private:
+    void TellPositionRemoving(Position* position);
+    void TellPositionsChanged();
+    Position* FindPositionByItem(const ModelItem* item) const;
+    void Observe(ModelItem* item);
+    void StopObserving(ModelItem* item);
+
+    bool loaded_ = false;
+    bool readOnly_ = false;
+    int measurementKind_;
+    bool reference_;
+    Criterion* criterion_ = nullptr;
+    DecisionMaker* decisionMaker_ = nullptr;
+    std::unique_ptr<PositionArray> positions_;
+    // Every item this measurement is registered on, so that none keeps a
+    // pointer to it once it is gone, even after a position was taken out
+    // without unregistering.
+    std::vector<ModelItem*> observed_;
+};
+
+int ItemKindOfMeasurement(int measurementKind, bool reference);
+int MeasurementKindOfItemKind(int itemKind);
+bool IsWeightingKind(int measurementKind);
+wxString MeasurementItemKindName(int itemKind);
+/// Inverse of MeasurementItemKindName by exact comparison; 0 for other texts.
+int ItemKindFromName(const wxString& name);
+
+/// First measurement, in array order, linked to a criterion and a decision
+/// maker with these ids.
+Measurement* FindMeasurement(const MeasurementArray* measurements, int criterionId, int decisionMakerId);
+/// Bisection for a rating (kind 0) with this id.
+Measurement* FindMeasurementByID(const MeasurementArray* measurements, int id);
+/// First measurement whose name equals the given one ignoring case.
+Measurement* FindMeasurementByName(const MeasurementArray* measurements, const wxString& name);
+/// Deletes every measurement of the array and empties it.
+void DeleteMeasurements(MeasurementArray* measurements);
+
+/// Ascending by value (values that are not numbers last), equal values by
+/// item name ignoring case; 0 when either is null.
+int ComparePositionsByValue(const Position* first, const Position* second);
+int ComparePositionsByName(const Position* first, const Position* second);
+/// Sum of the values, or of the counted ones only; 0 for a null array.
+double SumPositionValues(const PositionArray* positions, bool countedOnly);

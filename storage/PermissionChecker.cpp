@@ -1,0 +1,102 @@
+#include "storage/PermissionChecker.h"
+
+#include "model/TextConstants.h"
+
+namespace {
+
+// Item kinds as the model numbers them.
+constexpr int KindAlternative = 1;
+constexpr int KindCriterion = 2;
+constexpr int KindRating = 3;
+constexpr int KindWeighting = 4;
+constexpr int KindReferenceRating = 5;
+constexpr int KindDMWeighting = 6;
+constexpr int KindDecisionMaker = 7;
+constexpr int KindWeightsNode = 8;
+
+// Weighting modes stored with the model.
+constexpr int DefaultWeightingMode = 7283;
+constexpr int DecisionMakersWeightCriteria = 6825;
+constexpr int DecisionMakersWeightDecisionMakers = 2386;
+
+const wchar_t* const OperationWords[] = {L"add", L"delete", L"edit", L"read"};
+
+// Alternatives, criteria, reference ratings and decision makers belong to
+// every decision maker at once.
+bool IsSharedKind(int kind) {
+    return kind == KindAlternative || kind == KindCriterion || kind == KindReferenceRating ||
+           kind == KindDecisionMaker;
+}
+
+}  // namespace
+
+bool IsMeasurementKind(int kind) {
+    return kind >= KindRating && kind <= KindDMWeighting;
+}
+
+bool IsItemKind(int kind) {
+    return kind != 0 && kind != KindWeightsNode;
+}
+
+PermissionChecker::PermissionChecker(LockRequestListener* lockListener, int lockContext)
+    : weightingMode_(DefaultWeightingMode), lockContext_(lockContext), lockListener_(lockListener) {}
+
+bool PermissionChecker::CheckPermission(int operation, int kind) {
+    lastOperation_ = operation;
+    lastItemKind_ = kind;
+    return IsPermitted(role_, operation, kind);
+}
+
+bool PermissionChecker::IsPermitted(int role, int operation, int kind) {
+    switch (role) {
+    case RoleReadOnly:
+        return operation == OperationRead && IsItemKind(kind);
+    case RoleDecisionMaker:
+        if (kind == KindRating)
+            return true;
+        if (kind == KindWeighting && weightingMode_ == DecisionMakersWeightCriteria)
+            return true;
+        if (kind == KindDMWeighting && weightingMode_ == DecisionMakersWeightDecisionMakers)
+            return true;
+        return operation == OperationRead && IsItemKind(kind);
+    case RoleModelOwner:
+        if (IsSharedKind(kind) && operation != OperationRead && !HasExclusiveAccess())
+            return false;
+        return IsItemKind(kind);
+    default:
+        return false;
+    }
+}
+
+wxString PermissionChecker::GetErrorText() const {
+    const bool namedKind = lastItemKind_ >= KindAlternative && lastItemKind_ <= KindDecisionMaker;
+    const bool namedOperation = lastOperation_ >= OperationAdd && lastOperation_ <= OperationRead;
+    if (!namedKind || !namedOperation)
+        return wxS("You are not permitted to perform this operation.");
+    return wxString(wxS("Permission error while attempting to ")) + OperationWords[lastOperation_] +
+           wxS(" ") + ItemTypeNames::ItemKindPluralNames[lastItemKind_] + wxS(".");
+}
+
+bool PermissionChecker::RequestExclusiveAccess() {
+    return role_ == RoleModelOwner && HasExclusiveAccess();
+}
+
+bool PermissionChecker::HasExclusiveAccess() {
+    if (lockContext_ == 1)
+        return true;
+    if (lockContext_ != 0)
+        return false;
+    return lockListener_ == nullptr || lockListener_->RequestExclusiveLock();
+}
+
+PermissionScope::PermissionScope(PermissionChecker* checker, int context) : checker_(checker) {
+    if (checker_) {
+        savedContext_ = checker_->GetLockContext();
+        checker_->SetLockContext(context);
+    }
+}
+
+PermissionScope::~PermissionScope() {
+    if (checker_)
+        checker_->SetLockContext(savedContext_);
+}

@@ -1,0 +1,89 @@
+// Role-based permission tests for every change to a model.
+#pragma once
+
+#include <wx/string.h>
+
+/// Obtains the exclusive lock of the open model on request; the main window
+/// implements it so that shared items can be changed.
+class LockRequestListener {
+public:
+    /// Obtains the exclusive lock and answers whether it is held.
+    virtual bool RequestExclusiveLock() = 0;
+
+protected:
+    virtual ~LockRequestListener() = default;
+};
+
+/// Users' roles, as the type code of the current user's decision maker.
+enum PermissionRole : int {
+    RoleReadOnly = 0,
+    RoleDecisionMaker = 1,
+    RoleModelOwner = 2,
+};
+
+/// What a user wants to do with an item.
+enum PermissionOperation : int {
+    OperationAdd = 0,
+    OperationDelete = 1,
+    OperationEdit = 2,
+    OperationRead = 3,
+};
+
+/// Whether the user's role allows an operation on an item kind, and the
+/// message shown when it does not. Changes to the items that all decision
+/// makers share need exclusive access, obtained through the lock listener.
+class PermissionChecker {
+public:
+    explicit PermissionChecker(LockRequestListener* lockListener = nullptr, int lockContext = 0);
+
+    void SetRole(int role) { role_ = role; }
+    void SetWeightingMode(int mode) { weightingMode_ = mode; }
+    void SetLockRequestListener(LockRequestListener* listener) { lockListener_ = listener; }
+    /// 0: no exclusive lock recorded (ask the listener); 1: exclusive access
+    /// holds; anything else refuses the changes that need it.
+    void SetLockContext(int context) { lockContext_ = context; }
+    int GetLockContext() const { return lockContext_; }
+
+    /// Tests the checker's own role and remembers the request for GetErrorText.
+    bool CheckPermission(int operation, int kind);
+    /// Tests a given role without remembering anything; for the model owner it
+    /// may still ask the lock listener, as CheckPermission does.
+    bool IsPermitted(int role, int operation, int kind);
+    /// The message for the last refused CheckPermission.
+    wxString GetErrorText() const;
+
+    /// Exclusive access for the model owner, asking the listener when no lock
+    /// is recorded; false for every other role.
+    bool RequestExclusiveAccess();
+    /// The same lock test without the role test.
+    bool HasExclusiveAccess();
+
+private:
+    int role_ = RoleReadOnly;
+    int lastOperation_ = OperationAdd;
+    int lastItemKind_ = 0;
+    int weightingMode_;
+    int lockContext_;
+    LockRequestListener* lockListener_;
+};
+
+/// Sets a checker's lock context for the span of one block and restores it.
+/// Context 1 tests whether an operation would be allowed without asking
+/// anyone for a lock, for example to enable a command.
+class PermissionScope {
+public:
+    PermissionScope(PermissionChecker* checker, int context);
+    virtual ~PermissionScope();
+
+    PermissionScope(const PermissionScope&) = delete;
+    PermissionScope& operator=(const PermissionScope&) = delete;
+
+private:
+    PermissionChecker* checker_;
+    int savedContext_ = 0;
+};
+
+/// True for the ruler kinds 3 to 6.
+bool IsMeasurementKind(int kind);
+/// True for every kind that names an item: all but 0 and 8.
+bool IsItemKind(int kind);
