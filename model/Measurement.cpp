@@ -210,7 +210,7 @@ void Measurement::ItemDeleted(ModelItem* item) {
 }
 
 Position* Measurement::GetPosition(size_t index) const {
-    if (!positions_)
+    if (!positions_ || index >= positions_->size())
         return nullptr;
     return (*positions_)[index];
 }

@@ -126,7 +126,7 @@ public:
 
     PositionArray* GetPositions() const { return positions_.get(); }
     size_t GetPositionCount() const { return positions_ ? positions_->size() : 0; }
-    /// Null without an array; the index must be below the count.
+    /// Null without an array or for an index past the end.
     Position* GetPosition(size_t index) const;
     /// Appends the position, which the measurement then owns, and listens to
     /// its item. A position for an item already placed replaces the old one

@@ -6,6 +6,7 @@
 #include <wx/itemid.h>
 #include <wx/string.h>
 
+#include <type_traits>
 #include <vector>
 
 class wxWindow;
@@ -26,8 +27,18 @@ enum ModelItemKind : int {
 };
 
 /// The model tree's handle of the node that shows an item. The model core
-/// only keeps it; the tree converts it with wxTreeItemId(handle.GetID()).
-using ModelTreeItemId = wxItemId<void*>;
+/// only keeps it, without the tree's headers; it converts to and from the
+/// tree's wxTreeItemId, which shares its base.
+class ModelTreeItemId : public wxItemId<void*> {
+public:
+    ModelTreeItemId() = default;
+    explicit ModelTreeItemId(void* item) : wxItemId<void*>(item) {}
+    ModelTreeItemId(const wxItemId<void*>& id) : wxItemId<void*>(id) {}
+    template <typename T, typename = std::enable_if_t<std::is_base_of<wxItemId<void*>, T>::value>>
+    operator T() const {
+        return T(GetID());
+    }
+};
 
 /// Observer of one item.
 class ModelItemListener {

@@ -10,6 +10,7 @@
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
+#include <wx/treectrl.h>
 
 namespace {
 
@@ -93,6 +94,24 @@ TEST(ValidationErrorBox, CommentsAndTheWindowlessCheck) {
     EXPECT_FALSE(item.ValidateName(wxString(), nullptr));
     EXPECT_FALSE(item.ValidateComments(wxString('c', 2000), nullptr));
     EXPECT_EQ(1u, script.Messages().size());
+    frame->Destroy();
+    guitest::Pump(50);
+}
+
+// Not a message box, but the other window the items meet: the model tree's
+// node handle goes into an item and comes back usable by the tree.
+TEST(ModelTreeItemId, RoundTripsThroughATreeControl) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("Tree"));
+    auto* tree = new wxTreeCtrl(frame, wxID_ANY);
+    const wxTreeItemId root = tree->AddRoot(wxS("Goal"));
+    const wxTreeItemId node = tree->AppendItem(root, wxS("Price"));
+    Criterion criterion(2, wxS("Price"), true);
+    criterion.SetTreeItemId(node);
+    criterion.SetWeightsItem(root);
+    EXPECT_EQ(wxS("Price"), tree->GetItemText(criterion.GetTreeItemId()));
+    const wxTreeItemId back = criterion.GetTreeItemId();
+    EXPECT_TRUE(back == node);
+    EXPECT_TRUE(criterion.GetWeightsItem() == root);
     frame->Destroy();
     guitest::Pump(50);
 }
