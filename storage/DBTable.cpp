@@ -1,6 +1,8 @@
 #include "storage/DBTable.h"
 
+#include <charconv>
 #include <cstring>
+#include <system_error>
 
 #include <wx/regex.h>
 #include <wx/wxsqlite3.h>
@@ -399,12 +401,9 @@ wxString DBTable::FormatColumnValue(const ColumnDef& column)
         case 8: return Unsigned(*static_cast<const std::uint64_t*>(column.buffer));
         default: return wxString();
         }
-    case COLUMN_KIND_FLOAT: {
-        const double value = column.cType == COLUMN_CTYPE_FLOAT ? *static_cast<const float*>(column.buffer)
-                                                                : *static_cast<const double*>(column.buffer);
-        // "%.20f" in the C locale, whatever decimal separator the desktop uses.
-        return wxString::FromCDouble(value, 20);
-    }
+    case COLUMN_KIND_FLOAT:
+        return FormatSqlDouble(column.cType == COLUMN_CTYPE_FLOAT ? *static_cast<const float*>(column.buffer)
+                                                                  : *static_cast<const double*>(column.buffer));
     default:
         return wxString();
     }
@@ -458,6 +457,15 @@ bool DBTable::IsTableEmpty()
         // The table is there but cannot be read: do not risk its rows.
         return false;
     }
+}
+
+wxString FormatSqlDouble(double value)
+{
+    // wxString::FromCDouble follows the desktop's decimal separator here, so
+    // the C-locale text comes from to_chars.
+    char text[400];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof(text), value, std::chars_format::fixed, 20);
+    return r.ec == std::errc() ? wxString::FromAscii(text, static_cast<size_t>(r.ptr - text)) : wxString();
 }
 
 wxString QuoteSQLString(const wxString& text, SQLiteConnection* connection)

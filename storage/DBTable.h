@@ -151,6 +151,10 @@ protected:
 /// a SQL Server connection.
 wxString QuoteSQLString(const wxString& text, SQLiteConnection* connection = nullptr);
 
+/// A double as SQL writes it: "%.20f" in the C locale, whatever decimal
+/// separator the desktop uses (0.5 gives 0.50000000000000000000).
+wxString FormatSqlDouble(double value);
+
 /// Runs a statement on the connection, committing first when asked.
 bool ExecSql(SQLiteConnection* connection, const wxString& statement, bool commitFirst = false);
 

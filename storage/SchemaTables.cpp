@@ -1,6 +1,8 @@
 #include "storage/SchemaTables.h"
 
+#include <charconv>
 #include <cstring>
+#include <system_error>
 #include <initializer_list>
 
 #include <wx/intl.h>
@@ -62,6 +64,15 @@ void CreateIfMissing(DBTable& t, bool generatedKey, std::initializer_list<const 
     if (!rowCondition.empty())
         t.ConvertToFilteredView(rowCondition);
     t.Open(false, true);
+}
+
+// "%g" in the C locale: the schema version as the file stores it ("1.3").
+wxString FormatVersion(double version)
+{
+    char text[64];
+    const std::to_chars_result r =
+        std::to_chars(text, text + sizeof(text), version, std::chars_format::general, 6);
+    return r.ec == std::errc() ? wxString::FromAscii(text, static_cast<size_t>(r.ptr - text)) : wxString();
 }
 
 wxString RulerCondition(const wxString& pattern, SQLiteConnection* connection)
@@ -264,7 +275,7 @@ bool PropertiesTable::SetVersion(double version)
         ClearRow();
         SetTextBuffer(Name, wxS("VER"));
     }
-    SetTextBuffer(Val, wxString::FromCDouble(version));
+    SetTextBuffer(Val, FormatVersion(version));
     return found ? Update() : Insert();
 }
 
