@@ -49,7 +49,8 @@ public:
 };
 
 /// Collects a connector's log in a temporary "~OVXL" file so that its error
-/// message can be shown. The file store logs nothing.
+/// message can be shown. The file store logs nothing. The guard must not
+/// outlive the connection it is attached to.
 class TempFileGuard {
 public:
     explicit TempFileGuard(SQLiteConnection* connection = nullptr);

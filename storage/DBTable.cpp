@@ -509,21 +509,27 @@ bool DropColumn(SQLiteConnection* connection, const wxString& table, const wxStr
         return false;
 
     // Renaming, recreating, copying and dropping stand or fall together: a
-    // failure half-way must not leave the rows only in the renamed copy.
+    // failure half-way must not leave the rows only in the renamed copy. A
+    // savepoint nests inside a transaction that a caller may have begun.
     const wxString original = table + wxS("ORG");
+    const wxString savepoint = wxS("dropcolumn");
     try {
-        db.Begin();
+        db.Savepoint(savepoint);
+    } catch (const wxSQLite3Exception&) {
+        return false;
+    }
+    try {
         db.ExecuteUpdate(wxS("ALTER TABLE ") + table + wxS(" RENAME TO ") + original);
         db.ExecuteUpdate(createSql);
         db.ExecuteUpdate(wxS("INSERT INTO ") + table + wxS(" (") + names + wxS(") SELECT ") + names + wxS(" FROM ") +
                          original);
         db.ExecuteUpdate(wxS("DROP TABLE ") + original);
-        db.Commit();
+        db.ReleaseSavepoint(savepoint);
         return true;
     } catch (const wxSQLite3Exception&) {
         try {
-            if (!db.GetAutoCommit())
-                db.Rollback();
+            db.Rollback(savepoint);
+            db.ReleaseSavepoint(savepoint);
         } catch (const wxSQLite3Exception&) {
         }
         return false;

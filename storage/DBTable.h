@@ -58,7 +58,8 @@ void SetTextBuffer(wchar_t (&buffer)[N], const wxString& text)
 /// clause; or fill the buffers and Insert / Update; or DeleteWhere.
 ///
 /// The virtual operations mirror the server back end's table class so callers
-/// are written once; several of them do nothing here. The solver library calls
+/// are written once; several of them do nothing here. A table object must be
+/// destroyed before its connection. The solver library calls
 /// them on the program's objects, so their order must not change; named
 /// queries add their own operations after the last one.
 class DBTable {
@@ -162,6 +163,6 @@ bool ExecSql(SQLiteConnection* connection, const wxString& statement, bool commi
 wxString BitAndExpression(int dbmsKind, const wxString& left, const wxString& right);
 
 /// Removes a column from a SQLite table by rebuilding it. The whole rebuild
-/// runs in one transaction: on any failure the table is left as it was and
+/// runs under one savepoint: on any failure the table is left as it was and
 /// the answer is false.
 bool DropColumn(SQLiteConnection* connection, const wxString& table, const wxString& column);

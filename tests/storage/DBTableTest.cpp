@@ -340,6 +340,16 @@ TEST_F(DropColumnFixture, AFailureHalfWayRollsEverythingBack)
     EXPECT_EQ(before, CreateText("Note"));
     EXPECT_EQ("Note\nThing", Tables());
     EXPECT_EQ("1|a|b", Rows(path, "SELECT ID || '|' || Name || '|' || Body FROM Note"));
+
+    // Inside a transaction of the caller only the rebuild is undone.
+    wxSQLite3Database& db = *conn.GetDatabase();
+    db.Begin();
+    db.ExecuteUpdate("INSERT INTO Note VALUES (2, 'c', 'd')");
+    EXPECT_FALSE(DropColumn(&conn, wxS("Note"), wxS("Name")));
+    EXPECT_TRUE(DropColumn(&conn, wxS("Thing"), wxS("Name")));
+    db.Commit();
+    EXPECT_EQ("2", Rows(path, "SELECT COUNT(*) FROM Note"));
+    EXPECT_EQ(std::string::npos, CreateText("Thing").find("Name"));
 }
 
 TEST_F(DropColumnFixture, ReadsCreateStatementsLongerThan1024Characters)
