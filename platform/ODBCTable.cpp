@@ -215,7 +215,9 @@ bool ODBCTable::CreateTable(bool attemptDrop) {
         return false;
     if (queryOnly_)
         return true;
-    if (attemptDrop && !DropTable())
+    // The kit's own drop: a derived table's DropTable may forget more than
+    // the table (Oracle's sequence, for one) that the new table still needs.
+    if (attemptDrop && !ODBCTable::DropTable())
         return false;
 
     const int dbms = db_->Dbms();
