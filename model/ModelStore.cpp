@@ -1,0 +1,209 @@
+#include "model/ModelStore.h"
+
+#include <algorithm>
+
+#include "model/ModelUpgradeStep.h"
+#include "model/RulerGenerator.h"
+#include "model/StoreTransaction.h"
+#include "storage/CriterionInfoQuery.h"
+#include "storage/DMWeightCalculator.h"
+#include "storage/SchemaTables.h"
+
+namespace {
+
+const wxString kDefaultUserName = wxS("Default User");
+
+// The model's error codes that Open answers.
+enum {
+    OpenOk = 0,
+    OpenNoAnswer = 1,
+    OpenFailed = 18,
+    OpenUpgradeAborted = 19,
+    OpenUnreadableFormat = 20,
+    OpenWrongPassword = 21,
+    OpenUpgradeFailed = 22,
+};
+
+constexpr int kFullRights = 2;
+constexpr int kModelOwner = 2;
+
+}  // namespace
+
+ModelStore::ModelStore() : currentUser_(0, wxString(), 0)
+{
+    Criterion::SetModelStore(this);
+}
+
+ModelStore::~ModelStore()
+{
+    // Only our own publication: a younger store that is still alive keeps it.
+    if (Criterion::GetModelStore() == this)
+        Criterion::SetModelStore(nullptr);
+    ReleaseCriterionInfoQuery();
+    database_.Close();
+}
+
+int ModelStore::Open(const wxString& name, const wxString& user, const wxString& password, bool flag)
+{
+    // The cached query lives on the connection that the open replaces.
+    ReleaseCriterionInfoQuery();
+
+    // Probe at full rights: only a complete, current model (or a file without
+    // any table, which becomes a new model) grants role 2.
+    int role = 0;
+    {
+        DBManager probe;
+        if (probe.OpenAs(name, user, password, kFullRights) && probe.CreateSchema())
+            role = probe.GetUserRole();
+    }
+
+    if (!database_.OpenAs(name, user, password, role)) {
+        if (!database_.TestConnection() || database_.IsSchemaCurrent())
+            return OpenFailed;
+        if (role != kFullRights)
+            return OpenUnreadableFormat;
+        ModelUpgradeStep step;
+        if (!step.Run(database_.GetConnection(), name, flag))
+            return step.WasAborted() ? OpenUpgradeAborted : OpenUpgradeFailed;
+    }
+
+    if (!database_.CreateSchema() || !SetCurrentUser(user))
+        return OpenFailed;
+
+    const int passwordResult = CheckPassword(user, password);
+    if (passwordResult != 0)
+        return passwordResult;
+
+    // A listener may remove itself while told; walk a copy.
+    const std::vector<DBLoginListener*> listeners = loginListeners_;
+    for (DBLoginListener* listener : listeners)
+        if (listener)
+            listener->DatabaseOpened(&database_);
+    return OpenOk;
+}
+
+void ModelStore::Close()
+{
+    ReleaseCriterionInfoQuery();
+    database_.Close();
+}
+
+int ModelStore::RequestLock(bool /*exclusive*/)
+{
+    // A file model is used by this process alone: nobody to wait for.
+    return 0;
+}
+
+int ModelStore::CheckPassword(const wxString& user, const wxString& password)
+{
+    wxString storedForm;
+    HashPassword(password, storedForm);
+    if (database_.VerifyPassword(user, storedForm))
+        return OpenOk;
+    return database_.CheckConnection() ? OpenWrongPassword : OpenNoAnswer;
+}
+
+CriterionInfoQuery* ModelStore::GetCriterionInfoQuery()
+{
+    if (!criterionInfoQuery_)
+        criterionInfoQuery_ = new CriterionInfoQuery(database_.GetConnection());
+    return criterionInfoQuery_;
+}
+
+void ModelStore::ReleaseCriterionInfoQuery()
+{
+    delete criterionInfoQuery_;
+    criterionInfoQuery_ = nullptr;
+}
+
+DecisionMaker& ModelStore::GetCurrentUser()
+{
+    return currentUser_;
+}
+
+void ModelStore::AddLoginListener(DBLoginListener* listener)
+{
+    loginListeners_.push_back(listener);
+}
+
+void ModelStore::RemoveLoginListener(DBLoginListener* listener)
+{
+    const auto it = std::find(loginListeners_.begin(), loginListeners_.end(), listener);
+    if (it != loginListeners_.end())
+        loginListeners_.erase(it);
+}
+
+bool ModelStore::SetCurrentUser(const wxString& name)
+{
+    currentUser_.SetID(-1);
+    const wxString userName = name.empty() ? kDefaultUserName : name;
+
+    DecisionMakerTable* table = database_.GetTables().decisionMaker;
+    if (!table)
+        return false;
+    const bool ran = QueryTable(table, wxS("Name = ") + QuoteSQLString(userName, database_.GetConnection()),
+                                wxString());
+    if (!ran)
+        return false;
+
+    if (table->GetNext()) {
+        currentUser_.SetID(table->ID);
+        currentUser_.SetPasswordHash(wxString(table->Password));
+        currentUser_.SetComments(wxString(table->Comments));
+        currentUser_.SetName(wxString(table->Name));
+        currentUser_.SetType(table->Type);
+        FinishReads();
+        return true;
+    }
+    FinishReads();
+
+    currentUser_.SetID(0);
+    currentUser_.SetName(userName);
+    currentUser_.SetType(kModelOwner);
+    return InsertDecisionMaker(&currentUser_);
+}
+
+bool ModelStore::GenerateRatings(bool withValues)
+{
+    RulerGenerator generator(&database_);
+    return generator.GenerateRatings(currentUser_.GetID(), withValues);
+}
+
+bool ModelStore::GenerateWeightings(bool withValues)
+{
+    RulerGenerator generator(&database_);
+    return generator.GenerateWeightings(currentUser_.GetID(), withValues);
+}
+
+bool ModelStore::LoadDMWeights(DMWeightCalculator* calculator)
+{
+    if (!calculator)
+        return false;
+    const bool loaded = calculator->Load(database_.GetConnection(), true);
+    FinishReads();
+    return loaded;
+}
+
+bool ModelStore::QueryTable(DBTable* table, const wxString& where, const wxString& from)
+{
+    if (!table)
+        return false;
+    table->SetWhereClause(where);
+    table->SetFromClause(from);
+    const bool ran = table->Query();
+    table->SetWhereClause(wxString());
+    table->SetFromClause(wxString());
+    return ran;
+}
+
+void ModelStore::CommitOutside()
+{
+    if (!StoreTransaction::IsOpen(database_.GetConnection()))
+        database_.CommitTrans();
+}
+
+void ModelStore::FinishReads()
+{
+    if (SQLiteConnection* connection = database_.GetConnection())
+        connection->FinishAllResultSets();
+}

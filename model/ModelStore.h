@@ -1,0 +1,208 @@
+// The persistence of one open model: opening and login, loads, writes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "model/Criterion.h"
+#include "model/DBLoginListener.h"
+#include "model/DecisionMaker.h"
+#include "model/Measurement.h"
+#include "model/ModelItem.h"
+#include "model/ModelStoreInterface.h"
+#include "storage/DBManager.h"
+
+class CriterionInfoQuery;
+class DBTable;
+class DMWeightCalculator;
+
+/// The id that stands for "no item" in the id columns of a model file: the
+/// ParentID of the root criterion and the CriterionID of a reference rating.
+constexpr int kNoItemID = 2147483647;
+
+/// The model store: owns the model's DBManager, opens the model database,
+/// logs the user in as a decision maker of the model, tells the login
+/// listeners, and loads, inserts, updates and deletes model items through
+/// the eleven table objects.
+///
+/// Loads hand new objects to the caller, who owns them. Writes commit their
+/// work; an operation made of several statements runs as one unit and leaves
+/// the file as it was when it fails. Inside a caller's own StoreTransaction
+/// nothing is committed until that unit commits.
+///
+/// Open answers the model's error codes: 0 opened; 1 the database did not
+/// answer the password test; 18 open failed; 19 upgrade abandoned; 20 the
+/// format is not current and the probe did not grant full rights; 21 wrong
+/// password; 22 upgrade failed.
+class ModelStore : public ModelStoreInterface, public DBLoginListenerRegistry {
+public:
+    /// Closed, no user (id 0); publishes itself to the criteria.
+    ModelStore();
+
+    ModelStore(const ModelStore&) = delete;
+    ModelStore& operator=(const ModelStore&) = delete;
+
+    /// Ratings and decision-maker weightings stored for the criterion.
+    unsigned CountRatingsOfCriterion(int criterionId) override;
+    ~ModelStore() override;
+    /// Opens the model file at `name` (the working copy) and logs `user` in,
+    /// "Default User" when it is empty. `flag` goes to the format upgrade.
+    virtual int Open(const wxString& name, const wxString& user, const wxString& password, bool flag);
+    /// Releases the cached criteria query and closes the database; the
+    /// listeners are not told.
+    virtual void Close();
+    /// The model lock between users; this store always grants it (0).
+    virtual int RequestLock(bool exclusive);
+    /// Whether a stored criterion has this name, ignoring letter case.
+    virtual bool CriterionNameExists(const wxString& name);
+    virtual int CountCriteria();
+    /// 0 accepted, 21 refused, 1 when the database does not answer.
+    virtual int CheckPassword(const wxString& user, const wxString& password);
+    /// The model's weighting mode; 7283 without the Properties table object.
+    virtual int GetWeightParadigm();
+    /// A criteria query on the open database, made on first request and
+    /// kept (owned by the store) until released, closed or reopened.
+    virtual CriterionInfoQuery* GetCriterionInfoQuery();
+    virtual void ReleaseCriterionInfoQuery();
+    virtual DecisionMaker& GetCurrentUser();
+
+    // Loads.
+    std::unique_ptr<DecisionMakerArray> LoadDecisionMakers() override;
+    /// Adds every stored alternative to one of the arrays by its reference
+    /// flag; the arrays are not emptied first. False when either is missing
+    /// or the query fails.
+    virtual bool LoadAlternatives(AlternativeArray* ordinary, AlternativeArray* reference);
+    /// Ratings with their values for reports, restricted by three SQL id
+    /// lists (empty: no restriction; an empty criterion list leaves
+    /// criteriaOut empty). The ratings' criteria are new objects in
+    /// criteriaOut; positions point into `alternatives`.
+    virtual bool LoadRatings(DecisionMakerArray* decisionMakers, CriterionArray* criteriaOut,
+                             AlternativeArray* alternatives, MeasurementArray* measurementsOut,
+                             const wxString& decisionMakerIds, const wxString& criterionIds,
+                             const wxString& alternativeIds);
+    /// The criterion's rating rulers without values; only the current user's
+    /// unless `all`. Null when the query fails.
+    virtual std::unique_ptr<MeasurementArray> LoadRatingsOfCriterion(int criterionId,
+                                                                    DecisionMakerArray* decisionMakers, bool all);
+    virtual std::unique_ptr<MeasurementArray> LoadWeightingsOfCriterion(int criterionId,
+                                                                       DecisionMakerArray* decisionMakers, bool all);
+    /// Adds the criterion's decision-maker weightings to `out`, then sets
+    /// the read-only flags of all of `out` by owner.
+    virtual bool LoadDMWeightingsOfCriterion(MeasurementArray* out, int criterionId,
+                                             DecisionMakerArray* decisionMakers, bool all);
+    /// Positions of the ruler on the given alternatives; values of others are
+    /// left out. An empty array for a ruler without values, null on failure.
+    virtual std::unique_ptr<PositionArray> LoadRatingValues(int rulerId, AlternativeArray* alternatives);
+    /// Positions on the children of `criterion`; other rows are left out.
+    virtual std::unique_ptr<PositionArray> LoadWeightingValues(int weightRulerId, Criterion* criterion);
+    /// Positions of the decision makers; one not in the array gets a
+    /// position without item.
+    virtual std::unique_ptr<PositionArray> LoadDMWeightingValues(int dmRulerId, DecisionMakerArray* decisionMakers);
+    /// The reference ratings without values into `out` (emptied first),
+    /// every one read-only as asked.
+    virtual bool LoadReferenceRatings(MeasurementArray* out, DecisionMakerArray* decisionMakers, bool readOnly);
+    /// The children of a criterion, sorted by id; null when the query fails.
+    /// A row that would make the tree loop (the criterion itself, or the
+    /// id that means "no item") is left out.
+    virtual std::unique_ptr<CriterionArray> LoadChildCriteria(int parentId);
+    /// The stored root (the lowest id without parent), or a new root named
+    /// "Criteria" stored at once when the file has none; null on failure.
+    virtual std::unique_ptr<Criterion> LoadRootCriterion();
+    /// The stored weights of the pair, 1.0 and 1.0 without a row; false only
+    /// without the table object.
+    virtual bool GetCriterionWeights(int criterionId, int decisionMakerId, double* local, double* global);
+
+    // Writes.
+    virtual bool StoreRatingValue(int rulerId, int alternativeId, double value);
+    virtual bool StoreWeightingValue(int weightRulerId, int criterionId, double value);
+    virtual bool StoreDMWeightingValue(int dmRulerId, int decisionMakerId, double value);
+    virtual bool InsertAlternative(Alternative* alternative);
+    virtual bool InsertCriterion(Criterion* criterion);
+    virtual bool InsertMeasurement(Measurement* measurement);
+    bool InsertDecisionMaker(DecisionMaker* decisionMaker) override;
+    virtual bool UpdateAlternative(Alternative* alternative);
+    virtual bool UpdateCriterion(Criterion* criterion);
+    virtual bool SaveMeasurement(Measurement* measurement);
+    bool UpdateDecisionMaker(DecisionMaker* decisionMaker) override;
+    virtual bool DeleteAlternative(Alternative* alternative);
+    /// Deletes the criterion's rulers with their values, its places on its
+    /// parent's weightings and its row. Refused while child criteria rows
+    /// remain: the children go first, and none may be left without parent.
+    virtual bool DeleteCriterion(Criterion* criterion);
+    virtual bool DeleteMeasurement(Measurement* measurement);
+    virtual bool DeleteMeasurementValues(Measurement* measurement);
+    /// Deletes the decision maker with its rulers and their values and its
+    /// places on other decision makers' weightings; all or nothing.
+    bool DeleteDecisionMaker(DecisionMaker* decisionMaker) override;
+    /// Adds the current user's missing rating rulers (values 0 with
+    /// `withValues`).
+    virtual bool GenerateRatings(bool withValues);
+    /// Adds the current user's missing criteria weightings (values 1 with
+    /// `withValues`).
+    virtual bool GenerateWeightings(bool withValues);
+    /// Lets the calculator read the decision-maker weightings.
+    virtual bool LoadDMWeights(DMWeightCalculator* calculator);
+
+    // The login listener registry.
+    void AddLoginListener(DBLoginListener* listener) override;
+    void RemoveLoginListener(DBLoginListener* listener) override;
+
+    /// Logs the user in: reads the decision maker of that name ("Default
+    /// User" for an empty name), or inserts it as a model owner.
+    bool SetCurrentUser(const wxString& name);
+
+    /// The model database; the listeners get it when it is opened.
+    DBManager& GetDatabase() { return database_; }
+
+private:
+    /// Sets where and from clauses, queries, and resets both.
+    bool QueryTable(DBTable* table, const wxString& where, const wxString& from);
+    /// Rating measurements from the current Ruler result, merged with the
+    /// current RulerValues result when alternatives are given.
+    bool BuildRatings(MeasurementArray* out, DecisionMakerArray* decisionMakers, CriterionArray* criteria,
+                      AlternativeArray* alternatives);
+    /// The positions of one ruler from the RulerValues result, which is read
+    /// on from its current row; `valuesPending` tells whether one is held.
+    std::unique_ptr<PositionArray> TakeRulerValues(int rulerId, AlternativeArray* alternatives, bool& valuesPending);
+    /// Replaces the criteria of `out` by those with the listed ids.
+    void LoadCriteriaByIds(CriterionArray* out, const wxString& criterionIds);
+    void SetReadOnlyByOwner(MeasurementArray* measurements);
+
+    void FillAlternativeRow(const Alternative* alternative);
+    void FillCriterionRow(const Criterion* criterion);
+    void FillDecisionMakerRow(const DecisionMaker* decisionMaker);
+    void FillRulerRow(const Measurement* measurement);
+    void FillWeightRulerRow(const Measurement* measurement);
+    void FillDMRulerRow(const Measurement* measurement);
+    /// The id of the measurement's decision maker, else the current user's.
+    int OwnerIdOf(const Measurement* measurement);
+
+    /// Inserts the filled row and writes the new id into the item (-1 on
+    /// failure).
+    bool InsertFilledRow(DBTable* table, ModelItem* item);
+    /// Updates the filled row of `id` when it exists.
+    template <typename Table, typename Fill>
+    bool UpdateRow(Table* table, int id, Fill fill);
+    /// Writes one value of one item on one ruler: update when the pair has a
+    /// row, else insert.
+    template <typename Table>
+    bool StoreValue(Table* table, std::int32_t& rulerKey, std::int32_t& itemKey, int rulerId, int itemId,
+                    double value);
+
+    bool DeleteRatingsOfDecisionMaker(int decisionMakerId);
+    bool DeleteWeightingsOfDecisionMaker(int decisionMakerId);
+    bool DeleteDMWeightingsOfDecisionMaker(int decisionMakerId);
+
+    /// Commits when no caller's unit is open; inside one, the unit commits.
+    void CommitOutside();
+    /// Ends every statement still being read, so none holds the file.
+    void FinishReads();
+
+    DecisionMaker currentUser_;
+    DBManager database_;
+    CriterionInfoQuery* criterionInfoQuery_ = nullptr;
+    std::vector<DBLoginListener*> loginListeners_;
+};

@@ -1,0 +1,449 @@
+// The load operations of the model store.
+#include "model/ModelStore.h"
+
+#include <algorithm>
+
+#include "model/TextConstants.h"
+#include "storage/ModelItemID.h"
+#include "storage/SchemaTables.h"
+
+namespace {
+
+wxString Decimal(int value)
+{
+    return wxString::Format(wxS("%u"), static_cast<unsigned>(value));
+}
+
+// A number inside apostrophes, as the per-ruler and per-criterion lookups write it.
+wxString Quoted(int value)
+{
+    return wxS("'") + Decimal(value) + wxS("'");
+}
+
+DecisionMaker* FindDecisionMaker(const DecisionMakerArray* decisionMakers, int id)
+{
+    if (!decisionMakers)
+        return nullptr;
+    const auto it = std::lower_bound(decisionMakers->begin(), decisionMakers->end(), id,
+                                     [](const DecisionMaker* d, int key) { return d->GetID() < key; });
+    return it != decisionMakers->end() && (*it)->GetID() == id ? *it : nullptr;
+}
+
+Criterion* FindCriterion(const CriterionArray* criteria, int id)
+{
+    if (!criteria)
+        return nullptr;
+    const auto it = std::lower_bound(criteria->begin(), criteria->end(), id,
+                                     [](const Criterion* c, int key) { return c->GetID() < key; });
+    return it != criteria->end() && (*it)->GetID() == id ? *it : nullptr;
+}
+
+Criterion* NewCriterionFromRow(const CriterionTable& row)
+{
+    auto* criterion = new Criterion(row.ID, wxString(row.Name), row.IsPreferredHigher == 1);
+    criterion->SetComments(wxString(row.Comments));
+    return criterion;
+}
+
+std::unique_ptr<PositionArray> NewPositionArray()
+{
+    return std::make_unique<PositionArray>();
+}
+
+}  // namespace
+
+unsigned ModelStore::CountRatingsOfCriterion(int criterionId)
+{
+    const SchemaTables& tables = database_.GetTables();
+    const wxString where = wxS("CriterionID = ") + Quoted(criterionId);
+    unsigned count = 0;
+    for (DBTable* table : {static_cast<DBTable*>(tables.ruler), static_cast<DBTable*>(tables.dmRuler)}) {
+        if (!table)
+            continue;
+        table->SetWhereClause(where);
+        count += static_cast<unsigned>(std::max(0, static_cast<int>(table->Count())));
+        table->SetWhereClause(wxString());
+    }
+    return count;
+}
+
+bool ModelStore::CriterionNameExists(const wxString& name)
+{
+    CriterionTable* table = database_.GetTables().criterion;
+    if (!table)
+        return false;
+    const wxString where =
+        wxS("UPPER(Name) = UPPER(") + QuoteSQLString(name, database_.GetConnection()) + wxS(")");
+    const bool found = QueryTable(table, where, wxString()) && table->GetNext();
+    FinishReads();
+    return found;
+}
+
+int ModelStore::CountCriteria()
+{
+    CriterionTable* table = database_.GetTables().criterion;
+    if (!table)
+        return 0;
+    table->SetWhereClause(wxString());
+    table->SetFromClause(wxString());
+    return table->Count();
+}
+
+int ModelStore::GetWeightParadigm()
+{
+    PropertiesTable* table = database_.GetTables().properties;
+    return table ? table->GetWeightingMode() : kDefaultWeightingMode;
+}
+
+std::unique_ptr<DecisionMakerArray> ModelStore::LoadDecisionMakers()
+{
+    DecisionMakerTable* table = database_.GetTables().decisionMaker;
+    if (!table)
+        return nullptr;
+    table->SetOrderByClause(wxS("ID"));
+    const bool ran = QueryTable(table, wxString(), wxString());
+    table->SetOrderByClause(wxString());
+    if (!ran)
+        return nullptr;
+    auto decisionMakers = std::make_unique<DecisionMakerArray>();
+    while (table->GetNext()) {
+        auto* decisionMaker = new DecisionMaker(table->ID, wxString(table->Name), table->Type);
+        decisionMaker->SetPasswordHash(wxString(table->Password));
+        decisionMaker->SetComments(wxString(table->Comments));
+        decisionMakers->Add(decisionMaker);
+    }
+    return decisionMakers;
+}
+
+bool ModelStore::LoadAlternatives(AlternativeArray* ordinary, AlternativeArray* reference)
+{
+    AlternativeTable* table = database_.GetTables().alternative;
+    if (!table || !ordinary || !reference)
+        return false;
+    table->SetOrderByClause(wxS("ID"));
+    const bool ran = QueryTable(table, wxString(), wxString());
+    table->SetOrderByClause(wxString());
+    if (!ran)
+        return false;
+    while (table->GetNext()) {
+        auto* alternative = new Alternative(table->ID, wxString(table->Name));
+        alternative->SetReference((table->Type & 1) != 0);
+        alternative->SetComments(wxString(table->Comments));
+        (alternative->IsReference() ? reference : ordinary)->Add(alternative);
+    }
+    return true;
+}
+
+bool ModelStore::LoadRatings(DecisionMakerArray* decisionMakers, CriterionArray* criteriaOut,
+                             AlternativeArray* alternatives, MeasurementArray* measurementsOut,
+                             const wxString& decisionMakerIds, const wxString& criterionIds,
+                             const wxString& alternativeIds)
+{
+    DeleteMeasurements(measurementsOut);
+    LoadCriteriaByIds(criteriaOut, criterionIds);
+
+    const SchemaTables& tables = database_.GetTables();
+    RulerTable* rulers = tables.ruler;
+    RulerValuesTable* values = tables.rulerValues;
+    if (!rulers || !values)
+        return false;
+    // The lists are spliced into the statements: only integer id lists may.
+    for (const wxString* list : {&decisionMakerIds, &criterionIds, &alternativeIds})
+        if (!list->empty() && !IsSQLIDList(*list))
+            return false;
+
+    wxString rulerCondition;
+    if (!criterionIds.empty())
+        rulerCondition = wxS("Ruler.CriterionID IN ") + criterionIds;
+    if (!decisionMakerIds.empty()) {
+        if (!rulerCondition.empty())
+            rulerCondition += wxS(" AND ");
+        rulerCondition += wxS(" Ruler.DecisionMakerID IN ") + decisionMakerIds;
+    }
+    wxString valueCondition = wxS("Ruler.ID = RulerValues.RulerID ");
+    if (!rulerCondition.empty())
+        valueCondition += wxS("AND ") + rulerCondition;
+    if (!alternativeIds.empty())
+        valueCondition += wxS(" AND AlternativeID IN ") + alternativeIds;
+
+    rulers->SetFromClause(wxString());
+    rulers->SetWhereClause(rulerCondition);
+    rulers->SetOrderByClause(wxS("ID"));
+    values->SetFromClause(wxS(", Ruler"));
+    values->SetWhereClause(valueCondition);
+    values->SetOrderByClause(wxS("RulerID"));
+
+    bool result = false;
+    if (rulers->Query() && values->Query())
+        result = BuildRatings(measurementsOut, decisionMakers, criteriaOut, alternatives);
+
+    for (DBTable* table : {static_cast<DBTable*>(rulers), static_cast<DBTable*>(values)}) {
+        table->SetWhereClause(wxString());
+        table->SetFromClause(wxString());
+        table->SetOrderByClause(wxString());
+    }
+    FinishReads();
+    return result;
+}
+
+std::unique_ptr<MeasurementArray> ModelStore::LoadRatingsOfCriterion(int criterionId,
+                                                                     DecisionMakerArray* decisionMakers, bool all)
+{
+    RulerTable* table = database_.GetTables().ruler;
+    if (!table)
+        return nullptr;
+    wxString where = wxS("CriterionID = ") + Decimal(criterionId);
+    if (!all)
+        where += wxS(" AND DecisionMakerID = ") + Decimal(currentUser_.GetID());
+    if (!QueryTable(table, where, wxString()))
+        return nullptr;
+    auto measurements = std::make_unique<MeasurementArray>();
+    if (!BuildRatings(measurements.get(), decisionMakers, nullptr, nullptr)) {
+        DeleteMeasurements(measurements.get());
+        return nullptr;
+    }
+    SetReadOnlyByOwner(measurements.get());
+    return measurements;
+}
+
+std::unique_ptr<MeasurementArray> ModelStore::LoadWeightingsOfCriterion(int criterionId,
+                                                                        DecisionMakerArray* decisionMakers, bool all)
+{
+    WeightRulerTable* table = database_.GetTables().weightRuler;
+    if (!table)
+        return nullptr;
+    wxString where = wxS("CriterionID = ") + Decimal(criterionId);
+    if (!all)
+        where += wxS(" AND DMOwnerID = ") + Decimal(currentUser_.GetID());
+    if (!QueryTable(table, where, wxString()))
+        return nullptr;
+    auto measurements = std::make_unique<MeasurementArray>();
+    while (table->GetNext()) {
+        auto* measurement =
+            new Measurement(table->ID, wxString(table->Name), MeasurementCriteriaWeighting, (table->Type & 1) != 0);
+        if (decisionMakers)
+            measurement->SetDecisionMaker(FindDecisionMaker(decisionMakers, table->DMOwnerID));
+        measurement->SetComments(wxString(table->Comments));
+        measurements->Add(measurement);
+    }
+    SetReadOnlyByOwner(measurements.get());
+    return measurements;
+}
+
+bool ModelStore::LoadDMWeightingsOfCriterion(MeasurementArray* out, int criterionId,
+                                             DecisionMakerArray* decisionMakers, bool all)
+{
+    DMRulerTable* table = database_.GetTables().dmRuler;
+    if (!table || !out)
+        return false;
+    wxString where = wxS("CriterionID = ") + Decimal(criterionId);
+    if (!all)
+        where += wxS(" AND DecisionMakerID = ") + Decimal(currentUser_.GetID());
+    if (!QueryTable(table, where, wxString()))
+        return false;
+    while (table->GetNext()) {
+        auto* measurement =
+            new Measurement(table->ID, wxString(table->Name), MeasurementDMWeighting, (table->Type & 1) != 0);
+        measurement->SetDecisionMaker(FindDecisionMaker(decisionMakers, table->DecisionMakerID));
+        measurement->SetComments(wxString(table->Comments));
+        out->Add(measurement);
+    }
+    SetReadOnlyByOwner(out);
+    return true;
+}
+
+std::unique_ptr<PositionArray> ModelStore::LoadRatingValues(int rulerId, AlternativeArray* alternatives)
+{
+    RulerValuesTable* table = database_.GetTables().rulerValues;
+    if (!table)
+        return nullptr;
+    if (!QueryTable(table, wxS("RulerID = ") + Quoted(rulerId), wxString()))
+        return nullptr;
+    bool pending = table->GetNext();
+    return TakeRulerValues(rulerId, alternatives, pending);
+}
+
+std::unique_ptr<PositionArray> ModelStore::LoadWeightingValues(int weightRulerId, Criterion* criterion)
+{
+    WeightRulerValuesTable* table = database_.GetTables().weightRulerValues;
+    if (!table)
+        return nullptr;
+    if (!QueryTable(table, wxS("WeightRulerID = ") + Quoted(weightRulerId), wxString()))
+        return nullptr;
+    auto positions = NewPositionArray();
+    while (table->GetNext()) {
+        Criterion* child = criterion ? criterion->FindChildByID(table->CriterionID) : nullptr;
+        if (child)
+            positions->push_back(new Position(child, table->Val));
+    }
+    return positions;
+}
+
+std::unique_ptr<PositionArray> ModelStore::LoadDMWeightingValues(int dmRulerId, DecisionMakerArray* decisionMakers)
+{
+    DMRulerValuesTable* table = database_.GetTables().dmRulerValues;
+    if (!table)
+        return nullptr;
+    if (!QueryTable(table, wxS("DMRulerID = ") + Quoted(dmRulerId), wxString()))
+        return nullptr;
+    auto positions = NewPositionArray();
+    while (table->GetNext())
+        positions->push_back(new Position(FindDecisionMaker(decisionMakers, table->DecisionMakerID), table->Val));
+    return positions;
+}
+
+bool ModelStore::LoadReferenceRatings(MeasurementArray* out, DecisionMakerArray* decisionMakers, bool readOnly)
+{
+    RulerTable* table = database_.GetTables().ruler;
+    if (!table || !out || !decisionMakers)
+        return false;
+    SQLiteConnection* connection = database_.GetConnection();
+    const wxString where =
+        connection ? BitAndExpression(connection->Dbms(), wxS("Type"), wxS("1")) + wxS(" = 1") : wxString();
+    if (!QueryTable(table, where, wxString()))
+        return false;
+    if (!BuildRatings(out, decisionMakers, nullptr, nullptr))
+        return false;
+    for (Measurement* measurement : *out)
+        measurement->SetReadOnly(readOnly);
+    return true;
+}
+
+std::unique_ptr<CriterionArray> ModelStore::LoadChildCriteria(int parentId)
+{
+    CriterionTable* table = database_.GetTables().criterion;
+    if (!table)
+        return nullptr;
+    if (!QueryTable(table, wxS("ParentID = ") + Quoted(parentId), wxString()))
+        return nullptr;
+    auto children = std::make_unique<CriterionArray>();
+    while (table->GetNext()) {
+        // In a damaged file a criterion may name itself as parent, or carry
+        // the "no item" id that roots have as parent: loading its children
+        // would come back to it for ever. Every other loop needs two rows
+        // with one id, which the primary key rules out.
+        if (table->ID == parentId || table->ID == kNoItemID)
+            continue;
+        children->Add(NewCriterionFromRow(*table));
+    }
+    return children;
+}
+
+std::unique_ptr<Criterion> ModelStore::LoadRootCriterion()
+{
+    std::unique_ptr<CriterionArray> roots = LoadChildCriteria(kNoItemID);
+    if (roots && !roots->IsEmpty()) {
+        // The lowest id wins when a damaged file has several roots.
+        std::unique_ptr<Criterion> root(roots->Item(0));
+        roots->RemoveAt(0);
+        roots->DeleteContents();
+        return root;
+    }
+    if (roots)
+        roots->DeleteContents();
+
+    auto root = std::make_unique<Criterion>(-1, wxString(UiTexts::Criteria), true);
+    if (!InsertCriterion(root.get()))
+        return nullptr;
+    return root;
+}
+
+bool ModelStore::GetCriterionWeights(int criterionId, int decisionMakerId, double* local, double* global)
+{
+    CriterionWeightsTable* table = database_.GetTables().criterionWeights;
+    if (!table)
+        return false;
+    table->DecisionMakerID = decisionMakerId;
+    table->CriterionID = criterionId;
+    double localWeight = 1.0;
+    double globalWeight = 1.0;
+    if (table->QueryOnKeyFields() && table->GetNext()) {
+        localWeight = table->LocalWeight;
+        globalWeight = table->GlobalWeight;
+    }
+    FinishReads();
+    if (local)
+        *local = localWeight;
+    if (global)
+        *global = globalWeight;
+    return true;
+}
+
+bool ModelStore::BuildRatings(MeasurementArray* out, DecisionMakerArray* decisionMakers, CriterionArray* criteria,
+                              AlternativeArray* alternatives)
+{
+    DeleteMeasurements(out);
+    const SchemaTables& tables = database_.GetTables();
+    RulerTable* rulers = tables.ruler;
+    RulerValuesTable* values = tables.rulerValues;
+    if (!out || !rulers || !values)
+        return false;
+
+    const bool merge = alternatives != nullptr;
+    bool valuesPending = merge && values->GetNext();
+    while (rulers->GetNext()) {
+        auto* measurement =
+            new Measurement(rulers->ID, wxString(rulers->Name), MeasurementRating, (rulers->Type & 1) != 0);
+        measurement->SetComments(wxString(rulers->Comments));
+        if (merge)
+            measurement->SetPositions(TakeRulerValues(rulers->ID, alternatives, valuesPending));
+        if (decisionMakers)
+            measurement->SetDecisionMaker(FindDecisionMaker(decisionMakers, rulers->DecisionMakerID));
+        if (criteria)
+            measurement->SetCriterion(FindCriterion(criteria, rulers->CriterionID));
+        out->Add(measurement);
+    }
+    return true;
+}
+
+std::unique_ptr<PositionArray> ModelStore::TakeRulerValues(int rulerId, AlternativeArray* alternatives,
+                                                           bool& valuesPending)
+{
+    RulerValuesTable* values = database_.GetTables().rulerValues;
+    auto positions = NewPositionArray();
+    if (!values)
+        return positions;
+    // Rulers and values come in the same order; rows of a lower ruler id
+    // than this one belong to no ruler being built and are passed over.
+    while (valuesPending && values->RulerID <= rulerId) {
+        if (values->RulerID == rulerId) {
+            if (Alternative* alternative = FindAlternativeByID(alternatives, values->AlternativeID))
+                positions->push_back(new Position(alternative, values->Val));
+        }
+        valuesPending = values->GetNext();
+    }
+    return positions;
+}
+
+void ModelStore::LoadCriteriaByIds(CriterionArray* out, const wxString& criterionIds)
+{
+    if (!out)
+        return;
+    out->DeleteContents();
+    CriterionTable* table = database_.GetTables().criterion;
+    // Without a list the statement would not even parse; a text that is not
+    // an id list must not reach it.
+    if (!table || !IsSQLIDList(criterionIds))
+        return;
+    table->SetFromClause(wxString());
+    table->SetWhereClause(wxS("ID IN ") + criterionIds);
+    table->SetOrderByClause(wxString());
+    if (table->Query()) {
+        while (table->GetNext())
+            out->Add(NewCriterionFromRow(*table));
+    }
+    table->SetWhereClause(wxString());
+}
+
+void ModelStore::SetReadOnlyByOwner(MeasurementArray* measurements)
+{
+    if (!measurements)
+        return;
+    for (Measurement* measurement : *measurements) {
+        const DecisionMaker* owner = measurement->GetDecisionMaker();
+        if (!owner)
+            continue;
+        const bool own = owner->GetID() == currentUser_.GetID() && owner->GetType() != 0;
+        measurement->SetReadOnly(!own);
+    }
+}

@@ -1,0 +1,457 @@
+// The writing operations of the model store: inserts, updates, ruler values
+// and deletions with their cascades.
+#include "model/ModelStore.h"
+
+#include "model/StoreTransaction.h"
+#include "storage/SchemaTables.h"
+
+namespace {
+
+wxString Decimal(int value)
+{
+    return wxString::Format(wxS("%u"), static_cast<unsigned>(value));
+}
+
+wxString Where(const wchar_t* column, int id)
+{
+    return wxString(column) + wxS(" = ") + Decimal(id);
+}
+
+// Ruler Type: bit 1 the reference flag, bit 4 exempts a ruler without
+// decision maker from the row condition of the ruler tables.
+constexpr std::int16_t kReferenceRulerType = 5;
+
+std::int16_t RulerTypeOf(const Measurement* measurement)
+{
+    return measurement->IsReference() ? kReferenceRulerType : 0;
+}
+
+int CriterionIdOf(const Measurement* measurement)
+{
+    const Criterion* criterion = measurement->GetCriterion();
+    return criterion ? criterion->GetID() : kNoItemID;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Row contents
+
+void ModelStore::FillAlternativeRow(const Alternative* alternative)
+{
+    AlternativeTable* t = database_.GetTables().alternative;
+    t->ID = alternative->GetID();
+    SetTextBuffer(t->Name, alternative->GetName());
+    SetTextBuffer(t->Comments, alternative->GetComments());
+    t->Type = alternative->IsReference() ? 1 : 0;
+}
+
+void ModelStore::FillCriterionRow(const Criterion* criterion)
+{
+    CriterionTable* t = database_.GetTables().criterion;
+    t->ID = criterion->GetID();
+    t->ParentID = criterion->GetParent() ? criterion->GetParent()->GetID() : kNoItemID;
+    SetTextBuffer(t->Name, criterion->GetName());
+    SetTextBuffer(t->Comments, criterion->GetComments());
+    t->IsPreferredHigher = criterion->IsPreferredHigher() ? 1 : 0;
+    t->Type = 0;
+}
+
+void ModelStore::FillDecisionMakerRow(const DecisionMaker* decisionMaker)
+{
+    DecisionMakerTable* t = database_.GetTables().decisionMaker;
+    t->ID = decisionMaker->GetID();
+    SetTextBuffer(t->Name, decisionMaker->GetName());
+    SetTextBuffer(t->Password, decisionMaker->GetPasswordHash());
+    SetTextBuffer(t->Comments, decisionMaker->GetComments());
+    t->Type = static_cast<std::int16_t>(decisionMaker->GetType());
+}
+
+int ModelStore::OwnerIdOf(const Measurement* measurement)
+{
+    const DecisionMaker* decisionMaker = measurement->GetDecisionMaker();
+    return decisionMaker ? decisionMaker->GetID() : currentUser_.GetID();
+}
+
+void ModelStore::FillRulerRow(const Measurement* measurement)
+{
+    RulerTable* t = database_.GetTables().ruler;
+    t->ID = measurement->GetID();
+    t->DecisionMakerID = OwnerIdOf(measurement);
+    t->CriterionID = CriterionIdOf(measurement);
+    SetTextBuffer(t->Name, measurement->GetName());
+    SetTextBuffer(t->Comments, measurement->GetComments());
+    t->Type = RulerTypeOf(measurement);
+}
+
+void ModelStore::FillWeightRulerRow(const Measurement* measurement)
+{
+    WeightRulerTable* t = database_.GetTables().weightRuler;
+    t->ID = measurement->GetID();
+    t->DMOwnerID = OwnerIdOf(measurement);
+    t->DMEvaluatorID = t->DMOwnerID;
+    t->CriterionID = CriterionIdOf(measurement);
+    SetTextBuffer(t->Name, measurement->GetName());
+    SetTextBuffer(t->Comments, measurement->GetComments());
+    t->Type = RulerTypeOf(measurement);
+}
+
+void ModelStore::FillDMRulerRow(const Measurement* measurement)
+{
+    DMRulerTable* t = database_.GetTables().dmRuler;
+    t->ID = measurement->GetID();
+    t->DecisionMakerID = OwnerIdOf(measurement);
+    t->CriterionID = CriterionIdOf(measurement);
+    SetTextBuffer(t->Name, measurement->GetName());
+    SetTextBuffer(t->Comments, measurement->GetComments());
+    t->Type = RulerTypeOf(measurement);
+}
+
+// ---------------------------------------------------------------------------
+// Inserts
+
+bool ModelStore::InsertFilledRow(DBTable* table, ModelItem* item)
+{
+    // The insert and the read of its id stand together: a row whose id the
+    // item never learns would be an orphan.
+    StoreTransaction unit(database_.GetConnection());
+    int id = -1;
+    if (unit.IsActive() && table->Insert())
+        id = table->GetMaxOID();
+    if (id <= 0 || !unit.Commit()) {
+        item->SetID(-1);
+        return false;
+    }
+    CommitOutside();
+    item->SetID(id);
+    return true;
+}
+
+bool ModelStore::InsertAlternative(Alternative* alternative)
+{
+    AlternativeTable* table = database_.GetTables().alternative;
+    if (!alternative || !table)
+        return false;
+    FillAlternativeRow(alternative);
+    return InsertFilledRow(table, alternative);
+}
+
+bool ModelStore::InsertCriterion(Criterion* criterion)
+{
+    CriterionTable* table = database_.GetTables().criterion;
+    if (!criterion || !table)
+        return false;
+    FillCriterionRow(criterion);
+    return InsertFilledRow(table, criterion);
+}
+
+bool ModelStore::InsertDecisionMaker(DecisionMaker* decisionMaker)
+{
+    DecisionMakerTable* table = database_.GetTables().decisionMaker;
+    if (!decisionMaker || !table)
+        return false;
+    FillDecisionMakerRow(decisionMaker);
+    return InsertFilledRow(table, decisionMaker);
+}
+
+bool ModelStore::InsertMeasurement(Measurement* measurement)
+{
+    const SchemaTables& tables = database_.GetTables();
+    if (!measurement || !tables.ruler || !tables.weightRuler || !tables.dmRuler)
+        return false;
+    switch (measurement->GetMeasurementKind()) {
+    case MeasurementRating:
+        FillRulerRow(measurement);
+        return InsertFilledRow(tables.ruler, measurement);
+    case MeasurementCriteriaWeighting:
+        FillWeightRulerRow(measurement);
+        return InsertFilledRow(tables.weightRuler, measurement);
+    case MeasurementDMWeighting:
+        FillDMRulerRow(measurement);
+        return InsertFilledRow(tables.dmRuler, measurement);
+    default:
+        measurement->SetID(-1);
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Updates
+
+template <typename Table, typename Fill>
+bool ModelStore::UpdateRow(Table* table, int id, Fill fill)
+{
+    table->ID = id;
+    const bool found = table->QueryOnKeyFields() && table->GetNext();
+    FinishReads();
+    fill();
+    // An item whose row is gone is not written back as a new row.
+    if (!found || !table->Update())
+        return false;
+    CommitOutside();
+    return true;
+}
+
+bool ModelStore::UpdateAlternative(Alternative* alternative)
+{
+    AlternativeTable* table = database_.GetTables().alternative;
+    if (!alternative || !table)
+        return false;
+    return UpdateRow(table, alternative->GetID(), [&] { FillAlternativeRow(alternative); });
+}
+
+bool ModelStore::UpdateCriterion(Criterion* criterion)
+{
+    CriterionTable* table = database_.GetTables().criterion;
+    if (!criterion || !table)
+        return false;
+    return UpdateRow(table, criterion->GetID(), [&] { FillCriterionRow(criterion); });
+}
+
+bool ModelStore::UpdateDecisionMaker(DecisionMaker* decisionMaker)
+{
+    DecisionMakerTable* table = database_.GetTables().decisionMaker;
+    if (!decisionMaker || !table)
+        return false;
+    return UpdateRow(table, decisionMaker->GetID(), [&] { FillDecisionMakerRow(decisionMaker); });
+}
+
+bool ModelStore::SaveMeasurement(Measurement* measurement)
+{
+    const SchemaTables& tables = database_.GetTables();
+    if (!measurement || !tables.ruler || !tables.weightRuler)
+        return false;
+    const int id = measurement->GetID();
+    switch (measurement->GetMeasurementKind()) {
+    case MeasurementRating:
+        return UpdateRow(tables.ruler, id, [&] { FillRulerRow(measurement); });
+    case MeasurementCriteriaWeighting:
+        return UpdateRow(tables.weightRuler, id, [&] { FillWeightRulerRow(measurement); });
+    case MeasurementDMWeighting:
+        return tables.dmRuler && UpdateRow(tables.dmRuler, id, [&] { FillDMRulerRow(measurement); });
+    default:
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Values
+
+template <typename Table>
+bool ModelStore::StoreValue(Table* table, std::int32_t& rulerKey, std::int32_t& itemKey, int rulerId, int itemId,
+                            double value)
+{
+    if (!table)
+        return false;
+    rulerKey = rulerId;
+    itemKey = itemId;
+    const bool found = table->QueryOnKeyFields() && table->GetNext();
+    FinishReads();
+    rulerKey = rulerId;
+    itemKey = itemId;
+    table->Val = value;
+    if (!(found ? table->Update() : table->Insert()))
+        return false;
+    CommitOutside();
+    return true;
+}
+
+bool ModelStore::StoreRatingValue(int rulerId, int alternativeId, double value)
+{
+    RulerValuesTable* t = database_.GetTables().rulerValues;
+    return t && StoreValue(t, t->RulerID, t->AlternativeID, rulerId, alternativeId, value);
+}
+
+bool ModelStore::StoreWeightingValue(int weightRulerId, int criterionId, double value)
+{
+    WeightRulerValuesTable* t = database_.GetTables().weightRulerValues;
+    return t && StoreValue(t, t->WeightRulerID, t->CriterionID, weightRulerId, criterionId, value);
+}
+
+bool ModelStore::StoreDMWeightingValue(int dmRulerId, int decisionMakerId, double value)
+{
+    DMRulerValuesTable* t = database_.GetTables().dmRulerValues;
+    return t && StoreValue(t, t->DMRulerID, t->DecisionMakerID, dmRulerId, decisionMakerId, value);
+}
+
+// ---------------------------------------------------------------------------
+// Deletions
+
+bool ModelStore::DeleteAlternative(Alternative* alternative)
+{
+    const SchemaTables& tables = database_.GetTables();
+    if (!alternative || !tables.alternative || !tables.rulerValues)
+        return false;
+    const int id = alternative->GetID();
+    StoreTransaction unit(database_.GetConnection());
+    const bool deleted = unit.IsActive() && tables.rulerValues->DeleteWhere(Where(L"AlternativeID", id)) &&
+                         tables.alternative->DeleteWhere(Where(L"ID", id));
+    if (!deleted || !unit.Commit())
+        return false;
+    CommitOutside();
+    return true;
+}
+
+bool ModelStore::DeleteCriterion(Criterion* criterion)
+{
+    const SchemaTables& tables = database_.GetTables();
+    SQLiteConnection* connection = database_.GetConnection();
+    if (!criterion || !connection || !tables.criterion || !tables.ruler || !tables.weightRuler ||
+        !tables.weightRulerValues || !tables.dmRuler)
+        return false;
+    const wxString c = Decimal(criterion->GetID());
+
+    // Children left behind would turn up as leaves of nothing: they go
+    // first, and while any remains the criterion stays.
+    tables.criterion->SetWhereClause(wxS("ParentID = ") + c + wxS(" AND ID <> ") + c);
+    const int children = tables.criterion->Count();
+    tables.criterion->SetWhereClause(wxString());
+    if (children != 0)
+        return false;
+
+    StoreTransaction unit(connection);
+    if (!unit.IsActive())
+        return false;
+    const bool deleted =
+        connection->ExecSql(wxString(wxS("DELETE FROM RulerValues WHERE RulerValues.RulerID IN ")) +
+                            wxS("(SELECT ID FROM Ruler WHERE ") + wxS("CriterionID = ") + c + wxS(")")) &&
+        connection->ExecSql(wxString(wxS("DELETE FROM WeightRulerValues WHERE WeightRulerValues.WeightRulerID IN ")) +
+                            wxS("(SELECT ID FROM WeightRuler WHERE + ") + wxS("CriterionID = ") + c + wxS(")")) &&
+        connection->ExecSql(wxString(wxS("DELETE FROM DMRulerValues WHERE DMRulerValues.DMRulerID IN ")) +
+                            wxS("(SELECT ID FROM DMRuler WHERE + ") + wxS("CriterionID = ") + c + wxS(")")) &&
+        tables.ruler->DeleteWhere(wxS("CriterionID = ") + c) &&
+        tables.weightRuler->DeleteWhere(wxS("CriterionID = ") + c) &&
+        tables.dmRuler->DeleteWhere(wxS("CriterionID = ") + c) &&
+        tables.weightRulerValues->DeleteWhere(wxS("CriterionID = ") + c) &&
+        tables.criterion->DeleteWhere(wxS("ID = ") + c);
+    if (!deleted || !unit.Commit())
+        return false;
+    CommitOutside();
+    return true;
+}
+
+bool ModelStore::DeleteMeasurement(Measurement* measurement)
+{
+    const SchemaTables& tables = database_.GetTables();
+    if (!measurement || !tables.ruler || !tables.rulerValues || !tables.weightRuler || !tables.weightRulerValues)
+        return false;
+    const int id = measurement->GetID();
+    DBTable* values = nullptr;
+    DBTable* rulers = nullptr;
+    const wchar_t* valueKey = nullptr;
+    switch (measurement->GetMeasurementKind()) {
+    case MeasurementRating:
+        values = tables.rulerValues;
+        rulers = tables.ruler;
+        valueKey = L"RulerID";
+        break;
+    case MeasurementCriteriaWeighting:
+        values = tables.weightRulerValues;
+        rulers = tables.weightRuler;
+        valueKey = L"WeightRulerID";
+        break;
+    case MeasurementDMWeighting:
+        values = tables.dmRulerValues;
+        rulers = tables.dmRuler;
+        valueKey = L"DMRulerID";
+        break;
+    default:
+        return false;
+    }
+    if (!values || !rulers)
+        return false;
+    StoreTransaction unit(database_.GetConnection());
+    const bool deleted =
+        unit.IsActive() && values->DeleteWhere(Where(valueKey, id)) && rulers->DeleteWhere(Where(L"ID", id));
+    if (!deleted || !unit.Commit())
+        return false;
+    CommitOutside();
+    return true;
+}
+
+bool ModelStore::DeleteMeasurementValues(Measurement* measurement)
+{
+    if (!measurement)
+        return false;
+    const SchemaTables& tables = database_.GetTables();
+    DBTable* values = nullptr;
+    const wchar_t* valueKey = nullptr;
+    switch (measurement->GetMeasurementKind()) {
+    case MeasurementRating:
+        values = tables.rulerValues;
+        valueKey = L"RulerID";
+        break;
+    case MeasurementCriteriaWeighting:
+        values = tables.weightRulerValues;
+        valueKey = L"WeightRulerID";
+        break;
+    case MeasurementDMWeighting:
+        values = tables.dmRulerValues;
+        valueKey = L"DMRulerID";
+        break;
+    default:
+        return false;
+    }
+    if (!values || !values->DeleteWhere(Where(valueKey, measurement->GetID())))
+        return false;
+    CommitOutside();
+    return true;
+}
+
+bool ModelStore::DeleteRatingsOfDecisionMaker(int decisionMakerId)
+{
+    const SchemaTables& tables = database_.GetTables();
+    RulerTable* rulers = tables.ruler;
+    RulerValuesTable* values = tables.rulerValues;
+    if (!rulers || !values || !QueryTable(rulers, Where(L"DecisionMakerID", decisionMakerId), wxString()))
+        return false;
+    bool ok = true;
+    while (ok && rulers->GetNext())
+        ok = values->DeleteWhere(Where(L"RulerID", rulers->ID));
+    return ok && rulers->DeleteWhere(Where(L"DecisionMakerID", decisionMakerId));
+}
+
+bool ModelStore::DeleteWeightingsOfDecisionMaker(int decisionMakerId)
+{
+    const SchemaTables& tables = database_.GetTables();
+    WeightRulerTable* rulers = tables.weightRuler;
+    WeightRulerValuesTable* values = tables.weightRulerValues;
+    const wxString where = Where(L"DMOwnerID", decisionMakerId) + wxS(" OR ") + Where(L"DMEvaluatorID", decisionMakerId);
+    if (!rulers || !values || !QueryTable(rulers, where, wxString()))
+        return false;
+    bool ok = true;
+    while (ok && rulers->GetNext())
+        ok = values->DeleteWhere(Where(L"WeightRulerID", rulers->ID));
+    return ok && rulers->DeleteWhere(Where(L"DMOwnerID", decisionMakerId)) &&
+           rulers->DeleteWhere(Where(L"DMEvaluatorID", decisionMakerId));
+}
+
+bool ModelStore::DeleteDMWeightingsOfDecisionMaker(int decisionMakerId)
+{
+    const SchemaTables& tables = database_.GetTables();
+    DMRulerTable* rulers = tables.dmRuler;
+    DMRulerValuesTable* values = tables.dmRulerValues;
+    if (!rulers || !values || !QueryTable(rulers, Where(L"DecisionMakerID", decisionMakerId), wxString()))
+        return false;
+    bool ok = true;
+    while (ok && rulers->GetNext())
+        ok = values->DeleteWhere(Where(L"DMRulerID", rulers->ID));
+    return ok && rulers->DeleteWhere(Where(L"DecisionMakerID", decisionMakerId));
+}
+
+bool ModelStore::DeleteDecisionMaker(DecisionMaker* decisionMaker)
+{
+    const SchemaTables& tables = database_.GetTables();
+    if (!decisionMaker || !tables.decisionMaker)
+        return false;
+    const int d = decisionMaker->GetID();
+    StoreTransaction unit(database_.GetConnection());
+    const bool deleted = unit.IsActive() && DeleteRatingsOfDecisionMaker(d) && DeleteWeightingsOfDecisionMaker(d) &&
+                         DeleteDMWeightingsOfDecisionMaker(d) && tables.dmRulerValues &&
+                         tables.dmRulerValues->DeleteWhere(Where(L"DecisionMakerID", d)) &&
+                         tables.decisionMaker->DeleteWhere(Where(L"ID", d));
+    if (!deleted || !unit.Commit())
+        return false;
+    CommitOutside();
+    return true;
+}

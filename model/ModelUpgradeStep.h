@@ -1,0 +1,40 @@
+// Conversion of a version 1.2 model database to the current format.
+#pragma once
+
+#include <wx/string.h>
+
+class SQLiteConnection;
+
+/// Converts a 1.2 model database in place: the decision-maker weights kept
+/// in DecisionMaker.Weight become "Decision Maker Weights" rulers on every
+/// top-level criterion for every model owner, the column goes, and VER
+/// becomes 1.3. The conversion is one unit: when any step fails the file
+/// stays exactly as it was, still at 1.2. Made on the stack for one run.
+class ModelUpgradeStep {
+public:
+    ModelUpgradeStep() = default;
+    virtual ~ModelUpgradeStep() = default;
+
+    ModelUpgradeStep(const ModelUpgradeStep&) = delete;
+    ModelUpgradeStep& operator=(const ModelUpgradeStep&) = delete;
+
+    /// Upgrades the database on `connection` when it is at version 1.2
+    /// (1.2 to below 1.3); any other version is refused as unrecognised.
+    /// Must not be run inside a caller's transaction.
+    virtual bool Run(SQLiteConnection* connection, const wxString& modelName, bool flag);
+    /// Whether the run was abandoned; no step here abandons one.
+    virtual bool WasAborted();
+    virtual bool Upgrade();
+    /// Switches a server connection to the model's database; always true.
+    virtual bool Prepare(bool flag);
+    /// Writes VER = 1.3; part of the upgrade's unit.
+    virtual bool SetCurrentVersion();
+
+private:
+    SQLiteConnection* connection_ = nullptr;
+    wxString modelName_;
+    bool aborted_ = false;
+};
+
+/// The text of the latest failed upgrade; empty after a successful run.
+wxString GetLastUpgradeError();
