@@ -1,0 +1,142 @@
+// The solver's data source: rating rulers, their values and weights, and the
+// test whether every selected rating is complete.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "solverlib/DataSource.h"
+#include "storage/DBTable.h"
+#include "storage/SolutionContainer.h"
+
+class DMWeightCalculator;
+
+/// What a solve covers: SQL id lists ("" for no restriction) and the
+/// criterion at the top of the solve.
+struct SolveFilter
+{
+    std::int32_t criterionId = 0;
+    wxString decisionMakerIds;
+    wxString criterionIds;
+    wxString alternativeIds;
+};
+
+/// The where clause shared by the rating queries: the filter's lists, the
+/// joins of DecisionMaker, Criterion, Ruler, RulerValues and Alternative, and
+/// no ruler or alternative whose Type has bit 0 set.
+wxString BuildRulerWhereClause(const SolveFilter& filter, int dbmsKind);
+
+/// The values of the selected rating rulers, one row per value, ordered by
+/// decision maker, ruler and alternative, with the ruler's criterion weight
+/// (1 for a decision maker without any criterion weights).
+class RulerValuesQuery : public DBTable
+{
+public:
+    explicit RulerValuesQuery(SQLiteConnection* connection);
+    virtual bool Run(const SolveFilter& filter);
+
+    std::int32_t RulerID = 0;
+    std::int32_t AlternativeID = 0;
+    double Val = 0.0;
+    std::int32_t DecisionMakerID = 0;
+    std::int32_t CriterionID = 0;
+    double CritWeight = 0.0;
+    std::int16_t IsPreferredHigher = 0;
+};
+
+/// The alternatives that carry selected ratings, by id.
+class UsedAlternativesQuery : public DBTable
+{
+public:
+    explicit UsedAlternativesQuery(SQLiteConnection* connection);
+    /// Empties `items`, then inserts one entry per alternative in id order.
+    virtual bool Load(const SolveFilter& filter, ModelItemIDList& items);
+
+    std::int32_t AlternativeID = 0;
+    wchar_t Name[TextBufferChars(120)] = {};
+};
+
+/// One cached norm factor of a decision maker.
+struct NormFactorInfo
+{
+    std::int32_t decisionMakerId = 0;
+    double factor = 1.0;
+};
+
+/// The norm factor of a decision maker: the product of its global weights on
+/// the path of the solve's top criterion, computed once per decision maker.
+class WeightInfoQuery : public DBTable
+{
+public:
+    WeightInfoQuery(SQLiteConnection* connection, const SolveFilter& filter);
+    virtual double GetNormFactor(int decisionMakerId);
+    virtual double ComputeNormFactor(int decisionMakerId);
+
+    double Value = 0.0;
+
+private:
+    SolveFilter m_filter;
+    std::vector<NormFactorInfo> m_cache;  // sorted by decision-maker id
+};
+
+/// Which selected decision-maker/criterion pairs lack a complete rating, and
+/// which alternatives each of them lacks.
+class SolvabilityInfoQuery : public DBTable
+{
+public:
+    SolvabilityInfoQuery(SQLiteConnection* connection, const SolveFilter& filter);
+    /// The SQL of the pairs whose ratings do not hold `expected` values.
+    virtual wxString QueryIncompleteRatings(long expected);
+    /// Appends up to five incomplete pairs to `nodes`, each with the
+    /// alternatives it lacks. True when the ratings are incomplete, and also
+    /// when the check itself cannot run: a model that cannot be checked is
+    /// not solved.
+    virtual bool FindUnmeasuredNodes(long expected, UnmeasuredNodeList& nodes);
+    /// The alternatives the decision maker has not placed on the criterion's
+    /// rating, by name.
+    virtual bool LoadMissingAlternatives(int decisionMakerId, int criterionId, ModelItemIDList& list);
+
+    std::int32_t DMID = 0;
+    std::int32_t CritID = 0;
+    std::int32_t AltID = 0;
+    wchar_t AltName[TextBufferChars(120)] = {};
+
+private:
+    wxString FilterPrefix() const;
+
+    SolveFilter m_filter;
+};
+
+/// The Solver's only way to the model: loads the rating matrices and weights
+/// for a filter and tests the selected ratings for completeness.
+class SolverDataSource : public DataSource
+{
+public:
+    SolverDataSource() = default;
+    ~SolverDataSource() override;
+
+    /// items: the rated alternatives by id; second: only emptied; one matrix
+    /// per rating ruler (rows: alternative position from 1, signed value) and
+    /// one weight per ruler.
+    bool LoadData(ModelItemIDList& items, ModelItemIDList& second, MatrixList& matrices,
+                  ValueList& weights) override;
+    void MakeQueries() override;
+    void FreeQueries() override;
+    virtual void SetFilter(const SolveFilter& filter);
+    /// True when the model cannot be solved for the filter: some selected
+    /// rating is incomplete (the container's nodes say which), or the check
+    /// cannot run.
+    virtual bool CheckSolvability(SolutionContainer* container);
+
+    const SolveFilter& GetFilter() const { return m_filter; }
+
+private:
+    bool ReadValues(ModelItemIDList& items, MatrixList& matrices, ValueList& weights, DMWeightCalculator& calculator);
+
+    SolveFilter m_filter;
+    RulerValuesQuery* m_rulerValuesQuery = nullptr;
+    WeightInfoQuery* m_weightInfoQuery = nullptr;
+    UsedAlternativesQuery* m_usedAlternativesQuery = nullptr;
+};

@@ -1,0 +1,84 @@
+// The weight estimation's data source: one decision maker's criteria
+// weightings of one criterion node.
+#pragma once
+
+#include <cstdint>
+
+#include <wx/string.h>
+
+#include "solverlib/DataSource.h"
+#include "storage/DBTable.h"
+
+/// The where clause of the weighting queries: the evaluator and the node
+/// (each dropped when its name is empty), matched by name.
+wxString BuildWeightRulerWhereClause(const wxString& decisionMaker, const wxString& criterion,
+                                     SQLiteConnection* connection);
+
+/// The child criteria that appear on the selected weightings, by id.
+class UsedCriteriaQuery : public DBTable
+{
+public:
+    explicit UsedCriteriaQuery(SQLiteConnection* connection);
+    /// Empties `items`, then inserts one entry per criterion in id order.
+    virtual bool Load(const wxString& decisionMaker, const wxString& criterion, ModelItemIDList& items);
+
+    std::int32_t CriterionID = 0;
+    wchar_t Name[TextBufferChars(120)] = {};
+};
+
+/// One row per selected weighting, in increasing ruler id.
+class WeightRulerInfoQuery : public DBTable
+{
+public:
+    explicit WeightRulerInfoQuery(SQLiteConnection* connection);
+    virtual bool Run(const wxString& decisionMaker, const wxString& criterion);
+
+    wchar_t Name[TextBufferChars(120)] = {};
+    std::int32_t DMEvaluatorID = 0;
+    std::int32_t ItemCount = 0;
+    std::int32_t WeightRulerID = 0;
+};
+
+/// The values on the selected weightings, by ruler and criterion.
+class WeightRulerValuesQuery : public DBTable
+{
+public:
+    explicit WeightRulerValuesQuery(SQLiteConnection* connection);
+    virtual bool Run(const wxString& decisionMaker, const wxString& criterion);
+
+    std::int32_t WeightRulerID = 0;
+    std::int32_t CriterionID = 0;
+    double Val = 0.0;
+};
+
+/// Reads the weightings that the decision maker set for the node: the child
+/// criteria placed on them, one record, one matrix (position of a child from
+/// 1, its value) and one weight of 1 per weighting, and the node's number of
+/// children.
+class WeightDataSource : public DataSource
+{
+public:
+    WeightDataSource() = default;
+    ~WeightDataSource() override;
+
+    bool LoadData(ModelItemIDList& items, ModelItemIDList& weightings, MatrixList& matrices,
+                  ValueList& weights) override;
+    void MakeQueries() override;
+    void FreeQueries() override;
+    virtual void SetDecisionMaker(const wxString& name) { m_decisionMaker = name; }
+    /// Sets the node and counts its children.
+    virtual void SetCriterion(const wxString& name);
+    virtual int GetChildCount() { return m_childCount; }
+    virtual void CountChildren();
+
+private:
+    bool ReadWeightings(ModelItemIDList& items, ModelItemIDList& weightings, MatrixList& matrices,
+                        ValueList& weights);
+
+    wxString m_decisionMaker;
+    wxString m_criterion;
+    std::int32_t m_childCount = 0;
+    WeightRulerInfoQuery* m_infoQuery = nullptr;
+    WeightRulerValuesQuery* m_valuesQuery = nullptr;
+    UsedCriteriaQuery* m_usedCriteriaQuery = nullptr;
+};

@@ -1,0 +1,355 @@
+#include "solverlib/WeightGenerator.h"
+
+#include <cmath>
+
+#include <wx/wxsqlite3.h>
+
+#include "storage/CriterionInfoQuery.h"
+#include "storage/DBManager.h"
+#include "storage/SchemaTables.h"
+#include "storage/SolutionContainer.h"
+
+namespace {
+
+wxString Id(int id)
+{
+    return wxString::Format(L"%u", static_cast<unsigned>(id));
+}
+
+/// All writes of one decision maker's run, undone together on failure. A
+/// savepoint, so that it also nests inside a transaction of the caller.
+class WeightTransaction
+{
+public:
+    explicit WeightTransaction(SQLiteConnection* connection) : m_connection(connection) {}
+    WeightTransaction(const WeightTransaction&) = delete;
+    WeightTransaction& operator=(const WeightTransaction&) = delete;
+    ~WeightTransaction() { Rollback(); }
+
+    bool Begin()
+    {
+        if (!Run([](wxSQLite3Database& db) { db.Savepoint(kName); }))
+            return false;
+        m_open = true;
+        return true;
+    }
+    bool Commit()
+    {
+        if (!m_open)
+            return false;
+        if (!Run([](wxSQLite3Database& db) { db.ReleaseSavepoint(kName); }))
+        {
+            Rollback();
+            return false;
+        }
+        m_open = false;
+        return true;
+    }
+    void Rollback()
+    {
+        if (!m_open)
+            return;
+        m_open = false;
+        Run([](wxSQLite3Database& db) {
+            db.Rollback(kName);
+            db.ReleaseSavepoint(kName);
+        });
+    }
+
+private:
+    static constexpr const wchar_t* kName = L"WeightGeneration";
+
+    template <typename Step>
+    bool Run(Step step)
+    {
+        wxSQLite3Database* db = m_connection ? m_connection->GetDatabase() : nullptr;
+        if (!db)
+            return false;
+        // No statement of the layer may stay active across the boundary.
+        m_connection->FinishAllResultSets();
+        try
+        {
+            step(*db);
+            return true;
+        }
+        catch (const wxSQLite3Exception&)
+        {
+            return false;
+        }
+    }
+
+    SQLiteConnection* m_connection;
+    bool m_open = false;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+DMQuery::DMQuery(SQLiteConnection* connection) : DBTable(connection, L"DMQuery", 1, L"DMQuery", true)
+{
+    SetColDefs(0, L"DecisionMakerID", COLUMN_KIND_INTEGER, &DecisionMakerID, COLUMN_CTYPE_INTEGER, 4, false,
+               false, false, true);
+    Open(false, false);
+}
+
+std::int32_t DMQuery::FindDecisionMaker(const wxString& name)
+{
+    if (name.empty())
+        return 0;
+    DecisionMakerID = 0;
+    if (!QueryBySqlStmt(L"SELECT ID FROM DecisionMaker WHERE Name = " + QuoteSQLString(name, GetConnection())) ||
+        !GetNext())
+        return 0;
+    return DecisionMakerID;
+}
+
+// ---------------------------------------------------------------------------
+
+int LocalWeightList::FindByCriterion(int criterionId)
+{
+    int low = 0;
+    int high = Count() - 1;
+    while (low <= high)
+    {
+        const int middle = low + (high - low) / 2;
+        const int id = At(middle).CritID;
+        if (id == criterionId)
+            return middle;
+        if (id < criterionId)
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    return -1;
+}
+
+LocalWeightQuery::LocalWeightQuery(SQLiteConnection* connection)
+    : DBTable(connection, L"LocalWeightQuery", 4, L"LocalWeightQuery", true)
+{
+    SetColDefs(0, L"Name", COLUMN_KIND_TEXT, Name, COLUMN_CTYPE_TEXT, 120);
+    SetColDefs(1, L"CritID", COLUMN_KIND_INTEGER, &CritID, COLUMN_CTYPE_INTEGER, 4, false, false, false, true);
+    SetColDefs(2, L"ParentID", COLUMN_KIND_INTEGER, &ParentID, COLUMN_CTYPE_INTEGER, 4, false, false, false, true);
+    SetColDefs(3, L"LocalWeight", COLUMN_KIND_FLOAT, &LocalWeight, COLUMN_CTYPE_DOUBLE, 8, false, false, false,
+               true);
+    Open(false, false);
+}
+
+bool LocalWeightQuery::Load(const wxString& decisionMaker, LocalWeightList& list)
+{
+    list.Clear();
+    if (decisionMaker.empty())
+        return false;
+    if (!QueryBySqlStmt(L"SELECT Criterion.Name, Criterion.ID, Criterion.ParentID, CriterionWeights.LocalWeight "
+                        L"FROM Criterion, CriterionWeights, DecisionMaker "
+                        L"WHERE DecisionMaker.Name = " + QuoteSQLString(decisionMaker, GetConnection()) +
+                        L" AND DecisionMaker.ID = CriterionWeights.DecisionMakerID"
+                        L" AND Criterion.ID = CriterionWeights.CriterionID"
+                        L" ORDER BY Criterion.ID"))
+        return false;
+    while (GetNext())
+    {
+        LocalWeightRow row;
+        row.Name = Name;
+        row.CritID = CritID;
+        row.ParentID = ParentID;
+        row.LocalWeight = LocalWeight;
+        list.Append(row);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+WeightGenerator::WeightGenerator()
+{
+    m_engine.SetWeightSource(&m_source);
+}
+
+void WeightGenerator::SetDBManager(DBManager* dbManager)
+{
+    m_dbManager = dbManager;
+    m_source.SetDBManager(dbManager);
+}
+
+std::int32_t WeightGenerator::WeightingMode() const
+{
+    const PropertiesTable* properties = m_dbManager ? m_dbManager->GetTables().properties : nullptr;
+    return properties ? properties->GetWeightingMode() : kDefaultWeightingMode;
+}
+
+bool WeightGenerator::Initialize()
+{
+    if (!ClearWeights(true))
+        return false;
+    m_dbManager->CommitTrans();
+    return true;
+}
+
+bool WeightGenerator::ClearWeights(bool everything)
+{
+    CriterionWeightsTable* weights = m_dbManager ? m_dbManager->GetTables().criterionWeights : nullptr;
+    if (!weights)
+        return false;
+    if (everything || WeightingMode() == kDefaultWeightingMode)
+        return weights->DeleteWhere(L"1 = 1");
+    if (m_decisionMakerId == 0)
+        return false;
+    return weights->DeleteWhere(L"DecisionMakerID = " + Id(m_decisionMakerId));
+}
+
+bool WeightGenerator::AssignEqualWeights(int criterionId, int count, SolutionContainer& container)
+{
+    container.ClearValues();
+    CriterionTable* criteria = m_dbManager ? m_dbManager->GetTables().criterion : nullptr;
+    if (!criteria || count < 1)
+        return false;
+    criteria->SetWhereClause(L"ParentID = " + Id(criterionId));
+    const bool ran = criteria->Query();
+    // The table object is the program's: leave no condition behind on it.
+    criteria->SetWhereClause(wxString());
+    for (int taken = 0; ran && taken < count && criteria->GetNext(); ++taken)
+        container.GetValues().push_back(
+            std::make_unique<SolutionValue>(criteria->ID, wxString(criteria->Name), 1.0 / count));
+    return ran;
+}
+
+bool WeightGenerator::StoreWeight(int decisionMakerId, int criterionId, double value, bool insert)
+{
+    CriterionWeightsTable* weights = m_dbManager ? m_dbManager->GetTables().criterionWeights : nullptr;
+    if (!weights || !std::isfinite(value))
+        return false;
+    if (insert)
+    {
+        weights->DecisionMakerID = decisionMakerId;
+        weights->CriterionID = criterionId;
+        weights->LocalWeight = value;
+        weights->GlobalWeight = 1.0;
+        return weights->Insert();
+    }
+    return weights->ExecuteSql(L"UPDATE CriterionWeights SET GlobalWeight = " + wxString::FromCDouble(value, 20) +
+                               L" WHERE DecisionMakerID = " + Id(decisionMakerId) +
+                               L" AND CriterionID = " + Id(criterionId));
+}
+
+bool WeightGenerator::ComputeLocalWeights(bool& defaultsUsed, SolutionContainer& container)
+{
+    m_criterionId = 0;
+    ModelItemIDList parents;
+    {
+        CriterionInfoQuery query(m_dbManager->GetConnection());
+        if (!query.GetParentCriteria(parents))
+            return false;
+    }
+    defaultsUsed = false;
+    bool ok = true;
+    for (const auto& parent : parents)
+    {
+        if (!ok || !parent)
+            break;
+        m_criterionId = parent->id;
+        m_source.SetCriterion(parent->name);
+        const int children = m_source.GetChildCount();
+        ok = children > 0 && m_engine.Load();
+        if (ok)
+        {
+            const int weightings = m_engine.MatrixCount();
+            if (children != 1 && weightings != 0)
+            {
+                ok = m_engine.Estimate(&container);
+            }
+            else
+            {
+                if (weightings == 0)
+                    defaultsUsed = true;
+                // A node whose children cannot even be listed gets no weights:
+                // that is a failed run, not a quiet gap in the table.
+                ok = AssignEqualWeights(m_criterionId, children, container);
+            }
+        }
+        SolvabilityRecord& record = container.GetSolvability();
+        record.criterionNamed = 1;
+        record.criterionId = m_criterionId;
+        record.kind = 2;
+        for (size_t i = 0; ok && i < container.GetValues().size(); ++i)
+        {
+            const SolutionValue* value = container.GetValues()[i].get();
+            ok = value && StoreWeight(m_decisionMakerId, value->id, value->value, true);
+        }
+    }
+    return ok;
+}
+
+bool WeightGenerator::ComputeGlobalWeights()
+{
+    LocalWeightList list;
+    {
+        LocalWeightQuery query(m_dbManager->GetConnection());
+        if (!query.Load(m_decisionMaker, list))
+            return false;
+    }
+    const int count = list.Count();
+    for (int i = 0; i < count; ++i)
+    {
+        const std::int32_t criterion = list.At(i).CritID;
+        double global = 1.0;
+        int steps = 0;
+        for (int at = list.FindByCriterion(criterion); at >= 0; at = list.FindByCriterion(list.At(at).ParentID))
+        {
+            // A path longer than the list goes round in a circle: the parent
+            // chain of the file is damaged.
+            if (++steps > count)
+                return false;
+            global *= list.At(at).LocalWeight;
+        }
+        if (!StoreWeight(m_decisionMakerId, criterion, global, false))
+            return false;
+    }
+    return true;
+}
+
+bool WeightGenerator::CopyWeightsToAllDecisionMakers()
+{
+    SQLiteConnection* connection = m_dbManager ? m_dbManager->GetConnection() : nullptr;
+    if (!connection)
+        return true;
+    if (m_dbManager->GetTables().properties && WeightingMode() != kDefaultWeightingMode)
+        return true;
+    return connection->ExecSql(L"INSERT INTO CriterionWeights (DecisionMakerID, CriterionID, GlobalWeight, LocalWeight) "
+                               L"SELECT DecisionMaker.ID, CriterionWeights.CriterionID, "
+                               L"CriterionWeights.GlobalWeight, CriterionWeights.LocalWeight "
+                               L"FROM CriterionWeights, DecisionMaker "
+                               L"WHERE CriterionWeights.DecisionMakerID <> DecisionMaker.ID");
+}
+
+bool WeightGenerator::GenerateWeights(const wxString& decisionMaker, bool& defaultsUsed,
+                                      SolutionContainer* container)
+{
+    SQLiteConnection* connection = m_dbManager ? m_dbManager->GetConnection() : nullptr;
+    if (!connection || !container)
+        return false;
+    m_criterionId = 0;
+    m_decisionMaker = decisionMaker;
+    // The decision maker is resolved before anything is deleted: an unknown
+    // or empty name must not cost anybody their weights.
+    {
+        DMQuery query(connection);
+        m_decisionMakerId = query.FindDecisionMaker(decisionMaker);
+    }
+    if (m_decisionMakerId == 0)
+    {
+        container->Reset();
+        return false;
+    }
+    m_source.SetDecisionMaker(decisionMaker);
+
+    WeightTransaction transaction(connection);
+    bool result = transaction.Begin() && ClearWeights(false) && ComputeLocalWeights(defaultsUsed, *container) &&
+                  ComputeGlobalWeights() && CopyWeightsToAllDecisionMakers();
+    if (result)
+        result = transaction.Commit();
+    else
+        transaction.Rollback();
+    m_dbManager->CommitTrans();
+    return result;
+}

@@ -1,0 +1,98 @@
+// Local and global criteria weights of one decision maker, written to the
+// model's CriterionWeights table.
+#pragma once
+
+#include <cstdint>
+
+#include <wx/string.h>
+
+#include "solverlib/SolverLists.h"
+#include "solverlib/WeightDataSource.h"
+#include "solverlib/WeightEngine.h"
+#include "storage/DBTable.h"
+
+class DBManager;
+class SolutionContainer;
+
+/// The id of a decision maker found by name.
+class DMQuery : public DBTable
+{
+public:
+    explicit DMQuery(SQLiteConnection* connection);
+    /// 0 for an empty name or a name no decision maker has.
+    virtual std::int32_t FindDecisionMaker(const wxString& name);
+
+    std::int32_t DecisionMakerID = 0;
+};
+
+/// One decision maker's local weight of a criterion.
+struct LocalWeightRow
+{
+    wxString Name;
+    std::int32_t CritID = 0;
+    std::int32_t ParentID = 0;
+    double LocalWeight = 0.0;
+};
+
+/// Rows of LocalWeightQuery in increasing criterion id.
+class LocalWeightList : public OwningList<LocalWeightRow>
+{
+public:
+    /// Position of the row of that criterion by bisection; -1 when absent.
+    int FindByCriterion(int criterionId);
+};
+
+/// The local weights a decision maker holds, with each criterion's parent.
+class LocalWeightQuery : public DBTable
+{
+public:
+    explicit LocalWeightQuery(SQLiteConnection* connection);
+    /// Empties the list, then appends the decision maker's rows by criterion id.
+    virtual bool Load(const wxString& decisionMaker, LocalWeightList& list);
+
+    wchar_t Name[TextBufferChars(120)] = {};
+    std::int32_t CritID = 0;
+    std::int32_t ParentID = 0;
+    double LocalWeight = 0.0;
+};
+
+/// Fills CriterionWeights for one decision maker at a time: estimates the
+/// local weights of every node's children from the decision maker's
+/// weightings (equal weights where there are none), then derives the global
+/// weights along each criterion's path. In the default weighting mode the
+/// result is copied to every other decision maker.
+class WeightGenerator
+{
+public:
+    WeightGenerator();
+    WeightGenerator(const WeightGenerator&) = delete;
+    WeightGenerator& operator=(const WeightGenerator&) = delete;
+
+    virtual ~WeightGenerator() = default;
+    virtual void SetDBManager(DBManager* dbManager);
+    /// Deletes every CriterionWeights row.
+    virtual bool Initialize();
+    /// One decision maker's run, in one transaction: on failure nothing it
+    /// wrote stays, and the container names the failing node and why.
+    virtual bool GenerateWeights(const wxString& decisionMaker, bool& defaultsUsed, SolutionContainer* container);
+
+    /// Deletes all rows (everything, or in the default mode), else the
+    /// current decision maker's rows. Does not commit.
+    bool ClearWeights(bool everything);
+    /// Equal weights 1 / count for the node's children, in the container.
+    bool AssignEqualWeights(int criterionId, int count, SolutionContainer& container);
+    bool StoreWeight(int decisionMakerId, int criterionId, double value, bool insert);
+    bool ComputeLocalWeights(bool& defaultsUsed, SolutionContainer& container);
+    bool ComputeGlobalWeights();
+    bool CopyWeightsToAllDecisionMakers();
+
+private:
+    std::int32_t WeightingMode() const;
+
+    wxString m_decisionMaker;
+    std::int32_t m_decisionMakerId = 0;
+    std::int32_t m_criterionId = 0;
+    DBManager* m_dbManager = nullptr;
+    WeightEngine m_engine;
+    WeightDataSource m_source;
+};

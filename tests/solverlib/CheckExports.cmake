@@ -1,0 +1,21 @@
+# Fails unless the module defines exactly the eight entry points.
+find_program(NM nm REQUIRED)
+execute_process(COMMAND ${NM} -D --defined-only ${MODULE}
+  OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "nm failed on ${MODULE}")
+endif()
+string(REGEX MATCHALL "[^ \n]+\n" lines "${symbols}")
+set(found "")
+foreach(line IN LISTS lines)
+  string(STRIP "${line}" name)
+  list(APPEND found "${name}")
+endforeach()
+list(SORT found)
+set(expected VLMCreateSolver VLMReleaseSolver VLMSetDBManager VLMSetDataSource
+             VLMWGCreate VLMWGGenerateWeights VLMWGInitialize VLMWGRelease)
+list(SORT expected)
+if(NOT found STREQUAL expected)
+  message(FATAL_ERROR "exported: ${found}\nexpected: ${expected}")
+endif()
+message(STATUS "exports: ${found}")

@@ -1,0 +1,428 @@
+// Overall ratings through the loaded library, on small hand-built models.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "SolverTestSupport.h"
+#include "storage/SolutionContainer.h"
+
+using namespace solvertest;
+
+namespace {
+
+class SolverTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(vlm.IsComplete());
+        solver = vlm.createSolver();
+        ASSERT_NE(nullptr, solver);
+        vlm.setDBManager(solver, nullptr, &model.Db());
+        solver->SetListener(&listener);
+        root = model.Criterion(L"Goal");
+    }
+
+    void TearDown() override { vlm.releaseSolver(solver); }
+
+    bool LoadAndSolve(const wxString& decisionMakers = wxString(), const wxString& criteria = wxString(),
+                      const wxString& alternatives = wxString())
+    {
+        return solver->Load(decisionMakers, criteria, alternatives, root) && solver->Solve(&container);
+    }
+
+    /// Values of the container by item id.
+    std::map<int, double> Values()
+    {
+        std::map<int, double> values;
+        for (const auto& value : container.GetValues())
+            values[value->id] = value->value;
+        return values;
+    }
+
+    VLMModule vlm;
+    TestModel model;
+    SolverInterface* solver = nullptr;
+    RecordingListener listener;
+    SolutionContainer container;
+    int root = 0;
+};
+
+TEST_F(SolverTest, TwoAlternativesSpanTheScale)
+{
+    const int dm = model.DecisionMaker(L"Ann");
+    const int price = model.Criterion(L"Price", root);
+    const int house = model.Alternative(L"House");
+    const int flat = model.Alternative(L"Flat");
+    model.Rating(dm, price, {{house, 30}, {flat, 70}});
+
+    ASSERT_TRUE(LoadAndSolve());
+    ASSERT_EQ(2u, container.GetValues().size());
+    EXPECT_EQ(L"House", container.GetValues()[0]->name);
+    EXPECT_DOUBLE_EQ(0.0, Values()[house]);
+    EXPECT_DOUBLE_EQ(100.0, Values()[flat]);
+    EXPECT_EQ(1, container.GetSolvability().kind);
+    EXPECT_EQ(1, container.GetSolvability().solvable);
+    EXPECT_FALSE(container.HasUnmeasuredNodes());
+}
+
+// Each ruler counts as its values divided by their standard deviation, times
+// its criterion weight; lower counts as better where higher is not preferred;
+// reference alternatives and reference ratings take no part.
+TEST_F(SolverTest, RatingsAreTheWeightedStandardisedSum)
+{
+    const int dm = model.DecisionMaker(L"Ann");
+    const int size = model.Criterion(L"Size", root);
+    const int price = model.Criterion(L"Price", root, false);
+    const int light = model.Criterion(L"Light", root);
+    const int a = model.Alternative(L"A");
+    const int b = model.Alternative(L"B");
+    const int c = model.Alternative(L"C");
+    const int d = model.Alternative(L"D");
+    const int anchor = model.Alternative(L"Anchor", true);
+    model.CriterionWeight(dm, size, 0.5, 0.5);
+    model.CriterionWeight(dm, price, 0.3, 0.3);
+    model.CriterionWeight(dm, light, 0.2, 0.2);
+    model.Rating(dm, size, {{a, 10}, {b, 40}, {c, 80}, {d, 100}, {anchor, 0}});
+    model.Rating(dm, price, {{a, 20}, {b, 90}, {c, 50}, {d, 60}, {anchor, 100}});
+    model.Rating(dm, light, {{a, 70}, {b, 70}, {c, 70}, {d, 70}, {anchor, 5}});
+    const int reference = model.Rating(dm, size, {{a, 100}, {b, 0}, {c, 0}, {d, 0}});
+    model.Exec(wxString::Format(L"UPDATE Ruler SET Type = 1 WHERE ID = %d", reference));
+
+    // Signed by preference; a row of equal values is left as it is.
+    const std::vector<std::pair<double, std::vector<double>>> rulers = {
+        {0.5, {10, 40, 80, 100}}, {0.3, {-20, -90, -50, -60}}, {0.2, {70, 70, 70, 70}}};
+    std::vector<double> sums(4, 0.0);
+    for (const auto& [weight, values] : rulers)
+    {
+        double mean = 0.0;
+        for (double v : values)
+            mean += v / values.size();
+        double variance = 0.0;
+        for (double v : values)
+            variance += (v - mean) * (v - mean) / values.size();
+        for (size_t j = 0; j < values.size(); ++j)
+            sums[j] += variance > 0 ? weight * values[j] / std::sqrt(variance) : values[j];
+    }
+    const double low = *std::min_element(sums.begin(), sums.end());
+    const double high = *std::max_element(sums.begin(), sums.end());
+
+    ASSERT_TRUE(LoadAndSolve());
+    const std::map<int, double> values = Values();
+    ASSERT_EQ(4u, values.size());
+    const int ids[] = {a, b, c, d};
+    for (int j = 0; j < 4; ++j)
+        EXPECT_NEAR(100.0 * (sums[j] - low) / (high - low), values.at(ids[j]), 1e-9) << j;
+}
+
+TEST_F(SolverTest, AlternativesRatedAlikeAllGetFifty)
+{
+    const int ann = model.DecisionMaker(L"Ann");
+    const int bob = model.DecisionMaker(L"Bob");
+    const int price = model.Criterion(L"Price", root);
+    const int size = model.Criterion(L"Size", root);
+    const int a = model.Alternative(L"A");
+    const int b = model.Alternative(L"B");
+    const int c = model.Alternative(L"C");
+    for (int dm : {ann, bob})
+        for (int criterion : {price, size})
+            model.Rating(dm, criterion, {{a, 33.3}, {b, 33.3}, {c, 33.3}});
+
+    ASSERT_TRUE(LoadAndSolve());
+    for (const auto& [id, value] : Values())
+        EXPECT_EQ(50.0, value) << id;
+}
+
+TEST_F(SolverTest, FilterListsRestrictTheSolve)
+{
+    const int ann = model.DecisionMaker(L"Ann");
+    const int bob = model.DecisionMaker(L"Bob");
+    const int price = model.Criterion(L"Price", root);
+    const int a = model.Alternative(L"A");
+    const int b = model.Alternative(L"B");
+    const int c = model.Alternative(L"C");
+    model.Rating(ann, price, {{a, 10}, {b, 50}, {c, 90}});
+    // Bob sees it the other way round; without him C wins.
+    model.Rating(bob, price, {{a, 100}, {b, 50}, {c, 0}});
+
+    ASSERT_TRUE(LoadAndSolve(wxString::Format(L"(%d)", ann), wxString(), wxString::Format(L"(%d,%d)", a, c)));
+    const std::map<int, double> values = Values();
+    ASSERT_EQ(2u, values.size());
+    EXPECT_EQ(0.0, values.at(a));
+    EXPECT_EQ(100.0, values.at(c));
+}
+
+TEST_F(SolverTest, IncompleteRatingIsReportedWithItsMissingAlternatives)
+{
+    const int dm = model.DecisionMaker(L"Ann");
+    const int price = model.Criterion(L"Price", root);
+    const int size = model.Criterion(L"Size", root);
+    const int a = model.Alternative(L"Villa");
+    const int b = model.Alternative(L"Barn");
+    const int c = model.Alternative(L"Attic");
+    model.Rating(dm, price, {{a, 10}, {b, 50}, {c, 90}});
+    model.Rating(dm, size, {{a, 10}});
+
+    ASSERT_TRUE(solver->Load(wxString(), wxString(), wxString(), root));
+    EXPECT_FALSE(solver->Solve(&container));
+    EXPECT_FALSE(container.HasValues());
+    ASSERT_EQ(1u, container.GetUnmeasuredNodes().size());
+    const UnmeasuredNode& node = *container.GetUnmeasuredNodes()[0];
+    EXPECT_EQ(dm, node.decisionMakerId);
+    EXPECT_EQ(size, node.criterionId);
+    ASSERT_EQ(2u, node.missingAlternatives.size());
+    EXPECT_EQ(L"Attic", node.missingAlternatives[0]->name);
+    EXPECT_EQ(L"Barn", node.missingAlternatives[1]->name);
+    EXPECT_TRUE(listener.reports.empty());
+}
+
+TEST_F(SolverTest, AtMostFiveIncompleteRatingsAreReported)
+{
+    const int dm = model.DecisionMaker(L"Ann");
+    const int a = model.Alternative(L"A");
+    model.Alternative(L"B");
+    for (int i = 0; i < 7; ++i)
+        model.Rating(dm, model.Criterion(wxString::Format(L"C%d", i), root), {{a, 50}});
+
+    EXPECT_FALSE(LoadAndSolve());
+    ASSERT_EQ(5u, container.GetUnmeasuredNodes().size());
+    for (const auto& node : container.GetUnmeasuredNodes())
+    {
+        ASSERT_EQ(1u, node->missingAlternatives.size());
+        EXPECT_EQ(L"B", node->missingAlternatives[0]->name);
+    }
+}
+
+// The solvability check fails closed: when it cannot run, nothing is solved,
+// even though the ratings were loaded before.
+TEST_F(SolverTest, SolveFailsWhenTheCompletenessCheckCannotRun)
+{
+    const int dm = model.DecisionMaker(L"Ann");
+    const int price = model.Criterion(L"Price", root);
+    const int a = model.Alternative(L"A");
+    const int b = model.Alternative(L"B");
+    model.Rating(dm, price, {{a, 10}, {b, 90}});
+    ASSERT_TRUE(solver->Load(wxString(), wxString(), wxString(), root));
+
+    model.Db().Close();
+    EXPECT_FALSE(solver->Solve(&container));
+    EXPECT_FALSE(container.HasValues());
+}
+
+// A ruler whose count is right but which rates one alternative twice and
+// another not at all must not pass its values to the wrong alternatives.
+TEST_F(SolverTest, ARulerWithADuplicatedAlternativeIsNotSolved)
+{
+    const int dm = model.DecisionMaker(L"Ann");
+    const int price = model.Criterion(L"Price", root);
+    const int size = model.Criterion(L"Size", root);
+    const int a = model.Alternative(L"A");
+    const int b = model.Alternative(L"B");
+    const int c = model.Alternative(L"C");
+    model.Rating(dm, price, {{a, 10}, {b, 50}, {c, 90}});
+    model.Rating(dm, size, {{a, 10}, {a, 20}, {c, 90}});
+
+    EXPECT_FALSE(LoadAndSolve());
+    EXPECT_FALSE(container.HasValues());
+}
+
+TEST_F(SolverTest, IdListsAreCheckedBeforeTheyReachSql)
+{
+    const int dm = model.DecisionMaker(L"Ann");
+    const int price = model.Criterion(L"Price", root);
+    const int a = model.Alternative(L"A");
+    const int b = model.Alternative(L"B");
+    model.Rating(dm, price, {{a, 10}, {b, 90}});
+
+    struct ListCase
+    {
+        const wchar_t* list;
+        bool accepted;
+    };
+    const ListCase cases[] = {
+        {L"", true},          {L"(1,2)", true},         {L"(-1)", true},        {L"1,2", false},
+        {L"()", false},       {L"(1) OR 1=1", false},   {L"(1,)", false},
+        {L"(1);DROP TABLE Ruler", false},
+    };
+    for (const ListCase& c : cases)
+    {
+        for (int position = 0; position < 3; ++position)
+        {
+            wxString lists[3];
+            lists[position] = c.list;
+            EXPECT_EQ(c.accepted, solver->Load(lists[0], lists[1], lists[2], root)) << c.list << " at " << position;
+            if (!c.accepted)
+            {
+                // A refused selection leaves nothing that a Solve could use.
+                EXPECT_FALSE(solver->Solve(&container)) << c.list;
+                EXPECT_FALSE(container.HasValues());
+            }
+        }
+    }
+    EXPECT_TRUE(model.Db().GetConnection()->TableExists(L"Ruler"));
+}
+
+class ProgressTest : public SolverTest
+{
+protected:
+    // One decision maker, four criteria, three alternatives: four rulers.
+    void BuildFourRulers()
+    {
+        const int dm = model.DecisionMaker(L"Ann");
+        const int a = model.Alternative(L"A");
+        const int b = model.Alternative(L"B");
+        const int c = model.Alternative(L"C");
+        for (int i = 0; i < 4; ++i)
+            model.Rating(dm, model.Criterion(wxString::Format(L"C%d", i), root), {{a, 10.0 + i}, {b, 50}, {c, 90}});
+    }
+};
+
+TEST_F(ProgressTest, ProgressRunsThroughBothPhasesAndEndsAt100)
+{
+    BuildFourRulers();
+    ASSERT_TRUE(LoadAndSolve());
+    EXPECT_EQ((std::vector<int>{0, 12, 25, 37, 50, 66, 83, 100, 100}), listener.reports);
+}
+
+TEST_F(ProgressTest, CancelStopsTheSolve)
+{
+    BuildFourRulers();
+    struct CancelCase
+    {
+        int stopAt;
+        bool valuesStored;
+    };
+    // First call, first call of the second phase, and the final 100: only a
+    // cancel at the final report keeps the values, and no report follows the
+    // one that was refused.
+    const CancelCase cases[] = {{1, false}, {5, false}, {9, true}};
+    for (const CancelCase& c : cases)
+    {
+        RecordingListener cancelling(c.stopAt);
+        solver->SetListener(&cancelling);
+        ASSERT_TRUE(solver->Load(wxString(), wxString(), wxString(), root));
+        EXPECT_FALSE(solver->Solve(&container)) << c.stopAt;
+        EXPECT_EQ(c.valuesStored, container.HasValues()) << c.stopAt;
+        EXPECT_EQ(c.stopAt, static_cast<int>(cancelling.reports.size())) << c.stopAt;
+    }
+}
+
+TEST_F(ProgressTest, WithoutListenerNothingIsStored)
+{
+    BuildFourRulers();
+    solver->SetListener(nullptr);
+    EXPECT_FALSE(LoadAndSolve());
+    EXPECT_FALSE(container.HasValues());
+}
+
+// More weighted rulers than alternatives used to push the second phase past
+// 100.
+TEST_F(ProgressTest, ProgressNeverExceeds100)
+{
+    const int dm = model.DecisionMaker(L"Ann");
+    const int a = model.Alternative(L"A");
+    const int b = model.Alternative(L"B");
+    for (int i = 0; i < 6; ++i)
+        model.Rating(dm, model.Criterion(wxString::Format(L"C%d", i), root), {{a, 10}, {b, 90}});
+
+    ASSERT_TRUE(LoadAndSolve());
+    EXPECT_EQ((std::vector<int>{0, 8, 16, 25, 33, 41, 50, 75, 100, 100, 100, 100, 100}), listener.reports);
+}
+
+// A decision maker weighted 0 contributes no row, but its ruler still gets
+// its report in the first phase.
+TEST_F(ProgressTest, ARulerWithoutWeightIsLeftOut)
+{
+    const int ann = model.DecisionMaker(L"Ann");
+    const int bob = model.DecisionMaker(L"Bob");
+    const int price = model.Criterion(L"Price", root);
+    const int a = model.Alternative(L"A");
+    const int b = model.Alternative(L"B");
+    model.DecisionMakerWeighting(ann, price, {{ann, 0}, {bob, 50}});
+    model.Rating(ann, price, {{a, 100}, {b, 0}});
+    model.Rating(bob, price, {{a, 0}, {b, 100}});
+
+    ASSERT_TRUE(LoadAndSolve());
+    EXPECT_EQ(0.0, Values()[a]);
+    EXPECT_EQ(100.0, Values()[b]);
+    EXPECT_EQ((std::vector<int>{0, 25, 50, 100}), listener.reports);
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(VLMLibEntryPoints, NullHandlesAreHarmless)
+{
+    VLMModule vlm;
+    ASSERT_TRUE(vlm.IsComplete());
+    vlm.releaseSolver(nullptr);
+    vlm.wgRelease(nullptr);
+    vlm.setDBManager(nullptr, nullptr, nullptr);
+    EXPECT_FALSE(vlm.wgInitialize(nullptr));
+    EXPECT_FALSE(vlm.setDataSource(nullptr, nullptr, L"x.orvex", wxString(), wxString()));
+    bool defaults = false;
+    SolutionContainer container;
+    EXPECT_FALSE(vlm.wgGenerateWeights(nullptr, L"Ann", &defaults, &container));
+
+    // Without a database manager nothing runs.
+    SolverInterface* solver = vlm.createSolver();
+    WeightGenerator* generator = vlm.wgCreate();
+    EXPECT_FALSE(solver->TestConnection());
+    EXPECT_FALSE(solver->Load(wxString(), wxString(), wxString(), 1));
+    EXPECT_FALSE(solver->Solve(&container));
+    EXPECT_FALSE(vlm.wgInitialize(generator));
+    EXPECT_FALSE(vlm.wgGenerateWeights(generator, L"Ann", &defaults, &container));
+    vlm.wgRelease(generator);
+    vlm.releaseSolver(solver);
+}
+
+TEST(VLMLibEntryPoints, EitherHandleAloneReceivesTheDatabaseManager)
+{
+    VLMModule vlm;
+    ASSERT_TRUE(vlm.IsComplete());
+    TestModel model;
+    model.CriterionWeight(1, 1, 1.0, 1.0);
+
+    SolverInterface* solver = vlm.createSolver();
+    vlm.setDBManager(solver, nullptr, &model.Db());
+    EXPECT_TRUE(solver->TestConnection());
+
+    WeightGenerator* generator = vlm.wgCreate();
+    vlm.setDBManager(nullptr, generator, &model.Db());
+    EXPECT_TRUE(vlm.wgInitialize(generator));
+    EXPECT_TRUE(model.Weights().empty());
+
+    vlm.wgRelease(generator);
+    vlm.releaseSolver(solver);
+}
+
+// Connecting by name reopens the solver's database manager on another file;
+// the generator argument is not used.
+TEST(VLMLibEntryPoints, SetDataSourceOpensAModelByName)
+{
+    VLMModule vlm;
+    ASSERT_TRUE(vlm.IsComplete());
+    wxString otherPath;
+    {
+        TestModel other(L"other");
+        other.DecisionMaker(L"Zoe");
+        otherPath = other.Path();
+    }
+    TestModel model;
+    SolverInterface* solver = vlm.createSolver();
+    WeightGenerator* generator = vlm.wgCreate();
+    vlm.setDBManager(solver, nullptr, &model.Db());
+
+    EXPECT_TRUE(vlm.setDataSource(solver, generator, otherPath, L"user", L"password"));
+    EXPECT_TRUE(solver->TestConnection());
+    EXPECT_EQ(1, model.Db().GetConnection()->Scalar(L"SELECT COUNT(*) FROM DecisionMaker WHERE Name = 'Zoe'"));
+    EXPECT_FALSE(vlm.wgInitialize(generator));
+
+    vlm.wgRelease(generator);
+    vlm.releaseSolver(solver);
+}
+
+}  // namespace
