@@ -275,6 +275,8 @@ bool ODBCConnection::Open(const ODBCConnectInfo& info) {
     SQLRETURN rc;
     if (!info.GetConnectionString().empty()) {
         wxString text = info.GetConnectionString();
+        if (text.EndsWith(wxS(";")))
+            text.RemoveLast();
         if (!info.GetUserID().empty())
             text += wxS(";UID=") + ConnectionStringValue(info.GetUserID());
         if (!info.GetPassword().empty())

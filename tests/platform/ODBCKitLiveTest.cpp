@@ -20,6 +20,8 @@ struct LiveServer {
     int dbms;
 };
 
+void PrintTo(const LiveServer& server, std::ostream* os) { *os << server.name; }
+
 std::string ParamName(const ::testing::TestParamInfo<LiveServer>& info) {
     return info.param.name;
 }
@@ -105,6 +107,30 @@ TEST_P(LiveKit, ConnectionKnowsItsDbmsAndRefusesBadLogins) {
     EXPECT_EQ(wxString::npos, text.find(wxS("not the password"))) << text;
 }
 
+TEST_P(LiveKit, LoginValuesCannotRewriteTheConnectionString) {
+    // A password with the connection string's own separators stays one value.
+    const wxString password = wxS("a;b}c=d{e");
+    const wxString create =
+        IsPostgreSQL() ? wxS("CREATE ROLE tricky LOGIN PASSWORD ") + ODBCQuoteLiteral(db_->Dbms(), password)
+                       : wxS("CREATE USER 'tricky'@'127.0.0.1' IDENTIFIED BY ") +
+                             ODBCQuoteLiteral(db_->Dbms(), password);
+    ASSERT_TRUE(db_->ExecSql(create)) << db_->GetErrorMessage();
+    if (!IsPostgreSQL()) {
+        ASSERT_TRUE(db_->ExecSql(wxS("GRANT ALL ON orvex.* TO 'tricky'@'127.0.0.1'")));
+    }
+    ASSERT_TRUE(db_->CommitTrans());
+
+    ODBCConnection login(env_.GetHenv());
+    ODBCConnectInfo info;
+    info.SetConnectionString(server_->ConnectionString());
+    info.SetUserID(wxS("tricky"));
+    info.SetPassword(password);
+    EXPECT_TRUE(login.Open(info)) << login.GetErrorMessage();
+    login.Close();
+    info.SetPassword(wxS("a"));
+    EXPECT_FALSE(login.Open(info));
+}
+
 TEST_P(LiveKit, RowsRoundTripThroughBoundBuffers) {
     Row row;
     auto table = MakeTable(db_.get(), row);
@@ -188,6 +214,20 @@ TEST_P(LiveKit, NullsAndLongTextsReadSafely) {
     ASSERT_TRUE(table->GetNext()) << db_->GetErrorMessage();
     EXPECT_EQ(wxString(wxS('x'), 60), wxString(row.name));
     EXPECT_DOUBLE_EQ(2.5, row.weight);
+}
+
+TEST_P(LiveKit, QuotedLiteralsComeBackAsWritten) {
+    Row row;
+    auto table = MakeTable(db_.get(), row);
+    const wxString texts[] = {wxS("O'Brien"), wxS("a\\' OR 1=1 --"), wxS("back\\slash\\"),
+                              wxS("''"), wxString::FromUTF8("Ärger")};
+    for (const wxString& text : texts) {
+        ASSERT_TRUE(table->QueryBySqlStmt(wxS("SELECT 1, ") + ODBCQuoteLiteral(db_->Dbms(), text) +
+                                          wxS(", 0")))
+            << text << db_->GetErrorMessage();
+        ASSERT_TRUE(table->GetNext());
+        EXPECT_EQ(text, wxString(row.name));
+    }
 }
 
 TEST_P(LiveKit, ManualCommitAndRollback) {

@@ -18,6 +18,8 @@ struct LiveServer {
     int dbms;
 };
 
+void PrintTo(const LiveServer& server, std::ostream* os) { *os << server.name; }
+
 std::string ParamName(const ::testing::TestParamInfo<LiveServer>& info) {
     return info.param.name;
 }

@@ -442,10 +442,12 @@ TEST(ODBCDialectCursors, SqlServerQueriesOnAnExtraCursor) {
     // the end of the query deletes.
     ASSERT_TRUE(table->Query());
     ASSERT_TRUE(table->CreateTable(false));
-    while (table->GetNext()) {
+    for (int round = 0; round < 2; ++round) {
+        while (table->GetNext()) {
+        }
+        EXPECT_EQ(standard, table->GetCursor()) << round;
+        ASSERT_TRUE(table->Query());
     }
-    EXPECT_EQ(standard, table->GetCursor());
-    ASSERT_TRUE(table->Query());
     EXPECT_TRUE(table->GetNext());
 }
 
