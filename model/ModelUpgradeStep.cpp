@@ -88,6 +88,11 @@ bool ModelUpgradeStep::Upgrade()
     // read 1.3 with its weights half converted, nor lose them half way.
     StoreTransaction unit(connection_);
     bool ok = unit.IsActive();
+    // Without the unit even creating the ruler tables would stay behind.
+    if (!ok) {
+        g_lastUpgradeError = kNotModified;
+        return false;
+    }
     {
         DMRulerTable rulers(connection_);
         DMRulerValuesTable values(connection_);

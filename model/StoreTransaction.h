@@ -10,7 +10,8 @@ class SQLiteConnection;
 ///
 /// Nothing inside the unit may commit the connection: its "commit
 /// transaction" would end the unit early. Store code asks CommitOutside
-/// instead, which commits only when no unit is open.
+/// instead, which commits only when no unit is open. A unit ends before
+/// its connection is closed.
 class StoreTransaction {
 public:
     explicit StoreTransaction(SQLiteConnection* connection);
