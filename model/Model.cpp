@@ -1,0 +1,738 @@
+#include "model/Model.h"
+
+#include "model/ModelUpgradeStep.h"
+#include "model/StoreTransaction.h"
+#include "model/TextConstants.h"
+
+#include <wx/filename.h>
+
+namespace {
+
+constexpr int kModelOwner = RoleModelOwner;
+
+const wxChar* const kAccessErrorTail = wxS(".  A problem occurred while accessing the model file.  Unsaved data may be lost.");
+
+// The operation and kind of each storage error code 2-17, for its message.
+struct StorageError { int operation; int kind; };
+const StorageError kStorageErrors[] = {
+    {0, ItemKindRating},      {0, ItemKindWeighting},     {0, ItemKindCriterion},     // 2-4
+    {0, ItemKindAlternative}, {0, ItemKindDecisionMaker},                             // 5-6
+    {2, ItemKindRating},      {2, ItemKindWeighting},     {2, ItemKindCriterion},     // 7-9
+    {2, ItemKindAlternative}, {2, ItemKindDecisionMaker},                             // 10-11
+    {1, ItemKindRating},      {1, ItemKindWeighting},     {1, ItemKindCriterion},     // 12-14
+    {1, ItemKindAlternative}, {1, ItemKindDecisionMaker},                             // 15-16
+    {3, ItemKindRating},                                                              // 17
+};
+
+// Formats of the unique names.
+enum class CopyFormat { CopyOf, CopyOfNumbered, Numbered };
+
+constexpr size_t kCopyBaseUnits = 48;
+
+// The longest prefix of text that takes at most `units` UTF-16 code units.
+wxString LeftUnits(const wxString& text, size_t units) {
+    wxString kept;
+    size_t used = 0;
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
+        const size_t width = static_cast<wxUint32>(*it) > 0xFFFF ? 2 : 1;
+        if (used + width > units)
+            break;
+        kept += *it;
+        used += width;
+    }
+    return kept;
+}
+
+// The base name goes in cut to 48 code units, and shorter still when the
+// number would push the whole past the name limit, so that the hundredth
+// copy is as storable as the first.
+wxString FormatCopyName(CopyFormat format, const wxString& name, int number) {
+    wxString before, after;
+    switch (format) {
+    case CopyFormat::CopyOf:
+        before = wxS("Copy of ");
+        break;
+    case CopyFormat::CopyOfNumbered:
+        before = wxS("Copy of ");
+        after = wxString::Format(wxS("(%d)"), number);
+        break;
+    case CopyFormat::Numbered:
+        after = wxString::Format(wxS("%d"), number);
+        break;
+    }
+    const size_t fixed = Utf16Length(before) + Utf16Length(after);
+    const size_t limit = static_cast<size_t>(ModelItem::MaxNameLength);
+    const size_t room = fixed < limit ? limit - fixed : 0;
+    return before + LeftUnits(name, room < kCopyBaseUnits ? room : kCopyBaseUnits) + after;
+}
+
+void EmptyAndDelete(AlternativeArray* alternatives) {
+    if (alternatives)
+        alternatives->DeleteContents();
+}
+
+void CollectFrom(Criterion* criterion, int decisionMakerId, MeasurementArray* out) {
+    if (!criterion)
+        return;
+    for (size_t i = 0; i < criterion->GetMeasurementCount(); ++i) {
+        Measurement* measurement = criterion->GetMeasurement(i);
+        if (measurement && measurement->GetDecisionMaker() &&
+            measurement->GetDecisionMaker()->GetID() == decisionMakerId)
+            out->Add(measurement);
+    }
+    for (size_t i = 0; i < criterion->GetChildCount(); ++i)
+        CollectFrom(criterion->GetChild(i), decisionMakerId, out);
+}
+
+}  // namespace
+
+Model::Model()
+    : alternatives_(std::make_unique<AlternativeArray>()),
+      referenceAlternatives_(std::make_unique<AlternativeArray>()),
+      referenceRatings_(std::make_unique<MeasurementArray>()),
+      permissions_(nullptr, 0) {
+    decisionMakers_.SetOwner(this);
+    decisionMakers_.SetStore(&store_);
+    decisionMakers_.SetPermissionChecker(&permissions_);
+}
+
+Model::~Model() {
+    Close();
+    // The decision makers outlive the rulers that pointed at them.
+    decisionMakers_.SetOwner(nullptr);
+}
+
+void Model::SetLastError(int code) {
+    lastError_ = code;
+}
+
+// ---- lifecycle ----
+
+int Model::Open(const wxString& path) {
+    Close();
+    int result = store_.Open(path, wxString(), wxString(), false);
+
+    const int type = store_.GetCurrentUser().GetType();
+    const int lock = store_.RequestLock(type == kModelOwner);
+    lockedExclusive_ = lock == 0 && type == kModelOwner;
+    permissions_.SetRole(type);
+    lastError_ = lock;
+
+    if (result == ModelErrorNone) {
+        path_ = path;
+        const bool alternativesLoaded = store_.LoadAlternatives(alternatives_.get(), referenceAlternatives_.get());
+        rootCriterion_ = store_.LoadRootCriterion().release();
+        const bool decisionMakersLoaded = decisionMakers_.Load();
+        const bool referenceLoaded =
+            store_.LoadReferenceRatings(referenceRatings_.get(), decisionMakers_.GetAll(), type != kModelOwner);
+        result = lock;
+        // A model opened without its root or its items would look empty and
+        // invite edits that cannot be stored: report it as a load failure.
+        if (!alternativesLoaded || !rootCriterion_ || !decisionMakersLoaded || !referenceLoaded) {
+            result = ModelErrorLoad;
+            Close();
+        }
+    }
+
+    modified_ = false;
+    weightsStale_ = true;
+    lastError_ = result;
+    return result;
+}
+
+void Model::Close() {
+    alternatives_->DeleteContents();
+    referenceRatings_->DeleteContents();
+    EmptyAndDelete(referenceAlternatives_.get());
+    delete rootCriterion_;
+    rootCriterion_ = nullptr;
+    store_.Close();
+    changeLog_.Close();
+}
+
+void Model::OpenChangeLog() {
+    changeLog_.Open(GetCurrentUser().GetName(), GetName(), wxString());
+}
+
+wxString Model::GetName() const {
+    return wxFileName(path_).GetName();
+}
+
+bool Model::IsOwnMeasurement(const Measurement* measurement) {
+    return measurement && measurement->GetDecisionMaker() &&
+           measurement->GetDecisionMaker()->GetID() == GetCurrentUser().GetID();
+}
+
+// ---- errors ----
+
+wxString Model::GetErrorText() {
+    switch (lastError_) {
+    case ModelErrorNone:
+    case ModelErrorUpgradeAbandoned:
+        return wxString();
+    case ModelErrorLoad:
+        return wxS("Unable to access the Orvex server.  Please check your connection.  Unsaved data may be lost.");
+    case ModelErrorOpen:
+        return wxS("Unable to open the model.");
+    case ModelErrorUnreadableFormat:
+        return wxS("The model format is unreadable by this version of Orvex and cannot be opened.");
+    case ModelErrorWrongPassword:
+        return wxS("The entered user password is incorrect.");
+    case ModelErrorUpgradeFailed:
+        return wxS("The model format could not be upgraded.  ") + GetLastUpgradeError();
+    case ModelErrorUsersInModel:
+        return wxS("Unable to edit shared model items such as alternatives and criteria, or solve the model because "
+                   "other users are currently accessing this model.");
+    case ModelErrorLockedByOther:
+        return wxS("The model is currently locked for editing by another user.");
+    case ModelErrorPermission:
+        return permissions_.GetErrorText();
+    default:
+        break;
+    }
+    if (lastError_ >= ModelErrorCreateRating && lastError_ <= ModelErrorSaveValues) {
+        const StorageError& error = kStorageErrors[lastError_ - ModelErrorCreateRating];
+        return GetOperationText(error.operation, error.kind) + kAccessErrorTail;
+    }
+    return wxString();
+}
+
+bool Model::HasAccessError() const {
+    return lastError_ >= ModelErrorLoad && lastError_ <= ModelErrorSaveValues;
+}
+
+wxString Model::GetOperationText(int operation, int kind) {
+    wxString text = wxS("Unable to ");
+    switch (operation) {
+    case 0: text += wxS("create the new "); break;
+    case 1: text += wxS("modify the "); break;
+    case 2: text += wxS("remove the "); break;
+    case 3: text += wxS("save "); break;
+    default: break;
+    }
+    switch (kind) {
+    case ItemKindAlternative: text += wxS("alternative"); break;
+    case ItemKindCriterion: text += wxS("criterion"); break;
+    case ItemKindRating: text += wxS("rating"); break;
+    case ItemKindWeighting: text += wxS("weighting"); break;
+    case ItemKindDecisionMaker: text += wxS("decision maker"); break;
+    default: break;
+    }
+    return text;
+}
+
+// ---- loading ----
+
+void Model::LoadCriterion(Criterion* criterion) {
+    if (!criterion || criterion->IsLoaded())
+        return;
+    // A failed load hands over no array: the criterion keeps an empty one
+    // rather than none, so that it can still take new children.
+    std::unique_ptr<CriterionArray> children = store_.LoadChildCriteria(criterion->GetID());
+    const bool childrenLoaded = children != nullptr;
+    if (children)
+        criterion->SetChildren(std::move(children));
+    std::unique_ptr<MeasurementArray> measurements;
+    const bool measured = LoadMeasurementsOfCriterion(criterion, measurements);
+    const bool measurementsLoaded = measurements != nullptr;
+    if (measurements)
+        criterion->SetMeasurements(std::move(measurements));
+    const bool loaded = childrenLoaded && measurementsLoaded && measured;
+    criterion->SetLoaded(loaded);
+    lastError_ = loaded ? ModelErrorNone : ModelErrorLoad;
+}
+
+bool Model::LoadMeasurementsOfCriterion(Criterion* criterion, std::unique_ptr<MeasurementArray>& out) {
+    out.reset();
+    if (!criterion) {
+        lastError_ = ModelErrorLoad;
+        return false;
+    }
+    const bool all = GetCurrentUser().GetType() == kModelOwner;
+    DecisionMakerArray* decisionMakers = decisionMakers_.GetAll();
+    out = criterion->IsBranch() ? store_.LoadWeightingsOfCriterion(criterion->GetID(), decisionMakers, all)
+                                : store_.LoadRatingsOfCriterion(criterion->GetID(), decisionMakers, all);
+    const bool ok = out && store_.LoadDMWeightingsOfCriterion(out.get(), criterion->GetID(), decisionMakers, all);
+    lastError_ = ok ? ModelErrorNone : ModelErrorLoad;
+    return ok;
+}
+
+void Model::LoadPositions(Measurement* measurement) {
+    if (!measurement || !measurement->IsAttached() || measurement->IsLoaded() || !alternatives_)
+        return;
+    std::unique_ptr<PositionArray> positions;
+    switch (measurement->GetMeasurementKind()) {
+    case MeasurementRating:
+        positions = store_.LoadRatingValues(
+            measurement->GetID(), measurement->IsReference() ? referenceAlternatives_.get() : alternatives_.get());
+        break;
+    case MeasurementCriteriaWeighting:
+        if (!measurement->GetCriterion())
+            return;
+        positions = store_.LoadWeightingValues(measurement->GetID(), measurement->GetCriterion());
+        break;
+    case MeasurementDMWeighting:
+        positions = store_.LoadDMWeightingValues(measurement->GetID(), decisionMakers_.GetAll());
+        break;
+    default:
+        break;
+    }
+    if (!positions) {
+        lastError_ = ModelErrorLoad;
+        return;
+    }
+    measurement->SetPositions(std::move(positions));
+    lastError_ = ModelErrorNone;
+}
+
+bool Model::LoadRatings(MeasurementArray* measurementsOut, CriterionArray* criteriaOut,
+                        const wxString& decisionMakerIds, const wxString& criterionIds,
+                        const wxString& alternativeIds) {
+    const bool ok = decisionMakers_.GetAll() && alternatives_ && measurementsOut && criteriaOut &&
+                    store_.LoadRatings(decisionMakers_.GetAll(), criteriaOut, alternatives_.get(), measurementsOut,
+                                       decisionMakerIds, criterionIds, alternativeIds);
+    lastError_ = ok ? ModelErrorNone : ModelErrorLoad;
+    return ok;
+}
+
+bool Model::RefreshMeasurements(Criterion* criterion, MeasurementArray* added, MeasurementArray* removed) {
+    if (!criterion || !added || !removed)
+        return false;
+    if (!criterion->IsLoaded())
+        return true;
+    std::unique_ptr<MeasurementArray> fresh;
+    const bool ok = LoadMeasurementsOfCriterion(criterion, fresh);
+    if (fresh) {
+        criterion->MergeMeasurements(fresh.get(), added, removed);
+        fresh->DeleteContents();
+    }
+    return ok;
+}
+
+bool Model::CollectMeasurementsOfDecisionMaker(int decisionMakerId, MeasurementArray* out) {
+    if (out)
+        CollectFrom(rootCriterion_, decisionMakerId, out);
+    return true;
+}
+
+bool Model::GetCriterionWeights(Criterion* criterion, DecisionMaker* decisionMaker, double* local, double* global) {
+    if (!criterion || !decisionMaker || !local || !global)
+        return false;
+    const bool ok = store_.GetCriterionWeights(criterion->GetID(), decisionMaker->GetID(), local, global);
+    lastError_ = ok ? ModelErrorNone : ModelErrorLoad;
+    return ok;
+}
+
+bool Model::LoadDMWeights(DMWeightCalculator* calculator) {
+    const bool ok = calculator && store_.LoadDMWeights(calculator);
+    lastError_ = ok ? ModelErrorNone : ModelErrorLoad;
+    return ok;
+}
+
+// ---- generation, lock, password ----
+
+bool Model::GenerateRatings(bool withValues) {
+    lastError_ = ModelErrorNone;
+    if (!Permitted(OperationAdd, ItemKindRating))
+        return false;
+    const bool ok = store_.GenerateRatings(withValues);
+    lastError_ = ok ? ModelErrorNone : ModelErrorLoad;
+    return ok;
+}
+
+bool Model::GenerateWeightings(bool withValues) {
+    lastError_ = ModelErrorNone;
+    if (!Permitted(OperationAdd, ItemKindWeighting))
+        return false;
+    const bool ok = store_.GenerateWeightings(withValues);
+    lastError_ = ok ? ModelErrorNone : ModelErrorLoad;
+    return ok;
+}
+
+int Model::SetLockMode(bool exclusive) {
+    const int type = GetCurrentUser().GetType();
+    const bool exclusiveWanted = exclusive && type == kModelOwner;
+    const int answer = store_.RequestLock(exclusiveWanted);
+    lockedExclusive_ = answer == 0 && exclusiveWanted;
+    permissions_.SetRole(type);
+    lastError_ = answer;
+    return answer;
+}
+
+bool Model::CheckPassword(const wxString& password) {
+    lastError_ = store_.CheckPassword(GetCurrentUser().GetName(), password);
+    return lastError_ == ModelErrorNone;
+}
+
+// ---- item operations ----
+
+bool Model::Permitted(int operation, int kind) {
+    if (permissions_.CheckPermission(operation, kind))
+        return true;
+    lastError_ = ModelErrorPermission;
+    return false;
+}
+
+Alternative* Model::CreateAlternative(const wxString& name, const wxString& comments, bool reference) {
+    lastError_ = ModelErrorNone;
+    // The test may ask the main window for the exclusive lock, which leaves
+    // its own answer in the last error.
+    if (!Permitted(OperationAdd, ItemKindAlternative) || lastError_ != ModelErrorNone)
+        return nullptr;
+    const wxString base = !name.empty() ? name : reference ? wxString(wxS("RefA")) : wxString(wxS("A"));
+    auto alternative =
+        std::make_unique<Alternative>(0, MakeCopyName(base, !name.empty(), ItemKindAlternative, nullptr, nullptr));
+    alternative->SetComments(comments);
+    alternative->SetReference(reference);
+    if (!store_.InsertAlternative(alternative.get())) {
+        lastError_ = ModelErrorCreateAlternative;
+        return nullptr;
+    }
+    Alternative* created = alternative.release();
+    (reference ? referenceAlternatives_ : alternatives_)->Add(created);
+    modified_ = true;
+    return created;
+}
+
+Criterion* Model::CreateCriterion(Criterion* parent, const wxString& name, const wxString& comments) {
+    lastError_ = ModelErrorNone;
+    if (!parent) {
+        lastError_ = ModelErrorPermission;
+        return nullptr;
+    }
+    if (!Permitted(OperationAdd, ItemKindCriterion) || lastError_ != ModelErrorNone)
+        return nullptr;
+    const wxString base = name.empty() ? wxString(wxS("C")) : name;
+    auto criterion = std::make_unique<Criterion>(
+        0, MakeCopyName(base, !name.empty(), ItemKindCriterion, nullptr, nullptr), parent->IsPreferredHigher());
+    criterion->SetComments(comments);
+    criterion->SetParent(parent);
+    if (!store_.InsertCriterion(criterion.get())) {
+        lastError_ = ModelErrorCreateCriterion;
+        return nullptr;
+    }
+    Criterion* created = criterion.release();
+    parent->AddChild(created);
+    modified_ = true;
+    weightsStale_ = true;
+    return created;
+}
+
+Measurement* Model::CreateMeasurement(Criterion* criterion, const wxString& name, const wxString& comments,
+                                      int measurementKind, bool reference, DecisionMaker* decisionMaker) {
+    lastError_ = ModelErrorNone;
+    const int kind = ItemKindOfMeasurement(measurementKind, reference);
+    if (!criterion && !reference) {
+        lastError_ = ModelErrorPermission;
+        return nullptr;
+    }
+    if (!Permitted(OperationAdd, kind))
+        return nullptr;
+
+    wxString base = name;
+    if (base.empty()) {
+        if (reference)
+            base = wxS("Ref ");
+        switch (measurementKind) {
+        case MeasurementRating: base += UiTexts::Ratings; break;
+        case MeasurementCriteriaWeighting: base += UiTexts::CriteriaWeights; break;
+        case MeasurementDMWeighting: base += UiTexts::DecisionMakerWeights; break;
+        default: break;
+        }
+    }
+    DecisionMaker* owner = decisionMaker ? decisionMaker : decisionMakers_.FindById(GetCurrentUser().GetID());
+    auto measurement = std::make_unique<Measurement>(
+        0, MakeCopyName(base, !name.empty(), kind, criterion, owner), measurementKind, reference);
+    measurement->SetComments(comments);
+    measurement->SetCriterion(criterion);
+    measurement->SetDecisionMaker(owner);
+    measurement->SetReference(reference);
+    if (!store_.InsertMeasurement(measurement.get())) {
+        lastError_ = IsWeightingKind(measurementKind) ? ModelErrorCreateWeighting : ModelErrorCreateRating;
+        return nullptr;
+    }
+    Measurement* created = measurement.release();
+    if (!reference && owner && owner->GetID() != GetCurrentUser().GetID())
+        created->SetReadOnly(true);
+    if (!reference && criterion)
+        criterion->AddMeasurement(created);
+    else if (reference)
+        referenceRatings_->Add(created);
+    modified_ = true;
+    weightsStale_ = true;
+    return created;
+}
+
+bool Model::EditAlternative(Alternative* alternative, const wxString& name, const wxString& comments,
+                            bool reference) {
+    lastError_ = ModelErrorNone;
+    if (!alternative) {
+        lastError_ = ModelErrorPermission;
+        return false;
+    }
+    if (!Permitted(OperationEdit, ItemKindAlternative))
+        return false;
+    Alternative backup(-1, wxString());
+    alternative->CopyTo(&backup);
+    if (!name.empty())
+        alternative->SetName(name);
+    alternative->SetComments(comments);
+    alternative->SetReference(reference);
+    if (!store_.UpdateAlternative(alternative)) {
+        alternative->CopyFrom(&backup);
+        lastError_ = ModelErrorModifyAlternative;
+        return false;
+    }
+    // Keep the alternative in the array its flag names, where a later delete
+    // and the reference ratings look for it.
+    if (backup.IsReference() != reference) {
+        AlternativeArray* from = backup.IsReference() ? referenceAlternatives_.get() : alternatives_.get();
+        AlternativeArray* to = reference ? referenceAlternatives_.get() : alternatives_.get();
+        if (from->Remove(alternative))
+            to->Add(alternative);
+    }
+    modified_ = true;
+    return true;
+}
+
+bool Model::EditCriterion(Criterion* criterion, const wxString& name, const wxString& comments,
+                          bool preferredHigher) {
+    lastError_ = ModelErrorNone;
+    if (!criterion) {
+        lastError_ = ModelErrorPermission;
+        return false;
+    }
+    if (!Permitted(OperationEdit, ItemKindCriterion))
+        return false;
+    Criterion backup(-1, wxString(), true);
+    criterion->CopyTo(&backup);
+    if (!name.empty())
+        criterion->SetName(name);
+    criterion->SetComments(comments);
+    criterion->SetPreferredHigher(preferredHigher);
+    if (!store_.UpdateCriterion(criterion)) {
+        criterion->CopyFrom(&backup);
+        lastError_ = ModelErrorModifyCriterion;
+        return false;
+    }
+    modified_ = true;
+    return true;
+}
+
+bool Model::EditMeasurement(Measurement* measurement, const wxString& name, const wxString& comments) {
+    lastError_ = ModelErrorNone;
+    if (!measurement) {
+        lastError_ = ModelErrorPermission;
+        return false;
+    }
+    if (!Permitted(OperationEdit, measurement->GetItemKind()))
+        return false;
+    ModelItem backup(-1, wxString());
+    measurement->CopyTo(&backup);
+    if (!name.empty())
+        measurement->SetName(name);
+    measurement->SetComments(comments);
+    if (!store_.SaveMeasurement(measurement)) {
+        measurement->CopyFrom(&backup);
+        lastError_ = measurement->IsWeighting() ? ModelErrorModifyWeighting : ModelErrorModifyRating;
+        return false;
+    }
+    modified_ = true;
+    return true;
+}
+
+bool Model::DeleteAlternative(Alternative* alternative) {
+    lastError_ = ModelErrorNone;
+    if (!Permitted(OperationDelete, ItemKindAlternative))
+        return false;
+    if (!alternative || !store_.DeleteAlternative(alternative)) {
+        lastError_ = ModelErrorRemoveAlternative;
+        return false;
+    }
+    AlternativeArray* held = alternative->IsReference() ? referenceAlternatives_.get() : alternatives_.get();
+    held->Remove(alternative);
+    modified_ = true;
+    return true;
+}
+
+bool Model::DeleteCriterion(Criterion* criterion, bool nested) {
+    if (!nested) {
+        lastError_ = ModelErrorNone;
+    } else if (lastError_ != ModelErrorNone) {
+        lastError_ = ModelErrorPermission;
+        return false;
+    }
+    if (!criterion) {
+        lastError_ = ModelErrorPermission;
+        return false;
+    }
+    if (!Permitted(OperationDelete, ItemKindCriterion))
+        return false;
+    if (!criterion->IsLoaded())
+        LoadCriterion(criterion);
+
+    // Depth first: the rulers, then the children, each from the last.
+    bool rulersDeleted = true;
+    for (size_t i = criterion->GetMeasurementCount(); i-- > 0;) {
+        if (!DeleteMeasurement(criterion->GetMeasurement(i), false, true)) {
+            rulersDeleted = false;
+            break;
+        }
+    }
+    if (rulersDeleted) {
+        for (size_t i = criterion->GetChildCount(); i-- > 0;)
+            if (!DeleteCriterion(criterion->GetChild(i), true))
+                break;
+    }
+
+    if (!store_.DeleteCriterion(criterion)) {
+        lastError_ = ModelErrorRemoveCriterion;
+        return false;
+    }
+    // The store took the criterion's rulers with it, so what failed on the
+    // way is gone all the same.
+    lastError_ = ModelErrorNone;
+    modified_ = true;
+    weightsStale_ = true;
+
+    // A parent that loses its only child becomes a leaf: its weightings of
+    // children no longer have anything to weigh. The root keeps its own.
+    Criterion* parent = criterion->GetParent();
+    if (parent && parent != rootCriterion_ && parent->GetChildCount() == 1 && parent->GetMeasurementCount() > 0) {
+        for (size_t i = parent->GetMeasurementCount(); i-- > 0;) {
+            Measurement* measurement = parent->GetMeasurement(i);
+            if (!DeleteMeasurement(measurement, true, true))
+                return false;
+            delete measurement;
+        }
+    }
+    return true;
+}
+
+bool Model::DeleteMeasurement(Measurement* measurement, bool detach, bool deleteFromStore) {
+    lastError_ = ModelErrorNone;
+    if (!measurement) {
+        lastError_ = ModelErrorPermission;
+        return false;
+    }
+    if (!Permitted(OperationDelete, measurement->GetItemKind()))
+        return false;
+    if (deleteFromStore && !store_.DeleteMeasurement(measurement)) {
+        lastError_ = measurement->IsWeighting() ? ModelErrorRemoveWeighting : ModelErrorRemoveRating;
+        return false;
+    }
+    modified_ = true;
+    if (measurement->IsWeighting())
+        weightsStale_ = true;
+    if (detach && measurement->GetCriterion())
+        measurement->GetCriterion()->RemoveMeasurement(measurement);
+    else if (measurement->IsReference())
+        referenceRatings_->Remove(measurement);
+    return true;
+}
+
+bool Model::SaveMeasurementValues(Measurement* measurement) {
+    lastError_ = ModelErrorNone;
+    if (!measurement) {
+        lastError_ = ModelErrorPermission;
+        return false;
+    }
+    if (!Permitted(OperationEdit, measurement->GetItemKind()))
+        return false;
+
+    // The old values go only together with the new ones being written: a
+    // failure half way rolls the ruler back to what it held.
+    StoreTransaction unit(store_.GetDatabase().GetConnection());
+    bool ok = unit.IsActive() && store_.DeleteMeasurementValues(measurement);
+    const int rulerId = measurement->GetID();
+    for (size_t i = 0; ok && i < measurement->GetPositionCount(); ++i) {
+        const Position* position = measurement->GetPosition(i);
+        if (!position) {
+            ok = false;
+            break;
+        }
+        switch (measurement->GetMeasurementKind()) {
+        case MeasurementRating:
+            ok = store_.StoreRatingValue(rulerId, position->GetItemID(), position->GetValue());
+            break;
+        case MeasurementCriteriaWeighting:
+            ok = store_.StoreWeightingValue(rulerId, position->GetItemID(), position->GetValue());
+            weightsStale_ = true;
+            break;
+        case MeasurementDMWeighting:
+            ok = store_.StoreDMWeightingValue(rulerId, position->GetItemID(), position->GetValue());
+            weightsStale_ = true;
+            break;
+        default:
+            ok = false;
+            break;
+        }
+    }
+    ok = ok && unit.Commit();
+    if (!ok) {
+        unit.Rollback();
+        lastError_ = ModelErrorSaveValues;
+    }
+    return ok;
+}
+
+void Model::DropDecisionMakerMeasurements(int decisionMakerId, MeasurementArray* scratch) {
+    if (!scratch)
+        return;
+    DeleteMeasurements(scratch);
+    CollectMeasurementsOfDecisionMaker(decisionMakerId, scratch);
+    // The store deletes the decision maker's reference ratings as well; left
+    // here they would point at a decision maker that is gone.
+    for (Measurement* measurement : *referenceRatings_)
+        if (measurement->GetDecisionMaker() && measurement->GetDecisionMaker()->GetID() == decisionMakerId)
+            scratch->Add(measurement);
+    for (Measurement* measurement : *scratch)
+        DeleteMeasurement(measurement, true, false);
+}
+
+// ---- names ----
+
+wxString Model::MakeCopyName(const wxString& name, bool nameGiven, int kind, Criterion* criterion,
+                             DecisionMaker* decisionMaker) {
+    CopyFormat format = nameGiven ? CopyFormat::CopyOf : CopyFormat::Numbered;
+    int number = 1;
+    wxString candidate = name;
+    if (!nameGiven &&
+        (kind == ItemKindAlternative || kind == ItemKindCriterion || kind == ItemKindReferenceRating)) {
+        candidate = FormatCopyName(CopyFormat::Numbered, name, number);
+        number = 2;
+    }
+    while (ItemNameExists(candidate, kind, criterion, decisionMaker)) {
+        candidate = FormatCopyName(format, name, number);
+        if (format == CopyFormat::CopyOf)
+            format = CopyFormat::CopyOfNumbered;
+        else
+            ++number;
+    }
+    return candidate;
+}
+
+bool Model::ItemNameExists(const wxString& name, int kind, Criterion* criterion, DecisionMaker* decisionMaker) {
+    switch (kind) {
+    case ItemKindAlternative:
+        return FindAlternativeByName(alternatives_.get(), name) ||
+               FindAlternativeByName(referenceAlternatives_.get(), name);
+    case ItemKindCriterion:
+        return CriterionNameExists(name);
+    case ItemKindRating:
+    case ItemKindWeighting:
+        if (!criterion || !decisionMaker)
+            return false;
+        return criterion->FindMeasurementByName(decisionMaker->GetID(), name) != nullptr;
+    case ItemKindReferenceRating:
+        if (criterion)
+            return false;
+        return FindMeasurementByName(referenceRatings_.get(), name) != nullptr;
+    default:
+        return false;
+    }
+}
+
+bool Model::CriterionNameExists(const wxString& name) {
+    return store_.CriterionNameExists(name);
+}

@@ -1,0 +1,222 @@
+// The open model document: its items, their persistence and their guards.
+#pragma once
+
+#include "model/Criterion.h"
+#include "model/DecisionMaker.h"
+#include "model/Measurement.h"
+#include "model/ModelChangeLog.h"
+#include "model/ModelItem.h"
+#include "model/ModelStore.h"
+#include "storage/PermissionChecker.h"
+
+#include <wx/string.h>
+
+#include <memory>
+
+class CriterionInfoQuery;
+class DBLoginListenerRegistry;
+class DMWeightCalculator;
+
+/// The Model's last error codes; GetErrorText gives their messages.
+enum ModelError : int {
+    ModelErrorNone = 0,
+    ModelErrorLoad = 1,
+    ModelErrorCreateRating = 2,
+    ModelErrorCreateWeighting = 3,
+    ModelErrorCreateCriterion = 4,
+    ModelErrorCreateAlternative = 5,
+    ModelErrorCreateDecisionMaker = 6,
+    ModelErrorRemoveRating = 7,
+    ModelErrorRemoveWeighting = 8,
+    ModelErrorRemoveCriterion = 9,
+    ModelErrorRemoveAlternative = 10,
+    ModelErrorRemoveDecisionMaker = 11,
+    ModelErrorModifyRating = 12,
+    ModelErrorModifyWeighting = 13,
+    ModelErrorModifyCriterion = 14,
+    ModelErrorModifyAlternative = 15,
+    ModelErrorModifyDecisionMaker = 16,
+    ModelErrorSaveValues = 17,
+    ModelErrorOpen = 18,
+    ModelErrorUpgradeAbandoned = 19,
+    ModelErrorUnreadableFormat = 20,
+    ModelErrorWrongPassword = 21,
+    ModelErrorUpgradeFailed = 22,
+    ModelErrorUsersInModel = 23,
+    ModelErrorLockedByOther = 24,
+    ModelErrorPermission = 26,
+};
+
+/// The open model: ordinary and reference alternatives, the criteria tree
+/// (loaded one criterion at a time) with its ratings and weightings, the
+/// decision makers and the reference ratings. Every change tests the user's
+/// permission, is written to the model file through the store, and only
+/// then changes the items in memory. Each operation leaves a numbered last
+/// error; the Model itself never shows anything.
+class Model : public DecisionMakerListOwner {
+public:
+    Model();
+    /// Keeps the code as the last error.
+    void SetLastError(int code) override;
+    /// Deletes what scratch held, then takes every loaded measurement of the
+    /// decision maker (its reference ratings too) out of the model into
+    /// scratch, leaving the store alone: the store deletes their rows with
+    /// the decision maker.
+    void DropDecisionMakerMeasurements(int decisionMakerId, MeasurementArray* scratch) override;
+    /// Closes, then releases everything.
+    ~Model() override;
+
+    Model(const Model&) = delete;
+    Model& operator=(const Model&) = delete;
+
+    // ---- lifecycle ----
+
+    /// Opens the model database at path (the working copy) and loads the
+    /// alternatives, the root criterion, the decision makers and the
+    /// reference ratings; 0 or an error code, also kept as the last error.
+    int Open(const wxString& path);
+    /// Releases every item and closes the store and the change log; the
+    /// Model is empty afterwards.
+    void Close();
+    /// Opens the change log under the current user's and the model's name.
+    void OpenChangeLog();
+
+    // ---- accessors ----
+
+    wxString GetPath() const { return path_; }
+    void SetPath(const wxString& path) { path_ = path; }
+    /// The file name of the path without folder and extension.
+    wxString GetName() const;
+    AlternativeArray* GetAlternatives() const { return alternatives_.get(); }
+    AlternativeArray* GetReferenceAlternatives() const { return referenceAlternatives_.get(); }
+    Alternative* GetAlternative(size_t index) const { return alternatives_->Item(index); }
+    size_t GetAlternativeCount() const { return alternatives_->GetCount(); }
+    MeasurementArray* GetReferenceRatings() const { return referenceRatings_.get(); }
+    Criterion* GetRootCriterion() const { return rootCriterion_; }
+    DecisionMakerList& GetDecisionMakers() { return decisionMakers_; }
+    PermissionChecker& GetPermissionChecker() { return permissions_; }
+    ModelChangeLog& GetChangeLog() { return changeLog_; }
+    DecisionMaker& GetCurrentUser() { return store_.GetCurrentUser(); }
+    DBLoginListenerRegistry& GetLoginListeners() { return store_; }
+    /// The store's criteria query, made on first use.
+    CriterionInfoQuery* GetCriterionInfoQuery() { return store_.GetCriterionInfoQuery(); }
+    void ReleaseCriterionInfoQuery() { store_.ReleaseCriterionInfoQuery(); }
+    int GetWeightParadigm() { return store_.GetWeightParadigm(); }
+    bool IsModified() const { return modified_; }
+    void SetModified(bool modified) { modified_ = modified; }
+    bool IsWeightsStale() const { return weightsStale_; }
+    void SetWeightsStale(bool stale) { weightsStale_ = stale; }
+    bool IsLockedExclusive() const { return lockedExclusive_; }
+    /// Whether the measurement belongs to the current user.
+    bool IsOwnMeasurement(const Measurement* measurement);
+    int GetLastError() const { return lastError_; }
+    /// The store, for the few callers that work on the database itself.
+    ModelStore& GetStore() { return store_; }
+
+    // ---- errors ----
+
+    /// The message of the last error; empty for 0, 19 and unknown codes.
+    wxString GetErrorText();
+    /// A load or an item operation failed in the model file (codes 1-17).
+    bool HasAccessError() const;
+    /// "Unable to " + operation text + kind text; operations 0 create,
+    /// 1 modify, 2 remove, 3 save.
+    static wxString GetOperationText(int operation, int kind);
+
+    // ---- loading ----
+
+    /// Loads the child criteria and measurements of a criterion not loaded
+    /// yet; last error 1 when it could not be loaded.
+    void LoadCriterion(Criterion* criterion);
+    /// The criterion's measurements as a new array owned by the caller:
+    /// weightings of a branch or ratings of a leaf, then its decision-maker
+    /// weightings; everyone's for a model owner, else the user's own.
+    bool LoadMeasurementsOfCriterion(Criterion* criterion, std::unique_ptr<MeasurementArray>& out);
+    /// Loads a measurement's values once.
+    void LoadPositions(Measurement* measurement);
+    /// Ratings with their values for reports, restricted by three SQL id
+    /// lists; both outputs receive new objects owned by the caller.
+    bool LoadRatings(MeasurementArray* measurementsOut, CriterionArray* criteriaOut, const wxString& decisionMakerIds,
+                     const wxString& criterionIds, const wxString& alternativeIds);
+    /// Merges a fresh load into a loaded criterion; new measurements go to
+    /// added (owned by the caller), vanished ones are listed in removed.
+    bool RefreshMeasurements(Criterion* criterion, MeasurementArray* added, MeasurementArray* removed);
+    /// Adds every measurement of the loaded tree made by the decision maker
+    /// to out; reference ratings are not visited.
+    bool CollectMeasurementsOfDecisionMaker(int decisionMakerId, MeasurementArray* out);
+    /// The stored local and global weight of the pair; 1.0 and 1.0 without one.
+    bool GetCriterionWeights(Criterion* criterion, DecisionMaker* decisionMaker, double* local, double* global);
+    bool LoadDMWeights(DMWeightCalculator* calculator);
+
+    // ---- generation, lock, password ----
+
+    /// Adds the current user's missing rating rulers (values 0 with
+    /// withValues) after the permission test.
+    bool GenerateRatings(bool withValues);
+    /// Adds the current user's missing criteria weightings (values 1 with
+    /// withValues) after the permission test.
+    bool GenerateWeightings(bool withValues);
+    /// Asks for the model lock (exclusive for a model owner who asks) and
+    /// sets the user's role; answers the lock's code.
+    int SetLockMode(bool exclusive);
+    bool CheckPassword(const wxString& password);
+
+    // ---- item operations ----
+
+    /// A new alternative named name, or A1, A2, ... (RefA1, ... for a
+    /// reference alternative); null on failure.
+    Alternative* CreateAlternative(const wxString& name, const wxString& comments, bool reference);
+    /// A new child of parent named name, or C1, C2, ...; null on failure.
+    Criterion* CreateCriterion(Criterion* parent, const wxString& name, const wxString& comments);
+    /// A new rating or weighting on the criterion (none for a reference
+    /// rating) made by decisionMaker, or by the current user when null.
+    Measurement* CreateMeasurement(Criterion* criterion, const wxString& name, const wxString& comments,
+                                   int measurementKind, bool reference, DecisionMaker* decisionMaker);
+    /// An empty name keeps the old one. A changed reference flag moves the
+    /// alternative to the other array. On failure the item is restored.
+    bool EditAlternative(Alternative* alternative, const wxString& name, const wxString& comments, bool reference);
+    bool EditCriterion(Criterion* criterion, const wxString& name, const wxString& comments, bool preferredHigher);
+    bool EditMeasurement(Measurement* measurement, const wxString& name, const wxString& comments);
+    /// Takes the alternative out of its array; the caller deletes it.
+    bool DeleteAlternative(Alternative* alternative);
+    /// Deletes the criterion with its subtree and rulers from the store; the
+    /// objects stay in memory for the caller to unlink and delete. When the
+    /// parent (not the root) loses its only child, its rulers go too.
+    bool DeleteCriterion(Criterion* criterion, bool nested);
+    /// With detach, takes the measurement off its criterion (or the
+    /// reference ratings); never deletes the object.
+    bool DeleteMeasurement(Measurement* measurement, bool detach, bool deleteFromStore);
+    /// Replaces the stored values of a ruler by its positions, all or
+    /// nothing: on failure the old values stay.
+    bool SaveMeasurementValues(Measurement* measurement);
+
+    // ---- names ----
+
+    /// A name for a new item of the kind that none of that kind uses yet:
+    /// the name itself, "Copy of X", "Copy of X(1)", ... for a given name,
+    /// "X1", "X2", ... for a default one. Always within the name limit.
+    wxString MakeCopyName(const wxString& name, bool nameGiven, int kind, Criterion* criterion,
+                          DecisionMaker* decisionMaker);
+    bool ItemNameExists(const wxString& name, int kind, Criterion* criterion, DecisionMaker* decisionMaker);
+    /// Asks the model file, not the loaded tree, ignoring case.
+    bool CriterionNameExists(const wxString& name);
+
+private:
+    /// The permission test of the item operations: false (and error 26)
+    /// when refused.
+    bool Permitted(int operation, int kind);
+
+    wxString path_;
+    bool modified_ = false;
+    bool weightsStale_ = true;
+    std::unique_ptr<AlternativeArray> alternatives_;
+    std::unique_ptr<AlternativeArray> referenceAlternatives_;
+    std::unique_ptr<MeasurementArray> referenceRatings_;
+    Criterion* rootCriterion_ = nullptr;
+    ModelStore store_;
+    DecisionMakerList decisionMakers_;
+    PermissionChecker permissions_;
+    int lastError_ = ModelErrorNone;
+    ModelChangeLog changeLog_;
+    bool lockedExclusive_ = false;
+};

@@ -1,0 +1,177 @@
+#include "model/ModelItemFilter.h"
+
+#include "model/Model.h"
+#include "storage/CriterionInfoQuery.h"
+
+namespace {
+
+// The UTF-16 code unit a character starts with, so that names order as
+// their UTF-16 forms do.
+wxUint32 FirstUnit(wxUint32 code) {
+    return code > 0xFFFF ? 0xD800 + ((code - 0x10000) >> 10) : code;
+}
+
+// Case-sensitive, code unit by code unit; a prefix comes first.
+int CompareNames(const wxString& first, const wxString& second) {
+    wxString::const_iterator a = first.begin();
+    wxString::const_iterator b = second.begin();
+    for (; a != first.end() && b != second.end(); ++a, ++b) {
+        const wxUint32 x = static_cast<wxUint32>(*a);
+        const wxUint32 y = static_cast<wxUint32>(*b);
+        if (x == y)
+            continue;
+        const wxUint32 fx = FirstUnit(x);
+        const wxUint32 fy = FirstUnit(y);
+        if (fx != fy)
+            return fx < fy ? -1 : 1;
+        // Same lead surrogate: the trail decides, in code point order.
+        return x < y ? -1 : 1;
+    }
+    if (a == first.end())
+        return b == second.end() ? 0 : -1;
+    return 1;
+}
+
+}  // namespace
+
+ModelItemFilter::~ModelItemFilter() {
+    alternatives_.clear();
+    decisionMakers_.clear();
+    model_ = nullptr;
+    criterion_ = nullptr;
+}
+
+void ModelItemFilter::SetModel(Model* model) {
+    model_ = model;
+    criterion_ = model ? model->GetRootCriterion() : nullptr;
+}
+
+void ModelItemFilter::ApplyTo(ModelItemFilter* target) const {
+    if (!target || target == this)
+        return;
+    target->ClearAlternatives();
+    target->ClearDecisionMakers();
+    for (const auto& entry : alternatives_)
+        if (entry)
+            target->AddAlternative(*entry);
+    for (const auto& entry : decisionMakers_)
+        if (entry)
+            target->AddDecisionMaker(*entry);
+    target->SetCriterion(criterion_);
+    target->model_ = model_;
+}
+
+bool ModelItemFilter::AllAlternativesSelected() const {
+    return model_ && alternatives_.size() == model_->GetAlternativeCount();
+}
+
+bool ModelItemFilter::AllDecisionMakersSelected() const {
+    const DecisionMakerArray* all = model_ ? model_->GetDecisionMakers().GetAll() : nullptr;
+    return all && decisionMakers_.size() == all->GetCount();
+}
+
+bool ModelItemFilter::IsAlternativeSelected(const wxString& name) const {
+    return AllAlternativesSelected() || FindByName(alternatives_, name, nullptr);
+}
+
+void ModelItemFilter::AddAlternative(const ModelItemID& item) {
+    InsertSorted(alternatives_, new ModelItemID(item.id, item.name));
+}
+
+void ModelItemFilter::RemoveAlternative(const wxString& name) {
+    RemoveByName(alternatives_, name);
+}
+
+void ModelItemFilter::SelectAllAlternatives() {
+    ClearAlternatives();
+    if (!model_)
+        return;
+    for (const Alternative* alternative : *model_->GetAlternatives())
+        AddAlternative(ModelItemID(alternative->GetID(), alternative->GetName()));
+}
+
+void ModelItemFilter::ClearAlternatives() {
+    alternatives_.clear();
+}
+
+bool ModelItemFilter::IsDecisionMakerSelected(const wxString& name) const {
+    return AllDecisionMakersSelected() || FindByName(decisionMakers_, name, nullptr);
+}
+
+void ModelItemFilter::AddDecisionMaker(const ModelItemID& item) {
+    InsertSorted(decisionMakers_, new ModelItemID(item.id, item.name));
+}
+
+void ModelItemFilter::RemoveDecisionMaker(const wxString& name) {
+    RemoveByName(decisionMakers_, name);
+}
+
+void ModelItemFilter::SelectAllDecisionMakers() {
+    ClearDecisionMakers();
+    const DecisionMakerArray* all = model_ ? model_->GetDecisionMakers().GetAll() : nullptr;
+    if (!all)
+        return;
+    for (const DecisionMaker* decisionMaker : *all)
+        AddDecisionMaker(ModelItemID(decisionMaker->GetID(), decisionMaker->GetName()));
+}
+
+void ModelItemFilter::ClearDecisionMakers() {
+    decisionMakers_.clear();
+}
+
+void ModelItemFilter::BuildIdLists(wxString& decisionMakerIds, wxString& criterionIds, wxString& alternativeIds) {
+    ModelItemIDList leaves;
+    if (model_ && criterion_) {
+        if (CriterionInfoQuery* query = model_->GetCriterionInfoQuery()) {
+            const Criterion* root = model_->GetRootCriterion();
+            if (root && criterion_->GetID() == root->GetID())
+                query->GetLeafCriteria(leaves);
+            else
+                query->GetLeafCriteriaBelow(criterion_->GetID(), leaves);
+        }
+        model_->ReleaseCriterionInfoQuery();
+    }
+    criterionIds = MakeIDList(leaves);
+    if (!AllDecisionMakersSelected())
+        decisionMakerIds = MakeIDList(decisionMakers_);
+    if (!AllAlternativesSelected())
+        alternativeIds = MakeIDList(alternatives_);
+}
+
+bool ModelItemFilter::FindByName(const ModelItemIDList& list, const wxString& name, int* index) const {
+    int low = 0;
+    int high = static_cast<int>(list.size()) - 1;
+    bool found = false;
+    while (low <= high) {
+        const int middle = low + (high - low) / 2;
+        const ModelItemID* entry = list[static_cast<size_t>(middle)].get();
+        const int order = CompareNames(name, entry ? entry->name : wxString());
+        if (order > 0) {
+            low = middle + 1;
+        } else if (order < 0) {
+            high = middle - 1;
+        } else {
+            low = middle;
+            found = true;
+            break;
+        }
+    }
+    if (index)
+        *index = low;
+    return found;
+}
+
+void ModelItemFilter::InsertSorted(ModelItemIDList& list, ModelItemID* entry) {
+    if (!entry)
+        return;
+    std::unique_ptr<ModelItemID> owned(entry);
+    int index = 0;
+    FindByName(list, owned->name, &index);
+    list.insert(list.begin() + index, std::move(owned));
+}
+
+void ModelItemFilter::RemoveByName(ModelItemIDList& list, const wxString& name) {
+    int index = 0;
+    if (FindByName(list, name, &index) && index >= 0 && static_cast<size_t>(index) < list.size())
+        list.erase(list.begin() + index);
+}
