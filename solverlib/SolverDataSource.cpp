@@ -74,16 +74,21 @@ RulerValuesQuery::RulerValuesQuery(SQLiteConnection* connection)
 
 bool RulerValuesQuery::Run(const SolveFilter& filter)
 {
-    // A decision maker without any criterion weight has a NULL weight on
-    // every row, which counts as 1; one that has weights, but none for the
-    // ruler's criterion, yields no row for that ruler.
+    // A decision maker without any criterion weight counts each ruler with
+    // weight 1; one that has weights, but none for the ruler's criterion,
+    // yields no row for that ruler. The weight is joined on both of its keys
+    // (with the "has no weights at all" case tested once per decision
+    // maker), so SQLite finds it through one index lookup per value instead
+    // of scanning every weight of the decision maker.
     return QueryBySqlStmt(
         L"SELECT RulerValues.RulerID, RulerValues.AlternativeID, RulerValues.Val, Ruler.DecisionMakerID, "
         L"Ruler.CriterionID, COALESCE(DCW.GlobalWeight, 1.0) CritWeight, Criterion.IsPreferredHigher "
         L" FROM Criterion, Ruler, RulerValues, Alternative "
-        L", DecisionMaker LEFT JOIN CriterionWeights DCW ON DecisionMaker.ID = DCW.DecisionMakerID " +
+        L", DecisionMaker LEFT JOIN CriterionWeights DCW ON DecisionMaker.ID = DCW.DecisionMakerID "
+        L"AND Criterion.ID = DCW.CriterionID " +
         BuildRulerWhereClause(filter, GetDBMSKind()) +
-        L" AND (Criterion.ID = DCW.CriterionID OR DCW.CriterionID IS NULL)"
+        L" AND (DCW.DecisionMakerID IS NOT NULL OR DecisionMaker.ID NOT IN "
+        L"(SELECT DecisionMakerID FROM CriterionWeights WHERE DecisionMakerID IS NOT NULL))"
         L" ORDER BY Ruler.DecisionMakerID, RulerValues.RulerID, RulerValues.AlternativeID ");
 }
 

@@ -1,0 +1,245 @@
+// Builds a large model with the storage layer and times, in one run, a plain
+// scan of every rating value, the library's Solve, and weight generation for
+// every decision maker.
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include <wx/dynlib.h>
+#include <wx/filename.h>
+#include <wx/init.h>
+#include <wx/wxsqlite3.h>
+
+#include "solverlib/VLMInterface.h"
+#include "storage/DBManager.h"
+#include "storage/SchemaTables.h"
+#include "storage/SolutionContainer.h"
+
+namespace {
+
+constexpr int kAlternatives = 1000;
+constexpr int kBranches = 20;
+constexpr int kLeavesPerBranch = 10;
+constexpr int kDecisionMakers = 10;
+constexpr int kNoItem = 2147483647;
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+template <typename Table>
+int Insert(Table& table)
+{
+    return table.Insert() ? table.GetMaxOID() : 0;
+}
+
+class QuietListener : public SolverListener
+{
+public:
+    bool Progress(int percent) override
+    {
+        last = percent;
+        return true;
+    }
+    int last = -1;
+};
+
+struct Model
+{
+    std::vector<int> alternatives;
+    std::vector<int> decisionMakers;
+    std::vector<wxString> decisionMakerNames;
+    int root = 0;
+    long values = 0;
+};
+
+bool Build(DBManager& db, Model& model)
+{
+    const SchemaTables& t = db.GetTables();
+    wxSQLite3Database* sqlite = db.GetConnection()->GetDatabase();
+    std::mt19937 random(20240607);
+    std::uniform_real_distribution<double> value(0.0, 100.0);
+    try {
+        sqlite->Begin();
+        for (int i = 0; i < kAlternatives; ++i) {
+            t.alternative->ClearRow();
+            SetTextBuffer(t.alternative->Name, wxString::Format(L"Alternative %d", i + 1));
+            model.alternatives.push_back(Insert(*t.alternative));
+        }
+        for (int i = 0; i < kDecisionMakers; ++i) {
+            t.decisionMaker->ClearRow();
+            model.decisionMakerNames.push_back(wxString::Format(L"Decision maker %d", i + 1));
+            SetTextBuffer(t.decisionMaker->Name, model.decisionMakerNames.back());
+            t.decisionMaker->Type = 2;
+            model.decisionMakers.push_back(Insert(*t.decisionMaker));
+        }
+        auto criterion = [&](const wxString& name, int parent) {
+            t.criterion->ClearRow();
+            SetTextBuffer(t.criterion->Name, name);
+            t.criterion->ParentID = parent;
+            t.criterion->IsPreferredHigher = 1;
+            return Insert(*t.criterion);
+        };
+        model.root = criterion(L"Goal", kNoItem);
+        std::vector<int> branches;
+        std::vector<std::vector<int>> leaves;
+        for (int b = 0; b < kBranches; ++b) {
+            branches.push_back(criterion(wxString::Format(L"Branch %d", b + 1), model.root));
+            leaves.emplace_back();
+            for (int l = 0; l < kLeavesPerBranch; ++l)
+                leaves.back().push_back(criterion(wxString::Format(L"Leaf %d.%d", b + 1, l + 1), branches.back()));
+        }
+
+        auto weighting = [&](int dm, int node, const std::vector<int>& children) {
+            t.weightRuler->ClearRow();
+            t.weightRuler->DMOwnerID = dm;
+            t.weightRuler->DMEvaluatorID = dm;
+            t.weightRuler->CriterionID = node;
+            SetTextBuffer(t.weightRuler->Name, wxString::Format(L"Weighting %d/%d", dm, node));
+            const int ruler = Insert(*t.weightRuler);
+            for (int child : children) {
+                t.weightRulerValues->WeightRulerID = ruler;
+                t.weightRulerValues->CriterionID = child;
+                t.weightRulerValues->Val = value(random);
+                if (!t.weightRulerValues->Insert())
+                    return false;
+            }
+            return ruler != 0;
+        };
+        for (int dm : model.decisionMakers) {
+            if (!weighting(dm, model.root, branches))
+                return false;
+            for (int b = 0; b < kBranches; ++b)
+                if (!weighting(dm, branches[static_cast<size_t>(b)], leaves[static_cast<size_t>(b)]))
+                    return false;
+            for (const auto& branch : leaves) {
+                for (int leaf : branch) {
+                    t.ruler->ClearRow();
+                    t.ruler->DecisionMakerID = dm;
+                    t.ruler->CriterionID = leaf;
+                    SetTextBuffer(t.ruler->Name, wxString::Format(L"Rating %d/%d", dm, leaf));
+                    const int ruler = Insert(*t.ruler);
+                    for (int alternative : model.alternatives) {
+                        t.rulerValues->RulerID = ruler;
+                        t.rulerValues->AlternativeID = alternative;
+                        t.rulerValues->Val = value(random);
+                        if (!t.rulerValues->Insert())
+                            return false;
+                        ++model.values;
+                    }
+                }
+            }
+        }
+        db.GetConnection()->FinishAllResultSets();
+        sqlite->Commit();
+    } catch (const wxSQLite3Exception& e) {
+        std::fprintf(stderr, "building the model failed: %s\n", static_cast<const char*>(e.GetMessage().utf8_str()));
+        return false;
+    }
+    return true;
+}
+
+// Every rating value once, straight through SQLite: the floor for any solve.
+double PlainScan(DBManager& db, long& rows)
+{
+    double sum = 0.0;
+    rows = 0;
+    wxSQLite3ResultSet values = db.GetConnection()->GetDatabase()->ExecuteQuery(
+        "SELECT RulerID, AlternativeID, Val FROM RulerValues");
+    while (values.NextRow()) {
+        sum += values.GetInt(0) + values.GetInt(1) + values.GetDouble(2);
+        ++rows;
+    }
+    values.Finalize();
+    return sum;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    wxInitializer initializer(argc, argv);
+    if (!initializer.IsOk())
+        return 1;
+
+    const bool keep = argc > 1;
+    const wxString path = keep ? wxString(argv[1]) : wxFileName::CreateTempFileName(L"solverbench");
+    if (wxFileExists(path))
+        wxRemoveFile(path);
+
+    wxDynamicLibrary library;
+    if (!library.Load(ORVEX_VLMLIB_PATH, wxDL_NOW | wxDL_VERBATIM)) {
+        std::fprintf(stderr, "cannot load %s\n", ORVEX_VLMLIB_PATH);
+        return 1;
+    }
+    auto createSolver = reinterpret_cast<VLMCreateSolverFn>(library.GetSymbol(L"VLMCreateSolver"));
+    auto releaseSolver = reinterpret_cast<VLMReleaseSolverFn>(library.GetSymbol(L"VLMReleaseSolver"));
+    auto setDBManager = reinterpret_cast<VLMSetDBManagerFn>(library.GetSymbol(L"VLMSetDBManager"));
+    auto wgCreate = reinterpret_cast<VLMWGCreateFn>(library.GetSymbol(L"VLMWGCreate"));
+    auto wgRelease = reinterpret_cast<VLMWGReleaseFn>(library.GetSymbol(L"VLMWGRelease"));
+    auto wgInitialize = reinterpret_cast<VLMWGInitializeFn>(library.GetSymbol(L"VLMWGInitialize"));
+    auto wgGenerate = reinterpret_cast<VLMWGGenerateWeightsFn>(library.GetSymbol(L"VLMWGGenerateWeights"));
+    if (!createSolver || !releaseSolver || !setDBManager || !wgCreate || !wgRelease || !wgInitialize || !wgGenerate)
+        return 1;
+
+    int status = 0;
+    {
+        DBManager db;
+        if (!db.OpenAs(path, wxString(), wxString(), 2) || !db.CreateSchema()) {
+            std::fprintf(stderr, "cannot create %s\n", static_cast<const char*>(path.utf8_str()));
+            return 1;
+        }
+        Model model;
+        Clock::time_point start = Clock::now();
+        if (!Build(db, model))
+            return 1;
+        std::printf("model: %d alternatives, %d leaf criteria, %d decision makers, %ld rating values\n",
+                    kAlternatives, kBranches * kLeavesPerBranch, kDecisionMakers, model.values);
+        std::printf("build:              %8.3f s\n", Seconds(start));
+
+        long rows = 0;
+        start = Clock::now();
+        PlainScan(db, rows);
+        const double scan = Seconds(start);
+        std::printf("plain scan:         %8.3f s  (%ld rows)\n", scan, rows);
+
+        SolverInterface* solver = createSolver();
+        WeightGenerator* generator = wgCreate();
+        setDBManager(solver, generator, &db);
+        QuietListener listener;
+        solver->SetListener(&listener);
+
+        // Weights first, so that the solve reads real criterion weights.
+        SolutionContainer container;
+        start = Clock::now();
+        bool generated = wgInitialize(generator);
+        for (size_t i = 0; generated && i < model.decisionMakerNames.size(); ++i) {
+            bool defaultsUsed = false;
+            generated = wgGenerate(generator, model.decisionMakerNames[i], &defaultsUsed, &container);
+        }
+        const double weights = Seconds(start);
+        std::printf("weight generation:  %8.3f s  (%zu decision makers%s)\n", weights,
+                    model.decisionMakerNames.size(), generated ? "" : ", FAILED");
+
+        start = Clock::now();
+        const bool loaded = solver->Load(wxString(), wxString(), wxString(), model.root);
+        const double load = Seconds(start);
+        const bool solved = loaded && solver->Solve(&container);
+        const double solve = Seconds(start);
+        std::printf("solve:              %8.3f s  (load %.3f s, %zu ratings%s)\n", solve, load,
+                    container.GetValues().size(), solved ? "" : ", FAILED");
+        std::printf("solve / plain scan: %8.1f\n", scan > 0 ? solve / scan : 0.0);
+
+        releaseSolver(solver);
+        wgRelease(generator);
+        if (!generated || !solved)
+            status = 1;
+    }
+    if (!keep)
+        wxRemoveFile(path);
+    return status;
+}
