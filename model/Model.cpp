@@ -165,7 +165,7 @@ bool Model::IsOwnMeasurement(const Measurement* measurement) {
 
 // ---- errors ----
 
-wxString Model::GetErrorText() {
+wxString Model::GetErrorText() const {
     switch (lastError_) {
     case ModelErrorNone:
     case ModelErrorUpgradeAbandoned:

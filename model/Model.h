@@ -116,7 +116,7 @@ public:
     // ---- errors ----
 
     /// The message of the last error; empty for 0, 19 and unknown codes.
-    wxString GetErrorText();
+    wxString GetErrorText() const;
     /// A load or an item operation failed in the model file (codes 1-17).
     bool HasAccessError() const;
     /// "Unable to " + operation text + kind text; operations 0 create,

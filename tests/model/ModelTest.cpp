@@ -490,3 +490,21 @@ TEST_F(ModelFixture, ChangeLogIsNamedAfterTheModelPath) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file without a root criterion that cannot be given one opens as a load
+// failure, not as a model without a tree that invites edits.
+TEST_F(ModelFixture, ModelWithoutARootDoesNotOpen) {
+    ASSERT_NE(nullptr, model->CreateAlternative(wxS("House"), wxString(), false));
+    Exec(wxS("DELETE FROM Criterion"));
+    Exec(wxS("CREATE TRIGGER no_criteria BEFORE INSERT ON Criterion BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    model.reset();
+    Model broken;
+    EXPECT_EQ(1, broken.Open(path));
+    EXPECT_EQ(nullptr, broken.GetRootCriterion());
+    EXPECT_EQ(0u, broken.GetAlternativeCount());
+    EXPECT_TRUE(broken.HasAccessError());
+}
+
+}  // namespace
