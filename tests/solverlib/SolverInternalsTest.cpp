@@ -1,15 +1,20 @@
+// Queries and classes of the solver library driven directly.
+//
 // The rating values query joins the criterion weight on both of its keys,
 // which is fast on large models; it must give exactly the rows of the plain
 // form, which joins the weights by decision maker and filters on the
 // criterion afterwards.
 #include <algorithm>
+#include <memory>
 #include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "SolverTestSupport.h"
+#include "solverlib/Solver.h"
 #include "solverlib/SolverDataSource.h"
+#include "solverlib/WeightDataSource.h"
 
 using namespace solvertest;
 
@@ -106,6 +111,112 @@ TEST(RulerValuesQuery, GivesTheRowsOfThePlainForm)
         EXPECT_FALSE(expected.empty()) << what;
         EXPECT_EQ(expected, actual) << what;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A decision maker's ruler weights are divided by the product of its global
+// weights on the path of the solve's top criterion; a weight of 0 ends the
+// product, and without a criterion list there is nothing to divide by.
+TEST(WeightInfoQuery, NormFactorIsTheProductOfTheGlobalWeightsOnThePath)
+{
+    TestModel model;
+    const int root = model.Criterion(L"Goal");
+    const int branch = model.Criterion(L"Branch", root);
+    const int leaf = model.Criterion(L"Leaf", branch);
+    const int ann = model.DecisionMaker(L"Ann");
+    const int bob = model.DecisionMaker(L"Bob");
+    const int cid = model.DecisionMaker(L"Cid");
+    model.CriterionWeight(ann, branch, 0.5, 0.5);
+    model.CriterionWeight(ann, leaf, 0.2, 0.4);
+    model.CriterionWeight(bob, branch, 0.0, 0.0);
+    model.CriterionWeight(bob, leaf, 0.3, 1.0);
+
+    SolveFilter filter;
+    filter.criterionId = leaf;
+    filter.criterionIds = wxString::Format(L"(%d)", leaf);
+    WeightInfoQuery query(model.Db().GetConnection(), filter);
+    EXPECT_NEAR(0.1, query.GetNormFactor(ann), 1e-12);
+    EXPECT_DOUBLE_EQ(1.0, query.GetNormFactor(bob));  // the 0 comes first and ends it
+    EXPECT_DOUBLE_EQ(1.0, query.GetNormFactor(cid));  // no weights at all
+    // Computed once per decision maker and load.
+    model.Exec(L"DELETE FROM CriterionWeights");
+    EXPECT_NEAR(0.1, query.GetNormFactor(ann), 1e-12);
+
+    model.CriterionWeight(ann, leaf, 0.2, 0.4);
+    filter.criterionIds.clear();
+    WeightInfoQuery unrestricted(model.Db().GetConnection(), filter);
+    EXPECT_DOUBLE_EQ(1.0, unrestricted.GetNormFactor(ann));
+}
+
+TEST(SolverBase, RescaleSolutionMapsOntoTheRange)
+{
+    struct RescaleCase
+    {
+        std::vector<double> values;
+        std::vector<double> expected;
+    };
+    const RescaleCase cases[] = {
+        {{1, 3, 5}, {0, 5, 10}},
+        {{-2, 8}, {0, 10}},
+        {{4, 4, 4}, {10, 10, 10}},
+        {{}, {}},
+    };
+    Solver solver;
+    for (const RescaleCase& c : cases)
+    {
+        SolutionValueList values;
+        for (double v : c.values)
+            values.push_back(std::make_unique<SolutionValue>(1, L"x", v));
+        solver.RescaleSolution(values, 0, 10);
+        ASSERT_EQ(c.expected.size(), values.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            EXPECT_DOUBLE_EQ(c.expected[i], values[i]->value) << i;
+    }
+}
+
+// Empty names drop the restriction: every weighting of every evaluator and
+// node is read, each as one record, one matrix and a weight of 1.
+TEST(WeightDataSource, EmptyNamesReadEveryWeighting)
+{
+    TestModel model;
+    const int root = model.Criterion(L"Goal");
+    const int a = model.Criterion(L"A", root);
+    const int b = model.Criterion(L"B", root);
+    const int c = model.Criterion(L"C", a);
+    const int d = model.Criterion(L"D", a);
+    const int ann = model.DecisionMaker(L"Ann");
+    const int bob = model.DecisionMaker(L"Bob");
+    const int first = model.Weighting(ann, root, {{a, 10}, {b, 20}}, L"First");
+    const int second = model.Weighting(bob, a, {{c, 30}, {d, 40}}, L"Second");
+
+    WeightDataSource source;
+    source.SetDBManager(&model.Db());
+    ModelItemIDList items;
+    ModelItemIDList weightings;
+    MatrixList matrices;
+    ValueList weights;
+    ASSERT_TRUE(source.LoadData(items, weightings, matrices, weights));
+    ASSERT_EQ(4u, items.size());
+    ASSERT_EQ(2u, weightings.size());
+    EXPECT_EQ(first, weightings[0]->id);
+    EXPECT_EQ(L"Second", weightings[1]->name);
+    EXPECT_EQ(second, weightings[1]->id);
+    ASSERT_EQ(2, matrices.Count());
+    EXPECT_EQ(2, matrices.At(1).GetRows());
+    EXPECT_EQ(3.0, *matrices.At(1).At(0, 0));  // C is the third criterion used
+    EXPECT_EQ(30.0, *matrices.At(1).At(0, 1));
+    EXPECT_EQ(1.0, weights.At(0));
+    EXPECT_EQ(1.0, weights.At(1));
+
+    source.SetDecisionMaker(L"Bob");
+    source.SetCriterion(L"A");
+    EXPECT_EQ(2, source.GetChildCount());
+    ASSERT_TRUE(source.LoadData(items, weightings, matrices, weights));
+    EXPECT_EQ(2u, items.size());
+    EXPECT_EQ(1, matrices.Count());
 }
 
 }  // namespace
