@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <wx/dir.h>
 #include <wx/ffile.h>
+#include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
@@ -276,6 +277,47 @@ TEST_F(ModelFileFixture, SaveThatFailsHalfWayKeepsTheUserFileAndTheWorkingCopy) 
     // Once there is room again the same Save goes through.
     EXPECT_TRUE(file.Save(frame));
     EXPECT_EQ(edited, ReadBytes(user));
+}
+
+// The real file dialogs behind the two choosers, seen through the modal hook
+// (a native chooser cannot be answered with a path, only cancelled).
+TEST_F(ModelFileFixture, ChoosersShowTheModelFileDialogs) {
+    struct Seen { wxString title, folder, name, wildcard; long style = 0; };
+    auto record = [](Seen& seen) {
+        return [&seen](wxDialog* dialog) {
+            if (auto* chooser = dynamic_cast<wxFileDialog*>(dialog)) {
+                seen.title = chooser->GetMessage();
+                seen.folder = chooser->GetDirectory();
+                seen.name = chooser->GetFilename();
+                seen.wildcard = chooser->GetWildcard();
+                seen.style = chooser->GetWindowStyle();
+            }
+            return wxID_CANCEL;
+        };
+    };
+    Seen save, open;
+    guitest::ModalScript script;
+    script.Then(record(save)).Then(record(open));
+
+    wxString path = wxS("untouched");
+    EXPECT_FALSE(ChooseModelFileToSave(frame, path, wxString(), wxString()));
+    EXPECT_EQ(wxS("untouched"), path);
+    EXPECT_FALSE(ChooseModelFileToOpen(frame, path, folder, wxS("House.orvex")));
+    EXPECT_EQ(wxString(), path);
+
+    const wxString filter = wxS("Orvex Models (*.orvex)|*.orvex|All Files (*.*)|*.*");
+    EXPECT_EQ(wxS("Save Model As"), save.title);
+    EXPECT_EQ(wxStandardPaths::Get().GetDocumentsDir(), save.folder);
+    EXPECT_EQ(wxString(), save.name);
+    EXPECT_EQ(filter, save.wildcard);
+    EXPECT_TRUE(save.style & wxFD_SAVE);
+    EXPECT_TRUE(save.style & wxFD_OVERWRITE_PROMPT);
+    EXPECT_EQ(wxS("Open Model"), open.title);
+    EXPECT_EQ(folder, open.folder);
+    EXPECT_EQ(wxS("House.orvex"), open.name);
+    EXPECT_EQ(filter, open.wildcard);
+    EXPECT_TRUE(open.style & wxFD_OPEN);
+    EXPECT_TRUE(open.style & wxFD_FILE_MUST_EXIST);
 }
 
 }  // namespace
