@@ -399,9 +399,16 @@ ODBCCursor* ODBCConnection::GetStatement() {
     return statement_.get();
 }
 
-bool ODBCConnection::ExecSql(const wxString& statement) {
+bool ODBCConnection::ExecSql(const wxString& statement) { return RunStatement(statement, true); }
+
+bool ODBCConnection::ExecSqlUnlogged(const wxString& statement) {
+    return RunStatement(statement, false);
+}
+
+bool ODBCConnection::RunStatement(const wxString& statement, bool log) {
     ClearStatus();
-    WriteSqlLog(statement);
+    if (log)
+        WriteSqlLog(statement);
     ODBCCursor* cursor = GetStatement();
     if (!cursor)
         return false;

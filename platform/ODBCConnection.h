@@ -169,6 +169,9 @@ public:
     /// with information is false and leaves its status (3 for the general
     /// warning 01000), which tolerant callers may accept.
     bool ExecSql(const wxString& statement);
+    /// ExecSql for a statement that carries a secret (a password): its text
+    /// stays out of the SQL log, while a failure's diagnostics still go in.
+    bool ExecSqlUnlogged(const wxString& statement);
     /// Fetches the next row of the statement ExecSql ran.
     bool GetNext();
     /// Reads a column (from 1) of the fetched row. A text column (SQL_C_WCHAR)
@@ -217,6 +220,7 @@ protected:
     /// A connection not backed by a driver; it sets its own DBMS.
     ODBCConnection();
     void SetDbms(int dbms, const wxString& dbmsName);
+    void SetDatasourceName(const wxString& dsn) { dsn_ = dsn; }
     /// Commits or rolls back; a failure is reported through ReportDiagnostics.
     virtual bool EndTransaction(bool commit);
 
@@ -224,6 +228,7 @@ private:
     friend class ODBCStatementCursor;
     void Forget(ODBCStatementCursor* cursor);
     void ClearStatus();
+    bool RunStatement(const wxString& statement, bool log);
 
     SQLHENV henv_ = SQL_NULL_HENV;
     SQLHDBC hdbc_ = SQL_NULL_HDBC;

@@ -97,6 +97,11 @@ bool SQLiteConnection::ExecSql(const wxString& statement)
     return QueryInto(*ownResultSet_, statement);
 }
 
+bool SQLiteConnection::ExecSqlUnlogged(const wxString& statement)
+{
+    return ExecSql(statement);
+}
+
 bool SQLiteConnection::CommitTrans()
 {
     FinishAllResultSets();

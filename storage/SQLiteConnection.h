@@ -95,6 +95,10 @@ public:
     /// Steps a result set: the first call after a query yields the row that
     /// the query's first step produced. False at the end or without a statement.
     virtual bool NextRow(wxSQLite3ResultSet* resultSet);
+    /// ExecSql for a statement that carries a password: a connection that
+    /// logs statements keeps this one out of its log. The file store logs
+    /// nothing, so here it is plain ExecSql.
+    virtual bool ExecSqlUnlogged(const wxString& statement);
 
     /// Reads column `index` (from 0) of the current row of `resultSet` into a
     /// buffer of `size` bytes of C type `cType`. Text buffers must hold

@@ -1,0 +1,163 @@
+// Model items as XML: export files, clipboard texts, undo of removals,
+// solution and error documents, and reading them back into the open model.
+#pragma once
+
+#include "model/ImportRules.h"
+#include "model/ModelItemFilter.h"
+#include "model/ModelItem.h"
+
+#include <wx/arrstr.h>
+#include <wx/buffer.h>
+#include <wx/string.h>
+
+#include <memory>
+#include <vector>
+
+struct _xmlDoc;
+struct _xmlNode;
+struct SolutionValue;
+class Criterion;
+class DecisionMaker;
+class Measurement;
+class Model;
+class ModelControllerInterface;
+class Position;
+class wxWindow;
+
+/// Result codes of reading a whole model document.
+enum ImportResult : int {
+    ImportSucceeded = 0,
+    ImportFileMissing = 1,
+    ImportVersionUnsupported = 2,
+    ImportSyntaxError = 3,
+    ImportInvalidData = 4,
+};
+
+/// The text of an import result code; empty for unknown codes.
+wxString ImportResultMessage(int code);
+
+/// One short-lived XML document: built for one write or one read, then
+/// destroyed. Items are read into the model only through the controller, so
+/// the tree, the undo record and the change log follow; a read is not a
+/// transaction, except that a document whose names, comments or numbers the
+/// model would not accept from the keyboard is refused before anything
+/// changes.
+class ModelXMLDocument {
+public:
+    /// Any of the three may be null (a solution or error document needs none).
+    ModelXMLDocument(Model* model, ModelControllerInterface* controller, wxWindow* parent);
+    virtual ~ModelXMLDocument();
+
+    ModelXMLDocument(const ModelXMLDocument&) = delete;
+    ModelXMLDocument& operator=(const ModelXMLDocument&) = delete;
+
+    /// Stores model and controller, selects every alternative and the
+    /// current user for export, and gives every rule the model and window.
+    void Bind(Model* model, ModelControllerInterface* controller, wxWindow* parent);
+    ModelItemFilter& GetFilter() { return filter_; }
+    ImportRules& GetImportRules() { return rules_; }
+
+    /// The whole document without indentation; empty when there is none.
+    wxString ToString() const;
+
+    // ---- writing ----
+
+    bool WriteModel();
+    /// WriteModel, then the indented document to the file. The file is
+    /// written beside the target and renamed over it, so a failed save
+    /// leaves an existing file as it was.
+    bool SaveFile(const wxString& path);
+    /// The element of one item, chosen by its kind.
+    bool WriteItem(ModelItem* item);
+    /// The ordinary alternatives the filter selects and every reference one.
+    bool WriteAlternatives(const AlternativeArray* alternatives);
+    bool WriteAlternative(Alternative* alternative);
+    bool WriteCriterion(Criterion* criterion);
+    bool WriteMeasurement(Measurement* measurement);
+    bool WriteDecisionMaker(DecisionMaker* decisionMaker);
+    bool WriteRulerValue(Position* position);
+    bool WriteSolution(const std::vector<std::unique_ptr<SolutionValue>>& values, const wxString& modelName);
+    /// The Error document as text; empty when it cannot be built.
+    wxString WriteError(const wxString& type, const wxArrayString& messages);
+
+    static wxString FormatXmlInteger(int value);
+    /// "%.16e" in the C locale: 17 significant digits, read back exactly.
+    static wxString FormatXmlDouble(double value);
+    /// strtol in base 10: leading blanks skipped, stops at the first other
+    /// character, 0 without a number.
+    static long ParseXmlInteger(const wxString& text);
+    /// strtod in the C locale, 0 without a number; false for a value that is
+    /// not finite (nan, inf, overflow).
+    static bool ParseXmlDouble(const wxString& text, double* value);
+
+    // ---- reading ----
+
+    /// Parses the file and reads a whole Model document.
+    int Read(const wxString& path);
+    /// Replaces the document by the parsed text; an empty text gives an empty
+    /// document. True when a document exists afterwards.
+    bool FromString(const wxString& text);
+    /// Parses the file without reading items.
+    bool ParseFile(const wxString& path);
+    /// Reads the Model element at the reading position.
+    int ReadModel();
+    /// Reads the element at the reading position as an item of the kind:
+    /// 1 alternative, 2 criterion, 3-6 measurement, 7 decision maker.
+    bool ReadItem(int kind, Criterion* criterion);
+    bool ReadAlternative();
+    /// A criterion with its subtree under the parent (null: the root level).
+    bool ReadCriterion(Criterion* parent);
+    /// A rating or weighting of the criterion (null: a reference rating).
+    bool ReadMeasurement(Criterion* criterion);
+    /// Checks the element and steps over it; decision makers are not imported.
+    bool ReadDecisionMaker();
+    bool ReadRulerValue(Measurement* measurement);
+    /// Whether the last read left ruler values out.
+    bool HasSkippedValues() const { return skippedValues_; }
+    /// What the last read passed over (ratings and weightings that could not
+    /// be created, ruler values whose item was missing), one line each.
+    const wxArrayString& GetLeftOut() const { return leftOut_; }
+    /// The notice about GetLeftOut for the user; empty when nothing was left out.
+    wxString LeftOutMessage() const;
+
+    /// The reading position, for callers that read items one by one.
+    _xmlNode* GetCurrentElement() const { return current_; }
+
+private:
+    friend class ModelXMLReadScope;
+
+    // Writing helpers.
+    _xmlNode* NewElement(const char* name);
+    bool WriteNameComment(_xmlNode* element, ModelItem* item);
+    const unsigned char* ToXmlChars(const wxString& text);
+    void SetAttribute(_xmlNode* element, const char* name, const wxString& value);
+    void AddTextChild(_xmlNode* element, const char* name, const wxString& text);
+    bool WriteRulerValueElement(Position* position);
+    bool IsWrittenRatingValue(Position* position);
+
+    // Reading helpers.
+    void ClearDocument();
+    bool Parse(const char* data, size_t size, const char* encoding);
+    bool GetAttribute(_xmlNode* element, const char* name, wxString* value) const;
+    bool ReadNameComment(_xmlNode* element, ModelItem* item);
+    void Advance();
+    static _xmlNode* ChildElement(_xmlNode* element, int n);
+    bool Validate(_xmlNode* element);
+    bool ValidateItemElement(_xmlNode* element);
+    void LeaveOut(const wxString& line);
+
+    _xmlDoc* document_ = nullptr;
+    _xmlNode* current_ = nullptr;
+    ModelControllerInterface* controller_ = nullptr;
+    Model* model_ = nullptr;
+    NameMappingList criterionNames_;
+    NameMappingList alternativeNames_;
+    NameMappingList decisionMakerNames_;
+    bool skippedValues_ = false;
+    ModelItemFilter filter_;
+    ImportRules rules_;
+    std::vector<XMLParseRule*> ruleList_;
+    wxCharBuffer conversion_;
+    wxArrayString leftOut_;
+    int readDepth_ = 0;
+};

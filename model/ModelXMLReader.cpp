@@ -1,0 +1,565 @@
+// Parsing model XML safely and reading it into the open model.
+#include "model/ModelXMLDocument.h"
+
+#include "model/Criterion.h"
+#include "model/DecisionMaker.h"
+#include "model/Measurement.h"
+#include "model/Model.h"
+#include "model/ModelControllerInterface.h"
+#include "model/TextConstants.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <wx/file.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+
+#include <climits>
+#include <set>
+
+namespace {
+
+bool IsBlank(xmlNodePtr node) {
+    return node && (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) && xmlIsBlankNode(node);
+}
+
+bool IsElement(xmlNodePtr node, const char* name) {
+    return node && node->type == XML_ELEMENT_NODE && !node->ns && xmlStrcmp(node->name, BAD_CAST name) == 0;
+}
+
+xmlNodePtr SkipBlank(xmlNodePtr node) {
+    while (IsBlank(node))
+        node = node->next;
+    return node;
+}
+
+// A document type declaration is where entities, external subsets and their
+// expansion come from; model XML has none, so the parser stops at the first
+// sign of one instead of building it.
+void RefuseDocumentType(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+    xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
+}
+
+// Names read from XML meet the same rule as typed ones, and a control
+// character, which typing strips, refuses them outright.
+bool IsAcceptableName(const wxString& name) {
+    for (wxUniChar c : name)
+        if (c < 32)
+            return false;
+    return ModelItem::IsValidName(name);
+}
+
+wxString CleanComment(wxString comment) {
+    return StripControlCharacters(comment, false);
+}
+
+wxString TextContent(xmlNodePtr node) {
+    xmlChar* content = xmlNodeGetContent(node);
+    if (!content)
+        return wxString();
+    const wxString text = wxString::FromUTF8(reinterpret_cast<const char*>(content));
+    xmlFree(content);
+    return text;
+}
+
+wxString MeasurementLine(const Measurement& measurement, Criterion* criterion) {
+    wxString line = wxString::Format(wxS("%s \"%s\""), measurement.GetKindName(), measurement.GetName());
+    if (criterion)
+        line += wxString::Format(wxS(" (%s)"), criterion->GetPath());
+    return line;
+}
+
+}  // namespace
+
+/// Marks the reads that a user of the document starts: the outermost one
+/// resets what the previous read left out and checks the element before
+/// anything changes.
+class ModelXMLReadScope {
+public:
+    explicit ModelXMLReadScope(ModelXMLDocument* document) : document_(document) {
+        outer_ = document_->readDepth_++ == 0;
+        if (outer_) {
+            document_->skippedValues_ = false;
+            document_->leftOut_.Clear();
+        }
+    }
+    ~ModelXMLReadScope() { --document_->readDepth_; }
+    /// False when this is the outermost read and the element fails the checks.
+    bool Accepts(xmlNodePtr element) const { return !outer_ || document_->Validate(element); }
+
+private:
+    ModelXMLDocument* document_;
+    bool outer_ = false;
+};
+
+// ---- parsing ----
+
+bool ModelXMLDocument::Parse(const char* data, size_t size, const char* encoding) {
+    if (size > static_cast<size_t>(INT_MAX))
+        return false;
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    if (!context)
+        return false;
+    context->sax->internalSubset = RefuseDocumentType;
+    // No network, no DTD loading, no entity substitution, no XInclude, and
+    // the library's own size and depth limits.
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    xmlDocPtr document = xmlCtxtReadMemory(context, data, static_cast<int>(size), nullptr, encoding, options);
+    const bool wellFormed = context->wellFormed != 0;
+    xmlFreeParserCtxt(context);
+    if (document && (!wellFormed || document->intSubset || document->extSubset || !xmlDocGetRootElement(document))) {
+        xmlFreeDoc(document);
+        document = nullptr;
+    }
+    // Written again, the document carries no encoding declaration and
+    // character references for everything outside ASCII, as a new one does.
+    if (document && document->encoding) {
+        xmlFree(const_cast<xmlChar*>(document->encoding));
+        document->encoding = nullptr;
+    }
+    document_ = document;
+    current_ = document ? xmlDocGetRootElement(document) : nullptr;
+    return document_ != nullptr;
+}
+
+bool ModelXMLDocument::FromString(const wxString& text) {
+    ClearDocument();
+    if (text.empty()) {
+        document_ = xmlNewDoc(BAD_CAST "1.0");
+        return document_ != nullptr;
+    }
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    return Parse(utf8.data(), utf8.length(), "UTF-8");
+}
+
+bool ModelXMLDocument::ParseFile(const wxString& path) {
+    ClearDocument();
+    // The file is read here rather than by the library, which would also
+    // take URLs and unpack compressed files on its own.
+    wxFile file;
+    if (!wxFileName::FileExists(path) || !file.Open(path, wxFile::read))
+        return false;
+    const wxFileOffset length = file.Length();
+    if (length < 0 || length > INT_MAX)
+        return false;
+    wxCharBuffer data(static_cast<size_t>(length));
+    if (length > 0 && file.Read(data.data(), static_cast<size_t>(length)) != static_cast<ssize_t>(length))
+        return false;
+    return Parse(data.data(), static_cast<size_t>(length), nullptr);
+}
+
+int ModelXMLDocument::Read(const wxString& path) {
+    if (!ParseFile(path))
+        return wxFileName::FileExists(path) ? ImportSyntaxError : ImportFileMissing;
+    return ReadModel();
+}
+
+// ---- reading helpers ----
+
+bool ModelXMLDocument::GetAttribute(xmlNodePtr element, const char* name, wxString* value) const {
+    if (!element || element->type != XML_ELEMENT_NODE)
+        return false;
+    xmlChar* text = xmlGetNoNsProp(element, BAD_CAST name);
+    if (!text)
+        return false;
+    if (value)
+        *value = wxString::FromUTF8(reinterpret_cast<const char*>(text));
+    xmlFree(text);
+    return true;
+}
+
+xmlNodePtr ModelXMLDocument::ChildElement(xmlNodePtr element, int n) {
+    if (!element)
+        return nullptr;
+    xmlNodePtr node = SkipBlank(element->children);
+    for (int i = 0; node && i < n; ++i)
+        node = SkipBlank(node->next);
+    return node;
+}
+
+void ModelXMLDocument::Advance() {
+    current_ = current_ ? SkipBlank(current_->next) : nullptr;
+}
+
+bool ModelXMLDocument::ReadNameComment(xmlNodePtr element, ModelItem* item) {
+    wxString name;
+    const bool hasName = GetAttribute(element, "Name", &name);
+    xmlNodePtr first = ChildElement(element, 0);
+    const bool hasComment = IsElement(first, "Comment");
+    const wxString comment = hasComment ? CleanComment(TextContent(first)) : wxString();
+    if (item) {
+        item->SetName(name);
+        item->SetComments(comment);
+    }
+    return hasName && hasComment;
+}
+
+void ModelXMLDocument::LeaveOut(const wxString& line) {
+    leftOut_.Add(line);
+}
+
+wxString ModelXMLDocument::LeftOutMessage() const {
+    if (leftOut_.IsEmpty())
+        return wxString();
+    // Enough lines to see what happened without a box taller than the screen.
+    const size_t shown = 15;
+    wxString message = _("The model data was imported, but these items were left out:");
+    for (size_t i = 0; i < leftOut_.GetCount() && i < shown; ++i)
+        message += wxS("\n") + leftOut_[i];
+    if (leftOut_.GetCount() > shown)
+        message += wxString::Format(_("\n... and %u more."), static_cast<unsigned>(leftOut_.GetCount() - shown));
+    return message;
+}
+
+// ---- checks before reading ----
+
+bool ModelXMLDocument::Validate(xmlNodePtr element) {
+    if (!element || element->type != XML_ELEMENT_NODE)
+        return true;
+    if (!ValidateItemElement(element))
+        return false;
+    for (xmlNodePtr child = element->children; child; child = child->next)
+        if (child->type == XML_ELEMENT_NODE && !Validate(child))
+            return false;
+    return true;
+}
+
+bool ModelXMLDocument::ValidateItemElement(xmlNodePtr element) {
+    wxString text;
+    const bool item = IsElement(element, "Alternative") || IsElement(element, "Criterion") ||
+                      IsElement(element, "Measurement") || IsElement(element, "DecisionMaker");
+    if (item) {
+        if (GetAttribute(element, "Name", &text) && !IsAcceptableName(text))
+            return false;
+        xmlNodePtr first = ChildElement(element, 0);
+        if (IsElement(first, "Comment") && !ModelItem::IsValidComments(CleanComment(TextContent(first))))
+            return false;
+    }
+    if (IsElement(element, "Alternative")) {
+        if (GetAttribute(element, "Type", &text)) {
+            const long type = ParseXmlInteger(text);
+            if (type != 0 && type != 1)
+                return false;
+        }
+    } else if (IsElement(element, "Measurement")) {
+        long kind = MeasurementRating;
+        if (GetAttribute(element, "Type", &text)) {
+            kind = ParseXmlInteger(text);
+            if (kind < MeasurementRating || kind > MeasurementDMWeighting)
+                return false;
+        }
+        if (GetAttribute(element, "SubType", &text) && !text.empty()) {
+            const long subType = ParseXmlInteger(text);
+            if (subType != 0 && subType != 1)
+                return false;
+            // Only a rating can be a reference rating, and reference ratings
+            // belong to no criterion.
+            if (subType == 1 && (kind != MeasurementRating || IsElement(element->parent, "Criterion")))
+                return false;
+        }
+        if (GetAttribute(element, "DecisionMaker", &text) && !IsAcceptableName(text))
+            return false;
+        // One position per item: a name twice on one ruler is refused.
+        // Alternatives and decision makers match ignoring case, criteria exactly.
+        std::set<wxString> names;
+        for (xmlNodePtr child = element->children; child; child = child->next) {
+            if (!IsElement(child, "RulerValue") || !GetAttribute(child, "Name", &text))
+                continue;
+            if (kind != MeasurementCriteriaWeighting)
+                text.MakeLower();
+            if (!names.insert(text).second)
+                return false;
+        }
+    } else if (IsElement(element, "RulerValue")) {
+        if (GetAttribute(element, "Name", &text) && !IsAcceptableName(text))
+            return false;
+        double value = 0;
+        if (GetAttribute(element, "Value", &text)) {
+            if (!ParseXmlDouble(text, &value))
+                return false;
+            // Weights cannot be negative, here as on the ruler.
+            wxString kind;
+            if (value < 0 && IsElement(element->parent, "Measurement") && GetAttribute(element->parent, "Type", &kind) &&
+                ParseXmlInteger(kind) != MeasurementRating)
+                return false;
+        }
+    }
+    return true;
+}
+
+// ---- reading ----
+
+int ModelXMLDocument::ReadModel() {
+    ModelXMLReadScope scope(this);
+    const bool validStart = IsElement(current_, "Model") && model_;
+    criterionNames_.Clear();
+    alternativeNames_.Clear();
+    decisionMakerNames_.Clear();
+
+    int failure = ImportInvalidData;
+    bool reading = false;
+    if (validStart) {
+        wxString version;
+        if (GetAttribute(current_, "VLM_XML_Version", &version)) {
+            if (version == wxS("2.0"))
+                reading = true;
+            else
+                failure = ImportVersionUnsupported;
+        }
+    }
+    if (reading && !scope.Accepts(current_))
+        reading = false;
+
+    if (reading) {
+        current_ = ChildElement(current_, 0);
+        while (reading && IsElement(current_, "DecisionMaker"))
+            reading = ReadDecisionMaker();
+        while (reading && IsElement(current_, "Alternative"))
+            reading = ReadAlternative();
+
+        MeasurementMatchRule& measurements = rules_.measurements;
+        const bool reassign = measurements.GetReassign();
+        measurements.SetReassign(true);
+        while (reading && IsElement(current_, "Measurement"))
+            reading = ReadMeasurement(nullptr);
+        measurements.SetReassign(reassign);
+
+        if (reading && IsElement(current_, "Criterion"))
+            reading = ReadCriterion(nullptr);
+    }
+    if (controller_)
+        controller_->ClearUndo();
+    if (!reading)
+        return failure;
+    return SkipBlank(current_) ? ImportSyntaxError : ImportSucceeded;
+}
+
+bool ModelXMLDocument::ReadItem(int kind, Criterion* criterion) {
+    switch (kind) {
+    case ItemKindAlternative: return ReadAlternative();
+    case ItemKindCriterion: return ReadCriterion(criterion);
+    case ItemKindRating:
+    case ItemKindWeighting:
+    case ItemKindReferenceRating:
+    case ItemKindDMWeighting: return ReadMeasurement(criterion);
+    case ItemKindDecisionMaker: return ReadDecisionMaker();
+    default: return false;
+    }
+}
+
+bool ModelXMLDocument::ReadDecisionMaker() {
+    ModelXMLReadScope scope(this);
+    if (!controller_ || !IsElement(current_, "DecisionMaker") || !scope.Accepts(current_))
+        return false;
+    DecisionMaker scratch(-1, wxString(), 0);
+    if (!ReadNameComment(current_, &scratch))
+        return false;
+    Advance();
+    return true;
+}
+
+bool ModelXMLDocument::ReadAlternative() {
+    ModelXMLReadScope scope(this);
+    if (!scope.Accepts(current_))
+        return false;
+    Alternative templ(-1, wxString());
+    const bool named = ReadNameComment(current_, &templ);
+    wxString type;
+    if (!IsElement(current_, "Alternative") || !named || !controller_ || !model_ ||
+        !GetAttribute(current_, "Type", &type))
+        return false;
+    templ.SetReference(ParseXmlInteger(type) != 0);
+
+    ModelItem* found = nullptr;
+    const int action = rules_.alternatives.Resolve(templ.GetName(), &found);
+    if (action == MergeReplace && (!found || !controller_->DeleteModelItem(found)))
+        return false;
+    if (action == MergeReplace || action == MergeCreate) {
+        Alternative* created = nullptr;
+        if (!controller_->NewAlternative(&templ, &created))
+            return false;
+        if (created)
+            alternativeNames_.Add(templ.GetName(), created->GetName());
+    }
+    Advance();
+    return true;
+}
+
+bool ModelXMLDocument::ReadCriterion(Criterion* parent) {
+    ModelXMLReadScope scope(this);
+    if (!scope.Accepts(current_))
+        return false;
+    Criterion templ(-1, wxString(), true);
+    const bool named = ReadNameComment(current_, &templ);
+    wxString increasing;
+    if (!controller_ || !model_ || !IsElement(current_, "Criterion") || !named ||
+        !GetAttribute(current_, "IsPreferenceIncreasing", &increasing))
+        return false;
+    const wxString name = templ.GetName();
+    rules_.criteria.SetParent(parent);
+
+    Criterion* target = nullptr;
+    if (!parent && name == wxGetTranslation(UiTexts::Criteria)) {
+        target = model_->GetRootCriterion();
+    } else {
+        ModelItem* found = nullptr;
+        const int action = rules_.criteria.Resolve(name, &found);
+        if (action == MergeKeep) {
+            target = static_cast<Criterion*>(found);
+        } else if (action == MergeReplace || action == MergeCreate) {
+            if (action == MergeReplace && (!found || !controller_->DeleteModelItem(found)))
+                return false;
+            Criterion* under = parent ? parent : model_->GetRootCriterion();
+            templ.SetParent(under);
+            templ.SetPreferredHigher(ParseXmlInteger(increasing) != 0);
+            if (!controller_->NewCriterion(under, &templ, &target))
+                return false;
+            if (!target) {
+                Advance();
+                return true;
+            }
+            criterionNames_.Add(name, target->GetName());
+        }
+    }
+
+    if (target) {
+        // The children are matched against the criterion's own, which a
+        // model shown in no tree may not have loaded yet.
+        controller_->LoadCriterion(target, false);
+        xmlNodePtr self = current_;
+        current_ = ChildElement(self, 1);
+        bool ok = true;
+        while (ok && IsElement(current_, "Criterion"))
+            ok = ReadCriterion(target);
+        while (ok && IsElement(current_, "Measurement"))
+            ok = ReadMeasurement(target);
+        current_ = self;
+        if (!ok)
+            return false;
+    }
+    Advance();
+    return true;
+}
+
+bool ModelXMLDocument::ReadMeasurement(Criterion* criterion) {
+    ModelXMLReadScope scope(this);
+    if (!scope.Accepts(current_))
+        return false;
+    Measurement templ(-1, wxString(), MeasurementRating, false);
+    bool ok = IsElement(current_, "Measurement") && model_ && controller_;
+    ok = ReadNameComment(current_, &templ) && ok;
+    wxString typeText, ownerText, subTypeText;
+    ok = GetAttribute(current_, "Type", &typeText) && ok;
+    ok = GetAttribute(current_, "DecisionMaker", &ownerText) && ok;
+    const bool hasSubType = GetAttribute(current_, "SubType", &subTypeText);
+    const int kind = static_cast<int>(ParseXmlInteger(typeText));
+    const bool reference = hasSubType && !subTypeText.empty() && ParseXmlInteger(subTypeText) != 0;
+    const wxString ownerName = decisionMakerNames_.Lookup(ownerText);
+
+    MeasurementMatchRule& rule = rules_.measurements;
+    rule.SetDecisionMaker(ownerName);
+    rule.SetKind(kind);
+    rule.SetParent(criterion);
+    rule.SetReference(reference);
+    ModelItem* found = nullptr;
+    const int action = rule.Resolve(templ.GetName(), &found);
+    if (!ok)
+        return false;
+
+    if (action == MergeReplace && (!found || !controller_->DeleteModelItem(found)))
+        return false;
+    if (action == MergeReplace || action == MergeCreate) {
+        DecisionMaker* owner = rule.GetDecisionMaker();
+        if (!owner || !controller_->CheckNewMeasurement(criterion, ItemKindOfMeasurement(kind, reference),
+                                                        owner->GetID(), false)) {
+            templ.SetMeasurementKind(kind);
+            templ.SetReference(reference);
+            LeaveOut(MeasurementLine(templ, criterion));
+            Advance();
+            return true;
+        }
+        templ.SetCriterion(criterion);
+        templ.SetMeasurementKind(kind);
+        templ.SetDecisionMaker(owner);
+        templ.SetReference(reference);
+        Measurement* created = nullptr;
+        if (!controller_->NewMeasurement(kind, criterion, &templ, &created) || !created)
+            return false;
+
+        xmlNodePtr self = current_;
+        current_ = ChildElement(self, 1);
+        bool valuesRead = true;
+        while (valuesRead && IsElement(current_, "RulerValue"))
+            valuesRead = ReadRulerValue(created);
+        current_ = self;
+        if (!valuesRead || !model_->SaveMeasurementValues(created))
+            return false;
+    }
+    Advance();
+    return true;
+}
+
+bool ModelXMLDocument::ReadRulerValue(Measurement* measurement) {
+    ModelXMLReadScope scope(this);
+    wxString name, valueText;
+    if (!controller_ || !measurement || !IsElement(current_, "RulerValue") || !GetAttribute(current_, "Name", &name) ||
+        !GetAttribute(current_, "Value", &valueText) || !scope.Accepts(current_))
+        return false;
+    double value = 0;
+    if (!ParseXmlDouble(valueText, &value))
+        return false;
+
+    ModelItem* item = nullptr;
+    switch (measurement->GetMeasurementKind()) {
+    case MeasurementRating: {
+        name = alternativeNames_.Lookup(name);
+        ModelItem* found = nullptr;
+        if (rules_.ratingAlternatives.Resolve(name, &found) == MergeCreate) {
+            Alternative templ(-1, name);
+            templ.SetReference(measurement->IsReference());
+            Alternative* created = nullptr;
+            if (controller_->NewAlternative(&templ, &created))
+                item = created;
+        } else {
+            item = found;
+        }
+        break;
+    }
+    case MeasurementCriteriaWeighting:
+        if (Criterion* criterion = measurement->GetCriterion()) {
+            name = criterionNames_.Lookup(name);
+            rules_.weightingCriteria.SetParent(criterion);
+            ModelItem* found = nullptr;
+            if (rules_.weightingCriteria.Resolve(name, &found) == MergeCreate) {
+                Criterion templ(-1, name, true);
+                Criterion* created = nullptr;
+                if (controller_->NewCriterion(criterion, &templ, &created))
+                    item = created;
+            } else {
+                item = found;
+            }
+        }
+        break;
+    case MeasurementDMWeighting:
+        if (measurement->GetCriterion() && model_) {
+            name = decisionMakerNames_.Lookup(name);
+            DecisionMaker* named = model_->GetDecisionMakers().FindByName(name, false);
+            DecisionMaker* owner = measurement->GetDecisionMaker();
+            if (named && owner && (owner->GetType() == RoleModelOwner || owner->GetID() == named->GetID()))
+                item = named;
+        }
+        break;
+    default:
+        break;
+    }
+
+    if (item) {
+        measurement->AddPosition(new Position(item, value));
+    } else {
+        skippedValues_ = true;
+        LeaveOut(wxString::Format(_("Value of \"%s\" on %s"), name,
+                                  MeasurementLine(*measurement, measurement->GetCriterion())));
+    }
+    Advance();
+    return true;
+}

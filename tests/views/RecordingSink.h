@@ -1,0 +1,59 @@
+// An output sink that records what the controller reports, and a model
+// wired to a controller for tests.
+#pragma once
+
+#include "model/Model.h"
+#include "tests/model/XmlModelFixture.h"
+#include "views/ModelController.h"
+#include "views/OutputSink.h"
+#include "views/UndoRecord.h"
+
+#include <memory>
+#include <vector>
+
+namespace viewtest {
+
+/// Keeps the log lines and the undo record like the main window does, and
+/// clears the model's error after each report as the main window would.
+class RecordingSink : public OutputSink {
+public:
+    void AddLogLine(const wxString& text) override { lines.push_back(text); }
+    void SetUndo(UndoRecord* record) override {
+        undo.reset(record);
+        ++undoChanges;
+    }
+    void ReportModelError() override {
+        errors.push_back(model ? model->GetLastError() : -1);
+        if (model)
+            model->SetLastError(0);
+    }
+
+    Model* model = nullptr;
+    std::vector<wxString> lines;
+    std::vector<int> errors;
+    std::unique_ptr<UndoRecord> undo;
+    int undoChanges = 0;
+};
+
+/// A model file with a controller and a recording sink wired to it.
+struct ControlledModel {
+    explicit ControlledModel(const wxString& name, bool fresh = true) {
+        model = xmltest::OpenModel(name, fresh);
+        sink.model = model.get();
+        controller.SetModel(model.get());
+        controller.SetOutputSink(&sink);
+        UndoRecord::SetController(&controller);
+    }
+    ~ControlledModel() {
+        sink.undo.reset();
+        UndoRecord::SetController(nullptr);
+        controller.SetModel(nullptr);
+    }
+    Criterion* Root() const { return model->GetRootCriterion(); }
+
+    std::unique_ptr<Model> model;
+    RecordingSink sink;
+    ModelController controller;
+};
+
+}  // namespace viewtest

@@ -1,0 +1,84 @@
+#include "views/UndoRecord.h"
+
+#include "model/Criterion.h"
+#include "model/ModelXMLDocument.h"
+#include "views/ModelController.h"
+#include "views/TreeNodeData.h"
+
+namespace {
+ModelController* undoController = nullptr;
+}  // namespace
+
+void UndoRecord::SetController(ModelController* controller) {
+    undoController = controller;
+}
+
+ModelController* UndoRecord::GetController() {
+    return undoController;
+}
+
+// ---- AddItemUndo ----
+
+AddItemUndo::AddItemUndo(int kind, ModelItem* item) : UndoRecord(kind), item_(item) {
+    if (item_)
+        item_->AddListener(this);
+}
+
+AddItemUndo::~AddItemUndo() {
+    if (item_)
+        item_->RemoveListener(this);
+}
+
+void AddItemUndo::ItemDeleted(ModelItem* item) {
+    if (item == item_)
+        item_ = nullptr;
+}
+
+bool AddItemUndo::Execute() {
+    ModelController* controller = GetController();
+    if (!item_ || !controller)
+        return false;
+    ModelItem* item = item_;
+    item_->RemoveListener(this);
+    item_ = nullptr;
+    TreeNodeData node(item);
+    return controller->DeleteItem(&node, false);
+}
+
+// ---- RemoveItemUndo ----
+
+RemoveItemUndo::RemoveItemUndo(int kind, const wxString& xml, Model* model, wxWindow* window, Criterion* parent)
+    : UndoRecord(kind), xml_(xml), model_(model), window_(window), parent_(parent) {
+    if (parent_)
+        parent_->AddListener(this);
+}
+
+RemoveItemUndo::~RemoveItemUndo() {
+    if (parent_)
+        parent_->RemoveListener(this);
+}
+
+void RemoveItemUndo::ItemDeleted(ModelItem* item) {
+    if (item == parent_) {
+        parent_ = nullptr;
+        orphaned_ = true;
+    }
+}
+
+bool RemoveItemUndo::Execute() {
+    ModelController* controller = GetController();
+    if (!controller || !model_ || orphaned_)
+        return false;
+    ModelXMLDocument document(model_, controller, window_);
+    if (!document.FromString(xml_))
+        return false;
+    switch (GetKind()) {
+    case ItemKindAlternative: return document.ReadAlternative();
+    case ItemKindCriterion: return document.ReadCriterion(parent_);
+    case ItemKindRating:
+    case ItemKindWeighting:
+    case ItemKindReferenceRating:
+    case ItemKindDMWeighting: return document.ReadMeasurement(parent_);
+    default: return false;
+    }
+}

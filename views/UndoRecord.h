@@ -1,0 +1,80 @@
+// The single level of undo of the item commands.
+#pragma once
+
+#include "model/Measurement.h"
+
+#include <wx/string.h>
+
+class Criterion;
+class Model;
+class ModelController;
+class ModelItem;
+class wxWindow;
+
+/// How to take back the last item command. The main window keeps one; a
+/// record reverses its command through the controller again, so the
+/// reversal passes the same checks and writes its own log lines.
+class UndoRecord {
+public:
+    explicit UndoRecord(int kind) : kind_(kind) {}
+    virtual ~UndoRecord() = default;
+
+    UndoRecord(const UndoRecord&) = delete;
+    UndoRecord& operator=(const UndoRecord&) = delete;
+
+    /// Reverses the change; true on success.
+    virtual bool Execute() { return false; }
+    /// The item kind (1-7) the record concerns.
+    virtual int GetKind() const { return kind_; }
+
+    /// The controller through which every record executes; none while the
+    /// main window does not exist.
+    static void SetController(ModelController* controller);
+    static ModelController* GetController();
+
+private:
+    int kind_;
+};
+
+/// Undoes an added item by deleting it without a question. The record
+/// forgets the item when something else deletes it first.
+class AddItemUndo : public UndoRecord, private MeasurementListener {
+public:
+    AddItemUndo(int kind, ModelItem* item);
+    ~AddItemUndo() override;
+
+    bool Execute() override;
+    ModelItem* GetItem() const { return item_; }
+
+private:
+    void ItemChanged(ModelItem*) override {}
+    void ItemDeleted(ModelItem* item) override;
+    void PositionRemoving(Measurement*, Position*) override {}
+    void PositionsChanged(Measurement*) override {}
+
+    ModelItem* item_;
+};
+
+/// Undoes a removal by reading the removed item's model XML back under its
+/// old parent criterion (none for alternatives and reference ratings).
+class RemoveItemUndo : public UndoRecord, private ModelItemListener {
+public:
+    RemoveItemUndo(int kind, const wxString& xml, Model* model, wxWindow* window, Criterion* parent);
+    ~RemoveItemUndo() override;
+
+    bool Execute() override;
+    const wxString& GetText() const { return xml_; }
+    Criterion* GetParentCriterion() const { return parent_; }
+
+private:
+    void ItemChanged(ModelItem*) override {}
+    void ItemDeleted(ModelItem* item) override;
+
+    wxString xml_;
+    Model* model_;
+    wxWindow* window_;
+    Criterion* parent_;
+    // The parent was deleted after the removal: there is nothing to read
+    // the item back into.
+    bool orphaned_ = false;
+};
