@@ -1,3 +1,16 @@
+// The program's entry point.
 #include "app/Application.h"
 
-wxIMPLEMENT_APP(Application);
+#include <wx/log.h>
+
+wxIMPLEMENT_APP_NO_MAIN(Application);
+
+int main(int argc, char** argv) {
+#ifdef NDEBUG
+    // A released program keeps going past the toolkit's internal checks, and
+    // debug chatter is not for users.
+    wxSetAssertHandler(nullptr);
+    wxLog::SetLogLevel(wxLOG_Info);
+#endif
+    return wxEntry(argc, argv);
+}

@@ -1,27 +1,50 @@
-// The application object: settings, main window, shutdown.
+// The application object: process-wide services, start-up and shutdown.
 #pragma once
+
+#include "model/XmlParserGuard.h"
 
 #include <wx/app.h>
 
-#include <memory>
-
+class PaneFrame;
 class RegistrySettings;
+class SolverLibrary;
 class wxConfigBase;
 
+/// Owns what exists before any window: the per-user configuration store
+/// (kept below the version key), the settings object, the XML parser
+/// library's lifetime and the solver library. Start-up shows the main
+/// window with the splash above it; the destructor releases everything in a
+/// fixed order.
 class Application : public wxApp {
 public:
     Application();
     ~Application() override;
 
     bool OnInit() override;
-    int OnExit() override;
 
-    RegistrySettings* GetRegistrySettings() const { return registrySettings_; }
+    /// Creates, lays out and shows the main window, then the splash.
+    virtual void CreateMainFrame();
+    /// Names the program, attaches the configuration store at the version
+    /// key, creates the settings object and moves into the installation folder.
+    virtual void InitConfig();
+    /// Detaches the global configuration store and deletes it, which flushes it.
+    virtual void ReleaseConfig();
+
+    PaneFrame* GetMainFrame() const { return mainFrame_; }
+    RegistrySettings* GetRegistrySettings() const { return settings_; }
+    wxConfigBase* GetConfig() const { return config_; }
+    /// The loaded solver library; none until the solver loading is in place.
+    SolverLibrary* GetSolverLibrary() const { return solverLibrary_; }
 
 private:
-    void InitConfig();
+    /// Loads the translation catalogue of the user's language.
+    void InitTranslations();
 
-    RegistrySettings* registrySettings_ = nullptr;
+    PaneFrame* mainFrame_ = nullptr;
+    RegistrySettings* settings_ = nullptr;
+    // Slot of the solver library, which loads VLMLib when constructed.
+    SolverLibrary* solverLibrary_ = nullptr;
+    XmlParserGuard xmlParserGuard_;
     wxConfigBase* config_ = nullptr;
 };
 

@@ -1,0 +1,113 @@
+#include "dialogs/WinAbout.h"
+
+#include "model/TextConstants.h"
+#include "platform/RegistrySettings.h"
+
+#include <wx/bitmap.h>
+#include <wx/font.h>
+#include <wx/intl.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+#include "rc/graphics/OrvexLogo.xpm"
+
+wxIMPLEMENT_DYNAMIC_CLASS(WinAbout, wxDialog);
+
+wxBEGIN_EVENT_TABLE(WinAbout, wxDialog)
+    EVT_TIMER(wxID_ANY, WinAbout::OnTimer)
+wxEND_EVENT_TABLE()
+
+WinAbout::WinAbout() = default;
+
+WinAbout::WinAbout(wxWindow* parent, RegistrySettings* settings, bool about) {
+    const bool created = Create(parent, wxID_ANY, _("About Orvex"), wxDefaultPosition, wxDefaultSize,
+                                about ? AboutStyle : SplashStyle);
+    if (!created)
+        return;
+    if (settings && editionText_) {
+        editionText_->SetLabelText(EditionLine());
+        // The box was fitted before the line had a text.
+        GetSizer()->SetSizeHints(this);
+        Centre();
+    }
+    if (about) {
+        ShowModal();
+        return;
+    }
+    CentreOnScreen(wxBOTH);
+    timer_.SetOwner(this);
+    timer_.StartOnce(SplashMilliseconds);
+    Show();
+    Refresh();
+    Update();
+}
+
+bool WinAbout::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                      const wxSize& size, long style) {
+    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
+    if (!wxDialog::Create(parent, id, caption, pos, size, style, wxS("dialog")))
+        return false;
+    CreateControls();
+    if (GetSizer())
+        GetSizer()->SetSizeHints(this);
+    Centre();
+    if (versionText_)
+        versionText_->SetLabelText(VersionLine());
+    return true;
+}
+
+void WinAbout::CreateControls() {
+    const wxColour white(255, 255, 255);
+    SetBackgroundColour(white);
+
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    SetSizer(top);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(row, 0, wxALL, 5);
+
+    auto* left = new wxBoxSizer(wxVERTICAL);
+    row->Add(left, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    auto* logo = new wxStaticBitmap(this, wxID_STATIC, wxBitmap(OrvexLogo_xpm), wxDefaultPosition,
+                                    wxSize(224, 51), wxBORDER_NONE);
+    logo->SetBackgroundColour(white);
+    left->Add(logo, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+
+    editionText_ = new wxStaticText(this, ID_EDITION_TEXT, wxString(), wxDefaultPosition, wxDefaultSize,
+                                    wxALIGN_RIGHT);
+    editionText_->SetFont(wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false,
+                                 wxS("Arial")));
+    editionText_->SetBackgroundColour(white);
+    left->Add(editionText_, 0, wxALIGN_RIGHT | wxALL, 5);
+
+    auto* right = new wxBoxSizer(wxVERTICAL);
+    row->Add(right, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    // Sized for the full line before it is set, so the fitted box holds it.
+    versionText_ = new wxStaticText(this, ID_VERSION_TEXT, VersionLine());
+    versionText_->SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false,
+                                 wxS("Tahoma")));
+    versionText_->SetBackgroundColour(white);
+    right->Add(versionText_, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    right->Add(5, 5, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+}
+
+wxString WinAbout::VersionLine() {
+    return _("Version") + wxS(" ") + ProductSettingsKeys::Version + wxS(" ") + ProductSettingsKeys::BuildText +
+           wxS(" ") + ProductSettingsKeys::PlatformNote;
+}
+
+wxString WinAbout::EditionLine() { return ProductSettingsKeys::EditionDescription; }
+
+void WinAbout::OnTimer(wxTimerEvent&) {
+    wxWindow* focus = wxWindow::FindFocus();
+    // Focus inside the splash itself goes away with it.
+    for (wxWindow* w = focus; w; w = w->GetParent()) {
+        if (w == this) {
+            focus = nullptr;
+            break;
+        }
+    }
+    Destroy();
+    if (focus)
+        focus->SetFocus();
+}

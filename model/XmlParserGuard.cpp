@@ -1,0 +1,7 @@
+#include "model/XmlParserGuard.h"
+
+#include <libxml/parser.h>
+
+XmlParserGuard::XmlParserGuard() { xmlInitParser(); }
+
+XmlParserGuard::~XmlParserGuard() { xmlCleanupParser(); }

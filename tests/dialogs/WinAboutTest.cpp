@@ -1,0 +1,102 @@
+// The About box and the start-up splash.
+#include "dialogs/WinAbout.h"
+
+#include "GuiTestSupport.h"
+#include "WindowCapture.h"
+#include "model/TextConstants.h"
+#include "platform/RegistrySettings.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/stopwatch.h>
+#include <wx/textctrl.h>
+
+namespace {
+
+RegistrySettings* Settings() {
+    static RegistrySettings settings(ProductSettingsKeys::VendorName, ProductSettingsKeys::AppName,
+                                     ProductSettingsKeys::Version, nullptr);
+    return &settings;
+}
+
+WinAbout* FindAbout() {
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* about = wxDynamicCast(w, WinAbout))
+            return about;
+    return nullptr;
+}
+
+TEST(WinAbout, AboutBoxIsModalAndShowsVersionAndEdition) {
+    struct Case {
+        RegistrySettings* settings;
+        wxString edition;
+    };
+    const Case cases[] = {{Settings(), ProductSettingsKeys::EditionDescription}, {nullptr, wxString()}};
+    for (const Case& c : cases) {
+        wxString version, edition, title;
+        long style = 0;
+        wxSize logo;
+        guitest::ModalScript script;
+        script.Then([&](wxDialog* dialog) {
+            version = static_cast<wxStaticText*>(dialog->FindWindow(WinAbout::ID_VERSION_TEXT))->GetLabelText();
+            edition = static_cast<wxStaticText*>(dialog->FindWindow(WinAbout::ID_EDITION_TEXT))->GetLabelText();
+            title = dialog->GetTitle();
+            style = dialog->GetWindowStyleFlag();
+            for (wxWindow* child : dialog->GetChildren())
+                if (auto* bitmap = wxDynamicCast(child, wxStaticBitmap))
+                    logo = bitmap->GetBitmap().GetSize();
+            return wxID_CANCEL;
+        });
+        {
+            WinAbout about(nullptr, c.settings, true);
+            EXPECT_EQ(0u, script.Pending());  // it ran modally inside the constructor
+        }
+        EXPECT_EQ(wxS("Version 3.7.0 Build 295 (64-bit)"), version);
+        EXPECT_EQ(c.edition, edition);
+        EXPECT_EQ(wxS("About Orvex"), title);
+        EXPECT_TRUE(style & wxCAPTION);
+        EXPECT_TRUE(style & wxCLOSE_BOX);
+        EXPECT_EQ(wxSize(224, 51), logo);
+    }
+}
+
+TEST(WinAbout, SplashShowsOverItsParentClosesItselfAndGivesTheFocusBack) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("Main"), wxPoint(0, 0), wxSize(1000, 700));
+    auto* tree = new wxTextCtrl(frame, wxID_ANY, wxS("tree"));
+    frame->Show();
+    guitest::Pump(150);
+    tree->SetFocus();
+    guitest::Pump(100);
+    ASSERT_EQ(tree, wxWindow::FindFocus());
+
+    wxStopWatch clock;
+    new WinAbout(frame, Settings(), false);
+    WinAbout* splash = FindAbout();
+    ASSERT_NE(nullptr, splash);
+    EXPECT_TRUE(splash->IsShown());
+    EXPECT_FALSE(splash->IsModal());
+    EXPECT_TRUE(splash->HasFlag(wxSTAY_ON_TOP));
+    EXPECT_FALSE(splash->HasFlag(wxCAPTION));
+    EXPECT_EQ(ProductSettingsKeys::EditionDescription,
+              static_cast<wxStaticText*>(splash->FindWindow(WinAbout::ID_EDITION_TEXT))->GetLabelText());
+    // Centred on the screen.
+    const wxRect screen(wxPoint(0, 0), wxGetDisplaySize());
+    const wxRect box = splash->GetScreenRect();
+    EXPECT_NEAR(screen.GetWidth() / 2, box.x + box.width / 2, 8);
+    EXPECT_NEAR(screen.GetHeight() / 2, box.y + box.height / 2, 8);
+    guitest::Pump(100);
+    capture::SavePng(capture::ClientImage(splash), wxS("splash"));
+
+    ASSERT_TRUE(guitest::PumpUntil([] { return FindAbout() == nullptr; }, 6000));
+    const long elapsed = clock.Time();
+    EXPECT_GE(elapsed, 1900);
+    EXPECT_LE(elapsed, 4000);
+    EXPECT_EQ(tree, wxWindow::FindFocus());
+
+    frame->Destroy();
+    guitest::Pump(50);
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// The notice popup under Xvfb: sliding in, following its parent, closing.
+#include "dialogs/WinToast.h"
+
+#include "GuiTestSupport.h"
+#include "WindowCapture.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/stattext.h>
+#include <wx/uiaction.h>
+
+#include <vector>
+
+namespace {
+
+class WinToastTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        parent = new wxFrame(nullptr, wxID_ANY, wxS("Parent"), wxPoint(100, 80), wxSize(700, 500));
+        parent->Show();
+        guitest::Pump(150);
+    }
+    void TearDown() override {
+        wxWindow* doomed = parent;
+        parent->Destroy();
+        guitest::PumpUntil([&] { return !wxTopLevelWindows.Find(doomed); });
+    }
+
+    // Where a fully shown notice belongs: 40 pixels in from the parent's corner.
+    wxPoint Corner(WinToast* notice) const {
+        const wxRect outer = parent->GetScreenRect();
+        const wxSize size = notice->GetSize();
+        return wxPoint(outer.GetRight() + 1 - size.GetWidth() - WinToast::CornerOffset,
+                       outer.GetBottom() + 1 - size.GetHeight() - WinToast::CornerOffset);
+    }
+    bool Settled(WinToast* notice) const {
+        return notice->IsShown() && notice->GetSize().GetHeight() == notice->GetFullHeight() &&
+               !notice->IsFrozen();
+    }
+    WinToast* Show(const wxString& title, const wxString& message) {
+        auto* notice = new WinToast(parent);
+        notice->ShowMessage(title, message, wxART_INFORMATION);
+        return notice;
+    }
+    bool Alive(WinToast* notice) const { return wxTopLevelWindows.Find(notice) != nullptr; }
+
+    wxFrame* parent = nullptr;
+};
+
+TEST_F(WinToastTest, SlidesUpTenPixelsAtATimeIntoTheCorner) {
+    auto* notice = new WinToast(parent);
+    // Seen at the start of every step: how much of the notice shows.
+    std::vector<int> visible;
+    notice->Bind(wxEVT_TIMER, [&](wxTimerEvent& event) {
+        visible.push_back(notice->IsShown() ? notice->GetSize().GetHeight() : 0);
+        event.Skip();
+    });
+    notice->ShowMessage(wxS("Model locked"), wxS("Nobody else can open the model until it is closed."),
+                        wxART_INFORMATION);
+    EXPECT_FALSE(notice->IsShown());
+    EXPECT_TRUE(notice->IsFrozen());
+    const int full = notice->GetFullHeight();
+    ASSERT_GT(full, 20);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return Settled(notice); }, 5000));
+
+    // 0 until the first step has been taken, then 10, 20, ... below the full height.
+    ASSERT_GE(visible.size(), 3u);
+    EXPECT_EQ(0, visible[0]);
+    EXPECT_EQ(0, visible[1]);
+    for (size_t i = 2; i < visible.size(); ++i)
+        EXPECT_EQ(static_cast<int>(10 * (i - 1)), visible[i]) << "step " << i;
+    EXPECT_LT(visible.back(), full);
+    EXPECT_GE(visible.back() + 10, full);
+    EXPECT_EQ(full, notice->GetSize().GetHeight());
+
+    EXPECT_EQ(Corner(notice), notice->GetPosition());
+    EXPECT_EQ(notice->GetTarget(), notice->GetPosition());
+    capture::SavePng(capture::ClientImage(notice), wxS("notice_shown"));
+}
+
+TEST_F(WinToastTest, FollowsTheParentWhenItMovesOrResizes) {
+    WinToast* notice = Show(wxS("Model locked"), wxS("Locked."));
+    ASSERT_TRUE(guitest::PumpUntil([&] { return Settled(notice); }, 5000));
+
+    parent->Move(220, 150);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return notice->GetPosition() == Corner(notice); }))
+        << "notice at " << notice->GetPosition().x << "," << notice->GetPosition().y;
+
+    parent->SetSize(900, 640);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return notice->GetPosition() == Corner(notice); }))
+        << "notice at " << notice->GetPosition().x << "," << notice->GetPosition().y;
+}
+
+TEST_F(WinToastTest, SecondNoticeLiesOverTheFirstAndCloseAllDestroysBoth) {
+    WinToast* first = Show(wxS("First"), wxS("One."));
+    WinToast* second = Show(wxS("Second"), wxS("Two."));
+    EXPECT_EQ(2u, WinToast::GetOpenNotices().GetCount());
+    ASSERT_TRUE(guitest::PumpUntil([&] { return Settled(first) && Settled(second); }, 5000));
+    EXPECT_EQ(first->GetPosition().x + first->GetSize().GetWidth(),
+              second->GetPosition().x + second->GetSize().GetWidth());
+    EXPECT_EQ(first->GetPosition().y + first->GetSize().GetHeight(),
+              second->GetPosition().y + second->GetSize().GetHeight());
+
+    WinToast::CloseAll();
+    EXPECT_EQ(0u, WinToast::GetOpenNotices().GetCount());
+    EXPECT_TRUE(guitest::PumpUntil([&] { return !Alive(first) && !Alive(second); }));
+    // Nothing left to close: no effect.
+    WinToast::CloseAll();
+    EXPECT_EQ(0u, WinToast::GetOpenNotices().GetCount());
+}
+
+TEST_F(WinToastTest, CloseGlyphDestroysTheNotice) {
+    WinToast* notice = Show(wxS("Other users are accessing this model"), wxS("Try again later."));
+    ASSERT_TRUE(guitest::PumpUntil([&] { return Settled(notice); }, 5000));
+    EXPECT_EQ(wxString(wxUniChar(0x2716)), notice->GetCloseButton()->GetLabel());
+
+    wxUIActionSimulator sim;
+    const wxRect button = notice->GetCloseButton()->GetScreenRect();
+    sim.MouseMove(button.x + button.width / 2, button.y + button.height / 2);
+    sim.MouseClick();
+    ASSERT_TRUE(guitest::PumpUntil([&] { return !Alive(notice); }));
+    EXPECT_EQ(0u, WinToast::GetOpenNotices().GetCount());
+    EXPECT_EQ(nullptr, parent->FindWindow(WinToast::ID_WINTOAST));
+}
+
+TEST_F(WinToastTest, AmpersandsInTitleAndMessageAreShownLiterally) {
+    WinToast* notice = Show(wxS("Smith & Sons"), wxS("Model \"R&D budget\" is locked && shared."));
+    ASSERT_TRUE(guitest::PumpUntil([&] { return Settled(notice); }, 5000));
+    EXPECT_EQ(wxS("Smith & Sons"), notice->GetTitleText()->GetLabelText());
+    wxString message = notice->GetMessageText()->GetLabelText();
+    message.Replace(wxS("\n"), wxS(" "));
+    EXPECT_EQ(wxS("Model \"R&D budget\" is locked && shared."), message);
+    capture::SavePng(capture::ClientImage(notice), wxS("notice_ampersand"));
+    WinToast::CloseAll();
+}
+
+TEST(WinToastAlone, WithoutParentItIsNeverShownAndCanBeMadeByName) {
+    auto* notice = wxDynamicCast(wxCreateDynamicObject(wxS("WinToast")), WinToast);
+    ASSERT_NE(nullptr, notice);
+    ASSERT_TRUE(notice->Create(nullptr, WinToast::ID_WINTOAST, wxS("WinToast")));
+    EXPECT_EQ(wxS("dialog"), notice->GetName());
+    EXPECT_TRUE(notice->HasExtraStyle(wxWS_EX_BLOCK_EVENTS));
+    notice->ShowMessage(wxS("Title"), wxS("Message"), wxART_ERROR);
+    guitest::Pump(200);
+    EXPECT_FALSE(notice->IsShown());
+    EXPECT_EQ(1u, WinToast::GetOpenNotices().GetCount());
+    notice->Destroy();
+    guitest::Pump(50);
+    EXPECT_EQ(0u, WinToast::GetOpenNotices().GetCount());
+}
+
+}  // namespace
