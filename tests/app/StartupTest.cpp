@@ -1,0 +1,211 @@
+// Orvex itself started under Xvfb: settings below the version key, the
+// installation folder as working directory, the main window under its caption
+// bar with the splash above, and the layout written back on the way out.
+//
+// This binary has its own main(): the application under test is Application.
+#include "app/Application.h"
+#include "app/CaptionBar.h"
+#include "app/ShellFrame.h"
+#include "dialogs/WinAbout.h"
+#include "model/TextConstants.h"
+#include "platform/ConfigStore.h"
+#include "platform/RegistrySettings.h"
+
+#include "GuiTestSupport.h"
+#include "TestEnvironment.h"
+#include "WindowCapture.h"
+
+#include <gtest/gtest.h>
+#include <wx/confbase.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/init.h>
+#include <wx/splitter.h>
+#include <wx/stopwatch.h>
+#include <wx/textfile.h>
+#include <wx/translation.h>
+
+#include <cstring>
+#include <memory>
+
+wxIMPLEMENT_APP_NO_MAIN(Application);
+
+namespace {
+
+wxString g_install;                           // the installation folder the installer recorded
+wxStopWatch g_sinceStart;                     // started right before OnInit
+std::unique_ptr<guitest::ModalScript> g_boxes;  // every box start-up showed (none expected)
+
+WinAbout* FindSplash() {
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* about = wxDynamicCast(w, WinAbout))
+            return about;
+    return nullptr;
+}
+
+TEST(Startup, SettingsSitBelowTheVersionKeyAndTheInstallFolderIsCurrent) {
+    Application& app = wxGetApp();
+    ASSERT_NE(nullptr, app.GetConfig());
+    EXPECT_EQ(wxConfigBase::Get(false), app.GetConfig());
+    EXPECT_EQ(wxS("/3.7.0"), app.GetConfig()->GetPath());
+    EXPECT_EQ(wxS("Norvane Systems Inc."), app.GetVendorName());
+    EXPECT_EQ(wxS("Orvex UVR"), app.GetAppName());
+    ASSERT_NE(nullptr, app.GetRegistrySettings());
+    EXPECT_EQ(app.GetConfig(), app.GetRegistrySettings()->GetConfig());
+    EXPECT_EQ(g_install, app.GetRegistrySettings()->GetInstallPath());
+    EXPECT_TRUE(wxFileName::DirName(wxGetCwd()).SameAs(wxFileName::DirName(g_install)))
+        << wxGetCwd().utf8_str();
+    EXPECT_NE(nullptr, wxTranslations::Get());
+    // No solver library is loaded yet.
+    EXPECT_EQ(nullptr, app.GetSolverLibrary());
+    // Without a help book or a catalogue in the installation folder, start-up stays quiet.
+    EXPECT_TRUE(g_boxes->Messages().empty()) << g_boxes->Messages().front().utf8_str();
+}
+
+TEST(Startup, MainWindowShowsThePanesUnderTheCaptionBarWithTheSplashAbove) {
+    PaneFrame* frame = wxGetApp().GetMainFrame();
+    ASSERT_NE(nullptr, frame);
+    EXPECT_EQ(frame, wxGetApp().GetTopWindow());
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_EQ(wxS("Orvex UVR"), frame->GetTitle());
+    EXPECT_EQ(PaneFrame::ID_FRAME, frame->GetId());
+    EXPECT_EQ(wxS("frame"), frame->GetName());
+
+    auto* shell = dynamic_cast<ShellFrame*>(frame);
+    ASSERT_NE(nullptr, shell);
+    CaptionBar* caption = shell->GetCaptionBar();
+    ASSERT_NE(nullptr, caption);
+    EXPECT_EQ(wxString(UiTexts::NoModelOpened), caption->GetLeftText());
+    // The bar spans the frame above the panes.
+    wxSplitterWindow* panes = frame->GetHorizontalSplitter();
+    EXPECT_EQ(frame->GetClientSize().GetWidth(), caption->GetSize().GetWidth());
+    EXPECT_LE(caption->GetRect().GetBottom(), panes->GetRect().GetTop());
+    EXPECT_TRUE(frame->IsNavigationPaneShown());
+    EXPECT_TRUE(frame->IsContentPaneShown());
+    EXPECT_TRUE(frame->IsStatusBarShown());
+    // The layout of the earlier run is back.
+    EXPECT_FALSE(frame->IsMaximized());
+    EXPECT_EQ(wxSize(1100, 800), frame->GetClientSize());
+    EXPECT_EQ(220, frame->GetVerticalSplitter()->GetSashPosition());
+    EXPECT_TRUE(frame->IsOutputPaneShown());
+    EXPECT_EQ(120, panes->GetSize().GetHeight() - panes->GetSashPosition());
+
+    WinAbout* splash = FindSplash();
+    ASSERT_NE(nullptr, splash) << "the splash closed before the test looked";
+    EXPECT_TRUE(splash->IsShown());
+    EXPECT_EQ(frame, splash->GetParent());
+    guitest::Pump(200);
+    // The whole screen as the user sees it: the window with the splash above it.
+    const wxString png = guitest::SaveScreenshot(frame, wxS("orvex_main_window"));
+    EXPECT_FALSE(png.empty());
+    capture::SavePng(capture::ClientImage(splash), wxS("orvex_splash"));
+}
+
+TEST(Startup, SplashClosesItselfAfterAboutTwoSeconds) {
+    ASSERT_TRUE(guitest::PumpUntil([] { return FindSplash() == nullptr; }, 8000));
+    const long elapsed = g_sinceStart.Time();
+    EXPECT_GE(elapsed, 1900);
+    EXPECT_LE(elapsed, 6000);
+    EXPECT_NE(nullptr, wxGetApp().GetMainFrame());
+}
+
+TEST(Startup, ClosingTheMainWindowWritesItsLayoutBack) {
+    PaneFrame* frame = wxGetApp().GetMainFrame();
+    ASSERT_NE(nullptr, frame);
+    const wxSize client = frame->GetClientSize();
+    frame->Close();
+    ASSERT_TRUE(guitest::PumpUntil([&] { return !wxTopLevelWindows.Find(frame); }));
+    wxConfigBase* store = wxConfigBase::Get(false);
+    ASSERT_NE(nullptr, store);
+    namespace K = ProductSettingsKeys;
+    EXPECT_EQ(0, store->ReadLong(K::UiMaximizedValue, -1));
+    EXPECT_EQ(client.GetWidth(), store->ReadLong(K::UiWidthValue, -1));
+    EXPECT_EQ(client.GetHeight(), store->ReadLong(K::UiHeightValue, -1));
+    EXPECT_EQ(220, store->ReadLong(K::UiVertSplitterValue, -1));
+    EXPECT_EQ(1, store->ReadLong(K::UiOutputPaneVisValue, -1));
+    EXPECT_EQ(1, store->ReadLong(K::UiNavPaneVisValue, -1));
+}
+
+bool OnlyListing(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--gtest_list_tests") == 0)
+            return true;
+    return false;
+}
+
+// The installer's record of where Orvex lives, in the machine-wide store.
+bool RecordInstallFolder() {
+    g_install = testenv::Root() + wxS("/Orvex install");
+    if (!wxFileName::Mkdir(g_install, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
+        return false;
+    const wxString path = ConfigStore::MachineFilePath(ProductSettingsKeys::VendorName, ProductSettingsKeys::AppName);
+    wxFileName::Mkdir(wxFileName(path).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    wxTextFile file;
+    if (!file.Create(path))
+        return false;
+    file.AddLine(wxS("[3.7.0/Regular]"));
+    file.AddLine(wxS("Install Path=") + g_install);
+    return file.Write();
+}
+
+// A layout kept from an earlier run: a large normal window with the output pane.
+bool RecordEarlierLayout() {
+    const wxString path = ConfigStore::UserFilePath(ProductSettingsKeys::VendorName, ProductSettingsKeys::AppName);
+    wxFileName::Mkdir(wxFileName(path).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    wxTextFile file;
+    if (!file.Create(path))
+        return false;
+    for (const wchar_t* line : {L"[3.7.0/Settings/UI Settings]", L"maximized=0", L"left=0", L"top=0",
+                                L"width=1100", L"height=800", L"vertsplitterloc=220",
+                                L"horzsplitterloc=-120", L"outputpanevis=1"})
+        file.AddLine(line);
+    return file.Write();
+}
+
+// After shutdown: the store was detached and its file holds the layout.
+bool LayoutSurvivedShutdown() {
+    if (wxConfigBase::Get(false)) {
+        fprintf(stderr, "the configuration store is still attached after shutdown\n");
+        return false;
+    }
+    wxString text;
+    wxFFile file(ConfigStore::UserFilePath(ProductSettingsKeys::VendorName, ProductSettingsKeys::AppName));
+    if (!file.IsOpened() || !file.ReadAll(&text) || !text.Contains(wxS("[3.7.0/Settings/UI")) ||
+        !text.Contains(wxS("vertsplitterloc=220"))) {
+        fprintf(stderr, "the settings file lacks the window layout:\n%s\n", (const char*)text.utf8_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (OnlyListing(argc, argv))
+        return RUN_ALL_TESTS();
+
+    testenv::Isolate();
+    int result = 1;
+    if (!RecordInstallFolder() || !RecordEarlierLayout()) {
+        fprintf(stderr, "could not record the installation folder and the earlier layout\n");
+    } else if (!wxEntryStart(argc, argv)) {  // constructs the Application
+        fprintf(stderr, "wxWidgets could not start (is there a display?)\n");
+    } else {
+        testenv::InstallAssertHandler();
+        g_boxes = std::make_unique<guitest::ModalScript>();
+        g_sinceStart.Start();
+        if (wxTheApp->CallOnInit()) {
+            result = RUN_ALL_TESTS();
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->ProcessIdle();
+            wxTheApp->OnExit();
+        }
+        g_boxes.reset();
+        wxEntryCleanup();  // destroys the Application
+        if (result == 0 && !LayoutSurvivedShutdown())
+            result = 1;
+    }
+    testenv::Cleanup();
+    return result;
+}
