@@ -32,6 +32,8 @@ CaptionBar::CaptionBar(wxWindow* parent, bool show)
     : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(1, BarHeight), wxSUNKEN_BORDER, wxS("panel")) {
     // Every pixel is painted from the off-screen buffer.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    memDC_ = new wxMemoryDC;
+    SetupDC();
     SetBackgroundColour(UiDrawing::BlueColour());
     SetFont(CaptionFont());
     left_ = wxGetTranslation(UiTexts::NoModelOpened);
@@ -39,7 +41,17 @@ CaptionBar::CaptionBar(wxWindow* parent, bool show)
     Show(show);
 }
 
-CaptionBar::~CaptionBar() = default;
+CaptionBar::~CaptionBar() {
+    delete memDC_;
+    memDC_ = nullptr;
+}
+
+void CaptionBar::SetupDC() {
+    // On GTK a memory context takes no tools before it has a bitmap; painting
+    // calls this again once one is selected, and the tools then stay.
+    if (memDC_ && memDC_->IsOk())
+        SetupDC(*memDC_);
+}
 
 void CaptionBar::SetupDC(wxDC& dc) {
     dc.SetPen(*wxTRANSPARENT_PEN);
@@ -61,18 +73,18 @@ void CaptionBar::OnSize(wxSizeEvent& event) {
 
 void CaptionBar::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
+    if (!memDC_)
+        return;
     const wxSize size = GetClientSize();
     // A bar squeezed to nothing has nothing to paint, and no bitmap can be 0 wide.
     if (size.GetWidth() <= 0 || size.GetHeight() <= 0)
         return;
     wxBitmap buffer(size.GetWidth(), size.GetHeight(), -1);
-    // A memory context kept across bitmaps loses its font on GTK, so each
-    // paint takes a fresh one on the fresh buffer.
-    wxMemoryDC memory(buffer);
-    SetupDC(memory);
-    Draw(memory, size.GetWidth(), size.GetHeight());
-    dc.Blit(0, 0, size.GetWidth(), size.GetHeight(), &memory, 0, 0);
-    memory.SelectObject(wxNullBitmap);
+    memDC_->SelectObject(buffer);
+    SetupDC();
+    Draw(*memDC_, size.GetWidth(), size.GetHeight());
+    dc.Blit(0, 0, size.GetWidth(), size.GetHeight(), memDC_, 0, 0);
+    memDC_->SelectObject(wxNullBitmap);
 }
 
 void CaptionBar::Draw(wxDC& dc, int w, int h) const {
@@ -103,6 +115,9 @@ CaptionBar::PartialExtents CaptionBar::MeasureWith(wxDC& dc) {
 }
 
 wxString CaptionBar::FitText(const wxString& text, int width) const {
+    if (memDC_ && memDC_->IsOk())
+        return FitText(text, width, MeasureWith(*memDC_));
+    // Outside painting the buffer has no bitmap; measure on the window instead.
     wxClientDC dc(const_cast<CaptionBar*>(this));
     SetupDC(dc);
     return FitText(text, width, MeasureWith(dc));

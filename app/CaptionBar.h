@@ -7,6 +7,7 @@
 #include <functional>
 
 class wxDC;
+class wxMemoryDC;
 
 /// A left and a right text in bold white on the program's blue, painted
 /// off-screen and shortened with "..." when both do not fit.
@@ -34,6 +35,8 @@ public:
     static wxString FitText(const wxString& text, int width, const PartialExtents& measure);
 
 private:
+    /// Prepares the off-screen context with the bar's drawing tools.
+    void SetupDC();
     /// Transparent pen, blue brush, the bold font and white text.
     static void SetupDC(wxDC& dc);
     static PartialExtents MeasureWith(wxDC& dc);
@@ -42,6 +45,7 @@ private:
     /// Draws the bar's content into `dc`, which is w x h.
     void Draw(wxDC& dc, int w, int h) const;
 
+    wxMemoryDC* memDC_ = nullptr;
     wxString left_;
     wxString right_;
 

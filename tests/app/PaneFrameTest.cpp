@@ -291,10 +291,18 @@ TEST_F(PaneFrameTest, QuickstartOpensOnlyTheInstalledGuide) {
 
 TEST_F(PaneFrameTest, HelpWithoutABookShowsNoErrorBox) {
     OpenFrame();
-    guitest::ModalScript script;  // no answers: any message box fails the test
+    guitest::ModalScript script;  // one answer only: any other box fails the test
     Command(CommandIds::HelpContents);
+    Command(CommandIds::HelpIndex);
     guitest::Pump(200);
-    EXPECT_EQ(0u, script.Messages().size());
+    EXPECT_TRUE(script.Titles().empty());
+
+    // Search asks for a keyword first; giving none searches nothing.
+    script.Then(wxID_CANCEL);
+    Command(CommandIds::HelpSearch);
+    guitest::Pump(100);
+    ASSERT_EQ(1u, script.Titles().size());
+    EXPECT_EQ(wxS("Search help for keyword"), script.Titles()[0]);
 }
 
 }  // namespace
