@@ -1,0 +1,395 @@
+// The import dialog under a real window system: its controls, the mapping
+// of its choices to the import rules, and imports driven through it.
+#include "model/WinImportModel.h"
+
+#include "GuiTestSupport.h"
+#include "RecordingSink.h"
+#include "TestEnvironment.h"
+#include "dialogs/WinConfirmAction.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/ffile.h>
+#include <wx/filedlg.h>
+#include <wx/frame.h>
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
+#include <wx/stdpaths.h>
+
+#include <optional>
+
+namespace {
+
+using namespace xmltest;
+using viewtest::ControlledModel;
+
+wxString WriteFile(const wxString& name, const wxString& text) {
+    const wxString path = testenv::TempDir() + wxS("/") + name;
+    wxFFile file(path, wxS("wb"));
+    file.Write(text, wxConvUTF8);
+    return path;
+}
+
+// An export of House and Flat with Cost (rated) and Comfort under the root.
+wxString ExportFile(const wxString& name) {
+    ControlledModel source(name);
+    Model& model = *source.model;
+    DecisionMaker* user = model.GetDecisionMakers().FindById(model.GetCurrentUser().GetID());
+    Alternative* house = AddAlternative(model, wxS("House"));
+    AddAlternative(model, wxS("Flat"));
+    Criterion* cost = AddCriterion(model, model.GetRootCriterion(), wxS("Cost"));
+    Criterion* comfort = AddCriterion(model, model.GetRootCriterion(), wxS("Comfort"));
+    AddCriterion(model, comfort, wxS("Space"));
+    AddMeasurement(model, cost, wxS("Cost ratings"), MeasurementRating, false, user, {{house, 20.0}});
+    const wxString path = testenv::TempDir() + wxS("/") + name + wxS(".orvexexp");
+    ModelXMLDocument document(&model, &source.controller, nullptr);
+    EXPECT_TRUE(document.SaveFile(path));
+    return path;
+}
+
+void Click(wxWindow* dialog, int id) {
+    wxWindow* button = dialog->FindWindow(id);
+    ASSERT_NE(nullptr, button);
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+wxChoice* ChoiceOf(wxWindow* dialog, int id) {
+    return wxDynamicCast(dialog->FindWindow(id), wxChoice);
+}
+
+class ImportDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        XMLParseRule::SetConfirmFunction(&WinConfirmAction::Ask);
+        frame = new wxFrame(nullptr, wxID_ANY, wxS("Orvex UVR"), wxPoint(10, 10), wxSize(700, 500));
+        frame->Show();
+        guitest::Pump(50);
+    }
+    void TearDown() override {
+        SetImportFileChooser(nullptr);
+        XMLParseRule::SetConfirmFunction(nullptr);
+        frame->Destroy();
+        guitest::Pump(50);
+    }
+    // Answers the file dialog with the path.
+    static void ChooseFile(const wxString& path) {
+        SetImportFileChooser([path](wxWindow*, wxString& chosen) {
+            chosen = path;
+            return true;
+        });
+    }
+    wxFrame* frame = nullptr;
+};
+
+TEST_F(ImportDialogTest, ControlsAndLayout) {
+    wxObject* byName = wxCreateDynamicObject(wxS("WinImportModel"));
+    EXPECT_NE(nullptr, wxDynamicCast(byName, WinImportModel));
+    delete byName;
+
+    WinImportModel dialog(frame);
+    EXPECT_EQ(wxS("Import Model"), dialog.GetTitle());
+    EXPECT_EQ(WinImportModel::ID_WINIMPORTMODEL, dialog.GetId());
+    EXPECT_EQ(wxS("dialog"), dialog.GetName());
+    EXPECT_TRUE(dialog.GetExtraStyle() & wxWS_EX_BLOCK_EVENTS);
+
+    const struct {
+        int id;
+        bool aboutExisting;
+        int selection;
+        bool shown;
+    } choices[] = {
+        {WinImportModel::ID_ALTERNATIVES_EXIST, true, 0, true},
+        {WinImportModel::ID_ALTERNATIVES_MISSING, false, 0, true},
+        {WinImportModel::ID_CRITERIA_EXIST, true, 0, true},
+        {WinImportModel::ID_CRITERIA_MISSING, false, 0, true},
+        {WinImportModel::ID_MEASUREMENTS_EXIST, true, 0, true},
+        {WinImportModel::ID_MEASUREMENTS_MISSING, false, 0, true},
+        {WinImportModel::ID_RATING_ALTERNATIVES_EXIST, true, 0, true},
+        {WinImportModel::ID_RATING_ALTERNATIVES_MISSING, false, 0, true},
+        {WinImportModel::ID_WEIGHTING_CRITERIA_EXIST, true, 0, true},
+        {WinImportModel::ID_WEIGHTING_CRITERIA_MISSING, false, 0, true},
+        {WinImportModel::ID_DECISION_MAKERS_EXIST, true, 0, false},
+        {WinImportModel::ID_DECISION_MAKERS_MISSING, false, 1, false},
+    };
+    for (const auto& c : choices) {
+        wxChoice* choice = ChoiceOf(&dialog, c.id);
+        ASSERT_NE(nullptr, choice) << c.id;
+        ASSERT_EQ(3u, choice->GetCount());
+        EXPECT_EQ(c.aboutExisting ? wxS("Use Existing") : wxS("Create New"), choice->GetString(0));
+        EXPECT_EQ(c.aboutExisting ? wxS("Replace Existing") : wxS("Do Not Create"), choice->GetString(1));
+        EXPECT_EQ(wxS("Prompt For Action"), choice->GetString(2));
+        EXPECT_EQ(c.selection, choice->GetSelection()) << c.id;
+        EXPECT_EQ(c.shown, choice->IsShown()) << c.id;
+    }
+    auto* reassign = wxDynamicCast(dialog.FindWindow(WinImportModel::ID_REASSIGN), wxCheckBox);
+    ASSERT_NE(nullptr, reassign);
+    EXPECT_TRUE(reassign->GetValue());
+    EXPECT_FALSE(reassign->IsShown());
+    EXPECT_EQ(wxS("&Import File..."), dialog.FindWindow(WinImportModel::ID_IMPORT_FILE)->GetLabel());
+    EXPECT_EQ(wxS("&Cancel"), dialog.FindWindow(wxID_CANCEL)->GetLabel());
+
+    // Headers in small bold type, the two sub-rows indented in plain type.
+    int bold = 0, plain = 0;
+    for (wxWindow* child : dialog.GetChildren()) {
+        auto* text = wxDynamicCast(child, wxStaticText);
+        if (!text)
+            continue;
+        const wxFont font = text->GetFont();
+        if (font.GetWeight() == wxFONTWEIGHT_BOLD && font.GetPointSize() == 8)
+            ++bold;
+        else if (text->GetLabel() == wxS("Rating alternatives") || text->GetLabel() == wxS("Weighting criteria"))
+            ++plain;
+    }
+    EXPECT_EQ(6, bold);  // two headers, three rows, and the hidden decision-makers row
+    EXPECT_EQ(2, plain);
+
+    dialog.Show();
+    guitest::Pump(200);
+    guitest::SaveScreenshot(&dialog, wxS("WinImportModel"));
+    dialog.Hide();
+}
+
+// Each visible choice, set to each index, reaches its rule as an action.
+TEST_F(ImportDialogTest, ChoicesMapToRuleActions) {
+    ControlledModel m(wxS("Mapping"));
+    WinImportModel dialog(frame);
+    dialog.SetModel(m.model.get(), &m.controller);
+    ImportRules& rules = dialog.GetDocument().GetImportRules();
+
+    // Never shown (the batch use): the selections made while building.
+    dialog.ApplyMergeOptions();
+    for (XMLParseRule* rule : std::initializer_list<XMLParseRule*>{&rules.alternatives, &rules.criteria,
+                                                                   &rules.measurements, &rules.ratingAlternatives,
+                                                                   &rules.weightingCriteria}) {
+        EXPECT_EQ(MergeKeep, rule->GetActionIfExists());
+        EXPECT_EQ(MergeCreate, rule->GetActionIfMissing());
+    }
+    EXPECT_EQ(MergeKeep, rules.decisionMakers.GetActionIfExists());
+    EXPECT_EQ(MergeKeep, rules.decisionMakers.GetActionIfMissing());
+    EXPECT_TRUE(rules.measurements.GetReassign());
+
+    const struct {
+        int existsId;
+        XMLParseRule* rule;
+    } rows[] = {
+        {WinImportModel::ID_ALTERNATIVES_EXIST, &rules.alternatives},
+        {WinImportModel::ID_CRITERIA_EXIST, &rules.criteria},
+        {WinImportModel::ID_MEASUREMENTS_EXIST, &rules.measurements},
+        {WinImportModel::ID_RATING_ALTERNATIVES_EXIST, &rules.ratingAlternatives},
+        {WinImportModel::ID_WEIGHTING_CRITERIA_EXIST, &rules.weightingCriteria},
+    };
+    const int existsActions[] = {MergeKeep, MergeReplace, MergeAsk};
+    const int missingActions[] = {MergeCreate, MergeKeep, MergeAsk};
+    for (const auto& row : rows) {
+        for (int index = 0; index < 3; ++index) {
+            ChoiceOf(&dialog, row.existsId)->SetSelection(index);
+            ChoiceOf(&dialog, row.existsId + 1)->SetSelection(2 - index);
+            dialog.ApplyMergeOptions();
+            EXPECT_EQ(existsActions[index], row.rule->GetActionIfExists()) << row.existsId << " " << index;
+            EXPECT_EQ(missingActions[2 - index], row.rule->GetActionIfMissing()) << row.existsId << " " << index;
+        }
+    }
+
+    // Shown, a new dialog starts from its members: the hidden row becomes
+    // "Replace Existing" / "Do Not Create".
+    WinImportModel shown(frame);
+    shown.SetModel(m.model.get(), &m.controller);
+    shown.CallAfter([&shown] {
+        guitest::Pump(100);
+        shown.ApplyMergeOptions();
+        shown.EndModal(wxID_CANCEL);
+    });
+    shown.ShowModal();
+    ImportRules& shownRules = shown.GetDocument().GetImportRules();
+    EXPECT_EQ(MergeReplace, shownRules.decisionMakers.GetActionIfExists());
+    EXPECT_EQ(MergeKeep, shownRules.decisionMakers.GetActionIfMissing());
+    EXPECT_EQ(MergeKeep, shownRules.alternatives.GetActionIfExists());
+    EXPECT_EQ(MergeCreate, shownRules.alternatives.GetActionIfMissing());
+}
+
+TEST_F(ImportDialogTest, CancelChangesNothing) {
+    ControlledModel m(wxS("Cancel"));
+    WinImportModel dialog(frame);
+    dialog.SetModel(m.model.get(), &m.controller);
+    dialog.CallAfter([&dialog] { Click(&dialog, wxID_CANCEL); });
+    EXPECT_EQ(wxID_CANCEL, dialog.ShowModal());
+    EXPECT_EQ(0u, m.model->GetAlternatives()->GetCount());
+    EXPECT_TRUE(m.sink.lines.empty());
+}
+
+TEST_F(ImportDialogTest, ImportWithDefaultsEndsWithOkAndShowsNothing) {
+    const wxString path = ExportFile(wxS("DialogSource"));
+    ControlledModel m(wxS("DialogTarget"));
+    WinImportModel dialog(frame);
+    dialog.SetModel(m.model.get(), &m.controller);
+
+    // First the chooser is cancelled and the warning refused: the dialog stays.
+    std::optional<guitest::ModalScript> script;
+    int attempts = 0;
+    SetImportFileChooser([&](wxWindow* parent, wxString& chosen) {
+        EXPECT_EQ(&dialog, parent);
+        chosen = path;
+        return ++attempts > 1;
+    });
+    bool stillOpen = false;
+    dialog.CallAfter([&] {
+        script.emplace();
+        script->Then(wxID_NO).Then(wxID_YES);
+        Click(&dialog, WinImportModel::ID_IMPORT_FILE);  // chooser cancelled
+        Click(&dialog, WinImportModel::ID_IMPORT_FILE);  // warning answered No
+        stillOpen = dialog.IsModal();
+        Click(&dialog, WinImportModel::ID_IMPORT_FILE);  // Yes: imports
+    });
+    EXPECT_EQ(wxID_OK, dialog.ShowModal());
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(2u, script->Messages().size());
+    EXPECT_EQ(wxS("Warning:  an import operation cannot be undone.  Are you sure you wish to proceed?"),
+              script->Messages()[0]);
+    EXPECT_EQ(wxS("Import Warning"), script->Titles()[0]);
+    EXPECT_EQ(2u, m.model->GetAlternatives()->GetCount());
+    EXPECT_EQ(2u, m.Root()->GetChildCount());
+    EXPECT_EQ(nullptr, m.sink.undo);
+    EXPECT_EQ(nullptr, m.controller.GetModalDialog());
+}
+
+TEST_F(ImportDialogTest, FailedImportShowsItsTextAndStillEndsWithOk) {
+    ControlledModel m(wxS("WrongVersion"));
+    WinImportModel dialog(frame);
+    dialog.SetModel(m.model.get(), &m.controller);
+    ChooseFile(WriteFile(wxS("old.orvexexp"), wxS("<Model VLM_XML_Version=\"1.0\"/>")));
+    std::optional<guitest::ModalScript> script;
+    long style = 0;
+    dialog.CallAfter([&] {
+        script.emplace();
+        script->Then(wxID_YES).Then([&style](wxDialog* box) {
+            if (auto* message = dynamic_cast<wxMessageDialogBase*>(box))
+                style = message->GetMessageDialogStyle();
+            return wxID_OK;
+        });
+        Click(&dialog, WinImportModel::ID_IMPORT_FILE);
+    });
+    EXPECT_EQ(wxID_OK, dialog.ShowModal());
+    ASSERT_EQ(2u, script->Messages().size());
+    EXPECT_EQ(wxS("The file version is not supported "), script->Messages()[1]);
+    EXPECT_EQ(wxS("Orvex UVR"), script->Titles()[1]);
+    EXPECT_TRUE(style & wxICON_ERROR);
+    EXPECT_TRUE(style & wxOK);
+}
+
+TEST_F(ImportDialogTest, PromptedCriteriaAskThroughTheConfirmationDialog) {
+    const wxString path = ExportFile(wxS("PromptSource"));
+    ControlledModel m(wxS("PromptTarget"));
+    WinImportModel dialog(frame);
+    dialog.SetModel(m.model.get(), &m.controller);
+    ChooseFile(path);
+
+    std::optional<guitest::ModalScript> script;
+    std::vector<wxString> questions;
+    std::vector<wxWindow*> parents;
+    auto answer = [&](int code) {
+        return [&, code](wxDialog* box) {
+            if (auto* confirm = wxDynamicCast(box, WinConfirmAction))
+                questions.push_back(confirm->GetMessageText()->GetLabel());
+            parents.push_back(box->GetParent());
+            return code;
+        };
+    };
+    dialog.CallAfter([&] {
+        // The user's choices, made once the dialog shows its members' values.
+        ChoiceOf(&dialog, WinImportModel::ID_CRITERIA_EXIST)->SetSelection(2);
+        ChoiceOf(&dialog, WinImportModel::ID_CRITERIA_MISSING)->SetSelection(2);
+        // Warning: Yes. Cost: No. Comfort: Yes. Space: No.
+        script.emplace();
+        script->Then(wxID_YES).Then(answer(ConfirmNo)).Then(answer(ConfirmYes)).Then(answer(ConfirmNo));
+        Click(&dialog, WinImportModel::ID_IMPORT_FILE);
+    });
+    EXPECT_EQ(wxID_OK, dialog.ShowModal());
+    ASSERT_EQ(3u, questions.size());
+    EXPECT_TRUE(questions[0].StartsWith(wxS("Criterion:  Criteria\\Cost\n\n")));
+    EXPECT_TRUE(questions[1].StartsWith(wxS("Criterion:  Criteria\\Comfort\n\n")));
+    EXPECT_TRUE(questions[2].StartsWith(wxS("Criterion:  Criteria\\Comfort\\Space\n\n")));
+    for (wxWindow* parent : parents)
+        EXPECT_EQ(&dialog, parent);
+    EXPECT_EQ(nullptr, m.Root()->FindChildByName(wxS("Cost")));
+    ASSERT_NE(nullptr, m.Root()->FindChildByName(wxS("Comfort")));
+    EXPECT_EQ(0u, m.Root()->FindChildByName(wxS("Comfort"))->GetChildCount());
+}
+
+TEST_F(ImportDialogTest, WhatWasLeftOutIsShownAfterSuccess) {
+    ControlledModel m(wxS("LeftOut"));
+    WinImportModel dialog(frame);
+    dialog.SetModel(m.model.get(), &m.controller);
+    ChooseFile(WriteFile(wxS("ghost.orvexexp"),
+                         wxS("<Model VLM_XML_Version=\"2.0\"><Criterion Name=\"Criteria\" IsPreferenceIncreasing=\"1\">"
+                             "<Comment/><Criterion Name=\"Size\" IsPreferenceIncreasing=\"1\"><Comment/>"
+                             "<Measurement Name=\"R\" Type=\"0\" DecisionMaker=\"Default User\"><Comment/>"
+                             "<RulerValue Name=\"Ghost\" Value=\"5\"/></Measurement></Criterion></Criterion></Model>")));
+    std::optional<guitest::ModalScript> script;
+    long style = 0;
+    dialog.CallAfter([&] {
+        ChoiceOf(&dialog, WinImportModel::ID_RATING_ALTERNATIVES_MISSING)->SetSelection(1);  // Do Not Create
+        script.emplace();
+        script->Then(wxID_YES).Then([&style](wxDialog* box) {
+            if (auto* message = dynamic_cast<wxMessageDialogBase*>(box))
+                style = message->GetMessageDialogStyle();
+            return wxID_OK;
+        });
+        Click(&dialog, WinImportModel::ID_IMPORT_FILE);
+    });
+    EXPECT_EQ(wxID_OK, dialog.ShowModal());
+    ASSERT_EQ(2u, script->Messages().size());
+    EXPECT_EQ(wxS("The model data was imported, but these items were left out:\n"
+                  "Value of \"Ghost\" on Rating \"R\" (Criteria\\Size)"),
+              script->Messages()[1]);
+    EXPECT_TRUE(style & wxICON_INFORMATION);
+
+    wxString message;
+    WinImportModel batch(frame);
+    batch.SetModel(m.model.get(), &m.controller);
+    EXPECT_FALSE(batch.ImportFile(testenv::TempDir() + wxS("/nowhere.orvexexp"), message));
+    EXPECT_EQ(wxS("The specified file does not exist."), message);
+}
+
+// A model failure inside an item command ends the dialog with 0 before the
+// main window reports it.
+TEST_F(ImportDialogTest, ModelFailureEndsTheDialog) {
+    const wxString path = ExportFile(wxS("FailSource"));
+    ControlledModel m(wxS("FailTarget"));
+    m.model->GetPermissionChecker().SetRole(RoleReadOnly);
+    WinImportModel dialog(frame);
+    dialog.SetModel(m.model.get(), &m.controller);
+    ChooseFile(path);
+    std::optional<guitest::ModalScript> script;
+    dialog.CallAfter([&] {
+        script.emplace();
+        script->Then(wxID_YES);
+        Click(&dialog, WinImportModel::ID_IMPORT_FILE);
+    });
+    EXPECT_EQ(0, dialog.ShowModal());
+    EXPECT_EQ(std::vector<int>{ModelErrorPermission}, m.sink.errors);
+    EXPECT_EQ(nullptr, m.controller.GetModalDialog());
+}
+
+TEST_F(ImportDialogTest, TheFileDialogBehindTheChooser) {
+    guitest::ModalScript script;
+    script.Then([](wxDialog* dialog) {
+        auto* files = dynamic_cast<wxFileDialogBase*>(static_cast<wxWindow*>(dialog));
+        EXPECT_NE(nullptr, files);
+        if (files) {
+            EXPECT_EQ(wxS("Import from file"), files->GetMessage());
+            EXPECT_EQ(wxStandardPaths::Get().GetDocumentsDir(), files->GetDirectory());
+            EXPECT_EQ(wxS("Orvex Export File (*.orvexexp)|*.orvexexp|All Files (*.*)|*.*"), files->GetWildcard());
+            EXPECT_TRUE(files->HasFdFlag(wxFD_OPEN));
+        }
+        return wxID_CANCEL;
+    });
+    wxString path;
+    EXPECT_FALSE(ChooseImportFile(frame, path));
+    EXPECT_EQ(0u, script.Pending());
+}
+
+}  // namespace
