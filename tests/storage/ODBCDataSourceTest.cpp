@@ -8,7 +8,7 @@
 
 #include <ostream>
 
-void PrintTo(const wxString& s, std::ostream* os) { *os << '"' << s.utf8_str() << '"'; }
+inline void PrintTo(const wxString& s, std::ostream* os) { *os << '"' << s.utf8_str() << '"'; }
 
 namespace {
 

@@ -1,0 +1,480 @@
+// The server back end on real PostgreSQL and MariaDB servers: locks across
+// sessions, the session identity and its login filter, a data source
+// written, connected through and removed, and server logins.
+#include "ODBCIniFiles.h"
+#include "ODBCLayerConnection.h"
+#include "TestDatabaseServers.h"
+#include "TestEnvironment.h"
+#include "platform/ODBCWideText.h"
+#include "storage/DBLockManager.h"
+#include "storage/DBSessionIdentity.h"
+#include "storage/DBUserManager.h"
+#include "storage/ModelConnectionManager.h"
+#include "storage/ODBCDataSource.h"
+
+#include <gtest/gtest.h>
+#include <odbcinst.h>
+#include <wx/fileconf.h>
+
+#include <memory>
+#include <ostream>
+#include <set>
+
+inline void PrintTo(const wxString& s, std::ostream* os) { *os << '"' << s.utf8_str() << '"'; }
+
+namespace {
+
+struct LiveServer {
+    const char* name;
+    const testdb::Server* (*get)(wxString*);
+    int dbms;
+};
+
+const LiveServer kServers[] = {
+    {"PostgreSQL", testdb::PostgreSQL, ODBC_DBMS_POSTGRESQL},
+    {"MariaDB", testdb::MariaDB, ODBC_DBMS_MYSQL},
+};
+
+void PrintTo(const LiveServer& server, std::ostream* os) { *os << server.name; }
+
+std::string ParamName(const ::testing::TestParamInfo<LiveServer>& info) { return info.param.name; }
+
+// A plain autocommit connection of the driver manager for what the kit's
+// manual-commit connections cannot do (CREATE DATABASE on PostgreSQL) and
+// for setting up what the code under test then works on.
+class RawConnection {
+public:
+    explicit RawConnection(const wxString& connectionString) {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
+        SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
+        std::vector<SQLWCHAR> text = ODBCToUTF16(connectionString);
+        ok_ = SQL_SUCCEEDED(SQLDriverConnectW(dbc_, nullptr, text.data(), SQL_NTS, nullptr, 0,
+                                              nullptr, SQL_DRIVER_NOPROMPT));
+    }
+    ~RawConnection() {
+        if (ok_)
+            SQLDisconnect(dbc_);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+        SQLFreeHandle(SQL_HANDLE_ENV, env_);
+    }
+    bool IsOk() const { return ok_; }
+    bool Exec(const wxString& statement) {
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt);
+        std::vector<SQLWCHAR> text = ODBCToUTF16(statement);
+        const SQLRETURN rc = SQLExecDirectW(stmt, text.data(), SQL_NTS);
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
+    }
+
+private:
+    SQLHENV env_ = SQL_NULL_HENV;
+    SQLHDBC dbc_ = SQL_NULL_HDBC;
+    bool ok_ = false;
+};
+
+// The first column of every row of a query, as text.
+std::vector<wxString> Column(ODBCConnection& db, const wxString& query) {
+    std::vector<wxString> out;
+    EXPECT_TRUE(db.ExecSql(query)) << query << ": " << db.GetErrorMessage();
+    wchar_t text[256];
+    while (db.GetNext()) {
+        db.GetData(1, SQL_C_WCHAR, text, sizeof(text) / sizeof(text[0]) * 2 - 2);
+        out.emplace_back(text);
+    }
+    db.CommitTrans();
+    return out;
+}
+
+class Live : public ::testing::TestWithParam<LiveServer> {
+protected:
+    void SetUp() override {
+        wxString error;
+        server_ = GetParam().get(&error);
+        ASSERT_NE(server_, nullptr) << error;
+        ASSERT_TRUE(testdb::ResetDatabase(*server_, &error)) << error;
+    }
+
+    std::unique_ptr<ODBCConnection> Connect(const wxString& database = wxString(),
+                                            const wxString& user = wxString(),
+                                            const wxString& password = wxString()) {
+        auto db = std::make_unique<ODBCConnection>(env_.GetHenv());
+        testdb::Server where = *server_;
+        if (!database.empty())
+            where.database = database;
+        ODBCConnectInfo info;
+        info.SetConnectionString(where.ConnectionString());
+        info.SetUserID(user.empty() ? server_->user : user);
+        info.SetPassword(user.empty() ? server_->password : password);
+        db->Open(info);
+        return db;
+    }
+
+    wxString AdminConnectionString(const wxString& database) const {
+        testdb::Server where = *server_;
+        where.database = database;
+        return where.ConnectionStringWithLogin();
+    }
+
+    const testdb::Server* server_ = nullptr;
+    ODBCEnvironment env_;
+};
+
+// ---------------------------------------------------------------------------
+// Locks
+
+TEST(LiveLocks, PostgreSQLSharedLocksExcludeAWriter) {
+    wxString error;
+    const testdb::Server* server = testdb::PostgreSQL(&error);
+    ASSERT_NE(server, nullptr) << error;
+    ODBCEnvironment env;
+    std::vector<std::unique_ptr<ODBCConnection>> sessions;
+    for (int i = 0; i < 3; ++i) {
+        sessions.push_back(std::make_unique<ODBCConnection>(env.GetHenv()));
+        ODBCConnectInfo info;
+        info.SetConnectionString(server->ConnectionString());
+        info.SetUserID(server->user);
+        info.SetPassword(server->password);
+        ASSERT_TRUE(sessions.back()->Open(info)) << sessions.back()->GetErrorMessage();
+    }
+    DBLockManager a(sessions[0].get()), b(sessions[1].get()), c(sessions[2].get());
+    ASSERT_TRUE(a.Lock(true));
+    ASSERT_TRUE(b.Lock(true));
+    EXPECT_FALSE(c.Lock(false));
+    EXPECT_FALSE(c.IsLocked());
+
+    EXPECT_TRUE(a.Unlock());
+    EXPECT_FALSE(c.Lock(false)) << "b still reads";
+    EXPECT_TRUE(b.Unlock());
+    ASSERT_TRUE(c.Lock(false));
+    EXPECT_TRUE(c.IsWriteLocked());
+    EXPECT_FALSE(a.Lock(true)) << "the writer holds the model";
+
+    // The session's end releases its locks.
+    sessions[2]->Close();
+    EXPECT_TRUE(a.Lock(true));
+}
+
+TEST(LiveLocks, MariaDBReadSlotsAndUpgrade) {
+    wxString error;
+    const testdb::Server* server = testdb::MariaDB(&error);
+    ASSERT_NE(server, nullptr) << error;
+    ASSERT_TRUE(testdb::ResetDatabase(*server, &error)) << error;
+    ODBCEnvironment env;
+    std::vector<std::unique_ptr<ODBCConnection>> sessions;
+    for (int i = 0; i < 3; ++i) {
+        sessions.push_back(std::make_unique<ODBCConnection>(env.GetHenv()));
+        ODBCConnectInfo info;
+        info.SetConnectionString(server->ConnectionString());
+        info.SetUserID(server->user);
+        info.SetPassword(server->password);
+        ASSERT_TRUE(sessions.back()->Open(info)) << sessions.back()->GetErrorMessage();
+    }
+    ASSERT_TRUE(sessions[0]->ExecSql(wxS("CREATE TABLE Properties (Name VARCHAR(10))")));
+    sessions[0]->CommitTrans();
+
+    DBLockManager a(sessions[0].get()), b(sessions[1].get()), c(sessions[2].get());
+    ASSERT_TRUE(a.Lock(true)) << sessions[0]->GetErrorMessage();
+    EXPECT_EQ(0, a.GetReadSlot());
+    ASSERT_TRUE(b.Lock(true));
+    EXPECT_EQ(1, b.GetReadSlot());
+    EXPECT_EQ(wxString(wxS("VLMOrvexLockRead0001")), b.GetReadLockName(b.GetReadSlot()));
+    EXPECT_FALSE(c.Lock(false)) << "two readers are present";
+
+    // The last reader may upgrade to the write lock; then nobody reads.
+    EXPECT_TRUE(a.Unlock());
+    ASSERT_TRUE(b.Lock(false));
+    EXPECT_TRUE(b.IsReadLocked());
+    EXPECT_TRUE(b.IsWriteLocked());
+    EXPECT_FALSE(c.Lock(true));
+    EXPECT_FALSE(c.Lock(false));
+
+    // Unlock gives both locks back.
+    EXPECT_TRUE(b.Unlock());
+    EXPECT_FALSE(b.IsLocked());
+    EXPECT_TRUE(c.Lock(false));
+    EXPECT_TRUE(c.Unlock());
+}
+
+// ---------------------------------------------------------------------------
+// Session identity
+
+TEST_P(Live, SessionIdentityAndLoginFilter) {
+    auto db = Connect();
+    ASSERT_TRUE(db->IsOpen()) << db->GetErrorMessage();
+    DBSessionIdentity identity(db.get());
+    ASSERT_TRUE(identity.PrepareSession()) << db->GetErrorMessage();
+
+    const wxString user = wxS("O'Brien \\ anna");
+    const wxString hash = wxS("$2b$04$h'; DROP TABLE DecisionMaker; --");
+    ASSERT_TRUE(identity.SetSessionIdentity(wxString(), user, hash)) << db->GetErrorMessage();
+    const wxString readBack = GetParam().dbms == ODBC_DBMS_POSTGRESQL
+                                  ? wxS("SELECT current_setting('orvex.user'), current_setting('orvex.hash')")
+                                  : wxS("SELECT GetOrvexUser(), GetOrvexHash()");
+    ASSERT_TRUE(db->ExecSql(readBack)) << db->GetErrorMessage();
+    ASSERT_TRUE(db->GetNext());
+    wchar_t text[256];
+    ASSERT_TRUE(db->GetData(1, SQL_C_WCHAR, text, 500));
+    EXPECT_EQ(user, wxString(text));
+    ASSERT_TRUE(db->GetData(2, SQL_C_WCHAR, text, 500));
+    EXPECT_EQ(hash, wxString(text));
+    db->CommitTrans();
+
+    RawConnection setup(AdminConnectionString(server_->database));
+    ASSERT_TRUE(setup.IsOk());
+    ASSERT_TRUE(setup.Exec(wxS("CREATE TABLE DecisionMaker (Name VARCHAR(60), Password VARCHAR(60), Type INTEGER)")));
+    for (const wchar_t* row : {wxS("('O''Brien \\ anna', '$2b$04$h''; DROP TABLE DecisionMaker; --', 2)"),
+                                wxS("('O''Brien \\ anna', 'another hash', 1)"),
+                                wxS("('bob', '$2b$04$h''; DROP TABLE DecisionMaker; --', 1)")}) {
+        wxString values(row);
+        if (GetParam().dbms == ODBC_DBMS_MYSQL)
+            values.Replace(wxS("\\"), wxS("\\\\"));
+        ASSERT_TRUE(setup.Exec(wxS("INSERT INTO DecisionMaker VALUES ") + values)) << values;
+    }
+
+    auto rows = [&](const wxString& name) {
+        return Column(*db, wxS("SELECT Name FROM DecisionMaker WHERE ") + identity.GetLoginFilter(name) +
+                               wxS(" ORDER BY Type"));
+    };
+    // The session's own decision maker only, with the right hash.
+    EXPECT_EQ((std::vector<wxString>{user}), rows(wxS("admin")));
+    // The named database user sees every row, whatever the case.
+    EXPECT_EQ(3u, rows(server_->user.Upper()).size());
+    EXPECT_EQ(3u, rows(server_->user).size());
+
+    // Another session has no identity of its own.
+    auto other = Connect();
+    DBSessionIdentity otherIdentity(other.get());
+    if (GetParam().dbms == ODBC_DBMS_MYSQL) {
+        EXPECT_TRUE(Column(*other, wxS("SELECT Name FROM DecisionMaker WHERE ") +
+                                       otherIdentity.GetLoginFilter(wxS("admin")))
+                        .empty());
+    }
+    ASSERT_TRUE(otherIdentity.SetSessionIdentity(wxString(), wxS("bob"), hash));
+    EXPECT_EQ((std::vector<wxString>{wxS("bob")}),
+              Column(*other, wxS("SELECT Name FROM DecisionMaker WHERE ") +
+                                 otherIdentity.GetLoginFilter(wxS("admin"))));
+    EXPECT_EQ((std::vector<wxString>{user}), rows(wxS("admin")));
+}
+
+TEST(LiveSession, MariaDBFunctionsAreMadeOncePerDatabase) {
+    wxString error;
+    const testdb::Server* server = testdb::MariaDB(&error);
+    ASSERT_NE(server, nullptr) << error;
+    ASSERT_TRUE(testdb::ResetDatabase(*server, &error)) << error;
+    ODBCEnvironment env;
+    ODBCConnection db(env.GetHenv());
+    ODBCConnectInfo info;
+    info.SetConnectionString(server->ConnectionString());
+    info.SetUserID(server->user);
+    info.SetPassword(server->password);
+    ASSERT_TRUE(db.Open(info));
+    DBSessionIdentity identity(&db);
+    EXPECT_TRUE(identity.PrepareSession());
+    EXPECT_FALSE(identity.PrepareSession());
+}
+
+// ---------------------------------------------------------------------------
+// Data sources
+
+TEST_P(Live, DataSourceWrittenConnectedThroughAndRemoved) {
+    odbcini::ClearUserIni();
+    // A driver named after MySQL that is the installed MariaDB driver.
+    odbcini::WriteDrivers({{wxS("MySQL ODBC Unicode"), odbcini::InstalledDriver(wxS("MariaDB Unicode"))}});
+    ODBCDataSourceManager manager;
+    ODBCDataSource ds(manager.EncodeDataSourceName(wxS("Live model")));
+    ds.SetDBMSKind(GetParam().dbms);
+    ASSERT_TRUE(ds.SetServer(server_->host));
+    ASSERT_TRUE(ds.SetDatabase(server_->database));
+    ASSERT_TRUE(ds.SetUserID(server_->user));
+    ASSERT_TRUE(ds.SetPassword(server_->password));
+    ASSERT_TRUE(manager.AddDataSource(ds));
+    // The port is no part of a data source's description; the test servers
+    // listen on a free one.
+    {
+        UWORD previous = ODBC_BOTH_DSN;
+        SQLGetConfigMode(&previous);
+        SQLSetConfigMode(ODBC_USER_DSN);
+        const auto dsn = ODBCToUTF16(ds.GetDsn());
+        const auto key = ODBCToUTF16(wxS("Port"));
+        const auto port = ODBCToUTF16(wxString::Format(wxS("%d"), server_->port));
+        const auto file = ODBCToUTF16(wxS("ODBC.INI"));
+        ASSERT_TRUE(SQLWritePrivateProfileStringW(dsn.data(), key.data(), port.data(), file.data()));
+        SQLSetConfigMode(previous);
+    }
+    EXPECT_FALSE(odbcini::UserIniText().Contains(server_->password));
+    EXPECT_TRUE(manager.DataSourceExists(ds.GetDsn().Upper()));
+    EXPECT_EQ(GetParam().dbms, manager.GetDataSourceDBMS(ds.GetDsn()));
+    wxArrayString models;
+    manager.ListDataSources(models);
+    EXPECT_NE(wxNOT_FOUND, models.Index(wxS("Live model")));
+
+    // The password goes to the driver at connect time.
+    {
+        ODBCConnection db(env_.GetHenv());
+        ASSERT_TRUE(db.Open(ds.GetConnectInfo())) << db.GetErrorMessage() << "\n" << odbcini::UserIniText();
+        EXPECT_EQ(GetParam().dbms, db.Dbms());
+        EXPECT_EQ(ds.GetDsn(), db.GetDatasourceName());
+        EXPECT_TRUE(db.ExecSql(wxS("SELECT 1")));
+        ODBCConnection withoutPassword(env_.GetHenv());
+        EXPECT_FALSE(withoutPassword.Open(ds.GetDsn(), ds.GetUserID(), wxString()));
+    }
+
+    // Gone from the user's file. (The driver manager may still connect
+    // through its cached copy for a while, so that is not asked here.)
+    ASSERT_TRUE(manager.RemoveDataSource(ds.GetDsn()));
+    EXPECT_FALSE(manager.DataSourceExists(ds.GetDsn()));
+    EXPECT_FALSE(odbcini::UserIniText().Contains(ds.GetDsn()));
+}
+
+// ---------------------------------------------------------------------------
+// Logins
+
+TEST(LiveUsers, PostgreSQLLoginsCreatedGrantedAndDropped) {
+    wxString error;
+    const testdb::Server* server = testdb::PostgreSQL(&error);
+    ASSERT_NE(server, nullptr) << error;
+    testdb::Server admin = *server;
+    admin.database = wxS("postgres");
+    RawConnection setup(admin.ConnectionStringWithLogin());
+    ASSERT_TRUE(setup.IsOk());
+    setup.Exec(wxS("DROP DATABASE IF EXISTS ovx_throwaway"));
+    setup.Exec(wxS("DROP ROLE IF EXISTS ovxvlmlive"));
+    ASSERT_TRUE(setup.Exec(wxS("CREATE DATABASE ovx_throwaway")));
+
+    ODBCEnvironment env;
+    ODBCConnection db(env.GetHenv());
+    ODBCConnectInfo info;
+    info.SetConnectionString(admin.ConnectionString());
+    info.SetUserID(server->user);
+    info.SetPassword(server->password);
+    ASSERT_TRUE(db.Open(info));
+    ODBCLayerConnection layer(&db);
+    DBUserManager users;
+    users.SetConnection(&layer);
+    users.SetDatabaseName(wxS("ovx_throwaway"));
+
+    auto canLogIn = [&](const wxString& user, const wxString& password) {
+        testdb::Server where = *server;
+        where.database = wxS("ovx_throwaway");
+        ODBCConnection login(env.GetHenv());
+        ODBCConnectInfo as;
+        as.SetConnectionString(where.ConnectionString());
+        as.SetUserID(user);
+        as.SetPassword(password);
+        return login.Open(as);
+    };
+    auto owner = [&]() {
+        db.ExecSql(wxS("SELECT pg_catalog.pg_get_userbyid(datdba) FROM pg_database WHERE datname = 'ovx_throwaway'"));
+        wchar_t text[64] = {};
+        if (db.GetNext())
+            db.GetData(1, SQL_C_WCHAR, text, 126);
+        db.CommitTrans();
+        return wxString(text);
+    };
+
+    const wxString password = wxS("Pa's;w=rd\\x");
+    ASSERT_TRUE(users.CreateUser(wxS("OVXVLMlive"), password)) << db.GetErrorMessage();
+    db.CommitTrans();
+    EXPECT_TRUE(canLogIn(wxS("ovxvlmlive"), password));
+    EXPECT_FALSE(canLogIn(wxS("ovxvlmlive"), wxS("wrong")));
+
+    ASSERT_TRUE(users.SetupUser(wxS("OVXVLMlive"), RoleModelOwner, 7283, nullptr)) << db.GetErrorMessage();
+    EXPECT_EQ(wxString(wxS("ovxvlmlive")), owner());
+
+    ASSERT_TRUE(users.ChangePassword(wxS("OVXVLMlive"), wxS("n3w'one")));
+    db.CommitTrans();
+    EXPECT_TRUE(canLogIn(wxS("ovxvlmlive"), wxS("n3w'one")));
+    EXPECT_FALSE(canLogIn(wxS("ovxvlmlive"), password));
+
+    // A login that still owns the database cannot go; once it is gone, it can.
+    EXPECT_FALSE(users.DropUser(wxS("OVXVLMlive")));
+    db.RollbackTrans();
+    ASSERT_TRUE(setup.Exec(wxS("DROP DATABASE ovx_throwaway")));
+    EXPECT_TRUE(users.DropUser(wxS("OVXVLMlive"))) << db.GetErrorMessage();
+    db.CommitTrans();
+    EXPECT_FALSE(canLogIn(wxS("ovxvlmlive"), wxS("n3w'one")));
+}
+
+TEST(LiveUsers, PostgreSQLModelLoginsKeepTheKeyOutOfTheLog) {
+    wxString error;
+    const testdb::Server* server = testdb::PostgreSQL(&error);
+    ASSERT_NE(server, nullptr) << error;
+    const wxString key = wxS("K'ey;Secret");
+    auto* config = new wxFileConfig(wxS("t"), wxS("t"), testenv::TempDir() + wxS("/keys.conf"));
+    config->Write(wxS("Settings/Database Key"), key);
+    delete wxConfigBase::Set(config);
+
+    ODBCEnvironment env;
+    ODBCConnection db(env.GetHenv());
+    ODBCConnectInfo info;
+    info.SetConnectionString(server->ConnectionString());
+    info.SetUserID(server->user);
+    info.SetPassword(server->password);
+    ASSERT_TRUE(db.Open(info));
+    ODBCLayerConnection layer(&db);
+
+    ModelConnectionManager manager;
+    manager.SetConnection(&layer);
+    ASSERT_TRUE(manager.CreateModelUsers(wxS("OVXVLMkeyed"))) << manager.ErrorText(manager.GetError());
+    db.CommitTrans();
+    std::set<wxString> roles;
+    for (const wxString& role : Column(db, wxS("SELECT rolname FROM pg_roles WHERE rolname LIKE '%keyed' ORDER BY 1")))
+        roles.insert(role);
+    EXPECT_EQ((std::set<wxString>{wxS("ovxdm0keyed"), wxS("ovxro0keyed"), wxS("ovxvlmkeyed")}), roles);
+    {
+        ODBCConnection login(env.GetHenv());
+        ODBCConnectInfo as;
+        as.SetConnectionString(server->ConnectionString());
+        as.SetUserID(wxS("ovxdm0keyed"));
+        as.SetPassword(key);
+        EXPECT_TRUE(login.Open(as)) << login.GetErrorMessage();
+    }
+
+    // Again: the logins exist. The connector's message comes back, the key
+    // never reached the private log, and the log is gone.
+    EXPECT_FALSE(manager.CreateModelUsers(wxS("OVXVLMkeyed")));
+    db.RollbackTrans();
+    EXPECT_EQ(ConnectionErrorCreateUser, manager.GetError());
+    EXPECT_TRUE(manager.GetConnectorMessage().Contains(wxS("already exists")))
+        << manager.GetConnectorMessage();
+    EXPECT_FALSE(manager.ErrorText(manager.GetError()).Contains(wxS("Secret")));
+    ASSERT_FALSE(layer.LogSnapshots().empty());
+    for (const auto& shot : layer.LogSnapshots()) {
+        EXPECT_EQ(0600u, shot.mode) << shot.path;
+        EXPECT_FALSE(shot.text.Contains(wxS("Secret"))) << shot.text;
+        EXPECT_FALSE(wxFileName::Exists(shot.path)) << shot.path;
+    }
+
+    EXPECT_TRUE(manager.DropModelUsers(wxS("OVXVLMkeyed"))) << db.GetErrorMessage();
+    db.CommitTrans();
+    EXPECT_TRUE(Column(db, wxS("SELECT rolname FROM pg_roles WHERE rolname LIKE '%keyed'")).empty());
+    manager.SetConnection(nullptr);
+    delete wxConfigBase::Set(nullptr);
+}
+
+TEST(LiveUsers, MariaDBLoginsAreLeftAlone) {
+    wxString error;
+    const testdb::Server* server = testdb::MariaDB(&error);
+    ASSERT_NE(server, nullptr) << error;
+    ODBCEnvironment env;
+    ODBCConnection db(env.GetHenv());
+    ODBCConnectInfo info;
+    info.SetConnectionString(server->ConnectionString());
+    info.SetUserID(server->user);
+    info.SetPassword(server->password);
+    ASSERT_TRUE(db.Open(info));
+    ODBCLayerConnection layer(&db);
+    DBUserManager users;
+    users.SetConnection(&layer);
+    users.SetDatabaseName(server->database);
+    EXPECT_FALSE(users.CreateUser(wxS("ovxvlmlive"), wxS("pw")));
+    EXPECT_FALSE(users.DropUser(wxS("ovxvlmlive")));
+    EXPECT_EQ(wxString(wxS("0")), Column(db, wxS("SELECT COUNT(*) FROM mysql.user WHERE User = 'ovxvlmlive'")).front());
+}
+
+INSTANTIATE_TEST_SUITE_P(PostgreSQL, Live, ::testing::Values(kServers[0]), ParamName);
+INSTANTIATE_TEST_SUITE_P(MariaDB, Live, ::testing::Values(kServers[1]), ParamName);
+
+}  // namespace
