@@ -27,6 +27,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 wxIMPLEMENT_APP_NO_MAIN(Application);
 
@@ -180,32 +181,51 @@ bool LayoutSurvivedShutdown() {
 
 }  // namespace
 
+namespace {
+
+// Starts Orvex, runs the tests against it, shuts it down; answers the exit code.
+int RunOrvex(int argc, char** argv) {
+    if (!RecordInstallFolder() || !RecordEarlierLayout()) {
+        fprintf(stderr, "could not record the installation folder and the earlier layout\n");
+        return 1;
+    }
+    // A switch nobody declared: the command line is rejected and start-up goes on.
+    std::vector<char*> args(argv, argv + argc);
+    char unknown[] = "--no-such-switch";
+    args.push_back(unknown);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    if (!wxEntryStart(count, args.data())) {  // constructs the Application
+        fprintf(stderr, "wxWidgets could not start (is there a display?)\n");
+        return 1;
+    }
+    testenv::InstallAssertHandler();
+    g_boxes = std::make_unique<guitest::ModalScript>();
+    g_sinceStart.Start();
+    int result = 1;
+    if (wxTheApp->CallOnInit()) {
+        result = RUN_ALL_TESTS();
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+        wxTheApp->OnExit();
+    } else {
+        fprintf(stderr, "start-up was refused\n");
+    }
+    g_boxes.reset();
+    wxEntryCleanup();  // destroys the Application
+    if (result == 0 && !LayoutSurvivedShutdown())
+        result = 1;
+    return result;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (OnlyListing(argc, argv))
         return RUN_ALL_TESTS();
-
     testenv::Isolate();
-    int result = 1;
-    if (!RecordInstallFolder() || !RecordEarlierLayout()) {
-        fprintf(stderr, "could not record the installation folder and the earlier layout\n");
-    } else if (!wxEntryStart(argc, argv)) {  // constructs the Application
-        fprintf(stderr, "wxWidgets could not start (is there a display?)\n");
-    } else {
-        testenv::InstallAssertHandler();
-        g_boxes = std::make_unique<guitest::ModalScript>();
-        g_sinceStart.Start();
-        if (wxTheApp->CallOnInit()) {
-            result = RUN_ALL_TESTS();
-            wxTheApp->ProcessPendingEvents();
-            wxTheApp->ProcessIdle();
-            wxTheApp->OnExit();
-        }
-        g_boxes.reset();
-        wxEntryCleanup();  // destroys the Application
-        if (result == 0 && !LayoutSurvivedShutdown())
-            result = 1;
-    }
+    const int result = RunOrvex(argc, argv);
     testenv::Cleanup();
     return result;
 }
