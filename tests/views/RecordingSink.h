@@ -8,6 +8,7 @@
 #include "views/OutputSink.h"
 #include "views/UndoRecord.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,12 +24,15 @@ public:
         ++undoChanges;
     }
     void ReportModelError() override {
+        if (onReport)
+            onReport();
         errors.push_back(model ? model->GetLastError() : -1);
         if (model)
             model->SetLastError(0);
     }
 
     Model* model = nullptr;
+    std::function<void()> onReport;
     std::vector<wxString> lines;
     std::vector<int> errors;
     std::unique_ptr<UndoRecord> undo;

@@ -1,0 +1,281 @@
+// The model controller's item commands over a real model file, with a
+// recording output sink; message boxes are answered by script.
+#include "views/ModelController.h"
+
+#include "GuiTestSupport.h"
+#include "RecordingSink.h"
+#include "model/ModelXMLDocument.h"
+#include "views/TreeNodeData.h"
+
+#include <gtest/gtest.h>
+#include <wx/dialog.h>
+#include <wx/frame.h>
+#include <wx/msgdlg.h>
+
+#include <optional>
+
+namespace {
+
+using namespace xmltest;
+using viewtest::ControlledModel;
+
+class ControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame = new wxFrame(nullptr, wxID_ANY, wxS("Orvex UVR"), wxPoint(10, 10), wxSize(400, 300));
+        frame->Show();
+        guitest::Pump(50);
+        XMLParseRule::SetConfirmFunction([](wxWindow*, const wxString& message, const wxString&) {
+            ADD_FAILURE() << "unexpected question " << message.utf8_str();
+            return static_cast<int>(ConfirmNo);
+        });
+    }
+    void TearDown() override {
+        SetTreePermissionChecker(nullptr);
+        XMLParseRule::SetConfirmFunction(nullptr);
+        frame->Destroy();
+        guitest::Pump(50);
+    }
+    DecisionMaker* User(Model& model) { return model.GetDecisionMakers().FindById(model.GetCurrentUser().GetID()); }
+    wxFrame* frame = nullptr;
+};
+
+TEST_F(ControllerTest, NewItemsLogTheirNamesAndLeaveAnAddRecord) {
+    ControlledModel m(wxS("NewItems"));
+    Alternative* first = nullptr;
+    ASSERT_TRUE(m.controller.NewAlternative(nullptr, &first));
+    ASSERT_NE(nullptr, first);
+    Alternative reference(-1, wxS("Anchor"));
+    reference.SetReference(true);
+    Alternative* anchor = nullptr;
+    ASSERT_TRUE(m.controller.NewAlternative(&reference, &anchor));
+    Alternative copy(-1, wxS("Anchor"));
+    Alternative* second = nullptr;
+    ASSERT_TRUE(m.controller.NewAlternative(&copy, &second));
+
+    Criterion templ(-1, wxS("Cost"), false);
+    templ.SetComments(wxS("per year"));
+    Criterion* cost = nullptr;
+    ASSERT_TRUE(m.controller.NewCriterion(m.Root(), &templ, &cost));
+    ASSERT_NE(nullptr, cost);
+    EXPECT_FALSE(cost->IsPreferredHigher());  // the template's direction, not the parent's
+    Measurement* rating = nullptr;
+    ASSERT_TRUE(m.controller.NewMeasurement(MeasurementRating, cost, nullptr, &rating));
+    ASSERT_NE(nullptr, rating);
+
+    const std::vector<wxString> expected = {
+        wxS("New alternative '") + first->GetName() + wxS("' added."),
+        wxS("New reference alternative 'Anchor' added."),
+        wxS("New alternative 'Copy of Anchor' added."),
+        wxS("New criterion 'Cost' added."),
+        wxS("New rating '") + rating->GetName() + wxS("' added."),
+    };
+    EXPECT_EQ(expected, m.sink.lines);
+    auto* record = dynamic_cast<AddItemUndo*>(m.sink.undo.get());
+    ASSERT_NE(nullptr, record);
+    EXPECT_EQ(ItemKindRating, record->GetKind());
+    EXPECT_EQ(rating, record->GetItem());
+
+    // The stored criterion keeps its direction.
+    ControlledModel reopened(wxS("NewItems"), false);
+    reopened.model->LoadCriterion(reopened.Root());
+    ASSERT_NE(nullptr, reopened.Root()->FindChildByName(wxS("Cost")));
+    EXPECT_FALSE(reopened.Root()->FindChildByName(wxS("Cost"))->IsPreferredHigher());
+    EXPECT_EQ(wxS("per year"), reopened.Root()->FindChildByName(wxS("Cost"))->GetComments());
+}
+
+TEST_F(ControllerTest, UndoOfAnAddDeletesTheItemAndForgetsItemsDeletedMeanwhile) {
+    ControlledModel m(wxS("UndoAdd"));
+    Alternative* alternative = nullptr;
+    ASSERT_TRUE(m.controller.NewAlternative(nullptr, &alternative));
+    const wxString name = alternative->GetName();
+    std::unique_ptr<UndoRecord> record(m.sink.undo.release());
+    EXPECT_TRUE(record->Execute());
+    EXPECT_EQ(0u, m.model->GetAlternatives()->GetCount());
+    EXPECT_EQ(wxS("Alternative \"") + name + wxS("\" deleted."), m.sink.lines.back());
+    EXPECT_FALSE(record->Execute());
+
+    // A record whose item was deleted by something else does nothing.
+    ASSERT_TRUE(m.controller.NewAlternative(nullptr, &alternative));
+    record.reset(m.sink.undo.release());
+    ASSERT_TRUE(m.controller.DeleteModelItem(alternative));
+    EXPECT_FALSE(record->Execute());
+}
+
+TEST_F(ControllerTest, NonInteractiveDeletesAskNothingAndLeaveTheUndoRecord) {
+    ControlledModel m(wxS("Deletes"));
+    DecisionMaker* user = User(*m.model);
+    Alternative* house = AddAlternative(*m.model, wxS("House"));
+    Criterion* comfort = AddCriterion(*m.model, m.Root(), wxS("Comfort"));
+    Criterion* space = AddCriterion(*m.model, comfort, wxS("Space"));
+    Measurement* rating = AddMeasurement(*m.model, space, wxS("R"), MeasurementRating, false, user, {{house, 5.0}});
+    m.sink.SetUndo(new UndoRecord(1));
+    const int changes = m.sink.undoChanges;
+
+    TreeNodeData ratingNode(rating);
+    EXPECT_TRUE(m.controller.DeleteItem(&ratingNode, false));
+    EXPECT_EQ(0u, space->GetMeasurementCount());
+    EXPECT_TRUE(m.controller.DeleteModelItem(comfort));  // with its subtree
+    EXPECT_EQ(0u, m.Root()->GetChildCount());
+    EXPECT_TRUE(m.controller.DeleteModelItem(house));
+    const std::vector<wxString> expected = {wxS("Rating \"R\" deleted."), wxS("Criterion \"Comfort\" deleted."),
+                                            wxS("Alternative \"House\" deleted.")};
+    EXPECT_EQ(expected, m.sink.lines);
+    EXPECT_EQ(changes, m.sink.undoChanges);
+
+    // Nothing to delete, a decision maker, and the root criterion are refused.
+    EXPECT_FALSE(m.controller.DeleteItem(nullptr, false));
+    TreeNodeData userNode(user);
+    EXPECT_FALSE(m.controller.DeleteItem(&userNode, false));
+    EXPECT_FALSE(m.controller.DeleteModelItem(m.Root()));
+    EXPECT_NE(nullptr, m.Root());
+}
+
+TEST_F(ControllerTest, InteractiveDeleteAsksThenUndoBringsTheSubtreeBack) {
+    ControlledModel m(wxS("Interactive"));
+    m.controller.SetFrame(frame);
+    SetTreePermissionChecker(&m.model->GetPermissionChecker());
+    DecisionMaker* user = User(*m.model);
+    Alternative* house = AddAlternative(*m.model, wxS("House"));
+    Criterion* comfort = AddCriterion(*m.model, m.Root(), wxS("Comfort"), false, wxS("all of it"));
+    Criterion* space = AddCriterion(*m.model, comfort, wxS("Space"));
+    Criterion* light = AddCriterion(*m.model, comfort, wxS("Light"));
+    AddMeasurement(*m.model, space, wxS("Space R"), MeasurementRating, false, user, {{house, 70.0}});
+    AddMeasurement(*m.model, comfort, wxS("W"), MeasurementCriteriaWeighting, false, user, {{space, 2.0}, {light, 1.0}});
+
+    guitest::ModalScript script;
+    script.Then(wxID_NO).Then(wxID_YES);
+    TreeNodeData node(comfort);
+    EXPECT_FALSE(m.controller.DeleteItem(&node, true));
+    EXPECT_EQ(1u, m.Root()->GetChildCount());
+    ASSERT_TRUE(m.controller.DeleteItem(&node, true));
+    ASSERT_EQ(2u, script.Messages().size());
+    EXPECT_EQ(wxS("Are you sure you want to delete the criterion \"Comfort\"?"), script.Messages()[0]);
+    EXPECT_EQ(wxS("Orvex UVR"), script.Titles()[0]);
+    EXPECT_EQ(0u, m.Root()->GetChildCount());
+    auto* record = dynamic_cast<RemoveItemUndo*>(m.sink.undo.get());
+    ASSERT_NE(nullptr, record);
+    EXPECT_EQ(m.Root(), record->GetParentCriterion());
+
+    std::unique_ptr<UndoRecord> executing(m.sink.undo.release());
+    m.sink.lines.clear();
+    ASSERT_TRUE(executing->Execute());
+    Criterion* back = m.Root()->FindChildByName(wxS("Comfort"));
+    ASSERT_NE(nullptr, back);
+    EXPECT_FALSE(back->IsPreferredHigher());
+    EXPECT_EQ(wxS("all of it"), back->GetComments());
+    Criterion* spaceBack = back->FindChildByName(wxS("Space"));
+    ASSERT_NE(nullptr, spaceBack);
+    ASSERT_EQ(1u, spaceBack->GetMeasurementCount());
+    EXPECT_EQ(70.0, ValueOf(*m.model, spaceBack->GetMeasurement(0), wxS("House")));
+    ASSERT_EQ(1u, back->GetMeasurementCount());
+    EXPECT_EQ(2.0, ValueOf(*m.model, back->GetMeasurement(0), wxS("Space")));
+    const std::vector<wxString> expected = {
+        wxS("New criterion 'Comfort' added."), wxS("New criterion 'Space' added."),
+        wxS("New rating 'Space R' added."),    wxS("New criterion 'Light' added."),
+        wxS("New weighting 'W' added.")};
+    EXPECT_EQ(expected, m.sink.lines);
+
+    // While a tree drag moves a node, the question speaks of moving; a
+    // decision maker's permission is asked after the answer.
+    SetTreeDragging(true);
+    script.Then(wxID_YES);
+    TreeNodeData houseNode(house);
+    EXPECT_TRUE(m.controller.DeleteItem(&houseNode, true));
+    SetTreeDragging(false);
+    EXPECT_EQ(wxS("Are you sure you want to move the alternative \"House\"?"), script.Messages().back());
+    EXPECT_EQ(0u, script.Pending());
+}
+
+TEST_F(ControllerTest, CheckNewMeasurementWithItsMessages) {
+    ControlledModel m(wxS("Check"));
+    m.controller.SetFrame(frame);
+    DecisionMaker* user = User(*m.model);
+    DecisionMaker* anna = AddDecisionMaker(*m.model, wxS("Anna"), 1);
+    Criterion* leaf = AddCriterion(*m.model, m.Root(), wxS("Leaf"));
+    AddMeasurement(*m.model, leaf, wxS("R"), MeasurementRating, false, user, {});
+    const int me = user->GetID();
+    struct Case {
+        const char* name;
+        Criterion* criterion;
+        int kind;
+        int decisionMaker;
+        bool allowed;
+        const wchar_t* message;
+    };
+    const Case cases[] = {
+        {"second rating", leaf, ItemKindRating, me, false, L"Only one rating can be created per criterion."},
+        {"another's rating", leaf, ItemKindRating, anna->GetID(), true, nullptr},
+        {"rating on the root", m.Root(), ItemKindRating, me,
+         false, L"Cannot add a rating to a criterion that already has child criteria.\nTo add a rating, remove these child criteria first."},
+        {"weighting on a leaf", leaf, ItemKindWeighting, me, false, nullptr},
+        {"weighting for another", m.Root(), ItemKindWeighting, anna->GetID(), false, nullptr},
+        {"weighting on the root", m.Root(), ItemKindWeighting, me, true, nullptr},
+        {"decision-maker weighting on a leaf", leaf, ItemKindDMWeighting, me, false,
+         L"Cannot add a decision maker weighting on this criterion."},
+        {"decision-maker weighting on the root", m.Root(), ItemKindDMWeighting, me, true, nullptr},
+        {"reference rating", nullptr, ItemKindReferenceRating, me, true, nullptr},
+        {"rating without criterion", nullptr, ItemKindRating, me, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.allowed, m.controller.CheckNewMeasurement(c.criterion, c.kind, c.decisionMaker, false)) << c.name;
+        guitest::ModalScript script;
+        if (c.message)
+            script.Then(wxID_OK);
+        EXPECT_EQ(c.allowed, m.controller.CheckNewMeasurement(c.criterion, c.kind, c.decisionMaker, true)) << c.name;
+        if (c.message) {
+            ASSERT_EQ(1u, script.Messages().size()) << c.name;
+            EXPECT_EQ(wxString(c.message), script.Messages()[0]) << c.name;
+        }
+    }
+
+    // A read-only user may add nothing, and is told nothing here.
+    m.model->GetPermissionChecker().SetRole(RoleReadOnly);
+    EXPECT_FALSE(m.controller.CheckNewMeasurement(nullptr, ItemKindReferenceRating, me, true));
+}
+
+TEST_F(ControllerTest, NoChildCriterionUnderARatedLeaf) {
+    ControlledModel m(wxS("RatedLeaf"));
+    m.controller.SetFrame(frame);
+    Criterion* leaf = AddCriterion(*m.model, m.Root(), wxS("Leaf"));
+    AddMeasurement(*m.model, leaf, wxS("R"), MeasurementRating, false, User(*m.model), {});
+    guitest::ModalScript script;
+    script.Then(wxID_OK);
+    Criterion* created = nullptr;
+    EXPECT_FALSE(m.controller.NewCriterion(leaf, nullptr, &created));
+    EXPECT_EQ(nullptr, created);
+    EXPECT_EQ(0u, leaf->GetChildCount());
+    ASSERT_EQ(1u, script.Messages().size());
+    EXPECT_EQ(wxS("Cannot add a child criterion to a criterion that contains ratings."), script.Messages()[0]);
+    EXPECT_FALSE(m.controller.NewCriterion(nullptr, nullptr, &created));  // no tree selection to stand in
+}
+
+// A failed model operation ends a registered dialog with 0, then the sink
+// reports the error; without an error the step reports nothing.
+TEST_F(ControllerTest, ModelFailureEndsTheRegisteredDialogFirst) {
+    ControlledModel m(wxS("Failure"));
+    m.model->GetPermissionChecker().SetRole(RoleReadOnly);
+    wxDialog dialog(frame, wxID_ANY, wxS("Properties"));
+    m.controller.SetModalDialog(&dialog);
+    std::vector<int> errorsWhileModal;
+    bool modalWhenReported = true;
+    m.sink.onReport = [&] { modalWhenReported = dialog.IsModal(); };
+    dialog.CallAfter([&] {
+        Alternative* created = reinterpret_cast<Alternative*>(1);
+        EXPECT_FALSE(m.controller.NewAlternative(nullptr, &created));
+        EXPECT_EQ(nullptr, created);
+        errorsWhileModal = m.sink.errors;
+    });
+    EXPECT_EQ(0, dialog.ShowModal());
+    EXPECT_EQ(std::vector<int>{ModelErrorPermission}, errorsWhileModal);
+    EXPECT_FALSE(modalWhenReported);
+    EXPECT_EQ(nullptr, m.controller.GetModalDialog());
+    EXPECT_TRUE(m.sink.lines.empty());
+    EXPECT_EQ(0, m.sink.undoChanges);
+
+    m.controller.ClearUndo();
+    EXPECT_EQ(1, m.sink.undoChanges);
+    EXPECT_EQ(nullptr, m.sink.undo);
+}
+
+}  // namespace
