@@ -214,10 +214,8 @@ void WinToast::OnCloseWindow(wxCloseEvent&) { Dismiss(); }
 void WinToast::CloseAll() {
     // Dismissing changes the list, so walk a copy.
     const wxWindowList notices = OpenNotices();
-    for (wxWindow* w : notices) {
-        if (auto* notice = wxDynamicCast(w, WinToast))
-            notice->Dismiss();
-    }
+    for (wxWindow* w : notices)
+        static_cast<WinToast*>(w)->Dismiss();
 }
 
 const wxWindowList& WinToast::GetOpenNotices() { return OpenNotices(); }

@@ -39,7 +39,7 @@ std::unique_ptr<guitest::ModalScript> g_boxes;  // every box start-up showed (no
 
 WinAbout* FindSplash() {
     for (wxWindow* w : wxTopLevelWindows)
-        if (auto* about = wxDynamicCast(w, WinAbout))
+        if (auto* about = dynamic_cast<WinAbout*>(w))
             return about;
     return nullptr;
 }

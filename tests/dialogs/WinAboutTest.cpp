@@ -23,7 +23,7 @@ RegistrySettings* Settings() {
 
 WinAbout* FindAbout() {
     for (wxWindow* w : wxTopLevelWindows)
-        if (auto* about = wxDynamicCast(w, WinAbout))
+        if (auto* about = dynamic_cast<WinAbout*>(w))
             return about;
     return nullptr;
 }
@@ -45,7 +45,7 @@ TEST(WinAbout, AboutBoxIsModalAndShowsVersionAndEdition) {
             title = dialog->GetTitle();
             style = dialog->GetWindowStyleFlag();
             for (wxWindow* child : dialog->GetChildren())
-                if (auto* bitmap = wxDynamicCast(child, wxStaticBitmap))
+                if (auto* bitmap = dynamic_cast<wxStaticBitmap*>(child))
                     logo = bitmap->GetBitmap().GetSize();
             return wxID_CANCEL;
         });
