@@ -303,7 +303,10 @@ TEST_F(ODBCDataSources, ListFindConfigureAndRemove) {
     ODBCDataSource changed(wxS("OVXVLMTWO"));
     changed.SetServer(wxS("new.example.org"));
     EXPECT_TRUE(manager.ConfigureDataSource(changed));
-    EXPECT_TRUE(odbcini::UserIniText().Contains(wxS("SERVER=new.example.org")));
+    // The stored section took the values; no second one was made.
+    EXPECT_TRUE(odbcini::UserIniText().Contains(wxS("[ovxvlmtwo]\nDriver=MySQL ODBC Unicode\nDATABASE=OVXVLMTWO\nSERVER=new.example.org")))
+        << odbcini::UserIniText();
+    EXPECT_FALSE(odbcini::UserIniText().Contains(wxS("[OVXVLMTWO]")));
     ODBCDataSource missing(wxS("OVXVLMmissing"));
     EXPECT_FALSE(manager.ConfigureDataSource(missing));
     EXPECT_FALSE(odbcini::UserIniText().Contains(wxS("OVXVLMmissing")));
