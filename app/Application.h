@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/XmlParserGuard.h"
+#include "storage/DBManager.h"
 
 #include <wx/app.h>
 
@@ -44,6 +45,8 @@ private:
     RegistrySettings* settings_ = nullptr;
     // Slot of the solver library, which loads VLMLib when constructed.
     SolverLibrary* solverLibrary_ = nullptr;
+    // Destroyed after the XML parser guard and before the solver library.
+    DBEnvironment dbEnvironment_;
     XmlParserGuard xmlParserGuard_;
     wxConfigBase* config_ = nullptr;
 };

@@ -5,7 +5,6 @@
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
@@ -36,28 +35,39 @@ bool PumpUntil(const std::function<bool()>& done, int ms) {
     return done();
 }
 
-wxString SaveScreenshot(wxWindow* window, const wxString& name) {
+wxImage ClientImage(wxWindow* window) {
     if (!window)
-        return wxString();
+        return wxImage();
+    window->Refresh(false);
     window->Update();
-    Pump(100);
-    const wxRect rect = window->GetScreenRect();
-    if (rect.width <= 0 || rect.height <= 0)
-        return wxString();
-    wxBitmap bitmap(rect.width, rect.height, 24);
+    Pump(50);
+    const wxSize size = window->GetClientSize();
+    if (size.GetWidth() <= 0 || size.GetHeight() <= 0)
+        return wxImage();
+    wxBitmap shot(size.GetWidth(), size.GetHeight(), 24);
     {
-        wxScreenDC screen;
-        wxMemoryDC mem(bitmap);
-        mem.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+        // A screen context goes stale on GTK 3 after its first use in a
+        // process; the window's own client context reads current pixels.
+        wxClientDC source(window);
+        wxMemoryDC target(shot);
+        target.Blit(0, 0, size.GetWidth(), size.GetHeight(), &source, 0, 0);
     }
+    return shot.ConvertToImage();
+}
+
+wxString SaveImage(const wxImage& image, const wxString& name) {
+    if (!image.IsOk())
+        return wxString();
     wxString dir;
     if (!wxGetEnv(wxS("ORVEX_SCREENSHOT_DIR"), &dir) || dir.empty())
         dir = wxFileName::GetCwd();
     wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     const wxString path = dir + wxS("/") + name + wxS(".png");
-    if (!bitmap.SaveFile(path, wxBITMAP_TYPE_PNG))
-        return wxString();
-    return path;
+    return image.SaveFile(path, wxBITMAP_TYPE_PNG) ? path : wxString();
+}
+
+wxString SaveScreenshot(wxWindow* window, const wxString& name) {
+    return SaveImage(ClientImage(window), name);
 }
 
 ModalScript::ModalScript() { Register(); }

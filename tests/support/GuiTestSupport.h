@@ -2,6 +2,7 @@
 #pragma once
 
 #include <wx/dialog.h>
+#include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/string.h>
 
@@ -19,8 +20,14 @@ void Pump(int ms = 50);
 /// Pumps events until `done` answers true or `ms` milliseconds pass.
 bool PumpUntil(const std::function<bool()>& done, int ms = 3000);
 
-/// Saves a PNG of the window as it is on screen into the screenshot folder
+/// The window's client area as it is now; an empty image for an empty area.
+wxImage ClientImage(wxWindow* window);
+
+/// Saves an image as <name>.png into the screenshot folder
 /// (ORVEX_SCREENSHOT_DIR, else the working folder); answers the path or "".
+wxString SaveImage(const wxImage& image, const wxString& name);
+
+/// Saves a PNG of the window's client area as it is on screen.
 wxString SaveScreenshot(wxWindow* window, const wxString& name);
 
 /// Answers modal dialogs (message boxes included) without showing them.

@@ -65,7 +65,7 @@ TEST(GuiHarness, ClickAnswersMessageBoxAndSavesScreenshot) {
     // The panel's blue is really on screen.
     wxImage shot(png, wxBITMAP_TYPE_PNG);
     ASSERT_TRUE(shot.IsOk());
-    const wxPoint inside(shot.GetWidth() - 5, shot.GetHeight() - 5);
+    const wxPoint inside(shot.GetWidth() - 5, shot.GetHeight() - 5);  // the blue panel fills the client area
     EXPECT_EQ(UiDrawing::BlueColour().Red(), shot.GetRed(inside.x, inside.y));
     EXPECT_EQ(UiDrawing::BlueColour().Blue(), shot.GetBlue(inside.x, inside.y));
     frame->Destroy();
