@@ -149,6 +149,9 @@ bool ModelXMLDocument::ParseFile(const wxString& path) {
 }
 
 int ModelXMLDocument::Read(const wxString& path) {
+    // A file that does not parse leaves nothing of an earlier read behind either.
+    skippedValues_ = false;
+    leftOut_.Clear();
     if (!ParseFile(path))
         return wxFileName::FileExists(path) ? ImportSyntaxError : ImportFileMissing;
     return ReadModel();

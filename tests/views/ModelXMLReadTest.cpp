@@ -5,6 +5,7 @@
 
 #include "RecordingSink.h"
 #include "TestEnvironment.h"
+#include "storage/SchemaTables.h"
 
 #include <gtest/gtest.h>
 #include <wx/ffile.h>
@@ -460,6 +461,33 @@ TEST_F(ModelXMLRead, PastedItems) {
     EXPECT_TRUE(person.ReadItem(ItemKindDecisionMaker, nullptr));
     EXPECT_EQ(nullptr, m.model->GetDecisionMakers().FindByName(wxS("Zoe"), false));
     EXPECT_FALSE(person.ReadItem(ItemKindWeightsNode, nullptr));
+}
+
+// With one decision-maker weighting per criterion, a decision maker who is
+// no model owner may weigh only himself.
+TEST_F(ModelXMLRead, DecisionMakerWeightingOfANonOwnerKeepsOnlyHisOwnValue) {
+    ControlledModel m(wxS("DMWeights"));
+    AddDecisionMaker(*m.model, wxS("Anna"), RoleDecisionMaker);
+    Criterion* leaf = AddCriterion(*m.model, m.Root(), wxS("Leaf"));
+    // The mode is held, not read back from the file; the user becomes a
+    // plain decision maker.
+    ASSERT_TRUE(m.model->GetStore().GetDatabase().GetTables().properties->SetWeightingMode(2386));
+    DecisionMaker* user = m.model->GetDecisionMakers().FindById(m.model->GetCurrentUser().GetID());
+    ASSERT_EQ(0, m.model->GetDecisionMakers().Update(user, wxString(), user->GetPasswordHash(), wxString(),
+                                                     RoleDecisionMaker, true));
+    m.model->GetPermissionChecker().SetWeightingMode(2386);
+    m.model->GetPermissionChecker().SetRole(RoleDecisionMaker);
+    ModelXMLDocument document(m.model.get(), &m.controller, nullptr);
+    ASSERT_TRUE(document.FromString(wxS(
+        "<Measurement Name=\"Who counts\" Type=\"2\" DecisionMaker=\"Anna\"><Comment/>"
+        "<RulerValue Name=\"Default User\" Value=\"3\"/><RulerValue Name=\"Anna\" Value=\"1\"/></Measurement>")));
+    ASSERT_TRUE(document.ReadItem(ItemKindDMWeighting, leaf));
+    ASSERT_EQ(1u, leaf->GetMeasurementCount());
+    Measurement* weighting = leaf->GetMeasurement(0);
+    EXPECT_EQ(m.model->GetCurrentUser().GetID(), weighting->GetDecisionMaker()->GetID());
+    EXPECT_EQ(3.0, ValueOf(*m.model, weighting, wxS("Default User")));
+    EXPECT_EQ(-1, ValueOf(*m.model, weighting, wxS("Anna")));
+    EXPECT_TRUE(document.HasSkippedValues());
 }
 
 TEST_F(ModelXMLRead, ARootOfAnotherNameArrivesAsANewChildWithItsSubtree) {
