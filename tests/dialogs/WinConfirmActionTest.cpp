@@ -17,7 +17,7 @@ namespace {
 // Clicks a button of the dialog once its modal loop runs.
 void ClickLater(WinConfirmAction& dialog, int buttonId) {
     dialog.CallAfter([&dialog, buttonId] {
-        auto* button = wxDynamicCast(dialog.FindWindow(buttonId), wxButton);
+        auto* button = dynamic_cast<wxButton*>(dialog.FindWindow(buttonId));
         ASSERT_NE(nullptr, button);
         wxCommandEvent click(wxEVT_BUTTON, buttonId);
         click.SetEventObject(button);
@@ -64,7 +64,7 @@ TEST_F(ConfirmActionTest, ClosingTheWindowCountsAsNo) {
 
 TEST_F(ConfirmActionTest, EnterChoosesYes) {
     WinConfirmAction dialog(frame, wxS("Alternative:  House"), wxS("Confirm Action"));
-    auto* yes = wxDynamicCast(dialog.FindWindow(WinConfirmAction::ID_YES), wxButton);
+    auto* yes = dynamic_cast<wxButton*>(dialog.FindWindow(WinConfirmAction::ID_YES));
     ASSERT_NE(nullptr, yes);
     EXPECT_EQ(yes, dialog.GetDefaultItem());
     dialog.CallAfter([&dialog] {
@@ -117,7 +117,7 @@ TEST_F(ConfirmActionTest, ImportRuleAsksThroughTheDialog) {
     wxString message;
     wxWindow* parent = nullptr;
     script.Then([&](wxDialog* dialog) {
-        auto* confirm = wxDynamicCast(dialog, WinConfirmAction);
+        auto* confirm = dynamic_cast<WinConfirmAction*>(dialog);
         if (confirm)
             message = confirm->GetMessageText()->GetLabel();
         parent = dialog->GetParent();

@@ -58,7 +58,7 @@ void Click(wxWindow* dialog, int id) {
 }
 
 wxChoice* ChoiceOf(wxWindow* dialog, int id) {
-    return wxDynamicCast(dialog->FindWindow(id), wxChoice);
+    return dynamic_cast<wxChoice*>(dialog->FindWindow(id));
 }
 
 class ImportDialogTest : public ::testing::Test {
@@ -87,7 +87,7 @@ protected:
 
 TEST_F(ImportDialogTest, ControlsAndLayout) {
     wxObject* byName = wxCreateDynamicObject(wxS("WinImportModel"));
-    EXPECT_NE(nullptr, wxDynamicCast(byName, WinImportModel));
+    EXPECT_NE(nullptr, dynamic_cast<WinImportModel*>(byName));
     delete byName;
 
     WinImportModel dialog(frame);
@@ -125,7 +125,7 @@ TEST_F(ImportDialogTest, ControlsAndLayout) {
         EXPECT_EQ(c.selection, choice->GetSelection()) << c.id;
         EXPECT_EQ(c.shown, choice->IsShown()) << c.id;
     }
-    auto* reassign = wxDynamicCast(dialog.FindWindow(WinImportModel::ID_REASSIGN), wxCheckBox);
+    auto* reassign = dynamic_cast<wxCheckBox*>(dialog.FindWindow(WinImportModel::ID_REASSIGN));
     ASSERT_NE(nullptr, reassign);
     EXPECT_TRUE(reassign->GetValue());
     EXPECT_FALSE(reassign->IsShown());
@@ -135,7 +135,7 @@ TEST_F(ImportDialogTest, ControlsAndLayout) {
     // Headers in small bold type, the two sub-rows indented in plain type.
     int bold = 0, plain = 0;
     for (wxWindow* child : dialog.GetChildren()) {
-        auto* text = wxDynamicCast(child, wxStaticText);
+        auto* text = dynamic_cast<wxStaticText*>(child);
         if (!text)
             continue;
         const wxFont font = text->GetFont();
@@ -292,7 +292,7 @@ TEST_F(ImportDialogTest, PromptedCriteriaAskThroughTheConfirmationDialog) {
     std::vector<wxWindow*> parents;
     auto answer = [&](int code) {
         return [&, code](wxDialog* box) {
-            if (auto* confirm = wxDynamicCast(box, WinConfirmAction))
+            if (auto* confirm = dynamic_cast<WinConfirmAction*>(box))
                 questions.push_back(confirm->GetMessageText()->GetLabel());
             parents.push_back(box->GetParent());
             return code;
@@ -377,7 +377,7 @@ TEST_F(ImportDialogTest, ModelFailureEndsTheDialog) {
 TEST_F(ImportDialogTest, TheFileDialogBehindTheChooser) {
     guitest::ModalScript script;
     script.Then([](wxDialog* dialog) {
-        auto* files = dynamic_cast<wxFileDialogBase*>(static_cast<wxWindow*>(dialog));
+        auto* files = dynamic_cast<wxFileDialogBase*>(dialog);
         EXPECT_NE(nullptr, files);
         if (files) {
             EXPECT_EQ(wxS("Import from file"), files->GetMessage());
