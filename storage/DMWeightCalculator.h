@@ -8,16 +8,8 @@
 #include "storage/DBTable.h"
 #include "storage/Matrix.h"
 #include "storage/ModelItemID.h"
+#include "storage/WeightingMode.h"
 
-/// The weighting modes a model's Properties row WPD holds.
-enum WeightingMode
-{
-    WeightingModeDefault = 7283,
-    /// Decision makers may edit criteria weightings.
-    WeightingModeEditWeightings = 6825,
-    /// Every criterion has its own decision-maker weighting.
-    WeightingModePerCriterion = 2386,
-};
 
 /// One row of the weighting query.
 struct RecDMWeightQuery

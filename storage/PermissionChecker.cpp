@@ -1,5 +1,7 @@
 #include "storage/PermissionChecker.h"
 
+#include "storage/WeightingMode.h"
+
 #include "model/TextConstants.h"
 
 namespace {
@@ -13,11 +15,6 @@ constexpr int KindReferenceRating = 5;
 constexpr int KindDMWeighting = 6;
 constexpr int KindDecisionMaker = 7;
 constexpr int KindWeightsNode = 8;
-
-// Weighting modes stored with the model.
-constexpr int DefaultWeightingMode = 7283;
-constexpr int DecisionMakersWeightCriteria = 6825;
-constexpr int DecisionMakersWeightDecisionMakers = 2386;
 
 const wchar_t* const OperationWords[] = {L"add", L"delete", L"edit", L"read"};
 
@@ -39,7 +36,7 @@ bool IsItemKind(int kind) {
 }
 
 PermissionChecker::PermissionChecker(LockRequestListener* lockListener, int lockContext)
-    : weightingMode_(DefaultWeightingMode), lockContext_(lockContext), lockListener_(lockListener) {}
+    : weightingMode_(WeightingModeDefault), lockContext_(lockContext), lockListener_(lockListener) {}
 
 bool PermissionChecker::CheckPermission(int operation, int kind) {
     lastOperation_ = operation;
@@ -54,9 +51,9 @@ bool PermissionChecker::IsPermitted(int role, int operation, int kind) {
     case RoleDecisionMaker:
         if (kind == KindRating)
             return true;
-        if (kind == KindWeighting && weightingMode_ == DecisionMakersWeightCriteria)
+        if (kind == KindWeighting && weightingMode_ == WeightingModeEditWeightings)
             return true;
-        if (kind == KindDMWeighting && weightingMode_ == DecisionMakersWeightDecisionMakers)
+        if (kind == KindDMWeighting && weightingMode_ == WeightingModePerCriterion)
             return true;
         return operation == OperationRead && IsItemKind(kind);
     case RoleModelOwner:

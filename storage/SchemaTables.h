@@ -7,6 +7,7 @@
 #include <wx/string.h>
 
 #include "storage/DBTable.h"
+#include "storage/WeightingMode.h"
 
 struct ModelItemID;
 
@@ -19,7 +20,7 @@ constexpr int kCommentsBufferChars = TextBufferChars(kCommentsColumnBytes);
 /// The schema version this program reads and writes.
 constexpr double kCurrentSchemaVersion = 1.3;
 /// The weighting mode of a model whose Properties row WPD was never set.
-constexpr std::int32_t kDefaultWeightingMode = 7283;
+constexpr std::int32_t kDefaultWeightingMode = WeightingModeDefault;
 
 // Every table class binds one public buffer per column, named as the column.
 // Construction on a connection creates the table with its constraints when it

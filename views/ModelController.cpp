@@ -7,6 +7,7 @@
 #include "model/Model.h"
 #include "model/ModelXMLDocument.h"
 #include "model/TextConstants.h"
+#include "storage/WeightingMode.h"
 #include "views/OutputSink.h"
 #include "views/TreeNodeData.h"
 #include "views/UndoRecord.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr int kModeDecisionMakersWeighCriteria = 6825;
-constexpr int kModeWeightingPerCriterion = 2386;
 
 }  // namespace
 
@@ -126,11 +125,11 @@ bool ModelController::CheckNewMeasurement(Criterion* criterion, int itemKind, in
     case ItemKindWeighting:
         if (!criterion->IsBranch())
             return false;
-        if (mode != kModeDecisionMakersWeighCriteria && decisionMakerId != model_->GetCurrentUser().GetID())
+        if (mode != WeightingModeEditWeightings && decisionMakerId != model_->GetCurrentUser().GetID())
             return false;
         break;
     case ItemKindDMWeighting: {
-        const bool fits = mode == kModeWeightingPerCriterion ? criterion->IsLeaf() : !criterion->GetParent();
+        const bool fits = mode == WeightingModePerCriterion ? criterion->IsLeaf() : !criterion->GetParent();
         if (!fits) {
             message = wxGetTranslation(UiTexts::CannotAddDMWeighting);
             allowed = false;
@@ -182,7 +181,7 @@ bool ModelController::NewCriterion(Criterion* parent, Criterion* templ, Criterio
     if (!LoadCriterionContents(parent, false))
         return false;
     if (parent->IsLeaf() && parent->GetRatingCount() != 0) {
-        ShowError(wxGetTranslation(model_->GetWeightParadigm() == kModeWeightingPerCriterion
+        ShowError(wxGetTranslation(model_->GetWeightParadigm() == WeightingModePerCriterion
                                        ? UiTexts::CannotAddChildToRatedOrDMWeightedCriterion
                                        : UiTexts::CannotAddChildToRatedCriterion),
                   frame_);

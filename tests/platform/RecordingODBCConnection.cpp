@@ -188,7 +188,7 @@ private:
     }
 
     SQLRETURN Conversion() {
-        SetDiagnostic(wxS("22018"), wxS("invalid character value for cast specification"));
+        SetDiagnostic(wxS("22018"), wxS("invalid character value for cast"));
         return SQL_ERROR;
     }
 
