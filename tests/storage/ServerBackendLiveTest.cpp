@@ -13,6 +13,7 @@
 #include "storage/ODBCDataSource.h"
 
 #include <gtest/gtest.h>
+#include <wx/utils.h>
 #include <odbcinst.h>
 #include <wx/fileconf.h>
 
@@ -151,9 +152,16 @@ TEST(LiveLocks, PostgreSQLSharedLocksExcludeAWriter) {
     EXPECT_TRUE(c.IsWriteLocked());
     EXPECT_FALSE(a.Lock(true)) << "the writer holds the model";
 
-    // The session's end releases its locks.
+    // The session's end releases its locks; the server ends the session's
+    // process a moment after the client has gone, so allow it that moment.
     sessions[2]->Close();
-    EXPECT_TRUE(a.Lock(true));
+    bool taken = false;
+    for (int attempt = 0; attempt < 100 && !taken; ++attempt) {
+        taken = a.Lock(true);
+        if (!taken)
+            wxMilliSleep(50);
+    }
+    EXPECT_TRUE(taken);
 }
 
 TEST(LiveLocks, MariaDBReadSlotsAndUpgrade) {
