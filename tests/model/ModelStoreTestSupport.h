@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "model/ModelStore.h"
 #include "storage/SQLiteConnection.h"
 
@@ -17,14 +18,7 @@
 
 namespace storetest {
 
-/// A path in the test's temporary folder; the file does not exist yet.
-inline wxString NewPath(const wxString& name = wxS("model.orvex"))
-{
-    const wxString path = testenv::TempDir() + wxS("/") + name;
-    if (wxFileName::FileExists(path))
-        wxRemoveFile(path);
-    return path;
-}
+using testfiles::NewPath;
 
 /// Runs statements on the store's own connection, so that nothing else
 /// holds the file while the store works on it.

@@ -3,6 +3,7 @@
 #include "model/ModelXMLDocument.h"
 
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "XmlModelFixture.h"
 #include "storage/SolutionContainer.h"
 
@@ -279,30 +280,7 @@ TEST(ModelXMLWriter, NumbersRoundTripExactlyInTheCLocaleForm) {
     EXPECT_EQ(wxS("-12"), ModelXMLDocument::FormatXmlInteger(-12));
 }
 
-// Switches the process to a locale whose decimal separator is a comma,
-// building one in the test's folder when the system has none installed.
-class DecimalCommaLocale {
-public:
-    DecimalCommaLocale() {
-        active_ = Try();
-        if (!active_) {
-            const wxString dir = testenv::TempDir() + wxS("/locales");
-            wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-            wxArrayString out, err;
-            wxExecute(wxS("localedef -i de_DE -f UTF-8 \"") + dir + wxS("/de_DE.UTF-8\""), out, err, wxEXEC_SYNC);
-            setenv("LOCPATH", dir.utf8_str(), 1);
-            active_ = Try();
-        }
-    }
-    ~DecimalCommaLocale() { std::setlocale(LC_ALL, "C"); }
-    bool IsActive() const { return active_; }
-
-private:
-    static bool Try() {
-        return std::setlocale(LC_ALL, "de_DE.UTF-8") && wxString::Format(wxS("%.1f"), 0.5) == wxS("0,5");
-    }
-    bool active_ = false;
-};
+using testfiles::DecimalCommaLocale;
 
 TEST(ModelXMLWriter, NumbersIgnoreADecimalCommaDesktop) {
     DecimalCommaLocale locale;

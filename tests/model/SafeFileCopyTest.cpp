@@ -2,6 +2,7 @@
 #include "model/SafeFileCopy.h"
 
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <wx/dir.h>
@@ -16,20 +17,8 @@
 
 namespace {
 
-std::string ReadBytes(const wxString& path) {
-    wxFFile file(path, wxS("rb"));
-    std::string bytes;
-    if (file.IsOpened()) {
-        bytes.resize(static_cast<size_t>(file.Length()));
-        file.Read(&bytes[0], bytes.size());
-    }
-    return bytes;
-}
-
-void WriteBytes(const wxString& path, const std::string& bytes) {
-    wxFFile file(path, wxS("wb"));
-    file.Write(bytes.data(), bytes.size());
-}
+using testfiles::ReadBytes;
+using testfiles::WriteBytes;
 
 std::string Pattern(size_t size, char seed) {
     std::string bytes(size, '\0');

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
 #include <wx/filename.h>
 #include <wx/string.h>
@@ -12,14 +13,7 @@
 
 namespace sqlitetest {
 
-/// A path in the test's temporary folder; the file does not exist yet.
-inline wxString NewPath(const wxString& name = wxS("model.orvex"))
-{
-    const wxString path = testenv::TempDir() + wxS("/") + name;
-    if (wxFileName::FileExists(path))
-        wxRemoveFile(path);
-    return path;
-}
+using testfiles::NewPath;
 
 /// Runs statements on a file of its own connection, so the code under test
 /// sees only what is really in the file.
