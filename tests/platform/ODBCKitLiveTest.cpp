@@ -1,7 +1,9 @@
 // The ODBC table kit against real PostgreSQL and MariaDB servers.
-#include "TestDatabaseServers.h"
+#include "LiveServers.h"
 #include "TestEnvironment.h"
 #include "platform/ODBCTable.h"
+
+#include "WxPrinters.h"
 
 #include <gtest/gtest.h>
 #include <wx/ffile.h>
@@ -9,22 +11,12 @@
 #include <memory>
 #include <ostream>
 
-// Readable wxString values in failure messages.
-void PrintTo(const wxString& s, std::ostream* os) { *os << '"' << s.utf8_str() << '"'; }
 
 namespace {
 
-struct LiveServer {
-    const char* name;
-    const testdb::Server* (*get)(wxString*);
-    int dbms;
-};
+using testdb::LiveServer;
 
-void PrintTo(const LiveServer& server, std::ostream* os) { *os << server.name; }
 
-std::string ParamName(const ::testing::TestParamInfo<LiveServer>& info) {
-    return info.param.name;
-}
 
 // One row of the test table: a key, a 60-character name and a weight.
 struct Row {
@@ -410,11 +402,7 @@ TEST_P(LiveKit, GeneratedKeysAreReturnedWhereTheDbmsMakesThem) {
     ASSERT_TRUE(db_->CommitTrans());
 }
 
-const LiveServer kServers[] = {
-    {"PostgreSQL", testdb::PostgreSQL, ODBC_DBMS_POSTGRESQL},
-    {"MariaDB", testdb::MariaDB, ODBC_DBMS_MYSQL},
-};
-INSTANTIATE_TEST_SUITE_P(PostgreSQL, LiveKit, ::testing::Values(kServers[0]), ParamName);
-INSTANTIATE_TEST_SUITE_P(MariaDB, LiveKit, ::testing::Values(kServers[1]), ParamName);
+INSTANTIATE_TEST_SUITE_P(PostgreSQL, LiveKit, ::testing::Values(testdb::kLiveServers[0]), testdb::LiveServerName);
+INSTANTIATE_TEST_SUITE_P(MariaDB, LiveKit, ::testing::Values(testdb::kLiveServers[1]), testdb::LiveServerName);
 
 }  // namespace

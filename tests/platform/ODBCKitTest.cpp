@@ -5,6 +5,8 @@
 #include "platform/ODBCTable.h"
 #include "platform/ODBCWideText.h"
 
+#include "WxPrinters.h"
+
 #include <gtest/gtest.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
@@ -14,8 +16,6 @@
 #include <memory>
 #include <ostream>
 
-// Readable wxString values in failure messages.
-void PrintTo(const wxString& s, std::ostream* os) { *os << '"' << s.utf8_str() << '"'; }
 
 namespace {
 

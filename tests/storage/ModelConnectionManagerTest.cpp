@@ -8,6 +8,8 @@
 #include "storage/ConnectionSettings.h"
 #include "storage/ModelConnectionManager.h"
 
+#include "WxPrinters.h"
+
 #include <gtest/gtest.h>
 #include <wx/dir.h>
 #include <wx/filehistory.h>
@@ -18,7 +20,6 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const wxString& s, std::ostream* os) { *os << '"' << s.utf8_str() << '"'; }
 
 namespace {
 

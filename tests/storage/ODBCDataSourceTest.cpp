@@ -3,12 +3,13 @@
 #include "ODBCIniFiles.h"
 #include "storage/ODBCDataSource.h"
 
+#include "WxPrinters.h"
+
 #include <gtest/gtest.h>
 #include <wx/ffile.h>
 
 #include <ostream>
 
-inline void PrintTo(const wxString& s, std::ostream* os) { *os << '"' << s.utf8_str() << '"'; }
 
 namespace {
 

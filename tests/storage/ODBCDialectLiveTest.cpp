@@ -1,28 +1,20 @@
 // The server dialects on real PostgreSQL and MariaDB servers.
-#include "TestDatabaseServers.h"
+#include "LiveServers.h"
 #include "storage/ODBCDialectTable.h"
+
+#include "WxPrinters.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <ostream>
 
-// Readable wxString values in failure messages.
-void PrintTo(const wxString& s, std::ostream* os) { *os << '"' << s.utf8_str() << '"'; }
 
 namespace {
 
-struct LiveServer {
-    const char* name;
-    const testdb::Server* (*get)(wxString*);
-    int dbms;
-};
+using testdb::LiveServer;
 
-void PrintTo(const LiveServer& server, std::ostream* os) { *os << server.name; }
 
-std::string ParamName(const ::testing::TestParamInfo<LiveServer>& info) {
-    return info.param.name;
-}
 
 struct Row {
     SQLINTEGER id = 0;
@@ -215,11 +207,7 @@ TEST_P(LiveDialect, TolerantStatements) {
     EXPECT_TRUE(db_->TableExists(wxS("something")));
 }
 
-const LiveServer kServers[] = {
-    {"PostgreSQL", testdb::PostgreSQL, ODBC_DBMS_POSTGRESQL},
-    {"MariaDB", testdb::MariaDB, ODBC_DBMS_MYSQL},
-};
-INSTANTIATE_TEST_SUITE_P(PostgreSQL, LiveDialect, ::testing::Values(kServers[0]), ParamName);
-INSTANTIATE_TEST_SUITE_P(MariaDB, LiveDialect, ::testing::Values(kServers[1]), ParamName);
+INSTANTIATE_TEST_SUITE_P(PostgreSQL, LiveDialect, ::testing::Values(testdb::kLiveServers[0]), testdb::LiveServerName);
+INSTANTIATE_TEST_SUITE_P(MariaDB, LiveDialect, ::testing::Values(testdb::kLiveServers[1]), testdb::LiveServerName);
 
 }  // namespace

@@ -3,13 +3,13 @@
 #include "RecordingODBCConnection.h"
 #include "storage/ODBCDialectTable.h"
 
+#include "WxPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <ostream>
 
-// Readable wxString values in failure messages.
-void PrintTo(const wxString& s, std::ostream* os) { *os << '"' << s.utf8_str() << '"'; }
 
 namespace {
 

@@ -3,7 +3,7 @@
 // written, connected through and removed, and server logins.
 #include "ODBCIniFiles.h"
 #include "ODBCLayerConnection.h"
-#include "TestDatabaseServers.h"
+#include "LiveServers.h"
 #include "TestEnvironment.h"
 #include "platform/ODBCWideText.h"
 #include "storage/DBLockManager.h"
@@ -11,6 +11,8 @@
 #include "storage/DBUserManager.h"
 #include "storage/ModelConnectionManager.h"
 #include "storage/ODBCDataSource.h"
+
+#include "WxPrinters.h"
 
 #include <gtest/gtest.h>
 #include <wx/utils.h>
@@ -21,24 +23,13 @@
 #include <ostream>
 #include <set>
 
-inline void PrintTo(const wxString& s, std::ostream* os) { *os << '"' << s.utf8_str() << '"'; }
 
 namespace {
 
-struct LiveServer {
-    const char* name;
-    const testdb::Server* (*get)(wxString*);
-    int dbms;
-};
+using testdb::LiveServer;
 
-const LiveServer kServers[] = {
-    {"PostgreSQL", testdb::PostgreSQL, ODBC_DBMS_POSTGRESQL},
-    {"MariaDB", testdb::MariaDB, ODBC_DBMS_MYSQL},
-};
 
-void PrintTo(const LiveServer& server, std::ostream* os) { *os << server.name; }
 
-std::string ParamName(const ::testing::TestParamInfo<LiveServer>& info) { return info.param.name; }
 
 // A plain autocommit connection of the driver manager for what the kit's
 // manual-commit connections cannot do (CREATE DATABASE on PostgreSQL) and
@@ -482,7 +473,7 @@ TEST(LiveUsers, MariaDBLoginsAreLeftAlone) {
     EXPECT_EQ(wxString(wxS("0")), Column(db, wxS("SELECT COUNT(*) FROM mysql.user WHERE User = 'ovxvlmlive'")).front());
 }
 
-INSTANTIATE_TEST_SUITE_P(PostgreSQL, Live, ::testing::Values(kServers[0]), ParamName);
-INSTANTIATE_TEST_SUITE_P(MariaDB, Live, ::testing::Values(kServers[1]), ParamName);
+INSTANTIATE_TEST_SUITE_P(PostgreSQL, Live, ::testing::Values(testdb::kLiveServers[0]), testdb::LiveServerName);
+INSTANTIATE_TEST_SUITE_P(MariaDB, Live, ::testing::Values(testdb::kLiveServers[1]), testdb::LiveServerName);
 
 }  // namespace
