@@ -402,7 +402,9 @@ bool ModelXMLDocument::ReadCriterion(Criterion* parent) {
     rules_.criteria.SetParent(parent);
 
     Criterion* target = nullptr;
-    if (!parent && name == wxGetTranslation(UiTexts::Criteria)) {
+    // The store names the root with the constant itself, never with a later
+    // catalogue's translation of it.
+    if (!parent && name == UiTexts::Criteria) {
         target = model_->GetRootCriterion();
     } else {
         ModelItem* found = nullptr;
