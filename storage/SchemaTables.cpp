@@ -149,30 +149,47 @@ void CriterionWeightsTable::ClearRow()
     LocalWeight = 0.0;
 }
 
+namespace {
+
+// Rating rulers and decision-maker weighting rulers have the same columns.
+template <class RulerLikeTable>
+void ClearRulerRow(RulerLikeTable& t)
+{
+    t.ID = 0;
+    t.DecisionMakerID = 0;
+    t.CriterionID = 0;
+    std::memset(t.Name, 0, sizeof(t.Name));
+    std::memset(t.Comments, 0, sizeof(t.Comments));
+    t.Type = 0;
+}
+
+template <class RulerLikeTable>
+void DefineRulerColumns(RulerLikeTable& t, SQLiteConnection* connection)
+{
+    ClearRulerRow(t);
+    GeneratedKey(t, 0, &t.ID);
+    Integer(t, 1, wxS("DecisionMakerID"), &t.DecisionMakerID, COLUMN_CTYPE_REF);
+    Integer(t, 2, wxS("CriterionID"), &t.CriterionID, COLUMN_CTYPE_REF);
+    Text(t, 3, wxS("Name"), t.Name, kNameColumnBytes);
+    Text(t, 4, wxS("Comments"), t.Comments, kCommentsColumnBytes);
+    Flag(t, 5, wxS("Type"), &t.Type);
+    t.DefineGeneratedKey(wxS("ID"));
+    CreateIfMissing(t, true, {}, {L"DecisionMakerID", L"CriterionID"}, RulerCondition(kRulerCondition, connection));
+}
+
+}  // namespace
+
 // Constructing this table on a model never empties it: that would lose every
 // decision-maker weighting at each open. The format upgrade empties it itself.
 DMRulerTable::DMRulerTable(SQLiteConnection* connection)
     : DBTable(connection, wxS("DMRuler"), 6)
 {
-    ClearRow();
-    GeneratedKey(*this, 0, &ID);
-    Integer(*this, 1, wxS("DecisionMakerID"), &DecisionMakerID, COLUMN_CTYPE_REF);
-    Integer(*this, 2, wxS("CriterionID"), &CriterionID, COLUMN_CTYPE_REF);
-    Text(*this, 3, wxS("Name"), Name, kNameColumnBytes);
-    Text(*this, 4, wxS("Comments"), Comments, kCommentsColumnBytes);
-    Flag(*this, 5, wxS("Type"), &Type);
-    DefineGeneratedKey(wxS("ID"));
-    CreateIfMissing(*this, true, {}, {L"DecisionMakerID", L"CriterionID"}, RulerCondition(kRulerCondition, connection));
+    DefineRulerColumns(*this, connection);
 }
 
 void DMRulerTable::ClearRow()
 {
-    ID = 0;
-    DecisionMakerID = 0;
-    CriterionID = 0;
-    std::memset(Name, 0, sizeof(Name));
-    std::memset(Comments, 0, sizeof(Comments));
-    Type = 0;
+    ClearRulerRow(*this);
 }
 
 DMRulerValuesTable::DMRulerValuesTable(SQLiteConnection* connection)
@@ -303,25 +320,12 @@ bool PropertiesTable::SetWeightingMode(std::int32_t mode)
 RulerTable::RulerTable(SQLiteConnection* connection)
     : DBTable(connection, wxS("Ruler"), 6)
 {
-    ClearRow();
-    GeneratedKey(*this, 0, &ID);
-    Integer(*this, 1, wxS("DecisionMakerID"), &DecisionMakerID, COLUMN_CTYPE_REF);
-    Integer(*this, 2, wxS("CriterionID"), &CriterionID, COLUMN_CTYPE_REF);
-    Text(*this, 3, wxS("Name"), Name, kNameColumnBytes);
-    Text(*this, 4, wxS("Comments"), Comments, kCommentsColumnBytes);
-    Flag(*this, 5, wxS("Type"), &Type);
-    DefineGeneratedKey(wxS("ID"));
-    CreateIfMissing(*this, true, {}, {L"DecisionMakerID", L"CriterionID"}, RulerCondition(kRulerCondition, connection));
+    DefineRulerColumns(*this, connection);
 }
 
 void RulerTable::ClearRow()
 {
-    ID = 0;
-    DecisionMakerID = 0;
-    CriterionID = 0;
-    std::memset(Name, 0, sizeof(Name));
-    std::memset(Comments, 0, sizeof(Comments));
-    Type = 0;
+    ClearRulerRow(*this);
 }
 
 RulerValuesTable::RulerValuesTable(SQLiteConnection* connection)
