@@ -18,8 +18,8 @@ public:
     DataSource& operator=(const DataSource&) = delete;
     virtual ~DataSource() = default;
 
-    virtual DBManager* GetDBManager() { return m_dbManager; }
-    virtual void SetDBManager(DBManager* dbManager) { m_dbManager = dbManager; }
+    virtual DBManager* GetDBManager() { return dbManager_; }
+    virtual void SetDBManager(DBManager* dbManager) { dbManager_ = dbManager; }
     /// Fills the lists from the database; they are emptied first.
     virtual bool LoadData(ModelItemIDList& items, ModelItemIDList& second, MatrixList& matrices,
                           ValueList& weights) = 0;
@@ -30,5 +30,5 @@ protected:
     /// The DBManager's connection when it is open, else null.
     SQLiteConnection* OpenConnection() const;
 
-    DBManager* m_dbManager = nullptr;
+    DBManager* dbManager_ = nullptr;
 };

@@ -35,24 +35,24 @@ bool AllFinite(const Matrix& matrix)
 
 void SolverBase::SetDBManager(DBManager* dbManager)
 {
-    if (m_dataSource)
-        m_dataSource->SetDBManager(dbManager);
+    if (dataSource_)
+        dataSource_->SetDBManager(dbManager);
 }
 
 void SolverBase::ClearLoaded()
 {
-    m_items.clear();
-    m_second.clear();
-    m_matrices.Clear();
-    m_values.Clear();
+    items_.clear();
+    second_.clear();
+    matrices_.Clear();
+    values_.Clear();
 }
 
 bool SolverBase::Load()
 {
     ClearLoaded();
-    if (!m_dataSource)
+    if (!dataSource_)
         return false;
-    return m_dataSource->LoadData(m_items, m_second, m_matrices, m_values);
+    return dataSource_->LoadData(items_, second_, matrices_, values_);
 }
 
 void SolverBase::StoreResults(const Matrix& result, SolutionValueList& values)
@@ -60,7 +60,7 @@ void SolverBase::StoreResults(const Matrix& result, SolutionValueList& values)
     const int n = ItemCount() == result.GetVectorLength() ? ItemCount() : 0;
     for (int i = 0; i < n; ++i)
     {
-        const ModelItemID* item = m_items[static_cast<size_t>(i)].get();
+        const ModelItemID* item = items_[static_cast<size_t>(i)].get();
         if (item)
             values.push_back(std::make_unique<SolutionValue>(item->id, item->name, result.GetData()[i]));
     }
@@ -88,19 +88,19 @@ void SolverBase::RescaleSolution(SolutionValueList& values, double lo, double hi
 
 // ---------------------------------------------------------------------------
 
-Solver::Solver() : m_ownDataSource(new SolverDataSource)
+Solver::Solver() : ownDataSource_(new SolverDataSource)
 {
-    SetDataSource(m_ownDataSource);
+    SetDataSource(ownDataSource_);
 }
 
 Solver::~Solver()
 {
-    delete m_ownDataSource;
+    delete ownDataSource_;
 }
 
 bool Solver::Connect(const wxString& name, const wxString& user, const wxString& password)
 {
-    DBManager* dbManager = m_dataSource ? m_dataSource->GetDBManager() : nullptr;
+    DBManager* dbManager = dataSource_ ? dataSource_->GetDBManager() : nullptr;
     if (!dbManager)
         return false;
     return dbManager->OpenAs(name, user, password, 2) && dbManager->CreateSchema();
@@ -108,7 +108,7 @@ bool Solver::Connect(const wxString& name, const wxString& user, const wxString&
 
 bool Solver::TestConnection()
 {
-    DBManager* dbManager = m_dataSource ? m_dataSource->GetDBManager() : nullptr;
+    DBManager* dbManager = dataSource_ ? dataSource_->GetDBManager() : nullptr;
     return dbManager && dbManager->TestConnection();
 }
 
@@ -131,7 +131,7 @@ bool Solver::LoadSelection(const wxString& decisionMakerIds, const wxString& cri
     // selection also drops the previous one, so a Solve that follows cannot
     // answer for a selection nobody asked for.
     ClearLoaded();
-    if (!m_dataSource)
+    if (!dataSource_)
         return false;
     for (const wxString* list : {&decisionMakerIds, &criterionIds, &alternativeIds})
         if (!list->empty() && !IsSQLIDList(*list))
@@ -141,7 +141,7 @@ bool Solver::LoadSelection(const wxString& decisionMakerIds, const wxString& cri
     filter.decisionMakerIds = decisionMakerIds;
     filter.criterionIds = criterionIds;
     filter.alternativeIds = alternativeIds;
-    m_ownDataSource->SetFilter(filter);
+    ownDataSource_->SetFilter(filter);
     return SolverBase::Load();
 }
 
@@ -159,7 +159,7 @@ bool Solver::SolveRatings(SolutionContainer* container)
     if (container)
         container->Reset();
     const int n = ItemCount();
-    if (!container || !m_dataSource || m_ownDataSource->CheckSolvability(container) || n <= 0)
+    if (!container || !dataSource_ || ownDataSource_->CheckSolvability(container) || n <= 0)
         return false;
 
     container->ClearSolvability();
@@ -167,23 +167,23 @@ bool Solver::SolveRatings(SolutionContainer* container)
     record.solvable = n != 0 ? 1 : 0;
     record.kind = 1;
 
-    m_result.Resize(n, 1);
+    result_.Resize(n, 1);
     Matrix ratings;
     Matrix weights;
-    if (!BuildRatingMatrix(ratings, weights) || !ComputeRatings(ratings, weights, m_result))
+    if (!BuildRatingMatrix(ratings, weights) || !ComputeRatings(ratings, weights, result_))
         return false;
-    StoreResults(m_result, container->GetValues());
-    return m_listener && m_listener->Progress(100);
+    StoreResults(result_, container->GetValues());
+    return listener_ && listener_->Progress(100);
 }
 
 bool Solver::BuildRatingMatrix(Matrix& ratings, Matrix& weights)
 {
-    const int count = m_values.Count();
-    if (m_matrices.Count() <= 0 || m_matrices.Count() != count)
+    const int count = values_.Count();
+    if (matrices_.Count() <= 0 || matrices_.Count() != count)
         return false;
     int used = 0;
     for (int j = 0; j < count; ++j)
-        if (m_values.At(j) > kWeightThreshold)
+        if (values_.At(j) > kWeightThreshold)
             ++used;
     if (used < 1)
         return false;
@@ -196,12 +196,12 @@ bool Solver::BuildRatingMatrix(Matrix& ratings, Matrix& weights)
     int row = 0;
     for (int j = 0; j < count; ++j)
     {
-        const double weight = m_values.At(j);
+        const double weight = values_.At(j);
         if (weight > kWeightThreshold)
         {
             // Every alternative must have exactly one value on the ruler, and
             // each value goes to its own alternative's column.
-            const Matrix& ruler = m_matrices.At(j);
+            const Matrix& ruler = matrices_.At(j);
             if (ruler.GetRows() != n || ruler.GetCols() < 2)
                 return false;
             placed.assign(static_cast<size_t>(n), false);
@@ -220,7 +220,7 @@ bool Solver::BuildRatingMatrix(Matrix& ratings, Matrix& weights)
             ++row;
         }
         if (result)
-            result = m_listener && m_listener->Progress(Percent(j * 0.5 / count * 100));
+            result = listener_ && listener_->Progress(Percent(j * 0.5 / count * 100));
     }
     return result;
 }
@@ -254,7 +254,7 @@ bool Solver::ComputeRatings(Matrix& ratings, const Matrix& weights, Matrix& resu
         for (int j = 0; j < cols; ++j)
             *ratings.At(i, j) *= factor;
         if (ok)
-            ok = m_listener && m_listener->Progress(Percent((i * 0.5 / cols + 0.5) * 100));
+            ok = listener_ && listener_->Progress(Percent((i * 0.5 / cols + 0.5) * 100));
     }
 
     for (int j = 0; j < cols; ++j)

@@ -29,13 +29,13 @@ public:
     /// sums onto 0..100. Phase two of progress.
     bool ComputeRatings(Matrix& ratings, const Matrix& weights, Matrix& result);
 
-    const Matrix& GetResult() const { return m_result; }
+    const Matrix& GetResult() const { return result_; }
 
 private:
     bool LoadSelection(const wxString& decisionMakerIds, const wxString& criterionIds,
                        const wxString& alternativeIds, int criterionId);
     bool SolveRatings(SolutionContainer* container);
 
-    SolverDataSource* m_ownDataSource;
-    Matrix m_result;
+    SolverDataSource* ownDataSource_;
+    Matrix result_;
 };

@@ -22,32 +22,32 @@ public:
 
     /// Hands the pointer to the data source, when there is one.
     void SetDBManager(DBManager* dbManager) override;
-    void SetListener(SolverListener* listener) override { m_listener = listener; }
-    virtual void SetDataSource(DataSource* dataSource) { m_dataSource = dataSource; }
+    void SetListener(SolverListener* listener) override { listener_ = listener; }
+    virtual void SetDataSource(DataSource* dataSource) { dataSource_ = dataSource; }
     /// Maps the values linearly onto [lo, hi]; all equal values become hi.
     virtual void RescaleSolution(SolutionValueList& values, double lo, double hi);
-    virtual int MatrixCount() { return m_matrices.Count(); }
+    virtual int MatrixCount() { return matrices_.Count(); }
     /// Appends one row per item with element i of `result`, when the result
     /// has one element per item.
     virtual void StoreResults(const Matrix& result, SolutionValueList& values);
-    virtual int ItemCount() { return static_cast<int>(m_items.size()); }
+    virtual int ItemCount() { return static_cast<int>(items_.size()); }
 
     using SolverInterface::Load;
     /// Empties the lists and refills them from the data source.
     bool Load();
 
-    const ModelItemIDList& GetItems() const { return m_items; }
-    const ModelItemIDList& GetSecondItems() const { return m_second; }
-    MatrixList& GetMatrices() { return m_matrices; }
-    ValueList& GetValues() { return m_values; }
+    const ModelItemIDList& GetItems() const { return items_; }
+    const ModelItemIDList& GetSecondItems() const { return second_; }
+    MatrixList& GetMatrices() { return matrices_; }
+    ValueList& GetValues() { return values_; }
 
 protected:
     void ClearLoaded();
 
-    SolverListener* m_listener = nullptr;
-    ModelItemIDList m_items;
-    ModelItemIDList m_second;
-    MatrixList m_matrices;
-    ValueList m_values;
-    DataSource* m_dataSource = nullptr;
+    SolverListener* listener_ = nullptr;
+    ModelItemIDList items_;
+    ModelItemIDList second_;
+    MatrixList matrices_;
+    ValueList values_;
+    DataSource* dataSource_ = nullptr;
 };

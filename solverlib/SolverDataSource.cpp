@@ -35,7 +35,7 @@ void DefineDouble(DBTable& table, int index, const wchar_t* name, double* buffer
 
 SQLiteConnection* DataSource::OpenConnection() const
 {
-    SQLiteConnection* connection = m_dbManager ? m_dbManager->GetConnection() : nullptr;
+    SQLiteConnection* connection = dbManager_ ? dbManager_->GetConnection() : nullptr;
     return connection && connection->IsOpen() ? connection : nullptr;
 }
 
@@ -118,7 +118,7 @@ bool UsedAlternativesQuery::Load(const SolveFilter& filter, ModelItemIDList& ite
 // ---------------------------------------------------------------------------
 
 WeightInfoQuery::WeightInfoQuery(SQLiteConnection* connection, const SolveFilter& filter)
-    : DBTable(connection, L"WeightInfoQuery", 1, L"WeightInfoQuery", true), m_filter(filter)
+    : DBTable(connection, L"WeightInfoQuery", 1, L"WeightInfoQuery", true), filter_(filter)
 {
     DefineDouble(*this, 0, L"Value", &Value);
     Open(false, false);
@@ -127,24 +127,24 @@ WeightInfoQuery::WeightInfoQuery(SQLiteConnection* connection, const SolveFilter
 double WeightInfoQuery::GetNormFactor(int decisionMakerId)
 {
     const auto byId = [](const NormFactorInfo& entry, int id) { return entry.decisionMakerId < id; };
-    auto it = std::lower_bound(m_cache.begin(), m_cache.end(), decisionMakerId, byId);
-    if (it != m_cache.end() && it->decisionMakerId == decisionMakerId)
+    auto it = std::lower_bound(cache_.begin(), cache_.end(), decisionMakerId, byId);
+    if (it != cache_.end() && it->decisionMakerId == decisionMakerId)
         return it->factor;
     NormFactorInfo entry;
     entry.decisionMakerId = decisionMakerId;
     entry.factor = ComputeNormFactor(decisionMakerId);
-    m_cache.insert(std::lower_bound(m_cache.begin(), m_cache.end(), decisionMakerId, byId), entry);
+    cache_.insert(std::lower_bound(cache_.begin(), cache_.end(), decisionMakerId, byId), entry);
     return entry.factor;
 }
 
 double WeightInfoQuery::ComputeNormFactor(int decisionMakerId)
 {
-    if (m_filter.criterionIds.empty())
+    if (filter_.criterionIds.empty())
         return 1.0;
     ModelItemIDList path;
     {
         CriterionInfoQuery pathQuery(GetConnection());
-        if (!pathQuery.GetCriterionPath(m_filter.criterionId, path))
+        if (!pathQuery.GetCriterionPath(filter_.criterionId, path))
             return 1.0;
     }
     if (!QueryBySqlStmt(L"SELECT GlobalWeight FROM CriterionWeights WHERE CriterionID IN " + MakeIDList(path) +
@@ -164,7 +164,7 @@ double WeightInfoQuery::ComputeNormFactor(int decisionMakerId)
 // ---------------------------------------------------------------------------
 
 SolvabilityInfoQuery::SolvabilityInfoQuery(SQLiteConnection* connection, const SolveFilter& filter)
-    : DBTable(connection, L"SolvabilityInfoQuery", 4, L"SolvabilityInfoQuery", true), m_filter(filter)
+    : DBTable(connection, L"SolvabilityInfoQuery", 4, L"SolvabilityInfoQuery", true), filter_(filter)
 {
     DefineInteger(*this, 0, L"DMID", &DMID);
     DefineInteger(*this, 1, L"CritID", &CritID);
@@ -176,10 +176,10 @@ SolvabilityInfoQuery::SolvabilityInfoQuery(SQLiteConnection* connection, const S
 wxString SolvabilityInfoQuery::FilterPrefix() const
 {
     wxString prefix;
-    if (!m_filter.decisionMakerIds.empty())
-        prefix += L"(DecisionMaker.ID IN " + m_filter.decisionMakerIds + L") AND ";
-    if (!m_filter.criterionIds.empty())
-        prefix += L"(Criterion.ID IN " + m_filter.criterionIds + L") AND ";
+    if (!filter_.decisionMakerIds.empty())
+        prefix += L"(DecisionMaker.ID IN " + filter_.decisionMakerIds + L") AND ";
+    if (!filter_.criterionIds.empty())
+        prefix += L"(Criterion.ID IN " + filter_.criterionIds + L") AND ";
     else
         prefix += L"(Criterion.ID NOT IN (SELECT ParentID FROM Criterion)) AND ";
     return prefix;
@@ -203,7 +203,7 @@ wxString SolvabilityInfoQuery::QueryIncompleteRatings(long expected)
            L" UNION " +
            L"SELECT Ruler.DecisionMakerID, Ruler.CriterionID "
            L"FROM DecisionMaker, Criterion, Ruler, RulerValues, Alternative " +
-           BuildRulerWhereClause(m_filter, GetDBMSKind()) +
+           BuildRulerWhereClause(filter_, GetDBMSKind()) +
            L" AND Ruler.ID = RulerValues.RulerID AND Alternative.ID = RulerValues.AlternativeID "
            L"GROUP BY Ruler.DecisionMakerID, Ruler.CriterionID "
            L"HAVING COUNT(RulerValues.AlternativeID) <> " + wxString::Format(L"%ld", expected);
@@ -238,8 +238,8 @@ bool SolvabilityInfoQuery::LoadMissingAlternatives(int decisionMakerId, int crit
                    L"WHERE (DecisionMakerID = " + d + L" OR DecisionMakerID IS NULL) "
                    L"AND (CriterionID = " + c + L" OR CriterionID IS NULL) "
                    L"AND AlternativeID IS NULL ";
-    if (!m_filter.alternativeIds.empty())
-        sql += L"AND (Alternative.ID IN " + m_filter.alternativeIds + L")";
+    if (!filter_.alternativeIds.empty())
+        sql += L"AND (Alternative.ID IN " + filter_.alternativeIds + L")";
     sql += L"AND " + BitAndExpression(GetDBMSKind(), L"Alternative.Type", L"1") + L" = 0 ORDER BY Alternative.Name";
     if (!QueryBySqlStmt(sql))
         return false;
@@ -257,7 +257,7 @@ SolverDataSource::~SolverDataSource()
 
 void SolverDataSource::SetFilter(const SolveFilter& filter)
 {
-    m_filter = filter;
+    filter_ = filter;
 }
 
 void SolverDataSource::MakeQueries()
@@ -265,22 +265,22 @@ void SolverDataSource::MakeQueries()
     SQLiteConnection* connection = OpenConnection();
     if (!connection)
         return;
-    if (!m_rulerValuesQuery)
-        m_rulerValuesQuery = new RulerValuesQuery(connection);
-    if (!m_weightInfoQuery)
-        m_weightInfoQuery = new WeightInfoQuery(connection, m_filter);
-    if (!m_usedAlternativesQuery)
-        m_usedAlternativesQuery = new UsedAlternativesQuery(connection);
+    if (!rulerValuesQuery_)
+        rulerValuesQuery_ = new RulerValuesQuery(connection);
+    if (!weightInfoQuery_)
+        weightInfoQuery_ = new WeightInfoQuery(connection, filter_);
+    if (!usedAlternativesQuery_)
+        usedAlternativesQuery_ = new UsedAlternativesQuery(connection);
 }
 
 void SolverDataSource::FreeQueries()
 {
-    delete m_rulerValuesQuery;
-    m_rulerValuesQuery = nullptr;
-    delete m_weightInfoQuery;
-    m_weightInfoQuery = nullptr;
-    delete m_usedAlternativesQuery;
-    m_usedAlternativesQuery = nullptr;
+    delete rulerValuesQuery_;
+    rulerValuesQuery_ = nullptr;
+    delete weightInfoQuery_;
+    weightInfoQuery_ = nullptr;
+    delete usedAlternativesQuery_;
+    usedAlternativesQuery_ = nullptr;
 }
 
 bool SolverDataSource::LoadData(ModelItemIDList& items, ModelItemIDList& second, MatrixList& matrices,
@@ -293,13 +293,13 @@ bool SolverDataSource::LoadData(ModelItemIDList& items, ModelItemIDList& second,
     MakeQueries();
 
     DMWeightCalculator calculator;
-    calculator.SetIDLists(m_filter.decisionMakerIds, m_filter.criterionIds);
-    const PropertiesTable* properties = m_dbManager ? m_dbManager->GetTables().properties : nullptr;
+    calculator.SetIDLists(filter_.decisionMakerIds, filter_.criterionIds);
+    const PropertiesTable* properties = dbManager_ ? dbManager_->GetTables().properties : nullptr;
     calculator.SetWeightingMode(properties ? properties->GetWeightingMode() : kDefaultWeightingMode);
 
-    bool ok = m_dbManager && m_rulerValuesQuery && m_weightInfoQuery && m_usedAlternativesQuery &&
-              m_usedAlternativesQuery->Load(m_filter, items) &&
-              calculator.Load(m_dbManager->GetConnection(), false) && m_rulerValuesQuery->Run(m_filter) &&
+    bool ok = dbManager_ && rulerValuesQuery_ && weightInfoQuery_ && usedAlternativesQuery_ &&
+              usedAlternativesQuery_->Load(filter_, items) &&
+              calculator.Load(dbManager_->GetConnection(), false) && rulerValuesQuery_->Run(filter_) &&
               ReadValues(items, matrices, weights, calculator);
     if (!ok)
     {
@@ -316,7 +316,7 @@ bool SolverDataSource::ReadValues(ModelItemIDList& items, MatrixList& matrices, 
     // Each ruler's rows are grouped by its id, and every value is placed by
     // its alternative: a value must never land on another alternative's row
     // or another ruler's matrix.
-    RulerValuesQuery& rows = *m_rulerValuesQuery;
+    RulerValuesQuery& rows = *rulerValuesQuery_;
     std::vector<double> positions;
     std::vector<double> values;
     bool current = rows.GetNext();
@@ -334,7 +334,7 @@ bool SolverDataSource::ReadValues(ModelItemIDList& items, MatrixList& matrices, 
             positions.push_back(index + 1);
             values.push_back(rows.IsPreferredHigher != 0 ? rows.Val : -rows.Val);
             weight += calculator.GetWeight(rows.CriterionID, rows.DecisionMakerID) * rows.CritWeight /
-                      m_weightInfoQuery->GetNormFactor(rows.DecisionMakerID);
+                      weightInfoQuery_->GetNormFactor(rows.DecisionMakerID);
             current = rows.GetNext();
         } while (current && rows.RulerID == ruler);
 
@@ -360,14 +360,14 @@ bool SolverDataSource::CheckSolvability(SolutionContainer* container)
     SQLiteConnection* connection = OpenConnection();
     if (!connection)
         return true;
-    const SchemaTables& tables = m_dbManager->GetTables();
-    if (!tables.decisionMaker || !tables.criterion || (m_filter.alternativeIds.empty() && !tables.alternative))
+    const SchemaTables& tables = dbManager_->GetTables();
+    if (!tables.decisionMaker || !tables.criterion || (filter_.alternativeIds.empty() && !tables.alternative))
         return true;
 
     long expected = 0;
-    if (!m_filter.alternativeIds.empty())
+    if (!filter_.alternativeIds.empty())
     {
-        expected = static_cast<long>(m_filter.alternativeIds.Freq(IDListSeparator)) + 1;
+        expected = static_cast<long>(filter_.alternativeIds.Freq(IDListSeparator)) + 1;
     }
     else
     {
@@ -378,6 +378,6 @@ bool SolverDataSource::CheckSolvability(SolutionContainer* container)
         alternatives.SetWhereClause(wxString());
     }
 
-    SolvabilityInfoQuery query(connection, m_filter);
+    SolvabilityInfoQuery query(connection, filter_);
     return query.FindUnmeasuredNodes(expected, container->GetUnmeasuredNodes());
 }

@@ -77,8 +77,8 @@ public:
     double Value = 0.0;
 
 private:
-    SolveFilter m_filter;
-    std::vector<NormFactorInfo> m_cache;  // sorted by decision-maker id
+    SolveFilter filter_;
+    std::vector<NormFactorInfo> cache_;  // sorted by decision-maker id
 };
 
 /// Which selected decision-maker/criterion pairs lack a complete rating, and
@@ -106,7 +106,7 @@ public:
 private:
     wxString FilterPrefix() const;
 
-    SolveFilter m_filter;
+    SolveFilter filter_;
 };
 
 /// The Solver's only way to the model: loads the rating matrices and weights
@@ -130,13 +130,13 @@ public:
     /// cannot run.
     virtual bool CheckSolvability(SolutionContainer* container);
 
-    const SolveFilter& GetFilter() const { return m_filter; }
+    const SolveFilter& GetFilter() const { return filter_; }
 
 private:
     bool ReadValues(ModelItemIDList& items, MatrixList& matrices, ValueList& weights, DMWeightCalculator& calculator);
 
-    SolveFilter m_filter;
-    RulerValuesQuery* m_rulerValuesQuery = nullptr;
-    WeightInfoQuery* m_weightInfoQuery = nullptr;
-    UsedAlternativesQuery* m_usedAlternativesQuery = nullptr;
+    SolveFilter filter_;
+    RulerValuesQuery* rulerValuesQuery_ = nullptr;
+    WeightInfoQuery* weightInfoQuery_ = nullptr;
+    UsedAlternativesQuery* usedAlternativesQuery_ = nullptr;
 };

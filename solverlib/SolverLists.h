@@ -20,7 +20,7 @@ public:
 
     virtual bool Append(const T& element)
     {
-        m_items.push_back(std::make_unique<T>(element));
+        items_.push_back(std::make_unique<T>(element));
         return true;
     }
     /// Inserts before the element at `index`; `index` = Count appends.
@@ -30,31 +30,31 @@ public:
             return Append(element);
         if (index < 0 || index > Count())
             return false;
-        m_items.insert(m_items.begin() + index, std::make_unique<T>(element));
+        items_.insert(items_.begin() + index, std::make_unique<T>(element));
         return true;
     }
     virtual bool RemoveAt(int index)
     {
         if (index < 0 || index >= Count())
             return false;
-        m_items.erase(m_items.begin() + index);
+        items_.erase(items_.begin() + index);
         return true;
     }
-    virtual int Count() const { return static_cast<int>(m_items.size()); }
-    virtual void Clear() { m_items.clear(); }
+    virtual int Count() const { return static_cast<int>(items_.size()); }
+    virtual void Clear() { items_.clear(); }
     virtual T& At(int index)
     {
         if (index < 0 || index >= Count())
         {
-            m_default = T();
-            return m_default;
+            default_ = T();
+            return default_;
         }
-        return *m_items[static_cast<size_t>(index)];
+        return *items_[static_cast<size_t>(index)];
     }
 
 private:
-    std::vector<std::unique_ptr<T>> m_items;
-    T m_default{};
+    std::vector<std::unique_ptr<T>> items_;
+    T default_{};
 };
 
 /// One matrix per ruler, in load order.

@@ -107,22 +107,22 @@ WeightDataSource::~WeightDataSource()
 
 void WeightDataSource::SetCriterion(const wxString& name)
 {
-    m_criterion = name;
+    criterion_ = name;
     CountChildren();
 }
 
 void WeightDataSource::CountChildren()
 {
-    m_childCount = 0;
+    childCount_ = 0;
     SQLiteConnection* connection = OpenConnection();
     if (!connection)
         return;
     std::int32_t count = 0;
     if (connection->ExecSql(L"SELECT COUNT(Child.ID) FROM Criterion Child, Criterion Parent"
                             L" WHERE Parent.ID = Child.ParentID and Parent.Name = " +
-                            QuoteSQLString(m_criterion, connection)) &&
+                            QuoteSQLString(criterion_, connection)) &&
         connection->GetNext() && connection->GetData(1, COLUMN_CTYPE_INTEGER, &count, sizeof(count)))
-        m_childCount = count;
+        childCount_ = count;
 }
 
 void WeightDataSource::MakeQueries()
@@ -130,22 +130,22 @@ void WeightDataSource::MakeQueries()
     SQLiteConnection* connection = OpenConnection();
     if (!connection)
         return;
-    if (!m_infoQuery)
-        m_infoQuery = new WeightRulerInfoQuery(connection);
-    if (!m_valuesQuery)
-        m_valuesQuery = new WeightRulerValuesQuery(connection);
-    if (!m_usedCriteriaQuery)
-        m_usedCriteriaQuery = new UsedCriteriaQuery(connection);
+    if (!infoQuery_)
+        infoQuery_ = new WeightRulerInfoQuery(connection);
+    if (!valuesQuery_)
+        valuesQuery_ = new WeightRulerValuesQuery(connection);
+    if (!usedCriteriaQuery_)
+        usedCriteriaQuery_ = new UsedCriteriaQuery(connection);
 }
 
 void WeightDataSource::FreeQueries()
 {
-    delete m_infoQuery;
-    m_infoQuery = nullptr;
-    delete m_valuesQuery;
-    m_valuesQuery = nullptr;
-    delete m_usedCriteriaQuery;
-    m_usedCriteriaQuery = nullptr;
+    delete infoQuery_;
+    infoQuery_ = nullptr;
+    delete valuesQuery_;
+    valuesQuery_ = nullptr;
+    delete usedCriteriaQuery_;
+    usedCriteriaQuery_ = nullptr;
 }
 
 bool WeightDataSource::LoadData(ModelItemIDList& items, ModelItemIDList& weightings, MatrixList& matrices,
@@ -156,10 +156,10 @@ bool WeightDataSource::LoadData(ModelItemIDList& items, ModelItemIDList& weighti
     matrices.Clear();
     weights.Clear();
     MakeQueries();
-    const bool ok = m_infoQuery && m_valuesQuery && m_usedCriteriaQuery &&
-                    m_usedCriteriaQuery->Load(m_decisionMaker, m_criterion, items) &&
-                    m_infoQuery->Run(m_decisionMaker, m_criterion) &&
-                    m_valuesQuery->Run(m_decisionMaker, m_criterion) &&
+    const bool ok = infoQuery_ && valuesQuery_ && usedCriteriaQuery_ &&
+                    usedCriteriaQuery_->Load(decisionMaker_, criterion_, items) &&
+                    infoQuery_->Run(decisionMaker_, criterion_) &&
+                    valuesQuery_->Run(decisionMaker_, criterion_) &&
                     ReadWeightings(items, weightings, matrices, weights);
     FreeQueries();
     return ok;
@@ -168,8 +168,8 @@ bool WeightDataSource::LoadData(ModelItemIDList& items, ModelItemIDList& weighti
 bool WeightDataSource::ReadWeightings(ModelItemIDList& items, ModelItemIDList& weightings, MatrixList& matrices,
                                       ValueList& weights)
 {
-    WeightRulerInfoQuery& info = *m_infoQuery;
-    WeightRulerValuesQuery& rows = *m_valuesQuery;
+    WeightRulerInfoQuery& info = *infoQuery_;
+    WeightRulerValuesQuery& rows = *valuesQuery_;
     std::vector<double> positions;
     std::vector<double> values;
     bool current = rows.GetNext();

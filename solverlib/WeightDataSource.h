@@ -65,20 +65,20 @@ public:
                   ValueList& weights) override;
     void MakeQueries() override;
     void FreeQueries() override;
-    virtual void SetDecisionMaker(const wxString& name) { m_decisionMaker = name; }
+    virtual void SetDecisionMaker(const wxString& name) { decisionMaker_ = name; }
     /// Sets the node and counts its children.
     virtual void SetCriterion(const wxString& name);
-    virtual int GetChildCount() { return m_childCount; }
+    virtual int GetChildCount() { return childCount_; }
     virtual void CountChildren();
 
 private:
     bool ReadWeightings(ModelItemIDList& items, ModelItemIDList& weightings, MatrixList& matrices,
                         ValueList& weights);
 
-    wxString m_decisionMaker;
-    wxString m_criterion;
-    std::int32_t m_childCount = 0;
-    WeightRulerInfoQuery* m_infoQuery = nullptr;
-    WeightRulerValuesQuery* m_valuesQuery = nullptr;
-    UsedCriteriaQuery* m_usedCriteriaQuery = nullptr;
+    wxString decisionMaker_;
+    wxString criterion_;
+    std::int32_t childCount_ = 0;
+    WeightRulerInfoQuery* infoQuery_ = nullptr;
+    WeightRulerValuesQuery* valuesQuery_ = nullptr;
+    UsedCriteriaQuery* usedCriteriaQuery_ = nullptr;
 };

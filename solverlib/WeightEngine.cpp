@@ -81,14 +81,14 @@ int FindRoot(std::vector<int>& parent, int i)
 
 void WeightEngine::SetWeightSource(WeightDataSource* source)
 {
-    m_weightSource = source;
+    weightSource_ = source;
     SetDataSource(source);
 }
 
 bool WeightEngine::AccumulatePairs(int ruler, const Matrix& x, Matrix& g)
 {
-    Matrix& m = m_matrices.At(ruler);
-    const double h = m_values.At(ruler);
+    Matrix& m = matrices_.At(ruler);
+    const double h = values_.At(ruler);
     const int rows = m.GetRows();
     const bool fits = SameVectors(x, g);
     const int n = fits ? Length(x) : 0;
@@ -129,22 +129,22 @@ bool WeightEngine::ComputeGradient(const Matrix& x, Matrix& g)
         return false;
     g.SetZero();
     bool result = true;
-    for (int r = 0; r < m_matrices.Count() && result; ++r)
+    for (int r = 0; r < matrices_.Count() && result; ++r)
         result = AccumulatePairs(r, x, g);
     return result;
 }
 
 bool WeightEngine::CheckComparability(SolvabilityRecord& record)
 {
-    const int matrices = m_matrices.Count();
-    const int weightings = static_cast<int>(m_second.size()) == matrices ? matrices : 0;
-    const bool complete = m_weightSource && m_weightSource->GetChildCount() == ItemCount();
+    const int matrices = matrices_.Count();
+    const int weightings = static_cast<int>(second_.size()) == matrices ? matrices : 0;
+    const bool complete = weightSource_ && weightSource_->GetChildCount() == ItemCount();
 
     ItemSolvabilityList& rows = record.items;
     const size_t first = rows.size();
     for (int i = 0; i < weightings; ++i)
     {
-        const ModelItemID* weighting = m_second[static_cast<size_t>(i)].get();
+        const ModelItemID* weighting = second_[static_cast<size_t>(i)].get();
         rows.push_back(std::make_unique<ItemSolvability>(weighting ? weighting->id : 0,
                                                          weighting ? weighting->name : wxString(),
                                                          complete ? ItemSolvability::Unconnected
@@ -159,7 +159,7 @@ bool WeightEngine::CheckComparability(SolvabilityRecord& record)
     {
         for (int i = 0; i < weightings; ++i)
         {
-            if (!IsInformative(m_matrices.At(i)))
+            if (!IsInformative(matrices_.At(i)))
                 continue;
             for (int j = i + 1; j < weightings; ++j)
             {
@@ -167,7 +167,7 @@ bool WeightEngine::CheckComparability(SolvabilityRecord& record)
                 ItemSolvability* b = row(j);
                 if (!a || !b || (a->state == ItemSolvability::Connected && b->state == ItemSolvability::Connected))
                     continue;
-                if (SharesChild(m_matrices.At(i), m_matrices.At(j)))
+                if (SharesChild(matrices_.At(i), matrices_.At(j)))
                     a->state = b->state = ItemSolvability::Connected;
             }
         }
@@ -219,12 +219,12 @@ bool WeightEngine::CheckConnectivity(ItemSolvabilityList& rows, int weightings)
     };
     for (int w = 0; w < weightings; ++w)
     {
-        Matrix& m = m_matrices.At(w);
+        Matrix& m = matrices_.At(w);
         for (int i = 1; i < m.GetRows(); ++i)
             parent[static_cast<size_t>(FindRoot(parent, position(m, i)))] = FindRoot(parent, position(m, 0));
     }
 
-    Matrix& reference = m_matrices.At(0);
+    Matrix& reference = matrices_.At(0);
     const int group = reference.GetRows() > 0 ? FindRoot(parent, position(reference, 0)) : 0;
     bool connected = group != 0;
     for (int p = 1; p <= n && connected; ++p)
@@ -233,7 +233,7 @@ bool WeightEngine::CheckConnectivity(ItemSolvabilityList& rows, int weightings)
         return true;
     for (int w = 0; w < weightings; ++w)
     {
-        Matrix& m = m_matrices.At(w);
+        Matrix& m = matrices_.At(w);
         if (m.GetRows() == 0 || FindRoot(parent, position(m, 0)) != group || group == 0)
             rows[first + static_cast<size_t>(w)]->state = ItemSolvability::Unconnected;
     }
@@ -250,41 +250,41 @@ bool WeightEngine::Estimate(SolutionContainer* container)
     }
 
     const int n = ItemCount();
-    for (Matrix* v : {&m_x0, &m_x1, &m_g0, &m_g1})
+    for (Matrix* v : {&x0_, &x1_, &g0_, &g1_})
         v->Resize(n, 1);
     Matrix d(n, 1);
     Matrix y(n, 1);
     for (int i = 0; i < n; ++i)
     {
-        m_x0.GetData()[i] = 1.0;
-        m_x1.GetData()[i] = i + 1.0;
+        x0_.GetData()[i] = 1.0;
+        x1_.GetData()[i] = i + 1.0;
     }
 
     // Gradient descent with the two-point (Barzilai-Borwein) step length.
     bool converged = false;
-    if (ok && ComputeGradient(m_x0, m_g0) && ComputeGradient(m_x1, m_g1))
+    if (ok && ComputeGradient(x0_, g0_) && ComputeGradient(x1_, g1_))
     {
         for (int iteration = 0; iteration < kMaxIterations; ++iteration)
         {
-            const double norm = Dot(m_g1, m_g1);
-            if (!std::isfinite(norm) || !AllFinite(m_x1))
+            const double norm = Dot(g1_, g1_);
+            if (!std::isfinite(norm) || !AllFinite(x1_))
                 break;
             if (n <= 0 || norm <= kGradientTolerance)
             {
                 converged = true;
                 break;
             }
-            Difference(m_x1, m_x0, d);
-            Difference(m_g1, m_g0, y);
+            Difference(x1_, x0_, d);
+            Difference(g1_, g0_, y);
             double step = 1.0;
             const double yy = Dot(y, y);
             if (Length(y) > 0 && yy != 0)
                 step = Dot(d, y) / yy;
-            m_x0 = m_x1;
-            m_g0 = m_g1;
-            m_g1.Scale(step);
-            m_x1.Subtract(m_g1);
-            if (!ComputeGradient(m_x1, m_g1))
+            x0_ = x1_;
+            g0_ = g1_;
+            g1_.Scale(step);
+            x1_.Subtract(g1_);
+            if (!ComputeGradient(x1_, g1_))
                 break;
         }
     }
@@ -293,7 +293,7 @@ bool WeightEngine::Estimate(SolutionContainer* container)
     {
         // Shifted by the largest log-weight, so no exponential overflows; the
         // shift cancels in the normalisation.
-        double* x = m_x1.GetData();
+        double* x = x1_.GetData();
         const double largest = *std::max_element(x, x + n);
         const double shift = std::isfinite(largest) ? largest : 0.0;
         double sum = 0.0;
@@ -305,10 +305,10 @@ bool WeightEngine::Estimate(SolutionContainer* container)
         if (sum != 0)
             for (int j = 0; j < n; ++j)
                 x[j] /= sum;
-        converged = converged && AllFinite(m_x1);
+        converged = converged && AllFinite(x1_);
     }
 
     if (converged && container)
-        StoreResults(m_x1, container->GetValues());
+        StoreResults(x1_, container->GetValues());
     return converged;
 }

@@ -41,16 +41,16 @@ public:
     bool ComputeGradient(const Matrix& x, Matrix& g);
     bool AccumulatePairs(int ruler, const Matrix& x, Matrix& g);
 
-    const Matrix& GetPoint() const { return m_x1; }
+    const Matrix& GetPoint() const { return x1_; }
 
 private:
     /// Whether the children form one group through the connected weightings;
     /// weightings outside the first one's group are marked unconnected.
     bool CheckConnectivity(ItemSolvabilityList& rows, int weightings);
 
-    WeightDataSource* m_weightSource = nullptr;
-    Matrix m_x0;
-    Matrix m_x1;
-    Matrix m_g0;
-    Matrix m_g1;
+    WeightDataSource* weightSource_ = nullptr;
+    Matrix x0_;
+    Matrix x1_;
+    Matrix g0_;
+    Matrix g1_;
 };

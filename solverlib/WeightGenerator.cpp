@@ -21,7 +21,7 @@ wxString Id(int id)
 class WeightTransaction
 {
 public:
-    explicit WeightTransaction(SQLiteConnection* connection) : m_connection(connection) {}
+    explicit WeightTransaction(SQLiteConnection* connection) : connection_(connection) {}
     WeightTransaction(const WeightTransaction&) = delete;
     WeightTransaction& operator=(const WeightTransaction&) = delete;
     ~WeightTransaction() { Rollback(); }
@@ -30,26 +30,26 @@ public:
     {
         if (!Run([](wxSQLite3Database& db) { db.Savepoint(kName); }))
             return false;
-        m_open = true;
+        open_ = true;
         return true;
     }
     bool Commit()
     {
-        if (!m_open)
+        if (!open_)
             return false;
         if (!Run([](wxSQLite3Database& db) { db.ReleaseSavepoint(kName); }))
         {
             Rollback();
             return false;
         }
-        m_open = false;
+        open_ = false;
         return true;
     }
     void Rollback()
     {
-        if (!m_open)
+        if (!open_)
             return;
-        m_open = false;
+        open_ = false;
         Run([](wxSQLite3Database& db) {
             db.Rollback(kName);
             db.ReleaseSavepoint(kName);
@@ -62,11 +62,11 @@ private:
     template <typename Step>
     bool Run(Step step)
     {
-        wxSQLite3Database* db = m_connection ? m_connection->GetDatabase() : nullptr;
+        wxSQLite3Database* db = connection_ ? connection_->GetDatabase() : nullptr;
         if (!db)
             return false;
         // No statement of the layer may stay active across the boundary.
-        m_connection->FinishAllResultSets();
+        connection_->FinishAllResultSets();
         try
         {
             step(*db);
@@ -78,8 +78,8 @@ private:
         }
     }
 
-    SQLiteConnection* m_connection;
-    bool m_open = false;
+    SQLiteConnection* connection_;
+    bool open_ = false;
 };
 
 }  // namespace
@@ -163,18 +163,18 @@ bool LocalWeightQuery::Load(const wxString& decisionMaker, LocalWeightList& list
 
 WeightGenerator::WeightGenerator()
 {
-    m_engine.SetWeightSource(&m_source);
+    engine_.SetWeightSource(&source_);
 }
 
 void WeightGenerator::SetDBManager(DBManager* dbManager)
 {
-    m_dbManager = dbManager;
-    m_source.SetDBManager(dbManager);
+    dbManager_ = dbManager;
+    source_.SetDBManager(dbManager);
 }
 
 std::int32_t WeightGenerator::WeightingMode() const
 {
-    const PropertiesTable* properties = m_dbManager ? m_dbManager->GetTables().properties : nullptr;
+    const PropertiesTable* properties = dbManager_ ? dbManager_->GetTables().properties : nullptr;
     return properties ? properties->GetWeightingMode() : kDefaultWeightingMode;
 }
 
@@ -182,26 +182,26 @@ bool WeightGenerator::Initialize()
 {
     if (!ClearWeights(true))
         return false;
-    m_dbManager->CommitTrans();
+    dbManager_->CommitTrans();
     return true;
 }
 
 bool WeightGenerator::ClearWeights(bool everything)
 {
-    CriterionWeightsTable* weights = m_dbManager ? m_dbManager->GetTables().criterionWeights : nullptr;
+    CriterionWeightsTable* weights = dbManager_ ? dbManager_->GetTables().criterionWeights : nullptr;
     if (!weights)
         return false;
     if (everything || WeightingMode() == kDefaultWeightingMode)
         return weights->DeleteWhere(L"1 = 1");
-    if (m_decisionMakerId == 0)
+    if (decisionMakerId_ == 0)
         return false;
-    return weights->DeleteWhere(L"DecisionMakerID = " + Id(m_decisionMakerId));
+    return weights->DeleteWhere(L"DecisionMakerID = " + Id(decisionMakerId_));
 }
 
 bool WeightGenerator::AssignEqualWeights(int criterionId, int count, SolutionContainer& container)
 {
     container.ClearValues();
-    CriterionTable* criteria = m_dbManager ? m_dbManager->GetTables().criterion : nullptr;
+    CriterionTable* criteria = dbManager_ ? dbManager_->GetTables().criterion : nullptr;
     if (!criteria || count < 1)
         return false;
     criteria->SetWhereClause(L"ParentID = " + Id(criterionId));
@@ -216,7 +216,7 @@ bool WeightGenerator::AssignEqualWeights(int criterionId, int count, SolutionCon
 
 bool WeightGenerator::StoreWeight(int decisionMakerId, int criterionId, double value, bool insert)
 {
-    CriterionWeightsTable* weights = m_dbManager ? m_dbManager->GetTables().criterionWeights : nullptr;
+    CriterionWeightsTable* weights = dbManager_ ? dbManager_->GetTables().criterionWeights : nullptr;
     if (!weights || !std::isfinite(value))
         return false;
     if (insert)
@@ -234,10 +234,10 @@ bool WeightGenerator::StoreWeight(int decisionMakerId, int criterionId, double v
 
 bool WeightGenerator::ComputeLocalWeights(bool& defaultsUsed, SolutionContainer& container)
 {
-    m_criterionId = 0;
+    criterionId_ = 0;
     ModelItemIDList parents;
     {
-        CriterionInfoQuery query(m_dbManager->GetConnection());
+        CriterionInfoQuery query(dbManager_->GetConnection());
         if (!query.GetParentCriteria(parents))
             return false;
     }
@@ -247,16 +247,16 @@ bool WeightGenerator::ComputeLocalWeights(bool& defaultsUsed, SolutionContainer&
     {
         if (!ok || !parent)
             break;
-        m_criterionId = parent->id;
-        m_source.SetCriterion(parent->name);
-        const int children = m_source.GetChildCount();
-        ok = children > 0 && m_engine.Load();
+        criterionId_ = parent->id;
+        source_.SetCriterion(parent->name);
+        const int children = source_.GetChildCount();
+        ok = children > 0 && engine_.Load();
         if (ok)
         {
-            const int weightings = m_engine.MatrixCount();
+            const int weightings = engine_.MatrixCount();
             if (children != 1 && weightings != 0)
             {
-                ok = m_engine.Estimate(&container);
+                ok = engine_.Estimate(&container);
             }
             else
             {
@@ -264,17 +264,17 @@ bool WeightGenerator::ComputeLocalWeights(bool& defaultsUsed, SolutionContainer&
                     defaultsUsed = true;
                 // A node whose children cannot even be listed gets no weights:
                 // that is a failed run, not a quiet gap in the table.
-                ok = AssignEqualWeights(m_criterionId, children, container);
+                ok = AssignEqualWeights(criterionId_, children, container);
             }
         }
         SolvabilityRecord& record = container.GetSolvability();
         record.criterionNamed = 1;
-        record.criterionId = m_criterionId;
+        record.criterionId = criterionId_;
         record.kind = 2;
         for (size_t i = 0; ok && i < container.GetValues().size(); ++i)
         {
             const SolutionValue* value = container.GetValues()[i].get();
-            ok = value && StoreWeight(m_decisionMakerId, value->id, value->value, true);
+            ok = value && StoreWeight(decisionMakerId_, value->id, value->value, true);
         }
     }
     return ok;
@@ -284,8 +284,8 @@ bool WeightGenerator::ComputeGlobalWeights()
 {
     LocalWeightList list;
     {
-        LocalWeightQuery query(m_dbManager->GetConnection());
-        if (!query.Load(m_decisionMaker, list))
+        LocalWeightQuery query(dbManager_->GetConnection());
+        if (!query.Load(decisionMaker_, list))
             return false;
     }
     const int count = list.Count();
@@ -302,7 +302,7 @@ bool WeightGenerator::ComputeGlobalWeights()
                 return false;
             global *= list.At(at).LocalWeight;
         }
-        if (!StoreWeight(m_decisionMakerId, criterion, global, false))
+        if (!StoreWeight(decisionMakerId_, criterion, global, false))
             return false;
     }
     return true;
@@ -310,10 +310,10 @@ bool WeightGenerator::ComputeGlobalWeights()
 
 bool WeightGenerator::CopyWeightsToAllDecisionMakers()
 {
-    SQLiteConnection* connection = m_dbManager ? m_dbManager->GetConnection() : nullptr;
+    SQLiteConnection* connection = dbManager_ ? dbManager_->GetConnection() : nullptr;
     if (!connection)
         return true;
-    if (m_dbManager->GetTables().properties && WeightingMode() != kDefaultWeightingMode)
+    if (dbManager_->GetTables().properties && WeightingMode() != kDefaultWeightingMode)
         return true;
     return connection->ExecSql(L"INSERT INTO CriterionWeights (DecisionMakerID, CriterionID, GlobalWeight, LocalWeight) "
                                L"SELECT DecisionMaker.ID, CriterionWeights.CriterionID, "
@@ -325,23 +325,23 @@ bool WeightGenerator::CopyWeightsToAllDecisionMakers()
 bool WeightGenerator::GenerateWeights(const wxString& decisionMaker, bool& defaultsUsed,
                                       SolutionContainer* container)
 {
-    SQLiteConnection* connection = m_dbManager ? m_dbManager->GetConnection() : nullptr;
+    SQLiteConnection* connection = dbManager_ ? dbManager_->GetConnection() : nullptr;
     if (!connection || !container)
         return false;
-    m_criterionId = 0;
-    m_decisionMaker = decisionMaker;
+    criterionId_ = 0;
+    decisionMaker_ = decisionMaker;
     // The decision maker is resolved before anything is deleted: an unknown
     // or empty name must not cost anybody their weights.
     {
         DMQuery query(connection);
-        m_decisionMakerId = query.FindDecisionMaker(decisionMaker);
+        decisionMakerId_ = query.FindDecisionMaker(decisionMaker);
     }
-    if (m_decisionMakerId == 0)
+    if (decisionMakerId_ == 0)
     {
         container->Reset();
         return false;
     }
-    m_source.SetDecisionMaker(decisionMaker);
+    source_.SetDecisionMaker(decisionMaker);
 
     WeightTransaction transaction(connection);
     bool result = transaction.Begin() && ClearWeights(false) && ComputeLocalWeights(defaultsUsed, *container) &&
@@ -350,6 +350,6 @@ bool WeightGenerator::GenerateWeights(const wxString& decisionMaker, bool& defau
         result = transaction.Commit();
     else
         transaction.Rollback();
-    m_dbManager->CommitTrans();
+    dbManager_->CommitTrans();
     return result;
 }

@@ -89,10 +89,10 @@ public:
 private:
     std::int32_t WeightingMode() const;
 
-    wxString m_decisionMaker;
-    std::int32_t m_decisionMakerId = 0;
-    std::int32_t m_criterionId = 0;
-    DBManager* m_dbManager = nullptr;
-    WeightEngine m_engine;
-    WeightDataSource m_source;
+    wxString decisionMaker_;
+    std::int32_t decisionMakerId_ = 0;
+    std::int32_t criterionId_ = 0;
+    DBManager* dbManager_ = nullptr;
+    WeightEngine engine_;
+    WeightDataSource source_;
 };

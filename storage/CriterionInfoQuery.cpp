@@ -14,9 +14,9 @@ wxString Id(int id)
 CriterionInfoQuery::CriterionInfoQuery(SQLiteConnection* connection)
     : DBTable(connection, L"CriterionInfoQuery", 3, wxEmptyString, true)
 {
-    SetColDefs(0, L"ID", COLUMN_KIND_INTEGER, &m_id, COLUMN_CTYPE_INTEGER, sizeof(m_id));
-    SetColDefs(1, L"Name", COLUMN_KIND_TEXT, m_name, COLUMN_CTYPE_TEXT, TextColumnBytes(60));
-    SetColDefs(2, L"ID", COLUMN_KIND_INTEGER, &m_tag, COLUMN_CTYPE_INTEGER, sizeof(m_tag));
+    SetColDefs(0, L"ID", COLUMN_KIND_INTEGER, &id_, COLUMN_CTYPE_INTEGER, sizeof(id_));
+    SetColDefs(1, L"Name", COLUMN_KIND_TEXT, name_, COLUMN_CTYPE_TEXT, TextColumnBytes(60));
+    SetColDefs(2, L"ID", COLUMN_KIND_INTEGER, &tag_, COLUMN_CTYPE_INTEGER, sizeof(tag_));
     Open(false, false);
 }
 
@@ -24,7 +24,7 @@ CriterionInfoQuery::~CriterionInfoQuery() = default;
 
 void CriterionInfoQuery::AddCurrentRow(ModelItemIDList& list)
 {
-    list.push_back(std::make_unique<ModelItemID>(m_id, wxString(m_name)));
+    list.push_back(std::make_unique<ModelItemID>(id_, wxString(name_)));
 }
 
 bool CriterionInfoQuery::AddIfLeafOrParent(bool isParent, int id, ModelItemIDList& list)
@@ -75,28 +75,28 @@ bool CriterionInfoQuery::QueryDescendants(int id, bool isParent, ModelItemIDList
     if (!QueryBySqlStmt(sql))
         return false;
     while (GetNext())
-        AddCurrentRow(m_tag == 1 ? list : deeper);
+        AddCurrentRow(tag_ == 1 ? list : deeper);
     return true;
 }
 
 bool CriterionInfoQuery::CollectDescendants(int id, bool isParent, ModelItemIDList& list)
 {
     // The outermost call owns the record of expanded criteria.
-    if (m_collectDepth == 0)
-        m_expanded.clear();
-    if (!m_expanded.insert(id).second)
+    if (collectDepth_ == 0)
+        expanded_.clear();
+    if (!expanded_.insert(id).second)
         return false;
 
     ModelItemIDList deeper;
     bool ok = QueryDescendants(id, isParent, list, deeper);
-    ++m_collectDepth;
+    ++collectDepth_;
     for (const auto& entry : deeper)
     {
         if (!ok)
             break;
         ok = CollectDescendants(entry->id, isParent, list);
     }
-    --m_collectDepth;
+    --collectDepth_;
     return ok;
 }
 
@@ -126,7 +126,7 @@ bool CriterionInfoQuery::GetCriterionPath(int id, ModelItemIDList& list)
     if (QueryBySqlStmt(L"SELECT ID, Name, 1 FROM Criterion WHERE ID = " + Id(id)) && GetNext())
     {
         AddCurrentRow(list);
-        seen.insert(m_id);
+        seen.insert(id_);
         found = true;
     }
 
@@ -148,10 +148,10 @@ bool CriterionInfoQuery::GetCriterionPath(int id, ModelItemIDList& list)
         {
             // An ancestor that is already on the path: the parents form a
             // cycle, and the path would never reach a root.
-            if (!seen.insert(m_id).second)
+            if (!seen.insert(id_).second)
                 return false;
             AddCurrentRow(list);
-            current = m_id;
+            current = id_;
             rows = true;
             found = true;
         }

@@ -44,12 +44,12 @@ public:
     virtual bool AddIfLeafOrParent(bool isParent, int id, ModelItemIDList& list);
 
 private:
-    std::int32_t m_id = 0;
-    wchar_t m_name[TextBufferChars(TextColumnBytes(60))] = {};
-    std::int32_t m_tag = 0;
+    std::int32_t id_ = 0;
+    wchar_t name_[TextBufferChars(TextColumnBytes(60))] = {};
+    std::int32_t tag_ = 0;
 
     // Criteria already expanded by the running CollectDescendants; a repeat
     // means a cycle.
-    std::unordered_set<int> m_expanded;
-    int m_collectDepth = 0;
+    std::unordered_set<int> expanded_;
+    int collectDepth_ = 0;
 };

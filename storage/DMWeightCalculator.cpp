@@ -28,11 +28,11 @@ bool IsTableName(const wxString& name)
 DMInfoQuery::DMInfoQuery(SQLiteConnection* connection)
     : DBTable(connection, L"DMInfoQuery", 4, wxEmptyString, true)
 {
-    SetColDefs(0, L"DecisionMakerID", COLUMN_KIND_INTEGER, &m_decisionMakerId, COLUMN_CTYPE_INTEGER,
-               sizeof(m_decisionMakerId));
-    SetColDefs(1, L"CriterionID", COLUMN_KIND_INTEGER, &m_criterionId, COLUMN_CTYPE_INTEGER, sizeof(m_criterionId));
-    SetColDefs(2, L"Val", COLUMN_KIND_FLOAT, &m_value, COLUMN_CTYPE_DOUBLE, sizeof(m_value));
-    SetColDefs(3, L"Type", COLUMN_KIND_INTEGER, &m_type, COLUMN_CTYPE_INTEGER, sizeof(m_type));
+    SetColDefs(0, L"DecisionMakerID", COLUMN_KIND_INTEGER, &decisionMakerId_, COLUMN_CTYPE_INTEGER,
+               sizeof(decisionMakerId_));
+    SetColDefs(1, L"CriterionID", COLUMN_KIND_INTEGER, &criterionId_, COLUMN_CTYPE_INTEGER, sizeof(criterionId_));
+    SetColDefs(2, L"Val", COLUMN_KIND_FLOAT, &value_, COLUMN_CTYPE_DOUBLE, sizeof(value_));
+    SetColDefs(3, L"Type", COLUMN_KIND_INTEGER, &type_, COLUMN_CTYPE_INTEGER, sizeof(type_));
     Open(false, false);
 }
 
@@ -40,7 +40,7 @@ DMInfoQuery::~DMInfoQuery() = default;
 
 bool DMInfoQuery::Run(int mode, const wxString& decisionMakerIdList, const wxString& criterionIdList)
 {
-    m_rows.clear();
+    rows_.clear();
     if (!UsableIDList(decisionMakerIdList) || !UsableIDList(criterionIdList))
         return false;
 
@@ -74,14 +74,14 @@ bool DMInfoQuery::Run(int mode, const wxString& decisionMakerIdList, const wxStr
     std::set<std::pair<std::int32_t, std::int32_t>> seen;
     while (GetNext())
     {
-        if (!seen.emplace(m_decisionMakerId, m_criterionId).second)
+        if (!seen.emplace(decisionMakerId_, criterionId_).second)
             continue;
         auto row = std::make_unique<RecDMWeightQuery>();
-        row->decisionMakerId = m_decisionMakerId;
-        row->criterionId = m_criterionId;
-        row->value = m_value;
-        row->type = m_type;
-        m_rows.push_back(std::move(row));
+        row->decisionMakerId = decisionMakerId_;
+        row->criterionId = criterionId_;
+        row->value = value_;
+        row->type = type_;
+        rows_.push_back(std::move(row));
     }
     return true;
 }
@@ -93,17 +93,17 @@ int DMInfoQuery::CountDecisionMakers(const wxString& decisionMakerIdList)
     wxString sql = L"SELECT COUNT(*), 0, 0.0 FROM DecisionMaker";
     if (!decisionMakerIdList.empty())
         sql << L" WHERE ID IN " << decisionMakerIdList;
-    m_decisionMakerId = 0;
+    decisionMakerId_ = 0;
     if (!QueryBySqlStmt(sql) || !GetNext())
         return 0;
-    return m_decisionMakerId;
+    return decisionMakerId_;
 }
 
 IDListNameQuery::IDListNameQuery(SQLiteConnection* connection)
     : DBTable(connection, L"IDListNameQuery", 2, wxEmptyString, true)
 {
-    SetColDefs(0, L"ID", COLUMN_KIND_INTEGER, &m_id, COLUMN_CTYPE_INTEGER, sizeof(m_id));
-    SetColDefs(1, L"Name", COLUMN_KIND_TEXT, m_name, COLUMN_CTYPE_TEXT, TextColumnBytes(60));
+    SetColDefs(0, L"ID", COLUMN_KIND_INTEGER, &id_, COLUMN_CTYPE_INTEGER, sizeof(id_));
+    SetColDefs(1, L"Name", COLUMN_KIND_TEXT, name_, COLUMN_CTYPE_TEXT, TextColumnBytes(60));
     Open(false, false);
 }
 
@@ -115,15 +115,15 @@ bool IDListNameQuery::LoadNames(ModelItemIDList& list, const wxString& tableName
         return false;
     while (GetNext())
     {
-        const int index = IndexOfID(list, m_id);
+        const int index = IndexOfID(list, id_);
         if (index >= 0)
-            list[static_cast<size_t>(index)]->name = m_name;
+            list[static_cast<size_t>(index)]->name = name_;
     }
     return true;
 }
 
 DMWeightCalculator::DMWeightCalculator()
-    : m_criteria(std::make_unique<ModelItemIDList>()), m_decisionMakers(std::make_unique<ModelItemIDList>())
+    : criteria_(std::make_unique<ModelItemIDList>()), decisionMakers_(std::make_unique<ModelItemIDList>())
 {
 }
 
@@ -131,13 +131,13 @@ DMWeightCalculator::~DMWeightCalculator() = default;
 
 void DMWeightCalculator::SetIDLists(const wxString& decisionMakerIdList, const wxString& criterionIdList)
 {
-    m_decisionMakerIdList = decisionMakerIdList;
-    m_criterionIdList = criterionIdList;
+    decisionMakerIdList_ = decisionMakerIdList;
+    criterionIdList_ = criterionIdList;
 }
 
 void DMWeightCalculator::SetWeightingMode(int mode)
 {
-    m_weightingMode = mode;
+    weightingMode_ = mode;
 }
 
 bool DMWeightCalculator::Load(SQLiteConnection* connection, bool withNames)
@@ -147,72 +147,72 @@ bool DMWeightCalculator::Load(SQLiteConnection* connection, bool withNames)
         return false;
 
     DMInfoQuery query(connection);
-    const bool ok = query.Run(m_weightingMode, m_decisionMakerIdList, m_criterionIdList);
+    const bool ok = query.Run(weightingMode_, decisionMakerIdList_, criterionIdList_);
     if (ok)
         for (const auto& row : query.GetRows())
         {
-            AddID(*m_decisionMakers, row->decisionMakerId);
-            AddID(*m_criteria, row->criterionId);
+            AddID(*decisionMakers_, row->decisionMakerId);
+            AddID(*criteria_, row->criterionId);
         }
 
-    const int criteria = static_cast<int>(m_criteria->size());
-    m_values.Resize(criteria, static_cast<int>(m_decisionMakers->size()));
-    m_rowSums.Resize(criteria, 1);
+    const int criteria = static_cast<int>(criteria_->size());
+    values_.Resize(criteria, static_cast<int>(decisionMakers_->size()));
+    rowSums_.Resize(criteria, 1);
     if (ok)
         for (const auto& row : query.GetRows())
         {
-            const int r = IndexOfID(*m_criteria, row->criterionId);
-            const int c = IndexOfID(*m_decisionMakers, row->decisionMakerId);
-            *m_values.At(r, c) = row->value;
-            *m_rowSums.At(r, 0) += row->value;
+            const int r = IndexOfID(*criteria_, row->criterionId);
+            const int c = IndexOfID(*decisionMakers_, row->decisionMakerId);
+            *values_.At(r, c) = row->value;
+            *rowSums_.At(r, 0) += row->value;
         }
 
-    m_decisionMakerCount = query.CountDecisionMakers(m_decisionMakerIdList);
+    decisionMakerCount_ = query.CountDecisionMakers(decisionMakerIdList_);
 
     if (!withNames)
         return ok;
     IDListNameQuery names(connection);
-    return ok && names.LoadNames(*m_criteria, L"Criterion") && names.LoadNames(*m_decisionMakers, L"DecisionMaker");
+    return ok && names.LoadNames(*criteria_, L"Criterion") && names.LoadNames(*decisionMakers_, L"DecisionMaker");
 }
 
 double DMWeightCalculator::GetWeight(int criterionId, int decisionMakerId)
 {
-    int r = IndexOfID(*m_criteria, criterionId);
-    const int c = IndexOfID(*m_decisionMakers, decisionMakerId);
+    int r = IndexOfID(*criteria_, criterionId);
+    const int c = IndexOfID(*decisionMakers_, decisionMakerId);
     // Outside the per-criterion mode one weighting serves every criterion:
     // that of the lowest criterion id.
-    if (m_weightingMode != WeightingModePerCriterion)
-        r = m_criteria->empty() ? -1 : 0;
+    if (weightingMode_ != WeightingModePerCriterion)
+        r = criteria_->empty() ? -1 : 0;
 
-    const double sum = r >= 0 ? *m_rowSums.At(r, 0) : 0.0;
-    if (m_decisionMakerCount > 0 && (r == -1 || sum == 0.0))
-        return 1.0 / m_decisionMakerCount;
+    const double sum = r >= 0 ? *rowSums_.At(r, 0) : 0.0;
+    if (decisionMakerCount_ > 0 && (r == -1 || sum == 0.0))
+        return 1.0 / decisionMakerCount_;
     // Without a count to share out, an all-zero weighting weighs nothing
     // rather than dividing by zero.
     if (r == -1 || c == -1 || sum == 0.0)
         return 0.0;
-    return *m_values.At(r, c) / sum;
+    return *values_.At(r, c) / sum;
 }
 
 const ModelItemIDList& DMWeightCalculator::GetCriteria()
 {
     static const ModelItemIDList empty;
-    return m_criteria ? *m_criteria : empty;
+    return criteria_ ? *criteria_ : empty;
 }
 
 const ModelItemIDList& DMWeightCalculator::GetDecisionMakers()
 {
     static const ModelItemIDList empty;
-    return m_decisionMakers ? *m_decisionMakers : empty;
+    return decisionMakers_ ? *decisionMakers_ : empty;
 }
 
 void DMWeightCalculator::Reset()
 {
-    m_criteria->clear();
-    m_decisionMakers->clear();
-    m_values.SetZero();
-    m_rowSums.SetZero();
-    m_decisionMakerCount = 0;
+    criteria_->clear();
+    decisionMakers_->clear();
+    values_.SetZero();
+    rowSums_.SetZero();
+    decisionMakerCount_ = 0;
 }
 
 void DMWeightCalculator::AddID(ModelItemIDList& list, int id)

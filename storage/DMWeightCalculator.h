@@ -36,14 +36,14 @@ public:
     bool Run(int mode, const wxString& decisionMakerIdList, const wxString& criterionIdList);
     /// Rows of DecisionMaker, all of them or those in the list; 0 on failure.
     int CountDecisionMakers(const wxString& decisionMakerIdList);
-    const std::vector<std::unique_ptr<RecDMWeightQuery>>& GetRows() const { return m_rows; }
+    const std::vector<std::unique_ptr<RecDMWeightQuery>>& GetRows() const { return rows_; }
 
 private:
-    std::int32_t m_decisionMakerId = 0;
-    std::int32_t m_criterionId = 0;
-    double m_value = 0.0;
-    std::int32_t m_type = 0;
-    std::vector<std::unique_ptr<RecDMWeightQuery>> m_rows;
+    std::int32_t decisionMakerId_ = 0;
+    std::int32_t criterionId_ = 0;
+    double value_ = 0.0;
+    std::int32_t type_ = 0;
+    std::vector<std::unique_ptr<RecDMWeightQuery>> rows_;
 };
 
 /// Named query that fills in the names of an id-sorted list.
@@ -58,8 +58,8 @@ public:
     bool LoadNames(ModelItemIDList& list, const wxString& tableName);
 
 private:
-    std::int32_t m_id = 0;
-    wchar_t m_name[TextBufferChars(TextColumnBytes(60))] = {};
+    std::int32_t id_ = 0;
+    wchar_t name_[TextBufferChars(TextColumnBytes(60))] = {};
 };
 
 /// Reads the decision-maker weightings once into a criteria x decision-makers
@@ -90,12 +90,12 @@ public:
     virtual void AddID(ModelItemIDList& list, int id);
 
 private:
-    Matrix m_values;
-    Matrix m_rowSums;
-    std::int32_t m_decisionMakerCount = 0;
-    std::unique_ptr<ModelItemIDList> m_criteria;
-    std::unique_ptr<ModelItemIDList> m_decisionMakers;
-    std::int32_t m_weightingMode = WeightingModeDefault;
-    wxString m_criterionIdList;
-    wxString m_decisionMakerIdList;
+    Matrix values_;
+    Matrix rowSums_;
+    std::int32_t decisionMakerCount_ = 0;
+    std::unique_ptr<ModelItemIDList> criteria_;
+    std::unique_ptr<ModelItemIDList> decisionMakers_;
+    std::int32_t weightingMode_ = WeightingModeDefault;
+    wxString criterionIdList_;
+    wxString decisionMakerIdList_;
 };

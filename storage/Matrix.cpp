@@ -43,15 +43,15 @@ Matrix::Matrix(int rows, int cols, double* data)
 {
     if (rows > 0 && cols > 0 && data)
     {
-        m_data = data;
-        m_rows = rows;
-        m_cols = cols;
+        data_ = data;
+        rows_ = rows;
+        cols_ = cols;
     }
 }
 
 Matrix::Matrix(const Matrix& other)
 {
-    if (Resize(other.m_rows, other.m_cols))
+    if (Resize(other.rows_, other.cols_))
         CopyElementsFrom(other);
 }
 
@@ -66,15 +66,15 @@ Matrix& Matrix::operator=(const Matrix& other)
         CopyElementsFrom(other);
         return *this;
     }
-    const double* src = other.m_data;
+    const double* src = other.data_;
     const std::size_t srcCount = other.ElementCount();
-    const bool overlaps = m_data && src && src < m_data + ElementCount() && m_data < src + srcCount;
+    const bool overlaps = data_ && src && src < data_ + ElementCount() && data_ < src + srcCount;
     if (overlaps)
     {
         Matrix copy(other);
         return *this = copy;
     }
-    if (Resize(other.m_rows, other.m_cols))
+    if (Resize(other.rows_, other.cols_))
         CopyElementsFrom(other);
     return *this;
 }
@@ -86,18 +86,18 @@ Matrix::~Matrix()
 
 void Matrix::Release()
 {
-    if (m_owner)
-        delete[] m_data;
-    m_data = nullptr;
-    m_rows = 0;
-    m_cols = 0;
-    m_owner = false;
+    if (owner_)
+        delete[] data_;
+    data_ = nullptr;
+    rows_ = 0;
+    cols_ = 0;
+    owner_ = false;
 }
 
 void Matrix::CopyElementsFrom(const Matrix& other)
 {
-    if (m_data && other.m_data && SameSize(other))
-        std::memmove(m_data, other.m_data, ElementCount() * sizeof(double));
+    if (data_ && other.data_ && SameSize(other))
+        std::memmove(data_, other.data_, ElementCount() * sizeof(double));
 }
 
 void Matrix::Clear()
@@ -107,10 +107,10 @@ void Matrix::Clear()
 
 void Matrix::Detach()
 {
-    m_data = nullptr;
-    m_rows = 0;
-    m_cols = 0;
-    m_owner = false;
+    data_ = nullptr;
+    rows_ = 0;
+    cols_ = 0;
+    owner_ = false;
 }
 
 bool Matrix::Attach(int rows, int cols, double* data)
@@ -119,20 +119,20 @@ bool Matrix::Attach(int rows, int cols, double* data)
         return false;
     // A buffer we own would be lost once we view another one. Attaching to
     // our own buffer keeps it ours, so it is still freed once.
-    if (m_owner && data != m_data)
+    if (owner_ && data != data_)
     {
-        delete[] m_data;
-        m_owner = false;
+        delete[] data_;
+        owner_ = false;
     }
-    m_data = data;
-    m_rows = rows;
-    m_cols = cols;
+    data_ = data;
+    rows_ = rows;
+    cols_ = cols;
     return true;
 }
 
 bool Matrix::Resize(int rows, int cols)
 {
-    if (rows == m_rows && cols == m_cols && m_data)
+    if (rows == rows_ && cols == cols_ && data_)
     {
         SetZero();
         return true;
@@ -146,19 +146,19 @@ bool Matrix::Resize(int rows, int cols)
     double* data = new (std::nothrow) double[count]();
     if (!data)
         return false;
-    m_data = data;
-    m_rows = rows;
-    m_cols = cols;
-    m_owner = true;
+    data_ = data;
+    rows_ = rows;
+    cols_ = cols;
+    owner_ = true;
     return true;
 }
 
 int Matrix::GetVectorLength() const
 {
-    if (m_rows == 1)
-        return m_cols;
-    if (m_cols == 1)
-        return m_rows;
+    if (rows_ == 1)
+        return cols_;
+    if (cols_ == 1)
+        return rows_;
     return 0;
 }
 
@@ -169,9 +169,9 @@ std::uint32_t Matrix::GetByteSize() const
 
 double* Matrix::At(int r, int c)
 {
-    if (r < 0 || r >= m_rows || c < 0 || c >= m_cols || !m_data)
+    if (r < 0 || r >= rows_ || c < 0 || c >= cols_ || !data_)
         return &g_scratch;
-    return m_data + static_cast<std::size_t>(r) * m_cols + c;
+    return data_ + static_cast<std::size_t>(r) * cols_ + c;
 }
 
 const double* Matrix::At(int r, int c) const
@@ -181,45 +181,45 @@ const double* Matrix::At(int r, int c) const
 
 void Matrix::SetZero()
 {
-    if (!IsEmpty() && m_data)
-        std::fill_n(m_data, ElementCount(), 0.0);
+    if (!IsEmpty() && data_)
+        std::fill_n(data_, ElementCount(), 0.0);
 }
 
 void Matrix::Fill(double v)
 {
-    if (!IsEmpty() && m_data)
-        std::fill_n(m_data, ElementCount(), v);
+    if (!IsEmpty() && data_)
+        std::fill_n(data_, ElementCount(), v);
 }
 
 void Matrix::AddScalar(double v)
 {
-    for (std::size_t i = 0, n = m_data ? ElementCount() : 0; i < n; ++i)
-        m_data[i] += v;
+    for (std::size_t i = 0, n = data_ ? ElementCount() : 0; i < n; ++i)
+        data_[i] += v;
 }
 
 void Matrix::Scale(double f)
 {
-    for (std::size_t i = 0, n = m_data ? ElementCount() : 0; i < n; ++i)
-        m_data[i] *= f;
+    for (std::size_t i = 0, n = data_ ? ElementCount() : 0; i < n; ++i)
+        data_[i] *= f;
 }
 
 void Matrix::Power(double p)
 {
-    for (std::size_t i = 0, n = m_data ? ElementCount() : 0; i < n; ++i)
-        m_data[i] = std::pow(m_data[i], p);
+    for (std::size_t i = 0, n = data_ ? ElementCount() : 0; i < n; ++i)
+        data_[i] = std::pow(data_[i], p);
 }
 
 void Matrix::Abs()
 {
-    for (std::size_t i = 0, n = m_data ? ElementCount() : 0; i < n; ++i)
-        m_data[i] = std::fabs(m_data[i]);
+    for (std::size_t i = 0, n = data_ ? ElementCount() : 0; i < n; ++i)
+        data_[i] = std::fabs(data_[i]);
 }
 
 void Matrix::Reciprocal()
 {
-    for (std::size_t i = 0, n = m_data ? ElementCount() : 0; i < n; ++i)
-        if (m_data[i] != 0.0)
-            m_data[i] = 1.0 / m_data[i];
+    for (std::size_t i = 0, n = data_ ? ElementCount() : 0; i < n; ++i)
+        if (data_[i] != 0.0)
+            data_[i] = 1.0 / data_[i];
 }
 
 void Matrix::Add(const Matrix& other)
@@ -228,7 +228,7 @@ void Matrix::Add(const Matrix& other)
         return;
     // Index loop: `other` may be this matrix.
     for (std::size_t i = 0, n = ElementCount(); i < n; ++i)
-        m_data[i] += other.m_data[i];
+        data_[i] += other.data_[i];
 }
 
 void Matrix::Subtract(const Matrix& other)
@@ -236,61 +236,61 @@ void Matrix::Subtract(const Matrix& other)
     if (IsEmpty() || other.IsEmpty() || !SameSize(other))
         return;
     for (std::size_t i = 0, n = ElementCount(); i < n; ++i)
-        m_data[i] -= other.m_data[i];
+        data_[i] -= other.data_[i];
 }
 
 void Matrix::ZeroRow(int r)
 {
-    if (r < 0 || r >= m_rows)
+    if (r < 0 || r >= rows_)
         return;
-    for (int c = 0; c < m_cols; ++c)
+    for (int c = 0; c < cols_; ++c)
         *At(r, c) = 0.0;
 }
 
 void Matrix::ZeroColumn(int c)
 {
-    if (c < 0 || c >= m_cols)
+    if (c < 0 || c >= cols_)
         return;
-    for (int r = 0; r < m_rows; ++r)
+    for (int r = 0; r < rows_; ++r)
         *At(r, c) = 0.0;
 }
 
 void Matrix::RemoveRow(int r)
 {
-    if (r < 0 || r >= m_rows)
+    if (r < 0 || r >= rows_)
         return;
-    Matrix reduced(m_rows - 1, m_cols);
-    for (int i = 0, dst = 0; i < m_rows; ++i)
+    Matrix reduced(rows_ - 1, cols_);
+    for (int i = 0, dst = 0; i < rows_; ++i)
     {
         if (i == r)
             continue;
-        for (int c = 0; c < m_cols; ++c)
+        for (int c = 0; c < cols_; ++c)
             *reduced.At(dst, c) = *At(i, c);
         ++dst;
     }
-    if (Resize(m_rows - 1, m_cols))
+    if (Resize(rows_ - 1, cols_))
         CopyElementsFrom(reduced);
 }
 
 void Matrix::RemoveColumn(int c)
 {
-    if (c < 0 || c >= m_cols)
+    if (c < 0 || c >= cols_)
         return;
-    Matrix reduced(m_rows, m_cols - 1);
-    for (int r = 0; r < m_rows; ++r)
-        for (int j = 0, dst = 0; j < m_cols; ++j)
+    Matrix reduced(rows_, cols_ - 1);
+    for (int r = 0; r < rows_; ++r)
+        for (int j = 0, dst = 0; j < cols_; ++j)
         {
             if (j == c)
                 continue;
             *reduced.At(r, dst++) = *At(r, j);
         }
-    if (Resize(m_rows, m_cols - 1))
+    if (Resize(rows_, cols_ - 1))
         CopyElementsFrom(reduced);
 }
 
 bool Matrix::Crop(int rows, int cols)
 {
-    if (rows < 1 || rows > m_rows || cols < 1 || cols > m_cols)
+    if (rows < 1 || rows > rows_ || cols < 1 || cols > cols_)
         return false;
     Matrix block(rows, cols);
     for (int r = 0; r < rows; ++r)
@@ -305,31 +305,31 @@ void Matrix::Transpose()
 {
     if (IsEmpty())
         return;
-    Matrix turned(m_cols, m_rows);
-    for (int r = 0; r < m_rows; ++r)
-        for (int c = 0; c < m_cols; ++c)
+    Matrix turned(cols_, rows_);
+    for (int r = 0; r < rows_; ++r)
+        for (int c = 0; c < cols_; ++c)
             *turned.At(c, r) = *At(r, c);
-    if (Resize(turned.m_rows, turned.m_cols))
+    if (Resize(turned.rows_, turned.cols_))
         CopyElementsFrom(turned);
 }
 
 void Matrix::SetIdentity()
 {
     SetZero();
-    for (int i = 0, n = std::min(m_rows, m_cols); i < n; ++i)
+    for (int i = 0, n = std::min(rows_, cols_); i < n; ++i)
         *At(i, i) = 1.0;
 }
 
 void Matrix::Multiply(const Matrix& other, Matrix& out) const
 {
-    if (m_rows == 0 || m_cols == 0 || other.m_rows == 0 || other.m_cols == 0 || m_cols != other.m_rows)
+    if (rows_ == 0 || cols_ == 0 || other.rows_ == 0 || other.cols_ == 0 || cols_ != other.rows_)
         return;
     IntoResult(*this, &other, out, [&](Matrix& result) {
-        if (!result.Resize(m_rows, other.m_cols))
+        if (!result.Resize(rows_, other.cols_))
             return;
-        for (int i = 0; i < m_rows; ++i)
-            for (int j = 0; j < other.m_cols; ++j)
-                for (int k = 0; k < m_cols; ++k)
+        for (int i = 0; i < rows_; ++i)
+            for (int j = 0; j < other.cols_; ++j)
+                for (int k = 0; k < cols_; ++k)
                     *result.At(i, j) += *At(i, k) * *other.At(k, j);
     });
 }
@@ -339,43 +339,43 @@ void Matrix::ElementProduct(const Matrix& other, Matrix& out) const
     if (IsEmpty() || other.IsEmpty() || !SameSize(other))
         return;
     IntoResult(*this, &other, out, [&](Matrix& result) {
-        if (!result.Resize(m_rows, m_cols))
+        if (!result.Resize(rows_, cols_))
             return;
         for (std::size_t i = 0, n = ElementCount(); i < n; ++i)
-            result.m_data[i] = other.m_data[i] * m_data[i];
+            result.data_[i] = other.data_[i] * data_[i];
     });
 }
 
 void Matrix::ConcatColumns(const Matrix& other, Matrix& out) const
 {
-    if (IsEmpty() || m_rows != other.m_rows)
+    if (IsEmpty() || rows_ != other.rows_)
         return;
     IntoResult(*this, &other, out, [&](Matrix& result) {
-        if (!result.Resize(m_rows, m_cols + other.m_cols))
+        if (!result.Resize(rows_, cols_ + other.cols_))
             return;
-        for (int r = 0; r < m_rows; ++r)
+        for (int r = 0; r < rows_; ++r)
         {
-            for (int c = 0; c < m_cols; ++c)
+            for (int c = 0; c < cols_; ++c)
                 *result.At(r, c) = *At(r, c);
-            for (int c = 0; c < other.m_cols; ++c)
-                *result.At(r, m_cols + c) = *other.At(r, c);
+            for (int c = 0; c < other.cols_; ++c)
+                *result.At(r, cols_ + c) = *other.At(r, c);
         }
     });
 }
 
 void Matrix::ConcatRows(const Matrix& other, Matrix& out) const
 {
-    if (IsEmpty() || m_cols != other.m_cols)
+    if (IsEmpty() || cols_ != other.cols_)
         return;
     IntoResult(*this, &other, out, [&](Matrix& result) {
-        if (!result.Resize(m_rows + other.m_rows, m_cols))
+        if (!result.Resize(rows_ + other.rows_, cols_))
             return;
-        for (int r = 0; r < m_rows; ++r)
-            for (int c = 0; c < m_cols; ++c)
+        for (int r = 0; r < rows_; ++r)
+            for (int c = 0; c < cols_; ++c)
                 *result.At(r, c) = *At(r, c);
-        for (int r = 0; r < other.m_rows; ++r)
-            for (int c = 0; c < m_cols; ++c)
-                *result.At(m_rows + r, c) = *other.At(r, c);
+        for (int r = 0; r < other.rows_; ++r)
+            for (int c = 0; c < cols_; ++c)
+                *result.At(rows_ + r, c) = *other.At(r, c);
     });
 }
 
@@ -384,37 +384,37 @@ void Matrix::Sign(Matrix& out) const
     if (IsEmpty())
         return;
     IntoResult(*this, nullptr, out, [&](Matrix& result) {
-        if (!result.Resize(m_rows, m_cols))
+        if (!result.Resize(rows_, cols_))
             return;
         for (std::size_t i = 0, n = ElementCount(); i < n; ++i)
         {
-            const double x = m_data[i];
-            result.m_data[i] = x > 0.0 ? 1.0 : (x == 0.0 ? 0.0 : -1.0);
+            const double x = data_[i];
+            result.data_[i] = x > 0.0 ? 1.0 : (x == 0.0 ? 0.0 : -1.0);
         }
     });
 }
 
 int Matrix::GetRow(int r, Matrix& out) const
 {
-    if (IsEmpty() || r < 0 || r >= m_rows)
+    if (IsEmpty() || r < 0 || r >= rows_)
         return 0;
     IntoResult(*this, nullptr, out, [&](Matrix& result) {
-        if (!result.Resize(1, m_cols))
+        if (!result.Resize(1, cols_))
             return;
-        for (int c = 0; c < m_cols; ++c)
+        for (int c = 0; c < cols_; ++c)
             *result.At(0, c) = *At(r, c);
     });
-    return m_cols;
+    return cols_;
 }
 
 void Matrix::GetColumn(int c, Matrix& out) const
 {
-    if (IsEmpty() || c < 0 || c >= m_cols)
+    if (IsEmpty() || c < 0 || c >= cols_)
         return;
     IntoResult(*this, nullptr, out, [&](Matrix& result) {
-        if (!result.Resize(1, m_rows))
+        if (!result.Resize(1, rows_))
             return;
-        for (int r = 0; r < m_rows; ++r)
+        for (int r = 0; r < rows_; ++r)
             *result.At(0, r) = *At(r, c);
     });
 }
@@ -433,84 +433,84 @@ void Matrix::MakeDiagonal(const Matrix& v, int k)
         for (int i = 0; i < n; ++i)
         {
             if (k >= 0)
-                *result.At(i, i + k) = v.m_data[i];
+                *result.At(i, i + k) = v.data_[i];
             else
-                *result.At(i - k, i) = v.m_data[i];
+                *result.At(i - k, i) = v.data_[i];
         }
     });
 }
 
 double Matrix::GetMax() const
 {
-    const std::size_t n = m_data ? ElementCount() : 0;
+    const std::size_t n = data_ ? ElementCount() : 0;
     if (n == 0)
         return 0.0;
-    double best = m_data[0];
+    double best = data_[0];
     for (std::size_t i = 1; i < n; ++i)
-        if (m_data[i] > best)
-            best = m_data[i];
+        if (data_[i] > best)
+            best = data_[i];
     return best;
 }
 
 double Matrix::GetMin() const
 {
-    const std::size_t n = m_data ? ElementCount() : 0;
+    const std::size_t n = data_ ? ElementCount() : 0;
     if (n == 0)
         return 0.0;
-    double best = m_data[0];
+    double best = data_[0];
     for (std::size_t i = 1; i < n; ++i)
-        if (m_data[i] < best)
-            best = m_data[i];
+        if (data_[i] < best)
+            best = data_[i];
     return best;
 }
 
 double Matrix::StdDev() const
 {
-    const std::size_t count = m_data ? ElementCount() : 0;
+    const std::size_t count = data_ ? ElementCount() : 0;
     const double n = count > 0 ? static_cast<double>(count) : 1.0;
     double sum = 0.0;
     for (std::size_t i = 0; i < count; ++i)
-        sum += m_data[i];
+        sum += data_[i];
     const double mean = sum / n;
     double squares = 0.0;
     for (std::size_t i = 0; i < count; ++i)
-        squares += (m_data[i] - mean) * (m_data[i] - mean);
+        squares += (data_[i] - mean) * (data_[i] - mean);
     return std::sqrt(squares / n);
 }
 
 double Matrix::VectorSum() const
 {
     double sum = 0.0;
-    for (int i = 0, n = m_data ? GetVectorLength() : 0; i < n; ++i)
-        sum += m_data[i];
+    for (int i = 0, n = data_ ? GetVectorLength() : 0; i < n; ++i)
+        sum += data_[i];
     return sum;
 }
 
 double Matrix::VectorNorm() const
 {
     double sum = 0.0;
-    for (int i = 0, n = m_data ? GetVectorLength() : 0; i < n; ++i)
-        sum += m_data[i] * m_data[i];
+    for (int i = 0, n = data_ ? GetVectorLength() : 0; i < n; ++i)
+        sum += data_[i] * data_[i];
     return std::sqrt(sum);
 }
 
 double Matrix::VectorProduct() const
 {
-    const int n = m_data ? GetVectorLength() : 0;
+    const int n = data_ ? GetVectorLength() : 0;
     if (n <= 0)
         return 0.0;
     double product = 1.0;
     for (int i = 0; i < n; ++i)
-        product *= m_data[i];
+        product *= data_[i];
     return product;
 }
 
 void Matrix::Print(const wxString& title, bool fixed) const
 {
     std::printf("%s\n", static_cast<const char*>(title.utf8_str()));
-    for (int r = 0; r < m_rows; ++r)
+    for (int r = 0; r < rows_; ++r)
     {
-        for (int c = 0; c < m_cols; ++c)
+        for (int c = 0; c < cols_; ++c)
             std::printf(fixed ? "%.3f   " : "%e   ", *At(r, c));
         std::printf("\n");
     }

@@ -34,13 +34,13 @@ public:
     /// size is below 1 or the memory cannot be had.
     bool Resize(int rows, int cols);
 
-    int GetRows() const { return m_rows; }
-    int GetCols() const { return m_cols; }
-    double* GetData() { return m_data; }
-    const double* GetData() const { return m_data; }
-    bool IsEmpty() const { return m_rows == 0 || m_cols == 0; }
-    bool IsVector() const { return m_rows == 1 || m_cols == 1; }
-    bool SameSize(const Matrix& other) const { return m_rows == other.m_rows && m_cols == other.m_cols; }
+    int GetRows() const { return rows_; }
+    int GetCols() const { return cols_; }
+    double* GetData() { return data_; }
+    const double* GetData() const { return data_; }
+    bool IsEmpty() const { return rows_ == 0 || cols_ == 0; }
+    bool IsVector() const { return rows_ == 1 || cols_ == 1; }
+    bool SameSize(const Matrix& other) const { return rows_ == other.rows_ && cols_ == other.cols_; }
     /// Length of a 1 x n or n x 1 matrix; 0 for any other shape.
     int GetVectorLength() const;
     std::uint32_t GetByteSize() const;
@@ -96,12 +96,12 @@ public:
     void Print(const wxString& title, bool fixed) const;
 
 private:
-    std::size_t ElementCount() const { return static_cast<std::size_t>(m_rows) * static_cast<std::size_t>(m_cols); }
+    std::size_t ElementCount() const { return static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_); }
     void Release();
     void CopyElementsFrom(const Matrix& other);
 
-    double* m_data = nullptr;
-    std::int32_t m_rows = 0;
-    std::int32_t m_cols = 0;
-    bool m_owner = false;
+    double* data_ = nullptr;
+    std::int32_t rows_ = 0;
+    std::int32_t cols_ = 0;
+    bool owner_ = false;
 };

@@ -26,57 +26,57 @@ void SolutionContainer::Reset()
 
 SolutionValueList& SolutionContainer::GetValues()
 {
-    return m_values;
+    return values_;
 }
 
 bool SolutionContainer::HasValues() const
 {
-    return !m_values.empty();
+    return !values_.empty();
 }
 
 void SolutionContainer::ClearValues()
 {
-    m_values.clear();
-    m_status = 1;
+    values_.clear();
+    status_ = 1;
 }
 
 void SolutionContainer::SetStatus(int status)
 {
-    m_status = status;
+    status_ = status;
 }
 
 int SolutionContainer::GetStatus() const
 {
-    return m_status;
+    return status_;
 }
 
 SolvabilityRecord& SolutionContainer::GetSolvability()
 {
-    return m_solvability;
+    return solvability_;
 }
 
 void SolutionContainer::ClearSolvability()
 {
-    m_solvability.items.clear();
-    m_solvability.kind = 0;
-    m_solvability.criterionNamed = 0;
-    m_solvability.criterionId = 0;
-    m_solvability.solvable = 0;
+    solvability_.items.clear();
+    solvability_.kind = 0;
+    solvability_.criterionNamed = 0;
+    solvability_.criterionId = 0;
+    solvability_.solvable = 0;
 }
 
 UnmeasuredNodeList& SolutionContainer::GetUnmeasuredNodes()
 {
-    return m_nodes;
+    return nodes_;
 }
 
 bool SolutionContainer::HasUnmeasuredNodes() const
 {
-    return !m_nodes.empty();
+    return !nodes_.empty();
 }
 
 void SolutionContainer::ClearUnmeasuredNodes()
 {
-    m_nodes.clear();
+    nodes_.clear();
 }
 
 int CompareSolutionValues(const SolutionValue* a, const SolutionValue* b)
@@ -123,21 +123,21 @@ int CompareSolutionValueNames(const SolutionValue* a, const SolutionValue* b)
 
 SolutionRanking::SolutionRanking(const SolutionValueList& values)
 {
-    m_sorted.reserve(values.size());
+    sorted_.reserve(values.size());
     for (const auto& row : values)
         if (row)
-            m_sorted.push_back(row.get());
-    SortSolutionValues(m_sorted, CompareSolutionValues);
+            sorted_.push_back(row.get());
+    SortSolutionValues(sorted_, CompareSolutionValues);
 
-    m_ranks.reserve(m_sorted.size());
+    ranks_.reserve(sorted_.size());
     int rank = 0;
-    for (std::size_t i = 0; i < m_sorted.size(); ++i)
+    for (std::size_t i = 0; i < sorted_.size(); ++i)
     {
         // Dense ranks: only an exactly different value moves on, so rows that
         // sort together by tolerance may still hold different ranks.
-        if (i == 0 || m_sorted[i]->value != m_sorted[i - 1]->value)
+        if (i == 0 || sorted_[i]->value != sorted_[i - 1]->value)
             ++rank;
-        m_ranks.push_back(rank);
+        ranks_.push_back(rank);
     }
 }
 
@@ -145,8 +145,8 @@ int SolutionRanking::GetRank(const SolutionValue* value) const
 {
     if (!value)
         return 0;
-    for (std::size_t i = 0; i < m_sorted.size(); ++i)
-        if (m_sorted[i] == value)
-            return m_ranks[i];
+    for (std::size_t i = 0; i < sorted_.size(); ++i)
+        if (sorted_[i] == value)
+            return ranks_[i];
     return 0;
 }

@@ -85,10 +85,10 @@ public:
     virtual void ClearUnmeasuredNodes();
 
 private:
-    SolutionValueList m_values;
-    SolvabilityRecord m_solvability;
-    UnmeasuredNodeList m_nodes;
-    int m_status = 0;
+    SolutionValueList values_;
+    SolvabilityRecord solvability_;
+    UnmeasuredNodeList nodes_;
+    int status_ = 0;
 };
 
 /// Sort order of result rows: higher value first, values closer than one
@@ -147,9 +147,9 @@ public:
 
     /// Rank of the row (found by identity); 0 for null or a row not ranked.
     int GetRank(const SolutionValue* value) const;
-    const std::vector<const SolutionValue*>& GetSorted() const { return m_sorted; }
+    const std::vector<const SolutionValue*>& GetSorted() const { return sorted_; }
 
 private:
-    std::vector<int> m_ranks;
-    std::vector<const SolutionValue*> m_sorted;
+    std::vector<int> ranks_;
+    std::vector<const SolutionValue*> sorted_;
 };

@@ -30,16 +30,16 @@ class TestModel
 public:
     explicit TestModel(const wxString& name = L"model")
     {
-        m_path = wxFileName(testenv::TempDir(), name + L".orvex").GetFullPath();
-        if (wxFileExists(m_path))
-            wxRemoveFile(m_path);
-        EXPECT_TRUE(m_db.OpenAs(m_path, wxString(), wxString(), 2));
-        EXPECT_TRUE(m_db.CreateSchema());
+        path_ = wxFileName(testenv::TempDir(), name + L".orvex").GetFullPath();
+        if (wxFileExists(path_))
+            wxRemoveFile(path_);
+        EXPECT_TRUE(db_.OpenAs(path_, wxString(), wxString(), 2));
+        EXPECT_TRUE(db_.CreateSchema());
     }
 
-    DBManager& Db() { return m_db; }
-    const SchemaTables& Tables() { return m_db.GetTables(); }
-    const wxString& Path() const { return m_path; }
+    DBManager& Db() { return db_; }
+    const SchemaTables& Tables() { return db_.GetTables(); }
+    const wxString& Path() const { return path_; }
 
     int Alternative(const wxString& name, bool reference = false)
     {
@@ -86,7 +86,7 @@ public:
             v.Val = value;
             EXPECT_TRUE(v.Insert());
         }
-        m_db.CommitTrans();
+        db_.CommitTrans();
         return ruler;
     }
 
@@ -99,7 +99,7 @@ public:
         t.DMOwnerID = decisionMaker;
         t.DMEvaluatorID = decisionMaker;
         t.CriterionID = criterion;
-        SetTextBuffer(t.Name, name.empty() ? wxString::Format(L"Weighting %d", m_nextWeighting++) : name);
+        SetTextBuffer(t.Name, name.empty() ? wxString::Format(L"Weighting %d", nextWeighting_++) : name);
         const int ruler = Inserted(t);
         for (const auto& [child, value] : values)
         {
@@ -109,7 +109,7 @@ public:
             v.Val = value;
             EXPECT_TRUE(v.Insert());
         }
-        m_db.CommitTrans();
+        db_.CommitTrans();
         return ruler;
     }
 
@@ -130,7 +130,7 @@ public:
             v.Val = value;
             EXPECT_TRUE(v.Insert());
         }
-        m_db.CommitTrans();
+        db_.CommitTrans();
     }
 
     void CriterionWeight(int decisionMaker, int criterion, double global, double local)
@@ -141,13 +141,13 @@ public:
         t.GlobalWeight = global;
         t.LocalWeight = local;
         EXPECT_TRUE(t.Insert());
-        m_db.CommitTrans();
+        db_.CommitTrans();
     }
 
     void Exec(const wxString& sql)
     {
-        EXPECT_TRUE(m_db.GetConnection()->ExecSql(sql)) << sql;
-        m_db.CommitTrans();
+        EXPECT_TRUE(db_.GetConnection()->ExecSql(sql)) << sql;
+        db_.CommitTrans();
     }
 
     struct Weight
@@ -171,7 +171,7 @@ public:
             if (!rows.emplace(WeightKey(t.DecisionMakerID, t.CriterionID), Weight{t.GlobalWeight, t.LocalWeight})
                      .second)
                 ++twice;
-        m_db.CommitTrans();
+        db_.CommitTrans();
         if (duplicates)
             *duplicates = twice;
         return rows;
@@ -183,13 +183,13 @@ private:
     {
         EXPECT_TRUE(t.Insert());
         const int id = t.GetMaxOID();
-        m_db.CommitTrans();
+        db_.CommitTrans();
         return id;
     }
 
-    wxString m_path;
-    DBManager m_db;
-    int m_nextWeighting = 1;
+    wxString path_;
+    DBManager db_;
+    int nextWeighting_ = 1;
 };
 
 /// The eight entry points, looked up by name in the module loaded by its
@@ -199,7 +199,7 @@ class VLMModule
 public:
     VLMModule()
     {
-        if (!m_library.Load(ORVEX_VLMLIB_PATH, wxDL_NOW | wxDL_VERBATIM))
+        if (!library_.Load(ORVEX_VLMLIB_PATH, wxDL_NOW | wxDL_VERBATIM))
             return;
         createSolver = Symbol<VLMCreateSolverFn>(L"VLMCreateSolver");
         releaseSolver = Symbol<VLMReleaseSolverFn>(L"VLMReleaseSolver");
@@ -230,10 +230,10 @@ private:
     template <typename Fn>
     Fn Symbol(const wchar_t* name)
     {
-        return reinterpret_cast<Fn>(m_library.GetSymbol(name));
+        return reinterpret_cast<Fn>(library_.GetSymbol(name));
     }
 
-    wxDynamicLibrary m_library;
+    wxDynamicLibrary library_;
 };
 
 /// Records every progress report and answers false at the chosen call
@@ -241,17 +241,17 @@ private:
 class RecordingListener : public SolverListener
 {
 public:
-    explicit RecordingListener(int stopAt = 0) : m_stopAt(stopAt) {}
+    explicit RecordingListener(int stopAt = 0) : stopAt_(stopAt) {}
     bool Progress(int percent) override
     {
         reports.push_back(percent);
-        return static_cast<int>(reports.size()) != m_stopAt;
+        return static_cast<int>(reports.size()) != stopAt_;
     }
 
     std::vector<int> reports;
 
 private:
-    int m_stopAt;
+    int stopAt_;
 };
 
 }  // namespace solvertest
