@@ -11,7 +11,9 @@
 #include <wx/filefn.h>
 #include <wx/translation.h>
 
-Application::Application() { InitConfig(); }
+Application::Application() {
+    InitConfig();
+}
 
 Application::~Application() {
     // The windows are gone by now; the toolkit destroyed them.

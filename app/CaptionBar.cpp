@@ -15,13 +15,14 @@ const wxString kEllipsis = wxS("...");
 const wxString kJoin = wxS("  ");
 
 wxFont CaptionFont() {
-    return wxFont(12, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false,
-                  UiTexts::CaptionFontFace);
+    return wxFont(12, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, UiTexts::CaptionFontFace);
 }
 
 // Halves rounding down, also for a text taller than the bar.
-int FloorHalf(int value) { return value >= 0 ? value / 2 : -((1 - value) / 2); }
-}  // namespace
+int FloorHalf(int value) {
+    return value >= 0 ? value / 2 : -((1 - value) / 2);
+}
+} // namespace
 
 wxBEGIN_EVENT_TABLE(CaptionBar, wxWindow)
     EVT_PAINT(CaptionBar::OnPaint)
@@ -111,7 +112,9 @@ void CaptionBar::Draw(wxDC& dc, int w, int h) const {
 }
 
 CaptionBar::PartialExtents CaptionBar::MeasureWith(wxDC& dc) {
-    return [&dc](const wxString& text, wxArrayInt& widths) { return dc.GetPartialTextExtents(text, widths); };
+    return [&dc](const wxString& text, wxArrayInt& widths) {
+        return dc.GetPartialTextExtents(text, widths);
+    };
 }
 
 wxString CaptionBar::FitText(const wxString& text, int width) const {

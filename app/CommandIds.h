@@ -18,4 +18,4 @@ inline constexpr int HelpIndex = 10901;
 inline constexpr int HelpSearch = 10902;
 inline constexpr int HelpAbout = 10903;
 inline constexpr int HelpQuickstart = 10904;
-}  // namespace CommandIds
+} // namespace CommandIds

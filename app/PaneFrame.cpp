@@ -30,7 +30,7 @@ PaneFrame::DocumentLauncher& Launcher() {
     static PaneFrame::DocumentLauncher launcher = LaunchWithDesktop;
     return launcher;
 }
-}  // namespace
+} // namespace
 
 wxBEGIN_EVENT_TABLE(PaneFrame, wxFrame)
     EVT_SPLITTER_SASH_POS_CHANGED(PaneFrame::ID_VERT_SPLITTER, PaneFrame::OnVertSashChanged)
@@ -57,8 +57,8 @@ wxBEGIN_EVENT_TABLE(PaneFrame, wxFrame)
 wxEND_EVENT_TABLE()
 
 PaneFrame::PaneFrame()
-    : wxFrame(nullptr, ID_FRAME, ProductSettingsKeys::AppTitle, wxDefaultPosition, wxDefaultSize,
-              wxDEFAULT_FRAME_STYLE, wxS("frame")) {}
+    : wxFrame(nullptr, ID_FRAME, ProductSettingsKeys::AppTitle, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
+              wxS("frame")) {}
 
 void PaneFrame::SetDocumentLauncher(DocumentLauncher launcher) {
     Launcher() = launcher ? std::move(launcher) : DocumentLauncher(LaunchWithDesktop);
@@ -66,18 +66,42 @@ void PaneFrame::SetDocumentLauncher(DocumentLauncher launcher) {
 
 // ---- Hooks with their defaults --------------------------------------------
 
-wxWindow* PaneFrame::GetNavigationPage(int) { return nullptr; }
-wxWindow* PaneFrame::GetContentPage(int) { return nullptr; }
-wxWindow* PaneFrame::GetHeaderWindow() { return nullptr; }
-int PaneFrame::GetContentPageCount() const { return 2; }
-int PaneFrame::GetNavigationPageCount() const { return 2; }
-int PaneFrame::GetMinimumPaneSize() const { return 20; }
-int PaneFrame::GetDefaultNavigationWidth() const { return 150; }
-int PaneFrame::GetDefaultOutputHeight() const { return 150; }
-int PaneFrame::GetStatusFieldCount() const { return 3; }
-wxString PaneFrame::GetContentPageLabel(int) const { return wxString(); }
-wxString PaneFrame::GetNavigationPageLabel(int) const { return wxString(); }
-int PaneFrame::GetNavigationNotebookStyle() const { return wxNB_BOTTOM; }
+wxWindow* PaneFrame::GetNavigationPage(int) {
+    return nullptr;
+}
+wxWindow* PaneFrame::GetContentPage(int) {
+    return nullptr;
+}
+wxWindow* PaneFrame::GetHeaderWindow() {
+    return nullptr;
+}
+int PaneFrame::GetContentPageCount() const {
+    return 2;
+}
+int PaneFrame::GetNavigationPageCount() const {
+    return 2;
+}
+int PaneFrame::GetMinimumPaneSize() const {
+    return 20;
+}
+int PaneFrame::GetDefaultNavigationWidth() const {
+    return 150;
+}
+int PaneFrame::GetDefaultOutputHeight() const {
+    return 150;
+}
+int PaneFrame::GetStatusFieldCount() const {
+    return 3;
+}
+wxString PaneFrame::GetContentPageLabel(int) const {
+    return wxString();
+}
+wxString PaneFrame::GetNavigationPageLabel(int) const {
+    return wxString();
+}
+int PaneFrame::GetNavigationNotebookStyle() const {
+    return wxNB_BOTTOM;
+}
 
 int PaneFrame::GetSelectedContentPage() const {
     return ReadConfigLong(ProductSettingsKeys::UiSelContentTabValue, 0);
@@ -89,10 +113,10 @@ int PaneFrame::GetSelectedNavigationPage() const {
 
 wxWindow* PaneFrame::CreateOutputPane() {
     if (!outputText_) {
-        outputText_ = new wxTextCtrl(horzSplitter_ ? static_cast<wxWindow*>(horzSplitter_) : this,
-                                     ID_OUTPUT_TEXT, wxString(), wxDefaultPosition, wxDefaultSize,
-                                     wxTE_MULTILINE | wxTE_READONLY | wxHSCROLL | wxBORDER_SIMPLE,
-                                     wxDefaultValidator, wxS("text"));
+        outputText_ = new wxTextCtrl(horzSplitter_ ? static_cast<wxWindow*>(horzSplitter_) : this, ID_OUTPUT_TEXT,
+                                     wxString(), wxDefaultPosition, wxDefaultSize,
+                                     wxTE_MULTILINE | wxTE_READONLY | wxHSCROLL | wxBORDER_SIMPLE, wxDefaultValidator,
+                                     wxS("text"));
     }
     return outputText_;
 }
@@ -100,8 +124,8 @@ wxWindow* PaneFrame::CreateOutputPane() {
 wxAuiNotebook* PaneFrame::CreateContentNotebook() {
     if (contentNotebook_)
         return contentNotebook_;
-    contentNotebook_ = new wxAuiNotebook(vertSplitter_, ID_CONTENT_NOTEBOOK, wxDefaultPosition, wxDefaultSize,
-                                         wxAUI_NB_DEFAULT_STYLE);
+    contentNotebook_ =
+        new wxAuiNotebook(vertSplitter_, ID_CONTENT_NOTEBOOK, wxDefaultPosition, wxDefaultSize, wxAUI_NB_DEFAULT_STYLE);
     const int selected = GetSelectedContentPage();
     for (int i = 0; i < GetContentPageCount(); ++i) {
         // A frame that offers fewer pages than it counts leaves gaps, not holes.
@@ -114,9 +138,8 @@ wxAuiNotebook* PaneFrame::CreateContentNotebook() {
 wxNotebook* PaneFrame::CreateNavigationNotebook() {
     if (navigationNotebook_)
         return navigationNotebook_;
-    navigationNotebook_ = new wxNotebook(vertSplitter_, ID_NAVIGATION_NOTEBOOK, wxDefaultPosition,
-                                         wxDefaultSize, GetNavigationNotebookStyle(),
-                                         wxS("navigation notebook"));
+    navigationNotebook_ = new wxNotebook(vertSplitter_, ID_NAVIGATION_NOTEBOOK, wxDefaultPosition, wxDefaultSize,
+                                         GetNavigationNotebookStyle(), wxS("navigation notebook"));
     const int selected = GetSelectedNavigationPage();
     for (int i = 0; i < GetNavigationPageCount(); ++i) {
         if (wxWindow* page = GetNavigationPage(i))
@@ -190,7 +213,9 @@ void PaneFrame::ShowOutputPane(bool show) {
     }
 }
 
-bool PaneFrame::IsOutputPaneShown() const { return outputText_ && outputText_->IsShown(); }
+bool PaneFrame::IsOutputPaneShown() const {
+    return outputText_ && outputText_->IsShown();
+}
 
 void PaneFrame::ShowStatusBar(bool show) {
     wxStatusBar* bar = GetStatusBar();
@@ -252,20 +277,40 @@ void PaneFrame::ClearOutput() {
 
 // ---- Event handlers --------------------------------------------------------
 
-void PaneFrame::OnVertSashChanged(wxSplitterEvent& event) { vertSashPosition_ = event.GetSashPosition(); }
+void PaneFrame::OnVertSashChanged(wxSplitterEvent& event) {
+    vertSashPosition_ = event.GetSashPosition();
+}
 
-void PaneFrame::OnHorzSashChanged(wxSplitterEvent& event) { horzSashPosition_ = event.GetSashPosition(); }
+void PaneFrame::OnHorzSashChanged(wxSplitterEvent& event) {
+    horzSashPosition_ = event.GetSashPosition();
+}
 
-void PaneFrame::OnExit(wxCommandEvent&) { Close(false); }
+void PaneFrame::OnExit(wxCommandEvent&) {
+    Close(false);
+}
 
-void PaneFrame::OnViewToolbar(wxCommandEvent&) { ShowToolBar(!IsToolBarShown()); }
-void PaneFrame::OnViewStatusBar(wxCommandEvent&) { ShowStatusBar(!IsStatusBarShown()); }
-void PaneFrame::OnViewNavigationPane(wxCommandEvent&) { ShowNavigationPane(!IsNavigationPaneShown()); }
-void PaneFrame::OnViewContentPane(wxCommandEvent&) { ShowContentPane(!IsContentPaneShown()); }
-void PaneFrame::OnViewOutputPane(wxCommandEvent&) { ShowOutputPane(!IsOutputPaneShown()); }
+void PaneFrame::OnViewToolbar(wxCommandEvent&) {
+    ShowToolBar(!IsToolBarShown());
+}
+void PaneFrame::OnViewStatusBar(wxCommandEvent&) {
+    ShowStatusBar(!IsStatusBarShown());
+}
+void PaneFrame::OnViewNavigationPane(wxCommandEvent&) {
+    ShowNavigationPane(!IsNavigationPaneShown());
+}
+void PaneFrame::OnViewContentPane(wxCommandEvent&) {
+    ShowContentPane(!IsContentPaneShown());
+}
+void PaneFrame::OnViewOutputPane(wxCommandEvent&) {
+    ShowOutputPane(!IsOutputPaneShown());
+}
 
-void PaneFrame::OnUpdateViewToolbar(wxUpdateUIEvent& event) { event.Check(IsToolBarShown()); }
-void PaneFrame::OnUpdateViewStatusBar(wxUpdateUIEvent& event) { event.Check(IsStatusBarShown()); }
+void PaneFrame::OnUpdateViewToolbar(wxUpdateUIEvent& event) {
+    event.Check(IsToolBarShown());
+}
+void PaneFrame::OnUpdateViewStatusBar(wxUpdateUIEvent& event) {
+    event.Check(IsStatusBarShown());
+}
 
 // Each toggle is usable only while the other pane shows, so both are never hidden.
 void PaneFrame::OnUpdateViewNavigationPane(wxUpdateUIEvent& event) {
@@ -278,7 +323,9 @@ void PaneFrame::OnUpdateViewContentPane(wxUpdateUIEvent& event) {
     event.Enable(IsNavigationPaneShown());
 }
 
-void PaneFrame::OnUpdateViewOutputPane(wxUpdateUIEvent& event) { event.Check(IsOutputPaneShown()); }
+void PaneFrame::OnUpdateViewOutputPane(wxUpdateUIEvent& event) {
+    event.Check(IsOutputPaneShown());
+}
 
 void PaneFrame::OnHelpContents(wxCommandEvent&) {
     if (helpController_)
@@ -293,8 +340,7 @@ void PaneFrame::OnHelpIndex(wxCommandEvent&) {
 void PaneFrame::OnHelpSearch(wxCommandEvent&) {
     if (!helpController_)
         return;
-    const wxString keyword =
-        wxGetTextFromUser(_("Search for?"), _("Search help for keyword"), wxString(), this);
+    const wxString keyword = wxGetTextFromUser(_("Search for?"), _("Search help for keyword"), wxString(), this);
     if (!keyword.empty())
         helpController_->KeywordSearch(keyword, wxHELP_SEARCH_ALL);
 }

@@ -27,7 +27,7 @@ void RegisterHelpHandlers() {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
 }
-}  // namespace
+} // namespace
 
 ShellFrame::ShellFrame(RegistrySettings* settings) : settings_(settings) {
     if (settings_)

@@ -26,30 +26,25 @@ constexpr int kNoItem = 2147483647;
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since)
-{
+double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
 template <typename Table>
-int Insert(Table& table)
-{
+int Insert(Table& table) {
     return table.Insert() ? table.GetMaxOID() : 0;
 }
 
-class QuietListener : public SolverListener
-{
+class QuietListener : public SolverListener {
 public:
-    bool Progress(int percent) override
-    {
+    bool Progress(int percent) override {
         last = percent;
         return true;
     }
     int last = -1;
 };
 
-struct Model
-{
+struct Model {
     std::vector<int> alternatives;
     std::vector<int> decisionMakers;
     std::vector<wxString> decisionMakerNames;
@@ -57,8 +52,7 @@ struct Model
     long values = 0;
 };
 
-bool Build(DBManager& db, Model& model)
-{
+bool Build(DBManager& db, Model& model) {
     const SchemaTables& t = db.GetTables();
     wxSQLite3Database* sqlite = db.GetConnection()->GetDatabase();
     std::mt19937 random(20240607);
@@ -144,12 +138,11 @@ bool Build(DBManager& db, Model& model)
 }
 
 // Every rating value once, straight through SQLite: the floor for any solve.
-double PlainScan(DBManager& db, long& rows)
-{
+double PlainScan(DBManager& db, long& rows) {
     double sum = 0.0;
     rows = 0;
-    wxSQLite3ResultSet values = db.GetConnection()->GetDatabase()->ExecuteQuery(
-        "SELECT RulerID, AlternativeID, Val FROM RulerValues");
+    wxSQLite3ResultSet values =
+        db.GetConnection()->GetDatabase()->ExecuteQuery("SELECT RulerID, AlternativeID, Val FROM RulerValues");
     while (values.NextRow()) {
         sum += values.GetInt(0) + values.GetInt(1) + values.GetDouble(2);
         ++rows;
@@ -158,10 +151,9 @@ double PlainScan(DBManager& db, long& rows)
     return sum;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     wxInitializer initializer(argc, argv);
     if (!initializer.IsOk())
         return 1;
@@ -197,8 +189,8 @@ int main(int argc, char** argv)
         Clock::time_point start = Clock::now();
         if (!Build(db, model))
             return 1;
-        std::printf("model: %d alternatives, %d leaf criteria, %d decision makers, %ld rating values\n",
-                    kAlternatives, kBranches * kLeavesPerBranch, kDecisionMakers, model.values);
+        std::printf("model: %d alternatives, %d leaf criteria, %d decision makers, %ld rating values\n", kAlternatives,
+                    kBranches * kLeavesPerBranch, kDecisionMakers, model.values);
         std::printf("build:              %8.3f s\n", Seconds(start));
 
         long rows = 0;
@@ -222,8 +214,8 @@ int main(int argc, char** argv)
             generated = wgGenerate(generator, model.decisionMakerNames[i], &defaultsUsed, &container);
         }
         const double weights = Seconds(start);
-        std::printf("weight generation:  %8.3f s  (%zu decision makers%s)\n", weights,
-                    model.decisionMakerNames.size(), generated ? "" : ", FAILED");
+        std::printf("weight generation:  %8.3f s  (%zu decision makers%s)\n", weights, model.decisionMakerNames.size(),
+                    generated ? "" : ", FAILED");
 
         start = Clock::now();
         const bool loaded = solver->Load(wxString(), wxString(), wxString(), model.root);

@@ -21,8 +21,8 @@ wxEND_EVENT_TABLE()
 WinAbout::WinAbout() = default;
 
 WinAbout::WinAbout(wxWindow* parent, RegistrySettings* settings, bool about) {
-    const bool created = Create(parent, wxID_ANY, _("About Orvex"), wxDefaultPosition, wxDefaultSize,
-                                about ? AboutStyle : SplashStyle);
+    const bool created =
+        Create(parent, wxID_ANY, _("About Orvex"), wxDefaultPosition, wxDefaultSize, about ? AboutStyle : SplashStyle);
     if (!created)
         return;
     if (settings && editionText_) {
@@ -43,8 +43,8 @@ WinAbout::WinAbout(wxWindow* parent, RegistrySettings* settings, bool about) {
     Update();
 }
 
-bool WinAbout::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
-                      const wxSize& size, long style) {
+bool WinAbout::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
+                      long style) {
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     if (!wxDialog::Create(parent, id, caption, pos, size, style, wxS("dialog")))
         return false;
@@ -68,15 +68,13 @@ void WinAbout::CreateControls() {
 
     auto* left = new wxBoxSizer(wxVERTICAL);
     row->Add(left, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    auto* logo = new wxStaticBitmap(this, wxID_STATIC, wxBitmap(OrvexLogo_xpm), wxDefaultPosition,
-                                    wxSize(224, 51), wxBORDER_NONE);
+    auto* logo = new wxStaticBitmap(this, wxID_STATIC, wxBitmap(OrvexLogo_xpm), wxDefaultPosition, wxSize(224, 51),
+                                    wxBORDER_NONE);
     logo->SetBackgroundColour(white);
     left->Add(logo, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
-    editionText_ = new wxStaticText(this, ID_EDITION_TEXT, wxString(), wxDefaultPosition, wxDefaultSize,
-                                    wxALIGN_RIGHT);
-    editionText_->SetFont(wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false,
-                                 wxS("Arial")));
+    editionText_ = new wxStaticText(this, ID_EDITION_TEXT, wxString(), wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
+    editionText_->SetFont(wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, wxS("Arial")));
     editionText_->SetBackgroundColour(white);
     left->Add(editionText_, 0, wxALIGN_RIGHT | wxALL, 5);
 
@@ -84,8 +82,7 @@ void WinAbout::CreateControls() {
     row->Add(right, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     // Sized for the full line before it is set, so the fitted box holds it.
     versionText_ = new wxStaticText(this, ID_VERSION_TEXT, VersionLine());
-    versionText_->SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false,
-                                 wxS("Tahoma")));
+    versionText_->SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, wxS("Tahoma")));
     versionText_->SetBackgroundColour(white);
     right->Add(versionText_, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     right->Add(5, 5, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
@@ -96,7 +93,9 @@ wxString WinAbout::VersionLine() {
            wxS(" ") + ProductSettingsKeys::PlatformNote;
 }
 
-wxString WinAbout::EditionLine() { return ProductSettingsKeys::EditionDescription; }
+wxString WinAbout::EditionLine() {
+    return ProductSettingsKeys::EditionDescription;
+}
 
 void WinAbout::OnTimer(wxTimerEvent&) {
     wxWindow* focus = wxWindow::FindFocus();

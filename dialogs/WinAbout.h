@@ -26,9 +26,8 @@ public:
     /// and returns at once, and the splash destroys itself.
     WinAbout(wxWindow* parent, RegistrySettings* settings, bool about);
 
-    bool Create(wxWindow* parent, wxWindowID id, const wxString& caption,
-                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                long style = AboutStyle);
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos = wxDefaultPosition,
+                const wxSize& size = wxDefaultSize, long style = AboutStyle);
     void CreateControls();
 
     /// "Version 3.7.0 Build 295 (64-bit)".

@@ -25,9 +25,8 @@ public:
     /// The program's constructor: the question with its icon, fitted to the message.
     WinConfirmAction(wxWindow* parent, const wxString& message, const wxString& title);
     /// Leaves the placeholder message and no icon.
-    WinConfirmAction(wxWindow* parent, wxWindowID id, const wxString& caption,
-                     const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
-                     long style = Style);
+    WinConfirmAction(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos = wxDefaultPosition,
+                     const wxSize& size = wxSize(400, 300), long style = Style);
 
     bool Create(wxWindow* parent, wxWindowID id = ID_WINCONFIRMACTION, const wxString& caption = wxString(),
                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300), long style = Style);

@@ -14,7 +14,7 @@ wxWindowList& OpenNotices() {
     static wxWindowList notices;
     return notices;
 }
-}  // namespace
+} // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(WinToast, wxDialog);
 
@@ -31,8 +31,8 @@ WinToast::WinToast() {
     timer_.SetOwner(this, ID_TIMER);
 }
 
-WinToast::WinToast(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
-                   const wxSize& size, long style) {
+WinToast::WinToast(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
+                   long style) {
     Join();
     timer_.SetOwner(this, ID_TIMER);
     Create(parent, id, caption, pos, size, style);
@@ -50,8 +50,8 @@ WinToast::~WinToast() {
     }
 }
 
-bool WinToast::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
-                      const wxSize& size, long style) {
+bool WinToast::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
+                      long style) {
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     if (!wxDialog::Create(parent, id, caption, pos, size, style, wxS("dialog")))
         return false;
@@ -74,8 +74,8 @@ void WinToast::CreateControls() {
     top->Add(titleRow, 0, wxEXPAND, 0);
     titleText_ = new wxStaticText(this, ID_TITLE, _("Static text"));
     titleRow->Add(titleText_, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    closeButton_ = new wxButton(this, ID_CLOSE, _("X"), wxDefaultPosition, wxDefaultSize,
-                                wxBU_EXACTFIT | wxBORDER_NONE);
+    closeButton_ =
+        new wxButton(this, ID_CLOSE, _("X"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT | wxBORDER_NONE);
     titleRow->Add(closeButton_, 0, wxALIGN_CENTER_VERTICAL, 0);
 
     auto* line = new wxStaticLine(this, wxID_STATIC, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL);
@@ -207,9 +207,13 @@ void WinToast::OnParentSize(wxSizeEvent& event) {
     event.Skip();
 }
 
-void WinToast::OnCloseButton(wxCommandEvent&) { Dismiss(); }
+void WinToast::OnCloseButton(wxCommandEvent&) {
+    Dismiss();
+}
 
-void WinToast::OnCloseWindow(wxCloseEvent&) { Dismiss(); }
+void WinToast::OnCloseWindow(wxCloseEvent&) {
+    Dismiss();
+}
 
 void WinToast::CloseAll() {
     // Dismissing changes the list, so walk a copy.
@@ -218,14 +222,18 @@ void WinToast::CloseAll() {
         static_cast<WinToast*>(w)->Dismiss();
 }
 
-const wxWindowList& WinToast::GetOpenNotices() { return OpenNotices(); }
+const wxWindowList& WinToast::GetOpenNotices() {
+    return OpenNotices();
+}
 
 void WinToast::Join() {
     if (!OpenNotices().Find(this))
         OpenNotices().Append(this);
 }
 
-void WinToast::Leave() { OpenNotices().DeleteObject(this); }
+void WinToast::Leave() {
+    OpenNotices().DeleteObject(this);
+}
 
 void WinToast::Dismiss() {
     timer_.Stop();

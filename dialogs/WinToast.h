@@ -31,16 +31,14 @@ public:
     static constexpr long DefaultStyle = wxSIMPLE_BORDER | wxTAB_TRAVERSAL;
 
     WinToast();
-    WinToast(wxWindow* parent, wxWindowID id, const wxString& caption,
-             const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-             long style = DefaultStyle);
+    WinToast(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos = wxDefaultPosition,
+             const wxSize& size = wxDefaultSize, long style = DefaultStyle);
     /// The usual notice on a parent: id 10112, the translated title "WinToast".
     explicit WinToast(wxWindow* parent);
     ~WinToast() override;
 
-    bool Create(wxWindow* parent, wxWindowID id, const wxString& caption,
-                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                long style = DefaultStyle);
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos = wxDefaultPosition,
+                const wxSize& size = wxDefaultSize, long style = DefaultStyle);
     void CreateControls();
 
     /// Fills the notice and starts sliding it in; `art` is an art-provider id

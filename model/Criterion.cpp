@@ -19,9 +19,7 @@ int CompareCriteriaByName(const Criterion* first, const Criterion* second) {
 }
 
 Criterion::Criterion(int id, const wxString& name, bool preferredHigher)
-    : ModelItem(id, name),
-      preferredHigher_(preferredHigher),
-      children_(std::make_unique<CriterionArray>()),
+    : ModelItem(id, name), preferredHigher_(preferredHigher), children_(std::make_unique<CriterionArray>()),
       measurements_(std::make_unique<MeasurementArray>()) {}
 
 Criterion::~Criterion() {

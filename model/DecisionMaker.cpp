@@ -18,7 +18,7 @@ bool SameNameIgnoringCase(const wxString& first, const wxString& second) {
     return first.length() == second.length() && first.CmpNoCase(second) == 0;
 }
 
-}  // namespace
+} // namespace
 
 // ---- DecisionMaker ----
 
@@ -65,8 +65,8 @@ DecisionMaker* DecisionMakerList::AddDecisionMaker(int* code, const wxString& na
     int result = ResultNotPermitted;
     DecisionMaker* added = nullptr;
     if (all_ && store_ && checker_ && checker_->CheckPermission(OperationAdd, ItemKindDecisionMaker)) {
-        auto candidate = std::make_unique<DecisionMaker>(
-            0, MakeUniqueName(name.empty() ? wxString(wxS("DM")) : name), type);
+        auto candidate =
+            std::make_unique<DecisionMaker>(0, MakeUniqueName(name.empty() ? wxString(wxS("DM")) : name), type);
         candidate->SetPasswordHash(passwordHash);
         candidate->SetComments(comments);
         if (store_->InsertDecisionMaker(candidate.get())) {

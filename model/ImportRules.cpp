@@ -19,7 +19,7 @@ const wxChar* const kExistsQuestion = wxS("\n\nThis item already exists in the m
 const wxChar* const kMissingQuestion = wxS("\n\nThis item does not exist in the model.  Create a new item?");
 const wxChar* const kConfirmTitle = wxS("Confirm Action");
 
-}  // namespace
+} // namespace
 
 // ---- XMLParseRule ----
 
@@ -52,23 +52,22 @@ wxString XMLParseRule::GetDisplayName(const wxString& name) {
 }
 
 int XMLParseRule::Confirm(int& action, bool exists, const wxString& name) {
-    const wxString message =
-        label_ + wxS(":  ") + GetDisplayName(name) + (exists ? kExistsQuestion : kMissingQuestion);
+    const wxString message = label_ + wxS(":  ") + GetDisplayName(name) + (exists ? kExistsQuestion : kMissingQuestion);
     const ConfirmActionFunction& ask = ConfirmFunction();
     const int answer = ask ? ask(window_, message, kConfirmTitle) : ConfirmNo;
     const int yes = exists ? MergeReplace : MergeCreate;
     switch (answer) {
-    case ConfirmYes:
-        return yes;
-    case ConfirmYesToAll:
-        action = yes;
-        return yes;
-    case ConfirmNoToAll:
-        action = MergeKeep;
-        return MergeKeep;
-    default:
-        // No, and any other ending such as closing the window.
-        return MergeKeep;
+        case ConfirmYes:
+            return yes;
+        case ConfirmYesToAll:
+            action = yes;
+            return yes;
+        case ConfirmNoToAll:
+            action = MergeKeep;
+            return MergeKeep;
+        default:
+            // No, and any other ending such as closing the window.
+            return MergeKeep;
     }
 }
 

@@ -16,10 +16,10 @@ class wxWindow;
 
 /// The action an import rule takes for one item.
 enum MergeAction : int {
-    MergeCreate = 0,   ///< create the item (another one, with a unique name, when it exists)
-    MergeKeep = 1,     ///< use the existing item as it is; create nothing
-    MergeReplace = 2,  ///< delete the existing item and create it anew
-    MergeAsk = 3,      ///< ask the user
+    MergeCreate = 0,  ///< create the item (another one, with a unique name, when it exists)
+    MergeKeep = 1,    ///< use the existing item as it is; create nothing
+    MergeReplace = 2, ///< delete the existing item and create it anew
+    MergeAsk = 3,     ///< ask the user
 };
 
 /// The answers of the Yes / Yes To All / No / No To All question.
@@ -146,12 +146,12 @@ private:
 
 /// The six rules of a document.
 struct ImportRules {
-    AlternativeMatchRule alternatives;        ///< Alternative elements
-    DecisionMakerMatchRule decisionMakers;    ///< DecisionMaker elements (never consulted by the reader)
-    CriterionMatchRule criteria;              ///< Criterion elements
-    MeasurementMatchRule measurements;        ///< Measurement elements
-    AlternativeMatchRule ratingAlternatives;  ///< alternatives named by a rating's values
-    CriterionMatchRule weightingCriteria;     ///< child criteria named by a criteria weighting's values
+    AlternativeMatchRule alternatives;       ///< Alternative elements
+    DecisionMakerMatchRule decisionMakers;   ///< DecisionMaker elements (never consulted by the reader)
+    CriterionMatchRule criteria;             ///< Criterion elements
+    MeasurementMatchRule measurements;       ///< Measurement elements
+    AlternativeMatchRule ratingAlternatives; ///< alternatives named by a rating's values
+    CriterionMatchRule weightingCriteria;    ///< child criteria named by a criteria weighting's values
 };
 
 /// One pair of names: as written in the XML, and as created in the model.

@@ -10,8 +10,7 @@
 
 // ---- Position ----
 
-Position::Position(ModelItem* item, double value)
-    : value_(std::isfinite(value) ? value : 0.0), item_(item) {}
+Position::Position(ModelItem* item, double value) : value_(std::isfinite(value) ? value : 0.0), item_(item) {}
 
 Position::~Position() {
     item_ = nullptr;
@@ -90,25 +89,25 @@ double SumPositionValues(const PositionArray* positions, bool countedOnly) {
 
 int ItemKindOfMeasurement(int measurementKind, bool reference) {
     switch (measurementKind) {
-    case MeasurementRating:
-        return reference ? ItemKindReferenceRating : ItemKindRating;
-    case MeasurementCriteriaWeighting:
-        return ItemKindWeighting;
-    case MeasurementDMWeighting:
-        return ItemKindDMWeighting;
-    default:
-        return ItemKindNone;
+        case MeasurementRating:
+            return reference ? ItemKindReferenceRating : ItemKindRating;
+        case MeasurementCriteriaWeighting:
+            return ItemKindWeighting;
+        case MeasurementDMWeighting:
+            return ItemKindDMWeighting;
+        default:
+            return ItemKindNone;
     }
 }
 
 int MeasurementKindOfItemKind(int itemKind) {
     switch (itemKind) {
-    case ItemKindWeighting:
-        return MeasurementCriteriaWeighting;
-    case ItemKindDMWeighting:
-        return MeasurementDMWeighting;
-    default:
-        return MeasurementRating;
+        case ItemKindWeighting:
+            return MeasurementCriteriaWeighting;
+        case ItemKindDMWeighting:
+            return MeasurementDMWeighting;
+        default:
+            return MeasurementRating;
     }
 }
 
@@ -118,16 +117,16 @@ bool IsWeightingKind(int measurementKind) {
 
 wxString MeasurementItemKindName(int itemKind) {
     switch (itemKind) {
-    case ItemKindRating:
-        return ItemTypeNames::RatingName;
-    case ItemKindWeighting:
-        return ItemTypeNames::WeightingName;
-    case ItemKindReferenceRating:
-        return ItemTypeNames::ReferenceRatingName;
-    case ItemKindDMWeighting:
-        return ItemTypeNames::DecisionMakerWeightingName;
-    default:
-        return wxString();
+        case ItemKindRating:
+            return ItemTypeNames::RatingName;
+        case ItemKindWeighting:
+            return ItemTypeNames::WeightingName;
+        case ItemKindReferenceRating:
+            return ItemTypeNames::ReferenceRatingName;
+        case ItemKindDMWeighting:
+            return ItemTypeNames::DecisionMakerWeightingName;
+        default:
+            return wxString();
     }
 }
 
@@ -158,9 +157,7 @@ int CompareMeasurements(const Measurement* first, const Measurement* second) {
 // ---- Measurement ----
 
 Measurement::Measurement(int id, const wxString& name, int measurementKind, bool reference)
-    : ModelItem(id, name),
-      measurementKind_(measurementKind),
-      reference_(reference),
+    : ModelItem(id, name), measurementKind_(measurementKind), reference_(reference),
       positions_(std::make_unique<PositionArray>()) {}
 
 Measurement::~Measurement() {
@@ -289,9 +286,8 @@ void Measurement::DeletePositions(bool releaseArray) {
 void Measurement::SortPositions() {
     if (!positions_)
         return;
-    std::sort(positions_->begin(), positions_->end(), [](const Position* a, const Position* b) {
-        return ComparePositionsByValue(a, b) < 0;
-    });
+    std::sort(positions_->begin(), positions_->end(),
+              [](const Position* a, const Position* b) { return ComparePositionsByValue(a, b) < 0; });
 }
 
 void Measurement::Unload() {

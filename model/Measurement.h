@@ -13,9 +13,9 @@ class Position;
 
 /// Measurement kinds.
 enum MeasurementKind : int {
-    MeasurementRating = 0,              ///< item kind 3, or 5 with the reference flag
-    MeasurementCriteriaWeighting = 1,   ///< item kind 4
-    MeasurementDMWeighting = 2,         ///< item kind 6
+    MeasurementRating = 0,            ///< item kind 3, or 5 with the reference flag
+    MeasurementCriteriaWeighting = 1, ///< item kind 4
+    MeasurementDMWeighting = 2,       ///< item kind 6
 };
 
 /// Listener of a rating or weighting; the ruler views implement it. Only

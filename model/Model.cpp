@@ -10,18 +10,22 @@ namespace {
 
 constexpr int kModelOwner = RoleModelOwner;
 
-const wxChar* const kAccessErrorTail = wxS(".  A problem occurred while accessing the model file.  Unsaved data may be lost.");
+const wxChar* const kAccessErrorTail =
+    wxS(".  A problem occurred while accessing the model file.  Unsaved data may be lost.");
 
 // The operation and kind of each storage error code 2-17, for its message.
-struct StorageError { int operation; int kind; };
+struct StorageError {
+    int operation;
+    int kind;
+};
 const StorageError kStorageErrors[] = {
-    {0, ItemKindRating},      {0, ItemKindWeighting},     {0, ItemKindCriterion},     // 2-4
-    {0, ItemKindAlternative}, {0, ItemKindDecisionMaker},                             // 5-6
-    {2, ItemKindRating},      {2, ItemKindWeighting},     {2, ItemKindCriterion},     // 7-9
-    {2, ItemKindAlternative}, {2, ItemKindDecisionMaker},                             // 10-11
-    {1, ItemKindRating},      {1, ItemKindWeighting},     {1, ItemKindCriterion},     // 12-14
-    {1, ItemKindAlternative}, {1, ItemKindDecisionMaker},                             // 15-16
-    {3, ItemKindRating},                                                              // 17
+    {0, ItemKindRating},      {0, ItemKindWeighting},     {0, ItemKindCriterion}, // 2-4
+    {0, ItemKindAlternative}, {0, ItemKindDecisionMaker},                         // 5-6
+    {2, ItemKindRating},      {2, ItemKindWeighting},     {2, ItemKindCriterion}, // 7-9
+    {2, ItemKindAlternative}, {2, ItemKindDecisionMaker},                         // 10-11
+    {1, ItemKindRating},      {1, ItemKindWeighting},     {1, ItemKindCriterion}, // 12-14
+    {1, ItemKindAlternative}, {1, ItemKindDecisionMaker},                         // 15-16
+    {3, ItemKindRating},                                                          // 17
 };
 
 // Formats of the unique names.
@@ -49,16 +53,16 @@ wxString LeftUnits(const wxString& text, size_t units) {
 wxString FormatCopyName(CopyFormat format, const wxString& name, int number) {
     wxString before, after;
     switch (format) {
-    case CopyFormat::CopyOf:
-        before = wxS("Copy of ");
-        break;
-    case CopyFormat::CopyOfNumbered:
-        before = wxS("Copy of ");
-        after = wxString::Format(wxS("(%d)"), number);
-        break;
-    case CopyFormat::Numbered:
-        after = wxString::Format(wxS("%d"), number);
-        break;
+        case CopyFormat::CopyOf:
+            before = wxS("Copy of ");
+            break;
+        case CopyFormat::CopyOfNumbered:
+            before = wxS("Copy of ");
+            after = wxString::Format(wxS("(%d)"), number);
+            break;
+        case CopyFormat::Numbered:
+            after = wxString::Format(wxS("%d"), number);
+            break;
     }
     const size_t fixed = Utf16Length(before) + Utf16Length(after);
     const size_t limit = static_cast<size_t>(ModelItem::MaxNameLength);
@@ -84,13 +88,11 @@ void CollectFrom(Criterion* criterion, int decisionMakerId, MeasurementArray* ou
         CollectFrom(criterion->GetChild(i), decisionMakerId, out);
 }
 
-}  // namespace
+} // namespace
 
 Model::Model()
-    : alternatives_(std::make_unique<AlternativeArray>()),
-      referenceAlternatives_(std::make_unique<AlternativeArray>()),
-      referenceRatings_(std::make_unique<MeasurementArray>()),
-      permissions_(nullptr, 0) {
+    : alternatives_(std::make_unique<AlternativeArray>()), referenceAlternatives_(std::make_unique<AlternativeArray>()),
+      referenceRatings_(std::make_unique<MeasurementArray>()), permissions_(nullptr, 0) {
     decisionMakers_.SetOwner(this);
     decisionMakers_.SetStore(&store_);
     decisionMakers_.SetPermissionChecker(&permissions_);
@@ -167,28 +169,29 @@ bool Model::IsOwnMeasurement(const Measurement* measurement) {
 
 wxString Model::GetErrorText() const {
     switch (lastError_) {
-    case ModelErrorNone:
-    case ModelErrorUpgradeAbandoned:
-        return wxString();
-    case ModelErrorLoad:
-        return wxS("Unable to access the Orvex server.  Please check your connection.  Unsaved data may be lost.");
-    case ModelErrorOpen:
-        return wxS("Unable to open the model.");
-    case ModelErrorUnreadableFormat:
-        return wxS("The model format is unreadable by this version of Orvex and cannot be opened.");
-    case ModelErrorWrongPassword:
-        return wxS("The entered user password is incorrect.");
-    case ModelErrorUpgradeFailed:
-        return wxS("The model format could not be upgraded.  ") + GetLastUpgradeError();
-    case ModelErrorUsersInModel:
-        return wxS("Unable to edit shared model items such as alternatives and criteria, or solve the model because "
-                   "other users are currently accessing this model.");
-    case ModelErrorLockedByOther:
-        return wxS("The model is currently locked for editing by another user.");
-    case ModelErrorPermission:
-        return permissions_.GetErrorText();
-    default:
-        break;
+        case ModelErrorNone:
+        case ModelErrorUpgradeAbandoned:
+            return wxString();
+        case ModelErrorLoad:
+            return wxS("Unable to access the Orvex server.  Please check your connection.  Unsaved data may be lost.");
+        case ModelErrorOpen:
+            return wxS("Unable to open the model.");
+        case ModelErrorUnreadableFormat:
+            return wxS("The model format is unreadable by this version of Orvex and cannot be opened.");
+        case ModelErrorWrongPassword:
+            return wxS("The entered user password is incorrect.");
+        case ModelErrorUpgradeFailed:
+            return wxS("The model format could not be upgraded.  ") + GetLastUpgradeError();
+        case ModelErrorUsersInModel:
+            return wxS(
+                "Unable to edit shared model items such as alternatives and criteria, or solve the model because "
+                "other users are currently accessing this model.");
+        case ModelErrorLockedByOther:
+            return wxS("The model is currently locked for editing by another user.");
+        case ModelErrorPermission:
+            return permissions_.GetErrorText();
+        default:
+            break;
     }
     if (lastError_ >= ModelErrorCreateRating && lastError_ <= ModelErrorSaveValues) {
         const StorageError& error = kStorageErrors[lastError_ - ModelErrorCreateRating];
@@ -204,19 +207,39 @@ bool Model::HasAccessError() const {
 wxString Model::GetOperationText(int operation, int kind) {
     wxString text = wxS("Unable to ");
     switch (operation) {
-    case 0: text += wxS("create the new "); break;
-    case 1: text += wxS("modify the "); break;
-    case 2: text += wxS("remove the "); break;
-    case 3: text += wxS("save "); break;
-    default: break;
+        case 0:
+            text += wxS("create the new ");
+            break;
+        case 1:
+            text += wxS("modify the ");
+            break;
+        case 2:
+            text += wxS("remove the ");
+            break;
+        case 3:
+            text += wxS("save ");
+            break;
+        default:
+            break;
     }
     switch (kind) {
-    case ItemKindAlternative: text += wxS("alternative"); break;
-    case ItemKindCriterion: text += wxS("criterion"); break;
-    case ItemKindRating: text += wxS("rating"); break;
-    case ItemKindWeighting: text += wxS("weighting"); break;
-    case ItemKindDecisionMaker: text += wxS("decision maker"); break;
-    default: break;
+        case ItemKindAlternative:
+            text += wxS("alternative");
+            break;
+        case ItemKindCriterion:
+            text += wxS("criterion");
+            break;
+        case ItemKindRating:
+            text += wxS("rating");
+            break;
+        case ItemKindWeighting:
+            text += wxS("weighting");
+            break;
+        case ItemKindDecisionMaker:
+            text += wxS("decision maker");
+            break;
+        default:
+            break;
     }
     return text;
 }
@@ -262,20 +285,20 @@ void Model::LoadPositions(Measurement* measurement) {
         return;
     std::unique_ptr<PositionArray> positions;
     switch (measurement->GetMeasurementKind()) {
-    case MeasurementRating:
-        positions = store_.LoadRatingValues(
-            measurement->GetID(), measurement->IsReference() ? referenceAlternatives_.get() : alternatives_.get());
-        break;
-    case MeasurementCriteriaWeighting:
-        if (!measurement->GetCriterion())
-            return;
-        positions = store_.LoadWeightingValues(measurement->GetID(), measurement->GetCriterion());
-        break;
-    case MeasurementDMWeighting:
-        positions = store_.LoadDMWeightingValues(measurement->GetID(), decisionMakers_.GetAll());
-        break;
-    default:
-        break;
+        case MeasurementRating:
+            positions = store_.LoadRatingValues(
+                measurement->GetID(), measurement->IsReference() ? referenceAlternatives_.get() : alternatives_.get());
+            break;
+        case MeasurementCriteriaWeighting:
+            if (!measurement->GetCriterion())
+                return;
+            positions = store_.LoadWeightingValues(measurement->GetID(), measurement->GetCriterion());
+            break;
+        case MeasurementDMWeighting:
+            positions = store_.LoadDMWeightingValues(measurement->GetID(), decisionMakers_.GetAll());
+            break;
+        default:
+            break;
     }
     if (!positions) {
         lastError_ = ModelErrorLoad;
@@ -434,15 +457,22 @@ Measurement* Model::CreateMeasurement(Criterion* criterion, const wxString& name
         if (reference)
             base = wxS("Ref ");
         switch (measurementKind) {
-        case MeasurementRating: base += UiTexts::Ratings; break;
-        case MeasurementCriteriaWeighting: base += UiTexts::CriteriaWeights; break;
-        case MeasurementDMWeighting: base += UiTexts::DecisionMakerWeights; break;
-        default: break;
+            case MeasurementRating:
+                base += UiTexts::Ratings;
+                break;
+            case MeasurementCriteriaWeighting:
+                base += UiTexts::CriteriaWeights;
+                break;
+            case MeasurementDMWeighting:
+                base += UiTexts::DecisionMakerWeights;
+                break;
+            default:
+                break;
         }
     }
     DecisionMaker* owner = decisionMaker ? decisionMaker : decisionMakers_.FindById(GetCurrentUser().GetID());
-    auto measurement = std::make_unique<Measurement>(
-        0, MakeCopyName(base, !name.empty(), kind, criterion, owner), measurementKind, reference);
+    auto measurement = std::make_unique<Measurement>(0, MakeCopyName(base, !name.empty(), kind, criterion, owner),
+                                                     measurementKind, reference);
     measurement->SetComments(comments);
     measurement->SetCriterion(criterion);
     measurement->SetDecisionMaker(owner);
@@ -463,8 +493,7 @@ Measurement* Model::CreateMeasurement(Criterion* criterion, const wxString& name
     return created;
 }
 
-bool Model::EditAlternative(Alternative* alternative, const wxString& name, const wxString& comments,
-                            bool reference) {
+bool Model::EditAlternative(Alternative* alternative, const wxString& name, const wxString& comments, bool reference) {
     lastError_ = ModelErrorNone;
     if (!alternative) {
         lastError_ = ModelErrorPermission;
@@ -495,8 +524,7 @@ bool Model::EditAlternative(Alternative* alternative, const wxString& name, cons
     return true;
 }
 
-bool Model::EditCriterion(Criterion* criterion, const wxString& name, const wxString& comments,
-                          bool preferredHigher) {
+bool Model::EditCriterion(Criterion* criterion, const wxString& name, const wxString& comments, bool preferredHigher) {
     lastError_ = ModelErrorNone;
     if (!criterion) {
         lastError_ = ModelErrorPermission;
@@ -652,20 +680,20 @@ bool Model::SaveMeasurementValues(Measurement* measurement) {
             break;
         }
         switch (measurement->GetMeasurementKind()) {
-        case MeasurementRating:
-            ok = store_.StoreRatingValue(rulerId, position->GetItemID(), position->GetValue());
-            break;
-        case MeasurementCriteriaWeighting:
-            ok = store_.StoreWeightingValue(rulerId, position->GetItemID(), position->GetValue());
-            weightsStale_ = true;
-            break;
-        case MeasurementDMWeighting:
-            ok = store_.StoreDMWeightingValue(rulerId, position->GetItemID(), position->GetValue());
-            weightsStale_ = true;
-            break;
-        default:
-            ok = false;
-            break;
+            case MeasurementRating:
+                ok = store_.StoreRatingValue(rulerId, position->GetItemID(), position->GetValue());
+                break;
+            case MeasurementCriteriaWeighting:
+                ok = store_.StoreWeightingValue(rulerId, position->GetItemID(), position->GetValue());
+                weightsStale_ = true;
+                break;
+            case MeasurementDMWeighting:
+                ok = store_.StoreDMWeightingValue(rulerId, position->GetItemID(), position->GetValue());
+                weightsStale_ = true;
+                break;
+            default:
+                ok = false;
+                break;
         }
     }
     ok = ok && unit.Commit();
@@ -697,8 +725,7 @@ wxString Model::MakeCopyName(const wxString& name, bool nameGiven, int kind, Cri
     CopyFormat format = nameGiven ? CopyFormat::CopyOf : CopyFormat::Numbered;
     int number = 1;
     wxString candidate = name;
-    if (!nameGiven &&
-        (kind == ItemKindAlternative || kind == ItemKindCriterion || kind == ItemKindReferenceRating)) {
+    if (!nameGiven && (kind == ItemKindAlternative || kind == ItemKindCriterion || kind == ItemKindReferenceRating)) {
         candidate = FormatCopyName(CopyFormat::Numbered, name, number);
         number = 2;
     }
@@ -714,22 +741,22 @@ wxString Model::MakeCopyName(const wxString& name, bool nameGiven, int kind, Cri
 
 bool Model::ItemNameExists(const wxString& name, int kind, Criterion* criterion, DecisionMaker* decisionMaker) {
     switch (kind) {
-    case ItemKindAlternative:
-        return FindAlternativeByName(alternatives_.get(), name) ||
-               FindAlternativeByName(referenceAlternatives_.get(), name);
-    case ItemKindCriterion:
-        return CriterionNameExists(name);
-    case ItemKindRating:
-    case ItemKindWeighting:
-        if (!criterion || !decisionMaker)
+        case ItemKindAlternative:
+            return FindAlternativeByName(alternatives_.get(), name) ||
+                   FindAlternativeByName(referenceAlternatives_.get(), name);
+        case ItemKindCriterion:
+            return CriterionNameExists(name);
+        case ItemKindRating:
+        case ItemKindWeighting:
+            if (!criterion || !decisionMaker)
+                return false;
+            return criterion->FindMeasurementByName(decisionMaker->GetID(), name) != nullptr;
+        case ItemKindReferenceRating:
+            if (criterion)
+                return false;
+            return FindMeasurementByName(referenceRatings_.get(), name) != nullptr;
+        default:
             return false;
-        return criterion->FindMeasurementByName(decisionMaker->GetID(), name) != nullptr;
-    case ItemKindReferenceRating:
-        if (criterion)
-            return false;
-        return FindMeasurementByName(referenceRatings_.get(), name) != nullptr;
-    default:
-        return false;
     }
 }
 

@@ -25,7 +25,7 @@ wxString WithoutControlCharacters(const wxString& text) {
     return kept;
 }
 
-}  // namespace
+} // namespace
 
 // ---- ModelChangeLog ----
 

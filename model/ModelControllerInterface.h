@@ -38,8 +38,7 @@ public:
     /// Whether the current user may add a measurement of the item kind
     /// (3-6) for the decision maker on the criterion (null for a reference
     /// rating), and the criterion holds none of that kind for him yet.
-    virtual bool CheckNewMeasurement(Criterion* criterion, int itemKind, int decisionMakerId,
-                                     bool showMessage) = 0;
+    virtual bool CheckNewMeasurement(Criterion* criterion, int itemKind, int decisionMakerId, bool showMessage) = 0;
     /// Leaves the main window without an undo record.
     virtual void ClearUndo() = 0;
     /// The modal dialog that a model failure inside a command ends; null

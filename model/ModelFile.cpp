@@ -34,7 +34,7 @@ bool ShowModelFileDialog(wxWindow* parent, wxString& path, const wxString& folde
     return true;
 }
 
-}  // namespace
+} // namespace
 
 ModelFile::~ModelFile() {
     wxLogNull quiet;

@@ -76,8 +76,7 @@ bool ModelItem::IsValidComments(const wxString& text) {
 }
 
 wxString ModelItem::InvalidNameMessage() {
-    return wxString::Format(UiTexts::InvalidNameMessage, MaxNameLength,
-                            wxString(ItemTypeNames::InvalidNameCharacters));
+    return wxString::Format(UiTexts::InvalidNameMessage, MaxNameLength, wxString(ItemTypeNames::InvalidNameCharacters));
 }
 
 wxString ModelItem::InvalidCommentsMessage() {
@@ -85,8 +84,7 @@ wxString ModelItem::InvalidCommentsMessage() {
 }
 
 wxString ModelItem::ValidationErrorCaption() const {
-    return wxString(ProductSettingsKeys::AppTitle) + wxS(":  ") + GetKindName() + wxS(" '") +
-           GetName() + wxS("'");
+    return wxString(ProductSettingsKeys::AppTitle) + wxS(":  ") + GetKindName() + wxS(" '") + GetName() + wxS("'");
 }
 
 void Alternative::CopyTo(ModelItem* other) const {
@@ -130,7 +128,7 @@ void TrimBothEnds(wxString& text) {
     text = text.Mid(start, end - start);
 }
 
-}  // namespace
+} // namespace
 
 wxString& StripControlCharacters(wxString& text, bool singleLine) {
     TrimBothEnds(text);

@@ -15,15 +15,15 @@ class ModelItem;
 /// Item kinds; the number is the item's place in ItemTypeNames::ItemKindNames
 /// and is what messages, permission checks and the tree use.
 enum ModelItemKind : int {
-    ItemKindNone = 0,            ///< a plain item, such as a ruler's end point
-    ItemKindAlternative = 1,     ///< ordinary and reference alternatives alike
+    ItemKindNone = 0,        ///< a plain item, such as a ruler's end point
+    ItemKindAlternative = 1, ///< ordinary and reference alternatives alike
     ItemKindCriterion = 2,
     ItemKindRating = 3,
-    ItemKindWeighting = 4,       ///< criteria weighting
+    ItemKindWeighting = 4, ///< criteria weighting
     ItemKindReferenceRating = 5,
-    ItemKindDMWeighting = 6,     ///< decision-maker weighting
+    ItemKindDMWeighting = 6, ///< decision-maker weighting
     ItemKindDecisionMaker = 7,
-    ItemKindWeightsNode = 8,     ///< the tree's "Weights" node, not an item
+    ItemKindWeightsNode = 8, ///< the tree's "Weights" node, not an item
 };
 
 /// The model tree's handle of the node that shows an item. The model core
@@ -57,7 +57,7 @@ public:
     /// Events of NotifyListeners.
     enum { EventDeleted = 0, EventChanged = 1 };
 
-    static constexpr int MaxNameLength = 60;        ///< in UTF-16 code units
+    static constexpr int MaxNameLength = 60; ///< in UTF-16 code units
     static constexpr int MaxCommentsLength = 1024;
 
     ModelItem(int id, const wxString& name);

@@ -32,7 +32,7 @@ int CompareNames(const wxString& first, const wxString& second) {
     return 1;
 }
 
-}  // namespace
+} // namespace
 
 ModelItemFilter::~ModelItemFilter() {
     alternatives_.clear();

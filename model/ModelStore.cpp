@@ -27,15 +27,13 @@ enum {
 constexpr int kFullRights = 2;
 constexpr int kModelOwner = 2;
 
-}  // namespace
+} // namespace
 
-ModelStore::ModelStore() : currentUser_(0, wxString(), 0)
-{
+ModelStore::ModelStore() : currentUser_(0, wxString(), 0) {
     Criterion::SetModelStore(this);
 }
 
-ModelStore::~ModelStore()
-{
+ModelStore::~ModelStore() {
     // Only our own publication: a younger store that is still alive keeps it.
     if (Criterion::GetModelStore() == this)
         Criterion::SetModelStore(nullptr);
@@ -43,8 +41,7 @@ ModelStore::~ModelStore()
     database_.Close();
 }
 
-int ModelStore::Open(const wxString& name, const wxString& user, const wxString& password, bool flag)
-{
+int ModelStore::Open(const wxString& name, const wxString& user, const wxString& password, bool flag) {
     // The cached query lives on the connection that the open replaces.
     ReleaseCriterionInfoQuery();
 
@@ -82,20 +79,17 @@ int ModelStore::Open(const wxString& name, const wxString& user, const wxString&
     return OpenOk;
 }
 
-void ModelStore::Close()
-{
+void ModelStore::Close() {
     ReleaseCriterionInfoQuery();
     database_.Close();
 }
 
-int ModelStore::RequestLock(bool /*exclusive*/)
-{
+int ModelStore::RequestLock(bool /*exclusive*/) {
     // A file model is used by this process alone: nobody to wait for.
     return 0;
 }
 
-int ModelStore::CheckPassword(const wxString& user, const wxString& password)
-{
+int ModelStore::CheckPassword(const wxString& user, const wxString& password) {
     wxString storedForm;
     HashPassword(password, storedForm);
     if (database_.VerifyPassword(user, storedForm))
@@ -103,46 +97,40 @@ int ModelStore::CheckPassword(const wxString& user, const wxString& password)
     return database_.CheckConnection() ? OpenWrongPassword : OpenNoAnswer;
 }
 
-CriterionInfoQuery* ModelStore::GetCriterionInfoQuery()
-{
+CriterionInfoQuery* ModelStore::GetCriterionInfoQuery() {
     if (!criterionInfoQuery_)
         criterionInfoQuery_ = new CriterionInfoQuery(database_.GetConnection());
     return criterionInfoQuery_;
 }
 
-void ModelStore::ReleaseCriterionInfoQuery()
-{
+void ModelStore::ReleaseCriterionInfoQuery() {
     delete criterionInfoQuery_;
     criterionInfoQuery_ = nullptr;
 }
 
-DecisionMaker& ModelStore::GetCurrentUser()
-{
+DecisionMaker& ModelStore::GetCurrentUser() {
     return currentUser_;
 }
 
-void ModelStore::AddLoginListener(DBLoginListener* listener)
-{
+void ModelStore::AddLoginListener(DBLoginListener* listener) {
     loginListeners_.push_back(listener);
 }
 
-void ModelStore::RemoveLoginListener(DBLoginListener* listener)
-{
+void ModelStore::RemoveLoginListener(DBLoginListener* listener) {
     const auto it = std::find(loginListeners_.begin(), loginListeners_.end(), listener);
     if (it != loginListeners_.end())
         loginListeners_.erase(it);
 }
 
-bool ModelStore::SetCurrentUser(const wxString& name)
-{
+bool ModelStore::SetCurrentUser(const wxString& name) {
     currentUser_.SetID(-1);
     const wxString userName = name.empty() ? kDefaultUserName : name;
 
     DecisionMakerTable* table = database_.GetTables().decisionMaker;
     if (!table)
         return false;
-    const bool ran = QueryTable(table, wxS("Name = ") + QuoteSQLString(userName, database_.GetConnection()),
-                                wxString());
+    const bool ran =
+        QueryTable(table, wxS("Name = ") + QuoteSQLString(userName, database_.GetConnection()), wxString());
     if (!ran)
         return false;
 
@@ -163,20 +151,17 @@ bool ModelStore::SetCurrentUser(const wxString& name)
     return InsertDecisionMaker(&currentUser_);
 }
 
-bool ModelStore::GenerateRatings(bool withValues)
-{
+bool ModelStore::GenerateRatings(bool withValues) {
     RulerGenerator generator(&database_);
     return generator.GenerateRatings(currentUser_.GetID(), withValues);
 }
 
-bool ModelStore::GenerateWeightings(bool withValues)
-{
+bool ModelStore::GenerateWeightings(bool withValues) {
     RulerGenerator generator(&database_);
     return generator.GenerateWeightings(currentUser_.GetID(), withValues);
 }
 
-bool ModelStore::LoadDMWeights(DMWeightCalculator* calculator)
-{
+bool ModelStore::LoadDMWeights(DMWeightCalculator* calculator) {
     if (!calculator)
         return false;
     const bool loaded = calculator->Load(database_.GetConnection(), true);
@@ -184,8 +169,7 @@ bool ModelStore::LoadDMWeights(DMWeightCalculator* calculator)
     return loaded;
 }
 
-bool ModelStore::QueryTable(DBTable* table, const wxString& where, const wxString& from)
-{
+bool ModelStore::QueryTable(DBTable* table, const wxString& where, const wxString& from) {
     if (!table)
         return false;
     table->SetWhereClause(where);
@@ -196,14 +180,12 @@ bool ModelStore::QueryTable(DBTable* table, const wxString& where, const wxStrin
     return ran;
 }
 
-void ModelStore::CommitOutside()
-{
+void ModelStore::CommitOutside() {
     if (!StoreTransaction::IsOpen(database_.GetConnection()))
         database_.CommitTrans();
 }
 
-void ModelStore::FinishReads()
-{
+void ModelStore::FinishReads() {
     if (SQLiteConnection* connection = database_.GetConnection())
         connection->FinishAllResultSets();
 }

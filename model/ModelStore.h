@@ -86,13 +86,13 @@ public:
     /// The criterion's rating rulers without values; only the current user's
     /// unless `all`. Null when the query fails.
     virtual std::unique_ptr<MeasurementArray> LoadRatingsOfCriterion(int criterionId,
-                                                                    DecisionMakerArray* decisionMakers, bool all);
+                                                                     DecisionMakerArray* decisionMakers, bool all);
     virtual std::unique_ptr<MeasurementArray> LoadWeightingsOfCriterion(int criterionId,
-                                                                       DecisionMakerArray* decisionMakers, bool all);
+                                                                        DecisionMakerArray* decisionMakers, bool all);
     /// Adds the criterion's decision-maker weightings to `out`, then sets
     /// the read-only flags of all of `out` by owner.
-    virtual bool LoadDMWeightingsOfCriterion(MeasurementArray* out, int criterionId,
-                                             DecisionMakerArray* decisionMakers, bool all);
+    virtual bool LoadDMWeightingsOfCriterion(MeasurementArray* out, int criterionId, DecisionMakerArray* decisionMakers,
+                                             bool all);
     /// Positions of the ruler on the given alternatives; values of others are
     /// left out. An empty array for a ruler without values, null on failure.
     virtual std::unique_ptr<PositionArray> LoadRatingValues(int rulerId, AlternativeArray* alternatives);
@@ -189,8 +189,7 @@ private:
     /// Writes one value of one item on one ruler: update when the pair has a
     /// row, else insert.
     template <typename Table>
-    bool StoreValue(Table* table, std::int32_t& rulerKey, std::int32_t& itemKey, int rulerId, int itemId,
-                    double value);
+    bool StoreValue(Table* table, std::int32_t& rulerKey, std::int32_t& itemKey, int rulerId, int itemId, double value);
 
     bool DeleteRatingsOfDecisionMaker(int decisionMakerId);
     bool DeleteWeightingsOfDecisionMaker(int decisionMakerId);

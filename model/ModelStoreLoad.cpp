@@ -9,19 +9,16 @@
 
 namespace {
 
-wxString Decimal(int value)
-{
+wxString Decimal(int value) {
     return wxString::Format(wxS("%u"), static_cast<unsigned>(value));
 }
 
 // A number inside apostrophes, as the per-ruler and per-criterion lookups write it.
-wxString Quoted(int value)
-{
+wxString Quoted(int value) {
     return wxS("'") + Decimal(value) + wxS("'");
 }
 
-DecisionMaker* FindDecisionMaker(const DecisionMakerArray* decisionMakers, int id)
-{
+DecisionMaker* FindDecisionMaker(const DecisionMakerArray* decisionMakers, int id) {
     if (!decisionMakers)
         return nullptr;
     const auto it = std::lower_bound(decisionMakers->begin(), decisionMakers->end(), id,
@@ -29,8 +26,7 @@ DecisionMaker* FindDecisionMaker(const DecisionMakerArray* decisionMakers, int i
     return it != decisionMakers->end() && (*it)->GetID() == id ? *it : nullptr;
 }
 
-Criterion* FindCriterion(const CriterionArray* criteria, int id)
-{
+Criterion* FindCriterion(const CriterionArray* criteria, int id) {
     if (!criteria)
         return nullptr;
     const auto it = std::lower_bound(criteria->begin(), criteria->end(), id,
@@ -38,22 +34,19 @@ Criterion* FindCriterion(const CriterionArray* criteria, int id)
     return it != criteria->end() && (*it)->GetID() == id ? *it : nullptr;
 }
 
-Criterion* NewCriterionFromRow(const CriterionTable& row)
-{
+Criterion* NewCriterionFromRow(const CriterionTable& row) {
     auto* criterion = new Criterion(row.ID, wxString(row.Name), row.IsPreferredHigher == 1);
     criterion->SetComments(wxString(row.Comments));
     return criterion;
 }
 
-std::unique_ptr<PositionArray> NewPositionArray()
-{
+std::unique_ptr<PositionArray> NewPositionArray() {
     return std::make_unique<PositionArray>();
 }
 
-}  // namespace
+} // namespace
 
-unsigned ModelStore::CountRatingsOfCriterion(int criterionId)
-{
+unsigned ModelStore::CountRatingsOfCriterion(int criterionId) {
     const SchemaTables& tables = database_.GetTables();
     const wxString where = wxS("CriterionID = ") + Quoted(criterionId);
     unsigned count = 0;
@@ -67,20 +60,17 @@ unsigned ModelStore::CountRatingsOfCriterion(int criterionId)
     return count;
 }
 
-bool ModelStore::CriterionNameExists(const wxString& name)
-{
+bool ModelStore::CriterionNameExists(const wxString& name) {
     CriterionTable* table = database_.GetTables().criterion;
     if (!table)
         return false;
-    const wxString where =
-        wxS("UPPER(Name) = UPPER(") + QuoteSQLString(name, database_.GetConnection()) + wxS(")");
+    const wxString where = wxS("UPPER(Name) = UPPER(") + QuoteSQLString(name, database_.GetConnection()) + wxS(")");
     const bool found = QueryTable(table, where, wxString()) && table->GetNext();
     FinishReads();
     return found;
 }
 
-int ModelStore::CountCriteria()
-{
+int ModelStore::CountCriteria() {
     CriterionTable* table = database_.GetTables().criterion;
     if (!table)
         return 0;
@@ -89,14 +79,12 @@ int ModelStore::CountCriteria()
     return table->Count();
 }
 
-int ModelStore::GetWeightParadigm()
-{
+int ModelStore::GetWeightParadigm() {
     PropertiesTable* table = database_.GetTables().properties;
     return table ? table->GetWeightingMode() : kDefaultWeightingMode;
 }
 
-std::unique_ptr<DecisionMakerArray> ModelStore::LoadDecisionMakers()
-{
+std::unique_ptr<DecisionMakerArray> ModelStore::LoadDecisionMakers() {
     DecisionMakerTable* table = database_.GetTables().decisionMaker;
     if (!table)
         return nullptr;
@@ -115,8 +103,7 @@ std::unique_ptr<DecisionMakerArray> ModelStore::LoadDecisionMakers()
     return decisionMakers;
 }
 
-bool ModelStore::LoadAlternatives(AlternativeArray* ordinary, AlternativeArray* reference)
-{
+bool ModelStore::LoadAlternatives(AlternativeArray* ordinary, AlternativeArray* reference) {
     AlternativeTable* table = database_.GetTables().alternative;
     if (!table || !ordinary || !reference)
         return false;
@@ -137,8 +124,7 @@ bool ModelStore::LoadAlternatives(AlternativeArray* ordinary, AlternativeArray* 
 bool ModelStore::LoadRatings(DecisionMakerArray* decisionMakers, CriterionArray* criteriaOut,
                              AlternativeArray* alternatives, MeasurementArray* measurementsOut,
                              const wxString& decisionMakerIds, const wxString& criterionIds,
-                             const wxString& alternativeIds)
-{
+                             const wxString& alternativeIds) {
     DeleteMeasurements(measurementsOut);
     LoadCriteriaByIds(criteriaOut, criterionIds);
 
@@ -187,8 +173,7 @@ bool ModelStore::LoadRatings(DecisionMakerArray* decisionMakers, CriterionArray*
 }
 
 std::unique_ptr<MeasurementArray> ModelStore::LoadRatingsOfCriterion(int criterionId,
-                                                                     DecisionMakerArray* decisionMakers, bool all)
-{
+                                                                     DecisionMakerArray* decisionMakers, bool all) {
     RulerTable* table = database_.GetTables().ruler;
     if (!table)
         return nullptr;
@@ -207,8 +192,7 @@ std::unique_ptr<MeasurementArray> ModelStore::LoadRatingsOfCriterion(int criteri
 }
 
 std::unique_ptr<MeasurementArray> ModelStore::LoadWeightingsOfCriterion(int criterionId,
-                                                                        DecisionMakerArray* decisionMakers, bool all)
-{
+                                                                        DecisionMakerArray* decisionMakers, bool all) {
     WeightRulerTable* table = database_.GetTables().weightRuler;
     if (!table)
         return nullptr;
@@ -230,9 +214,8 @@ std::unique_ptr<MeasurementArray> ModelStore::LoadWeightingsOfCriterion(int crit
     return measurements;
 }
 
-bool ModelStore::LoadDMWeightingsOfCriterion(MeasurementArray* out, int criterionId,
-                                             DecisionMakerArray* decisionMakers, bool all)
-{
+bool ModelStore::LoadDMWeightingsOfCriterion(MeasurementArray* out, int criterionId, DecisionMakerArray* decisionMakers,
+                                             bool all) {
     DMRulerTable* table = database_.GetTables().dmRuler;
     if (!table || !out)
         return false;
@@ -252,8 +235,7 @@ bool ModelStore::LoadDMWeightingsOfCriterion(MeasurementArray* out, int criterio
     return true;
 }
 
-std::unique_ptr<PositionArray> ModelStore::LoadRatingValues(int rulerId, AlternativeArray* alternatives)
-{
+std::unique_ptr<PositionArray> ModelStore::LoadRatingValues(int rulerId, AlternativeArray* alternatives) {
     RulerValuesTable* table = database_.GetTables().rulerValues;
     if (!table)
         return nullptr;
@@ -263,8 +245,7 @@ std::unique_ptr<PositionArray> ModelStore::LoadRatingValues(int rulerId, Alterna
     return TakeRulerValues(rulerId, alternatives, pending);
 }
 
-std::unique_ptr<PositionArray> ModelStore::LoadWeightingValues(int weightRulerId, Criterion* criterion)
-{
+std::unique_ptr<PositionArray> ModelStore::LoadWeightingValues(int weightRulerId, Criterion* criterion) {
     WeightRulerValuesTable* table = database_.GetTables().weightRulerValues;
     if (!table)
         return nullptr;
@@ -279,8 +260,7 @@ std::unique_ptr<PositionArray> ModelStore::LoadWeightingValues(int weightRulerId
     return positions;
 }
 
-std::unique_ptr<PositionArray> ModelStore::LoadDMWeightingValues(int dmRulerId, DecisionMakerArray* decisionMakers)
-{
+std::unique_ptr<PositionArray> ModelStore::LoadDMWeightingValues(int dmRulerId, DecisionMakerArray* decisionMakers) {
     DMRulerValuesTable* table = database_.GetTables().dmRulerValues;
     if (!table)
         return nullptr;
@@ -292,8 +272,7 @@ std::unique_ptr<PositionArray> ModelStore::LoadDMWeightingValues(int dmRulerId, 
     return positions;
 }
 
-bool ModelStore::LoadReferenceRatings(MeasurementArray* out, DecisionMakerArray* decisionMakers, bool readOnly)
-{
+bool ModelStore::LoadReferenceRatings(MeasurementArray* out, DecisionMakerArray* decisionMakers, bool readOnly) {
     RulerTable* table = database_.GetTables().ruler;
     if (!table || !out || !decisionMakers)
         return false;
@@ -309,8 +288,7 @@ bool ModelStore::LoadReferenceRatings(MeasurementArray* out, DecisionMakerArray*
     return true;
 }
 
-std::unique_ptr<CriterionArray> ModelStore::LoadChildCriteria(int parentId)
-{
+std::unique_ptr<CriterionArray> ModelStore::LoadChildCriteria(int parentId) {
     CriterionTable* table = database_.GetTables().criterion;
     if (!table)
         return nullptr;
@@ -329,8 +307,7 @@ std::unique_ptr<CriterionArray> ModelStore::LoadChildCriteria(int parentId)
     return children;
 }
 
-std::unique_ptr<Criterion> ModelStore::LoadRootCriterion()
-{
+std::unique_ptr<Criterion> ModelStore::LoadRootCriterion() {
     std::unique_ptr<CriterionArray> roots = LoadChildCriteria(kNoItemID);
     if (roots && !roots->IsEmpty()) {
         // The lowest id wins when a damaged file has several roots.
@@ -348,8 +325,7 @@ std::unique_ptr<Criterion> ModelStore::LoadRootCriterion()
     return root;
 }
 
-bool ModelStore::GetCriterionWeights(int criterionId, int decisionMakerId, double* local, double* global)
-{
+bool ModelStore::GetCriterionWeights(int criterionId, int decisionMakerId, double* local, double* global) {
     CriterionWeightsTable* table = database_.GetTables().criterionWeights;
     if (!table)
         return false;
@@ -370,8 +346,7 @@ bool ModelStore::GetCriterionWeights(int criterionId, int decisionMakerId, doubl
 }
 
 bool ModelStore::BuildRatings(MeasurementArray* out, DecisionMakerArray* decisionMakers, CriterionArray* criteria,
-                              AlternativeArray* alternatives)
-{
+                              AlternativeArray* alternatives) {
     DeleteMeasurements(out);
     const SchemaTables& tables = database_.GetTables();
     RulerTable* rulers = tables.ruler;
@@ -397,8 +372,7 @@ bool ModelStore::BuildRatings(MeasurementArray* out, DecisionMakerArray* decisio
 }
 
 std::unique_ptr<PositionArray> ModelStore::TakeRulerValues(int rulerId, AlternativeArray* alternatives,
-                                                           bool& valuesPending)
-{
+                                                           bool& valuesPending) {
     RulerValuesTable* values = database_.GetTables().rulerValues;
     auto positions = NewPositionArray();
     if (!values)
@@ -415,8 +389,7 @@ std::unique_ptr<PositionArray> ModelStore::TakeRulerValues(int rulerId, Alternat
     return positions;
 }
 
-void ModelStore::LoadCriteriaByIds(CriterionArray* out, const wxString& criterionIds)
-{
+void ModelStore::LoadCriteriaByIds(CriterionArray* out, const wxString& criterionIds) {
     if (!out)
         return;
     out->DeleteContents();
@@ -435,8 +408,7 @@ void ModelStore::LoadCriteriaByIds(CriterionArray* out, const wxString& criterio
     table->SetWhereClause(wxString());
 }
 
-void ModelStore::SetReadOnlyByOwner(MeasurementArray* measurements)
-{
+void ModelStore::SetReadOnlyByOwner(MeasurementArray* measurements) {
     if (!measurements)
         return;
     for (Measurement* measurement : *measurements) {

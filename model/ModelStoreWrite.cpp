@@ -7,13 +7,11 @@
 
 namespace {
 
-wxString Decimal(int value)
-{
+wxString Decimal(int value) {
     return wxString::Format(wxS("%u"), static_cast<unsigned>(value));
 }
 
-wxString Where(const wchar_t* column, int id)
-{
+wxString Where(const wchar_t* column, int id) {
     return wxString(column) + wxS(" = ") + Decimal(id);
 }
 
@@ -21,24 +19,21 @@ wxString Where(const wchar_t* column, int id)
 // decision maker from the row condition of the ruler tables.
 constexpr std::int16_t kReferenceRulerType = 5;
 
-std::int16_t RulerTypeOf(const Measurement* measurement)
-{
+std::int16_t RulerTypeOf(const Measurement* measurement) {
     return measurement->IsReference() ? kReferenceRulerType : 0;
 }
 
-int CriterionIdOf(const Measurement* measurement)
-{
+int CriterionIdOf(const Measurement* measurement) {
     const Criterion* criterion = measurement->GetCriterion();
     return criterion ? criterion->GetID() : kNoItemID;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Row contents
 
-void ModelStore::FillAlternativeRow(const Alternative* alternative)
-{
+void ModelStore::FillAlternativeRow(const Alternative* alternative) {
     AlternativeTable* t = database_.GetTables().alternative;
     t->ID = alternative->GetID();
     SetTextBuffer(t->Name, alternative->GetName());
@@ -46,8 +41,7 @@ void ModelStore::FillAlternativeRow(const Alternative* alternative)
     t->Type = alternative->IsReference() ? 1 : 0;
 }
 
-void ModelStore::FillCriterionRow(const Criterion* criterion)
-{
+void ModelStore::FillCriterionRow(const Criterion* criterion) {
     CriterionTable* t = database_.GetTables().criterion;
     t->ID = criterion->GetID();
     t->ParentID = criterion->GetParent() ? criterion->GetParent()->GetID() : kNoItemID;
@@ -57,8 +51,7 @@ void ModelStore::FillCriterionRow(const Criterion* criterion)
     t->Type = 0;
 }
 
-void ModelStore::FillDecisionMakerRow(const DecisionMaker* decisionMaker)
-{
+void ModelStore::FillDecisionMakerRow(const DecisionMaker* decisionMaker) {
     DecisionMakerTable* t = database_.GetTables().decisionMaker;
     t->ID = decisionMaker->GetID();
     SetTextBuffer(t->Name, decisionMaker->GetName());
@@ -67,14 +60,12 @@ void ModelStore::FillDecisionMakerRow(const DecisionMaker* decisionMaker)
     t->Type = static_cast<std::int16_t>(decisionMaker->GetType());
 }
 
-int ModelStore::OwnerIdOf(const Measurement* measurement)
-{
+int ModelStore::OwnerIdOf(const Measurement* measurement) {
     const DecisionMaker* decisionMaker = measurement->GetDecisionMaker();
     return decisionMaker ? decisionMaker->GetID() : currentUser_.GetID();
 }
 
-void ModelStore::FillRulerRow(const Measurement* measurement)
-{
+void ModelStore::FillRulerRow(const Measurement* measurement) {
     RulerTable* t = database_.GetTables().ruler;
     t->ID = measurement->GetID();
     t->DecisionMakerID = OwnerIdOf(measurement);
@@ -84,8 +75,7 @@ void ModelStore::FillRulerRow(const Measurement* measurement)
     t->Type = RulerTypeOf(measurement);
 }
 
-void ModelStore::FillWeightRulerRow(const Measurement* measurement)
-{
+void ModelStore::FillWeightRulerRow(const Measurement* measurement) {
     WeightRulerTable* t = database_.GetTables().weightRuler;
     t->ID = measurement->GetID();
     t->DMOwnerID = OwnerIdOf(measurement);
@@ -96,8 +86,7 @@ void ModelStore::FillWeightRulerRow(const Measurement* measurement)
     t->Type = RulerTypeOf(measurement);
 }
 
-void ModelStore::FillDMRulerRow(const Measurement* measurement)
-{
+void ModelStore::FillDMRulerRow(const Measurement* measurement) {
     DMRulerTable* t = database_.GetTables().dmRuler;
     t->ID = measurement->GetID();
     t->DecisionMakerID = OwnerIdOf(measurement);
@@ -110,8 +99,7 @@ void ModelStore::FillDMRulerRow(const Measurement* measurement)
 // ---------------------------------------------------------------------------
 // Inserts
 
-bool ModelStore::InsertFilledRow(DBTable* table, ModelItem* item)
-{
+bool ModelStore::InsertFilledRow(DBTable* table, ModelItem* item) {
     // The insert and the read of its id stand together: a row whose id the
     // item never learns would be an orphan.
     StoreTransaction unit(database_.GetConnection());
@@ -127,8 +115,7 @@ bool ModelStore::InsertFilledRow(DBTable* table, ModelItem* item)
     return true;
 }
 
-bool ModelStore::InsertAlternative(Alternative* alternative)
-{
+bool ModelStore::InsertAlternative(Alternative* alternative) {
     AlternativeTable* table = database_.GetTables().alternative;
     if (!alternative || !table)
         return false;
@@ -136,8 +123,7 @@ bool ModelStore::InsertAlternative(Alternative* alternative)
     return InsertFilledRow(table, alternative);
 }
 
-bool ModelStore::InsertCriterion(Criterion* criterion)
-{
+bool ModelStore::InsertCriterion(Criterion* criterion) {
     CriterionTable* table = database_.GetTables().criterion;
     if (!criterion || !table)
         return false;
@@ -145,8 +131,7 @@ bool ModelStore::InsertCriterion(Criterion* criterion)
     return InsertFilledRow(table, criterion);
 }
 
-bool ModelStore::InsertDecisionMaker(DecisionMaker* decisionMaker)
-{
+bool ModelStore::InsertDecisionMaker(DecisionMaker* decisionMaker) {
     DecisionMakerTable* table = database_.GetTables().decisionMaker;
     if (!decisionMaker || !table)
         return false;
@@ -154,24 +139,23 @@ bool ModelStore::InsertDecisionMaker(DecisionMaker* decisionMaker)
     return InsertFilledRow(table, decisionMaker);
 }
 
-bool ModelStore::InsertMeasurement(Measurement* measurement)
-{
+bool ModelStore::InsertMeasurement(Measurement* measurement) {
     const SchemaTables& tables = database_.GetTables();
     if (!measurement || !tables.ruler || !tables.weightRuler || !tables.dmRuler)
         return false;
     switch (measurement->GetMeasurementKind()) {
-    case MeasurementRating:
-        FillRulerRow(measurement);
-        return InsertFilledRow(tables.ruler, measurement);
-    case MeasurementCriteriaWeighting:
-        FillWeightRulerRow(measurement);
-        return InsertFilledRow(tables.weightRuler, measurement);
-    case MeasurementDMWeighting:
-        FillDMRulerRow(measurement);
-        return InsertFilledRow(tables.dmRuler, measurement);
-    default:
-        measurement->SetID(-1);
-        return false;
+        case MeasurementRating:
+            FillRulerRow(measurement);
+            return InsertFilledRow(tables.ruler, measurement);
+        case MeasurementCriteriaWeighting:
+            FillWeightRulerRow(measurement);
+            return InsertFilledRow(tables.weightRuler, measurement);
+        case MeasurementDMWeighting:
+            FillDMRulerRow(measurement);
+            return InsertFilledRow(tables.dmRuler, measurement);
+        default:
+            measurement->SetID(-1);
+            return false;
     }
 }
 
@@ -179,8 +163,7 @@ bool ModelStore::InsertMeasurement(Measurement* measurement)
 // Updates
 
 template <typename Table, typename Fill>
-bool ModelStore::UpdateRow(Table* table, int id, Fill fill)
-{
+bool ModelStore::UpdateRow(Table* table, int id, Fill fill) {
     table->ID = id;
     const bool found = table->QueryOnKeyFields() && table->GetNext();
     FinishReads();
@@ -192,45 +175,41 @@ bool ModelStore::UpdateRow(Table* table, int id, Fill fill)
     return true;
 }
 
-bool ModelStore::UpdateAlternative(Alternative* alternative)
-{
+bool ModelStore::UpdateAlternative(Alternative* alternative) {
     AlternativeTable* table = database_.GetTables().alternative;
     if (!alternative || !table)
         return false;
     return UpdateRow(table, alternative->GetID(), [&] { FillAlternativeRow(alternative); });
 }
 
-bool ModelStore::UpdateCriterion(Criterion* criterion)
-{
+bool ModelStore::UpdateCriterion(Criterion* criterion) {
     CriterionTable* table = database_.GetTables().criterion;
     if (!criterion || !table)
         return false;
     return UpdateRow(table, criterion->GetID(), [&] { FillCriterionRow(criterion); });
 }
 
-bool ModelStore::UpdateDecisionMaker(DecisionMaker* decisionMaker)
-{
+bool ModelStore::UpdateDecisionMaker(DecisionMaker* decisionMaker) {
     DecisionMakerTable* table = database_.GetTables().decisionMaker;
     if (!decisionMaker || !table)
         return false;
     return UpdateRow(table, decisionMaker->GetID(), [&] { FillDecisionMakerRow(decisionMaker); });
 }
 
-bool ModelStore::SaveMeasurement(Measurement* measurement)
-{
+bool ModelStore::SaveMeasurement(Measurement* measurement) {
     const SchemaTables& tables = database_.GetTables();
     if (!measurement || !tables.ruler || !tables.weightRuler)
         return false;
     const int id = measurement->GetID();
     switch (measurement->GetMeasurementKind()) {
-    case MeasurementRating:
-        return UpdateRow(tables.ruler, id, [&] { FillRulerRow(measurement); });
-    case MeasurementCriteriaWeighting:
-        return UpdateRow(tables.weightRuler, id, [&] { FillWeightRulerRow(measurement); });
-    case MeasurementDMWeighting:
-        return tables.dmRuler && UpdateRow(tables.dmRuler, id, [&] { FillDMRulerRow(measurement); });
-    default:
-        return false;
+        case MeasurementRating:
+            return UpdateRow(tables.ruler, id, [&] { FillRulerRow(measurement); });
+        case MeasurementCriteriaWeighting:
+            return UpdateRow(tables.weightRuler, id, [&] { FillWeightRulerRow(measurement); });
+        case MeasurementDMWeighting:
+            return tables.dmRuler && UpdateRow(tables.dmRuler, id, [&] { FillDMRulerRow(measurement); });
+        default:
+            return false;
     }
 }
 
@@ -239,8 +218,7 @@ bool ModelStore::SaveMeasurement(Measurement* measurement)
 
 template <typename Table>
 bool ModelStore::StoreValue(Table* table, std::int32_t& rulerKey, std::int32_t& itemKey, int rulerId, int itemId,
-                            double value)
-{
+                            double value) {
     if (!table)
         return false;
     rulerKey = rulerId;
@@ -256,20 +234,17 @@ bool ModelStore::StoreValue(Table* table, std::int32_t& rulerKey, std::int32_t& 
     return true;
 }
 
-bool ModelStore::StoreRatingValue(int rulerId, int alternativeId, double value)
-{
+bool ModelStore::StoreRatingValue(int rulerId, int alternativeId, double value) {
     RulerValuesTable* t = database_.GetTables().rulerValues;
     return t && StoreValue(t, t->RulerID, t->AlternativeID, rulerId, alternativeId, value);
 }
 
-bool ModelStore::StoreWeightingValue(int weightRulerId, int criterionId, double value)
-{
+bool ModelStore::StoreWeightingValue(int weightRulerId, int criterionId, double value) {
     WeightRulerValuesTable* t = database_.GetTables().weightRulerValues;
     return t && StoreValue(t, t->WeightRulerID, t->CriterionID, weightRulerId, criterionId, value);
 }
 
-bool ModelStore::StoreDMWeightingValue(int dmRulerId, int decisionMakerId, double value)
-{
+bool ModelStore::StoreDMWeightingValue(int dmRulerId, int decisionMakerId, double value) {
     DMRulerValuesTable* t = database_.GetTables().dmRulerValues;
     return t && StoreValue(t, t->DMRulerID, t->DecisionMakerID, dmRulerId, decisionMakerId, value);
 }
@@ -277,8 +252,7 @@ bool ModelStore::StoreDMWeightingValue(int dmRulerId, int decisionMakerId, doubl
 // ---------------------------------------------------------------------------
 // Deletions
 
-bool ModelStore::DeleteAlternative(Alternative* alternative)
-{
+bool ModelStore::DeleteAlternative(Alternative* alternative) {
     const SchemaTables& tables = database_.GetTables();
     if (!alternative || !tables.alternative || !tables.rulerValues)
         return false;
@@ -292,8 +266,7 @@ bool ModelStore::DeleteAlternative(Alternative* alternative)
     return true;
 }
 
-bool ModelStore::DeleteCriterion(Criterion* criterion)
-{
+bool ModelStore::DeleteCriterion(Criterion* criterion) {
     const SchemaTables& tables = database_.GetTables();
     SQLiteConnection* connection = database_.GetConnection();
     if (!criterion || !connection || !tables.criterion || !tables.ruler || !tables.weightRuler ||
@@ -330,8 +303,7 @@ bool ModelStore::DeleteCriterion(Criterion* criterion)
     return true;
 }
 
-bool ModelStore::DeleteMeasurement(Measurement* measurement)
-{
+bool ModelStore::DeleteMeasurement(Measurement* measurement) {
     const SchemaTables& tables = database_.GetTables();
     if (!measurement || !tables.ruler || !tables.rulerValues || !tables.weightRuler || !tables.weightRulerValues)
         return false;
@@ -340,23 +312,23 @@ bool ModelStore::DeleteMeasurement(Measurement* measurement)
     DBTable* rulers = nullptr;
     const wchar_t* valueKey = nullptr;
     switch (measurement->GetMeasurementKind()) {
-    case MeasurementRating:
-        values = tables.rulerValues;
-        rulers = tables.ruler;
-        valueKey = L"RulerID";
-        break;
-    case MeasurementCriteriaWeighting:
-        values = tables.weightRulerValues;
-        rulers = tables.weightRuler;
-        valueKey = L"WeightRulerID";
-        break;
-    case MeasurementDMWeighting:
-        values = tables.dmRulerValues;
-        rulers = tables.dmRuler;
-        valueKey = L"DMRulerID";
-        break;
-    default:
-        return false;
+        case MeasurementRating:
+            values = tables.rulerValues;
+            rulers = tables.ruler;
+            valueKey = L"RulerID";
+            break;
+        case MeasurementCriteriaWeighting:
+            values = tables.weightRulerValues;
+            rulers = tables.weightRuler;
+            valueKey = L"WeightRulerID";
+            break;
+        case MeasurementDMWeighting:
+            values = tables.dmRulerValues;
+            rulers = tables.dmRuler;
+            valueKey = L"DMRulerID";
+            break;
+        default:
+            return false;
     }
     if (!values || !rulers)
         return false;
@@ -369,28 +341,27 @@ bool ModelStore::DeleteMeasurement(Measurement* measurement)
     return true;
 }
 
-bool ModelStore::DeleteMeasurementValues(Measurement* measurement)
-{
+bool ModelStore::DeleteMeasurementValues(Measurement* measurement) {
     if (!measurement)
         return false;
     const SchemaTables& tables = database_.GetTables();
     DBTable* values = nullptr;
     const wchar_t* valueKey = nullptr;
     switch (measurement->GetMeasurementKind()) {
-    case MeasurementRating:
-        values = tables.rulerValues;
-        valueKey = L"RulerID";
-        break;
-    case MeasurementCriteriaWeighting:
-        values = tables.weightRulerValues;
-        valueKey = L"WeightRulerID";
-        break;
-    case MeasurementDMWeighting:
-        values = tables.dmRulerValues;
-        valueKey = L"DMRulerID";
-        break;
-    default:
-        return false;
+        case MeasurementRating:
+            values = tables.rulerValues;
+            valueKey = L"RulerID";
+            break;
+        case MeasurementCriteriaWeighting:
+            values = tables.weightRulerValues;
+            valueKey = L"WeightRulerID";
+            break;
+        case MeasurementDMWeighting:
+            values = tables.dmRulerValues;
+            valueKey = L"DMRulerID";
+            break;
+        default:
+            return false;
     }
     if (!values || !values->DeleteWhere(Where(valueKey, measurement->GetID())))
         return false;
@@ -398,8 +369,7 @@ bool ModelStore::DeleteMeasurementValues(Measurement* measurement)
     return true;
 }
 
-bool ModelStore::DeleteRatingsOfDecisionMaker(int decisionMakerId)
-{
+bool ModelStore::DeleteRatingsOfDecisionMaker(int decisionMakerId) {
     const SchemaTables& tables = database_.GetTables();
     RulerTable* rulers = tables.ruler;
     RulerValuesTable* values = tables.rulerValues;
@@ -411,12 +381,12 @@ bool ModelStore::DeleteRatingsOfDecisionMaker(int decisionMakerId)
     return ok && rulers->DeleteWhere(Where(L"DecisionMakerID", decisionMakerId));
 }
 
-bool ModelStore::DeleteWeightingsOfDecisionMaker(int decisionMakerId)
-{
+bool ModelStore::DeleteWeightingsOfDecisionMaker(int decisionMakerId) {
     const SchemaTables& tables = database_.GetTables();
     WeightRulerTable* rulers = tables.weightRuler;
     WeightRulerValuesTable* values = tables.weightRulerValues;
-    const wxString where = Where(L"DMOwnerID", decisionMakerId) + wxS(" OR ") + Where(L"DMEvaluatorID", decisionMakerId);
+    const wxString where =
+        Where(L"DMOwnerID", decisionMakerId) + wxS(" OR ") + Where(L"DMEvaluatorID", decisionMakerId);
     if (!rulers || !values || !QueryTable(rulers, where, wxString()))
         return false;
     bool ok = true;
@@ -426,8 +396,7 @@ bool ModelStore::DeleteWeightingsOfDecisionMaker(int decisionMakerId)
            rulers->DeleteWhere(Where(L"DMEvaluatorID", decisionMakerId));
 }
 
-bool ModelStore::DeleteDMWeightingsOfDecisionMaker(int decisionMakerId)
-{
+bool ModelStore::DeleteDMWeightingsOfDecisionMaker(int decisionMakerId) {
     const SchemaTables& tables = database_.GetTables();
     DMRulerTable* rulers = tables.dmRuler;
     DMRulerValuesTable* values = tables.dmRulerValues;
@@ -439,8 +408,7 @@ bool ModelStore::DeleteDMWeightingsOfDecisionMaker(int decisionMakerId)
     return ok && rulers->DeleteWhere(Where(L"DecisionMakerID", decisionMakerId));
 }
 
-bool ModelStore::DeleteDecisionMaker(DecisionMaker* decisionMaker)
-{
+bool ModelStore::DeleteDecisionMaker(DecisionMaker* decisionMaker) {
     const SchemaTables& tables = database_.GetTables();
     if (!decisionMaker || !tables.decisionMaker)
         return false;

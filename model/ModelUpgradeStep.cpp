@@ -21,8 +21,7 @@ constexpr unsigned kRulerOwnerType = 2;
 // The ParentID of a criterion without parent.
 constexpr unsigned kNoParent = 2147483647u;
 
-wxString JoinClauses(std::initializer_list<const wchar_t*> clauses)
-{
+wxString JoinClauses(std::initializer_list<const wchar_t*> clauses) {
     const wxString blanks(wxS(' '), 44);
     wxString text;
     for (const wchar_t* clause : clauses) {
@@ -35,23 +34,20 @@ wxString JoinClauses(std::initializer_list<const wchar_t*> clauses)
 
 // The version of the database without creating anything: a file that has
 // no Properties table is left exactly as it is.
-double ReadVersion(SQLiteConnection* connection)
-{
+double ReadVersion(SQLiteConnection* connection) {
     if (!connection->TableExists(wxS("Properties")))
         return 0.0;
     PropertiesTable properties(connection);
     return properties.GetVersion();
 }
 
-}  // namespace
+} // namespace
 
-wxString GetLastUpgradeError()
-{
+wxString GetLastUpgradeError() {
     return g_lastUpgradeError;
 }
 
-bool ModelUpgradeStep::Run(SQLiteConnection* connection, const wxString& modelName, bool flag)
-{
+bool ModelUpgradeStep::Run(SQLiteConnection* connection, const wxString& modelName, bool flag) {
     g_lastUpgradeError.clear();
     aborted_ = false;
     connection_ = connection;
@@ -67,20 +63,17 @@ bool ModelUpgradeStep::Run(SQLiteConnection* connection, const wxString& modelNa
     return false;
 }
 
-bool ModelUpgradeStep::WasAborted()
-{
+bool ModelUpgradeStep::WasAborted() {
     return aborted_;
 }
 
-bool ModelUpgradeStep::Prepare(bool /*flag*/)
-{
+bool ModelUpgradeStep::Prepare(bool /*flag*/) {
     if (connection_ && !modelName_.empty())
         UseDatabase(connection_, modelName_);
     return true;
 }
 
-bool ModelUpgradeStep::Upgrade()
-{
+bool ModelUpgradeStep::Upgrade() {
     if (!connection_)
         return false;
 
@@ -125,8 +118,7 @@ bool ModelUpgradeStep::Upgrade()
     return true;
 }
 
-bool ModelUpgradeStep::SetCurrentVersion()
-{
+bool ModelUpgradeStep::SetCurrentVersion() {
     if (!connection_ || !connection_->IsOpen())
         return false;
     // Written here rather than through the Properties table object, whose

@@ -37,25 +37,30 @@ locale_t CLocale() {
     return locale;
 }
 
-}  // namespace
+} // namespace
 
 wxString ImportResultMessage(int code) {
     switch (code) {
-    case ImportSucceeded: return wxS("The model data was successfully imported.");
-    case ImportFileMissing: return wxS("The specified file does not exist.");
-    case ImportVersionUnsupported: return wxS("The file version is not supported ");
-    case ImportSyntaxError: return wxS("The import file contains syntax errors.");
-    case ImportInvalidData:
-        return wxS("The model data could not be parsed; the data is invalid or could not be imported.");
-    default: return wxString();
+        case ImportSucceeded:
+            return wxS("The model data was successfully imported.");
+        case ImportFileMissing:
+            return wxS("The specified file does not exist.");
+        case ImportVersionUnsupported:
+            return wxS("The file version is not supported ");
+        case ImportSyntaxError:
+            return wxS("The import file contains syntax errors.");
+        case ImportInvalidData:
+            return wxS("The model data could not be parsed; the data is invalid or could not be imported.");
+        default:
+            return wxString();
     }
 }
 
 // ---- construction ----
 
 ModelXMLDocument::ModelXMLDocument(Model* model, ModelControllerInterface* controller, wxWindow* parent) {
-    ruleList_ = {&rules_.alternatives,  &rules_.criteria,           &rules_.decisionMakers,
-                 &rules_.measurements,  &rules_.ratingAlternatives, &rules_.weightingCriteria};
+    ruleList_ = {&rules_.alternatives, &rules_.criteria,           &rules_.decisionMakers,
+                 &rules_.measurements, &rules_.ratingAlternatives, &rules_.weightingCriteria};
     Bind(model, controller, parent);
     FromString(wxString());
     skippedValues_ = false;
@@ -291,14 +296,19 @@ bool ModelXMLDocument::WriteItem(ModelItem* item) {
     if (!item)
         return false;
     switch (item->GetItemKind()) {
-    case ItemKindRating:
-    case ItemKindWeighting:
-    case ItemKindReferenceRating:
-    case ItemKindDMWeighting: return WriteMeasurement(static_cast<Measurement*>(item));
-    case ItemKindAlternative: return WriteAlternative(static_cast<Alternative*>(item));
-    case ItemKindCriterion: return WriteCriterion(static_cast<Criterion*>(item));
-    case ItemKindDecisionMaker: return WriteDecisionMaker(static_cast<DecisionMaker*>(item));
-    default: return false;
+        case ItemKindRating:
+        case ItemKindWeighting:
+        case ItemKindReferenceRating:
+        case ItemKindDMWeighting:
+            return WriteMeasurement(static_cast<Measurement*>(item));
+        case ItemKindAlternative:
+            return WriteAlternative(static_cast<Alternative*>(item));
+        case ItemKindCriterion:
+            return WriteCriterion(static_cast<Criterion*>(item));
+        case ItemKindDecisionMaker:
+            return WriteDecisionMaker(static_cast<DecisionMaker*>(item));
+        default:
+            return false;
     }
 }
 

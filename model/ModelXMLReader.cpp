@@ -69,7 +69,7 @@ wxString MeasurementLine(const Measurement& measurement, Criterion* criterion) {
     return line;
 }
 
-}  // namespace
+} // namespace
 
 /// Marks the reads that a user of the document starts: the outermost one
 /// resets what the previous read left out and checks the element before
@@ -282,8 +282,8 @@ bool ModelXMLDocument::ValidateItemElement(xmlNodePtr element) {
                 return false;
             // Weights cannot be negative, here as on the ruler.
             wxString kind;
-            if (value < 0 && IsElement(element->parent, "Measurement") && GetAttribute(element->parent, "Type", &kind) &&
-                ParseXmlInteger(kind) != MeasurementRating)
+            if (value < 0 && IsElement(element->parent, "Measurement") &&
+                GetAttribute(element->parent, "Type", &kind) && ParseXmlInteger(kind) != MeasurementRating)
                 return false;
         }
     }
@@ -339,14 +339,19 @@ int ModelXMLDocument::ReadModel() {
 
 bool ModelXMLDocument::ReadItem(int kind, Criterion* criterion) {
     switch (kind) {
-    case ItemKindAlternative: return ReadAlternative();
-    case ItemKindCriterion: return ReadCriterion(criterion);
-    case ItemKindRating:
-    case ItemKindWeighting:
-    case ItemKindReferenceRating:
-    case ItemKindDMWeighting: return ReadMeasurement(criterion);
-    case ItemKindDecisionMaker: return ReadDecisionMaker();
-    default: return false;
+        case ItemKindAlternative:
+            return ReadAlternative();
+        case ItemKindCriterion:
+            return ReadCriterion(criterion);
+        case ItemKindRating:
+        case ItemKindWeighting:
+        case ItemKindReferenceRating:
+        case ItemKindDMWeighting:
+            return ReadMeasurement(criterion);
+        case ItemKindDecisionMaker:
+            return ReadDecisionMaker();
+        default:
+            return false;
     }
 }
 
@@ -516,46 +521,46 @@ bool ModelXMLDocument::ReadRulerValue(Measurement* measurement) {
 
     ModelItem* item = nullptr;
     switch (measurement->GetMeasurementKind()) {
-    case MeasurementRating: {
-        name = alternativeNames_.Lookup(name);
-        ModelItem* found = nullptr;
-        if (rules_.ratingAlternatives.Resolve(name, &found) == MergeCreate) {
-            Alternative templ(-1, name);
-            templ.SetReference(measurement->IsReference());
-            Alternative* created = nullptr;
-            if (controller_->NewAlternative(&templ, &created))
-                item = created;
-        } else {
-            item = found;
-        }
-        break;
-    }
-    case MeasurementCriteriaWeighting:
-        if (Criterion* criterion = measurement->GetCriterion()) {
-            name = criterionNames_.Lookup(name);
-            rules_.weightingCriteria.SetParent(criterion);
+        case MeasurementRating: {
+            name = alternativeNames_.Lookup(name);
             ModelItem* found = nullptr;
-            if (rules_.weightingCriteria.Resolve(name, &found) == MergeCreate) {
-                Criterion templ(-1, name, true);
-                Criterion* created = nullptr;
-                if (controller_->NewCriterion(criterion, &templ, &created))
+            if (rules_.ratingAlternatives.Resolve(name, &found) == MergeCreate) {
+                Alternative templ(-1, name);
+                templ.SetReference(measurement->IsReference());
+                Alternative* created = nullptr;
+                if (controller_->NewAlternative(&templ, &created))
                     item = created;
             } else {
                 item = found;
             }
+            break;
         }
-        break;
-    case MeasurementDMWeighting:
-        if (measurement->GetCriterion() && model_) {
-            name = decisionMakerNames_.Lookup(name);
-            DecisionMaker* named = model_->GetDecisionMakers().FindByName(name, false);
-            DecisionMaker* owner = measurement->GetDecisionMaker();
-            if (named && owner && (owner->GetType() == RoleModelOwner || owner->GetID() == named->GetID()))
-                item = named;
-        }
-        break;
-    default:
-        break;
+        case MeasurementCriteriaWeighting:
+            if (Criterion* criterion = measurement->GetCriterion()) {
+                name = criterionNames_.Lookup(name);
+                rules_.weightingCriteria.SetParent(criterion);
+                ModelItem* found = nullptr;
+                if (rules_.weightingCriteria.Resolve(name, &found) == MergeCreate) {
+                    Criterion templ(-1, name, true);
+                    Criterion* created = nullptr;
+                    if (controller_->NewCriterion(criterion, &templ, &created))
+                        item = created;
+                } else {
+                    item = found;
+                }
+            }
+            break;
+        case MeasurementDMWeighting:
+            if (measurement->GetCriterion() && model_) {
+                name = decisionMakerNames_.Lookup(name);
+                DecisionMaker* named = model_->GetDecisionMakers().FindByName(name, false);
+                DecisionMaker* owner = measurement->GetDecisionMaker();
+                if (named && owner && (owner->GetType() == RoleModelOwner || owner->GetID() == named->GetID()))
+                    item = named;
+            }
+            break;
+        default:
+            break;
     }
 
     if (item) {

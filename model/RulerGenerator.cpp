@@ -9,13 +9,11 @@
 
 namespace {
 
-wxString Blanks(size_t count)
-{
+wxString Blanks(size_t count) {
     return wxString(wxS(' '), count);
 }
 
-wxString Join(std::initializer_list<const wchar_t*> clauses, size_t blanks)
-{
+wxString Join(std::initializer_list<const wchar_t*> clauses, size_t blanks) {
     wxString text;
     for (const wchar_t* clause : clauses) {
         if (!text.empty())
@@ -25,25 +23,20 @@ wxString Join(std::initializer_list<const wchar_t*> clauses, size_t blanks)
     return text;
 }
 
-}  // namespace
+} // namespace
 
 RulerGenerator::RulerGenerator(DBManager* database)
-    : database_(database), connection_(database ? database->GetConnection() : nullptr)
-{
-}
+    : database_(database), connection_(database ? database->GetConnection() : nullptr) {}
 
-bool RulerGenerator::GenerateRatings(int decisionMakerId, bool withValues)
-{
+bool RulerGenerator::GenerateRatings(int decisionMakerId, bool withValues) {
     return Generate(false, decisionMakerId, withValues);
 }
 
-bool RulerGenerator::GenerateWeightings(int decisionMakerId, bool withValues)
-{
+bool RulerGenerator::GenerateWeightings(int decisionMakerId, bool withValues) {
     return Generate(true, decisionMakerId, withValues);
 }
 
-bool RulerGenerator::Generate(bool parents, int decisionMakerId, bool withValues)
-{
+bool RulerGenerator::Generate(bool parents, int decisionMakerId, bool withValues) {
     if (!connection_)
         return false;
 
@@ -57,12 +50,12 @@ bool RulerGenerator::Generate(bool parents, int decisionMakerId, bool withValues
     // The ruler names are translated texts: they reach SQL quoted.
     wxString statement;
     if (!parents) {
-        const wxString selection = wxString::Format(
-            Join({L"SELECT %s %d, ID, %s, %d FROM", L"Criterion WHERE (ID IN %s) AND",
-                  L"(ID NOT IN (SELECT CriterionID FROM", L"Ruler WHERE DecisionMakerID = %d))"},
-                 50),
-            KeyValuePrefix(0), decisionMakerId, QuoteSQLString(UiTexts::Ratings, connection_), GeneratedTag, idList,
-            decisionMakerId);
+        const wxString selection =
+            wxString::Format(Join({L"SELECT %s %d, ID, %s, %d FROM", L"Criterion WHERE (ID IN %s) AND",
+                                   L"(ID NOT IN (SELECT CriterionID FROM", L"Ruler WHERE DecisionMakerID = %d))"},
+                                  50),
+                             KeyValuePrefix(0), decisionMakerId, QuoteSQLString(UiTexts::Ratings, connection_),
+                             GeneratedTag, idList, decisionMakerId);
         statement = wxString::Format(wxS("INSERT INTO Ruler(%s DecisionMakerID,") + Blanks(51) +
                                          wxS("CriterionID, Name, Type) %s"),
                                      KeyColumnPrefix(), selection);
@@ -90,8 +83,7 @@ bool RulerGenerator::Generate(bool parents, int decisionMakerId, bool withValues
     return result && unit.Commit();
 }
 
-bool RulerGenerator::AddZeroRatingValues()
-{
+bool RulerGenerator::AddZeroRatingValues() {
     if (!connection_)
         return false;
     const wxString statement = wxString::Format(
@@ -102,35 +94,32 @@ bool RulerGenerator::AddZeroRatingValues()
     return connection_->ExecSql(statement);
 }
 
-bool RulerGenerator::AddUnitWeightValues()
-{
+bool RulerGenerator::AddUnitWeightValues() {
     if (!connection_)
         return false;
     const wxString statement = wxString::Format(
-        Join({L"INSERT INTO %s (WeightRulerID, CriterionID, Val)", L"SELECT WeightRuler.ID AS WRID, Criterion.ID AS CID, 1",
-              L"FROM %s, %s WHERE WeightRuler.Type = %d", L"AND Criterion.ParentID = WeightRuler.CriterionID"},
+        Join({L"INSERT INTO %s (WeightRulerID, CriterionID, Val)",
+              L"SELECT WeightRuler.ID AS WRID, Criterion.ID AS CID, 1", L"FROM %s, %s WHERE WeightRuler.Type = %d",
+              L"AND Criterion.ParentID = WeightRuler.CriterionID"},
              46),
         wxS("WeightRulerValues"), wxS("WeightRuler"), wxS("Criterion"), GeneratedTag);
     return connection_->ExecSql(statement);
 }
 
-bool RulerGenerator::ClearGeneratedTag(const wxString& table)
-{
+bool RulerGenerator::ClearGeneratedTag(const wxString& table) {
     if (!connection_)
         return false;
     return connection_->ExecSql(wxString::Format(wxS("UPDATE %s SET Type = 0 WHERE Type = %d"), table, GeneratedTag));
 }
 
-wxString RulerGenerator::KeyColumnPrefix()
-{
+wxString RulerGenerator::KeyColumnPrefix() {
     // The Ruler table decides for both kinds: the key column is the same
     // generated ID in Ruler and WeightRuler.
     DBTable* rulers = database_ ? database_->GetTables().ruler : nullptr;
     return rulers && rulers->UsesSequence() ? wxString(wxS(" ID, ")) : wxString();
 }
 
-wxString RulerGenerator::KeyValuePrefix(int kind)
-{
+wxString RulerGenerator::KeyValuePrefix(int kind) {
     if (!database_)
         return wxString();
     DBTable* table = nullptr;

@@ -36,7 +36,7 @@ mode_t DefaultFileMode() {
     return 0666 & ~mask;
 }
 
-}  // namespace
+} // namespace
 
 bool ReplaceFileWithCopy(const wxString& source, const wxString& target) {
     const wxFileName targetName(target);
@@ -57,8 +57,8 @@ bool ReplaceFileWithCopy(const wxString& source, const wxString& target) {
     if (folder.empty())
         folder = wxS(".");
     wxFile copy;
-    const wxString temporary =
-        wxFileName::CreateTempFileName(folder + wxFILE_SEP_PATH + wxS(".") + targetName.GetFullName() + wxS("."), &copy);
+    const wxString temporary = wxFileName::CreateTempFileName(
+        folder + wxFILE_SEP_PATH + wxS(".") + targetName.GetFullName() + wxS("."), &copy);
     if (temporary.empty())
         return false;
 

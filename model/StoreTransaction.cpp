@@ -10,17 +10,15 @@ namespace {
 // name, so nested units release and roll back their own level.
 const wxString kSavepointName = wxS("orvex_store");
 
-wxSQLite3Database* DatabaseOf(SQLiteConnection* connection)
-{
+wxSQLite3Database* DatabaseOf(SQLiteConnection* connection) {
     if (!connection || !connection->IsOpen())
         return nullptr;
     return connection->GetDatabase();
 }
 
-}  // namespace
+} // namespace
 
-StoreTransaction::StoreTransaction(SQLiteConnection* connection) : connection_(connection)
-{
+StoreTransaction::StoreTransaction(SQLiteConnection* connection) : connection_(connection) {
     wxSQLite3Database* db = DatabaseOf(connection_);
     if (!db)
         return;
@@ -33,14 +31,12 @@ StoreTransaction::StoreTransaction(SQLiteConnection* connection) : connection_(c
     }
 }
 
-StoreTransaction::~StoreTransaction()
-{
+StoreTransaction::~StoreTransaction() {
     if (active_)
         Rollback();
 }
 
-bool StoreTransaction::IsOpen(SQLiteConnection* connection)
-{
+bool StoreTransaction::IsOpen(SQLiteConnection* connection) {
     wxSQLite3Database* db = DatabaseOf(connection);
     if (!db)
         return false;
@@ -51,8 +47,7 @@ bool StoreTransaction::IsOpen(SQLiteConnection* connection)
     }
 }
 
-bool StoreTransaction::Commit()
-{
+bool StoreTransaction::Commit() {
     if (!active_)
         return false;
     wxSQLite3Database* db = DatabaseOf(connection_);
@@ -75,8 +70,7 @@ bool StoreTransaction::Commit()
     }
 }
 
-void StoreTransaction::Rollback()
-{
+void StoreTransaction::Rollback() {
     if (!active_)
         return;
     active_ = false;

@@ -7,27 +7,39 @@
 #pragma once
 
 namespace ItemTypeNames {
-inline constexpr const wchar_t* AlternativeName = L"Alternative";                       // translated
-inline constexpr const wchar_t* CriterionName = L"Criterion";                           // translated
-inline constexpr const wchar_t* RatingName = L"Rating";                                 // translated
-inline constexpr const wchar_t* WeightingName = L"Weighting";                           // translated
+inline constexpr const wchar_t* AlternativeName = L"Alternative"; // translated
+inline constexpr const wchar_t* CriterionName = L"Criterion";     // translated
+inline constexpr const wchar_t* RatingName = L"Rating";           // translated
+inline constexpr const wchar_t* WeightingName = L"Weighting";     // translated
 inline constexpr const wchar_t* DecisionMakerWeightingName = L"Decision Maker Weighting";
-inline constexpr const wchar_t* DecisionMakerName = L"Decision Maker";                  // translated
+inline constexpr const wchar_t* DecisionMakerName = L"Decision Maker"; // translated
 inline constexpr const wchar_t* ReferenceAlternativeName = L"Reference Alternative";
 inline constexpr const wchar_t* ReferenceRatingName = L"Reference Rating";
 
 /// Display names indexed by item kind 0-8; both alternative flavours are kind 1.
-inline constexpr const wchar_t* ItemKindNames[9] = {
-    L"", AlternativeName, CriterionName, RatingName, WeightingName,
-    ReferenceRatingName, DecisionMakerWeightingName, DecisionMakerName, L""};
+inline constexpr const wchar_t* ItemKindNames[9] = {L"",
+                                                    AlternativeName,
+                                                    CriterionName,
+                                                    RatingName,
+                                                    WeightingName,
+                                                    ReferenceRatingName,
+                                                    DecisionMakerWeightingName,
+                                                    DecisionMakerName,
+                                                    L""};
 
 /// Lower-case plurals indexed by item kind, for messages about several items.
-inline constexpr const wchar_t* ItemKindPluralNames[9] = {
-    L"", L"alternatives", L"criteria", L"ratings", L"weightings",
-    L"reference ratings", L"decision maker weightings", L"decision makers", L""};
+inline constexpr const wchar_t* ItemKindPluralNames[9] = {L"",
+                                                          L"alternatives",
+                                                          L"criteria",
+                                                          L"ratings",
+                                                          L"weightings",
+                                                          L"reference ratings",
+                                                          L"decision maker weightings",
+                                                          L"decision makers",
+                                                          L""};
 
 inline constexpr const wchar_t* InvalidNameCharacters = L"\\/:";
-}  // namespace ItemTypeNames
+} // namespace ItemTypeNames
 
 namespace CommandLabels {
 inline constexpr const wchar_t* NewModel = L"New model";
@@ -57,7 +69,7 @@ inline constexpr const wchar_t* GoToPreviousRating = L"Go To Previous Rating";
 inline constexpr const wchar_t* GoToNextRating = L"Go To Next Rating";
 inline constexpr const wchar_t* GoToPreviousWeighting = L"Go To Previous Weighting";
 inline constexpr const wchar_t* GoToNextWeighting = L"Go To Next Weighting";
-}  // namespace CommandLabels
+} // namespace CommandLabels
 
 namespace UiTexts {
 // Labels of model parts.
@@ -75,7 +87,7 @@ inline constexpr const wchar_t* Weights = L"Weights";
 
 // Command words.
 inline constexpr const wchar_t* Open = L"Open";
-inline constexpr const wchar_t* Close = L"Close";  // translated, unused
+inline constexpr const wchar_t* Close = L"Close"; // translated, unused
 inline constexpr const wchar_t* Rename = L"Rename";
 inline constexpr const wchar_t* Edit = L"Edit";
 inline constexpr const wchar_t* Delete = L"Delete";
@@ -108,12 +120,14 @@ inline constexpr const wchar_t* ModelNameExists = L"A model by that name already
 inline constexpr const wchar_t* ErrorCreatingModel = L"There was an error creating the new model.";
 inline constexpr const wchar_t* ErrorCreatingConnection = L"There was an error creating the new model connection.";
 inline constexpr const wchar_t* CouldNotCloseModel = L"Could not close current model.";
-inline constexpr const wchar_t* ModelNameExistsEnterNew = L"A model by that name already exists.  Please enter a new name.";
+inline constexpr const wchar_t* ModelNameExistsEnterNew =
+    L"A model by that name already exists.  Please enter a new name.";
 inline constexpr const wchar_t* DeleteUnderlyingDatabase = L"Would you like to delete the underlying database as well?";
 inline constexpr const wchar_t* ModelNameTooLong = L"The model name you entered is too long.  Please enter a new name.";
 inline constexpr const wchar_t* NoModelSelectedToOpen = L"You have not selected a model to open.";
 inline constexpr const wchar_t* NoConnectionSelected = L"No connection selected.";
-inline constexpr const wchar_t* ServerMustBeSelected = L"A server must be selected in order to create a new model connection.";
+inline constexpr const wchar_t* ServerMustBeSelected =
+    L"A server must be selected in order to create a new model connection.";
 inline constexpr const wchar_t* NoModelsSelectedToDelete = L"You have not selected any models to delete.";
 
 // Editing messages.
@@ -131,7 +145,8 @@ inline constexpr const wchar_t* CannotAddChildToRatedCriterion =
 inline constexpr const wchar_t* CannotAddChildToRatedOrDMWeightedCriterion =
     L"Cannot add a child criterion to a criterion that contains ratings or decision maker weightings.";
 inline constexpr const wchar_t* CannotAddRatingToParent =
-    L"Cannot add a rating to a criterion that already has child criteria.\nTo add a rating, remove these child criteria first.";
+    L"Cannot add a rating to a criterion that already has child criteria.\nTo add a rating, remove these child "
+    L"criteria first.";
 inline constexpr const wchar_t* CannotAddDMWeighting = L"Cannot add a decision maker weighting on this criterion.";
 inline constexpr const wchar_t* InvalidNumber = L"The value you entered in not a valid number.";
 inline constexpr const wchar_t* NegativeWeightRulerValue = L"Weight ruler values cannot be negative.";
@@ -163,21 +178,24 @@ inline constexpr const wchar_t* LogDecisionMakerModified = L"Decision maker '%s'
 
 // Validation messages.
 inline constexpr const wchar_t* InvalidNameMessage =
-    L"The name you entered is invalid. The name must not be empty, cannot exceed %d characters, and cannot contain the characters '%s'.";
+    L"The name you entered is invalid. The name must not be empty, cannot exceed %d characters, and cannot contain the "
+    L"characters '%s'.";
 inline constexpr const wchar_t* InvalidCommentMessage =
     L"The comment you entered is invalid. Comments cannot exceed %d characters.";
 
 // The caption bar above the panes.
-inline constexpr const wchar_t* NoModelOpened = L"No Model Opened";  // translated
+inline constexpr const wchar_t* NoModelOpened = L"No Model Opened"; // translated
 inline constexpr const wchar_t* CaptionFontFace = L"Verdana";
 
 // Drawing colours as RGB; the GUI side (UiDrawing.h) makes colours, pens and brushes of them.
-struct Rgb { unsigned char r, g, b; };
+struct Rgb {
+    unsigned char r, g, b;
+};
 inline constexpr Rgb RedRgb{237, 34, 41};
 inline constexpr Rgb GreenRgb{38, 169, 76};
 inline constexpr Rgb BlueRgb{48, 78, 159};
 inline constexpr Rgb GreyRgb{128, 128, 128};
-}  // namespace UiTexts
+} // namespace UiTexts
 
 namespace ProductSettingsKeys {
 inline constexpr const wchar_t* BuildText = L"Build 295";
@@ -190,7 +208,7 @@ inline constexpr const wchar_t* VendorName = L"Norvane Systems Inc.";
 inline constexpr const wchar_t* Brand = L"NQX";
 inline constexpr const wchar_t* PlatformNote = L"(64-bit)";
 inline constexpr const wchar_t* AppName = SingleUserEditionName;
-inline constexpr const wchar_t* AppTitle = AppName;  // caption of every message box
+inline constexpr const wchar_t* AppTitle = AppName; // caption of every message box
 inline constexpr const wchar_t* ProgramFileName = L"Orvex.exe";
 inline constexpr const wchar_t* EditionDescription = L"For Single Decision Makers";
 inline constexpr const wchar_t* AdminToolName = L"Orvex Administration";
@@ -244,6 +262,5 @@ inline constexpr const wchar_t* UiSelNavigationTabValue = L"Settings/UI Settings
 /// The machine-wide group of the installation folder.
 inline constexpr const wchar_t* RegularGroup = L"Regular";
 
-inline constexpr const wchar_t* ExportFileFilter =
-    L"Orvex Export File (*.orvexexp)|*.orvexexp|All Files (*.*)|*.*";
-}  // namespace ProductSettingsKeys
+inline constexpr const wchar_t* ExportFileFilter = L"Orvex Export File (*.orvexexp)|*.orvexexp|All Files (*.*)|*.*";
+} // namespace ProductSettingsKeys

@@ -9,18 +9,50 @@
 // Function-local statics: pens and brushes are made from their colours on
 // first use, so no order of global initialisation can leave them blank.
 namespace {
-wxColour Make(const UiTexts::Rgb& c) { return wxColour(c.r, c.g, c.b, wxALPHA_OPAQUE); }
-}  // namespace
+wxColour Make(const UiTexts::Rgb& c) {
+    return wxColour(c.r, c.g, c.b, wxALPHA_OPAQUE);
+}
+} // namespace
 
 namespace UiDrawing {
-const wxColour& RedColour() { static const wxColour c = Make(UiTexts::RedRgb); return c; }
-const wxColour& GreenColour() { static const wxColour c = Make(UiTexts::GreenRgb); return c; }
-const wxColour& BlueColour() { static const wxColour c = Make(UiTexts::BlueRgb); return c; }
-const wxColour& GreyColour() { static const wxColour c = Make(UiTexts::GreyRgb); return c; }
-const wxPen& RedPen() { static const wxPen p(RedColour(), 1, wxPENSTYLE_SOLID); return p; }
-const wxPen& GreenPen() { static const wxPen p(GreenColour(), 1, wxPENSTYLE_SOLID); return p; }
-const wxPen& BluePen() { static const wxPen p(BlueColour(), 1, wxPENSTYLE_SOLID); return p; }
-const wxBrush& RedBrush() { static const wxBrush b(RedColour(), wxBRUSHSTYLE_SOLID); return b; }
-const wxBrush& GreenBrush() { static const wxBrush b(GreenColour(), wxBRUSHSTYLE_SOLID); return b; }
-const wxBrush& BlueBrush() { static const wxBrush b(BlueColour(), wxBRUSHSTYLE_SOLID); return b; }
-}  // namespace UiDrawing
+const wxColour& RedColour() {
+    static const wxColour c = Make(UiTexts::RedRgb);
+    return c;
+}
+const wxColour& GreenColour() {
+    static const wxColour c = Make(UiTexts::GreenRgb);
+    return c;
+}
+const wxColour& BlueColour() {
+    static const wxColour c = Make(UiTexts::BlueRgb);
+    return c;
+}
+const wxColour& GreyColour() {
+    static const wxColour c = Make(UiTexts::GreyRgb);
+    return c;
+}
+const wxPen& RedPen() {
+    static const wxPen p(RedColour(), 1, wxPENSTYLE_SOLID);
+    return p;
+}
+const wxPen& GreenPen() {
+    static const wxPen p(GreenColour(), 1, wxPENSTYLE_SOLID);
+    return p;
+}
+const wxPen& BluePen() {
+    static const wxPen p(BlueColour(), 1, wxPENSTYLE_SOLID);
+    return p;
+}
+const wxBrush& RedBrush() {
+    static const wxBrush b(RedColour(), wxBRUSHSTYLE_SOLID);
+    return b;
+}
+const wxBrush& GreenBrush() {
+    static const wxBrush b(GreenColour(), wxBRUSHSTYLE_SOLID);
+    return b;
+}
+const wxBrush& BlueBrush() {
+    static const wxBrush b(BlueColour(), wxBRUSHSTYLE_SOLID);
+    return b;
+}
+} // namespace UiDrawing

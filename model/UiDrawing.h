@@ -16,4 +16,4 @@ const wxPen& BluePen();
 const wxBrush& RedBrush();
 const wxBrush& GreenBrush();
 const wxBrush& BlueBrush();
-}  // namespace UiDrawing
+} // namespace UiDrawing

@@ -38,7 +38,7 @@ int MissingAction(int index) {
     return index == 2 ? MergeAsk : index;
 }
 
-}  // namespace
+} // namespace
 
 bool ChooseImportFile(wxWindow* parent, wxString& path) {
     if (Chooser())
@@ -98,8 +98,7 @@ bool WinImportModel::Create(wxWindow* parent, wxWindowID id, const wxString& cap
                             const wxSize& size, long style) {
     SetDefaults();
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    if (!wxDialog::Create(parent, id, caption.empty() ? _("Import Model") : caption, pos, size, style,
-                          wxS("dialog")))
+    if (!wxDialog::Create(parent, id, caption.empty() ? _("Import Model") : caption, pos, size, style, wxS("dialog")))
         return false;
     CreateControls();
     if (GetSizer())

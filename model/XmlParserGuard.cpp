@@ -2,6 +2,10 @@
 
 #include <libxml/parser.h>
 
-XmlParserGuard::XmlParserGuard() { xmlInitParser(); }
+XmlParserGuard::XmlParserGuard() {
+    xmlInitParser();
+}
 
-XmlParserGuard::~XmlParserGuard() { xmlCleanupParser(); }
+XmlParserGuard::~XmlParserGuard() {
+    xmlCleanupParser();
+}

@@ -4,8 +4,10 @@
 
 namespace {
 // Never let a lookup create a store behind the application's back.
-wxConfigBase* Store() { return wxConfigBase::Get(false); }
-}  // namespace
+wxConfigBase* Store() {
+    return wxConfigBase::Get(false);
+}
+} // namespace
 
 int ReadConfigLong(const wxString& key, int defaultValue) {
     wxConfigBase* store = Store();

@@ -21,7 +21,7 @@ wxString FileIn(const wxString& dir, const wxString& vendor, const wxString& app
     return fn.GetFullPath();
 }
 
-}  // namespace
+} // namespace
 
 namespace ConfigStore {
 
@@ -57,4 +57,4 @@ wxFileConfig* OpenMachineStore(const wxString& vendor, const wxString& app) {
     return new wxFileConfig(in);
 }
 
-}  // namespace ConfigStore
+} // namespace ConfigStore

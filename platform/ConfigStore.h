@@ -19,4 +19,4 @@ wxFileConfig* CreateUserStore(const wxString& vendor, const wxString& app);
 /// Opens the machine-wide store for reading; null when the file does not exist.
 wxFileConfig* OpenMachineStore(const wxString& vendor, const wxString& app);
 
-}  // namespace ConfigStore
+} // namespace ConfigStore

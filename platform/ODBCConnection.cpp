@@ -10,7 +10,9 @@
 
 namespace {
 
-bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+bool Succeeded(SQLRETURN rc) {
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
 
 std::vector<ODBCDiagnostic> ReadDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
     std::vector<ODBCDiagnostic> out;
@@ -22,8 +24,7 @@ std::vector<ODBCDiagnostic> ReadDiagnostics(SQLSMALLINT handleType, SQLHANDLE ha
         SQLWCHAR message[1024] = {0};
         SQLSMALLINT length = 0;
         const SQLRETURN rc = SQLGetDiagRecW(handleType, handle, record, state, &native, message,
-                                            SQLSMALLINT(sizeof(message) / sizeof(message[0])),
-                                            &length);
+                                            SQLSMALLINT(sizeof(message) / sizeof(message[0])), &length);
         if (!Succeeded(rc))
             break;
         ODBCDiagnostic d;
@@ -54,7 +55,7 @@ wxString OneLine(wxString text) {
     return text;
 }
 
-}  // namespace
+} // namespace
 
 /// A statement handle of the driver manager.
 class ODBCStatementCursor : public ODBCCursor {
@@ -95,9 +96,8 @@ public:
         SQLFreeStmt(handle_, SQL_RESET_PARAMS);
         for (size_t i = 0; i < count; ++i) {
             const ODBCParam& p = params[i];
-            const SQLRETURN rc = SQLBindParameter(handle_, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT,
-                                                  p.cType, p.sqlType, p.columnSize, 0, p.data,
-                                                  p.bufferLength, p.indicator);
+            const SQLRETURN rc = SQLBindParameter(handle_, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, p.cType, p.sqlType,
+                                                  p.columnSize, 0, p.data, p.bufferLength, p.indicator);
             if (!Succeeded(rc))
                 return rc;
         }
@@ -106,8 +106,8 @@ public:
 
     SQLRETURN Fetch() override { return handle_ ? SQLFetch(handle_) : SQL_INVALID_HANDLE; }
 
-    SQLRETURN GetData(SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER buffer,
-                      SQLLEN bufferLength, SQLLEN* indicator) override {
+    SQLRETURN GetData(SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER buffer, SQLLEN bufferLength,
+                      SQLLEN* indicator) override {
         if (!handle_)
             return SQL_INVALID_HANDLE;
         return SQLGetData(handle_, column, cType, buffer, bufferLength, indicator);
@@ -131,8 +131,7 @@ public:
         pattern.Replace(wxS("%"), wxS("\\%"));
         std::vector<SQLWCHAR> table = ODBCToUTF16(pattern);
         std::vector<SQLWCHAR> types = ODBCToUTF16(wxS("TABLE,VIEW"));
-        return SQLTablesW(handle_, nullptr, 0, nullptr, 0, table.data(), SQL_NTS, types.data(),
-                          SQL_NTS);
+        return SQLTablesW(handle_, nullptr, 0, nullptr, 0, table.data(), SQL_NTS, types.data(), SQL_NTS);
     }
 
     void Close() override {
@@ -140,9 +139,7 @@ public:
             SQLFreeStmt(handle_, SQL_CLOSE);
     }
 
-    std::vector<ODBCDiagnostic> Diagnostics() override {
-        return ReadDiagnostics(SQL_HANDLE_STMT, handle_);
-    }
+    std::vector<ODBCDiagnostic> Diagnostics() override { return ReadDiagnostics(SQL_HANDLE_STMT, handle_); }
 
 private:
     ODBCConnection* owner_;
@@ -176,9 +173,8 @@ int ODBCStatusFromSqlState(const wxString& sqlState, bool successWithInfo) {
     // PostgreSQL's driver passes a server notice on as success with
     // information and the state 00000: a general warning as well.
     if (successWithInfo)
-        return sqlState == wxS("01000") || sqlState == wxS("00000") || sqlState.empty()
-                   ? ODBC_STATUS_GENERAL_WARNING
-                   : ODBC_STATUS_WARNING;
+        return sqlState == wxS("01000") || sqlState == wxS("00000") || sqlState.empty() ? ODBC_STATUS_GENERAL_WARNING
+                                                                                        : ODBC_STATUS_WARNING;
     if (sqlState.StartsWith(wxS("23")))
         return ODBC_STATUS_INTEGRITY_VIOLATION;
     if (sqlState == wxS("42S02") || sqlState == wxS("S0002") || sqlState == wxS("42P01"))
@@ -209,14 +205,14 @@ wxString ODBCQuoteLiteral(int dbms, const wxString& text) {
 
 wxString ODBCStoredTableName(int dbms, const wxString& name) {
     switch (dbms) {
-    case ODBC_DBMS_ORACLE:
-    case ODBC_DBMS_INTERBASE:
-    case ODBC_DBMS_FIREBIRD:
-        return name.Upper();
-    case ODBC_DBMS_POSTGRESQL:
-        return name.Lower();
-    default:
-        return name;
+        case ODBC_DBMS_ORACLE:
+        case ODBC_DBMS_INTERBASE:
+        case ODBC_DBMS_FIREBIRD:
+            return name.Upper();
+        case ODBC_DBMS_POSTGRESQL:
+            return name.Lower();
+        default:
+            return name;
     }
 }
 
@@ -233,15 +229,18 @@ ODBCEnvironment::~ODBCEnvironment() {
         SQLFreeHandle(SQL_HANDLE_ENV, henv_);
 }
 
-ODBCConnectInfo::ODBCConnectInfo(const wxString& dsn, const wxString& userID,
-                                 const wxString& password) {
+ODBCConnectInfo::ODBCConnectInfo(const wxString& dsn, const wxString& userID, const wxString& password) {
     SetDsn(dsn);
     SetUserID(userID);
     SetPassword(password);
 }
 
-void ODBCConnectInfo::SetDsn(const wxString& dsn) { dsn_ = dsn.Left(kMaxDsnLength); }
-void ODBCConnectInfo::SetUserID(const wxString& userID) { userID_ = userID.Left(kMaxUserIDLength); }
+void ODBCConnectInfo::SetDsn(const wxString& dsn) {
+    dsn_ = dsn.Left(kMaxDsnLength);
+}
+void ODBCConnectInfo::SetUserID(const wxString& userID) {
+    userID_ = userID.Left(kMaxUserIDLength);
+}
 void ODBCConnectInfo::SetPassword(const wxString& password) {
     password_ = password.Left(kMaxPasswordLength);
 }
@@ -284,9 +283,8 @@ bool ODBCConnection::Open(const ODBCConnectInfo& info) {
         std::vector<SQLWCHAR> in = ODBCToUTF16(text);
         SQLWCHAR out[1024];
         SQLSMALLINT outLength = 0;
-        rc = SQLDriverConnectW(hdbc_, nullptr, in.data(), SQL_NTS, out,
-                               SQLSMALLINT(sizeof(out) / sizeof(out[0])), &outLength,
-                               SQL_DRIVER_NOPROMPT);
+        rc = SQLDriverConnectW(hdbc_, nullptr, in.data(), SQL_NTS, out, SQLSMALLINT(sizeof(out) / sizeof(out[0])),
+                               &outLength, SQL_DRIVER_NOPROMPT);
         // The completed string may carry the password: it is not kept.
         std::fill(std::begin(out), std::end(out), SQLWCHAR(0));
         std::fill(in.begin(), in.end(), SQLWCHAR(0));
@@ -294,8 +292,7 @@ bool ODBCConnection::Open(const ODBCConnectInfo& info) {
         std::vector<SQLWCHAR> dsn = ODBCToUTF16(info.GetDsn());
         std::vector<SQLWCHAR> user = ODBCToUTF16(info.GetUserID());
         std::vector<SQLWCHAR> password = ODBCToUTF16(info.GetPassword());
-        rc = SQLConnectW(hdbc_, dsn.data(), SQL_NTS, user.data(), SQL_NTS, password.data(),
-                         SQL_NTS);
+        rc = SQLConnectW(hdbc_, dsn.data(), SQL_NTS, user.data(), SQL_NTS, password.data(), SQL_NTS);
         std::fill(password.begin(), password.end(), SQLWCHAR(0));
     }
     if (!Succeeded(rc)) {
@@ -305,8 +302,8 @@ bool ODBCConnection::Open(const ODBCConnectInfo& info) {
         return false;
     }
 
-    rc = SQLSetConnectAttrW(hdbc_, SQL_ATTR_AUTOCOMMIT,
-                            reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER);
+    rc = SQLSetConnectAttrW(hdbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
+                            SQL_IS_UINTEGER);
     if (!Succeeded(rc)) {
         ReportDiagnostics(ReadDiagnostics(SQL_HANDLE_DBC, hdbc_), rc);
         SQLDisconnect(hdbc_);
@@ -342,7 +339,9 @@ void ODBCConnection::Close() {
     dbmsName_.clear();
 }
 
-bool ODBCConnection::IsOpen() const { return hdbc_ != SQL_NULL_HDBC; }
+bool ODBCConnection::IsOpen() const {
+    return hdbc_ != SQL_NULL_HDBC;
+}
 
 void ODBCConnection::SetDbms(int dbms, const wxString& dbmsName) {
     dbms_ = dbms;
@@ -399,7 +398,9 @@ ODBCCursor* ODBCConnection::GetStatement() {
     return statement_.get();
 }
 
-bool ODBCConnection::ExecSql(const wxString& statement) { return RunStatement(statement, true); }
+bool ODBCConnection::ExecSql(const wxString& statement) {
+    return RunStatement(statement, true);
+}
 
 bool ODBCConnection::ExecSqlUnlogged(const wxString& statement) {
     return RunStatement(statement, false);
@@ -434,8 +435,8 @@ bool ODBCConnection::GetNext() {
     return false;
 }
 
-bool ODBCConnection::GetData(SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER buffer,
-                             SQLLEN bufferSize, SQLLEN* length) {
+bool ODBCConnection::GetData(SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER buffer, SQLLEN bufferSize,
+                             SQLLEN* length) {
     ODBCCursor* cursor = GetStatement();
     if (!cursor || !buffer || bufferSize <= 0)
         return false;
@@ -444,8 +445,7 @@ bool ODBCConnection::GetData(SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER 
     if (cType == SQL_C_WCHAR) {
         const size_t chars = size_t(bufferSize) / 2;
         std::vector<SQLWCHAR> text(chars + 1, 0);
-        rc = cursor->GetData(column, SQL_C_WCHAR, text.data(), SQLLEN(text.size() * sizeof(SQLWCHAR)),
-                             &indicator);
+        rc = cursor->GetData(column, SQL_C_WCHAR, text.data(), SQLLEN(text.size() * sizeof(SQLWCHAR)), &indicator);
         if (Succeeded(rc)) {
             if (indicator == SQL_NULL_DATA)
                 text[0] = 0;
@@ -495,8 +495,7 @@ bool ODBCConnection::DropViewIfExists(const wxString& view) {
     if (!Succeeded(rc) && rc != SQL_NO_DATA) {
         const std::vector<ODBCDiagnostic> diagnostics = cursor->Diagnostics();
         const wxString state = diagnostics.empty() ? wxString() : diagnostics.front().sqlState;
-        const bool missing = state == wxS("S0002") || state == wxS("42S02") ||
-                             state == wxS("42P01") ||
+        const bool missing = state == wxS("S0002") || state == wxS("42S02") || state == wxS("42P01") ||
                              (dbms_ == ODBC_DBMS_SQL_ANYWHERE && state == wxS("42000"));
         if (!missing) {
             ReportDiagnostics(diagnostics, rc);
@@ -507,8 +506,7 @@ bool ODBCConnection::DropViewIfExists(const wxString& view) {
     return CommitTrans();
 }
 
-bool ODBCConnection::CreateView(const wxString& view, const wxString& selectStatement,
-                                bool attemptDrop) {
+bool ODBCConnection::CreateView(const wxString& view, const wxString& selectStatement, bool attemptDrop) {
     if (!ODBCIsPlainIdentifier(view) || selectStatement.empty())
         return false;
     if (attemptDrop && !DropViewIfExists(view))
@@ -518,33 +516,32 @@ bool ODBCConnection::CreateView(const wxString& view, const wxString& selectStat
 
 wxString ODBCConnection::GetTypeName(int dataKind) const {
     switch (dataKind) {
-    case ODBC_DATA_TEXT:
-        return dbms_ == ODBC_DBMS_ORACLE ? wxS("VARCHAR2") : wxS("VARCHAR");
-    case ODBC_DATA_INTEGER:
-        switch (dbms_) {
-        case ODBC_DBMS_SQL_SERVER:
-        case ODBC_DBMS_MYSQL:
-            return wxS("INT");
+        case ODBC_DATA_TEXT:
+            return dbms_ == ODBC_DBMS_ORACLE ? wxS("VARCHAR2") : wxS("VARCHAR");
+        case ODBC_DATA_INTEGER:
+            switch (dbms_) {
+                case ODBC_DBMS_SQL_SERVER:
+                case ODBC_DBMS_MYSQL:
+                    return wxS("INT");
+                default:
+                    return wxS("INTEGER");
+            }
+        case ODBC_DATA_FLOAT:
+            switch (dbms_) {
+                case ODBC_DBMS_ORACLE:
+                case ODBC_DBMS_SQL_SERVER:
+                    return wxS("FLOAT");
+                case ODBC_DBMS_MYSQL:
+                    return wxS("DOUBLE");
+                default:
+                    return wxS("DOUBLE PRECISION");
+            }
         default:
-            return wxS("INTEGER");
-        }
-    case ODBC_DATA_FLOAT:
-        switch (dbms_) {
-        case ODBC_DBMS_ORACLE:
-        case ODBC_DBMS_SQL_SERVER:
-            return wxS("FLOAT");
-        case ODBC_DBMS_MYSQL:
-            return wxS("DOUBLE");
-        default:
-            return wxS("DOUBLE PRECISION");
-        }
-    default:
-        return wxString();
+            return wxString();
     }
 }
 
-void ODBCConnection::ReportDiagnostics(const std::vector<ODBCDiagnostic>& diagnostics,
-                                       SQLRETURN result) {
+void ODBCConnection::ReportDiagnostics(const std::vector<ODBCDiagnostic>& diagnostics, SQLRETURN result) {
     const bool warning = result == SQL_SUCCESS_WITH_INFO;
     sqlState_ = diagnostics.empty() ? wxString() : diagnostics.front().sqlState;
     status_ = ODBCStatusFromSqlState(sqlState_, warning);

@@ -14,11 +14,11 @@ class ODBCStatementCursor;
 
 /// DBMS kinds, numbered as the server back end stores and compares them.
 enum ODBCDbms {
-    ODBC_DBMS_NONE = 0,          ///< no connection, or a DBMS the kit does not know
+    ODBC_DBMS_NONE = 0, ///< no connection, or a DBMS the kit does not know
     ODBC_DBMS_ORACLE = 1,
-    ODBC_DBMS_SQL_ANYWHERE = 2,  ///< Adaptive Server Anywhere
+    ODBC_DBMS_SQL_ANYWHERE = 2, ///< Adaptive Server Anywhere
     ODBC_DBMS_SQL_SERVER = 4,
-    ODBC_DBMS_MYSQL = 5,         ///< MySQL and MariaDB
+    ODBC_DBMS_MYSQL = 5, ///< MySQL and MariaDB
     ODBC_DBMS_POSTGRESQL = 6,
     ODBC_DBMS_INTERBASE = 12,
     ODBC_DBMS_FIREBIRD = 15,
@@ -86,8 +86,8 @@ public:
     virtual SQLRETURN Prepare(const wxString& statement) = 0;
     virtual SQLRETURN Execute(const ODBCParam* params, size_t count) = 0;
     virtual SQLRETURN Fetch() = 0;
-    virtual SQLRETURN GetData(SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER buffer,
-                              SQLLEN bufferLength, SQLLEN* indicator) = 0;
+    virtual SQLRETURN GetData(SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER buffer, SQLLEN bufferLength,
+                              SQLLEN* indicator) = 0;
     virtual SQLSMALLINT ResultColumns() = 0;
     /// Lists the table or view of that exact name (no pattern characters).
     virtual SQLRETURN Tables(const wxString& name) = 0;

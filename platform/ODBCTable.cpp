@@ -7,41 +7,43 @@
 
 namespace {
 
-bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+bool Succeeded(SQLRETURN rc) {
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
 
 bool IsSupportedCType(SQLSMALLINT cType) {
     switch (cType) {
-    case SQL_C_WCHAR:
-    case SQL_C_LONG:
-    case SQL_C_SLONG:
-    case SQL_C_ULONG:
-    case SQL_C_SHORT:
-    case SQL_C_SSHORT:
-    case SQL_C_USHORT:
-    case SQL_C_SBIGINT:
-    case SQL_C_DOUBLE:
-    case SQL_C_FLOAT:
-        return true;
-    default:
-        return false;
+        case SQL_C_WCHAR:
+        case SQL_C_LONG:
+        case SQL_C_SLONG:
+        case SQL_C_ULONG:
+        case SQL_C_SHORT:
+        case SQL_C_SSHORT:
+        case SQL_C_USHORT:
+        case SQL_C_SBIGINT:
+        case SQL_C_DOUBLE:
+        case SQL_C_FLOAT:
+            return true;
+        default:
+            return false;
     }
 }
 
 // The byte width of a fixed-size C type.
 size_t WidthOf(SQLSMALLINT cType) {
     switch (cType) {
-    case SQL_C_SHORT:
-    case SQL_C_SSHORT:
-    case SQL_C_USHORT:
-        return sizeof(SQLSMALLINT);
-    case SQL_C_SBIGINT:
-        return sizeof(SQLBIGINT);
-    case SQL_C_DOUBLE:
-        return sizeof(SQLDOUBLE);
-    case SQL_C_FLOAT:
-        return sizeof(SQLREAL);
-    default:
-        return sizeof(SQLINTEGER);
+        case SQL_C_SHORT:
+        case SQL_C_SSHORT:
+        case SQL_C_USHORT:
+            return sizeof(SQLSMALLINT);
+        case SQL_C_SBIGINT:
+            return sizeof(SQLBIGINT);
+        case SQL_C_DOUBLE:
+            return sizeof(SQLDOUBLE);
+        case SQL_C_FLOAT:
+            return sizeof(SQLREAL);
+        default:
+            return sizeof(SQLINTEGER);
     }
 }
 
@@ -49,23 +51,25 @@ size_t WidthOf(SQLSMALLINT cType) {
 // the primary key.
 bool KeyNeedsNotNull(int dbms) {
     switch (dbms) {
-    case ODBC_DBMS_SQL_SERVER:
-    case ODBC_DBMS_MYSQL:
-    case ODBC_DBMS_SQL_ANYWHERE:
-    case ODBC_DBMS_INTERBASE:
-    case ODBC_DBMS_FIREBIRD:
-        return true;
-    default:
-        return false;
+        case ODBC_DBMS_SQL_SERVER:
+        case ODBC_DBMS_MYSQL:
+        case ODBC_DBMS_SQL_ANYWHERE:
+        case ODBC_DBMS_INTERBASE:
+        case ODBC_DBMS_FIREBIRD:
+            return true;
+        default:
+            return false;
     }
 }
 
-bool IsHighSurrogate(SQLWCHAR u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsHighSurrogate(SQLWCHAR u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
 
-}  // namespace
+} // namespace
 
-ODBCTable::ODBCTable(ODBCConnection* db, const wxString& tableName, unsigned numColumns,
-                     const wxString& queryTableName, bool queryOnly)
+ODBCTable::ODBCTable(ODBCConnection* db, const wxString& tableName, unsigned numColumns, const wxString& queryTableName,
+                     bool queryOnly)
     : db_(db), queryOnly_(queryOnly) {
     tableName_ = ODBCStoredTableName(db ? db->Dbms() : ODBC_DBMS_NONE, tableName);
     queryTableName_ = queryTableName.empty() ? tableName : queryTableName;
@@ -75,9 +79,8 @@ ODBCTable::ODBCTable(ODBCConnection* db, const wxString& tableName, unsigned num
 
 ODBCTable::~ODBCTable() = default;
 
-bool ODBCTable::SetColDefs(unsigned index, const wxString& name, int dataKind, void* buffer,
-                           SQLSMALLINT cType, int size, bool keyField, bool updatable,
-                           bool insertAllowed, bool derived) {
+bool ODBCTable::SetColDefs(unsigned index, const wxString& name, int dataKind, void* buffer, SQLSMALLINT cType,
+                           int size, bool keyField, bool updatable, bool insertAllowed, bool derived) {
     if (index >= columns_.size() || !ODBCIsPlainIdentifier(name) || !IsSupportedCType(cType) ||
         dataKind < ODBC_DATA_TEXT || dataKind > ODBC_DATA_FLOAT || size < 0)
         return false;
@@ -191,8 +194,7 @@ bool ODBCTable::PrepareInsert() {
     if (insertColumns_.empty())
         return true;
 
-    insertStatement_ =
-        wxS("INSERT INTO ") + tableName_ + wxS(" (") + names + wxS(") VALUES (") + marks + wxS(")");
+    insertStatement_ = wxS("INSERT INTO ") + tableName_ + wxS(" (") + names + wxS(") VALUES (") + marks + wxS(")");
     if (returned >= 0) {
         insertStatement_ += wxS(" RETURNING ") + columns_[returned].name;
         returnsKey_ = true;
@@ -259,8 +261,7 @@ bool ODBCTable::DropTable() {
         return false;
     if (queryOnly_)
         return true;
-    if (!db_->ExecSql(wxS("DROP TABLE ") + tableName_) &&
-        db_->GetStatus() != ODBC_STATUS_TABLE_NOT_FOUND) {
+    if (!db_->ExecSql(wxS("DROP TABLE ") + tableName_) && db_->GetStatus() != ODBC_STATUS_TABLE_NOT_FOUND) {
         db_->RollbackTrans();
         return false;
     }
@@ -289,28 +290,28 @@ ODBCParam ODBCTable::ParamOf(int index) {
     p.data = c.buffer;
     p.bufferLength = SQLLEN(WidthOf(c.cType));
     switch (c.cType) {
-    case SQL_C_SHORT:
-    case SQL_C_SSHORT:
-        p.sqlType = SQL_SMALLINT;
-        p.columnSize = 5;
-        break;
-    case SQL_C_ULONG:
-    case SQL_C_SBIGINT:
-        p.sqlType = SQL_BIGINT;
-        p.columnSize = 19;
-        break;
-    case SQL_C_DOUBLE:
-        p.sqlType = SQL_DOUBLE;
-        p.columnSize = 15;
-        break;
-    case SQL_C_FLOAT:
-        p.sqlType = SQL_REAL;
-        p.columnSize = 7;
-        break;
-    default:
-        p.sqlType = SQL_INTEGER;
-        p.columnSize = 10;
-        break;
+        case SQL_C_SHORT:
+        case SQL_C_SSHORT:
+            p.sqlType = SQL_SMALLINT;
+            p.columnSize = 5;
+            break;
+        case SQL_C_ULONG:
+        case SQL_C_SBIGINT:
+            p.sqlType = SQL_BIGINT;
+            p.columnSize = 19;
+            break;
+        case SQL_C_DOUBLE:
+            p.sqlType = SQL_DOUBLE;
+            p.columnSize = 15;
+            break;
+        case SQL_C_FLOAT:
+            p.sqlType = SQL_REAL;
+            p.columnSize = 7;
+            break;
+        default:
+            p.sqlType = SQL_INTEGER;
+            p.columnSize = 10;
+            break;
     }
     if (!c.buffer)
         c.indicator = SQL_NULL_DATA;
@@ -396,9 +397,8 @@ bool ODBCTable::Update() {
         return false;
     std::vector<int> params(set);
     params.insert(params.end(), keys.begin(), keys.end());
-    return RunChange(wxS("UPDATE ") + tableName_ + wxS(" SET ") + assignments + wxS(" WHERE ") +
-                         MatchingCondition(keys),
-                     params);
+    return RunChange(
+        wxS("UPDATE ") + tableName_ + wxS(" SET ") + assignments + wxS(" WHERE ") + MatchingCondition(keys), params);
 }
 
 bool ODBCTable::UpdateWhere(const wxString& condition) {
@@ -417,8 +417,7 @@ bool ODBCTable::UpdateWhere(const wxString& condition) {
     }
     if (set.empty())
         return false;
-    return RunChange(
-        wxS("UPDATE ") + tableName_ + wxS(" SET ") + assignments + wxS(" WHERE ") + condition, set);
+    return RunChange(wxS("UPDATE ") + tableName_ + wxS(" SET ") + assignments + wxS(" WHERE ") + condition, set);
 }
 
 bool ODBCTable::Delete() {
@@ -428,8 +427,7 @@ bool ODBCTable::Delete() {
             keys.push_back(int(i));
     if (keys.empty())
         return false;
-    return RunChange(wxS("DELETE FROM ") + tableName_ + wxS(" WHERE ") + MatchingCondition(keys),
-                     keys);
+    return RunChange(wxS("DELETE FROM ") + tableName_ + wxS(" WHERE ") + MatchingCondition(keys), keys);
 }
 
 bool ODBCTable::DeleteWhere(const wxString& condition) {
@@ -514,19 +512,19 @@ bool ODBCTable::IsColumnSet(const ODBCColumnDef& c) const {
     if (!c.buffer)
         return false;
     switch (c.cType) {
-    case SQL_C_WCHAR:
-        return static_cast<const wchar_t*>(c.buffer)[0] != 0;
-    case SQL_C_DOUBLE:
-        return *static_cast<const double*>(c.buffer) != 0.0;
-    case SQL_C_FLOAT:
-        return *static_cast<const float*>(c.buffer) != 0.0f;
-    default: {
-        const unsigned char* bytes = static_cast<const unsigned char*>(c.buffer);
-        for (size_t i = 0; i < WidthOf(c.cType); ++i)
-            if (bytes[i])
-                return true;
-        return false;
-    }
+        case SQL_C_WCHAR:
+            return static_cast<const wchar_t*>(c.buffer)[0] != 0;
+        case SQL_C_DOUBLE:
+            return *static_cast<const double*>(c.buffer) != 0.0;
+        case SQL_C_FLOAT:
+            return *static_cast<const float*>(c.buffer) != 0.0f;
+        default: {
+            const unsigned char* bytes = static_cast<const unsigned char*>(c.buffer);
+            for (size_t i = 0; i < WidthOf(c.cType); ++i)
+                if (bytes[i])
+                    return true;
+            return false;
+        }
     }
 }
 
@@ -564,8 +562,8 @@ bool ODBCTable::ReadColumn(ODBCCursor* cursor, SQLUSMALLINT resultColumn, ODBCCo
     if (c.cType == SQL_C_WCHAR) {
         const size_t chars = size_t(c.size) / 2;
         c.text.assign(chars + 1, 0);
-        rc = cursor->GetData(resultColumn, SQL_C_WCHAR, c.text.data(),
-                             SQLLEN(c.text.size() * sizeof(SQLWCHAR)), &c.indicator);
+        rc = cursor->GetData(resultColumn, SQL_C_WCHAR, c.text.data(), SQLLEN(c.text.size() * sizeof(SQLWCHAR)),
+                             &c.indicator);
         wchar_t* out = static_cast<wchar_t*>(c.buffer);
         if (!Succeeded(rc)) {
             out[0] = 0;
@@ -574,8 +572,7 @@ bool ODBCTable::ReadColumn(ODBCCursor* cursor, SQLUSMALLINT resultColumn, ODBCCo
             out[0] = 0;
         } else {
             size_t units = chars;
-            const bool cut = c.indicator == SQL_NO_TOTAL ||
-                             size_t(c.indicator) / sizeof(SQLWCHAR) > chars;
+            const bool cut = c.indicator == SQL_NO_TOTAL || size_t(c.indicator) / sizeof(SQLWCHAR) > chars;
             if (!cut)
                 units = size_t(c.indicator) / sizeof(SQLWCHAR);
             // A cut may fall inside a surrogate pair: drop the half.
@@ -584,8 +581,7 @@ bool ODBCTable::ReadColumn(ODBCCursor* cursor, SQLUSMALLINT resultColumn, ODBCCo
             ODBCCopyFromUTF16(c.text.data(), units, out, chars);
         }
     } else {
-        rc = cursor->GetData(resultColumn, c.cType, c.buffer, SQLLEN(WidthOf(c.cType)),
-                             &c.indicator);
+        rc = cursor->GetData(resultColumn, c.cType, c.buffer, SQLLEN(WidthOf(c.cType)), &c.indicator);
         if (!Succeeded(rc) || c.indicator == SQL_NULL_DATA) {
             c.isNull = Succeeded(rc);
             std::memset(c.buffer, 0, WidthOf(c.cType));
@@ -623,8 +619,7 @@ unsigned long ODBCTable::Count(const wxString& args) {
     if (!cursor)
         return 0;
     wxString statement =
-        wxS("SELECT COUNT(") + (args.empty() ? wxString(wxS("*")) : args) + wxS(") FROM ") +
-        queryTableName_;
+        wxS("SELECT COUNT(") + (args.empty() ? wxString(wxS("*")) : args) + wxS(") FROM ") + queryTableName_;
     if (!where_.empty())
         statement += wxS(" WHERE ") + where_;
     db_->WriteSqlLog(statement);

@@ -12,16 +12,16 @@
 /// size / 2 wchar_t characters and the terminator.
 struct ODBCColumnDef {
     wxString name;
-    int dataKind = 0;             ///< ODBCDataKind
-    SQLSMALLINT cType = 0;        ///< SQL_C_WCHAR, SQL_C_SLONG, SQL_C_DOUBLE, ...
+    int dataKind = 0;      ///< ODBCDataKind
+    SQLSMALLINT cType = 0; ///< SQL_C_WCHAR, SQL_C_SLONG, SQL_C_DOUBLE, ...
     void* buffer = nullptr;
-    int size = 0;                 ///< bytes
+    int size = 0; ///< bytes
     bool keyField = false;
     bool updatable = true;
     bool insertAllowed = true;
-    bool derived = false;         ///< a computed result column: in no statement the kit builds
-    bool isNull = false;          ///< the last fetched value was NULL
-    std::vector<SQLWCHAR> text;   ///< UTF-16 staging of a text column
+    bool derived = false;       ///< a computed result column: in no statement the kit builds
+    bool isNull = false;        ///< the last fetched value was NULL
+    std::vector<SQLWCHAR> text; ///< UTF-16 staging of a text column
     SQLLEN indicator = 0;
 };
 
@@ -42,9 +42,8 @@ public:
 
     /// Defines column index (below the column count given at construction).
     /// False for a bad index or a name that is not a plain identifier.
-    bool SetColDefs(unsigned index, const wxString& name, int dataKind, void* buffer,
-                    SQLSMALLINT cType, int size, bool keyField = false, bool updatable = true,
-                    bool insertAllowed = true, bool derived = false);
+    bool SetColDefs(unsigned index, const wxString& name, int dataKind, void* buffer, SQLSMALLINT cType, int size,
+                    bool keyField = false, bool updatable = true, bool insertAllowed = true, bool derived = false);
 
     /// Checks the table (when asked) and prepares its INSERT.
     virtual bool Open(bool checkExistence = true);
@@ -110,8 +109,7 @@ public:
 private:
     bool NamesUsable() const;
     bool PrepareInsert();
-    bool RunQuery(const wxString& statement, const std::vector<int>& params,
-                  const std::vector<int>& resultColumns);
+    bool RunQuery(const wxString& statement, const std::vector<int>& params, const std::vector<int>& resultColumns);
     bool RunChange(const wxString& statement, const std::vector<int>& params);
     ODBCParam ParamOf(int index);
     bool ReadColumn(ODBCCursor* cursor, SQLUSMALLINT resultColumn, ODBCColumnDef& column);

@@ -4,8 +4,12 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool IsHighSurrogate(unsigned u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(unsigned u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool IsHighSurrogate(unsigned u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool IsLowSurrogate(unsigned u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 // One character of the source, checked: surrogates and values beyond the
 // Unicode range cannot be written as UTF-16.
@@ -38,7 +42,7 @@ size_t UnitsUpTo(const SQLWCHAR* src, size_t units) {
     return n;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<SQLWCHAR> ODBCToUTF16(const wxString& text) {
     std::vector<SQLWCHAR> out;

@@ -11,10 +11,10 @@
 namespace {
 const wxString kUserRoot = wxS("HKEY_CURRENT_USER\\Software\\");
 const wxString kMachineRoot = wxS("HKEY_LOCAL_MACHINE\\Software\\");
-}  // namespace
+} // namespace
 
-RegistrySettings::RegistrySettings(const wxString& company, const wxString& product,
-                                   const wxString& version, wxConfigBase* config)
+RegistrySettings::RegistrySettings(const wxString& company, const wxString& product, const wxString& version,
+                                   wxConfigBase* config)
     : config_(config), company_(company), product_(product), version_(version) {}
 
 wxString RegistrySettings::GetInstallPath() const {
@@ -29,8 +29,7 @@ wxString RegistrySettings::GetHelpConfigPath() const {
 }
 
 wxString RegistrySettings::GetKeyPath(int scope) const {
-    return (scope == UserScope ? kUserRoot : kMachineRoot) + company_ + wxS("/") + product_ + wxS("/") +
-           version_;
+    return (scope == UserScope ? kUserRoot : kMachineRoot) + company_ + wxS("/") + product_ + wxS("/") + version_;
 }
 
 wxString RegistrySettings::NormalizeKeyPath(const wxString& path) {
@@ -58,8 +57,7 @@ wxString RegistrySettings::StorePathOf(const wxString& section, const wxString& 
     return group + wxS("/") + name;
 }
 
-bool RegistrySettings::ReadString(int scope, const wxString& section, const wxString& name,
-                                  wxString& value) const {
+bool RegistrySettings::ReadString(int scope, const wxString& section, const wxString& name, wxString& value) const {
     wxLogNull quiet;
     const wxString path = StorePathOf(section, name);
     std::unique_ptr<wxFileConfig> machine;
@@ -73,8 +71,7 @@ bool RegistrySettings::ReadString(int scope, const wxString& section, const wxSt
     return store->Read(path, &value);
 }
 
-bool RegistrySettings::ReadLong(int scope, const wxString& section, const wxString& name,
-                                long& value) const {
+bool RegistrySettings::ReadLong(int scope, const wxString& section, const wxString& name, long& value) const {
     value = 0;
     wxString text;
     if (!ReadString(scope, section, name, text))
@@ -86,8 +83,7 @@ bool RegistrySettings::ReadLong(int scope, const wxString& section, const wxStri
     return true;
 }
 
-bool RegistrySettings::WriteString(int scope, const wxString& section, const wxString& name,
-                                   const wxString& value) {
+bool RegistrySettings::WriteString(int scope, const wxString& section, const wxString& name, const wxString& value) {
     wxLogNull quiet;
     // The machine-wide store belongs to the installer.
     if (scope != UserScope || !config_)

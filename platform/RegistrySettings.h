@@ -12,8 +12,7 @@ class RegistrySettings {
 public:
     enum Scope { MachineScope = 0, UserScope = 1 };
 
-    RegistrySettings(const wxString& company, const wxString& product, const wxString& version,
-                     wxConfigBase* config);
+    RegistrySettings(const wxString& company, const wxString& product, const wxString& version, wxConfigBase* config);
 
     wxConfigBase* GetConfig() const { return config_; }
     wxString GetInstallPath() const;

@@ -10,8 +10,7 @@ class SQLiteConnection;
 /// The library's way to a model database: reads through the program's
 /// DBManager (kept, never owned) and hands the computations their items,
 /// matrices and weights.
-class DataSource
-{
+class DataSource {
 public:
     DataSource() = default;
     DataSource(const DataSource&) = delete;

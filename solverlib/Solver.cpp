@@ -14,13 +14,11 @@ namespace {
 // Rulers whose weight is not above this (one step above 1e-10) take no part.
 const double kWeightThreshold = std::nextafter(1e-10, 1.0);
 
-int Percent(double value)
-{
+int Percent(double value) {
     return static_cast<int>(std::min(value, 100.0));
 }
 
-bool AllFinite(const Matrix& matrix)
-{
+bool AllFinite(const Matrix& matrix) {
     const double* data = matrix.GetData();
     const size_t count = static_cast<size_t>(matrix.GetRows()) * static_cast<size_t>(matrix.GetCols());
     for (size_t i = 0; i < count; ++i)
@@ -29,52 +27,45 @@ bool AllFinite(const Matrix& matrix)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 
-void SolverBase::SetDBManager(DBManager* dbManager)
-{
+void SolverBase::SetDBManager(DBManager* dbManager) {
     if (dataSource_)
         dataSource_->SetDBManager(dbManager);
 }
 
-void SolverBase::ClearLoaded()
-{
+void SolverBase::ClearLoaded() {
     items_.clear();
     second_.clear();
     matrices_.Clear();
     values_.Clear();
 }
 
-bool SolverBase::Load()
-{
+bool SolverBase::Load() {
     ClearLoaded();
     if (!dataSource_)
         return false;
     return dataSource_->LoadData(items_, second_, matrices_, values_);
 }
 
-void SolverBase::StoreResults(const Matrix& result, SolutionValueList& values)
-{
+void SolverBase::StoreResults(const Matrix& result, SolutionValueList& values) {
     const int n = ItemCount() == result.GetVectorLength() ? ItemCount() : 0;
-    for (int i = 0; i < n; ++i)
-    {
+    for (int i = 0; i < n; ++i) {
         const ModelItemID* item = items_[static_cast<size_t>(i)].get();
         if (item)
             values.push_back(std::make_unique<SolutionValue>(item->id, item->name, result.GetData()[i]));
     }
 }
 
-void SolverBase::RescaleSolution(SolutionValueList& values, double lo, double hi)
-{
+void SolverBase::RescaleSolution(SolutionValueList& values, double lo, double hi) {
     if (values.empty())
         return;
     const double first = values.front() ? values.front()->value : 0.0;
     double low = first;
     double high = first;
-    for (const auto& value : values)
-    {
+    for (const auto& value : values) {
         if (!value)
             continue;
         low = std::min(low, value->value);
@@ -88,33 +79,28 @@ void SolverBase::RescaleSolution(SolutionValueList& values, double lo, double hi
 
 // ---------------------------------------------------------------------------
 
-Solver::Solver() : ownDataSource_(new SolverDataSource)
-{
+Solver::Solver() : ownDataSource_(new SolverDataSource) {
     SetDataSource(ownDataSource_);
 }
 
-Solver::~Solver()
-{
+Solver::~Solver() {
     delete ownDataSource_;
 }
 
-bool Solver::Connect(const wxString& name, const wxString& user, const wxString& password)
-{
+bool Solver::Connect(const wxString& name, const wxString& user, const wxString& password) {
     DBManager* dbManager = dataSource_ ? dataSource_->GetDBManager() : nullptr;
     if (!dbManager)
         return false;
     return dbManager->OpenAs(name, user, password, 2) && dbManager->CreateSchema();
 }
 
-bool Solver::TestConnection()
-{
+bool Solver::TestConnection() {
     DBManager* dbManager = dataSource_ ? dataSource_->GetDBManager() : nullptr;
     return dbManager && dbManager->TestConnection();
 }
 
 bool Solver::Load(const wxString& decisionMakerIds, const wxString& criterionIds, const wxString& alternativeIds,
-                  int criterionId)
-{
+                  int criterionId) {
     // The program calls Load and Solve directly: nothing may be thrown back.
     try {
         return LoadSelection(decisionMakerIds, criterionIds, alternativeIds, criterionId);
@@ -125,8 +111,7 @@ bool Solver::Load(const wxString& decisionMakerIds, const wxString& criterionIds
 }
 
 bool Solver::LoadSelection(const wxString& decisionMakerIds, const wxString& criterionIds,
-                           const wxString& alternativeIds, int criterionId)
-{
+                           const wxString& alternativeIds, int criterionId) {
     // The lists are spliced into SQL: only id lists get there. A refused
     // selection also drops the previous one, so a Solve that follows cannot
     // answer for a selection nobody asked for.
@@ -145,8 +130,7 @@ bool Solver::LoadSelection(const wxString& decisionMakerIds, const wxString& cri
     return SolverBase::Load();
 }
 
-bool Solver::Solve(SolutionContainer* container)
-{
+bool Solver::Solve(SolutionContainer* container) {
     try {
         return SolveRatings(container);
     } catch (const std::exception&) {
@@ -154,8 +138,7 @@ bool Solver::Solve(SolutionContainer* container)
     }
 }
 
-bool Solver::SolveRatings(SolutionContainer* container)
-{
+bool Solver::SolveRatings(SolutionContainer* container) {
     if (container)
         container->Reset();
     const int n = ItemCount();
@@ -176,8 +159,7 @@ bool Solver::SolveRatings(SolutionContainer* container)
     return listener_ && listener_->Progress(100);
 }
 
-bool Solver::BuildRatingMatrix(Matrix& ratings, Matrix& weights)
-{
+bool Solver::BuildRatingMatrix(Matrix& ratings, Matrix& weights) {
     const int count = values_.Count();
     if (matrices_.Count() <= 0 || matrices_.Count() != count)
         return false;
@@ -194,19 +176,16 @@ bool Solver::BuildRatingMatrix(Matrix& ratings, Matrix& weights)
     std::vector<bool> placed;
     bool result = true;
     int row = 0;
-    for (int j = 0; j < count; ++j)
-    {
+    for (int j = 0; j < count; ++j) {
         const double weight = values_.At(j);
-        if (weight > kWeightThreshold)
-        {
+        if (weight > kWeightThreshold) {
             // Every alternative must have exactly one value on the ruler, and
             // each value goes to its own alternative's column.
             const Matrix& ruler = matrices_.At(j);
             if (ruler.GetRows() != n || ruler.GetCols() < 2)
                 return false;
             placed.assign(static_cast<size_t>(n), false);
-            for (int i = 0; i < n; ++i)
-            {
+            for (int i = 0; i < n; ++i) {
                 const double position = *ruler.At(i, 0);
                 if (!(position >= 1 && position <= n))
                     return false;
@@ -225,8 +204,7 @@ bool Solver::BuildRatingMatrix(Matrix& ratings, Matrix& weights)
     return result;
 }
 
-bool Solver::ComputeRatings(Matrix& ratings, const Matrix& weights, Matrix& result)
-{
+bool Solver::ComputeRatings(Matrix& ratings, const Matrix& weights, Matrix& result) {
     result.SetZero();
     if (ratings.IsEmpty() || weights.IsEmpty() || ratings.GetRows() != weights.GetRows())
         return false;
@@ -235,8 +213,7 @@ bool Solver::ComputeRatings(Matrix& ratings, const Matrix& weights, Matrix& resu
     result.Resize(cols, 1);
 
     bool ok = true;
-    for (int i = 0; i < rows; ++i)
-    {
+    for (int i = 0; i < rows; ++i) {
         double sum = 0.0;
         for (int j = 0; j < cols; ++j)
             sum += *ratings.At(i, j);
@@ -244,8 +221,7 @@ bool Solver::ComputeRatings(Matrix& ratings, const Matrix& weights, Matrix& resu
         // exactly 0 for a row of equal values, which stays unchanged.
         const double mean = sum / cols;
         double squares = 0.0;
-        for (int j = 0; j < cols; ++j)
-        {
+        for (int j = 0; j < cols; ++j) {
             const double deviation = *ratings.At(i, j) - mean;
             squares += deviation * deviation;
         }
@@ -257,8 +233,7 @@ bool Solver::ComputeRatings(Matrix& ratings, const Matrix& weights, Matrix& resu
             ok = listener_ && listener_->Progress(Percent((i * 0.5 / cols + 0.5) * 100));
     }
 
-    for (int j = 0; j < cols; ++j)
-    {
+    for (int j = 0; j < cols; ++j) {
         double column = 0.0;
         for (int i = 0; i < rows; ++i)
             column += *ratings.At(i, j);

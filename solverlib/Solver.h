@@ -9,8 +9,7 @@
 /// Combines every selected rating, standardised and weighted, into one score
 /// per alternative, scaled so that the best gets 100 and the worst 0.
 /// Reports progress in whole percent and stops when the listener says so.
-class Solver : public SolverBase
-{
+class Solver : public SolverBase {
 public:
     Solver();
     ~Solver() override;
@@ -32,8 +31,8 @@ public:
     const Matrix& GetResult() const { return result_; }
 
 private:
-    bool LoadSelection(const wxString& decisionMakerIds, const wxString& criterionIds,
-                       const wxString& alternativeIds, int criterionId);
+    bool LoadSelection(const wxString& decisionMakerIds, const wxString& criterionIds, const wxString& alternativeIds,
+                       int criterionId);
     bool SolveRatings(SolutionContainer* container);
 
     SolverDataSource* ownDataSource_;

@@ -12,8 +12,7 @@ class DataSource;
 /// Items, a second item list, one matrix and one weight per ruler, the
 /// listener and the data source that fills them. The data source is not
 /// owned here.
-class SolverBase : public SolverInterface
-{
+class SolverBase : public SolverInterface {
 public:
     SolverBase() = default;
     SolverBase(const SolverBase&) = delete;

@@ -12,8 +12,7 @@ namespace {
 
 constexpr int kMaxUnmeasuredNodes = 5;
 
-wxString Id(int id)
-{
+wxString Id(int id) {
     return wxString::Format(L"%u", static_cast<unsigned>(id));
 }
 
@@ -21,26 +20,22 @@ const wxString kRatingFrom = L"FROM DecisionMaker, Criterion, Ruler, RulerValues
 
 // Named queries are read-only tables named after themselves, opened without
 // any check.
-void DefineInteger(DBTable& table, int index, const wchar_t* name, std::int32_t* buffer)
-{
+void DefineInteger(DBTable& table, int index, const wchar_t* name, std::int32_t* buffer) {
     table.SetColDefs(index, name, COLUMN_KIND_INTEGER, buffer, COLUMN_CTYPE_INTEGER, 4, false, false, false, true);
 }
 
-void DefineDouble(DBTable& table, int index, const wchar_t* name, double* buffer)
-{
+void DefineDouble(DBTable& table, int index, const wchar_t* name, double* buffer) {
     table.SetColDefs(index, name, COLUMN_KIND_FLOAT, buffer, COLUMN_CTYPE_DOUBLE, 8, false, false, false, true);
 }
 
-}  // namespace
+} // namespace
 
-SQLiteConnection* DataSource::OpenConnection() const
-{
+SQLiteConnection* DataSource::OpenConnection() const {
     SQLiteConnection* connection = dbManager_ ? dbManager_->GetConnection() : nullptr;
     return connection && connection->IsOpen() ? connection : nullptr;
 }
 
-wxString BuildRulerWhereClause(const SolveFilter& filter, int dbmsKind)
-{
+wxString BuildRulerWhereClause(const SolveFilter& filter, int dbmsKind) {
     wxString clause = L"WHERE ";
     if (!filter.decisionMakerIds.empty())
         clause += L"(DecisionMaker.ID IN " + filter.decisionMakerIds + L") AND ";
@@ -59,21 +54,19 @@ wxString BuildRulerWhereClause(const SolveFilter& filter, int dbmsKind)
 // ---------------------------------------------------------------------------
 
 RulerValuesQuery::RulerValuesQuery(SQLiteConnection* connection)
-    : DBTable(connection, L"RulerValuesQuery", 7, L"RulerValuesQuery", true)
-{
+    : DBTable(connection, L"RulerValuesQuery", 7, L"RulerValuesQuery", true) {
     DefineInteger(*this, 0, L"RulerID", &RulerID);
     DefineInteger(*this, 1, L"AlternativeID", &AlternativeID);
     DefineDouble(*this, 2, L"Val", &Val);
     DefineInteger(*this, 3, L"DecisionMakerID", &DecisionMakerID);
     DefineInteger(*this, 4, L"CriterionID", &CriterionID);
     DefineDouble(*this, 5, L"CritWeight", &CritWeight);
-    SetColDefs(6, L"IsPreferredHigher", COLUMN_KIND_INTEGER, &IsPreferredHigher, COLUMN_CTYPE_INTEGER, 2, false,
-               false, false, true);
+    SetColDefs(6, L"IsPreferredHigher", COLUMN_KIND_INTEGER, &IsPreferredHigher, COLUMN_CTYPE_INTEGER, 2, false, false,
+               false, true);
     Open(false, false);
 }
 
-bool RulerValuesQuery::Run(const SolveFilter& filter)
-{
+bool RulerValuesQuery::Run(const SolveFilter& filter) {
     // A decision maker without any criterion weight counts each ruler with
     // weight 1; one that has weights, but none for the ruler's criterion,
     // yields no row for that ruler. The weight is joined on both of its keys
@@ -95,15 +88,13 @@ bool RulerValuesQuery::Run(const SolveFilter& filter)
 // ---------------------------------------------------------------------------
 
 UsedAlternativesQuery::UsedAlternativesQuery(SQLiteConnection* connection)
-    : DBTable(connection, L"UsedAlternativesQuery", 2, L"UsedAlternativesQuery", true)
-{
+    : DBTable(connection, L"UsedAlternativesQuery", 2, L"UsedAlternativesQuery", true) {
     SetColDefs(0, L"AlternativeID", COLUMN_KIND_INTEGER, &AlternativeID, COLUMN_CTYPE_INTEGER, 4);
     SetColDefs(1, L"Name", COLUMN_KIND_TEXT, Name, COLUMN_CTYPE_TEXT, 120);
     Open(false, false);
 }
 
-bool UsedAlternativesQuery::Load(const SolveFilter& filter, ModelItemIDList& items)
-{
+bool UsedAlternativesQuery::Load(const SolveFilter& filter, ModelItemIDList& items) {
     items.clear();
     if (!QueryBySqlStmt(L"SELECT RulerValues.AlternativeID, Alternative.Name " + kRatingFrom +
                         BuildRulerWhereClause(filter, GetDBMSKind()) +
@@ -118,15 +109,15 @@ bool UsedAlternativesQuery::Load(const SolveFilter& filter, ModelItemIDList& ite
 // ---------------------------------------------------------------------------
 
 WeightInfoQuery::WeightInfoQuery(SQLiteConnection* connection, const SolveFilter& filter)
-    : DBTable(connection, L"WeightInfoQuery", 1, L"WeightInfoQuery", true), filter_(filter)
-{
+    : DBTable(connection, L"WeightInfoQuery", 1, L"WeightInfoQuery", true), filter_(filter) {
     DefineDouble(*this, 0, L"Value", &Value);
     Open(false, false);
 }
 
-double WeightInfoQuery::GetNormFactor(int decisionMakerId)
-{
-    const auto byId = [](const NormFactorInfo& entry, int id) { return entry.decisionMakerId < id; };
+double WeightInfoQuery::GetNormFactor(int decisionMakerId) {
+    const auto byId = [](const NormFactorInfo& entry, int id) {
+        return entry.decisionMakerId < id;
+    };
     auto it = std::lower_bound(cache_.begin(), cache_.end(), decisionMakerId, byId);
     if (it != cache_.end() && it->decisionMakerId == decisionMakerId)
         return it->factor;
@@ -137,8 +128,7 @@ double WeightInfoQuery::GetNormFactor(int decisionMakerId)
     return entry.factor;
 }
 
-double WeightInfoQuery::ComputeNormFactor(int decisionMakerId)
-{
+double WeightInfoQuery::ComputeNormFactor(int decisionMakerId) {
     if (filter_.criterionIds.empty())
         return 1.0;
     ModelItemIDList path;
@@ -152,8 +142,7 @@ double WeightInfoQuery::ComputeNormFactor(int decisionMakerId)
         !GetNext())
         return 1.0;
     double factor = 1.0;
-    do
-    {
+    do {
         if (Value == 0.0)
             break;
         factor *= Value;
@@ -164,8 +153,7 @@ double WeightInfoQuery::ComputeNormFactor(int decisionMakerId)
 // ---------------------------------------------------------------------------
 
 SolvabilityInfoQuery::SolvabilityInfoQuery(SQLiteConnection* connection, const SolveFilter& filter)
-    : DBTable(connection, L"SolvabilityInfoQuery", 4, L"SolvabilityInfoQuery", true), filter_(filter)
-{
+    : DBTable(connection, L"SolvabilityInfoQuery", 4, L"SolvabilityInfoQuery", true), filter_(filter) {
     DefineInteger(*this, 0, L"DMID", &DMID);
     DefineInteger(*this, 1, L"CritID", &CritID);
     DefineInteger(*this, 2, L"AltID", &AltID);
@@ -173,8 +161,7 @@ SolvabilityInfoQuery::SolvabilityInfoQuery(SQLiteConnection* connection, const S
     Open(false, false);
 }
 
-wxString SolvabilityInfoQuery::FilterPrefix() const
-{
+wxString SolvabilityInfoQuery::FilterPrefix() const {
     wxString prefix;
     if (!filter_.decisionMakerIds.empty())
         prefix += L"(DecisionMaker.ID IN " + filter_.decisionMakerIds + L") AND ";
@@ -185,8 +172,7 @@ wxString SolvabilityInfoQuery::FilterPrefix() const
     return prefix;
 }
 
-wxString SolvabilityInfoQuery::QueryIncompleteRatings(long expected)
-{
+wxString SolvabilityInfoQuery::QueryIncompleteRatings(long expected) {
     const wxString prefix = FilterPrefix();
     const wxString select = L"SELECT DecisionMaker.ID, Criterion.ID ";
     // Pairs where the decision maker or the criterion has no ruler at all,
@@ -194,10 +180,11 @@ wxString SolvabilityInfoQuery::QueryIncompleteRatings(long expected)
     return select +
            L"FROM DecisionMaker LEFT JOIN Ruler DR ON DecisionMaker.ID = DR.DecisionMakerID, "
            L"Criterion LEFT JOIN Ruler CR ON Criterion.ID = CR.CriterionID "
-           L"WHERE " + prefix + L" (DR.ID IS NULL OR CR.ID IS NULL)" +
-           L" UNION " + select +
+           L"WHERE " +
+           prefix + L" (DR.ID IS NULL OR CR.ID IS NULL)" + L" UNION " + select +
            L"FROM DecisionMaker, Criterion, Ruler LEFT JOIN RulerValues ON Ruler.ID = RulerValues.RulerID "
-           L"WHERE " + prefix +
+           L"WHERE " +
+           prefix +
            L"DecisionMaker.ID = Ruler.DecisionMakerID AND Criterion.ID = Ruler.CriterionID "
            L"AND RulerValues.RulerID IS NULL" +
            L" UNION " +
@@ -206,11 +193,11 @@ wxString SolvabilityInfoQuery::QueryIncompleteRatings(long expected)
            BuildRulerWhereClause(filter_, GetDBMSKind()) +
            L" AND Ruler.ID = RulerValues.RulerID AND Alternative.ID = RulerValues.AlternativeID "
            L"GROUP BY Ruler.DecisionMakerID, Ruler.CriterionID "
-           L"HAVING COUNT(RulerValues.AlternativeID) <> " + wxString::Format(L"%ld", expected);
+           L"HAVING COUNT(RulerValues.AlternativeID) <> " +
+           wxString::Format(L"%ld", expected);
 }
 
-bool SolvabilityInfoQuery::FindUnmeasuredNodes(long expected, UnmeasuredNodeList& nodes)
-{
+bool SolvabilityInfoQuery::FindUnmeasuredNodes(long expected, UnmeasuredNodeList& nodes) {
     if (!QueryBySqlStmt(QueryIncompleteRatings(expected)))
         return true;
     const size_t first = nodes.size();
@@ -225,18 +212,24 @@ bool SolvabilityInfoQuery::FindUnmeasuredNodes(long expected, UnmeasuredNodeList
     return true;
 }
 
-bool SolvabilityInfoQuery::LoadMissingAlternatives(int decisionMakerId, int criterionId, ModelItemIDList& list)
-{
+bool SolvabilityInfoQuery::LoadMissingAlternatives(int decisionMakerId, int criterionId, ModelItemIDList& list) {
     list.clear();
     const wxString d = Id(decisionMakerId);
     const wxString c = Id(criterionId);
-    wxString sql = L"SELECT " + d + L", " + c + L", Alternative.ID, Alternative.Name "
+    wxString sql = L"SELECT " + d + L", " + c +
+                   L", Alternative.ID, Alternative.Name "
                    L"FROM Alternative LEFT JOIN "
                    L"(Ruler INNER JOIN RulerValues ON Ruler.ID = RulerValues.RulerID "
-                   L"AND Ruler.DecisionMakerID = " + d + L" AND Ruler.CriterionID = " + c + L") "
+                   L"AND Ruler.DecisionMakerID = " +
+                   d + L" AND Ruler.CriterionID = " + c +
+                   L") "
                    L"ON Alternative.ID = AlternativeID "
-                   L"WHERE (DecisionMakerID = " + d + L" OR DecisionMakerID IS NULL) "
-                   L"AND (CriterionID = " + c + L" OR CriterionID IS NULL) "
+                   L"WHERE (DecisionMakerID = " +
+                   d +
+                   L" OR DecisionMakerID IS NULL) "
+                   L"AND (CriterionID = " +
+                   c +
+                   L" OR CriterionID IS NULL) "
                    L"AND AlternativeID IS NULL ";
     if (!filter_.alternativeIds.empty())
         sql += L"AND (Alternative.ID IN " + filter_.alternativeIds + L")";
@@ -250,18 +243,15 @@ bool SolvabilityInfoQuery::LoadMissingAlternatives(int decisionMakerId, int crit
 
 // ---------------------------------------------------------------------------
 
-SolverDataSource::~SolverDataSource()
-{
+SolverDataSource::~SolverDataSource() {
     FreeQueries();
 }
 
-void SolverDataSource::SetFilter(const SolveFilter& filter)
-{
+void SolverDataSource::SetFilter(const SolveFilter& filter) {
     filter_ = filter;
 }
 
-void SolverDataSource::MakeQueries()
-{
+void SolverDataSource::MakeQueries() {
     SQLiteConnection* connection = OpenConnection();
     if (!connection)
         return;
@@ -273,8 +263,7 @@ void SolverDataSource::MakeQueries()
         usedAlternativesQuery_ = new UsedAlternativesQuery(connection);
 }
 
-void SolverDataSource::FreeQueries()
-{
+void SolverDataSource::FreeQueries() {
     delete rulerValuesQuery_;
     rulerValuesQuery_ = nullptr;
     delete weightInfoQuery_;
@@ -284,8 +273,7 @@ void SolverDataSource::FreeQueries()
 }
 
 bool SolverDataSource::LoadData(ModelItemIDList& items, ModelItemIDList& second, MatrixList& matrices,
-                                ValueList& weights)
-{
+                                ValueList& weights) {
     items.clear();
     second.clear();
     matrices.Clear();
@@ -298,11 +286,9 @@ bool SolverDataSource::LoadData(ModelItemIDList& items, ModelItemIDList& second,
     calculator.SetWeightingMode(properties ? properties->GetWeightingMode() : kDefaultWeightingMode);
 
     bool ok = dbManager_ && rulerValuesQuery_ && weightInfoQuery_ && usedAlternativesQuery_ &&
-              usedAlternativesQuery_->Load(filter_, items) &&
-              calculator.Load(dbManager_->GetConnection(), false) && rulerValuesQuery_->Run(filter_) &&
-              ReadValues(items, matrices, weights, calculator);
-    if (!ok)
-    {
+              usedAlternativesQuery_->Load(filter_, items) && calculator.Load(dbManager_->GetConnection(), false) &&
+              rulerValuesQuery_->Run(filter_) && ReadValues(items, matrices, weights, calculator);
+    if (!ok) {
         matrices.Clear();
         weights.Clear();
     }
@@ -311,8 +297,7 @@ bool SolverDataSource::LoadData(ModelItemIDList& items, ModelItemIDList& second,
 }
 
 bool SolverDataSource::ReadValues(ModelItemIDList& items, MatrixList& matrices, ValueList& weights,
-                                  DMWeightCalculator& calculator)
-{
+                                  DMWeightCalculator& calculator) {
     // Each ruler's rows are grouped by its id, and every value is placed by
     // its alternative: a value must never land on another alternative's row
     // or another ruler's matrix.
@@ -320,14 +305,12 @@ bool SolverDataSource::ReadValues(ModelItemIDList& items, MatrixList& matrices, 
     std::vector<double> positions;
     std::vector<double> values;
     bool current = rows.GetNext();
-    while (current)
-    {
+    while (current) {
         const std::int32_t ruler = rows.RulerID;
         double weight = 0.0;
         positions.clear();
         values.clear();
-        do
-        {
+        do {
             const int index = IndexOfID(items, rows.AlternativeID);
             if (index < 0)
                 return false;
@@ -339,8 +322,7 @@ bool SolverDataSource::ReadValues(ModelItemIDList& items, MatrixList& matrices, 
         } while (current && rows.RulerID == ruler);
 
         Matrix matrix(static_cast<int>(values.size()), 2);
-        for (size_t i = 0; i < values.size(); ++i)
-        {
+        for (size_t i = 0; i < values.size(); ++i) {
             *matrix.At(static_cast<int>(i), 0) = positions[i];
             *matrix.At(static_cast<int>(i), 1) = values[i];
         }
@@ -350,8 +332,7 @@ bool SolverDataSource::ReadValues(ModelItemIDList& items, MatrixList& matrices, 
     return true;
 }
 
-bool SolverDataSource::CheckSolvability(SolutionContainer* container)
-{
+bool SolverDataSource::CheckSolvability(SolutionContainer* container) {
     // Fails closed: a check that cannot run answers "cannot be solved", so
     // the solve never goes on with ratings nobody looked at.
     if (!container)
@@ -365,12 +346,9 @@ bool SolverDataSource::CheckSolvability(SolutionContainer* container)
         return true;
 
     long expected = 0;
-    if (!filter_.alternativeIds.empty())
-    {
+    if (!filter_.alternativeIds.empty()) {
         expected = static_cast<long>(filter_.alternativeIds.Freq(IDListSeparator)) + 1;
-    }
-    else
-    {
+    } else {
         AlternativeTable& alternatives = *tables.alternative;
         alternatives.SetWhereClause(BitAndExpression(alternatives.GetDBMSKind(), L"Type", L"1") + L" = 0 ");
         alternatives.SetFromClause(wxString());

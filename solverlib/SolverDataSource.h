@@ -15,8 +15,7 @@ class DMWeightCalculator;
 
 /// What a solve covers: SQL id lists ("" for no restriction) and the
 /// criterion at the top of the solve.
-struct SolveFilter
-{
+struct SolveFilter {
     std::int32_t criterionId = 0;
     wxString decisionMakerIds;
     wxString criterionIds;
@@ -31,8 +30,7 @@ wxString BuildRulerWhereClause(const SolveFilter& filter, int dbmsKind);
 /// The values of the selected rating rulers, one row per value, ordered by
 /// decision maker, ruler and alternative, with the ruler's criterion weight
 /// (1 for a decision maker without any criterion weights).
-class RulerValuesQuery : public DBTable
-{
+class RulerValuesQuery : public DBTable {
 public:
     explicit RulerValuesQuery(SQLiteConnection* connection);
     virtual bool Run(const SolveFilter& filter);
@@ -47,8 +45,7 @@ public:
 };
 
 /// The alternatives that carry selected ratings, by id.
-class UsedAlternativesQuery : public DBTable
-{
+class UsedAlternativesQuery : public DBTable {
 public:
     explicit UsedAlternativesQuery(SQLiteConnection* connection);
     /// Empties `items`, then inserts one entry per alternative in id order.
@@ -59,16 +56,14 @@ public:
 };
 
 /// One cached norm factor of a decision maker.
-struct NormFactorInfo
-{
+struct NormFactorInfo {
     std::int32_t decisionMakerId = 0;
     double factor = 1.0;
 };
 
 /// The norm factor of a decision maker: the product of its global weights on
 /// the path of the solve's top criterion, computed once per decision maker.
-class WeightInfoQuery : public DBTable
-{
+class WeightInfoQuery : public DBTable {
 public:
     WeightInfoQuery(SQLiteConnection* connection, const SolveFilter& filter);
     virtual double GetNormFactor(int decisionMakerId);
@@ -78,13 +73,12 @@ public:
 
 private:
     SolveFilter filter_;
-    std::vector<NormFactorInfo> cache_;  // sorted by decision-maker id
+    std::vector<NormFactorInfo> cache_; // sorted by decision-maker id
 };
 
 /// Which selected decision-maker/criterion pairs lack a complete rating, and
 /// which alternatives each of them lacks.
-class SolvabilityInfoQuery : public DBTable
-{
+class SolvabilityInfoQuery : public DBTable {
 public:
     SolvabilityInfoQuery(SQLiteConnection* connection, const SolveFilter& filter);
     /// The SQL of the pairs whose ratings do not hold `expected` values.
@@ -111,8 +105,7 @@ private:
 
 /// The Solver's only way to the model: loads the rating matrices and weights
 /// for a filter and tests the selected ratings for completeness.
-class SolverDataSource : public DataSource
-{
+class SolverDataSource : public DataSource {
 public:
     SolverDataSource() = default;
     ~SolverDataSource() override;
@@ -120,8 +113,7 @@ public:
     /// items: the rated alternatives by id; second: only emptied; one matrix
     /// per rating ruler (rows: alternative position from 1, signed value) and
     /// one weight per ruler.
-    bool LoadData(ModelItemIDList& items, ModelItemIDList& second, MatrixList& matrices,
-                  ValueList& weights) override;
+    bool LoadData(ModelItemIDList& items, ModelItemIDList& second, MatrixList& matrices, ValueList& weights) override;
     void MakeQueries() override;
     void FreeQueries() override;
     virtual void SetFilter(const SolveFilter& filter);

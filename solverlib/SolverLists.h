@@ -10,22 +10,19 @@
 /// An indexed list that owns copies of its elements. An index out of range
 /// answers a default element (reset on every such answer) instead of failing.
 template <typename T>
-class OwningList
-{
+class OwningList {
 public:
     OwningList() = default;
     OwningList(const OwningList&) = delete;
     OwningList& operator=(const OwningList&) = delete;
     virtual ~OwningList() = default;
 
-    virtual bool Append(const T& element)
-    {
+    virtual bool Append(const T& element) {
         items_.push_back(std::make_unique<T>(element));
         return true;
     }
     /// Inserts before the element at `index`; `index` = Count appends.
-    virtual bool InsertAt(const T& element, int index)
-    {
+    virtual bool InsertAt(const T& element, int index) {
         if (index == Count())
             return Append(element);
         if (index < 0 || index > Count())
@@ -33,8 +30,7 @@ public:
         items_.insert(items_.begin() + index, std::make_unique<T>(element));
         return true;
     }
-    virtual bool RemoveAt(int index)
-    {
+    virtual bool RemoveAt(int index) {
         if (index < 0 || index >= Count())
             return false;
         items_.erase(items_.begin() + index);
@@ -42,10 +38,8 @@ public:
     }
     virtual int Count() const { return static_cast<int>(items_.size()); }
     virtual void Clear() { items_.clear(); }
-    virtual T& At(int index)
-    {
-        if (index < 0 || index >= Count())
-        {
+    virtual T& At(int index) {
+        if (index < 0 || index >= Count()) {
             default_ = T();
             return default_;
         }
@@ -58,11 +52,7 @@ private:
 };
 
 /// One matrix per ruler, in load order.
-class MatrixList : public OwningList<Matrix>
-{
-};
+class MatrixList : public OwningList<Matrix> {};
 
 /// One weight per ruler, in load order.
-class ValueList : public OwningList<double>
-{
-};
+class ValueList : public OwningList<double> {};

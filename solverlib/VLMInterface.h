@@ -14,8 +14,7 @@ class wxString;
 
 /// Receives the progress of a solve; implemented by the program. The library
 /// calls it on the caller's thread while the solve runs.
-class SolverListener
-{
+class SolverListener {
 public:
     /// Progress in whole percent; answer false to stop the solve.
     virtual bool Progress(int percent) = 0;
@@ -25,8 +24,7 @@ public:
 /// The solver as the program sees it. Created by VLMCreateSolver and released
 /// by VLMReleaseSolver only; the program calls SetListener, Load and Solve
 /// directly on it.
-class SolverInterface
-{
+class SolverInterface {
 public:
     virtual ~SolverInterface() = default;
     /// Opens a model database by name through the solver's database manager.
@@ -37,8 +35,8 @@ public:
     /// Selects what to solve: SQL id lists such as "(3,7)" ("" for no
     /// restriction) and the criterion at the top of the solve. False, with
     /// nothing loaded, when a list is not an id list.
-    virtual bool Load(const wxString& decisionMakerIds, const wxString& criterionIds,
-                      const wxString& alternativeIds, int criterionId) = 0;
+    virtual bool Load(const wxString& decisionMakerIds, const wxString& criterionIds, const wxString& alternativeIds,
+                      int criterionId) = 0;
     /// Fills the program's container with the overall ratings, or with the
     /// reasons why the model cannot be solved.
     virtual bool Solve(SolutionContainer* container) = 0;
@@ -54,8 +52,8 @@ VLMLIB_EXPORT void VLMSetDBManager(SolverInterface* solver, WeightGenerator* gen
 VLMLIB_EXPORT bool VLMSetDataSource(SolverInterface* solver, WeightGenerator* generator, const wxString& name,
                                     const wxString& user, const wxString& password);
 VLMLIB_EXPORT WeightGenerator* VLMWGCreate();
-VLMLIB_EXPORT bool VLMWGGenerateWeights(WeightGenerator* generator, const wxString& decisionMaker,
-                                        bool* defaultsUsed, SolutionContainer* container);
+VLMLIB_EXPORT bool VLMWGGenerateWeights(WeightGenerator* generator, const wxString& decisionMaker, bool* defaultsUsed,
+                                        SolutionContainer* container);
 VLMLIB_EXPORT bool VLMWGInitialize(WeightGenerator* generator);
 VLMLIB_EXPORT void VLMWGRelease(WeightGenerator* generator);
 }

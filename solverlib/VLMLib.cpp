@@ -12,8 +12,7 @@ extern "C" {
 // Nothing may be thrown across the interface; memory running out is the
 // only exception our code can meet (wxSQLite3's are caught in storage).
 
-SolverInterface* VLMCreateSolver()
-{
+SolverInterface* VLMCreateSolver() {
     try {
         return new Solver;
     } catch (const std::exception&) {
@@ -21,13 +20,11 @@ SolverInterface* VLMCreateSolver()
     }
 }
 
-void VLMReleaseSolver(SolverInterface* solver)
-{
+void VLMReleaseSolver(SolverInterface* solver) {
     delete solver;
 }
 
-void VLMSetDBManager(SolverInterface* solver, WeightGenerator* generator, DBManager* dbManager)
-{
+void VLMSetDBManager(SolverInterface* solver, WeightGenerator* generator, DBManager* dbManager) {
     if (solver)
         solver->SetDBManager(dbManager);
     if (generator)
@@ -35,8 +32,7 @@ void VLMSetDBManager(SolverInterface* solver, WeightGenerator* generator, DBMana
 }
 
 bool VLMSetDataSource(SolverInterface* solver, WeightGenerator* /*generator*/, const wxString& name,
-                      const wxString& user, const wxString& password)
-{
+                      const wxString& user, const wxString& password) {
     try {
         return solver && solver->Connect(name, user, password);
     } catch (const std::exception&) {
@@ -44,8 +40,7 @@ bool VLMSetDataSource(SolverInterface* solver, WeightGenerator* /*generator*/, c
     }
 }
 
-WeightGenerator* VLMWGCreate()
-{
+WeightGenerator* VLMWGCreate() {
     try {
         return new WeightGenerator;
     } catch (const std::exception&) {
@@ -54,8 +49,7 @@ WeightGenerator* VLMWGCreate()
 }
 
 bool VLMWGGenerateWeights(WeightGenerator* generator, const wxString& decisionMaker, bool* defaultsUsed,
-                          SolutionContainer* container)
-{
+                          SolutionContainer* container) {
     if (!generator || !defaultsUsed)
         return false;
     try {
@@ -65,8 +59,7 @@ bool VLMWGGenerateWeights(WeightGenerator* generator, const wxString& decisionMa
     }
 }
 
-bool VLMWGInitialize(WeightGenerator* generator)
-{
+bool VLMWGInitialize(WeightGenerator* generator) {
     try {
         return generator && generator->Initialize();
     } catch (const std::exception&) {
@@ -74,9 +67,8 @@ bool VLMWGInitialize(WeightGenerator* generator)
     }
 }
 
-void VLMWGRelease(WeightGenerator* generator)
-{
+void VLMWGRelease(WeightGenerator* generator) {
     delete generator;
 }
 
-}  // extern "C"
+} // extern "C"

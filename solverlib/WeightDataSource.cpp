@@ -10,16 +10,14 @@ namespace {
 
 const wxString kWeightingFrom = L"FROM DecisionMaker, WeightRuler, WeightRulerValues, Criterion ";
 
-void DefineDerivedInteger(DBTable& table, int index, const wchar_t* name, std::int32_t* buffer)
-{
+void DefineDerivedInteger(DBTable& table, int index, const wchar_t* name, std::int32_t* buffer) {
     table.SetColDefs(index, name, COLUMN_KIND_INTEGER, buffer, COLUMN_CTYPE_INTEGER, 4, false, false, false, true);
 }
 
-}  // namespace
+} // namespace
 
 wxString BuildWeightRulerWhereClause(const wxString& decisionMaker, const wxString& criterion,
-                                     SQLiteConnection* connection)
-{
+                                     SQLiteConnection* connection) {
     wxString clause = L"WHERE ";
     if (!decisionMaker.empty())
         clause += L"DecisionMaker.Name = " + QuoteSQLString(decisionMaker, connection) + L" AND ";
@@ -34,15 +32,13 @@ wxString BuildWeightRulerWhereClause(const wxString& decisionMaker, const wxStri
 // ---------------------------------------------------------------------------
 
 UsedCriteriaQuery::UsedCriteriaQuery(SQLiteConnection* connection)
-    : DBTable(connection, L"UsedCriteriaQuery", 2, L"UsedCriteriaQuery", true)
-{
+    : DBTable(connection, L"UsedCriteriaQuery", 2, L"UsedCriteriaQuery", true) {
     SetColDefs(0, L"CriterionID", COLUMN_KIND_INTEGER, &CriterionID, COLUMN_CTYPE_INTEGER, 4);
     SetColDefs(1, L"Name", COLUMN_KIND_TEXT, Name, COLUMN_CTYPE_TEXT, 120);
     Open(false, false);
 }
 
-bool UsedCriteriaQuery::Load(const wxString& decisionMaker, const wxString& criterion, ModelItemIDList& items)
-{
+bool UsedCriteriaQuery::Load(const wxString& decisionMaker, const wxString& criterion, ModelItemIDList& items) {
     items.clear();
     if (!QueryBySqlStmt(L"SELECT WeightRulerValues.CriterionID, ValuesCriterion.Name " + kWeightingFrom +
                         L", Criterion ValuesCriterion " +
@@ -59,8 +55,7 @@ bool UsedCriteriaQuery::Load(const wxString& decisionMaker, const wxString& crit
 // ---------------------------------------------------------------------------
 
 WeightRulerInfoQuery::WeightRulerInfoQuery(SQLiteConnection* connection)
-    : DBTable(connection, L"WeightRulerInfoQuery", 4, L"WeightRulerInfoQuery", true)
-{
+    : DBTable(connection, L"WeightRulerInfoQuery", 4, L"WeightRulerInfoQuery", true) {
     SetColDefs(0, L"Name", COLUMN_KIND_TEXT, Name, COLUMN_CTYPE_TEXT, 120);
     DefineDerivedInteger(*this, 1, L"DMEvaluatorID", &DMEvaluatorID);
     DefineDerivedInteger(*this, 2, L"ItemCount", &ItemCount);
@@ -68,8 +63,7 @@ WeightRulerInfoQuery::WeightRulerInfoQuery(SQLiteConnection* connection)
     Open(false, false);
 }
 
-bool WeightRulerInfoQuery::Run(const wxString& decisionMaker, const wxString& criterion)
-{
+bool WeightRulerInfoQuery::Run(const wxString& decisionMaker, const wxString& criterion) {
     // The ruler's id comes along so that its values are matched to it by id.
     return QueryBySqlStmt(L"SELECT WeightRuler.Name, WeightRuler.DMEvaluatorID, COUNT(WeightRulerValues.Val)  "
                           L"ItemCount, WeightRuler.ID WeightRulerID " +
@@ -81,16 +75,14 @@ bool WeightRulerInfoQuery::Run(const wxString& decisionMaker, const wxString& cr
 // ---------------------------------------------------------------------------
 
 WeightRulerValuesQuery::WeightRulerValuesQuery(SQLiteConnection* connection)
-    : DBTable(connection, L"WeightRulerValuesQuery", 3, L"WeightRulerValuesQuery", true)
-{
+    : DBTable(connection, L"WeightRulerValuesQuery", 3, L"WeightRulerValuesQuery", true) {
     DefineDerivedInteger(*this, 0, L"WeightRulerID", &WeightRulerID);
     DefineDerivedInteger(*this, 1, L"CriterionID", &CriterionID);
     SetColDefs(2, L"Val", COLUMN_KIND_FLOAT, &Val, COLUMN_CTYPE_DOUBLE, 8, false, false, false, true);
     Open(false, false);
 }
 
-bool WeightRulerValuesQuery::Run(const wxString& decisionMaker, const wxString& criterion)
-{
+bool WeightRulerValuesQuery::Run(const wxString& decisionMaker, const wxString& criterion) {
     return QueryBySqlStmt(
         L"SELECT WeightRulerValues.WeightRulerID, WeightRulerValues.CriterionID, WeightRulerValues.Val " +
         kWeightingFrom + BuildWeightRulerWhereClause(decisionMaker, criterion, GetConnection()) +
@@ -100,19 +92,16 @@ bool WeightRulerValuesQuery::Run(const wxString& decisionMaker, const wxString& 
 
 // ---------------------------------------------------------------------------
 
-WeightDataSource::~WeightDataSource()
-{
+WeightDataSource::~WeightDataSource() {
     FreeQueries();
 }
 
-void WeightDataSource::SetCriterion(const wxString& name)
-{
+void WeightDataSource::SetCriterion(const wxString& name) {
     criterion_ = name;
     CountChildren();
 }
 
-void WeightDataSource::CountChildren()
-{
+void WeightDataSource::CountChildren() {
     childCount_ = 0;
     SQLiteConnection* connection = OpenConnection();
     if (!connection)
@@ -125,8 +114,7 @@ void WeightDataSource::CountChildren()
         childCount_ = count;
 }
 
-void WeightDataSource::MakeQueries()
-{
+void WeightDataSource::MakeQueries() {
     SQLiteConnection* connection = OpenConnection();
     if (!connection)
         return;
@@ -138,8 +126,7 @@ void WeightDataSource::MakeQueries()
         usedCriteriaQuery_ = new UsedCriteriaQuery(connection);
 }
 
-void WeightDataSource::FreeQueries()
-{
+void WeightDataSource::FreeQueries() {
     delete infoQuery_;
     infoQuery_ = nullptr;
     delete valuesQuery_;
@@ -149,8 +136,7 @@ void WeightDataSource::FreeQueries()
 }
 
 bool WeightDataSource::LoadData(ModelItemIDList& items, ModelItemIDList& weightings, MatrixList& matrices,
-                                ValueList& weights)
-{
+                                ValueList& weights) {
     items.clear();
     weightings.clear();
     matrices.Clear();
@@ -158,23 +144,20 @@ bool WeightDataSource::LoadData(ModelItemIDList& items, ModelItemIDList& weighti
     MakeQueries();
     const bool ok = infoQuery_ && valuesQuery_ && usedCriteriaQuery_ &&
                     usedCriteriaQuery_->Load(decisionMaker_, criterion_, items) &&
-                    infoQuery_->Run(decisionMaker_, criterion_) &&
-                    valuesQuery_->Run(decisionMaker_, criterion_) &&
+                    infoQuery_->Run(decisionMaker_, criterion_) && valuesQuery_->Run(decisionMaker_, criterion_) &&
                     ReadWeightings(items, weightings, matrices, weights);
     FreeQueries();
     return ok;
 }
 
 bool WeightDataSource::ReadWeightings(ModelItemIDList& items, ModelItemIDList& weightings, MatrixList& matrices,
-                                      ValueList& weights)
-{
+                                      ValueList& weights) {
     WeightRulerInfoQuery& info = *infoQuery_;
     WeightRulerValuesQuery& rows = *valuesQuery_;
     std::vector<double> positions;
     std::vector<double> values;
     bool current = rows.GetNext();
-    while (info.GetNext())
-    {
+    while (info.GetNext()) {
         // Values are matched to their weighting by id; a value of a criterion
         // that no longer exists is no child's value and is left out.
         const std::int32_t ruler = info.WeightRulerID;
@@ -182,8 +165,7 @@ bool WeightDataSource::ReadWeightings(ModelItemIDList& items, ModelItemIDList& w
             current = rows.GetNext();
         positions.clear();
         values.clear();
-        for (; current && rows.WeightRulerID == ruler; current = rows.GetNext())
-        {
+        for (; current && rows.WeightRulerID == ruler; current = rows.GetNext()) {
             const int index = IndexOfID(items, rows.CriterionID);
             if (index < 0)
                 continue;
@@ -192,8 +174,7 @@ bool WeightDataSource::ReadWeightings(ModelItemIDList& items, ModelItemIDList& w
         }
         weightings.push_back(std::make_unique<ModelItemID>(ruler, wxString(info.Name)));
         Matrix matrix(static_cast<int>(values.size()), 2);
-        for (size_t i = 0; i < values.size(); ++i)
-        {
+        for (size_t i = 0; i < values.size(); ++i) {
             *matrix.At(static_cast<int>(i), 0) = positions[i];
             *matrix.At(static_cast<int>(i), 1) = values[i];
         }

@@ -15,8 +15,7 @@ wxString BuildWeightRulerWhereClause(const wxString& decisionMaker, const wxStri
                                      SQLiteConnection* connection);
 
 /// The child criteria that appear on the selected weightings, by id.
-class UsedCriteriaQuery : public DBTable
-{
+class UsedCriteriaQuery : public DBTable {
 public:
     explicit UsedCriteriaQuery(SQLiteConnection* connection);
     /// Empties `items`, then inserts one entry per criterion in id order.
@@ -27,8 +26,7 @@ public:
 };
 
 /// One row per selected weighting, in increasing ruler id.
-class WeightRulerInfoQuery : public DBTable
-{
+class WeightRulerInfoQuery : public DBTable {
 public:
     explicit WeightRulerInfoQuery(SQLiteConnection* connection);
     virtual bool Run(const wxString& decisionMaker, const wxString& criterion);
@@ -40,8 +38,7 @@ public:
 };
 
 /// The values on the selected weightings, by ruler and criterion.
-class WeightRulerValuesQuery : public DBTable
-{
+class WeightRulerValuesQuery : public DBTable {
 public:
     explicit WeightRulerValuesQuery(SQLiteConnection* connection);
     virtual bool Run(const wxString& decisionMaker, const wxString& criterion);
@@ -55,8 +52,7 @@ public:
 /// criteria placed on them, one record, one matrix (position of a child from
 /// 1, its value) and one weight of 1 per weighting, and the node's number of
 /// children.
-class WeightDataSource : public DataSource
-{
+class WeightDataSource : public DataSource {
 public:
     WeightDataSource() = default;
     ~WeightDataSource() override;
@@ -72,8 +68,7 @@ public:
     virtual void CountChildren();
 
 private:
-    bool ReadWeightings(ModelItemIDList& items, ModelItemIDList& weightings, MatrixList& matrices,
-                        ValueList& weights);
+    bool ReadWeightings(ModelItemIDList& items, ModelItemIDList& weightings, MatrixList& matrices, ValueList& weights);
 
     wxString decisionMaker_;
     wxString criterion_;

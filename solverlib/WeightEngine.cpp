@@ -11,26 +11,22 @@ namespace {
 
 constexpr double kGradientTolerance = 1e-8;
 
-int Length(const Matrix& v)
-{
+int Length(const Matrix& v) {
     return v.IsVector() ? v.GetVectorLength() : 0;
 }
 
-bool SameVectors(const Matrix& a, const Matrix& b)
-{
+bool SameVectors(const Matrix& a, const Matrix& b) {
     return a.IsVector() && b.IsVector() && a.GetVectorLength() == b.GetVectorLength();
 }
 
-void Difference(const Matrix& a, const Matrix& b, Matrix& c)
-{
+void Difference(const Matrix& a, const Matrix& b, Matrix& c) {
     if (!SameVectors(a, b) || !SameVectors(a, c))
         return;
     for (int i = 0; i < Length(a); ++i)
         c.GetData()[i] = a.GetData()[i] - b.GetData()[i];
 }
 
-double Dot(const Matrix& a, const Matrix& b)
-{
+double Dot(const Matrix& a, const Matrix& b) {
     if (!SameVectors(a, b))
         return 0.0;
     double sum = 0.0;
@@ -39,8 +35,7 @@ double Dot(const Matrix& a, const Matrix& b)
     return sum;
 }
 
-bool AllFinite(const Matrix& v)
-{
+bool AllFinite(const Matrix& v) {
     for (int i = 0; i < Length(v); ++i)
         if (!std::isfinite(v.GetData()[i]))
             return false;
@@ -48,8 +43,7 @@ bool AllFinite(const Matrix& v)
 }
 
 // A weighting that says something: two children or more, not all at 0.
-bool IsInformative(Matrix& m)
-{
+bool IsInformative(Matrix& m) {
     if (m.GetRows() < 2)
         return false;
     for (int i = 0; i < m.GetRows(); ++i)
@@ -58,8 +52,7 @@ bool IsInformative(Matrix& m)
     return false;
 }
 
-bool SharesChild(Matrix& a, Matrix& b)
-{
+bool SharesChild(Matrix& a, Matrix& b) {
     for (int i = 0; i < a.GetRows(); ++i)
         for (int j = 0; j < b.GetRows(); ++j)
             if (*a.At(i, 0) == *b.At(j, 0))
@@ -67,36 +60,30 @@ bool SharesChild(Matrix& a, Matrix& b)
     return false;
 }
 
-int FindRoot(std::vector<int>& parent, int i)
-{
-    while (parent[static_cast<size_t>(i)] != i)
-    {
+int FindRoot(std::vector<int>& parent, int i) {
+    while (parent[static_cast<size_t>(i)] != i) {
         parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
         i = parent[static_cast<size_t>(i)];
     }
     return i;
 }
 
-}  // namespace
+} // namespace
 
-void WeightEngine::SetWeightSource(WeightDataSource* source)
-{
+void WeightEngine::SetWeightSource(WeightDataSource* source) {
     weightSource_ = source;
     SetDataSource(source);
 }
 
-bool WeightEngine::AccumulatePairs(int ruler, const Matrix& x, Matrix& g)
-{
+bool WeightEngine::AccumulatePairs(int ruler, const Matrix& x, Matrix& g) {
     Matrix& m = matrices_.At(ruler);
     const double h = values_.At(ruler);
     const int rows = m.GetRows();
     const bool fits = SameVectors(x, g);
     const int n = fits ? Length(x) : 0;
     bool result = true;
-    for (int i = 0; i + 1 < rows; ++i)
-    {
-        for (int j = i + 1; j < rows; ++j)
-        {
+    for (int i = 0; i + 1 < rows; ++i) {
+        for (int j = i + 1; j < rows; ++j) {
             const int a = static_cast<int>(*m.At(i, 0));
             const int b = static_cast<int>(*m.At(j, 0));
             double& vi = *m.At(i, 1);
@@ -108,14 +95,11 @@ bool WeightEngine::AccumulatePairs(int ruler, const Matrix& x, Matrix& g)
                 vj = kMinValue;
             // ln(vi / vj) without forming the quotient, which can overflow.
             const double t = std::log(vi) - std::log(vj);
-            if (result && fits && a >= 1 && a <= n && b >= 1 && b <= n)
-            {
+            if (result && fits && a >= 1 && a <= n && b >= 1 && b <= n) {
                 const double e = (x.GetData()[a - 1] - x.GetData()[b - 1] - t) * h;
                 g.GetData()[a - 1] += e;
                 g.GetData()[b - 1] -= e;
-            }
-            else
-            {
+            } else {
                 result = false;
             }
         }
@@ -123,8 +107,7 @@ bool WeightEngine::AccumulatePairs(int ruler, const Matrix& x, Matrix& g)
     return result;
 }
 
-bool WeightEngine::ComputeGradient(const Matrix& x, Matrix& g)
-{
+bool WeightEngine::ComputeGradient(const Matrix& x, Matrix& g) {
     if (!SameVectors(x, g))
         return false;
     g.SetZero();
@@ -134,35 +117,29 @@ bool WeightEngine::ComputeGradient(const Matrix& x, Matrix& g)
     return result;
 }
 
-bool WeightEngine::CheckComparability(SolvabilityRecord& record)
-{
+bool WeightEngine::CheckComparability(SolvabilityRecord& record) {
     const int matrices = matrices_.Count();
     const int weightings = static_cast<int>(second_.size()) == matrices ? matrices : 0;
     const bool complete = weightSource_ && weightSource_->GetChildCount() == ItemCount();
 
     ItemSolvabilityList& rows = record.items;
     const size_t first = rows.size();
-    for (int i = 0; i < weightings; ++i)
-    {
+    for (int i = 0; i < weightings; ++i) {
         const ModelItemID* weighting = second_[static_cast<size_t>(i)].get();
-        rows.push_back(std::make_unique<ItemSolvability>(weighting ? weighting->id : 0,
-                                                         weighting ? weighting->name : wxString(),
-                                                         complete ? ItemSolvability::Unconnected
-                                                                  : ItemSolvability::Incomplete));
+        rows.push_back(
+            std::make_unique<ItemSolvability>(weighting ? weighting->id : 0, weighting ? weighting->name : wxString(),
+                                              complete ? ItemSolvability::Unconnected : ItemSolvability::Incomplete));
     }
     const auto row = [&](int i) -> ItemSolvability* {
         const size_t index = first + static_cast<size_t>(i);
         return index < rows.size() ? rows[index].get() : nullptr;
     };
 
-    if (complete)
-    {
-        for (int i = 0; i < weightings; ++i)
-        {
+    if (complete) {
+        for (int i = 0; i < weightings; ++i) {
             if (!IsInformative(matrices_.At(i)))
                 continue;
-            for (int j = i + 1; j < weightings; ++j)
-            {
+            for (int j = i + 1; j < weightings; ++j) {
                 ItemSolvability* a = row(i);
                 ItemSolvability* b = row(j);
                 if (!a || !b || (a->state == ItemSolvability::Connected && b->state == ItemSolvability::Connected))
@@ -175,18 +152,15 @@ bool WeightEngine::CheckComparability(SolvabilityRecord& record)
 
     bool answer = false;
     bool decided = false;
-    if (matrices > 0)
-    {
+    if (matrices > 0) {
         bool allConnected = true;
         bool noneConnected = true;
-        for (int k = 0; k < matrices && (allConnected || noneConnected); ++k)
-        {
+        for (int k = 0; k < matrices && (allConnected || noneConnected); ++k) {
             const ItemSolvability* r = row(k);
             allConnected = allConnected && r && r->state == ItemSolvability::Connected;
             noneConnected = noneConnected && r && r->state != ItemSolvability::Connected;
         }
-        if (!noneConnected)
-        {
+        if (!noneConnected) {
             answer = allConnected;
             decided = true;
         }
@@ -202,8 +176,7 @@ bool WeightEngine::CheckComparability(SolvabilityRecord& record)
     return answer;
 }
 
-bool WeightEngine::CheckConnectivity(ItemSolvabilityList& rows, int weightings)
-{
+bool WeightEngine::CheckConnectivity(ItemSolvabilityList& rows, int weightings) {
     // Each weighting only shares a child with some other one; that still
     // lets the weightings fall into groups with no child in common, whose
     // weights relative to each other nothing determines.
@@ -217,8 +190,7 @@ bool WeightEngine::CheckConnectivity(ItemSolvabilityList& rows, int weightings)
         const int p = static_cast<int>(*m.At(i, 0));
         return p >= 1 && p <= n ? p : 0;
     };
-    for (int w = 0; w < weightings; ++w)
-    {
+    for (int w = 0; w < weightings; ++w) {
         Matrix& m = matrices_.At(w);
         for (int i = 1; i < m.GetRows(); ++i)
             parent[static_cast<size_t>(FindRoot(parent, position(m, i)))] = FindRoot(parent, position(m, 0));
@@ -231,8 +203,7 @@ bool WeightEngine::CheckConnectivity(ItemSolvabilityList& rows, int weightings)
         connected = FindRoot(parent, p) == group;
     if (connected)
         return true;
-    for (int w = 0; w < weightings; ++w)
-    {
+    for (int w = 0; w < weightings; ++w) {
         Matrix& m = matrices_.At(w);
         if (m.GetRows() == 0 || FindRoot(parent, position(m, 0)) != group || group == 0)
             rows[first + static_cast<size_t>(w)]->state = ItemSolvability::Unconnected;
@@ -240,11 +211,9 @@ bool WeightEngine::CheckConnectivity(ItemSolvabilityList& rows, int weightings)
     return false;
 }
 
-bool WeightEngine::Estimate(SolutionContainer* container)
-{
+bool WeightEngine::Estimate(SolutionContainer* container) {
     bool ok = false;
-    if (container)
-    {
+    if (container) {
         container->Reset();
         ok = CheckComparability(container->GetSolvability());
     }
@@ -254,23 +223,19 @@ bool WeightEngine::Estimate(SolutionContainer* container)
         v->Resize(n, 1);
     Matrix d(n, 1);
     Matrix y(n, 1);
-    for (int i = 0; i < n; ++i)
-    {
+    for (int i = 0; i < n; ++i) {
         x0_.GetData()[i] = 1.0;
         x1_.GetData()[i] = i + 1.0;
     }
 
     // Gradient descent with the two-point (Barzilai-Borwein) step length.
     bool converged = false;
-    if (ok && ComputeGradient(x0_, g0_) && ComputeGradient(x1_, g1_))
-    {
-        for (int iteration = 0; iteration < kMaxIterations; ++iteration)
-        {
+    if (ok && ComputeGradient(x0_, g0_) && ComputeGradient(x1_, g1_)) {
+        for (int iteration = 0; iteration < kMaxIterations; ++iteration) {
             const double norm = Dot(g1_, g1_);
             if (!std::isfinite(norm) || !AllFinite(x1_))
                 break;
-            if (n <= 0 || norm <= kGradientTolerance)
-            {
+            if (n <= 0 || norm <= kGradientTolerance) {
                 converged = true;
                 break;
             }
@@ -289,16 +254,14 @@ bool WeightEngine::Estimate(SolutionContainer* container)
         }
     }
 
-    if (n > 0)
-    {
+    if (n > 0) {
         // Shifted by the largest log-weight, so no exponential overflows; the
         // shift cancels in the normalisation.
         double* x = x1_.GetData();
         const double largest = *std::max_element(x, x + n);
         const double shift = std::isfinite(largest) ? largest : 0.0;
         double sum = 0.0;
-        for (int j = 0; j < n; ++j)
-        {
+        for (int j = 0; j < n; ++j) {
             x[j] = std::exp(x[j] - shift);
             sum += x[j];
         }

@@ -11,8 +11,7 @@ class WeightDataSource;
 /// logarithms of the value ratios of every pair of children placed on the
 /// same weighting, and answers the weights normalised to sum 1. Refuses
 /// weightings that miss a child or cannot be compared with each other.
-class WeightEngine : public SolverBase
-{
+class WeightEngine : public SolverBase {
 public:
     /// Iterations after which the estimate gives up.
     static constexpr int kMaxIterations = 10000;

@@ -11,42 +11,36 @@
 
 namespace {
 
-wxString Id(int id)
-{
+wxString Id(int id) {
     return wxString::Format(L"%u", static_cast<unsigned>(id));
 }
 
 /// All writes of one decision maker's run, undone together on failure. A
 /// savepoint, so that it also nests inside a transaction of the caller.
-class WeightTransaction
-{
+class WeightTransaction {
 public:
     explicit WeightTransaction(SQLiteConnection* connection) : connection_(connection) {}
     WeightTransaction(const WeightTransaction&) = delete;
     WeightTransaction& operator=(const WeightTransaction&) = delete;
     ~WeightTransaction() { Rollback(); }
 
-    bool Begin()
-    {
+    bool Begin() {
         if (!Run([](wxSQLite3Database& db) { db.Savepoint(kName); }))
             return false;
         open_ = true;
         return true;
     }
-    bool Commit()
-    {
+    bool Commit() {
         if (!open_)
             return false;
-        if (!Run([](wxSQLite3Database& db) { db.ReleaseSavepoint(kName); }))
-        {
+        if (!Run([](wxSQLite3Database& db) { db.ReleaseSavepoint(kName); })) {
             Rollback();
             return false;
         }
         open_ = false;
         return true;
     }
-    void Rollback()
-    {
+    void Rollback() {
         if (!open_)
             return;
         open_ = false;
@@ -60,20 +54,16 @@ private:
     static constexpr const wchar_t* kName = L"WeightGeneration";
 
     template <typename Step>
-    bool Run(Step step)
-    {
+    bool Run(Step step) {
         wxSQLite3Database* db = connection_ ? connection_->GetDatabase() : nullptr;
         if (!db)
             return false;
         // No statement of the layer may stay active across the boundary.
         connection_->FinishAllResultSets();
-        try
-        {
+        try {
             step(*db);
             return true;
-        }
-        catch (const wxSQLite3Exception&)
-        {
+        } catch (const wxSQLite3Exception&) {
             return false;
         }
     }
@@ -82,19 +72,17 @@ private:
     bool open_ = false;
 };
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 
-DMQuery::DMQuery(SQLiteConnection* connection) : DBTable(connection, L"DMQuery", 1, L"DMQuery", true)
-{
-    SetColDefs(0, L"DecisionMakerID", COLUMN_KIND_INTEGER, &DecisionMakerID, COLUMN_CTYPE_INTEGER, 4, false,
-               false, false, true);
+DMQuery::DMQuery(SQLiteConnection* connection) : DBTable(connection, L"DMQuery", 1, L"DMQuery", true) {
+    SetColDefs(0, L"DecisionMakerID", COLUMN_KIND_INTEGER, &DecisionMakerID, COLUMN_CTYPE_INTEGER, 4, false, false,
+               false, true);
     Open(false, false);
 }
 
-std::int32_t DMQuery::FindDecisionMaker(const wxString& name)
-{
+std::int32_t DMQuery::FindDecisionMaker(const wxString& name) {
     if (name.empty())
         return 0;
     DecisionMakerID = 0;
@@ -106,12 +94,10 @@ std::int32_t DMQuery::FindDecisionMaker(const wxString& name)
 
 // ---------------------------------------------------------------------------
 
-int LocalWeightList::FindByCriterion(int criterionId)
-{
+int LocalWeightList::FindByCriterion(int criterionId) {
     int low = 0;
     int high = Count() - 1;
-    while (low <= high)
-    {
+    while (low <= high) {
         const int middle = low + (high - low) / 2;
         const int id = At(middle).CritID;
         if (id == criterionId)
@@ -125,30 +111,27 @@ int LocalWeightList::FindByCriterion(int criterionId)
 }
 
 LocalWeightQuery::LocalWeightQuery(SQLiteConnection* connection)
-    : DBTable(connection, L"LocalWeightQuery", 4, L"LocalWeightQuery", true)
-{
+    : DBTable(connection, L"LocalWeightQuery", 4, L"LocalWeightQuery", true) {
     SetColDefs(0, L"Name", COLUMN_KIND_TEXT, Name, COLUMN_CTYPE_TEXT, 120);
     SetColDefs(1, L"CritID", COLUMN_KIND_INTEGER, &CritID, COLUMN_CTYPE_INTEGER, 4, false, false, false, true);
     SetColDefs(2, L"ParentID", COLUMN_KIND_INTEGER, &ParentID, COLUMN_CTYPE_INTEGER, 4, false, false, false, true);
-    SetColDefs(3, L"LocalWeight", COLUMN_KIND_FLOAT, &LocalWeight, COLUMN_CTYPE_DOUBLE, 8, false, false, false,
-               true);
+    SetColDefs(3, L"LocalWeight", COLUMN_KIND_FLOAT, &LocalWeight, COLUMN_CTYPE_DOUBLE, 8, false, false, false, true);
     Open(false, false);
 }
 
-bool LocalWeightQuery::Load(const wxString& decisionMaker, LocalWeightList& list)
-{
+bool LocalWeightQuery::Load(const wxString& decisionMaker, LocalWeightList& list) {
     list.Clear();
     if (decisionMaker.empty())
         return false;
     if (!QueryBySqlStmt(L"SELECT Criterion.Name, Criterion.ID, Criterion.ParentID, CriterionWeights.LocalWeight "
                         L"FROM Criterion, CriterionWeights, DecisionMaker "
-                        L"WHERE DecisionMaker.Name = " + QuoteSQLString(decisionMaker, GetConnection()) +
+                        L"WHERE DecisionMaker.Name = " +
+                        QuoteSQLString(decisionMaker, GetConnection()) +
                         L" AND DecisionMaker.ID = CriterionWeights.DecisionMakerID"
                         L" AND Criterion.ID = CriterionWeights.CriterionID"
                         L" ORDER BY Criterion.ID"))
         return false;
-    while (GetNext())
-    {
+    while (GetNext()) {
         LocalWeightRow row;
         row.Name = Name;
         row.CritID = CritID;
@@ -161,33 +144,28 @@ bool LocalWeightQuery::Load(const wxString& decisionMaker, LocalWeightList& list
 
 // ---------------------------------------------------------------------------
 
-WeightGenerator::WeightGenerator()
-{
+WeightGenerator::WeightGenerator() {
     engine_.SetWeightSource(&source_);
 }
 
-void WeightGenerator::SetDBManager(DBManager* dbManager)
-{
+void WeightGenerator::SetDBManager(DBManager* dbManager) {
     dbManager_ = dbManager;
     source_.SetDBManager(dbManager);
 }
 
-std::int32_t WeightGenerator::WeightingMode() const
-{
+std::int32_t WeightGenerator::WeightingMode() const {
     const PropertiesTable* properties = dbManager_ ? dbManager_->GetTables().properties : nullptr;
     return properties ? properties->GetWeightingMode() : kDefaultWeightingMode;
 }
 
-bool WeightGenerator::Initialize()
-{
+bool WeightGenerator::Initialize() {
     if (!ClearWeights(true))
         return false;
     dbManager_->CommitTrans();
     return true;
 }
 
-bool WeightGenerator::ClearWeights(bool everything)
-{
+bool WeightGenerator::ClearWeights(bool everything) {
     CriterionWeightsTable* weights = dbManager_ ? dbManager_->GetTables().criterionWeights : nullptr;
     if (!weights)
         return false;
@@ -198,8 +176,7 @@ bool WeightGenerator::ClearWeights(bool everything)
     return weights->DeleteWhere(L"DecisionMakerID = " + Id(decisionMakerId_));
 }
 
-bool WeightGenerator::AssignEqualWeights(int criterionId, int count, SolutionContainer& container)
-{
+bool WeightGenerator::AssignEqualWeights(int criterionId, int count, SolutionContainer& container) {
     container.ClearValues();
     CriterionTable* criteria = dbManager_ ? dbManager_->GetTables().criterion : nullptr;
     if (!criteria || count < 1)
@@ -214,13 +191,11 @@ bool WeightGenerator::AssignEqualWeights(int criterionId, int count, SolutionCon
     return ran;
 }
 
-bool WeightGenerator::StoreWeight(int decisionMakerId, int criterionId, double value, bool insert)
-{
+bool WeightGenerator::StoreWeight(int decisionMakerId, int criterionId, double value, bool insert) {
     CriterionWeightsTable* weights = dbManager_ ? dbManager_->GetTables().criterionWeights : nullptr;
     if (!weights || !std::isfinite(value))
         return false;
-    if (insert)
-    {
+    if (insert) {
         weights->DecisionMakerID = decisionMakerId;
         weights->CriterionID = criterionId;
         weights->LocalWeight = value;
@@ -228,12 +203,11 @@ bool WeightGenerator::StoreWeight(int decisionMakerId, int criterionId, double v
         return weights->Insert();
     }
     return weights->ExecuteSql(L"UPDATE CriterionWeights SET GlobalWeight = " + wxString::FromCDouble(value, 20) +
-                               L" WHERE DecisionMakerID = " + Id(decisionMakerId) +
-                               L" AND CriterionID = " + Id(criterionId));
+                               L" WHERE DecisionMakerID = " + Id(decisionMakerId) + L" AND CriterionID = " +
+                               Id(criterionId));
 }
 
-bool WeightGenerator::ComputeLocalWeights(bool& defaultsUsed, SolutionContainer& container)
-{
+bool WeightGenerator::ComputeLocalWeights(bool& defaultsUsed, SolutionContainer& container) {
     criterionId_ = 0;
     ModelItemIDList parents;
     {
@@ -243,23 +217,18 @@ bool WeightGenerator::ComputeLocalWeights(bool& defaultsUsed, SolutionContainer&
     }
     defaultsUsed = false;
     bool ok = true;
-    for (const auto& parent : parents)
-    {
+    for (const auto& parent : parents) {
         if (!ok || !parent)
             break;
         criterionId_ = parent->id;
         source_.SetCriterion(parent->name);
         const int children = source_.GetChildCount();
         ok = children > 0 && engine_.Load();
-        if (ok)
-        {
+        if (ok) {
             const int weightings = engine_.MatrixCount();
-            if (children != 1 && weightings != 0)
-            {
+            if (children != 1 && weightings != 0) {
                 ok = engine_.Estimate(&container);
-            }
-            else
-            {
+            } else {
                 if (weightings == 0)
                     defaultsUsed = true;
                 // A node whose children cannot even be listed gets no weights:
@@ -271,8 +240,7 @@ bool WeightGenerator::ComputeLocalWeights(bool& defaultsUsed, SolutionContainer&
         record.criterionNamed = 1;
         record.criterionId = criterionId_;
         record.kind = 2;
-        for (size_t i = 0; ok && i < container.GetValues().size(); ++i)
-        {
+        for (size_t i = 0; ok && i < container.GetValues().size(); ++i) {
             const SolutionValue* value = container.GetValues()[i].get();
             ok = value && StoreWeight(decisionMakerId_, value->id, value->value, true);
         }
@@ -280,8 +248,7 @@ bool WeightGenerator::ComputeLocalWeights(bool& defaultsUsed, SolutionContainer&
     return ok;
 }
 
-bool WeightGenerator::ComputeGlobalWeights()
-{
+bool WeightGenerator::ComputeGlobalWeights() {
     LocalWeightList list;
     {
         LocalWeightQuery query(dbManager_->GetConnection());
@@ -289,13 +256,11 @@ bool WeightGenerator::ComputeGlobalWeights()
             return false;
     }
     const int count = list.Count();
-    for (int i = 0; i < count; ++i)
-    {
+    for (int i = 0; i < count; ++i) {
         const std::int32_t criterion = list.At(i).CritID;
         double global = 1.0;
         int steps = 0;
-        for (int at = list.FindByCriterion(criterion); at >= 0; at = list.FindByCriterion(list.At(at).ParentID))
-        {
+        for (int at = list.FindByCriterion(criterion); at >= 0; at = list.FindByCriterion(list.At(at).ParentID)) {
             // A path longer than the list goes round in a circle: the parent
             // chain of the file is damaged.
             if (++steps > count)
@@ -308,23 +273,21 @@ bool WeightGenerator::ComputeGlobalWeights()
     return true;
 }
 
-bool WeightGenerator::CopyWeightsToAllDecisionMakers()
-{
+bool WeightGenerator::CopyWeightsToAllDecisionMakers() {
     SQLiteConnection* connection = dbManager_ ? dbManager_->GetConnection() : nullptr;
     if (!connection)
         return true;
     if (dbManager_->GetTables().properties && WeightingMode() != kDefaultWeightingMode)
         return true;
-    return connection->ExecSql(L"INSERT INTO CriterionWeights (DecisionMakerID, CriterionID, GlobalWeight, LocalWeight) "
-                               L"SELECT DecisionMaker.ID, CriterionWeights.CriterionID, "
-                               L"CriterionWeights.GlobalWeight, CriterionWeights.LocalWeight "
-                               L"FROM CriterionWeights, DecisionMaker "
-                               L"WHERE CriterionWeights.DecisionMakerID <> DecisionMaker.ID");
+    return connection->ExecSql(
+        L"INSERT INTO CriterionWeights (DecisionMakerID, CriterionID, GlobalWeight, LocalWeight) "
+        L"SELECT DecisionMaker.ID, CriterionWeights.CriterionID, "
+        L"CriterionWeights.GlobalWeight, CriterionWeights.LocalWeight "
+        L"FROM CriterionWeights, DecisionMaker "
+        L"WHERE CriterionWeights.DecisionMakerID <> DecisionMaker.ID");
 }
 
-bool WeightGenerator::GenerateWeights(const wxString& decisionMaker, bool& defaultsUsed,
-                                      SolutionContainer* container)
-{
+bool WeightGenerator::GenerateWeights(const wxString& decisionMaker, bool& defaultsUsed, SolutionContainer* container) {
     SQLiteConnection* connection = dbManager_ ? dbManager_->GetConnection() : nullptr;
     if (!connection || !container)
         return false;
@@ -336,8 +299,7 @@ bool WeightGenerator::GenerateWeights(const wxString& decisionMaker, bool& defau
         DMQuery query(connection);
         decisionMakerId_ = query.FindDecisionMaker(decisionMaker);
     }
-    if (decisionMakerId_ == 0)
-    {
+    if (decisionMakerId_ == 0) {
         container->Reset();
         return false;
     }

@@ -15,8 +15,7 @@ class DBManager;
 class SolutionContainer;
 
 /// The id of a decision maker found by name.
-class DMQuery : public DBTable
-{
+class DMQuery : public DBTable {
 public:
     explicit DMQuery(SQLiteConnection* connection);
     /// 0 for an empty name or a name no decision maker has.
@@ -26,8 +25,7 @@ public:
 };
 
 /// One decision maker's local weight of a criterion.
-struct LocalWeightRow
-{
+struct LocalWeightRow {
     wxString Name;
     std::int32_t CritID = 0;
     std::int32_t ParentID = 0;
@@ -35,16 +33,14 @@ struct LocalWeightRow
 };
 
 /// Rows of LocalWeightQuery in increasing criterion id.
-class LocalWeightList : public OwningList<LocalWeightRow>
-{
+class LocalWeightList : public OwningList<LocalWeightRow> {
 public:
     /// Position of the row of that criterion by bisection; -1 when absent.
     int FindByCriterion(int criterionId);
 };
 
 /// The local weights a decision maker holds, with each criterion's parent.
-class LocalWeightQuery : public DBTable
-{
+class LocalWeightQuery : public DBTable {
 public:
     explicit LocalWeightQuery(SQLiteConnection* connection);
     /// Empties the list, then appends the decision maker's rows by criterion id.
@@ -61,8 +57,7 @@ public:
 /// weightings (equal weights where there are none), then derives the global
 /// weights along each criterion's path. In the default weighting mode the
 /// result is copied to every other decision maker.
-class WeightGenerator
-{
+class WeightGenerator {
 public:
     WeightGenerator();
     WeightGenerator(const WeightGenerator&) = delete;

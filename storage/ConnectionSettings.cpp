@@ -6,23 +6,21 @@
 #include <wx/confbase.h>
 
 wxString GetDefaultModelKey() {
-    return wxString(ProductSettingsKeys::SettingsGroup) + wxS("/") +
-           ProductSettingsKeys::DefaultModelValue;
+    return wxString(ProductSettingsKeys::SettingsGroup) + wxS("/") + ProductSettingsKeys::DefaultModelValue;
 }
 
 int MaxModelNameLength(int dbmsKind) {
     switch (dbmsKind) {
-    case DBMS_ORACLE:
-        return 30;
-    case DBMS_MYSQL:
-        return 16;
-    default:
-        return 32;
+        case DBMS_ORACLE:
+            return 30;
+        case DBMS_MYSQL:
+            return 16;
+        default:
+            return 32;
     }
 }
 
-ConnectionSettings::ConnectionSettings(wxConfigBase* config, const wxString& adminName,
-                                       const wxString& modelName)
+ConnectionSettings::ConnectionSettings(wxConfigBase* config, const wxString& adminName, const wxString& modelName)
     : config_(config),
       adminPrefix_(wxString(ProductSettingsKeys::AdminConnectionsGroup) + wxS("/") + adminName + wxS("/")),
       modelPrefix_(wxString(ProductSettingsKeys::ModelConnectionsGroup) + wxS("/") + modelName + wxS("/")) {}
@@ -60,8 +58,7 @@ bool ConnectionSettings::SetAdminType(int kind) {
         return false;
     if (kind == 0)
         return true;
-    return config_->Write(adminPrefix_ + ProductSettingsKeys::TypeValue, long(kind)) &&
-           config_->Flush();
+    return config_->Write(adminPrefix_ + ProductSettingsKeys::TypeValue, long(kind)) && config_->Flush();
 }
 
 bool ConnectionSettings::SetAdminAddress(const wxString& address) {
@@ -91,6 +88,10 @@ bool ConnectionSettings::DeleteGroup(const wxString& prefix) {
     return config_->Flush();
 }
 
-bool ConnectionSettings::DeleteAdminGroup() { return DeleteGroup(adminPrefix_); }
+bool ConnectionSettings::DeleteAdminGroup() {
+    return DeleteGroup(adminPrefix_);
+}
 
-bool ConnectionSettings::DeleteModelGroup() { return DeleteGroup(modelPrefix_); }
+bool ConnectionSettings::DeleteModelGroup() {
+    return DeleteGroup(modelPrefix_);
+}

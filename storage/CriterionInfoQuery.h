@@ -12,8 +12,7 @@
 /// Get... and List... clear the list first; the other operations append.
 /// Entries are appended in row order. A ParentID cycle in a damaged file
 /// makes the path and descendant questions answer false instead of looping.
-class CriterionInfoQuery : public DBTable
-{
+class CriterionInfoQuery : public DBTable {
 public:
     explicit CriterionInfoQuery(SQLiteConnection* connection);
     ~CriterionInfoQuery() override;

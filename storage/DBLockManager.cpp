@@ -8,11 +8,13 @@ const wchar_t* const kWriteLockName = L"VLMOrvexLockWrite";
 // Every model on a PostgreSQL server shares this advisory-lock key.
 const int kPostgreSQLLockKey = 74565;
 
-}  // namespace
+} // namespace
 
 DBLockManager::DBLockManager(ODBCConnection* db) : db_(db) {}
 
-bool DBLockManager::Exec(const wxString& statement) { return db_ && db_->ExecSql(statement); }
+bool DBLockManager::Exec(const wxString& statement) {
+    return db_ && db_->ExecSql(statement);
+}
 
 // Lock names carry the DSN, which may hold a quote: they go into SQL only
 // as literals of the connection's DBMS.
@@ -37,11 +39,17 @@ wxString DBLockManager::GetReadLockName(int slot) const {
     return name;
 }
 
-bool DBLockManager::IsLocked() { return readLocked_ || writeLocked_; }
+bool DBLockManager::IsLocked() {
+    return readLocked_ || writeLocked_;
+}
 
-bool DBLockManager::IsReadLocked() { return readLocked_; }
+bool DBLockManager::IsReadLocked() {
+    return readLocked_;
+}
 
-bool DBLockManager::IsWriteLocked() { return writeLocked_; }
+bool DBLockManager::IsWriteLocked() {
+    return writeLocked_;
+}
 
 int DBLockManager::ReadIntResult(ODBCConnection* db, int defaultValue) {
     if (!db || !db->GetNext())
@@ -57,31 +65,29 @@ bool DBLockManager::Lock(bool shared) {
         return false;
     bool result = false;
     switch (db_->Dbms()) {
-    case ODBC_DBMS_ORACLE:
-        if (Exec(wxS("LOCK TABLE Properties IN EXCLUSIVE MODE")))
-            result = TakeOracleLock(shared);
-        // Ends the table lock; the lock-table rows stay with the session.
-        db_->CommitTrans();
-        break;
-    case ODBC_DBMS_SQL_SERVER:
-        db_->CommitTrans();
-        result = Exec(wxS("DECLARE @result int EXEC @result = sp_getapplock ") +
-                      Literal(GetLockName()) + wxS(",") +
-                      (shared ? wxS("'Shared'") : wxS("'Exclusive'")) +
-                      wxS(", 'Session', '0' SELECT @result")) &&
-                 ReadIntResult(db_, -1) >= 0;
-        break;
-    case ODBC_DBMS_MYSQL:
-        // The table lock queues concurrent lockers for the span of this call.
-        if (Exec(wxS("LOCK TABLE Properties WRITE")))
-            result = shared ? TakeMySQLReadLock() : TakeMySQLWriteLock();
-        Exec(wxS("UNLOCK TABLES"));
-        break;
-    case ODBC_DBMS_POSTGRESQL:
-        result = PostgreSQLAdvisoryLock(shared, true);
-        break;
-    default:
-        break;
+        case ODBC_DBMS_ORACLE:
+            if (Exec(wxS("LOCK TABLE Properties IN EXCLUSIVE MODE")))
+                result = TakeOracleLock(shared);
+            // Ends the table lock; the lock-table rows stay with the session.
+            db_->CommitTrans();
+            break;
+        case ODBC_DBMS_SQL_SERVER:
+            db_->CommitTrans();
+            result = Exec(wxS("DECLARE @result int EXEC @result = sp_getapplock ") + Literal(GetLockName()) + wxS(",") +
+                          (shared ? wxS("'Shared'") : wxS("'Exclusive'")) + wxS(", 'Session', '0' SELECT @result")) &&
+                     ReadIntResult(db_, -1) >= 0;
+            break;
+        case ODBC_DBMS_MYSQL:
+            // The table lock queues concurrent lockers for the span of this call.
+            if (Exec(wxS("LOCK TABLE Properties WRITE")))
+                result = shared ? TakeMySQLReadLock() : TakeMySQLWriteLock();
+            Exec(wxS("UNLOCK TABLES"));
+            break;
+        case ODBC_DBMS_POSTGRESQL:
+            result = PostgreSQLAdvisoryLock(shared, true);
+            break;
+        default:
+            break;
     }
     if (result) {
         if (shared)
@@ -93,8 +99,7 @@ bool DBLockManager::Lock(bool shared) {
 }
 
 bool DBLockManager::TakeMySQLReadLock() {
-    if (!Exec(wxS("SELECT IS_FREE_LOCK(") + Literal(GetWriteLockName()) + wxS(")")) ||
-        ReadIntResult(db_, 0) == 0)
+    if (!Exec(wxS("SELECT IS_FREE_LOCK(") + Literal(GetWriteLockName()) + wxS(")")) || ReadIntResult(db_, 0) == 0)
         return false;
     for (int slot = 0; slot < kMySQLReadSlots; ++slot) {
         if (!Exec(wxS("SELECT GET_LOCK(") + Literal(GetReadLockName(slot)) + wxS(", 0)")))
@@ -117,8 +122,7 @@ bool DBLockManager::TakeMySQLWriteLock() {
             ReadIntResult(db_, 0) == 0)
             return false;
     }
-    return Exec(wxS("SELECT GET_LOCK(") + Literal(GetWriteLockName()) + wxS(", 0)")) &&
-           ReadIntResult(db_, 0) != 0;
+    return Exec(wxS("SELECT GET_LOCK(") + Literal(GetWriteLockName()) + wxS(", 0)")) && ReadIntResult(db_, 0) != 0;
 }
 
 bool DBLockManager::TakeOracleLock(bool shared) {
@@ -135,8 +139,7 @@ bool DBLockManager::TakeOracleLock(bool shared) {
 bool DBLockManager::PostgreSQLAdvisoryLock(bool shared, bool lock) {
     if (!lock)
         return Exec(wxS("SELECT  pg_advisory_unlock_all()"));
-    return Exec(wxS("SELECT ") + wxString::Format(wxS("pg_try_advisory_lock%s(%d)"),
-                                                  shared ? wxS("_shared") : wxS(""),
+    return Exec(wxS("SELECT ") + wxString::Format(wxS("pg_try_advisory_lock%s(%d)"), shared ? wxS("_shared") : wxS(""),
                                                   kPostgreSQLLockKey)) &&
            ReadIntResult(db_, 0) != 0;
 }
@@ -151,31 +154,28 @@ bool DBLockManager::Unlock() {
     }
     bool result = false;
     switch (db_->Dbms()) {
-    case ODBC_DBMS_ORACLE: {
-        const bool write = Exec(wxS("TRUNCATE TABLE VLMOrvexLockWrite"));
-        const bool read = Exec(wxS("TRUNCATE TABLE VLMOrvexLockRead"));
-        result = write && read;
-        break;
-    }
-    case ODBC_DBMS_SQL_SERVER:
-        db_->CommitTrans();
-        result = Exec(wxS("sp_releaseapplock ") + Literal(GetLockName()) + wxS(", 'Session'"));
-        break;
-    case ODBC_DBMS_MYSQL:
-        result = true;
-        if (readLocked_)
-            result = Exec(wxS("SELECT RELEASE_LOCK(") + Literal(GetReadLockName(readSlot_)) +
-                          wxS(")")) &&
-                     result;
-        if (writeLocked_)
-            result = Exec(wxS("SELECT RELEASE_LOCK(") + Literal(GetWriteLockName()) + wxS(")")) &&
-                     result;
-        break;
-    case ODBC_DBMS_POSTGRESQL:
-        result = PostgreSQLAdvisoryLock(false, false);
-        break;
-    default:
-        break;
+        case ODBC_DBMS_ORACLE: {
+            const bool write = Exec(wxS("TRUNCATE TABLE VLMOrvexLockWrite"));
+            const bool read = Exec(wxS("TRUNCATE TABLE VLMOrvexLockRead"));
+            result = write && read;
+            break;
+        }
+        case ODBC_DBMS_SQL_SERVER:
+            db_->CommitTrans();
+            result = Exec(wxS("sp_releaseapplock ") + Literal(GetLockName()) + wxS(", 'Session'"));
+            break;
+        case ODBC_DBMS_MYSQL:
+            result = true;
+            if (readLocked_)
+                result = Exec(wxS("SELECT RELEASE_LOCK(") + Literal(GetReadLockName(readSlot_)) + wxS(")")) && result;
+            if (writeLocked_)
+                result = Exec(wxS("SELECT RELEASE_LOCK(") + Literal(GetWriteLockName()) + wxS(")")) && result;
+            break;
+        case ODBC_DBMS_POSTGRESQL:
+            result = PostgreSQLAdvisoryLock(false, false);
+            break;
+        default:
+            break;
     }
     readLocked_ = false;
     writeLocked_ = false;
@@ -187,8 +187,8 @@ void CreateOracleLockTables(ODBCConnection* db) {
     if (!db || db->Dbms() != ODBC_DBMS_ORACLE)
         return;
     for (const wchar_t* table : {L"VLMOrvexLockRead", L"VLMOrvexLockWrite"}) {
-        db->ExecSql(wxString::Format(
-            wxS("CREATE GLOBAL TEMPORARY TABLE %s (ID Integer) ON COMMIT PRESERVE ROWS"), table));
+        db->ExecSql(
+            wxString::Format(wxS("CREATE GLOBAL TEMPORARY TABLE %s (ID Integer) ON COMMIT PRESERVE ROWS"), table));
         db->ExecSql(wxString::Format(wxS("GRANT ALL ON %s TO PUBLIC"), table));
     }
 }

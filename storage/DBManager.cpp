@@ -27,16 +27,14 @@ const wchar_t* const kSchemaTableNames[] = {
 };
 
 template <typename T>
-void DeleteTable(T*& table)
-{
+void DeleteTable(T*& table) {
     delete table;
     table = nullptr;
 }
 
 // Database names are spliced into CREATE/DROP DATABASE as identifiers: only
 // plain names may get there.
-bool IsPlainIdentifier(const wxString& name)
-{
+bool IsPlainIdentifier(const wxString& name) {
     if (name.empty())
         return false;
     for (const wxUniChar c : name) {
@@ -47,8 +45,7 @@ bool IsPlainIdentifier(const wxString& name)
     return true;
 }
 
-bool SameBytes(const char* a, const char* b)
-{
+bool SameBytes(const char* a, const char* b) {
     const size_t na = std::strlen(a);
     const size_t nb = std::strlen(b);
     unsigned char diff = na == nb ? 0 : 1;
@@ -58,42 +55,36 @@ bool SameBytes(const char* a, const char* b)
     return diff == 0;
 }
 
-}  // namespace
+} // namespace
 
 const wchar_t* const kDecisionMakerRolePrefix = L"OVXDM0";
 const wchar_t* const kReadOnlyRolePrefix = L"OVXRO0";
 
 // ---------------------------------------------------------------------------
 
-DBEnvironment::DBEnvironment()
-{
+DBEnvironment::DBEnvironment() {
     // The file store has no environment to set up.
 }
 
-DBEnvironment::~DBEnvironment()
-{
+DBEnvironment::~DBEnvironment() {
     g_environmentHandle = nullptr;
 }
 
-void* DBEnvironment::GetHandle()
-{
+void* DBEnvironment::GetHandle() {
     return g_environmentHandle;
 }
 
 // ---------------------------------------------------------------------------
 
-TempFileGuard::TempFileGuard(SQLiteConnection* connection) : connection_(nullptr)
-{
+TempFileGuard::TempFileGuard(SQLiteConnection* connection) : connection_(nullptr) {
     Attach(connection);
 }
 
-TempFileGuard::~TempFileGuard()
-{
+TempFileGuard::~TempFileGuard() {
     Release();
 }
 
-void TempFileGuard::Release()
-{
+void TempFileGuard::Release() {
     if (connection_)
         connection_->SetSqlLogging(false, wxEmptyString);
     if (!logPath_.empty() && wxFileName::FileExists(logPath_))
@@ -102,8 +93,7 @@ void TempFileGuard::Release()
     connection_ = nullptr;
 }
 
-void TempFileGuard::Attach(SQLiteConnection* connection)
-{
+void TempFileGuard::Attach(SQLiteConnection* connection) {
     Release();
     connection_ = connection;
     if (!connection_)
@@ -113,8 +103,7 @@ void TempFileGuard::Attach(SQLiteConnection* connection)
         connection_->SetSqlLogging(true, logPath_, false);
 }
 
-wxString TempFileGuard::GetLastErrorMessage()
-{
+wxString TempFileGuard::GetLastErrorMessage() {
     if (connection_)
         connection_->SetSqlLogging(false, wxEmptyString);
 
@@ -126,7 +115,8 @@ wxString TempFileGuard::GetLastErrorMessage()
             if (!line.StartsWith(wxS("Error Message")))
                 continue;
             const int bracket = line.Find(wxS(']'), true);
-            message = wxS("\"") + (bracket == wxNOT_FOUND ? line : line.Mid(static_cast<size_t>(bracket) + 1)) + wxS("\"");
+            message =
+                wxS("\"") + (bracket == wxNOT_FOUND ? line : line.Mid(static_cast<size_t>(bracket) + 1)) + wxS("\"");
             break;
         }
         log.Close();
@@ -139,57 +129,50 @@ wxString TempFileGuard::GetLastErrorMessage()
 
 // ---------------------------------------------------------------------------
 
-DBManager::DBManager() : connection_(nullptr), schemaExternal_(false)
-{
-}
+DBManager::DBManager() : connection_(nullptr), schemaExternal_(false) {}
 
-DBManager::~DBManager()
-{
+DBManager::~DBManager() {
     Close();
 }
 
-bool DBManager::CreateDatabase(const wxString& name, const wxString& /*user*/, const wxString& /*password*/)
-{
+bool DBManager::CreateDatabase(const wxString& name, const wxString& /*user*/, const wxString& /*password*/) {
     if (!connection_ || !connection_->IsOpen() || name.empty() || !IsPlainIdentifier(name))
         return false;
     switch (connection_->Dbms()) {
-    case DBMS_ORACLE:
-        return connection_->ExecSql(wxS("CREATE TABLESPACE ") + name + wxS(" DATAFILE '") + name +
-                                    wxS(".f' SIZE 10M"));
-    case DBMS_SQLSERVER:
-        return ExecSql(connection_, wxS("CREATE DATABASE ") + name, true);
-    case DBMS_MYSQL:
-    case DBMS_POSTGRESQL:
-        return connection_->ExecSql(wxS("CREATE DATABASE ") + name);
-    default:
-        return false;
+        case DBMS_ORACLE:
+            return connection_->ExecSql(wxS("CREATE TABLESPACE ") + name + wxS(" DATAFILE '") + name +
+                                        wxS(".f' SIZE 10M"));
+        case DBMS_SQLSERVER:
+            return ExecSql(connection_, wxS("CREATE DATABASE ") + name, true);
+        case DBMS_MYSQL:
+        case DBMS_POSTGRESQL:
+            return connection_->ExecSql(wxS("CREATE DATABASE ") + name);
+        default:
+            return false;
     }
 }
 
-bool DBManager::DropDatabase(const wxString& name, const wxString& /*user*/, const wxString& /*password*/)
-{
+bool DBManager::DropDatabase(const wxString& name, const wxString& /*user*/, const wxString& /*password*/) {
     if (!connection_ || !connection_->IsOpen() || name.empty() || !IsPlainIdentifier(name))
         return false;
     switch (connection_->Dbms()) {
-    case DBMS_ORACLE:
-        return connection_->ExecSql(wxS("DROP TABLESPACE ") + name + wxS(" INCLUDING CONTENTS AND DATAFILES"));
-    case DBMS_SQLSERVER:
-    case DBMS_MYSQL:
-    case DBMS_POSTGRESQL:
-        return ExecSql(connection_, wxS("DROP DATABASE ") + name, true);
-    default:
-        return false;
+        case DBMS_ORACLE:
+            return connection_->ExecSql(wxS("DROP TABLESPACE ") + name + wxS(" INCLUDING CONTENTS AND DATAFILES"));
+        case DBMS_SQLSERVER:
+        case DBMS_MYSQL:
+        case DBMS_POSTGRESQL:
+            return ExecSql(connection_, wxS("DROP DATABASE ") + name, true);
+        default:
+            return false;
     }
 }
 
-bool DBManager::ListModels(wxArrayString& /*models*/)
-{
+bool DBManager::ListModels(wxArrayString& /*models*/) {
     return false;
 }
 
 bool DBManager::Open(const wxString& dataSource, const wxString& databaseName, const wxString& password,
-                     TempFileGuard* guard)
-{
+                     TempFileGuard* guard) {
     Close();
     connection_ = new SQLiteConnection(DBEnvironment::GetHandle());
     if (guard)
@@ -202,8 +185,7 @@ bool DBManager::Open(const wxString& dataSource, const wxString& databaseName, c
     return connection_->Open(dataSource, name, password, kind != DBMS_MYSQL);
 }
 
-bool DBManager::OpenAs(const wxString& modelName, const wxString& /*user*/, const wxString& /*password*/, int role)
-{
+bool DBManager::OpenAs(const wxString& modelName, const wxString& /*user*/, const wxString& /*password*/, int role) {
     const wxString key = MakeDatabaseKey(modelName, role);
     if (!Open(modelName, modelName, key, nullptr))
         return false;
@@ -223,8 +205,7 @@ bool DBManager::OpenAs(const wxString& modelName, const wxString& /*user*/, cons
     return properties.GetVersion() == kCurrentSchemaVersion;
 }
 
-bool DBManager::CheckTables(const wxString& /*modelName*/, bool* none)
-{
+bool DBManager::CheckTables(const wxString& /*modelName*/, bool* none) {
     if (none)
         *none = true;
     if (!connection_)
@@ -239,8 +220,7 @@ bool DBManager::CheckTables(const wxString& /*modelName*/, bool* none)
     return present == 0 || present == all;
 }
 
-bool DBManager::CreateSchema()
-{
+bool DBManager::CreateSchema() {
     if (!TestConnection() || schemaExternal_)
         return false;
     // Called once after each Open; a second call must not leak the first set.
@@ -270,8 +250,7 @@ bool DBManager::CreateSchema()
     return true;
 }
 
-void DBManager::Close()
-{
+void DBManager::Close() {
     if (connection_)
         connection_->CommitTrans();
     DeleteTable(tables_.alternative);
@@ -293,20 +272,17 @@ void DBManager::Close()
     }
 }
 
-bool DBManager::CommitTrans()
-{
+bool DBManager::CommitTrans() {
     return connection_ ? connection_->CommitTrans() : false;
 }
 
-bool DBManager::TestConnection()
-{
+bool DBManager::TestConnection() {
     if (!connection_ || !connection_->IsOpen())
         return false;
     return connection_->ExecSql(connection_->Dbms() == DBMS_ORACLE ? wxS("SELECT 1 FROM dual") : wxS("SELECT 1"));
 }
 
-bool DBManager::IsSchemaCurrent()
-{
+bool DBManager::IsSchemaCurrent() {
     if (schemaExternal_)
         return true;
     if (!connection_ || !connection_->IsOpen())
@@ -315,54 +291,46 @@ bool DBManager::IsSchemaCurrent()
     return properties.GetVersion() == kCurrentSchemaVersion;
 }
 
-bool DBManager::VerifyPassword(const wxString& /*password*/) const
-{
+bool DBManager::VerifyPassword(const wxString& /*password*/) const {
     return true;
 }
 
-bool DBManager::VerifyPassword(const wxString& /*user*/, const wxString& /*storedForm*/) const
-{
+bool DBManager::VerifyPassword(const wxString& /*user*/, const wxString& /*storedForm*/) const {
     return true;
 }
 
 // ---------------------------------------------------------------------------
 
 DBModelQuery::DBModelQuery(SQLiteConnection* connection)
-    : DBTable(connection, wxS("DBModelQuery"), 1, wxEmptyString, true)
-{
+    : DBTable(connection, wxS("DBModelQuery"), 1, wxEmptyString, true) {
     std::memset(ModelName, 0, sizeof(ModelName));
     SetColDefs(0, wxS("ModelName"), COLUMN_KIND_TEXT, ModelName, COLUMN_CTYPE_TEXT, 120, false, true, true);
     Open(false, false);
 }
 
-bool DBModelQuery::QueryNames()
-{
+bool DBModelQuery::QueryNames() {
     return false;
 }
 
 SQLServerObjectNameQuery::SQLServerObjectNameQuery(SQLiteConnection* connection)
-    : DBTable(connection, wxS("SQLServerObjectNameQuery"), 1, wxEmptyString, true)
-{
+    : DBTable(connection, wxS("SQLServerObjectNameQuery"), 1, wxEmptyString, true) {
     std::memset(ObjectName, 0, sizeof(ObjectName));
     SetColDefs(0, wxS("ObjectName"), COLUMN_KIND_TEXT, ObjectName, COLUMN_CTYPE_TEXT, 512, false, true, true);
     Open(false, false);
 }
 
-bool SQLServerObjectNameQuery::QueryNames()
-{
+bool SQLServerObjectNameQuery::QueryNames() {
     return false;
 }
 
 // ---------------------------------------------------------------------------
 
-wxString MakeDatabaseKey(const wxString& /*modelName*/, int /*role*/)
-{
+wxString MakeDatabaseKey(const wxString& /*modelName*/, int /*role*/) {
     wxConfigBase* config = wxConfigBase::Get(false);
     return config ? config->Read(kDatabaseKeySetting, wxString()) : wxString();
 }
 
-bool HashPassword(const wxString& password, wxString& storedForm)
-{
+bool HashPassword(const wxString& password, wxString& storedForm) {
     storedForm.clear();
     // No password, nothing to protect: the empty stored form, as files made
     // without passwords already hold.
@@ -380,8 +348,7 @@ bool HashPassword(const wxString& password, wxString& storedForm)
     return ok;
 }
 
-bool VerifyPasswordHash(const wxString& password, const wxString& storedForm)
-{
+bool VerifyPasswordHash(const wxString& password, const wxString& storedForm) {
     if (storedForm.empty())
         return password.empty();
     const wxScopedCharBuffer stored = storedForm.utf8_str();
@@ -392,21 +359,16 @@ bool VerifyPasswordHash(const wxString& password, const wxString& storedForm)
     return match;
 }
 
-bool UseDatabase(SQLiteConnection* /*connection*/, const wxString& /*databaseName*/)
-{
+bool UseDatabase(SQLiteConnection* /*connection*/, const wxString& /*databaseName*/) {
     return true;
 }
 
-void MapUserToDatabase(SQLiteConnection* /*connection*/, const wxString& /*user*/, const wxString& /*databaseName*/)
-{
-}
+void MapUserToDatabase(SQLiteConnection* /*connection*/, const wxString& /*user*/, const wxString& /*databaseName*/) {}
 
-wxString MakeDecisionMakerRoleName(const wxString& roleName)
-{
+wxString MakeDecisionMakerRoleName(const wxString& roleName) {
     return wxString(kDecisionMakerRolePrefix) + roleName.Mid(6);
 }
 
-wxString MakeReadOnlyRoleName(const wxString& roleName)
-{
+wxString MakeReadOnlyRoleName(const wxString& roleName) {
     return wxString(kReadOnlyRolePrefix) + roleName.Mid(6);
 }

@@ -150,8 +150,8 @@ public:
 };
 
 /// Role-name prefixes of a server model's decision-maker and read-only logins.
-extern const wchar_t* const kDecisionMakerRolePrefix;  // "OVXDM0"
-extern const wchar_t* const kReadOnlyRolePrefix;       // "OVXRO0"
+extern const wchar_t* const kDecisionMakerRolePrefix; // "OVXDM0"
+extern const wchar_t* const kReadOnlyRolePrefix;      // "OVXRO0"
 
 /// The database key for a model and a role. Read from the setting
 /// "Settings/Database Key" of the global configuration store, empty by default.

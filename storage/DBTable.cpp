@@ -9,24 +9,20 @@
 
 namespace {
 
-bool IsKeyColumn(const ColumnDef& column)
-{
+bool IsKeyColumn(const ColumnDef& column) {
     return column.key;
 }
 
-bool IsNotNullColumn(const ColumnDef& column)
-{
+bool IsNotNullColumn(const ColumnDef& column) {
     return (column.constraints & COLUMN_NOT_NULL) != 0;
 }
 
-wxString Unsigned(unsigned long long value)
-{
+wxString Unsigned(unsigned long long value) {
     return wxString::Format(wxS("%llu"), value);
 }
 
 // Column names go into a regular expression: keep them literal.
-wxString EscapeForRegex(const wxString& text)
-{
+wxString EscapeForRegex(const wxString& text) {
     static const wxString special = wxS("\\^$.|?*+()[]{}");
     wxString escaped;
     for (const wxUniChar c : text) {
@@ -38,9 +34,9 @@ wxString EscapeForRegex(const wxString& text)
 }
 
 // The CREATE statement of `table` as the file stores it, whole.
-bool GetCreateStatement(wxSQLite3Database& db, const wxString& table, wxString& sql)
-{
-    wxSQLite3Statement stmt = db.PrepareStatement(wxS("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"));
+bool GetCreateStatement(wxSQLite3Database& db, const wxString& table, wxString& sql) {
+    wxSQLite3Statement stmt =
+        db.PrepareStatement(wxS("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"));
     stmt.Bind(1, table);
     wxSQLite3ResultSet rs = stmt.ExecuteQuery();
     const bool found = !rs.Eof() && !rs.IsNull(0);
@@ -53,8 +49,7 @@ bool GetCreateStatement(wxSQLite3Database& db, const wxString& table, wxString& 
 
 // Cuts the definition of `column` out of a CREATE statement; only a single
 // match counts, so a name that also ends another column's name is refused.
-bool RemoveColumnDefinition(wxString& sql, const wxString& column)
-{
+bool RemoveColumnDefinition(wxString& sql, const wxString& column) {
     if (sql.empty() || column.empty())
         return false;
     const size_t close = sql.rfind(wxS(')'));
@@ -73,8 +68,7 @@ bool RemoveColumnDefinition(wxString& sql, const wxString& column)
 }
 
 // "ID, Name, Type" from "CREATE TABLE X(ID INTEGER ..., Name VARCHAR(120), Type INTEGER)".
-bool ExtractColumnNames(const wxString& sql, wxString& names)
-{
+bool ExtractColumnNames(const wxString& sql, wxString& names) {
     if (sql.empty())
         return false;
     names = sql;
@@ -92,24 +86,19 @@ bool ExtractColumnNames(const wxString& sql, wxString& names)
     return !names.Trim(true).Trim(false).empty();
 }
 
-}  // namespace
+} // namespace
 
 DBTable::DBTable(SQLiteConnection* connection, const wxString& tableName, int columnCount,
                  const wxString& /*queryTableName*/, bool queryOnly)
-    : connection_(connection),
-      resultSet_(new wxSQLite3ResultSet),
-      tableName_(tableName),
-      fromClause_(wxS(" FROM ") + tableName),
-      queryOnly_(queryOnly)
-{
+    : connection_(connection), resultSet_(new wxSQLite3ResultSet), tableName_(tableName),
+      fromClause_(wxS(" FROM ") + tableName), queryOnly_(queryOnly) {
     if (columnCount > 0)
         columns_.reserve(static_cast<size_t>(columnCount));
     if (connection_)
         connection_->RegisterResultSet(resultSet_);
 }
 
-DBTable::~DBTable()
-{
+DBTable::~DBTable() {
     for (ColumnDef* column : columns_)
         delete column;
     columns_.clear();
@@ -125,13 +114,10 @@ DBTable::~DBTable()
     delete resultSet_;
 }
 
-void DBTable::DefineGeneratedKey(const wxString& /*keyColumn*/)
-{
-}
+void DBTable::DefineGeneratedKey(const wxString& /*keyColumn*/) {}
 
 void DBTable::SetColDefs(int index, const wxString& name, int dataKind, void* buffer, ColumnCType cType, int size,
-                         bool key, bool updatable, bool insertable, bool derived)
-{
+                         bool key, bool updatable, bool insertable, bool derived) {
     ColumnDef* column = nullptr;
     if (index >= 0 && static_cast<size_t>(index) < columns_.size()) {
         column = columns_[static_cast<size_t>(index)];
@@ -155,40 +141,33 @@ void DBTable::SetColDefs(int index, const wxString& name, int dataKind, void* bu
     column->constraints = key ? COLUMN_NOT_NULL : 0;
 }
 
-bool DBTable::CreateSequence()
-{
+bool DBTable::CreateSequence() {
     return false;
 }
 
-bool DBTable::SetNotNull(const wxString& column)
-{
+bool DBTable::SetNotNull(const wxString& column) {
     return SetColumnConstraint(column, COLUMN_NOT_NULL);
 }
 
-bool DBTable::MakeUnique(const wxString& column)
-{
+bool DBTable::MakeUnique(const wxString& column) {
     return SetColumnConstraint(column, COLUMN_UNIQUE);
 }
 
-SQLiteConnection* DBTable::GetConnection()
-{
+SQLiteConnection* DBTable::GetConnection() {
     return connection_;
 }
 
-wxString DBTable::GetTableName()
-{
+wxString DBTable::GetTableName() {
     return tableName_;
 }
 
-bool DBTable::Open(bool /*checkPrivileges*/, bool checkTableExists)
-{
+bool DBTable::Open(bool /*checkPrivileges*/, bool checkTableExists) {
     if (checkTableExists && connection_ && !connection_->TableExists(tableName_))
         return false;
     return true;
 }
 
-bool DBTable::CreateTable(bool dropFirst)
-{
+bool DBTable::CreateTable(bool dropFirst) {
     if (queryOnly_)
         return true;
     if (dropFirst)
@@ -209,10 +188,17 @@ bool DBTable::CreateTable(bool dropFirst)
         first = false;
         sql += column->name;
         switch (column->dataKind) {
-        case COLUMN_KIND_TEXT: sql += wxString::Format(wxS(" VARCHAR(%d)"), column->size); break;
-        case COLUMN_KIND_INTEGER: sql += wxS(" INTEGER"); break;
-        case COLUMN_KIND_FLOAT: sql += wxS(" DOUBLE"); break;
-        default: break;
+            case COLUMN_KIND_TEXT:
+                sql += wxString::Format(wxS(" VARCHAR(%d)"), column->size);
+                break;
+            case COLUMN_KIND_INTEGER:
+                sql += wxS(" INTEGER");
+                break;
+            case COLUMN_KIND_FLOAT:
+                sql += wxS(" DOUBLE");
+                break;
+            default:
+                break;
         }
         if (column->key && keyCount == 1)
             sql += wxS(" PRIMARY KEY");
@@ -225,15 +211,13 @@ bool DBTable::CreateTable(bool dropFirst)
     return RunStatement(sql);
 }
 
-bool DBTable::DropTable()
-{
+bool DBTable::DropTable() {
     if (connection_)
         connection_->FinishAllResultSets();
     return RunStatement(wxS("DROP TABLE ") + tableName_);
 }
 
-bool DBTable::Insert()
-{
+bool DBTable::Insert() {
     wxString names;
     wxString values;
     for (const ColumnDef* column : columns_) {
@@ -249,18 +233,15 @@ bool DBTable::Insert()
     return RunStatement(wxS("INSERT INTO ") + tableName_ + wxS("(") + names + wxS(") VALUES (") + values + wxS(")"));
 }
 
-bool DBTable::DeleteWhere(const wxString& condition)
-{
+bool DBTable::DeleteWhere(const wxString& condition) {
     return RunStatement(wxS("DELETE ") + fromClause_ + wxS(" WHERE ") + condition);
 }
 
-bool DBTable::ExecuteSql(const wxString& statement)
-{
+bool DBTable::ExecuteSql(const wxString& statement) {
     return RunStatement(statement);
 }
 
-bool DBTable::Update()
-{
+bool DBTable::Update() {
     wxString sql = wxS("UPDATE ") + tableName_ + wxS(" SET ");
     bool first = true;
     for (const ColumnDef* column : columns_) {
@@ -282,51 +263,42 @@ bool DBTable::Update()
     return RunStatement(sql);
 }
 
-void DBTable::SetWhereClause(const wxString& condition)
-{
+void DBTable::SetWhereClause(const wxString& condition) {
     whereClause_ = condition.empty() ? wxString() : wxS(" WHERE ") + condition;
 }
 
-void DBTable::SetFromClause(const wxString& extension)
-{
+void DBTable::SetFromClause(const wxString& extension) {
     fromClause_ = wxS(" FROM ") + tableName_ + extension;
 }
 
-void DBTable::SetOrderByClause(const wxString& order)
-{
+void DBTable::SetOrderByClause(const wxString& order) {
     orderClause_ = order.empty() ? wxString() : wxS(" ORDER BY ") + order;
 }
 
-std::int32_t DBTable::Count(const wxString& /*args*/)
-{
+std::int32_t DBTable::Count(const wxString& /*args*/) {
     if (!connection_)
         return 0;
     connection_->FinishResultSet(resultSet_);
     return static_cast<std::int32_t>(connection_->Scalar(wxS("SELECT COUNT(*) ") + fromClause_ + whereClause_));
 }
 
-bool DBTable::Query()
-{
+bool DBTable::Query() {
     return RunStatement(BuildSelectStmt());
 }
 
-bool DBTable::QueryBySqlStmt(const wxString& statement)
-{
+bool DBTable::QueryBySqlStmt(const wxString& statement) {
     return RunStatement(statement);
 }
 
-bool DBTable::QueryOnNotNullFields()
-{
+bool DBTable::QueryOnNotNullFields() {
     return QueryOnColumns(IsNotNullColumn);
 }
 
-bool DBTable::QueryOnKeyFields()
-{
+bool DBTable::QueryOnKeyFields() {
     return QueryOnColumns(IsKeyColumn);
 }
 
-bool DBTable::GetNext()
-{
+bool DBTable::GetNext() {
     if (!connection_ || !connection_->NextRow(resultSet_))
         return false;
     int resultColumns = 0;
@@ -346,76 +318,70 @@ bool DBTable::GetNext()
     return true;
 }
 
-bool DBTable::UsesSequence()
-{
+bool DBTable::UsesSequence() {
     return false;
 }
 
-wxString DBTable::GetSequenceName()
-{
+wxString DBTable::GetSequenceName() {
     return wxString();
 }
 
-int DBTable::GetDBMSKind()
-{
+int DBTable::GetDBMSKind() {
     return DBMS_SQLITE;
 }
 
-void DBTable::ConvertToFilteredView(const wxString& /*condition*/)
-{
-}
+void DBTable::ConvertToFilteredView(const wxString& /*condition*/) {}
 
-std::int32_t DBTable::GetMaxOID()
-{
+std::int32_t DBTable::GetMaxOID() {
     if (!connection_)
         return -1;
     connection_->FinishResultSet(resultSet_);
     return static_cast<std::int32_t>(connection_->Scalar(wxS("SELECT MAX(OID) FROM ") + tableName_));
 }
 
-wxString DBTable::BuildSelectStmt() const
-{
+wxString DBTable::BuildSelectStmt() const {
     return wxS("SELECT ") + tableName_ + wxS(".* ") + fromClause_ + whereClause_ + orderClause_;
 }
 
-bool DBTable::RunStatement(const wxString& statement)
-{
+bool DBTable::RunStatement(const wxString& statement) {
     if (!connection_)
         return false;
     return connection_->QueryInto(*resultSet_, statement);
 }
 
-wxString DBTable::FormatColumnValue(const ColumnDef& column)
-{
+wxString DBTable::FormatColumnValue(const ColumnDef& column) {
     if (!column.buffer)
         return wxS("0");
     switch (column.dataKind) {
-    case COLUMN_KIND_TEXT:
-        return QuoteSQLString(wxString(static_cast<const wchar_t*>(column.buffer)));
-    case COLUMN_KIND_INTEGER:
-        // Ids are written unsigned: -1 in a 4-byte buffer is 4294967295.
-        switch (column.size) {
-        case 1: return Unsigned(*static_cast<const std::uint8_t*>(column.buffer));
-        case 2: return Unsigned(*static_cast<const std::uint16_t*>(column.buffer));
-        case 4: return Unsigned(*static_cast<const std::uint32_t*>(column.buffer));
-        case 8: return Unsigned(*static_cast<const std::uint64_t*>(column.buffer));
-        default: return wxString();
-        }
-    case COLUMN_KIND_FLOAT:
-        return FormatSqlDouble(column.cType == COLUMN_CTYPE_FLOAT ? *static_cast<const float*>(column.buffer)
-                                                                  : *static_cast<const double*>(column.buffer));
-    default:
-        return wxString();
+        case COLUMN_KIND_TEXT:
+            return QuoteSQLString(wxString(static_cast<const wchar_t*>(column.buffer)));
+        case COLUMN_KIND_INTEGER:
+            // Ids are written unsigned: -1 in a 4-byte buffer is 4294967295.
+            switch (column.size) {
+                case 1:
+                    return Unsigned(*static_cast<const std::uint8_t*>(column.buffer));
+                case 2:
+                    return Unsigned(*static_cast<const std::uint16_t*>(column.buffer));
+                case 4:
+                    return Unsigned(*static_cast<const std::uint32_t*>(column.buffer));
+                case 8:
+                    return Unsigned(*static_cast<const std::uint64_t*>(column.buffer));
+                default:
+                    return wxString();
+            }
+        case COLUMN_KIND_FLOAT:
+            return FormatSqlDouble(column.cType == COLUMN_CTYPE_FLOAT ? *static_cast<const float*>(column.buffer)
+                                                                      : *static_cast<const double*>(column.buffer));
+        default:
+            return wxString();
     }
 }
 
-wxString DBTable::BuildColumnCondition(const ColumnDef& column)
-{
+wxString DBTable::BuildColumnCondition(const ColumnDef& column) {
     return wxString(column.name) + wxS("=") + FormatColumnValue(column);
 }
 
-bool DBTable::SetColumnConstraint(const wxString& column, std::uint8_t bit)
-{
+bool DBTable::SetColumnConstraint(const wxString& column, std::uint8_t bit) {
     for (ColumnDef* def : columns_) {
         if (column != def->name)
             continue;
@@ -427,8 +393,7 @@ bool DBTable::SetColumnConstraint(const wxString& column, std::uint8_t bit)
     return false;
 }
 
-bool DBTable::QueryOnColumns(bool (*select)(const ColumnDef&))
-{
+bool DBTable::QueryOnColumns(bool (*select)(const ColumnDef&)) {
     wxString condition;
     for (const ColumnDef* column : columns_) {
         if (!select(*column))
@@ -443,13 +408,13 @@ bool DBTable::QueryOnColumns(bool (*select)(const ColumnDef&))
     return ran;
 }
 
-bool DBTable::IsTableEmpty()
-{
+bool DBTable::IsTableEmpty() {
     if (!connection_ || queryOnly_ || !connection_->TableExists(tableName_))
         return true;
     connection_->FinishResultSet(resultSet_);
     try {
-        wxSQLite3ResultSet rs = connection_->GetDatabase()->ExecuteQuery(wxS("SELECT 1 FROM ") + tableName_ + wxS(" LIMIT 1"));
+        wxSQLite3ResultSet rs =
+            connection_->GetDatabase()->ExecuteQuery(wxS("SELECT 1 FROM ") + tableName_ + wxS(" LIMIT 1"));
         const bool empty = rs.Eof();
         rs.Finalize();
         return empty;
@@ -459,8 +424,7 @@ bool DBTable::IsTableEmpty()
     }
 }
 
-wxString FormatSqlDouble(double value)
-{
+wxString FormatSqlDouble(double value) {
     // wxString::FromCDouble follows the desktop's decimal separator here, so
     // the C-locale text comes from to_chars.
     char text[400];
@@ -468,16 +432,14 @@ wxString FormatSqlDouble(double value)
     return r.ec == std::errc() ? wxString::FromAscii(text, static_cast<size_t>(r.ptr - text)) : wxString();
 }
 
-wxString QuoteSQLString(const wxString& text, SQLiteConnection* connection)
-{
+wxString QuoteSQLString(const wxString& text, SQLiteConnection* connection) {
     wxString quoted = text;
     quoted.Replace(wxS("'"), wxS("''"));
     const bool national = connection && connection->Dbms() == DBMS_SQLSERVER;
     return (national ? wxS("N'") : wxS("'")) + quoted + wxS("'");
 }
 
-bool ExecSql(SQLiteConnection* connection, const wxString& statement, bool commitFirst)
-{
+bool ExecSql(SQLiteConnection* connection, const wxString& statement, bool commitFirst) {
     if (!connection)
         return false;
     if (commitFirst)
@@ -485,13 +447,11 @@ bool ExecSql(SQLiteConnection* connection, const wxString& statement, bool commi
     return connection->ExecSql(statement);
 }
 
-wxString BitAndExpression(int /*dbmsKind*/, const wxString& left, const wxString& right)
-{
+wxString BitAndExpression(int /*dbmsKind*/, const wxString& left, const wxString& right) {
     return left + wxS("&") + right;
 }
 
-bool DropColumn(SQLiteConnection* connection, const wxString& table, const wxString& column)
-{
+bool DropColumn(SQLiteConnection* connection, const wxString& table, const wxString& column) {
     if (!connection || !connection->IsOpen() || table.empty() || column.empty())
         return false;
     connection->FinishAllResultSets();

@@ -13,36 +13,28 @@
 class wxSQLite3ResultSet;
 
 /// Data kinds of a column: decide the SQL type and how the value is written.
-enum ColumnDataKind {
-    COLUMN_KIND_TEXT = 1,
-    COLUMN_KIND_INTEGER = 2,
-    COLUMN_KIND_FLOAT = 3
-};
+enum ColumnDataKind { COLUMN_KIND_TEXT = 1, COLUMN_KIND_INTEGER = 2, COLUMN_KIND_FLOAT = 3 };
 
 /// Constraint bits of a column definition.
-enum ColumnConstraint : std::uint8_t {
-    COLUMN_NOT_NULL = 1 << 0,
-    COLUMN_UNIQUE = 1 << 1
-};
+enum ColumnConstraint : std::uint8_t { COLUMN_NOT_NULL = 1 << 0, COLUMN_UNIQUE = 1 << 1 };
 
 /// One column definition, owned by its table.
 struct ColumnDef {
-    wchar_t name[129] = {};   ///< at most 128 characters and the terminator
+    wchar_t name[129] = {}; ///< at most 128 characters and the terminator
     std::int32_t dataKind = 0;
     ColumnCType cType = COLUMN_CTYPE_TEXT;
-    void* buffer = nullptr;   ///< the owning object's field holding the value
-    std::int32_t size = 0;    ///< bytes; for text twice the number of characters
+    void* buffer = nullptr; ///< the owning object's field holding the value
+    std::int32_t size = 0;  ///< bytes; for text twice the number of characters
     bool key = false;
     bool updatable = false;
     bool insertable = false;
-    bool derived = false;     ///< a computed result column, never created
+    bool derived = false; ///< a computed result column, never created
     std::uint8_t constraints = 0;
 };
 
 /// Copies `text` into a wide-character row buffer, cut to what it holds.
 template <size_t N>
-void SetTextBuffer(wchar_t (&buffer)[N], const wxString& text)
-{
+void SetTextBuffer(wchar_t (&buffer)[N], const wxString& text) {
     const std::wstring wide = text.ToStdWstring();
     const size_t count = wide.length() < N - 1 ? wide.length() : N - 1;
     std::wmemcpy(buffer, wide.data(), count);
@@ -74,9 +66,8 @@ public:
     virtual void DefineGeneratedKey(const wxString& keyColumn);
     /// Overwrites definition `index` when it exists, else appends one. Key
     /// columns start NOT NULL.
-    virtual void SetColDefs(int index, const wxString& name, int dataKind, void* buffer, ColumnCType cType,
-                            int size, bool key = false, bool updatable = true, bool insertable = true,
-                            bool derived = false);
+    virtual void SetColDefs(int index, const wxString& name, int dataKind, void* buffer, ColumnCType cType, int size,
+                            bool key = false, bool updatable = true, bool insertable = true, bool derived = false);
     /// No sequences on this store: false.
     virtual bool CreateSequence();
     virtual bool SetNotNull(const wxString& column);

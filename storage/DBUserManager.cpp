@@ -15,30 +15,37 @@ bool HasControlCharacter(const wxString& text) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 DBUserManager::DBUserManager() : connection_(nullptr), permissions_(nullptr, 0) {}
 
 DBUserManager::~DBUserManager() = default;
 
-void DBUserManager::SetConnection(SQLiteConnection* connection) { connection_ = connection; }
+void DBUserManager::SetConnection(SQLiteConnection* connection) {
+    connection_ = connection;
+}
 
-void DBUserManager::SetDatabaseName(const wxString& name) { databaseName_ = name; }
+void DBUserManager::SetDatabaseName(const wxString& name) {
+    databaseName_ = name;
+}
 
 void DBUserManager::Reset() {
     connection_ = nullptr;
     databaseName_.clear();
 }
 
-int DBUserManager::Dbms() const { return connection_ ? int(connection_->Dbms()) : DBMS_SQLITE; }
+int DBUserManager::Dbms() const {
+    return connection_ ? int(connection_->Dbms()) : DBMS_SQLITE;
+}
 
 bool DBUserManager::CanManageUsers(const wxString& user) {
     // Both names stand unquoted in the statements: only plain names may.
-    return connection_ && connection_->IsOpen() && ODBCIsPlainIdentifier(databaseName_) &&
-           ODBCIsPlainIdentifier(user);
+    return connection_ && connection_->IsOpen() && ODBCIsPlainIdentifier(databaseName_) && ODBCIsPlainIdentifier(user);
 }
 
-wxString DBUserManager::Literal(const wxString& text) const { return ODBCQuoteLiteral(Dbms(), text); }
+wxString DBUserManager::Literal(const wxString& text) const {
+    return ODBCQuoteLiteral(Dbms(), text);
+}
 
 bool DBUserManager::IsUsablePassword(const wxString& password) const {
     // A login without a password would let anyone in; Oracle takes the
@@ -48,7 +55,9 @@ bool DBUserManager::IsUsablePassword(const wxString& password) const {
     return Dbms() != DBMS_ORACLE || password.find('"') == wxString::npos;
 }
 
-bool DBUserManager::Run(const wxString& statement) { return connection_->ExecSql(statement); }
+bool DBUserManager::Run(const wxString& statement) {
+    return connection_->ExecSql(statement);
+}
 
 bool DBUserManager::RunWithPassword(const wxString& statement) {
     return connection_->ExecSqlUnlogged(statement);
@@ -63,30 +72,29 @@ bool DBUserManager::CreateUser(const wxString& user, const wxString& password) {
     if (!CanManageUsers(user))
         return false;
     switch (Dbms()) {
-    case DBMS_ORACLE:
-        if (!IsUsablePassword(password))
+        case DBMS_ORACLE:
+            if (!IsUsablePassword(password))
+                return false;
+            return RunWithPassword(wxS("CREATE USER ") + user + wxS(" IDENTIFIED BY \"") + password +
+                                   wxS("\" DEFAULT TABLESPACE ") + databaseName_) &&
+                   Run(wxS("ALTER USER ") + user + wxS(" QUOTA UNLIMITED ON ") + databaseName_) && GrantConnect(user);
+        case DBMS_SQLSERVER: {
+            if (!IsUsablePassword(password))
+                return false;
+            connection_->CommitTrans();
+            const bool added = RunWithPassword(wxS("sp_addlogin ") + user + wxS(", ") + Literal(password));
+            const bool used = UseDatabase(connection_, databaseName_);
+            return added && used && CommitThenRun(wxS("sp_adduser ") + user) && GrantConnect(user);
+        }
+        case DBMS_MYSQL:
             return false;
-        return RunWithPassword(wxS("CREATE USER ") + user + wxS(" IDENTIFIED BY \"") + password +
-                               wxS("\" DEFAULT TABLESPACE ") + databaseName_) &&
-               Run(wxS("ALTER USER ") + user + wxS(" QUOTA UNLIMITED ON ") + databaseName_) &&
-               GrantConnect(user);
-    case DBMS_SQLSERVER: {
-        if (!IsUsablePassword(password))
-            return false;
-        connection_->CommitTrans();
-        const bool added = RunWithPassword(wxS("sp_addlogin ") + user + wxS(", ") + Literal(password));
-        const bool used = UseDatabase(connection_, databaseName_);
-        return added && used && CommitThenRun(wxS("sp_adduser ") + user) && GrantConnect(user);
-    }
-    case DBMS_MYSQL:
-        return false;
-    case DBMS_POSTGRESQL:
-        if (!IsUsablePassword(password))
-            return false;
-        return RunWithPassword(wxS("CREATE USER ") + user + wxS(" WITH PASSWORD ") + Literal(password)) &&
-               GrantConnect(user);
-    default:
-        return GrantConnect(user);
+        case DBMS_POSTGRESQL:
+            if (!IsUsablePassword(password))
+                return false;
+            return RunWithPassword(wxS("CREATE USER ") + user + wxS(" WITH PASSWORD ") + Literal(password)) &&
+                   GrantConnect(user);
+        default:
+            return GrantConnect(user);
     }
 }
 
@@ -94,14 +102,14 @@ bool DBUserManager::GrantConnect(const wxString& user) {
     if (!CanManageUsers(user))
         return false;
     switch (Dbms()) {
-    case DBMS_ORACLE:
-        return Run(wxS("GRANT CREATE SESSION TO ") + user);
-    case DBMS_MYSQL:
-        return false;
-    case DBMS_POSTGRESQL:
-        return Run(wxS("GRANT USAGE ON SCHEMA public TO ") + user);
-    default:
-        return true;
+        case DBMS_ORACLE:
+            return Run(wxS("GRANT CREATE SESSION TO ") + user);
+        case DBMS_MYSQL:
+            return false;
+        case DBMS_POSTGRESQL:
+            return Run(wxS("GRANT USAGE ON SCHEMA public TO ") + user);
+        default:
+            return true;
     }
 }
 
@@ -110,18 +118,18 @@ bool DBUserManager::GrantOwner(const wxString& user) {
         return false;
     const bool connect = GrantConnect(user);
     switch (Dbms()) {
-    case DBMS_ORACLE:
-        return Run(wxS("GRANT CREATE SESSION, CREATE TABLE, CREATE VIEW, CREATE SEQUENCE TO ") + user);
-    case DBMS_SQLSERVER:
-        UseDatabase(connection_, databaseName_);
-        return connect && CommitThenRun(wxS("GRANT ALL TO ") + user);
-    case DBMS_MYSQL:
-        return false;
-    case DBMS_POSTGRESQL:
-        return Run(wxS("GRANT ALL PRIVILEGES ON DATABASE ") + databaseName_ + wxS(" TO ") + user) &&
-               Run(wxS("ALTER DATABASE ") + databaseName_ + wxS(" OWNER TO ") + user);
-    default:
-        return connect;
+        case DBMS_ORACLE:
+            return Run(wxS("GRANT CREATE SESSION, CREATE TABLE, CREATE VIEW, CREATE SEQUENCE TO ") + user);
+        case DBMS_SQLSERVER:
+            UseDatabase(connection_, databaseName_);
+            return connect && CommitThenRun(wxS("GRANT ALL TO ") + user);
+        case DBMS_MYSQL:
+            return false;
+        case DBMS_POSTGRESQL:
+            return Run(wxS("GRANT ALL PRIVILEGES ON DATABASE ") + databaseName_ + wxS(" TO ") + user) &&
+                   Run(wxS("ALTER DATABASE ") + databaseName_ + wxS(" OWNER TO ") + user);
+        default:
+            return connect;
     }
 }
 
@@ -129,27 +137,27 @@ bool DBUserManager::DropUser(const wxString& user) {
     if (!CanManageUsers(user))
         return false;
     switch (Dbms()) {
-    case DBMS_ORACLE:
-        return Run(wxS("DROP USER ") + user + wxS(" CASCADE"));
-    case DBMS_SQLSERVER: {
-        const bool used = UseDatabase(connection_, databaseName_);
-        if (used)
-            MapUserToDatabase(connection_, user, databaseName_);
-        // Every statement is sent, so that a half-dropped login is cleaned up.
-        const bool off = CommitThenRun(wxS("set implicit_transactions off"));
-        const bool dropUser = Run(wxS("sp_dropuser ") + user);
-        const bool dropLogin = Run(wxS("sp_droplogin ") + user);
-        const bool on = Run(wxS("set implicit_transactions on"));
-        return used && off && dropUser && dropLogin && on;
-    }
-    case DBMS_MYSQL:
-        Run(wxS("FLUSH PRIVILEGES"));
-        return false;
-    case DBMS_POSTGRESQL:
-        Run(wxS("DROP OWNED BY ") + user);
-        return Run(wxS("DROP USER IF EXISTS ") + user);
-    default:
-        return false;
+        case DBMS_ORACLE:
+            return Run(wxS("DROP USER ") + user + wxS(" CASCADE"));
+        case DBMS_SQLSERVER: {
+            const bool used = UseDatabase(connection_, databaseName_);
+            if (used)
+                MapUserToDatabase(connection_, user, databaseName_);
+            // Every statement is sent, so that a half-dropped login is cleaned up.
+            const bool off = CommitThenRun(wxS("set implicit_transactions off"));
+            const bool dropUser = Run(wxS("sp_dropuser ") + user);
+            const bool dropLogin = Run(wxS("sp_droplogin ") + user);
+            const bool on = Run(wxS("set implicit_transactions on"));
+            return used && off && dropUser && dropLogin && on;
+        }
+        case DBMS_MYSQL:
+            Run(wxS("FLUSH PRIVILEGES"));
+            return false;
+        case DBMS_POSTGRESQL:
+            Run(wxS("DROP OWNED BY ") + user);
+            return Run(wxS("DROP USER IF EXISTS ") + user);
+        default:
+            return false;
     }
 }
 
@@ -157,24 +165,23 @@ bool DBUserManager::ChangePassword(const wxString& user, const wxString& passwor
     if (!connection_ || !connection_->IsOpen() || !ODBCIsPlainIdentifier(user))
         return false;
     switch (Dbms()) {
-    case DBMS_ORACLE:
-        return IsUsablePassword(password) &&
-               RunWithPassword(wxS("ALTER USER ") + user + wxS(" IDENTIFIED BY \"") + password + wxS("\""));
-    case DBMS_SQLSERVER:
-        if (!IsUsablePassword(password))
+        case DBMS_ORACLE:
+            return IsUsablePassword(password) &&
+                   RunWithPassword(wxS("ALTER USER ") + user + wxS(" IDENTIFIED BY \"") + password + wxS("\""));
+        case DBMS_SQLSERVER:
+            if (!IsUsablePassword(password))
+                return false;
+            connection_->CommitTrans();
+            return RunWithPassword(wxS("sp_password NULL, ") + Literal(password) + wxS(", ") + Literal(user));
+        case DBMS_POSTGRESQL:
+            return IsUsablePassword(password) &&
+                   RunWithPassword(wxS("ALTER USER ") + user + wxS(" WITH PASSWORD ") + Literal(password));
+        default:
             return false;
-        connection_->CommitTrans();
-        return RunWithPassword(wxS("sp_password NULL, ") + Literal(password) + wxS(", ") + Literal(user));
-    case DBMS_POSTGRESQL:
-        return IsUsablePassword(password) &&
-               RunWithPassword(wxS("ALTER USER ") + user + wxS(" WITH PASSWORD ") + Literal(password));
-    default:
-        return false;
     }
 }
 
-bool DBUserManager::SetupUser(const wxString& user, int role, int weightingMode,
-                              const SchemaTables* /*tables*/) {
+bool DBUserManager::SetupUser(const wxString& user, int role, int weightingMode, const SchemaTables* /*tables*/) {
     if (!CanManageUsers(user))
         return false;
     UseDatabase(connection_, databaseName_);

@@ -3,18 +3,15 @@
 #include <set>
 #include <utility>
 
-
 namespace {
 
 // An empty list means no restriction; anything else must be a real id list
 // before it goes into a statement.
-bool UsableIDList(const wxString& list)
-{
+bool UsableIDList(const wxString& list) {
     return list.empty() || IsSQLIDList(list);
 }
 
-bool IsTableName(const wxString& name)
-{
+bool IsTableName(const wxString& name) {
     if (name.empty())
         return false;
     for (const wxUniChar ch : name)
@@ -23,11 +20,9 @@ bool IsTableName(const wxString& name)
     return true;
 }
 
-}  // namespace
+} // namespace
 
-DMInfoQuery::DMInfoQuery(SQLiteConnection* connection)
-    : DBTable(connection, L"DMInfoQuery", 4, wxEmptyString, true)
-{
+DMInfoQuery::DMInfoQuery(SQLiteConnection* connection) : DBTable(connection, L"DMInfoQuery", 4, wxEmptyString, true) {
     SetColDefs(0, L"DecisionMakerID", COLUMN_KIND_INTEGER, &decisionMakerId_, COLUMN_CTYPE_INTEGER,
                sizeof(decisionMakerId_));
     SetColDefs(1, L"CriterionID", COLUMN_KIND_INTEGER, &criterionId_, COLUMN_CTYPE_INTEGER, sizeof(criterionId_));
@@ -38,8 +33,7 @@ DMInfoQuery::DMInfoQuery(SQLiteConnection* connection)
 
 DMInfoQuery::~DMInfoQuery() = default;
 
-bool DMInfoQuery::Run(int mode, const wxString& decisionMakerIdList, const wxString& criterionIdList)
-{
+bool DMInfoQuery::Run(int mode, const wxString& decisionMakerIdList, const wxString& criterionIdList) {
     rows_.clear();
     if (!UsableIDList(decisionMakerIdList) || !UsableIDList(criterionIdList))
         return false;
@@ -48,8 +42,7 @@ bool DMInfoQuery::Run(int mode, const wxString& decisionMakerIdList, const wxStr
     if (!decisionMakerIdList.empty())
         filter << L" AND DMRulerValues.DecisionMakerID IN " << decisionMakerIdList;
     wxString sql;
-    if (mode == WeightingModePerCriterion)
-    {
+    if (mode == WeightingModePerCriterion) {
         // The order columns are qualified: bare, SQLite finds them ambiguous
         // (three tables have a DecisionMakerID or a Type) and refuses the query.
         if (!criterionIdList.empty())
@@ -58,11 +51,10 @@ bool DMInfoQuery::Run(int mode, const wxString& decisionMakerIdList, const wxStr
               L"     FROM DMRuler, DMRulerValues, DecisionMaker"
               L"     WHERE DMRuler.ID = DMRulerValues.DMRulerID AND DecisionMaker.ID = DMRuler.DecisionMakerID " +
               filter + L"    ORDER BY DMRulerValues.DecisionMakerID, DMRuler.CriterionID, DecisionMaker.Type DESC";
-    }
-    else
-    {
+    } else {
         sql = L"SELECT DMRulerValues.DecisionMakerID, DMRuler.CriterionID, DMRulerValues.Val, 0"
-              L" FROM DMRuler, DMRulerValues     WHERE DMRuler.ID = DMRulerValues.DMRulerID " + filter;
+              L" FROM DMRuler, DMRulerValues     WHERE DMRuler.ID = DMRulerValues.DMRulerID " +
+              filter;
     }
     if (!QueryBySqlStmt(sql))
         return false;
@@ -72,8 +64,7 @@ bool DMInfoQuery::Run(int mode, const wxString& decisionMakerIdList, const wxStr
     // the weighting's sum but not to its values, and the weights would no
     // longer add up to 1.
     std::set<std::pair<std::int32_t, std::int32_t>> seen;
-    while (GetNext())
-    {
+    while (GetNext()) {
         if (!seen.emplace(decisionMakerId_, criterionId_).second)
             continue;
         auto row = std::make_unique<RecDMWeightQuery>();
@@ -86,8 +77,7 @@ bool DMInfoQuery::Run(int mode, const wxString& decisionMakerIdList, const wxStr
     return true;
 }
 
-int DMInfoQuery::CountDecisionMakers(const wxString& decisionMakerIdList)
-{
+int DMInfoQuery::CountDecisionMakers(const wxString& decisionMakerIdList) {
     if (!UsableIDList(decisionMakerIdList))
         return 0;
     wxString sql = L"SELECT COUNT(*), 0, 0.0 FROM DecisionMaker";
@@ -100,8 +90,7 @@ int DMInfoQuery::CountDecisionMakers(const wxString& decisionMakerIdList)
 }
 
 IDListNameQuery::IDListNameQuery(SQLiteConnection* connection)
-    : DBTable(connection, L"IDListNameQuery", 2, wxEmptyString, true)
-{
+    : DBTable(connection, L"IDListNameQuery", 2, wxEmptyString, true) {
     SetColDefs(0, L"ID", COLUMN_KIND_INTEGER, &id_, COLUMN_CTYPE_INTEGER, sizeof(id_));
     SetColDefs(1, L"Name", COLUMN_KIND_TEXT, name_, COLUMN_CTYPE_TEXT, TextColumnBytes(60));
     Open(false, false);
@@ -109,12 +98,10 @@ IDListNameQuery::IDListNameQuery(SQLiteConnection* connection)
 
 IDListNameQuery::~IDListNameQuery() = default;
 
-bool IDListNameQuery::LoadNames(ModelItemIDList& list, const wxString& tableName)
-{
+bool IDListNameQuery::LoadNames(ModelItemIDList& list, const wxString& tableName) {
     if (!IsTableName(tableName) || !QueryBySqlStmt(L"SELECT ID, Name FROM " + tableName))
         return false;
-    while (GetNext())
-    {
+    while (GetNext()) {
         const int index = IndexOfID(list, id_);
         if (index >= 0)
             list[static_cast<size_t>(index)]->name = name_;
@@ -123,25 +110,20 @@ bool IDListNameQuery::LoadNames(ModelItemIDList& list, const wxString& tableName
 }
 
 DMWeightCalculator::DMWeightCalculator()
-    : criteria_(std::make_unique<ModelItemIDList>()), decisionMakers_(std::make_unique<ModelItemIDList>())
-{
-}
+    : criteria_(std::make_unique<ModelItemIDList>()), decisionMakers_(std::make_unique<ModelItemIDList>()) {}
 
 DMWeightCalculator::~DMWeightCalculator() = default;
 
-void DMWeightCalculator::SetIDLists(const wxString& decisionMakerIdList, const wxString& criterionIdList)
-{
+void DMWeightCalculator::SetIDLists(const wxString& decisionMakerIdList, const wxString& criterionIdList) {
     decisionMakerIdList_ = decisionMakerIdList;
     criterionIdList_ = criterionIdList;
 }
 
-void DMWeightCalculator::SetWeightingMode(int mode)
-{
+void DMWeightCalculator::SetWeightingMode(int mode) {
     weightingMode_ = mode;
 }
 
-bool DMWeightCalculator::Load(SQLiteConnection* connection, bool withNames)
-{
+bool DMWeightCalculator::Load(SQLiteConnection* connection, bool withNames) {
     Reset();
     if (!connection)
         return false;
@@ -149,8 +131,7 @@ bool DMWeightCalculator::Load(SQLiteConnection* connection, bool withNames)
     DMInfoQuery query(connection);
     const bool ok = query.Run(weightingMode_, decisionMakerIdList_, criterionIdList_);
     if (ok)
-        for (const auto& row : query.GetRows())
-        {
+        for (const auto& row : query.GetRows()) {
             AddID(*decisionMakers_, row->decisionMakerId);
             AddID(*criteria_, row->criterionId);
         }
@@ -159,8 +140,7 @@ bool DMWeightCalculator::Load(SQLiteConnection* connection, bool withNames)
     values_.Resize(criteria, static_cast<int>(decisionMakers_->size()));
     rowSums_.Resize(criteria, 1);
     if (ok)
-        for (const auto& row : query.GetRows())
-        {
+        for (const auto& row : query.GetRows()) {
             const int r = IndexOfID(*criteria_, row->criterionId);
             const int c = IndexOfID(*decisionMakers_, row->decisionMakerId);
             *values_.At(r, c) = row->value;
@@ -175,8 +155,7 @@ bool DMWeightCalculator::Load(SQLiteConnection* connection, bool withNames)
     return ok && names.LoadNames(*criteria_, L"Criterion") && names.LoadNames(*decisionMakers_, L"DecisionMaker");
 }
 
-double DMWeightCalculator::GetWeight(int criterionId, int decisionMakerId)
-{
+double DMWeightCalculator::GetWeight(int criterionId, int decisionMakerId) {
     int r = IndexOfID(*criteria_, criterionId);
     const int c = IndexOfID(*decisionMakers_, decisionMakerId);
     // Outside the per-criterion mode one weighting serves every criterion:
@@ -194,20 +173,17 @@ double DMWeightCalculator::GetWeight(int criterionId, int decisionMakerId)
     return *values_.At(r, c) / sum;
 }
 
-const ModelItemIDList& DMWeightCalculator::GetCriteria()
-{
+const ModelItemIDList& DMWeightCalculator::GetCriteria() {
     static const ModelItemIDList empty;
     return criteria_ ? *criteria_ : empty;
 }
 
-const ModelItemIDList& DMWeightCalculator::GetDecisionMakers()
-{
+const ModelItemIDList& DMWeightCalculator::GetDecisionMakers() {
     static const ModelItemIDList empty;
     return decisionMakers_ ? *decisionMakers_ : empty;
 }
 
-void DMWeightCalculator::Reset()
-{
+void DMWeightCalculator::Reset() {
     criteria_->clear();
     decisionMakers_->clear();
     values_.SetZero();
@@ -215,8 +191,7 @@ void DMWeightCalculator::Reset()
     decisionMakerCount_ = 0;
 }
 
-void DMWeightCalculator::AddID(ModelItemIDList& list, int id)
-{
+void DMWeightCalculator::AddID(ModelItemIDList& list, int id) {
     if (IndexOfID(list, id) < 0)
         InsertSortedByID(list, std::make_unique<ModelItemID>(id, wxString()));
 }

@@ -10,10 +10,8 @@
 #include "storage/ModelItemID.h"
 #include "storage/WeightingMode.h"
 
-
 /// One row of the weighting query.
-struct RecDMWeightQuery
-{
+struct RecDMWeightQuery {
     std::int32_t decisionMakerId = 0;
     std::int32_t criterionId = 0;
     double value = 0.0;
@@ -22,8 +20,7 @@ struct RecDMWeightQuery
 };
 
 /// Named query of the values on decision-maker weightings.
-class DMInfoQuery : public DBTable
-{
+class DMInfoQuery : public DBTable {
 public:
     explicit DMInfoQuery(SQLiteConnection* connection);
     ~DMInfoQuery() override;
@@ -47,8 +44,7 @@ private:
 };
 
 /// Named query that fills in the names of an id-sorted list.
-class IDListNameQuery : public DBTable
-{
+class IDListNameQuery : public DBTable {
 public:
     explicit IDListNameQuery(SQLiteConnection* connection);
     ~IDListNameQuery() override;
@@ -66,8 +62,7 @@ private:
 /// matrix and answers the weight of a decision maker for a criterion: its
 /// value divided by the sum of its weighting, or the equal share 1 / n when
 /// no usable weighting exists.
-class DMWeightCalculator
-{
+class DMWeightCalculator {
 public:
     DMWeightCalculator();
     virtual ~DMWeightCalculator();

@@ -18,49 +18,39 @@ double g_scratch = 0.0;
 // Runs `compute` into a temporary when `out` is one of the operands, so the
 // zero-fill of the result cannot wipe an operand before it is read.
 template <typename Compute>
-void IntoResult(const Matrix& a, const Matrix* b, Matrix& out, Compute compute)
-{
-    if (&out == &a || (b && &out == b))
-    {
+void IntoResult(const Matrix& a, const Matrix* b, Matrix& out, Compute compute) {
+    if (&out == &a || (b && &out == b)) {
         Matrix result;
         compute(result);
         out = result;
-    }
-    else
-    {
+    } else {
         compute(out);
     }
 }
 
-}  // namespace
+} // namespace
 
-Matrix::Matrix(int rows, int cols)
-{
+Matrix::Matrix(int rows, int cols) {
     Resize(rows, cols);
 }
 
-Matrix::Matrix(int rows, int cols, double* data)
-{
-    if (rows > 0 && cols > 0 && data)
-    {
+Matrix::Matrix(int rows, int cols, double* data) {
+    if (rows > 0 && cols > 0 && data) {
         data_ = data;
         rows_ = rows;
         cols_ = cols;
     }
 }
 
-Matrix::Matrix(const Matrix& other)
-{
+Matrix::Matrix(const Matrix& other) {
     if (Resize(other.rows_, other.cols_))
         CopyElementsFrom(other);
 }
 
-Matrix& Matrix::operator=(const Matrix& other)
-{
+Matrix& Matrix::operator=(const Matrix& other) {
     if (this == &other)
         return *this;
-    if (SameSize(other))
-    {
+    if (SameSize(other)) {
         // Every element is overwritten, so no zero-fill is needed; memmove
         // also copes with a source that views this very buffer.
         CopyElementsFrom(other);
@@ -69,8 +59,7 @@ Matrix& Matrix::operator=(const Matrix& other)
     const double* src = other.data_;
     const std::size_t srcCount = other.ElementCount();
     const bool overlaps = data_ && src && src < data_ + ElementCount() && data_ < src + srcCount;
-    if (overlaps)
-    {
+    if (overlaps) {
         Matrix copy(other);
         return *this = copy;
     }
@@ -79,13 +68,11 @@ Matrix& Matrix::operator=(const Matrix& other)
     return *this;
 }
 
-Matrix::~Matrix()
-{
+Matrix::~Matrix() {
     Release();
 }
 
-void Matrix::Release()
-{
+void Matrix::Release() {
     if (owner_)
         delete[] data_;
     data_ = nullptr;
@@ -94,33 +81,28 @@ void Matrix::Release()
     owner_ = false;
 }
 
-void Matrix::CopyElementsFrom(const Matrix& other)
-{
+void Matrix::CopyElementsFrom(const Matrix& other) {
     if (data_ && other.data_ && SameSize(other))
         std::memmove(data_, other.data_, ElementCount() * sizeof(double));
 }
 
-void Matrix::Clear()
-{
+void Matrix::Clear() {
     Release();
 }
 
-void Matrix::Detach()
-{
+void Matrix::Detach() {
     data_ = nullptr;
     rows_ = 0;
     cols_ = 0;
     owner_ = false;
 }
 
-bool Matrix::Attach(int rows, int cols, double* data)
-{
+bool Matrix::Attach(int rows, int cols, double* data) {
     if (rows <= 0 || cols <= 0 || !data)
         return false;
     // A buffer we own would be lost once we view another one. Attaching to
     // our own buffer keeps it ours, so it is still freed once.
-    if (owner_ && data != data_)
-    {
+    if (owner_ && data != data_) {
         delete[] data_;
         owner_ = false;
     }
@@ -130,10 +112,8 @@ bool Matrix::Attach(int rows, int cols, double* data)
     return true;
 }
 
-bool Matrix::Resize(int rows, int cols)
-{
-    if (rows == rows_ && cols == cols_ && data_)
-    {
+bool Matrix::Resize(int rows, int cols) {
+    if (rows == rows_ && cols == cols_ && data_) {
         SetZero();
         return true;
     }
@@ -153,8 +133,7 @@ bool Matrix::Resize(int rows, int cols)
     return true;
 }
 
-int Matrix::GetVectorLength() const
-{
+int Matrix::GetVectorLength() const {
     if (rows_ == 1)
         return cols_;
     if (cols_ == 1)
@@ -162,68 +141,57 @@ int Matrix::GetVectorLength() const
     return 0;
 }
 
-std::uint32_t Matrix::GetByteSize() const
-{
+std::uint32_t Matrix::GetByteSize() const {
     return static_cast<std::uint32_t>(ElementCount() * sizeof(double));
 }
 
-double* Matrix::At(int r, int c)
-{
+double* Matrix::At(int r, int c) {
     if (r < 0 || r >= rows_ || c < 0 || c >= cols_ || !data_)
         return &g_scratch;
     return data_ + static_cast<std::size_t>(r) * cols_ + c;
 }
 
-const double* Matrix::At(int r, int c) const
-{
+const double* Matrix::At(int r, int c) const {
     return const_cast<Matrix*>(this)->At(r, c);
 }
 
-void Matrix::SetZero()
-{
+void Matrix::SetZero() {
     if (!IsEmpty() && data_)
         std::fill_n(data_, ElementCount(), 0.0);
 }
 
-void Matrix::Fill(double v)
-{
+void Matrix::Fill(double v) {
     if (!IsEmpty() && data_)
         std::fill_n(data_, ElementCount(), v);
 }
 
-void Matrix::AddScalar(double v)
-{
+void Matrix::AddScalar(double v) {
     for (std::size_t i = 0, n = data_ ? ElementCount() : 0; i < n; ++i)
         data_[i] += v;
 }
 
-void Matrix::Scale(double f)
-{
+void Matrix::Scale(double f) {
     for (std::size_t i = 0, n = data_ ? ElementCount() : 0; i < n; ++i)
         data_[i] *= f;
 }
 
-void Matrix::Power(double p)
-{
+void Matrix::Power(double p) {
     for (std::size_t i = 0, n = data_ ? ElementCount() : 0; i < n; ++i)
         data_[i] = std::pow(data_[i], p);
 }
 
-void Matrix::Abs()
-{
+void Matrix::Abs() {
     for (std::size_t i = 0, n = data_ ? ElementCount() : 0; i < n; ++i)
         data_[i] = std::fabs(data_[i]);
 }
 
-void Matrix::Reciprocal()
-{
+void Matrix::Reciprocal() {
     for (std::size_t i = 0, n = data_ ? ElementCount() : 0; i < n; ++i)
         if (data_[i] != 0.0)
             data_[i] = 1.0 / data_[i];
 }
 
-void Matrix::Add(const Matrix& other)
-{
+void Matrix::Add(const Matrix& other) {
     if (IsEmpty() || other.IsEmpty() || !SameSize(other))
         return;
     // Index loop: `other` may be this matrix.
@@ -231,37 +199,32 @@ void Matrix::Add(const Matrix& other)
         data_[i] += other.data_[i];
 }
 
-void Matrix::Subtract(const Matrix& other)
-{
+void Matrix::Subtract(const Matrix& other) {
     if (IsEmpty() || other.IsEmpty() || !SameSize(other))
         return;
     for (std::size_t i = 0, n = ElementCount(); i < n; ++i)
         data_[i] -= other.data_[i];
 }
 
-void Matrix::ZeroRow(int r)
-{
+void Matrix::ZeroRow(int r) {
     if (r < 0 || r >= rows_)
         return;
     for (int c = 0; c < cols_; ++c)
         *At(r, c) = 0.0;
 }
 
-void Matrix::ZeroColumn(int c)
-{
+void Matrix::ZeroColumn(int c) {
     if (c < 0 || c >= cols_)
         return;
     for (int r = 0; r < rows_; ++r)
         *At(r, c) = 0.0;
 }
 
-void Matrix::RemoveRow(int r)
-{
+void Matrix::RemoveRow(int r) {
     if (r < 0 || r >= rows_)
         return;
     Matrix reduced(rows_ - 1, cols_);
-    for (int i = 0, dst = 0; i < rows_; ++i)
-    {
+    for (int i = 0, dst = 0; i < rows_; ++i) {
         if (i == r)
             continue;
         for (int c = 0; c < cols_; ++c)
@@ -272,14 +235,12 @@ void Matrix::RemoveRow(int r)
         CopyElementsFrom(reduced);
 }
 
-void Matrix::RemoveColumn(int c)
-{
+void Matrix::RemoveColumn(int c) {
     if (c < 0 || c >= cols_)
         return;
     Matrix reduced(rows_, cols_ - 1);
     for (int r = 0; r < rows_; ++r)
-        for (int j = 0, dst = 0; j < cols_; ++j)
-        {
+        for (int j = 0, dst = 0; j < cols_; ++j) {
             if (j == c)
                 continue;
             *reduced.At(r, dst++) = *At(r, j);
@@ -288,8 +249,7 @@ void Matrix::RemoveColumn(int c)
         CopyElementsFrom(reduced);
 }
 
-bool Matrix::Crop(int rows, int cols)
-{
+bool Matrix::Crop(int rows, int cols) {
     if (rows < 1 || rows > rows_ || cols < 1 || cols > cols_)
         return false;
     Matrix block(rows, cols);
@@ -301,8 +261,7 @@ bool Matrix::Crop(int rows, int cols)
     return true;
 }
 
-void Matrix::Transpose()
-{
+void Matrix::Transpose() {
     if (IsEmpty())
         return;
     Matrix turned(cols_, rows_);
@@ -313,15 +272,13 @@ void Matrix::Transpose()
         CopyElementsFrom(turned);
 }
 
-void Matrix::SetIdentity()
-{
+void Matrix::SetIdentity() {
     SetZero();
     for (int i = 0, n = std::min(rows_, cols_); i < n; ++i)
         *At(i, i) = 1.0;
 }
 
-void Matrix::Multiply(const Matrix& other, Matrix& out) const
-{
+void Matrix::Multiply(const Matrix& other, Matrix& out) const {
     if (rows_ == 0 || cols_ == 0 || other.rows_ == 0 || other.cols_ == 0 || cols_ != other.rows_)
         return;
     IntoResult(*this, &other, out, [&](Matrix& result) {
@@ -334,8 +291,7 @@ void Matrix::Multiply(const Matrix& other, Matrix& out) const
     });
 }
 
-void Matrix::ElementProduct(const Matrix& other, Matrix& out) const
-{
+void Matrix::ElementProduct(const Matrix& other, Matrix& out) const {
     if (IsEmpty() || other.IsEmpty() || !SameSize(other))
         return;
     IntoResult(*this, &other, out, [&](Matrix& result) {
@@ -346,15 +302,13 @@ void Matrix::ElementProduct(const Matrix& other, Matrix& out) const
     });
 }
 
-void Matrix::ConcatColumns(const Matrix& other, Matrix& out) const
-{
+void Matrix::ConcatColumns(const Matrix& other, Matrix& out) const {
     if (IsEmpty() || rows_ != other.rows_)
         return;
     IntoResult(*this, &other, out, [&](Matrix& result) {
         if (!result.Resize(rows_, cols_ + other.cols_))
             return;
-        for (int r = 0; r < rows_; ++r)
-        {
+        for (int r = 0; r < rows_; ++r) {
             for (int c = 0; c < cols_; ++c)
                 *result.At(r, c) = *At(r, c);
             for (int c = 0; c < other.cols_; ++c)
@@ -363,8 +317,7 @@ void Matrix::ConcatColumns(const Matrix& other, Matrix& out) const
     });
 }
 
-void Matrix::ConcatRows(const Matrix& other, Matrix& out) const
-{
+void Matrix::ConcatRows(const Matrix& other, Matrix& out) const {
     if (IsEmpty() || cols_ != other.cols_)
         return;
     IntoResult(*this, &other, out, [&](Matrix& result) {
@@ -379,23 +332,20 @@ void Matrix::ConcatRows(const Matrix& other, Matrix& out) const
     });
 }
 
-void Matrix::Sign(Matrix& out) const
-{
+void Matrix::Sign(Matrix& out) const {
     if (IsEmpty())
         return;
     IntoResult(*this, nullptr, out, [&](Matrix& result) {
         if (!result.Resize(rows_, cols_))
             return;
-        for (std::size_t i = 0, n = ElementCount(); i < n; ++i)
-        {
+        for (std::size_t i = 0, n = ElementCount(); i < n; ++i) {
             const double x = data_[i];
             result.data_[i] = x > 0.0 ? 1.0 : (x == 0.0 ? 0.0 : -1.0);
         }
     });
 }
 
-int Matrix::GetRow(int r, Matrix& out) const
-{
+int Matrix::GetRow(int r, Matrix& out) const {
     if (IsEmpty() || r < 0 || r >= rows_)
         return 0;
     IntoResult(*this, nullptr, out, [&](Matrix& result) {
@@ -407,8 +357,7 @@ int Matrix::GetRow(int r, Matrix& out) const
     return cols_;
 }
 
-void Matrix::GetColumn(int c, Matrix& out) const
-{
+void Matrix::GetColumn(int c, Matrix& out) const {
     if (IsEmpty() || c < 0 || c >= cols_)
         return;
     IntoResult(*this, nullptr, out, [&](Matrix& result) {
@@ -419,8 +368,7 @@ void Matrix::GetColumn(int c, Matrix& out) const
     });
 }
 
-void Matrix::MakeDiagonal(const Matrix& v, int k)
-{
+void Matrix::MakeDiagonal(const Matrix& v, int k) {
     if (!v.IsVector())
         return;
     const int n = v.GetVectorLength();
@@ -430,8 +378,7 @@ void Matrix::MakeDiagonal(const Matrix& v, int k)
     IntoResult(v, nullptr, *this, [&](Matrix& result) {
         if (!result.Resize(static_cast<int>(size), static_cast<int>(size)))
             return;
-        for (int i = 0; i < n; ++i)
-        {
+        for (int i = 0; i < n; ++i) {
             if (k >= 0)
                 *result.At(i, i + k) = v.data_[i];
             else
@@ -440,8 +387,7 @@ void Matrix::MakeDiagonal(const Matrix& v, int k)
     });
 }
 
-double Matrix::GetMax() const
-{
+double Matrix::GetMax() const {
     const std::size_t n = data_ ? ElementCount() : 0;
     if (n == 0)
         return 0.0;
@@ -452,8 +398,7 @@ double Matrix::GetMax() const
     return best;
 }
 
-double Matrix::GetMin() const
-{
+double Matrix::GetMin() const {
     const std::size_t n = data_ ? ElementCount() : 0;
     if (n == 0)
         return 0.0;
@@ -464,8 +409,7 @@ double Matrix::GetMin() const
     return best;
 }
 
-double Matrix::StdDev() const
-{
+double Matrix::StdDev() const {
     const std::size_t count = data_ ? ElementCount() : 0;
     const double n = count > 0 ? static_cast<double>(count) : 1.0;
     double sum = 0.0;
@@ -478,24 +422,21 @@ double Matrix::StdDev() const
     return std::sqrt(squares / n);
 }
 
-double Matrix::VectorSum() const
-{
+double Matrix::VectorSum() const {
     double sum = 0.0;
     for (int i = 0, n = data_ ? GetVectorLength() : 0; i < n; ++i)
         sum += data_[i];
     return sum;
 }
 
-double Matrix::VectorNorm() const
-{
+double Matrix::VectorNorm() const {
     double sum = 0.0;
     for (int i = 0, n = data_ ? GetVectorLength() : 0; i < n; ++i)
         sum += data_[i] * data_[i];
     return std::sqrt(sum);
 }
 
-double Matrix::VectorProduct() const
-{
+double Matrix::VectorProduct() const {
     const int n = data_ ? GetVectorLength() : 0;
     if (n <= 0)
         return 0.0;
@@ -505,11 +446,9 @@ double Matrix::VectorProduct() const
     return product;
 }
 
-void Matrix::Print(const wxString& title, bool fixed) const
-{
+void Matrix::Print(const wxString& title, bool fixed) const {
     std::printf("%s\n", static_cast<const char*>(title.utf8_str()));
-    for (int r = 0; r < rows_; ++r)
-    {
+    for (int r = 0; r < rows_; ++r) {
         for (int c = 0; c < cols_; ++c)
             std::printf(fixed ? "%.3f   " : "%e   ", *At(r, c));
         std::printf("\n");

@@ -11,8 +11,7 @@ class wxString;
 /// caller keeps alive. Element access never fails: an index outside the matrix
 /// lands on one scratch element shared by all matrices. Operations whose
 /// operands do not fit (shape mismatch, empty matrix, bad index) do nothing.
-class Matrix
-{
+class Matrix {
 public:
     Matrix() = default;
     Matrix(int rows, int cols);

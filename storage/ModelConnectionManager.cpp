@@ -29,8 +29,7 @@ bool SamePath(const wxString& a, const wxString& b) {
 // Keeps the store's current path for the span of a block.
 class ConfigPathScope {
 public:
-    ConfigPathScope(wxConfigBase* config, const wxString& path)
-        : config_(config), previous_(config->GetPath()) {
+    ConfigPathScope(wxConfigBase* config, const wxString& path) : config_(config), previous_(config->GetPath()) {
         config_->SetPath(path);
     }
     ~ConfigPathScope() { config_->SetPath(previous_); }
@@ -42,7 +41,7 @@ private:
     wxString previous_;
 };
 
-}  // namespace
+} // namespace
 
 ModelConnectionManager::ModelConnectionManager() : config_(nullptr), errorCode_(0) {}
 
@@ -54,11 +53,12 @@ ModelConnectionManager::~ModelConnectionManager() {
 // ---------------------------------------------------------------------------
 // Configuration and file history
 
-void ModelConnectionManager::SetConfig(wxConfigBase* config) { config_ = config; }
+void ModelConnectionManager::SetConfig(wxConfigBase* config) {
+    config_ = config;
+}
 
 wxString ModelConnectionManager::GetSettingsPath() {
-    return wxS("/") + wxString(ProductSettingsKeys::Version) + wxS("/") +
-           ProductSettingsKeys::SettingsGroup + wxS("/");
+    return wxS("/") + wxString(ProductSettingsKeys::Version) + wxS("/") + ProductSettingsKeys::SettingsGroup + wxS("/");
 }
 
 void ModelConnectionManager::LoadFileHistory(wxFileHistory& history) {
@@ -106,9 +106,8 @@ void ModelConnectionManager::RemoveFromHistory(wxFileHistory& history, const wxS
 wxString ModelConnectionManager::GetDefaultServer() const {
     if (!config_)
         return wxString();
-    return config_->Read(wxString(ProductSettingsKeys::SettingsGroup) + wxS("/") +
-                             ProductSettingsKeys::DefaultServerValue,
-                         wxString());
+    return config_->Read(
+        wxString(ProductSettingsKeys::SettingsGroup) + wxS("/") + ProductSettingsKeys::DefaultServerValue, wxString());
 }
 
 bool ModelConnectionManager::SetDefaultServer(const wxString& server) {
@@ -122,7 +121,9 @@ bool ModelConnectionManager::SetDefaultServer(const wxString& server) {
 // ---------------------------------------------------------------------------
 // Errors
 
-void ModelConnectionManager::ClearError() { SetError(ConnectionErrorNone); }
+void ModelConnectionManager::ClearError() {
+    SetError(ConnectionErrorNone);
+}
 
 void ModelConnectionManager::SetError(int code, const wxString& message) {
     errorCode_ = code;
@@ -132,52 +133,52 @@ void ModelConnectionManager::SetError(int code, const wxString& message) {
 wxString ModelConnectionManager::ErrorText(int code) const {
     wxString text;
     switch (code) {
-    case ConnectionErrorNameTooLong:
-        text = _("The specified model name is too long.");
-        break;
-    case ConnectionErrorNameExists:
-        text = _("A model connection by that name already exists.");
-        break;
-    case ConnectionErrorNameEmpty:
-        text = _("The model name is empty.");
-        break;
-    case ConnectionErrorCreateModelConnection:
-        text = _("Could not create the model ODBC connection.");
-        break;
-    case ConnectionErrorRemoveModelConnection:
-        text = _("Could not remove the model ODBC connection.");
-        break;
-    case ConnectionErrorCreateAdminConnection:
-        text = _("Could not create the administration ODBC connection.");
-        break;
-    case ConnectionErrorRemoveAdminConnection:
-        text = _("Could not remove the administration ODBC connection.");
-        break;
-    case ConnectionErrorCreateDatabase:
-        text = _("Could not create the model database.");
-        break;
-    case ConnectionErrorRemoveDatabase:
-        text = _("Could not remove the model database.");
-        break;
-    case ConnectionErrorCreateUser:
-        text = _("Could not create the model user.");
-        break;
-    case ConnectionErrorRemoveUser:
-        text = _("Could not remove the model user.");
-        break;
-    case ConnectionErrorOpenAdminConnection:
-        text = _("Could not open the administration connection.");
-        break;
-    case ConnectionErrorNoAdminConnection:
-        text = _("There is no administration connection opened, and an administration connection "
-                 "is required for this operation.");
-        break;
-    case ConnectionErrorInitializeModel:
-        text = _("The model data could not be initialized.  Ensure that administration privileges "
-                 "allow data to be written in the model.");
-        break;
-    default:
-        break;
+        case ConnectionErrorNameTooLong:
+            text = _("The specified model name is too long.");
+            break;
+        case ConnectionErrorNameExists:
+            text = _("A model connection by that name already exists.");
+            break;
+        case ConnectionErrorNameEmpty:
+            text = _("The model name is empty.");
+            break;
+        case ConnectionErrorCreateModelConnection:
+            text = _("Could not create the model ODBC connection.");
+            break;
+        case ConnectionErrorRemoveModelConnection:
+            text = _("Could not remove the model ODBC connection.");
+            break;
+        case ConnectionErrorCreateAdminConnection:
+            text = _("Could not create the administration ODBC connection.");
+            break;
+        case ConnectionErrorRemoveAdminConnection:
+            text = _("Could not remove the administration ODBC connection.");
+            break;
+        case ConnectionErrorCreateDatabase:
+            text = _("Could not create the model database.");
+            break;
+        case ConnectionErrorRemoveDatabase:
+            text = _("Could not remove the model database.");
+            break;
+        case ConnectionErrorCreateUser:
+            text = _("Could not create the model user.");
+            break;
+        case ConnectionErrorRemoveUser:
+            text = _("Could not remove the model user.");
+            break;
+        case ConnectionErrorOpenAdminConnection:
+            text = _("Could not open the administration connection.");
+            break;
+        case ConnectionErrorNoAdminConnection:
+            text = _("There is no administration connection opened, and an administration connection "
+                     "is required for this operation.");
+            break;
+        case ConnectionErrorInitializeModel:
+            text = _("The model data could not be initialized.  Ensure that administration privileges "
+                     "allow data to be written in the model.");
+            break;
+        default:
+            break;
     }
     if (!connectorMessage_.empty())
         text += _("  The error reported by the database connector is:\n\n") + connectorMessage_;
@@ -199,8 +200,7 @@ wxString ModelConnectionManager::DecodeConnectionName(const wxString& name, bool
     return provider.DecodeString(name);
 }
 
-bool ModelConnectionManager::ValidateModelName(const wxString& name, int kind, bool adminMode,
-                                               int* remaining) {
+bool ModelConnectionManager::ValidateModelName(const wxString& name, int kind, bool adminMode, int* remaining) {
     ClearError();
     provider_.SetCodingMode(adminMode);
     if (name.empty()) {
@@ -245,18 +245,26 @@ void ModelConnectionManager::GetModelNames(wxArrayString& list, const wxString& 
             list.RemoveAt(i);
 }
 
-wxString ModelConnectionManager::GetModelServer(const wxString& /*name*/) { return wxString(); }
+wxString ModelConnectionManager::GetModelServer(const wxString& /*name*/) {
+    return wxString();
+}
 
-wxString ModelConnectionManager::GetAdminUser(const wxString& /*name*/) { return wxString(); }
+wxString ModelConnectionManager::GetAdminUser(const wxString& /*name*/) {
+    return wxString();
+}
 
-wxString ModelConnectionManager::GetLoginUser() { return wxString(); }
+wxString ModelConnectionManager::GetLoginUser() {
+    return wxString();
+}
 
 void ModelConnectionManager::SetLoginUser(const wxString& /*user*/) {}
 
 // ---------------------------------------------------------------------------
 // Administration connection
 
-bool ModelConnectionManager::IsServerStore() { return provider_.GetDBMSKind() != DBMS_SQLITE; }
+bool ModelConnectionManager::IsServerStore() {
+    return provider_.GetDBMSKind() != DBMS_SQLITE;
+}
 
 bool ModelConnectionManager::AddDefaultAdminConnection(int kind, const wxString& server) {
     if (kind == 0 || server.empty())
@@ -268,8 +276,8 @@ bool ModelConnectionManager::AddDefaultAdminConnection(int kind, const wxString&
     return CreateAdminConnection(ProductSettingsKeys::DefaultConnectionValue, kind, server, wxString());
 }
 
-bool ModelConnectionManager::CreateAdminConnection(const wxString& name, int kind,
-                                                   const wxString& server, const wxString& extra) {
+bool ModelConnectionManager::CreateAdminConnection(const wxString& name, int kind, const wxString& server,
+                                                   const wxString& extra) {
     ClearError();
     provider_.SetCodingMode(true);
     const wxString encoded = provider_.EncodeString(name);
@@ -298,8 +306,7 @@ bool ModelConnectionManager::RemoveAdminConnection(const wxString& name) {
     return true;
 }
 
-bool ModelConnectionManager::OpenAdminConnection(const wxString& name, const wxString& user,
-                                                 const wxString& password) {
+bool ModelConnectionManager::OpenAdminConnection(const wxString& name, const wxString& user, const wxString& password) {
     if (!IsServerStore()) {
         SetError(ConnectionErrorOpenAdminConnection);
         return false;
@@ -322,13 +329,14 @@ void ModelConnectionManager::CloseAdminConnection() {
     adminDatabase_.Close();
 }
 
-bool ModelConnectionManager::IsAdminConnectionOpen() { return adminDatabase_.TestConnection(); }
+bool ModelConnectionManager::IsAdminConnectionOpen() {
+    return adminDatabase_.TestConnection();
+}
 
 // ---------------------------------------------------------------------------
 // Model connections
 
-bool ModelConnectionManager::CreateModelConnection(const wxString& modelName,
-                                                   const wxString& /*adminName*/) {
+bool ModelConnectionManager::CreateModelConnection(const wxString& modelName, const wxString& /*adminName*/) {
     ClearError();
     provider_.SetCodingMode(false);
     NullConnectionRecord record = provider_.CreateConnectionRecord(provider_.EncodeString(modelName));
@@ -375,8 +383,7 @@ bool ModelConnectionManager::SyncServerModels(wxArrayString& models, const wxStr
     return true;
 }
 
-void ModelConnectionManager::UpdateModelConnections(const wxArrayString& models,
-                                                    const wxString& serverName) {
+void ModelConnectionManager::UpdateModelConnections(const wxArrayString& models, const wxString& serverName) {
     wxArrayString existing;
     GetModelNames(existing, serverName);
     for (const wxString& name : existing)
@@ -462,8 +469,8 @@ bool ModelConnectionManager::DropModelUsers(const wxString& name) {
 bool ModelConnectionManager::RemoveModel(const wxString& name) {
     SQLiteConnection* admin = adminDatabase_.GetConnection();
     // PostgreSQL refuses to drop a login that still owns the database.
-    if (admin && admin->IsOpen() && admin->Dbms() == DBMS_POSTGRESQL &&
-        DropModelDatabase(name) && DropModelUsers(EncodeConnectionName(name, false)))
+    if (admin && admin->IsOpen() && admin->Dbms() == DBMS_POSTGRESQL && DropModelDatabase(name) &&
+        DropModelUsers(EncodeConnectionName(name, false)))
         return true;
     return DropModelUsers(EncodeConnectionName(name, false)) && DropModelDatabase(name);
 }
@@ -474,8 +481,7 @@ bool ModelConnectionManager::InitializeModel(const wxString& name, const wxStrin
     bool initialized = false;
     DBManager model;
     if (IsServerStore() && SetupUser(name, RoleModelOwner, weightingMode, nullptr) &&
-        model.OpenAs(name, name, MakeDatabaseKey(name, RoleModelOwner), RoleModelOwner) &&
-        model.CreateSchema()) {
+        model.OpenAs(name, name, MakeDatabaseKey(name, RoleModelOwner), RoleModelOwner) && model.CreateSchema()) {
         const SchemaTables& tables = model.GetTables();
         wxString storedForm;
         initialized = HashPassword(ownerPassword, storedForm) &&

@@ -83,8 +83,7 @@ public:
     void SetLoginUser(const wxString& user);
 
     bool AddDefaultAdminConnection(int kind, const wxString& server);
-    bool CreateAdminConnection(const wxString& name, int kind, const wxString& server,
-                               const wxString& extra);
+    bool CreateAdminConnection(const wxString& name, int kind, const wxString& server, const wxString& extra);
     bool RemoveAdminConnection(const wxString& name);
     bool OpenAdminConnection(const wxString& name, const wxString& user, const wxString& password);
     void CloseAdminConnection();
@@ -106,8 +105,8 @@ public:
     bool RemoveModel(const wxString& name);
     /// Prepares the owner login, creates the schema with its first decision
     /// maker and weighting mode, and prepares the other two logins.
-    bool InitializeModel(const wxString& name, const wxString& ownerName,
-                         const wxString& ownerPassword, int weightingMode);
+    bool InitializeModel(const wxString& name, const wxString& ownerName, const wxString& ownerPassword,
+                         int weightingMode);
 
 private:
     void ClearError();

@@ -8,8 +8,7 @@
 #include <wx/string.h>
 
 /// An item's 32-bit row id with its name.
-struct ModelItemID
-{
+struct ModelItemID {
     ModelItemID() = default;
     ModelItemID(int itemId, const wxString& itemName) : id(itemId), name(itemName) {}
 

@@ -11,9 +11,13 @@ const wchar_t* const kAdminPrefix = L"OVXADM";
 const size_t kPrefixLength = 6;
 const SQLSMALLINT kNameBufferChars = 1024;
 
-bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+bool Succeeded(SQLRETURN rc) {
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
 
-size_t UTF16Length(const wxString& text) { return ODBCToUTF16(text).size() - 1; }
+size_t UTF16Length(const wxString& text) {
+    return ODBCToUTF16(text).size() - 1;
+}
 
 bool IsAsciiAlnum(wxUniChar c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -90,7 +94,7 @@ const wchar_t* DriverKeyAlias(int kind, const wxString& key) {
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 
@@ -118,8 +122,7 @@ ODBCDriverList& ODBCDriverList::Get() {
 }
 
 bool ODBCDriverList::IsPreferredDriver(const wxString& current, const wxString& candidate) {
-    return candidate.Lower().Contains(wxS("unicode")) || candidate.length() < current.length() ||
-           current.empty();
+    return candidate.Lower().Contains(wxS("unicode")) || candidate.length() < current.length() || current.empty();
 }
 
 bool ODBCDriverList::SearchInstalledDrivers(SQLHENV henv, ODBCDriverInfo& info) {
@@ -133,9 +136,8 @@ bool ODBCDriverList::SearchInstalledDrivers(SQLHENV henv, ODBCDriverInfo& info) 
     SQLSMALLINT descriptionLength = 0;
     SQLSMALLINT attributesLength = 0;
     SQLUSMALLINT direction = SQL_FETCH_FIRST;
-    while (Succeeded(SQLDriversW(henv, direction, description.data(), kNameBufferChars,
-                                 &descriptionLength, attributes.data(), kNameBufferChars,
-                                 &attributesLength))) {
+    while (Succeeded(SQLDriversW(henv, direction, description.data(), kNameBufferChars, &descriptionLength,
+                                 attributes.data(), kNameBufferChars, &attributesLength))) {
         direction = SQL_FETCH_NEXT;
         const wxString candidate = ODBCFromUTF16(description.data(), kNameBufferChars);
         if (!candidate.Contains(info.dbmsName) || candidate.Contains(wxS("Microsoft")))
@@ -184,7 +186,9 @@ void ODBCDriverList::ListDrivers(SQLHENV henv, std::vector<std::unique_ptr<ODBCD
 
 // ---------------------------------------------------------------------------
 
-ODBCDataSource::ODBCDataSource(const wxString& dsn) { SetDsn(dsn); }
+ODBCDataSource::ODBCDataSource(const wxString& dsn) {
+    SetDsn(dsn);
+}
 
 bool ODBCDataSource::IsSafeValue(const wxString& text) {
     for (const wxUniChar c : text) {
@@ -224,7 +228,9 @@ bool ODBCDataSource::SetServer(const wxString& server) {
     return true;
 }
 
-wxString ODBCDataSource::GetServer() const { return server_; }
+wxString ODBCDataSource::GetServer() const {
+    return server_;
+}
 
 bool ODBCDataSource::SetDatabase(const wxString& database) {
     if (!IsSafeValue(database))
@@ -233,11 +239,17 @@ bool ODBCDataSource::SetDatabase(const wxString& database) {
     return true;
 }
 
-wxString ODBCDataSource::GetDatabase() const { return database_; }
+wxString ODBCDataSource::GetDatabase() const {
+    return database_;
+}
 
-void ODBCDataSource::SetDBMSKind(int kind) { kind_ = kind; }
+void ODBCDataSource::SetDBMSKind(int kind) {
+    kind_ = kind;
+}
 
-int ODBCDataSource::GetDBMSKind() const { return kind_; }
+int ODBCDataSource::GetDBMSKind() const {
+    return kind_;
+}
 
 // ---------------------------------------------------------------------------
 
@@ -245,11 +257,17 @@ ODBCDataSourceManager::ODBCDataSourceManager() = default;
 
 ODBCDataSourceManager::~ODBCDataSourceManager() = default;
 
-SQLHENV ODBCDataSourceManager::GetHenv() const { return environment_.GetHenv(); }
+SQLHENV ODBCDataSourceManager::GetHenv() const {
+    return environment_.GetHenv();
+}
 
-void ODBCDataSourceManager::SetAdminMode(bool adminMode) { adminMode_ = adminMode; }
+void ODBCDataSourceManager::SetAdminMode(bool adminMode) {
+    adminMode_ = adminMode;
+}
 
-bool ODBCDataSourceManager::IsAdminMode() const { return adminMode_; }
+bool ODBCDataSourceManager::IsAdminMode() const {
+    return adminMode_;
+}
 
 bool ODBCDataSourceManager::IsAdminDataSource(const wxString& name) const {
     return name.StartsWith(kAdminPrefix);
@@ -323,8 +341,7 @@ wxString ODBCDataSourceManager::BuildAttributes(const ODBCDataSource& ds) {
 bool ODBCDataSourceManager::ConfigDataSource(ODBCDataSource& ds, int request) {
     const wxString& dsn = ds.GetDsn();
     // The setters refuse unsafe values; this guards the object's defaults.
-    if (dsn.empty() || !ODBCDataSource::IsSafeValue(ds.GetServer()) ||
-        !ODBCDataSource::IsSafeValue(ds.GetDatabase()) ||
+    if (dsn.empty() || !ODBCDataSource::IsSafeValue(ds.GetServer()) || !ODBCDataSource::IsSafeValue(ds.GetDatabase()) ||
         !ODBCDataSource::IsSafeValue(ds.GetUserID()))
         return false;
     const wxString driver = ODBCDriverList::Get().GetDriverName(GetHenv(), ds.GetDBMSKind());
@@ -382,17 +399,15 @@ bool ODBCDataSourceManager::RemoveDataSource(const wxString& dsn) {
     return ConfigDataSource(ds, RemoveRequest);
 }
 
-bool ODBCDataSourceManager::FetchDataSource(SQLUSMALLINT direction, wxString& name,
-                                            wxString& description) {
+bool ODBCDataSourceManager::FetchDataSource(SQLUSMALLINT direction, wxString& name, wxString& description) {
     if (!GetHenv())
         return false;
     std::vector<SQLWCHAR> nameBuffer(kNameBufferChars + 1, 0);
     std::vector<SQLWCHAR> descriptionBuffer(kNameBufferChars + 1, 0);
     SQLSMALLINT nameLength = 0;
     SQLSMALLINT descriptionLength = 0;
-    if (!Succeeded(SQLDataSourcesW(GetHenv(), direction, nameBuffer.data(), kNameBufferChars,
-                                   &nameLength, descriptionBuffer.data(), kNameBufferChars,
-                                   &descriptionLength)))
+    if (!Succeeded(SQLDataSourcesW(GetHenv(), direction, nameBuffer.data(), kNameBufferChars, &nameLength,
+                                   descriptionBuffer.data(), kNameBufferChars, &descriptionLength)))
         return false;
     name = ODBCFromUTF16(nameBuffer.data(), kNameBufferChars);
     description = ODBCFromUTF16(descriptionBuffer.data(), kNameBufferChars);

@@ -29,8 +29,8 @@ wxString DBMSDisplayName(int kind);
 /// The driver chosen for one DBMS kind.
 struct ODBCDriverInfo {
     int kind = 0;
-    wxString driverName;  ///< the description under which the driver manager lists it
-    wxString dbmsName;    ///< the kind's Name in DBMSNames
+    wxString driverName; ///< the description under which the driver manager lists it
+    wxString dbmsName;   ///< the kind's Name in DBMSNames
 };
 
 /// Finds, for each DBMS kind, the installed ODBC driver to use, and keeps

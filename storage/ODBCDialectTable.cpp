@@ -7,8 +7,7 @@
 
 // The server back end and the SQLite store number the DBMS kinds alike.
 static_assert(int(DBMS_SQLITE) == ODBC_DBMS_NONE && int(DBMS_ORACLE) == ODBC_DBMS_ORACLE &&
-                  int(DBMS_SQLSERVER) == ODBC_DBMS_SQL_SERVER &&
-                  int(DBMS_MYSQL) == ODBC_DBMS_MYSQL &&
+                  int(DBMS_SQLSERVER) == ODBC_DBMS_SQL_SERVER && int(DBMS_MYSQL) == ODBC_DBMS_MYSQL &&
                   int(DBMS_POSTGRESQL) == ODBC_DBMS_POSTGRESQL,
               "DBMS kinds differ between the SQLite store and the ODBC kit");
 
@@ -33,13 +32,14 @@ wxString Fmt(const wxChar* format, const wxString& a, const wxString& b) {
     return wxString::Format(format, a, b);
 }
 
-}  // namespace
+} // namespace
 
-wxString BaseTableName(const wxString& name) { return wxS("T") + name; }
+wxString BaseTableName(const wxString& name) {
+    return wxS("T") + name;
+}
 
-ODBCDialectTable::ODBCDialectTable(ODBCConnection* db, const wxString& tableName,
-                                   unsigned numColumns, const wxString& queryTableName,
-                                   bool queryOnly)
+ODBCDialectTable::ODBCDialectTable(ODBCConnection* db, const wxString& tableName, unsigned numColumns,
+                                   const wxString& queryTableName, bool queryOnly)
     : ODBCTable(db, tableName, numColumns, queryTableName, queryOnly) {
     ++g_liveTables;
     ++Tables()[db].tables;
@@ -58,11 +58,17 @@ LastInsertIDTable* ODBCDialectTable::GetLastInsertIDReader(ODBCConnection* db) {
     return it == Tables().end() ? nullptr : it->second.reader.get();
 }
 
-unsigned ODBCDialectTable::GetLiveCount() { return g_liveTables; }
+unsigned ODBCDialectTable::GetLiveCount() {
+    return g_liveTables;
+}
 
-int ODBCDialectTable::GetDBMSKind() { return GetDb() ? GetDb()->Dbms() : ODBC_DBMS_NONE; }
+int ODBCDialectTable::GetDBMSKind() {
+    return GetDb() ? GetDb()->Dbms() : ODBC_DBMS_NONE;
+}
 
-wxString ODBCDialectTable::GetBaseTableName() const { return BaseTableName(GetTableName()); }
+wxString ODBCDialectTable::GetBaseTableName() const {
+    return BaseTableName(GetTableName());
+}
 
 void ODBCDialectTable::DefineGeneratedKey(const wxString& column, SQLINTEGER* keyBuffer) {
     sequenceName_ = GetTableName() + wxS("_") + column + wxS("_seq");
@@ -70,13 +76,17 @@ void ODBCDialectTable::DefineGeneratedKey(const wxString& column, SQLINTEGER* ke
     keyBuffer_ = keyBuffer;
 }
 
-bool ODBCDialectTable::UsesSequence() { return GetDBMSKind() == ODBC_DBMS_ORACLE; }
+bool ODBCDialectTable::UsesSequence() {
+    return GetDBMSKind() == ODBC_DBMS_ORACLE;
+}
 
 wxString ODBCDialectTable::NextValueExpression() {
     return UsesSequence() ? sequenceName_ + wxS(".NextVal") : wxString();
 }
 
-wxString ODBCDialectTable::GetSequenceName() { return sequenceName_; }
+wxString ODBCDialectTable::GetSequenceName() {
+    return sequenceName_;
+}
 
 bool ODBCDialectTable::CreateSequence() {
     if (!UsesSequence() || !ODBCIsPlainIdentifier(sequenceName_))
@@ -105,26 +115,23 @@ bool ODBCDialectTable::MakeKeyAutoIncrement() {
     const wxString& table = GetTableName();
     bool ok = false;
     switch (dbms) {
-    case ODBC_DBMS_ORACLE:
-        ok = MakeUnique(keyColumn_);
-        break;
-    case ODBC_DBMS_SQL_SERVER:
-        // The key column is dropped and added again as an identity, which
-        // numbers the rows afresh and breaks every reference to them: only
-        // an empty table may be converted.
-        ok = TableIsEmpty() &&
-             db->ExecSql(Fmt(wxS("ALTER TABLE %s DROP CONSTRAINT %s_PIDX"), table, table)) &&
-             db->ExecSql(Fmt(wxS("ALTER TABLE %s DROP COLUMN %s"), table, keyColumn_)) &&
-             db->ExecSql(Fmt(wxS("ALTER TABLE %s ADD %s INT PRIMARY KEY IDENTITY"), table,
-                             keyColumn_));
-        break;
-    case ODBC_DBMS_MYSQL:
-        ok = db->ExecSql(
-            Fmt(wxS("ALTER TABLE %s MODIFY %s INT NOT NULL AUTO_INCREMENT"), table, keyColumn_));
-        break;
-    default:
-        // PostgreSQL generates its keys through "serial" columns.
-        return false;
+        case ODBC_DBMS_ORACLE:
+            ok = MakeUnique(keyColumn_);
+            break;
+        case ODBC_DBMS_SQL_SERVER:
+            // The key column is dropped and added again as an identity, which
+            // numbers the rows afresh and breaks every reference to them: only
+            // an empty table may be converted.
+            ok = TableIsEmpty() && db->ExecSql(Fmt(wxS("ALTER TABLE %s DROP CONSTRAINT %s_PIDX"), table, table)) &&
+                 db->ExecSql(Fmt(wxS("ALTER TABLE %s DROP COLUMN %s"), table, keyColumn_)) &&
+                 db->ExecSql(Fmt(wxS("ALTER TABLE %s ADD %s INT PRIMARY KEY IDENTITY"), table, keyColumn_));
+            break;
+        case ODBC_DBMS_MYSQL:
+            ok = db->ExecSql(Fmt(wxS("ALTER TABLE %s MODIFY %s INT NOT NULL AUTO_INCREMENT"), table, keyColumn_));
+            break;
+        default:
+            // PostgreSQL generates its keys through "serial" columns.
+            return false;
     }
     db->CommitTrans();
     return ok;
@@ -137,21 +144,21 @@ bool ODBCDialectTable::SetNotNull(const wxString& column) {
     const wxString& table = GetTableName();
     wxString statement;
     switch (dbms) {
-    case ODBC_DBMS_ORACLE:
-        statement = wxString::Format(wxS("ALTER TABLE %s MODIFY (%s CONSTRAINT %s_%s_notnull NOT NULL)"),
-                                     table, column, table, column);
-        break;
-    case ODBC_DBMS_SQL_SERVER:
-        statement = Fmt(wxS("ALTER TABLE %s ALTER COLUMN %s INT NOT NULL"), table, column);
-        break;
-    case ODBC_DBMS_MYSQL:
-        statement = Fmt(wxS("ALTER TABLE %s MODIFY %s INT NOT NULL"), table, column);
-        break;
-    case ODBC_DBMS_POSTGRESQL:
-        statement = Fmt(wxS("ALTER TABLE %s ALTER %s SET NOT NULL"), table, column);
-        break;
-    default:
-        return false;
+        case ODBC_DBMS_ORACLE:
+            statement = wxString::Format(wxS("ALTER TABLE %s MODIFY (%s CONSTRAINT %s_%s_notnull NOT NULL)"), table,
+                                         column, table, column);
+            break;
+        case ODBC_DBMS_SQL_SERVER:
+            statement = Fmt(wxS("ALTER TABLE %s ALTER COLUMN %s INT NOT NULL"), table, column);
+            break;
+        case ODBC_DBMS_MYSQL:
+            statement = Fmt(wxS("ALTER TABLE %s MODIFY %s INT NOT NULL"), table, column);
+            break;
+        case ODBC_DBMS_POSTGRESQL:
+            statement = Fmt(wxS("ALTER TABLE %s ALTER %s SET NOT NULL"), table, column);
+            break;
+        default:
+            return false;
     }
     return GetDb()->ExecSql(statement);
 }
@@ -163,18 +170,18 @@ bool ODBCDialectTable::MakeUnique(const wxString& column) {
     const wxString& table = GetTableName();
     wxString statement;
     switch (dbms) {
-    case ODBC_DBMS_ORACLE:
-    case ODBC_DBMS_SQL_SERVER:
-    case ODBC_DBMS_POSTGRESQL:
-        statement = wxString::Format(wxS("ALTER TABLE %s ADD CONSTRAINT %s_unique_%s UNIQUE (%s)"),
-                                     table, table, column, column);
-        break;
-    case ODBC_DBMS_MYSQL:
-        statement = wxString::Format(wxS("ALTER TABLE %s MODIFY %s %s UNIQUE"), table, column,
-                                     wxString::Format(wxS("varchar(%d)"), 60));
-        break;
-    default:
-        return false;
+        case ODBC_DBMS_ORACLE:
+        case ODBC_DBMS_SQL_SERVER:
+        case ODBC_DBMS_POSTGRESQL:
+            statement = wxString::Format(wxS("ALTER TABLE %s ADD CONSTRAINT %s_unique_%s UNIQUE (%s)"), table, table,
+                                         column, column);
+            break;
+        case ODBC_DBMS_MYSQL:
+            statement = wxString::Format(wxS("ALTER TABLE %s MODIFY %s %s UNIQUE"), table, column,
+                                         wxString::Format(wxS("varchar(%d)"), 60));
+            break;
+        default:
+            return false;
     }
     return GetDb()->ExecSql(statement);
 }
@@ -205,8 +212,8 @@ int ODBCDialectTable::Insert() {
     if (db && UsesSequence() && keyBuffer_) {
         *keyBuffer_ = -1;
         SQLINTEGER key = -1;
-        if (!db->ExecSql(wxS("SELECT ") + NextValueExpression() + wxS(" FROM DUAL")) ||
-            !db->GetNext() || !db->GetData(1, SQL_C_SLONG, &key, sizeof(key)))
+        if (!db->ExecSql(wxS("SELECT ") + NextValueExpression() + wxS(" FROM DUAL")) || !db->GetNext() ||
+            !db->GetData(1, SQL_C_SLONG, &key, sizeof(key)))
             return 0;
         *keyBuffer_ = key;
         keyValue_ = key;
@@ -234,18 +241,18 @@ bool ODBCDialectTable::RenameTable(const wxString& newName) {
     const wxString& table = GetTableName();
     wxString statement;
     switch (db->Dbms()) {
-    case ODBC_DBMS_ORACLE:
-    case ODBC_DBMS_POSTGRESQL:
-        statement = Fmt(wxS("ALTER TABLE %s RENAME TO %s"), table, newName);
-        break;
-    case ODBC_DBMS_SQL_SERVER:
-        statement = Fmt(wxS("sp_rename '%s', '%s'"), table, newName);
-        break;
-    case ODBC_DBMS_MYSQL:
-        statement = Fmt(wxS("RENAME TABLE %s TO %s"), table, newName);
-        break;
-    default:
-        return false;
+        case ODBC_DBMS_ORACLE:
+        case ODBC_DBMS_POSTGRESQL:
+            statement = Fmt(wxS("ALTER TABLE %s RENAME TO %s"), table, newName);
+            break;
+        case ODBC_DBMS_SQL_SERVER:
+            statement = Fmt(wxS("sp_rename '%s', '%s'"), table, newName);
+            break;
+        case ODBC_DBMS_MYSQL:
+            statement = Fmt(wxS("RENAME TABLE %s TO %s"), table, newName);
+            break;
+        default:
+            return false;
     }
     db->CommitTrans();
     const bool ok = db->ExecSql(statement) || db->GetStatus() == ODBC_STATUS_GENERAL_WARNING;
@@ -256,8 +263,7 @@ bool ODBCDialectTable::RenameTable(const wxString& newName) {
 bool ODBCDialectTable::ConvertToFilteredView(const wxString& condition) {
     if (!GetDb() || condition.empty())
         return false;
-    return RenameTable(GetBaseTableName()) &&
-           CreateViewOnBaseTable(GetDb(), GetTableName(), condition);
+    return RenameTable(GetBaseTableName()) && CreateViewOnBaseTable(GetDb(), GetTableName(), condition);
 }
 
 void ODBCDialectTable::PrepareCursor() {
@@ -313,12 +319,13 @@ bool ODBCDialectTable::GetNext() {
     return fetched;
 }
 
-unsigned long ODBCDialectTable::Count(const wxString& args) { return ODBCTable::Count(args); }
+unsigned long ODBCDialectTable::Count(const wxString& args) {
+    return ODBCTable::Count(args);
+}
 
 LastInsertIDTable::LastInsertIDTable(ODBCConnection* db)
     : ODBCTable(db, wxS("LastInsertID"), 1, wxS("LastInsertID"), true) {
-    SetColDefs(0, wxS("ID"), ODBC_DATA_INTEGER, &id_, SQL_C_SLONG, sizeof(id_), false, false,
-               false, true);
+    SetColDefs(0, wxS("ID"), ODBC_DATA_INTEGER, &id_, SQL_C_SLONG, sizeof(id_), false, false, false, true);
     Open(false);
 }
 
@@ -328,16 +335,16 @@ int LastInsertIDTable::Read(const wxString& /*table*/) {
         return -1;
     wxString statement;
     switch (db->Dbms()) {
-    case ODBC_DBMS_SQL_SERVER:
-        // The session's own last identity; IDENT_CURRENT would answer the
-        // table's last key of any session.
-        statement = wxS("SELECT @@IDENTITY;");
-        break;
-    case ODBC_DBMS_MYSQL:
-        statement = wxS("SELECT LAST_INSERT_ID();");
-        break;
-    default:
-        return -1;
+        case ODBC_DBMS_SQL_SERVER:
+            // The session's own last identity; IDENT_CURRENT would answer the
+            // table's last key of any session.
+            statement = wxS("SELECT @@IDENTITY;");
+            break;
+        case ODBC_DBMS_MYSQL:
+            statement = wxS("SELECT LAST_INSERT_ID();");
+            break;
+        default:
+            return -1;
     }
     id_ = -1;
     if (!QueryBySqlStmt(statement) || !GetNext())
@@ -354,12 +361,10 @@ bool ExecSqlTolerant(ODBCConnection* db, const wxString& statement, bool commitF
     return db->ExecSql(statement) || db->GetStatus() == ODBC_STATUS_GENERAL_WARNING;
 }
 
-bool CreateViewOnBaseTable(ODBCConnection* db, const wxString& viewName,
-                           const wxString& condition) {
+bool CreateViewOnBaseTable(ODBCConnection* db, const wxString& viewName, const wxString& condition) {
     if (!db || viewName.empty() || condition.empty())
         return false;
-    const wxString select =
-        wxS("SELECT * FROM ") + BaseTableName(viewName) + wxS(" WHERE ") + condition;
+    const wxString select = wxS("SELECT * FROM ") + BaseTableName(viewName) + wxS(" WHERE ") + condition;
     const bool created = db->CreateView(viewName, select);
     db->CommitTrans();
     return created;
@@ -369,8 +374,7 @@ bool DropBaseTableColumn(ODBCConnection* db, const wxString& table, const wxStri
     if (!db || !ODBCIsPlainIdentifier(table) || !ODBCIsPlainIdentifier(column))
         return false;
     db->CommitTrans();
-    const bool ok = db->ExecSql(wxS("ALTER TABLE ") + BaseTableName(table) + wxS(" DROP COLUMN ") +
-                                column) ||
+    const bool ok = db->ExecSql(wxS("ALTER TABLE ") + BaseTableName(table) + wxS(" DROP COLUMN ") + column) ||
                     db->GetStatus() == ODBC_STATUS_GENERAL_WARNING;
     db->CommitTrans();
     return ok;

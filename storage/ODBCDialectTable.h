@@ -90,8 +90,7 @@ wxString BaseTableName(const wxString& name);
 bool ExecSqlTolerant(ODBCConnection* db, const wxString& statement, bool commitFirst);
 
 /// A view of that name over the base table "T" + name with the condition.
-bool CreateViewOnBaseTable(ODBCConnection* db, const wxString& viewName,
-                           const wxString& condition);
+bool CreateViewOnBaseTable(ODBCConnection* db, const wxString& viewName, const wxString& condition);
 
 /// Drops a column of the base table "T" + table.
 bool DropBaseTableColumn(ODBCConnection* db, const wxString& table, const wxString& column);

@@ -21,11 +21,10 @@ const wchar_t* const OperationWords[] = {L"add", L"delete", L"edit", L"read"};
 // Alternatives, criteria, reference ratings and decision makers belong to
 // every decision maker at once.
 bool IsSharedKind(int kind) {
-    return kind == KindAlternative || kind == KindCriterion || kind == KindReferenceRating ||
-           kind == KindDecisionMaker;
+    return kind == KindAlternative || kind == KindCriterion || kind == KindReferenceRating || kind == KindDecisionMaker;
 }
 
-}  // namespace
+} // namespace
 
 bool IsMeasurementKind(int kind) {
     return kind >= KindRating && kind <= KindDMWeighting;
@@ -46,22 +45,22 @@ bool PermissionChecker::CheckPermission(int operation, int kind) {
 
 bool PermissionChecker::IsPermitted(int role, int operation, int kind) {
     switch (role) {
-    case RoleReadOnly:
-        return operation == OperationRead && IsItemKind(kind);
-    case RoleDecisionMaker:
-        if (kind == KindRating)
-            return true;
-        if (kind == KindWeighting && weightingMode_ == WeightingModeEditWeightings)
-            return true;
-        if (kind == KindDMWeighting && weightingMode_ == WeightingModePerCriterion)
-            return true;
-        return operation == OperationRead && IsItemKind(kind);
-    case RoleModelOwner:
-        if (IsSharedKind(kind) && operation != OperationRead && !HasExclusiveAccess())
+        case RoleReadOnly:
+            return operation == OperationRead && IsItemKind(kind);
+        case RoleDecisionMaker:
+            if (kind == KindRating)
+                return true;
+            if (kind == KindWeighting && weightingMode_ == WeightingModeEditWeightings)
+                return true;
+            if (kind == KindDMWeighting && weightingMode_ == WeightingModePerCriterion)
+                return true;
+            return operation == OperationRead && IsItemKind(kind);
+        case RoleModelOwner:
+            if (IsSharedKind(kind) && operation != OperationRead && !HasExclusiveAccess())
+                return false;
+            return IsItemKind(kind);
+        default:
             return false;
-        return IsItemKind(kind);
-    default:
-        return false;
     }
 }
 
@@ -70,8 +69,8 @@ wxString PermissionChecker::GetErrorText() const {
     const bool namedOperation = lastOperation_ >= OperationAdd && lastOperation_ <= OperationRead;
     if (!namedKind || !namedOperation)
         return wxS("You are not permitted to perform this operation.");
-    return wxString(wxS("Permission error while attempting to ")) + OperationWords[lastOperation_] +
-           wxS(" ") + ItemTypeNames::ItemKindPluralNames[lastItemKind_] + wxS(".");
+    return wxString(wxS("Permission error while attempting to ")) + OperationWords[lastOperation_] + wxS(" ") +
+           ItemTypeNames::ItemKindPluralNames[lastItemKind_] + wxS(".");
 }
 
 bool PermissionChecker::RequestExclusiveAccess() {

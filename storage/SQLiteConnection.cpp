@@ -11,26 +11,22 @@
 namespace {
 
 // Wide characters a text buffer of `bytes` bytes really holds.
-size_t TextBufferBytes(int bytes)
-{
+size_t TextBufferBytes(int bytes) {
     return static_cast<size_t>(TextBufferChars(bytes)) * sizeof(wchar_t);
 }
 
-void ZeroFill(void* buffer, int size, ColumnCType cType)
-{
+void ZeroFill(void* buffer, int size, ColumnCType cType) {
     if (!buffer || size <= 0)
         return;
     std::memset(buffer, 0, cType == COLUMN_CTYPE_TEXT ? TextBufferBytes(size) : static_cast<size_t>(size));
 }
 
-bool IsIntegerCType(ColumnCType cType)
-{
+bool IsIntegerCType(ColumnCType cType) {
     return cType == COLUMN_CTYPE_REF || cType == COLUMN_CTYPE_KEY || cType == COLUMN_CTYPE_INTEGER ||
            cType == COLUMN_CTYPE_FLAG;
 }
 
-bool StorageClassFits(int storageClass, ColumnCType cType)
-{
+bool StorageClassFits(int storageClass, ColumnCType cType) {
     if (storageClass == WXSQLITE_NULL)
         return true;
     if (cType == COLUMN_CTYPE_TEXT)
@@ -42,17 +38,15 @@ bool StorageClassFits(int storageClass, ColumnCType cType)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 SQLiteConnection::SQLiteConnection(void* /*environment*/)
-    : database_(new wxSQLite3Database), ownResultSet_(new wxSQLite3ResultSet)
-{
+    : database_(new wxSQLite3Database), ownResultSet_(new wxSQLite3ResultSet) {
     resultSets_.reserve(16);
     resultSets_.push_back(ownResultSet_);
 }
 
-SQLiteConnection::~SQLiteConnection()
-{
+SQLiteConnection::~SQLiteConnection() {
     FinishAllResultSets();
     try {
         if (database_->IsOpen())
@@ -64,9 +58,8 @@ SQLiteConnection::~SQLiteConnection()
     delete database_;
 }
 
-bool SQLiteConnection::Open(const wxString& dataSource, const wxString& /*databaseName*/,
-                            const wxString& /*password*/, bool /*failOnUnsupportedTypes*/)
-{
+bool SQLiteConnection::Open(const wxString& dataSource, const wxString& /*databaseName*/, const wxString& /*password*/,
+                            bool /*failOnUnsupportedTypes*/) {
     FinishAllResultSets();
     try {
         if (database_->IsOpen())
@@ -82,8 +75,7 @@ bool SQLiteConnection::Open(const wxString& dataSource, const wxString& /*databa
     return database_->IsOpen();
 }
 
-void SQLiteConnection::Close()
-{
+void SQLiteConnection::Close() {
     FinishAllResultSets();
     try {
         if (database_->IsOpen())
@@ -92,18 +84,15 @@ void SQLiteConnection::Close()
     }
 }
 
-bool SQLiteConnection::ExecSql(const wxString& statement)
-{
+bool SQLiteConnection::ExecSql(const wxString& statement) {
     return QueryInto(*ownResultSet_, statement);
 }
 
-bool SQLiteConnection::ExecSqlUnlogged(const wxString& statement)
-{
+bool SQLiteConnection::ExecSqlUnlogged(const wxString& statement) {
     return ExecSql(statement);
 }
 
-bool SQLiteConnection::CommitTrans()
-{
+bool SQLiteConnection::CommitTrans() {
     FinishAllResultSets();
     try {
         if (database_->IsOpen())
@@ -114,38 +103,33 @@ bool SQLiteConnection::CommitTrans()
     return true;
 }
 
-bool SQLiteConnection::GetData(int column, ColumnCType cType, void* buffer, int bufferSize, long* length)
-{
+bool SQLiteConnection::GetData(int column, ColumnCType cType, void* buffer, int bufferSize, long* length) {
     if (length)
         *length = bufferSize;
     return ReadColumn(column - 1, buffer, bufferSize, cType, *ownResultSet_);
 }
 
-bool SQLiteConnection::GetNext()
-{
+bool SQLiteConnection::GetNext() {
     return NextRow(ownResultSet_);
 }
 
-DBMSKind SQLiteConnection::Dbms()
-{
+DBMSKind SQLiteConnection::Dbms() {
     return DBMS_SQLITE;
 }
 
-bool SQLiteConnection::IsOpen()
-{
+bool SQLiteConnection::IsOpen() {
     return database_->IsOpen();
 }
 
-CatalogInfo* SQLiteConnection::GetCatalog()
-{
+CatalogInfo* SQLiteConnection::GetCatalog() {
     FinishResultSet(ownResultSet_);
     auto* info = new CatalogInfo;
-    info->tableCount = static_cast<std::int32_t>(Scalar(wxS("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'")));
+    info->tableCount =
+        static_cast<std::int32_t>(Scalar(wxS("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'")));
     return info;
 }
 
-bool SQLiteConnection::TableExists(const wxString& tableName, const wxString& /*userName*/, const wxString& /*path*/)
-{
+bool SQLiteConnection::TableExists(const wxString& tableName, const wxString& /*userName*/, const wxString& /*path*/) {
     FinishResultSet(ownResultSet_);
     // The wrapper's own test compares with LIKE, which ignores case; table
     // names of a model are compared exactly.
@@ -165,18 +149,15 @@ bool SQLiteConnection::TableExists(const wxString& tableName, const wxString& /*
     }
 }
 
-bool SQLiteConnection::SetSqlLogging(bool /*on*/, const wxString& /*logFile*/, bool /*append*/)
-{
+bool SQLiteConnection::SetSqlLogging(bool /*on*/, const wxString& /*logFile*/, bool /*append*/) {
     return false;
 }
 
-wxSQLite3Database* SQLiteConnection::GetDatabase()
-{
+wxSQLite3Database* SQLiteConnection::GetDatabase() {
     return database_;
 }
 
-bool SQLiteConnection::FinishResultSet(wxSQLite3ResultSet* resultSet)
-{
+bool SQLiteConnection::FinishResultSet(wxSQLite3ResultSet* resultSet) {
     if (!resultSet)
         return false;
     while (NextRow(resultSet)) {
@@ -189,27 +170,23 @@ bool SQLiteConnection::FinishResultSet(wxSQLite3ResultSet* resultSet)
     return true;
 }
 
-void SQLiteConnection::FinishAllResultSets()
-{
+void SQLiteConnection::FinishAllResultSets() {
     for (wxSQLite3ResultSet* resultSet : resultSets_)
         FinishResultSet(resultSet);
 }
 
-void SQLiteConnection::RegisterResultSet(wxSQLite3ResultSet* resultSet)
-{
+void SQLiteConnection::RegisterResultSet(wxSQLite3ResultSet* resultSet) {
     if (resultSet)
         resultSets_.push_back(resultSet);
 }
 
-void SQLiteConnection::UnregisterResultSet(wxSQLite3ResultSet* resultSet)
-{
+void SQLiteConnection::UnregisterResultSet(wxSQLite3ResultSet* resultSet) {
     const auto it = std::find(resultSets_.begin(), resultSets_.end(), resultSet);
     if (it != resultSets_.end())
         resultSets_.erase(it);
 }
 
-bool SQLiteConnection::NextRow(wxSQLite3ResultSet* resultSet)
-{
+bool SQLiteConnection::NextRow(wxSQLite3ResultSet* resultSet) {
     if (!resultSet)
         return false;
     try {
@@ -221,8 +198,7 @@ bool SQLiteConnection::NextRow(wxSQLite3ResultSet* resultSet)
     }
 }
 
-bool SQLiteConnection::ReadColumn(int index, void* buffer, int size, ColumnCType cType, wxSQLite3ResultSet& resultSet)
-{
+bool SQLiteConnection::ReadColumn(int index, void* buffer, int size, ColumnCType cType, wxSQLite3ResultSet& resultSet) {
     try {
         const int columns = resultSet.IsOk() ? resultSet.GetColumnCount() : 0;
         if (!buffer || index < 0 || index >= columns) {
@@ -249,11 +225,20 @@ bool SQLiteConnection::ReadColumn(int index, void* buffer, int size, ColumnCType
             const wxLongLong value = isNull ? wxLongLong(0) : resultSet.GetInt64(index);
             const auto narrow = static_cast<std::int32_t>(value.GetValue());
             switch (size) {
-            case 1: *static_cast<std::int8_t*>(buffer) = static_cast<std::int8_t>(narrow); break;
-            case 2: *static_cast<std::int16_t*>(buffer) = static_cast<std::int16_t>(narrow); break;
-            case 4: *static_cast<std::int32_t*>(buffer) = narrow; break;
-            case 8: *static_cast<std::int64_t*>(buffer) = value.GetValue(); break;
-            default: break;
+                case 1:
+                    *static_cast<std::int8_t*>(buffer) = static_cast<std::int8_t>(narrow);
+                    break;
+                case 2:
+                    *static_cast<std::int16_t*>(buffer) = static_cast<std::int16_t>(narrow);
+                    break;
+                case 4:
+                    *static_cast<std::int32_t*>(buffer) = narrow;
+                    break;
+                case 8:
+                    *static_cast<std::int64_t*>(buffer) = value.GetValue();
+                    break;
+                default:
+                    break;
             }
         } else if (cType == COLUMN_CTYPE_FLOAT) {
             *static_cast<float*>(buffer) = static_cast<float>(isNull ? 0.0 : resultSet.GetDouble(index));
@@ -267,8 +252,7 @@ bool SQLiteConnection::ReadColumn(int index, void* buffer, int size, ColumnCType
     }
 }
 
-bool SQLiteConnection::QueryInto(wxSQLite3ResultSet& resultSet, const wxString& sql)
-{
+bool SQLiteConnection::QueryInto(wxSQLite3ResultSet& resultSet, const wxString& sql) {
     FinishResultSet(&resultSet);
     try {
         resultSet = database_->ExecuteQuery(sql);
@@ -279,8 +263,7 @@ bool SQLiteConnection::QueryInto(wxSQLite3ResultSet& resultSet, const wxString& 
     }
 }
 
-long long SQLiteConnection::Scalar(const wxString& sql)
-{
+long long SQLiteConnection::Scalar(const wxString& sql) {
     try {
         if (!database_->IsOpen())
             return 0;

@@ -10,13 +10,7 @@ class wxSQLite3Database;
 class wxSQLite3ResultSet;
 
 /// The DBMS kinds as the whole database layer numbers them.
-enum DBMSKind {
-    DBMS_SQLITE = 0,
-    DBMS_ORACLE = 1,
-    DBMS_SQLSERVER = 4,
-    DBMS_MYSQL = 5,
-    DBMS_POSTGRESQL = 6
-};
+enum DBMSKind { DBMS_SQLITE = 0, DBMS_ORACLE = 1, DBMS_SQLSERVER = 4, DBMS_MYSQL = 5, DBMS_POSTGRESQL = 6 };
 
 /// The C type of a caller's buffer, as GetData and the table layer read it.
 enum ColumnCType : std::int16_t {
@@ -31,12 +25,16 @@ enum ColumnCType : std::int16_t {
 
 /// Size in bytes that a text column of `chars` characters declares: the SQL
 /// width unit of the layer is two bytes a character.
-constexpr int TextColumnBytes(int chars) { return chars * 2; }
+constexpr int TextColumnBytes(int chars) {
+    return chars * 2;
+}
 
 /// Wide characters a buffer for a text column of `bytes` bytes must hold:
 /// bytes / 2 characters and the terminator (wchar_t is 4 bytes here, so the
 /// byte count is never the allocation size).
-constexpr int TextBufferChars(int bytes) { return bytes / 2 + 1; }
+constexpr int TextBufferChars(int bytes) {
+    return bytes / 2 + 1;
+}
 
 struct CatalogTableInfo;
 

@@ -16,42 +16,35 @@ const wxString kWeightRulerCondition = wxS("((DMOwnerID IN (SELECT ID FROM Decis
 
 // Column definitions in the notation of the schema: K key, U updatable,
 // N insertable; a generated key is neither updatable nor insertable.
-void GeneratedKey(DBTable& t, int index, std::int32_t* buffer)
-{
+void GeneratedKey(DBTable& t, int index, std::int32_t* buffer) {
     t.SetColDefs(index, wxS("ID"), COLUMN_KIND_INTEGER, buffer, COLUMN_CTYPE_KEY, sizeof(*buffer), true, false,
                  t.UsesSequence());
 }
 
-void KeyInteger(DBTable& t, int index, const wxString& name, std::int32_t* buffer)
-{
+void KeyInteger(DBTable& t, int index, const wxString& name, std::int32_t* buffer) {
     t.SetColDefs(index, name, COLUMN_KIND_INTEGER, buffer, COLUMN_CTYPE_KEY, sizeof(*buffer), true, true, true);
 }
 
-void Integer(DBTable& t, int index, const wxString& name, std::int32_t* buffer, ColumnCType cType)
-{
+void Integer(DBTable& t, int index, const wxString& name, std::int32_t* buffer, ColumnCType cType) {
     t.SetColDefs(index, name, COLUMN_KIND_INTEGER, buffer, cType, sizeof(*buffer), false, true, true);
 }
 
-void Flag(DBTable& t, int index, const wxString& name, std::int16_t* buffer)
-{
+void Flag(DBTable& t, int index, const wxString& name, std::int16_t* buffer) {
     t.SetColDefs(index, name, COLUMN_KIND_INTEGER, buffer, COLUMN_CTYPE_FLAG, sizeof(*buffer), false, true, true);
 }
 
-void Double(DBTable& t, int index, const wxString& name, double* buffer)
-{
+void Double(DBTable& t, int index, const wxString& name, double* buffer) {
     t.SetColDefs(index, name, COLUMN_KIND_FLOAT, buffer, COLUMN_CTYPE_DOUBLE, sizeof(*buffer), false, true, true);
 }
 
-void Text(DBTable& t, int index, const wxString& name, wchar_t* buffer, int bytes)
-{
+void Text(DBTable& t, int index, const wxString& name, wchar_t* buffer, int bytes) {
     t.SetColDefs(index, name, COLUMN_KIND_TEXT, buffer, COLUMN_CTYPE_TEXT, bytes, false, true, true);
 }
 
 // Creates a missing table with its constraints. Each constraint recreates the
 // table, which is still empty at this point.
 void CreateIfMissing(DBTable& t, bool generatedKey, std::initializer_list<const wchar_t*> unique,
-                     std::initializer_list<const wchar_t*> notNull, const wxString& rowCondition)
-{
+                     std::initializer_list<const wchar_t*> notNull, const wxString& rowCondition) {
     if (!t.GetConnection() || t.Open(false, true))
         return;
     t.CreateTable(false);
@@ -67,28 +60,23 @@ void CreateIfMissing(DBTable& t, bool generatedKey, std::initializer_list<const 
 }
 
 // "%g" in the C locale: the schema version as the file stores it ("1.3").
-wxString FormatVersion(double version)
-{
+wxString FormatVersion(double version) {
     char text[64];
-    const std::to_chars_result r =
-        std::to_chars(text, text + sizeof(text), version, std::chars_format::general, 6);
+    const std::to_chars_result r = std::to_chars(text, text + sizeof(text), version, std::chars_format::general, 6);
     return r.ec == std::errc() ? wxString::FromAscii(text, static_cast<size_t>(r.ptr - text)) : wxString();
 }
 
-wxString RulerCondition(const wxString& pattern, SQLiteConnection* connection)
-{
+wxString RulerCondition(const wxString& pattern, SQLiteConnection* connection) {
     wxString condition = pattern;
     condition.Replace(wxS("%s"), TypeBitCondition(connection, wxS("Type")));
     return condition;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 
-AlternativeTable::AlternativeTable(SQLiteConnection* connection)
-    : DBTable(connection, wxS("Alternative"), 4)
-{
+AlternativeTable::AlternativeTable(SQLiteConnection* connection) : DBTable(connection, wxS("Alternative"), 4) {
     ClearRow();
     GeneratedKey(*this, 0, &ID);
     Text(*this, 1, wxS("Name"), Name, kNameColumnBytes);
@@ -98,17 +86,14 @@ AlternativeTable::AlternativeTable(SQLiteConnection* connection)
     CreateIfMissing(*this, true, {L"Name"}, {}, wxString());
 }
 
-void AlternativeTable::ClearRow()
-{
+void AlternativeTable::ClearRow() {
     ID = 0;
     std::memset(Name, 0, sizeof(Name));
     std::memset(Comments, 0, sizeof(Comments));
     Type = 0;
 }
 
-CriterionTable::CriterionTable(SQLiteConnection* connection)
-    : DBTable(connection, wxS("Criterion"), 6)
-{
+CriterionTable::CriterionTable(SQLiteConnection* connection) : DBTable(connection, wxS("Criterion"), 6) {
     ClearRow();
     GeneratedKey(*this, 0, &ID);
     Integer(*this, 1, wxS("ParentID"), &ParentID, COLUMN_CTYPE_KEY);
@@ -120,8 +105,7 @@ CriterionTable::CriterionTable(SQLiteConnection* connection)
     CreateIfMissing(*this, true, {L"Name"}, {}, wxString());
 }
 
-void CriterionTable::ClearRow()
-{
+void CriterionTable::ClearRow() {
     ID = 0;
     ParentID = 0;
     std::memset(Name, 0, sizeof(Name));
@@ -131,8 +115,7 @@ void CriterionTable::ClearRow()
 }
 
 CriterionWeightsTable::CriterionWeightsTable(SQLiteConnection* connection)
-    : DBTable(connection, wxS("CriterionWeights"), 4)
-{
+    : DBTable(connection, wxS("CriterionWeights"), 4) {
     ClearRow();
     KeyInteger(*this, 0, wxS("DecisionMakerID"), &DecisionMakerID);
     KeyInteger(*this, 1, wxS("CriterionID"), &CriterionID);
@@ -141,8 +124,7 @@ CriterionWeightsTable::CriterionWeightsTable(SQLiteConnection* connection)
     CreateIfMissing(*this, false, {}, {}, wxString());
 }
 
-void CriterionWeightsTable::ClearRow()
-{
+void CriterionWeightsTable::ClearRow() {
     DecisionMakerID = 0;
     CriterionID = 0;
     GlobalWeight = 0.0;
@@ -153,8 +135,7 @@ namespace {
 
 // Rating rulers and decision-maker weighting rulers have the same columns.
 template <class RulerLikeTable>
-void ClearRulerRow(RulerLikeTable& t)
-{
+void ClearRulerRow(RulerLikeTable& t) {
     t.ID = 0;
     t.DecisionMakerID = 0;
     t.CriterionID = 0;
@@ -164,8 +145,7 @@ void ClearRulerRow(RulerLikeTable& t)
 }
 
 template <class RulerLikeTable>
-void DefineRulerColumns(RulerLikeTable& t, SQLiteConnection* connection)
-{
+void DefineRulerColumns(RulerLikeTable& t, SQLiteConnection* connection) {
     ClearRulerRow(t);
     GeneratedKey(t, 0, &t.ID);
     Integer(t, 1, wxS("DecisionMakerID"), &t.DecisionMakerID, COLUMN_CTYPE_REF);
@@ -177,24 +157,19 @@ void DefineRulerColumns(RulerLikeTable& t, SQLiteConnection* connection)
     CreateIfMissing(t, true, {}, {L"DecisionMakerID", L"CriterionID"}, RulerCondition(kRulerCondition, connection));
 }
 
-}  // namespace
+} // namespace
 
 // Constructing this table on a model never empties it: that would lose every
 // decision-maker weighting at each open. The format upgrade empties it itself.
-DMRulerTable::DMRulerTable(SQLiteConnection* connection)
-    : DBTable(connection, wxS("DMRuler"), 6)
-{
+DMRulerTable::DMRulerTable(SQLiteConnection* connection) : DBTable(connection, wxS("DMRuler"), 6) {
     DefineRulerColumns(*this, connection);
 }
 
-void DMRulerTable::ClearRow()
-{
+void DMRulerTable::ClearRow() {
     ClearRulerRow(*this);
 }
 
-DMRulerValuesTable::DMRulerValuesTable(SQLiteConnection* connection)
-    : DBTable(connection, wxS("DMRulerValues"), 3)
-{
+DMRulerValuesTable::DMRulerValuesTable(SQLiteConnection* connection) : DBTable(connection, wxS("DMRulerValues"), 3) {
     ClearRow();
     KeyInteger(*this, 0, wxS("DMRulerID"), &DMRulerID);
     KeyInteger(*this, 1, wxS("DecisionMakerID"), &DecisionMakerID);
@@ -202,16 +177,13 @@ DMRulerValuesTable::DMRulerValuesTable(SQLiteConnection* connection)
     CreateIfMissing(*this, false, {}, {}, wxS("(DMRulerID IN (SELECT ID FROM DMRuler))"));
 }
 
-void DMRulerValuesTable::ClearRow()
-{
+void DMRulerValuesTable::ClearRow() {
     DMRulerID = 0;
     DecisionMakerID = 0;
     Val = 0.0;
 }
 
-DecisionMakerTable::DecisionMakerTable(SQLiteConnection* connection)
-    : DBTable(connection, wxS("DecisionMaker"), 5)
-{
+DecisionMakerTable::DecisionMakerTable(SQLiteConnection* connection) : DBTable(connection, wxS("DecisionMaker"), 5) {
     ClearRow();
     GeneratedKey(*this, 0, &ID);
     Text(*this, 1, wxS("Name"), Name, kNameColumnBytes);
@@ -222,8 +194,7 @@ DecisionMakerTable::DecisionMakerTable(SQLiteConnection* connection)
     CreateIfMissing(*this, true, {L"Name"}, {}, wxString());
 }
 
-void DecisionMakerTable::ClearRow()
-{
+void DecisionMakerTable::ClearRow() {
     ID = 0;
     std::memset(Name, 0, sizeof(Name));
     std::memset(Password, 0, sizeof(Password));
@@ -231,8 +202,7 @@ void DecisionMakerTable::ClearRow()
     std::memset(Comments, 0, sizeof(Comments));
 }
 
-bool DecisionMakerTable::InsertDecisionMaker(const wxString& name, const wxString& password)
-{
+bool DecisionMakerTable::InsertDecisionMaker(const wxString& name, const wxString& password) {
     ClearRow();
     SetTextBuffer(Name, name);
     SetTextBuffer(Password, password);
@@ -241,8 +211,7 @@ bool DecisionMakerTable::InsertDecisionMaker(const wxString& name, const wxStrin
 }
 
 PropertiesTable::PropertiesTable(SQLiteConnection* connection)
-    : DBTable(connection, wxS("Properties"), 3), weightingMode_(kDefaultWeightingMode)
-{
+    : DBTable(connection, wxS("Properties"), 3), weightingMode_(kDefaultWeightingMode) {
     ClearRow();
     GeneratedKey(*this, 0, &ID);
     Text(*this, 1, wxS("Name"), Name, kNameColumnBytes);
@@ -256,15 +225,13 @@ PropertiesTable::PropertiesTable(SQLiteConnection* connection)
         connection->CommitTrans();
 }
 
-void PropertiesTable::ClearRow()
-{
+void PropertiesTable::ClearRow() {
     ID = 0;
     std::memset(Name, 0, sizeof(Name));
     std::memset(Val, 0, sizeof(Val));
 }
 
-double PropertiesTable::GetVersion()
-{
+double PropertiesTable::GetVersion() {
     ClearRow();
     SetWhereClause(wxS("Name = ") + QuoteSQLString(wxS("VER"), connection_));
     double version = 0.0;
@@ -282,8 +249,7 @@ double PropertiesTable::GetVersion()
     return version;
 }
 
-bool PropertiesTable::SetVersion(double version)
-{
+bool PropertiesTable::SetVersion(double version) {
     GetVersion();
     // A VER row that holds no number is rewritten in place; a second row
     // would be refused by the unique name.
@@ -296,16 +262,14 @@ bool PropertiesTable::SetVersion(double version)
     return found ? Update() : Insert();
 }
 
-bool PropertiesTable::FindWeightingModeRow()
-{
+bool PropertiesTable::FindWeightingModeRow() {
     SetWhereClause(wxS("Name='WPD'"));
     const bool found = Query() && GetNext();
     SetWhereClause(wxString());
     return found;
 }
 
-bool PropertiesTable::SetWeightingMode(std::int32_t mode)
-{
+bool PropertiesTable::SetWeightingMode(std::int32_t mode) {
     const bool found = FindWeightingModeRow();
     if (!found) {
         ClearRow();
@@ -317,20 +281,15 @@ bool PropertiesTable::SetWeightingMode(std::int32_t mode)
     return written;
 }
 
-RulerTable::RulerTable(SQLiteConnection* connection)
-    : DBTable(connection, wxS("Ruler"), 6)
-{
+RulerTable::RulerTable(SQLiteConnection* connection) : DBTable(connection, wxS("Ruler"), 6) {
     DefineRulerColumns(*this, connection);
 }
 
-void RulerTable::ClearRow()
-{
+void RulerTable::ClearRow() {
     ClearRulerRow(*this);
 }
 
-RulerValuesTable::RulerValuesTable(SQLiteConnection* connection)
-    : DBTable(connection, wxS("RulerValues"), 3)
-{
+RulerValuesTable::RulerValuesTable(SQLiteConnection* connection) : DBTable(connection, wxS("RulerValues"), 3) {
     ClearRow();
     KeyInteger(*this, 0, wxS("RulerID"), &RulerID);
     KeyInteger(*this, 1, wxS("AlternativeID"), &AlternativeID);
@@ -338,16 +297,13 @@ RulerValuesTable::RulerValuesTable(SQLiteConnection* connection)
     CreateIfMissing(*this, false, {}, {}, wxS("(RulerID IN (SELECT ID FROM Ruler))"));
 }
 
-void RulerValuesTable::ClearRow()
-{
+void RulerValuesTable::ClearRow() {
     RulerID = 0;
     AlternativeID = 0;
     Val = 0.0;
 }
 
-WeightRulerTable::WeightRulerTable(SQLiteConnection* connection)
-    : DBTable(connection, wxS("WeightRuler"), 7)
-{
+WeightRulerTable::WeightRulerTable(SQLiteConnection* connection) : DBTable(connection, wxS("WeightRuler"), 7) {
     ClearRow();
     GeneratedKey(*this, 0, &ID);
     Integer(*this, 1, wxS("DMOwnerID"), &DMOwnerID, COLUMN_CTYPE_REF);
@@ -361,8 +317,7 @@ WeightRulerTable::WeightRulerTable(SQLiteConnection* connection)
                     RulerCondition(kWeightRulerCondition, connection));
 }
 
-void WeightRulerTable::ClearRow()
-{
+void WeightRulerTable::ClearRow() {
     ID = 0;
     DMOwnerID = 0;
     DMEvaluatorID = 0;
@@ -373,8 +328,7 @@ void WeightRulerTable::ClearRow()
 }
 
 WeightRulerValuesTable::WeightRulerValuesTable(SQLiteConnection* connection)
-    : DBTable(connection, wxS("WeightRulerValues"), 3)
-{
+    : DBTable(connection, wxS("WeightRulerValues"), 3) {
     ClearRow();
     KeyInteger(*this, 0, wxS("WeightRulerID"), &WeightRulerID);
     KeyInteger(*this, 1, wxS("CriterionID"), &CriterionID);
@@ -382,8 +336,7 @@ WeightRulerValuesTable::WeightRulerValuesTable(SQLiteConnection* connection)
     CreateIfMissing(*this, false, {}, {}, wxS("WeightRulerID IN (SELECT ID FROM WeightRuler)"));
 }
 
-void WeightRulerValuesTable::ClearRow()
-{
+void WeightRulerValuesTable::ClearRow() {
     WeightRulerID = 0;
     CriterionID = 0;
     Val = 0.0;
@@ -391,32 +344,32 @@ void WeightRulerValuesTable::ClearRow()
 
 // ---------------------------------------------------------------------------
 
-wxString GetDMTypeName(int code)
-{
+wxString GetDMTypeName(int code) {
     switch (code) {
-    case DMTypeStakeholder: return wxS("Stakeholder");
-    case DMTypeFamily: return wxS("Family");
-    case DMTypeExpert: return wxS("Expert");
-    default: return wxGetTranslation(wxS("n/a"));
+        case DMTypeStakeholder:
+            return wxS("Stakeholder");
+        case DMTypeFamily:
+            return wxS("Family");
+        case DMTypeExpert:
+            return wxS("Expert");
+        default:
+            return wxGetTranslation(wxS("n/a"));
     }
 }
 
-void DeleteAllRows(DBTable* table, SQLiteConnection* connection)
-{
+void DeleteAllRows(DBTable* table, SQLiteConnection* connection) {
     if (!table || !connection)
         return;
     table->DeleteWhere(wxS("1=1"));
     connection->CommitTrans();
 }
 
-wxString TypeBitCondition(SQLiteConnection* connection, const wxString& column)
-{
+wxString TypeBitCondition(SQLiteConnection* connection, const wxString& column) {
     const int kind = connection ? connection->Dbms() : DBMS_SQLITE;
     return BitAndExpression(kind, column, wxS("4")) + wxS(" = ") + wxS("4");
 }
 
-int CompareModelItemIDs(const ModelItemID* a, const ModelItemID* b)
-{
+int CompareModelItemIDs(const ModelItemID* a, const ModelItemID* b) {
     if (!a || !b)
         return 0;
     // Compared, not subtracted: -1 against 2147483647 would overflow.

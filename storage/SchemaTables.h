@@ -183,12 +183,7 @@ public:
 };
 
 /// Display names of the weight paradigms.
-enum DMType {
-    DMTypeNotApplicable = 0,
-    DMTypeStakeholder = 1,
-    DMTypeFamily = 2,
-    DMTypeExpert = 3
-};
+enum DMType { DMTypeNotApplicable = 0, DMTypeStakeholder = 1, DMTypeFamily = 2, DMTypeExpert = 3 };
 
 /// The name of a weight paradigm code: the DMType names for their own values,
 /// "n/a" (translated) for every other code, among them every weighting mode.

@@ -3,60 +3,50 @@
 #include <climits>
 #include <cmath>
 
-SolutionContainer::SolutionContainer()
-{
+SolutionContainer::SolutionContainer() {
     SolutionContainer::ClearSolvability();
     SolutionContainer::ClearUnmeasuredNodes();
     SolutionContainer::ClearValues();
 }
 
-SolutionContainer::~SolutionContainer()
-{
+SolutionContainer::~SolutionContainer() {
     SolutionContainer::ClearSolvability();
     SolutionContainer::ClearUnmeasuredNodes();
     SolutionContainer::ClearValues();
 }
 
-void SolutionContainer::Reset()
-{
+void SolutionContainer::Reset() {
     ClearSolvability();
     ClearUnmeasuredNodes();
     ClearValues();
 }
 
-SolutionValueList& SolutionContainer::GetValues()
-{
+SolutionValueList& SolutionContainer::GetValues() {
     return values_;
 }
 
-bool SolutionContainer::HasValues() const
-{
+bool SolutionContainer::HasValues() const {
     return !values_.empty();
 }
 
-void SolutionContainer::ClearValues()
-{
+void SolutionContainer::ClearValues() {
     values_.clear();
     status_ = 1;
 }
 
-void SolutionContainer::SetStatus(int status)
-{
+void SolutionContainer::SetStatus(int status) {
     status_ = status;
 }
 
-int SolutionContainer::GetStatus() const
-{
+int SolutionContainer::GetStatus() const {
     return status_;
 }
 
-SolvabilityRecord& SolutionContainer::GetSolvability()
-{
+SolvabilityRecord& SolutionContainer::GetSolvability() {
     return solvability_;
 }
 
-void SolutionContainer::ClearSolvability()
-{
+void SolutionContainer::ClearSolvability() {
     solvability_.items.clear();
     solvability_.kind = 0;
     solvability_.criterionNamed = 0;
@@ -64,45 +54,34 @@ void SolutionContainer::ClearSolvability()
     solvability_.solvable = 0;
 }
 
-UnmeasuredNodeList& SolutionContainer::GetUnmeasuredNodes()
-{
+UnmeasuredNodeList& SolutionContainer::GetUnmeasuredNodes() {
     return nodes_;
 }
 
-bool SolutionContainer::HasUnmeasuredNodes() const
-{
+bool SolutionContainer::HasUnmeasuredNodes() const {
     return !nodes_.empty();
 }
 
-void SolutionContainer::ClearUnmeasuredNodes()
-{
+void SolutionContainer::ClearUnmeasuredNodes() {
     nodes_.clear();
 }
 
-int CompareSolutionValues(const SolutionValue* a, const SolutionValue* b)
-{
+int CompareSolutionValues(const SolutionValue* a, const SolutionValue* b) {
     if (!a || !b)
         return 0;
     int d = 0;
     const double diff = (b->value - a->value) * 1000.0;
-    if (std::isnan(diff))
-    {
+    if (std::isnan(diff)) {
         // A value that is not a number ranks below every number; two of them
         // (or two equal infinities) count as equal values.
         const bool aNaN = std::isnan(a->value);
         const bool bNaN = std::isnan(b->value);
         d = aNaN == bNaN ? 0 : (aNaN ? 1 : -1);
-    }
-    else if (diff >= static_cast<double>(INT_MAX))
-    {
+    } else if (diff >= static_cast<double>(INT_MAX)) {
         d = INT_MAX;
-    }
-    else if (diff <= -static_cast<double>(INT_MAX))
-    {
+    } else if (diff <= -static_cast<double>(INT_MAX)) {
         d = -INT_MAX;
-    }
-    else
-    {
+    } else {
         d = static_cast<int>(std::trunc(diff));
     }
     if (d != 0)
@@ -110,10 +89,8 @@ int CompareSolutionValues(const SolutionValue* a, const SolutionValue* b)
     return a->name.Cmp(b->name);
 }
 
-int CompareSolutionValueNames(const SolutionValue* a, const SolutionValue* b)
-{
-    if (a && b)
-    {
+int CompareSolutionValueNames(const SolutionValue* a, const SolutionValue* b) {
+    if (a && b) {
         const int byName = a->name.Cmp(b->name);
         if (byName != 0)
             return byName;
@@ -121,8 +98,7 @@ int CompareSolutionValueNames(const SolutionValue* a, const SolutionValue* b)
     return CompareSolutionValues(a, b);
 }
 
-SolutionRanking::SolutionRanking(const SolutionValueList& values)
-{
+SolutionRanking::SolutionRanking(const SolutionValueList& values) {
     sorted_.reserve(values.size());
     for (const auto& row : values)
         if (row)
@@ -131,8 +107,7 @@ SolutionRanking::SolutionRanking(const SolutionValueList& values)
 
     ranks_.reserve(sorted_.size());
     int rank = 0;
-    for (std::size_t i = 0; i < sorted_.size(); ++i)
-    {
+    for (std::size_t i = 0; i < sorted_.size(); ++i) {
         // Dense ranks: only an exactly different value moves on, so rows that
         // sort together by tolerance may still hold different ranks.
         if (i == 0 || sorted_[i]->value != sorted_[i - 1]->value)
@@ -141,8 +116,7 @@ SolutionRanking::SolutionRanking(const SolutionValueList& values)
     }
 }
 
-int SolutionRanking::GetRank(const SolutionValue* value) const
-{
+int SolutionRanking::GetRank(const SolutionValue* value) const {
     if (!value)
         return 0;
     for (std::size_t i = 0; i < sorted_.size(); ++i)

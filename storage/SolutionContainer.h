@@ -10,8 +10,7 @@
 #include "storage/ModelItemID.h"
 
 /// One overall rating of an alternative.
-struct SolutionValue : ModelItemID
-{
+struct SolutionValue : ModelItemID {
     SolutionValue(int itemId, const wxString& itemName, double itemValue)
         : ModelItemID(itemId, itemName), value(itemValue) {}
 
@@ -19,8 +18,7 @@ struct SolutionValue : ModelItemID
 };
 
 /// Why an item (for example a weighting) could not take part in a computation.
-struct ItemSolvability : ModelItemID
-{
+struct ItemSolvability : ModelItemID {
     enum State { Unconnected = 0, Connected = 1, Incomplete = 2 };
 
     ItemSolvability(int itemId, const wxString& itemName, int itemState)
@@ -31,11 +29,9 @@ struct ItemSolvability : ModelItemID
 
 /// A rating of one decision maker on one criterion that lacks the values of
 /// some alternatives.
-class UnmeasuredNode
-{
+class UnmeasuredNode {
 public:
-    UnmeasuredNode(int decisionMaker, int criterion)
-        : decisionMakerId(decisionMaker), criterionId(criterion) {}
+    UnmeasuredNode(int decisionMaker, int criterion) : decisionMakerId(decisionMaker), criterionId(criterion) {}
     virtual ~UnmeasuredNode() = default;
 
     ModelItemIDList missingAlternatives;
@@ -49,8 +45,7 @@ using UnmeasuredNodeList = std::vector<std::unique_ptr<UnmeasuredNode>>;
 
 /// Whether a solve (kind 1) or a weight generation (kind 2) could run, and
 /// which items stopped it.
-struct SolvabilityRecord
-{
+struct SolvabilityRecord {
     ItemSolvabilityList items;
     int kind = 0;
     /// 1 when criterionId names the criterion at which the computation failed.
@@ -61,8 +56,7 @@ struct SolvabilityRecord
 
 /// Result rows of one computation. The container owns every row, including
 /// rows that the solver library allocated: both sides share one heap.
-class SolutionContainer
-{
+class SolutionContainer {
 public:
     SolutionContainer();
     virtual ~SolutionContainer();
@@ -102,28 +96,28 @@ int CompareSolutionValueNames(const SolutionValue* a, const SolutionValue* b);
 
 using SolutionValueCompare = int (*)(const SolutionValue*, const SolutionValue*);
 
-inline const SolutionValue* SolutionValueOf(const SolutionValue* row) { return row; }
-inline const SolutionValue* SolutionValueOf(const std::unique_ptr<SolutionValue>& row) { return row.get(); }
+inline const SolutionValue* SolutionValueOf(const SolutionValue* row) {
+    return row;
+}
+inline const SolutionValue* SolutionValueOf(const std::unique_ptr<SolutionValue>& row) {
+    return row.get();
+}
 
 /// Stable bottom-up merge sort of rows (plain or owning pointers). It stays in
 /// bounds and terminates whatever the comparison answers, so it is safe with
 /// the tolerant comparisons above, which std::sort is not.
 template <typename Row>
-void SortSolutionValues(std::vector<Row>& rows, SolutionValueCompare compare)
-{
+void SortSolutionValues(std::vector<Row>& rows, SolutionValueCompare compare) {
     const std::size_t n = rows.size();
     if (n < 2 || !compare)
         return;
     std::vector<Row> merged(n);
-    for (std::size_t width = 1; width < n; width *= 2)
-    {
-        for (std::size_t low = 0; low < n; low += 2 * width)
-        {
+    for (std::size_t width = 1; width < n; width *= 2) {
+        for (std::size_t low = 0; low < n; low += 2 * width) {
             const std::size_t mid = std::min(low + width, n);
             const std::size_t high = std::min(low + 2 * width, n);
             std::size_t left = low, right = mid, out = low;
-            while (left < mid && right < high)
-            {
+            while (left < mid && right < high) {
                 if (compare(SolutionValueOf(rows[right]), SolutionValueOf(rows[left])) < 0)
                     merged[out++] = std::move(rows[right++]);
                 else
@@ -140,8 +134,7 @@ void SortSolutionValues(std::vector<Row>& rows, SolutionValueCompare compare)
 
 /// Dense display ranks of a container's values: equal values share a rank and
 /// the next different value takes the next number (1, 2, 2, 3).
-class SolutionRanking
-{
+class SolutionRanking {
 public:
     explicit SolutionRanking(const SolutionValueList& values);
 

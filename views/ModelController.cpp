@@ -16,10 +16,7 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
-namespace {
-
-
-}  // namespace
+namespace {} // namespace
 
 ModelController::ModelController() {
     // Model XML reads ask their questions with the four-answer dialog,
@@ -105,8 +102,7 @@ bool ModelController::LoadCriterion(Criterion* criterion, bool reportFailure) {
 
 // ---- creating ----
 
-bool ModelController::CheckNewMeasurement(Criterion* criterion, int itemKind, int decisionMakerId,
-                                          bool showMessage) {
+bool ModelController::CheckNewMeasurement(Criterion* criterion, int itemKind, int decisionMakerId, bool showMessage) {
     if (!model_ || !model_->GetPermissionChecker().CheckPermission(OperationAdd, itemKind))
         return false;
     if (itemKind != ItemKindReferenceRating && (!criterion || !LoadCriterionContents(criterion, false)))
@@ -116,33 +112,33 @@ bool ModelController::CheckNewMeasurement(Criterion* criterion, int itemKind, in
     wxString message;
     bool allowed = true;
     switch (itemKind) {
-    case ItemKindRating:
-        if (!criterion->IsLeaf()) {
-            message = wxGetTranslation(UiTexts::CannotAddRatingToParent);
-            allowed = false;
+        case ItemKindRating:
+            if (!criterion->IsLeaf()) {
+                message = wxGetTranslation(UiTexts::CannotAddRatingToParent);
+                allowed = false;
+            }
+            break;
+        case ItemKindWeighting:
+            if (!criterion->IsBranch())
+                return false;
+            if (mode != WeightingModeEditWeightings && decisionMakerId != model_->GetCurrentUser().GetID())
+                return false;
+            break;
+        case ItemKindDMWeighting: {
+            const bool fits = mode == WeightingModePerCriterion ? criterion->IsLeaf() : !criterion->GetParent();
+            if (!fits) {
+                message = wxGetTranslation(UiTexts::CannotAddDMWeighting);
+                allowed = false;
+            }
+            break;
         }
-        break;
-    case ItemKindWeighting:
-        if (!criterion->IsBranch())
-            return false;
-        if (mode != WeightingModeEditWeightings && decisionMakerId != model_->GetCurrentUser().GetID())
-            return false;
-        break;
-    case ItemKindDMWeighting: {
-        const bool fits = mode == WeightingModePerCriterion ? criterion->IsLeaf() : !criterion->GetParent();
-        if (!fits) {
-            message = wxGetTranslation(UiTexts::CannotAddDMWeighting);
-            allowed = false;
-        }
-        break;
-    }
-    default:
-        break;
+        default:
+            break;
     }
     if (allowed && criterion &&
         criterion->CountMeasurements(decisionMakerId, MeasurementKindOfItemKind(itemKind)) > 0) {
-        message = wxString::Format(_("Only one %s can be created per criterion."),
-                                   MeasurementItemKindName(itemKind).Lower());
+        message =
+            wxString::Format(_("Only one %s can be created per criterion."), MeasurementItemKindName(itemKind).Lower());
         allowed = false;
     }
     if (!allowed && showMessage && !message.empty())
@@ -155,9 +151,9 @@ bool ModelController::NewAlternative(Alternative* templ, Alternative** created) 
         *created = nullptr;
     if (!model_)
         return false;
-    Alternative* alternative = templ ? model_->CreateAlternative(templ->GetName(), templ->GetComments(),
-                                                                 templ->IsReference())
-                                     : model_->CreateAlternative(wxString(), wxString(), false);
+    Alternative* alternative =
+        templ ? model_->CreateAlternative(templ->GetName(), templ->GetComments(), templ->IsReference())
+              : model_->CreateAlternative(wxString(), wxString(), false);
     if (model_->GetLastError() != ModelErrorNone || !alternative) {
         ReportModelError();
         return false;
@@ -228,8 +224,7 @@ bool ModelController::NewMeasurement(int measurementKind, Criterion* criterion, 
         return false;
     Measurement* measurement =
         templ ? model_->CreateMeasurement(criterion, templ->GetName(), templ->GetComments(),
-                                          templ->GetMeasurementKind(), templ->IsReference(),
-                                          templ->GetDecisionMaker())
+                                          templ->GetMeasurementKind(), templ->IsReference(), templ->GetDecisionMaker())
               : model_->CreateMeasurement(criterion, wxString(), wxString(), measurementKind, false, nullptr);
     if (model_->GetLastError() != ModelErrorNone || !measurement) {
         ReportModelError();

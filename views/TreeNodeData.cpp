@@ -7,7 +7,7 @@
 namespace {
 PermissionChecker* treePermissionChecker = nullptr;
 bool treeDragging = false;
-}  // namespace
+} // namespace
 
 void SetTreePermissionChecker(PermissionChecker* checker) {
     treePermissionChecker = checker;

@@ -7,7 +7,7 @@
 
 namespace {
 ModelController* undoController = nullptr;
-}  // namespace
+} // namespace
 
 void UndoRecord::SetController(ModelController* controller) {
     undoController = controller;
@@ -73,12 +73,16 @@ bool RemoveItemUndo::Execute() {
     if (!document.FromString(xml_))
         return false;
     switch (GetKind()) {
-    case ItemKindAlternative: return document.ReadAlternative();
-    case ItemKindCriterion: return document.ReadCriterion(parent_);
-    case ItemKindRating:
-    case ItemKindWeighting:
-    case ItemKindReferenceRating:
-    case ItemKindDMWeighting: return document.ReadMeasurement(parent_);
-    default: return false;
+        case ItemKindAlternative:
+            return document.ReadAlternative();
+        case ItemKindCriterion:
+            return document.ReadCriterion(parent_);
+        case ItemKindRating:
+        case ItemKindWeighting:
+        case ItemKindReferenceRating:
+        case ItemKindDMWeighting:
+            return document.ReadMeasurement(parent_);
+        default:
+            return false;
     }
 }

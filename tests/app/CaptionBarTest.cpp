@@ -28,16 +28,15 @@ TEST(CaptionBarFitText, KeepsTheLongestPrefixThatFitsWithTheEllipsis) {
         const wchar_t* fitted;
     };
     const Case cases[] = {
-        {L"abcdefghij", 100, L"abcdef..."},      // 60 + 30 < 100
-        {L"abcdefghij", 90, L"abcde..."},        // 60 + 30 is not less than 90
-        {L"abcdefghij", 30, L"..."},             // not even one character
+        {L"abcdefghij", 100, L"abcdef..."}, // 60 + 30 < 100
+        {L"abcdefghij", 90, L"abcde..."},   // 60 + 30 is not less than 90
+        {L"abcdefghij", 30, L"..."},        // not even one character
         {L"abcdefghij", 0, L"..."},
         {L"abcdefghij", 1000, L"abcdefghij..."}, // at most the whole text
         {L"", 100, L"..."},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(wxString(c.fitted), CaptionBar::FitText(c.text, c.width, TenPerChar))
-            << c.text << " in " << c.width;
+        EXPECT_EQ(wxString(c.fitted), CaptionBar::FitText(c.text, c.width, TenPerChar)) << c.text << " in " << c.width;
 }
 
 class CaptionBarPaint : public ::testing::Test {
@@ -150,4 +149,4 @@ TEST_F(CaptionBarPaint, NarrowBarDrawsOneShortenedTextFromTheLeft) {
     EXPECT_NEAR(top, alone.GetHeight() - 1 - bottom, 6);
 }
 
-}  // namespace
+} // namespace

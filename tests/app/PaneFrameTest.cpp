@@ -41,9 +41,7 @@ protected:
         doomed->Destroy();
         guitest::PumpUntil([&] { return !wxTopLevelWindows.Find(doomed); });
     }
-    long Stored(const wchar_t* key, long fallback = -12345) {
-        return wxConfigBase::Get()->ReadLong(key, fallback);
-    }
+    long Stored(const wchar_t* key, long fallback = -12345) { return wxConfigBase::Get()->ReadLong(key, fallback); }
     bool Enabled(int id) {
         wxUpdateUIEvent event(id);
         event.SetEventObject(frame);
@@ -94,7 +92,7 @@ TEST_F(PaneFrameTest, FirstStartUsesTheDefaultLayout) {
     EXPECT_EQ(-150, Stored(ProductSettingsKeys::UiHorzSplitterValue));
     EXPECT_EQ(1, Stored(ProductSettingsKeys::UiOutputPaneVisValue));
     EXPECT_EQ(1, Stored(ProductSettingsKeys::UiStatusVisValue));
-    EXPECT_EQ(0, Stored(ProductSettingsKeys::UiToolbarVisValue));  // this frame has no toolbar
+    EXPECT_EQ(0, Stored(ProductSettingsKeys::UiToolbarVisValue)); // this frame has no toolbar
 }
 
 TEST_F(PaneFrameTest, LayoutRoundTripsThroughTheSettingsFile) {
@@ -188,8 +186,8 @@ TEST_F(PaneFrameTest, ShowingTheShownOutputPaneSplitsOnlyOnce) {
 TEST_F(PaneFrameTest, NavigationAndContentPanesAreNeverBothHidden) {
     OpenFrame();
     struct Case {
-        int hide;   // the command that hides one pane
-        int other;  // the toggle that must then be unusable
+        int hide;  // the command that hides one pane
+        int other; // the toggle that must then be unusable
     };
     const Case cases[] = {
         {CommandIds::ViewContentPane, CommandIds::ViewNavigationPane},
@@ -207,7 +205,7 @@ TEST_F(PaneFrameTest, NavigationAndContentPanesAreNeverBothHidden) {
         else
             frame->ShowContentPane(false);
         EXPECT_TRUE(frame->IsNavigationPaneShown() || frame->IsContentPaneShown());
-        Command(c.hide);  // and back
+        Command(c.hide); // and back
         guitest::Pump(50);
         EXPECT_TRUE(frame->IsNavigationPaneShown());
         EXPECT_TRUE(frame->IsContentPaneShown());
@@ -291,7 +289,7 @@ TEST_F(PaneFrameTest, QuickstartOpensOnlyTheInstalledGuide) {
 
 TEST_F(PaneFrameTest, HelpWithoutABookShowsNoErrorBox) {
     OpenFrame();
-    guitest::ModalScript script;  // one answer only: any other box fails the test
+    guitest::ModalScript script; // one answer only: any other box fails the test
     Command(CommandIds::HelpContents);
     Command(CommandIds::HelpIndex);
     guitest::Pump(200);
@@ -305,4 +303,4 @@ TEST_F(PaneFrameTest, HelpWithoutABookShowsNoErrorBox) {
     EXPECT_EQ(wxS("Search help for keyword"), script.Titles()[0]);
 }
 
-}  // namespace
+} // namespace

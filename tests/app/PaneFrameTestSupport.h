@@ -20,14 +20,15 @@ inline wxString StoreFile() {
 
 /// Attaches a store at the version key, as the application does.
 inline void AttachStore() {
-    wxFileConfig* store =
-        ConfigStore::CreateUserStore(ProductSettingsKeys::VendorName, ProductSettingsKeys::AppName);
+    wxFileConfig* store = ConfigStore::CreateUserStore(ProductSettingsKeys::VendorName, ProductSettingsKeys::AppName);
     wxConfigBase::Set(store);
     store->SetPath(wxS("/3.7.0/"));
 }
 
 /// Detaches and deletes the store, which writes it to its file.
-inline void DetachStore() { delete wxConfigBase::Set(nullptr); }
+inline void DetachStore() {
+    delete wxConfigBase::Set(nullptr);
+}
 
 /// A first start: no settings file at all.
 inline void FreshStore() {
@@ -56,13 +57,11 @@ public:
             pages[index] = new wxPanel(GetContentNotebook(), wxID_ANY);
         return pages[index];
     }
-    wxString GetContentPageLabel(int index) const override {
-        return wxString::Format(wxS("Page %d"), index + 1);
-    }
+    wxString GetContentPageLabel(int index) const override { return wxString::Format(wxS("Page %d"), index + 1); }
     int GetNavigationPageCount() const override { return 1; }
 
     wxTreeCtrl* tree = nullptr;
     wxPanel* pages[2] = {nullptr, nullptr};
 };
 
-}  // namespace panetest
+} // namespace panetest

@@ -33,9 +33,9 @@ wxIMPLEMENT_APP_NO_MAIN(Application);
 
 namespace {
 
-wxString g_install;                           // the installation folder the installer recorded
-wxStopWatch g_sinceStart;                     // started right before OnInit
-std::unique_ptr<guitest::ModalScript> g_boxes;  // every box start-up showed (none expected)
+wxString g_install;                            // the installation folder the installer recorded
+wxStopWatch g_sinceStart;                      // started right before OnInit
+std::unique_ptr<guitest::ModalScript> g_boxes; // every box start-up showed (none expected)
 
 WinAbout* FindSplash() {
     for (wxWindow* w : wxTopLevelWindows)
@@ -54,8 +54,7 @@ TEST(Startup, SettingsSitBelowTheVersionKeyAndTheInstallFolderIsCurrent) {
     ASSERT_NE(nullptr, app.GetRegistrySettings());
     EXPECT_EQ(app.GetConfig(), app.GetRegistrySettings()->GetConfig());
     EXPECT_EQ(g_install, app.GetRegistrySettings()->GetInstallPath());
-    EXPECT_TRUE(wxFileName::DirName(wxGetCwd()).SameAs(wxFileName::DirName(g_install)))
-        << wxGetCwd().utf8_str();
+    EXPECT_TRUE(wxFileName::DirName(wxGetCwd()).SameAs(wxFileName::DirName(g_install))) << wxGetCwd().utf8_str();
     EXPECT_NE(nullptr, wxTranslations::Get());
     // No solver library is loaded yet.
     EXPECT_EQ(nullptr, app.GetSolverLibrary());
@@ -163,9 +162,8 @@ bool RecordEarlierLayout() {
     wxTextFile file;
     if (!file.Create(path))
         return false;
-    for (const wchar_t* line : {L"[3.7.0/Settings/UI Settings]", L"maximized=0", L"left=0", L"top=0",
-                                L"width=1100", L"height=800", L"vertsplitterloc=220",
-                                L"horzsplitterloc=-120", L"outputpanevis=1"})
+    for (const wchar_t* line : {L"[3.7.0/Settings/UI Settings]", L"maximized=0", L"left=0", L"top=0", L"width=1100",
+                                L"height=800", L"vertsplitterloc=220", L"horzsplitterloc=-120", L"outputpanevis=1"})
         file.AddLine(line);
     return file.Write();
 }
@@ -186,7 +184,7 @@ bool LayoutSurvivedShutdown() {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -202,7 +200,7 @@ int RunOrvex(int argc, char** argv) {
     args.push_back(unknown);
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);
-    if (!wxEntryStart(count, args.data())) {  // constructs the Application
+    if (!wxEntryStart(count, args.data())) { // constructs the Application
         fprintf(stderr, "wxWidgets could not start (is there a display?)\n");
         return 1;
     }
@@ -219,13 +217,13 @@ int RunOrvex(int argc, char** argv) {
         fprintf(stderr, "start-up was refused\n");
     }
     g_boxes.reset();
-    wxEntryCleanup();  // destroys the Application
+    wxEntryCleanup(); // destroys the Application
     if (result == 0 && !LayoutSurvivedShutdown())
         result = 1;
     return result;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

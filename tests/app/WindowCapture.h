@@ -5,7 +5,11 @@
 
 namespace capture {
 
-inline wxImage ClientImage(wxWindow* window) { return guitest::ClientImage(window); }
-inline wxString SavePng(const wxImage& image, const wxString& name) { return guitest::SaveImage(image, name); }
+inline wxImage ClientImage(wxWindow* window) {
+    return guitest::ClientImage(window);
+}
+inline wxString SavePng(const wxImage& image, const wxString& name) {
+    return guitest::SaveImage(image, name);
+}
 
-}  // namespace capture
+} // namespace capture

@@ -51,7 +51,7 @@ TEST(WinAbout, AboutBoxIsModalAndShowsVersionAndEdition) {
         });
         {
             WinAbout about(nullptr, c.settings, true);
-            EXPECT_EQ(0u, script.Pending());  // it ran modally inside the constructor
+            EXPECT_EQ(0u, script.Pending()); // it ran modally inside the constructor
         }
         EXPECT_EQ(wxS("Version 3.7.0 Build 295 (64-bit)"), version);
         EXPECT_EQ(c.edition, edition);
@@ -99,4 +99,4 @@ TEST(WinAbout, SplashShowsOverItsParentClosesItselfAndGivesTheFocusBack) {
     guitest::Pump(50);
 }
 
-}  // namespace
+} // namespace

@@ -85,9 +85,8 @@ TEST_F(ConfirmActionTest, ShowsTitleMessageIconAndGrowsWithTheMessage) {
     EXPECT_FALSE(plain.GetIcon()->GetBitmap().IsOk());
     EXPECT_EQ(WinConfirmAction::ID_WINCONFIRMACTION, WinConfirmAction(frame, wxS("x"), wxS("y")).GetId());
 
-    const wxString message =
-        wxS("Criterion:  Criteria\\Running costs per year including insurance\\Fuel\n\n"
-            "This item does not exist in the model.  Create a new item?");
+    const wxString message = wxS("Criterion:  Criteria\\Running costs per year including insurance\\Fuel\n\n"
+                                 "This item does not exist in the model.  Create a new item?");
     WinConfirmAction dialog(frame, message, wxS("Import: criteria"));
     EXPECT_EQ(wxS("Import: criteria"), dialog.GetTitle());
     EXPECT_EQ(message, dialog.GetMessageText()->GetLabel());
@@ -121,10 +120,10 @@ TEST_F(ConfirmActionTest, ImportRuleAsksThroughTheDialog) {
         if (confirm)
             message = confirm->GetMessageText()->GetLabel();
         parent = dialog->GetParent();
-        return 1;  // Yes To All
+        return 1; // Yes To All
     });
     EXPECT_EQ(MergeCreate, rule.Resolve(wxS("Quality"), nullptr));
-    EXPECT_EQ(MergeCreate, rule.Resolve(wxS("Comfort"), nullptr));  // remembered, not asked
+    EXPECT_EQ(MergeCreate, rule.Resolve(wxS("Comfort"), nullptr)); // remembered, not asked
     EXPECT_EQ(0u, script.Pending());
     EXPECT_EQ(wxS("Confirm Action"), script.Titles().at(0));
     EXPECT_EQ(wxS("Criterion:  Criteria\\Quality\n\nThis item does not exist in the model.  Create a new item?"),
@@ -133,4 +132,4 @@ TEST_F(ConfirmActionTest, ImportRuleAsksThroughTheDialog) {
     XMLParseRule::SetConfirmFunction(nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -35,8 +35,7 @@ protected:
                        outer.GetBottom() + 1 - size.GetHeight() - WinToast::CornerOffset);
     }
     bool Settled(WinToast* notice) const {
-        return notice->IsShown() && notice->GetSize().GetHeight() == notice->GetFullHeight() &&
-               !notice->IsFrozen();
+        return notice->IsShown() && notice->GetSize().GetHeight() == notice->GetFullHeight() && !notice->IsFrozen();
     }
     WinToast* Show(const wxString& title, const wxString& message) {
         auto* notice = new WinToast(parent);
@@ -150,4 +149,4 @@ TEST(WinToastAlone, WithoutParentItIsNeverShownAndCanBeMadeByName) {
     EXPECT_EQ(0u, WinToast::GetOpenNotices().GetCount());
 }
 
-}  // namespace
+} // namespace

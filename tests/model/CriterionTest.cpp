@@ -38,7 +38,7 @@ TEST(Criterion, LeafAndBranch) {
     EXPECT_EQ(0u, child->GetChildCount());
     EXPECT_EQ(nullptr, child->GetChild(0));
     Criterion orphan(3, wxS("x"), true);
-    child->AddChild(&orphan);  // no array: not adopted
+    child->AddChild(&orphan); // no array: not adopted
     EXPECT_EQ(nullptr, orphan.GetParent());
     EXPECT_EQ(0u, child->GetChildCount());
     EXPECT_EQ(wxS("Criterion"), root.GetKindName());
@@ -64,7 +64,7 @@ TEST(Criterion, ChildrenStayInIdOrderAndAreFoundByIdAndExactName) {
     Criterion* middle = root.GetChild(1);
     root.RemoveChild(middle);
     EXPECT_EQ(2u, root.GetChildCount());
-    EXPECT_EQ(&root, middle->GetParent());  // unlinking is the caller's step
+    EXPECT_EQ(&root, middle->GetParent()); // unlinking is the caller's step
     delete middle;
 }
 
@@ -107,7 +107,7 @@ TEST(Criterion, MeasurementsComeRatingsThenWeightingsThenDecisionMakerWeightings
     Measurement stranger(99, wxS("s"), 0, false);
     EXPECT_EQ(4, criterion.NextMeasurementOfKind(&stranger, 0)->GetID());
 
-    EXPECT_EQ(4u, criterion.GetRatingCount());  // no store: every kind held counts
+    EXPECT_EQ(4u, criterion.GetRatingCount()); // no store: every kind held counts
 }
 
 class CountingStore : public ModelStoreInterface {
@@ -138,7 +138,7 @@ TEST(Criterion, MergeReportsVanishedAndNewMeasurementsAndRefreshesTheRest) {
         void ItemChanged(ModelItem*) override { ++changes; }
         void ItemDeleted(ModelItem*) override {}
         int changes = 0;
-    } listener;  // outlives the criterion and its rulers
+    } listener; // outlives the criterion and its rulers
     Criterion criterion(1, wxS("Price"), true);
     Measurement* keptRating = MakeMeasurement(0, 5, nullptr, L"old name");
     Measurement* vanished = MakeMeasurement(0, 6);
@@ -148,12 +148,12 @@ TEST(Criterion, MergeReportsVanishedAndNewMeasurementsAndRefreshesTheRest) {
 
     MeasurementArray fresh, added, removed;
     fresh.Add(MakeMeasurement(0, 5, nullptr, L"new name"));
-    Measurement* newWeighting = MakeMeasurement(1, 6);  // same id, other kind: new
+    Measurement* newWeighting = MakeMeasurement(1, 6); // same id, other kind: new
     fresh.Add(newWeighting);
 
     criterion.MergeMeasurements(&fresh, &added, &removed);
 
-    EXPECT_EQ((std::vector<int>{5, 6}), Keys(criterion.GetMeasurements()));  // unchanged
+    EXPECT_EQ((std::vector<int>{5, 6}), Keys(criterion.GetMeasurements())); // unchanged
     ASSERT_EQ(1u, removed.GetCount());
     EXPECT_EQ(vanished, removed[0]);
     ASSERT_EQ(1u, added.GetCount());
@@ -164,7 +164,7 @@ TEST(Criterion, MergeReportsVanishedAndNewMeasurementsAndRefreshesTheRest) {
 
     fresh.DeleteContents();
     added.DeleteContents();
-    removed.Clear();  // still owned by the criterion
+    removed.Clear(); // still owned by the criterion
 }
 
 TEST(Criterion, MergeWithoutOutArraysOnlyRefreshes) {
@@ -192,7 +192,7 @@ TEST(Criterion, ClearMeasurementsClearsTheWeightsNodeEvenWhenEmpty) {
     criterion.ClearMeasurements(true);
     EXPECT_EQ(nullptr, criterion.GetMeasurements());
     criterion.SetWeightsItem(ModelTreeItemId(&node));
-    criterion.ClearMeasurements(false);  // no array: nothing at all
+    criterion.ClearMeasurements(false); // no array: nothing at all
     EXPECT_TRUE(criterion.HasWeightsItem());
     EXPECT_EQ(0u, criterion.GetMeasurementCount());
     EXPECT_EQ(nullptr, criterion.GetMeasurement(0));
@@ -254,7 +254,7 @@ TEST(Criterion, DestroyingATreeTakesItsRulersOffTheItems) {
 
     delete root;
     Measurement afterwards(12, wxS("later"), 0, false);
-    afterwards.AddPosition(new Position(&house, 1));  // the house holds no stale listener
+    afterwards.AddPosition(new Position(&house, 1)); // the house holds no stale listener
 }
 
-}  // namespace
+} // namespace

@@ -112,11 +112,9 @@ TEST_F(ListFixture, NewDecisionMakersGetUniqueNames) {
         const wchar_t* given;
     };
     const NameCase cases[] = {
-        {L"", L"DM2"},       // dm1 takes DM1, ignoring case
-        {L"", L"DM3"},       // and DM2 is now taken as well
-        {L"ANN", L"ANN1"},
-        {L"Bob", L"Bob"},
-        {L"An", L"An"},      // same letters, other length: free
+        {L"", L"DM2"},                                       // dm1 takes DM1, ignoring case
+        {L"", L"DM3"},                                       // and DM2 is now taken as well
+        {L"ANN", L"ANN1"}, {L"Bob", L"Bob"}, {L"An", L"An"}, // same letters, other length: free
     };
     for (const auto& c : cases) {
         int code = -1;
@@ -174,7 +172,7 @@ TEST_F(ListFixture, UpdateWritesTheStoreBeforeTheDecisionMakerChanges) {
     };
     EXPECT_EQ(0, list.Update(ann, wxString(), wxS("new hash"), wxS("new note"), 2, false));
     EXPECT_EQ(wxS("stored"), hashSeenDuringUpdate);
-    EXPECT_EQ(wxS("Ann"), ann->GetName());  // an empty name keeps the old one
+    EXPECT_EQ(wxS("Ann"), ann->GetName()); // an empty name keeps the old one
     EXPECT_EQ(wxS("new hash"), ann->GetPasswordHash());
     EXPECT_EQ(wxS("new note"), ann->GetComments());
     EXPECT_EQ(2, ann->GetType());
@@ -244,7 +242,7 @@ TEST_F(ListFixture, RemoveTakesTheRulersOutFirstAndHandsTheDecisionMakerBack) {
 TEST_F(ListFixture, Lookups) {
     AddRow(5, L"Ann", 1);
     AddRow(2, L"Bob", 1);
-    EXPECT_EQ(nullptr, list.FindById(5));  // nothing loaded yet
+    EXPECT_EQ(nullptr, list.FindById(5)); // nothing loaded yet
     EXPECT_EQ(nullptr, list.FindByName(wxS("Ann"), true));
     ASSERT_TRUE(list.Load());
     EXPECT_EQ(2, list.GetAll()->Item(0)->GetID());
@@ -254,10 +252,11 @@ TEST_F(ListFixture, Lookups) {
     struct FindCase {
         const wchar_t* name;
         bool caseSensitive;
-        int id;  // 0: none
+        int id; // 0: none
     };
     const FindCase cases[] = {
-        {L"Ann", true, 5}, {L"ann", true, 0}, {L"ann", false, 5}, {L"ANN", false, 5}, {L"An", false, 0}, {L"", false, 0},
+        {L"Ann", true, 5},  {L"ann", true, 0}, {L"ann", false, 5},
+        {L"ANN", false, 5}, {L"An", false, 0}, {L"", false, 0},
     };
     for (const auto& c : cases) {
         DecisionMaker* found = list.FindByName(c.name, c.caseSensitive);
@@ -321,4 +320,4 @@ TEST(DecisionMaker, PasswordIsKeptOnlyInItsStoredForm) {
     EXPECT_EQ(wxS("Decision Maker"), dm.GetKindName());
 }
 
-}  // namespace
+} // namespace

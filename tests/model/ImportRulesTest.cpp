@@ -68,7 +68,7 @@ TEST(ImportRules, LabelsFollowTheKind) {
     EXPECT_TRUE(measurements.GetReassign());
     measurements.SetKind(1);
     EXPECT_EQ(wxS("Weighting"), measurements.GetLabel());
-    measurements.SetKind(2);  // decision-maker weightings are worded as ratings
+    measurements.SetKind(2); // decision-maker weightings are worded as ratings
     EXPECT_EQ(wxS("Rating"), measurements.GetLabel());
 }
 
@@ -79,15 +79,15 @@ TEST(ImportRules, ConfirmAnswersAndWhatTheyRemember) {
     struct Case {
         bool exists;
         int answer;
-        int action;      // Resolve's answer
-        int stored;      // the rule's action afterwards
+        int action; // Resolve's answer
+        int stored; // the rule's action afterwards
     };
     const Case cases[] = {
         {true, ConfirmYes, MergeReplace, MergeAsk},
         {true, ConfirmYesToAll, MergeReplace, MergeReplace},
         {true, ConfirmNo, MergeKeep, MergeAsk},
         {true, ConfirmNoToAll, MergeKeep, MergeKeep},
-        {true, -1, MergeKeep, MergeAsk},  // the window closed in some other way
+        {true, -1, MergeKeep, MergeAsk}, // the window closed in some other way
         {false, ConfirmYes, MergeCreate, MergeAsk},
         {false, ConfirmYesToAll, MergeCreate, MergeCreate},
         {false, ConfirmNo, MergeKeep, MergeAsk},
@@ -117,9 +117,9 @@ TEST(ImportRules, YesToAllForExistingItemsStillAsksAboutMissingOnes) {
     rule.SetParent(tree.root);
     ScriptedQuestions questions({ConfirmYesToAll, ConfirmNo, ConfirmNo});
     EXPECT_EQ(MergeReplace, rule.Resolve(wxS("Cost"), nullptr));
-    EXPECT_EQ(MergeReplace, rule.Resolve(wxS("Cost"), nullptr));  // not asked
+    EXPECT_EQ(MergeReplace, rule.Resolve(wxS("Cost"), nullptr)); // not asked
     EXPECT_EQ(MergeKeep, rule.Resolve(wxS("Quality"), nullptr));
-    EXPECT_EQ(MergeKeep, rule.Resolve(wxS("Quality"), nullptr));  // No is not remembered
+    EXPECT_EQ(MergeKeep, rule.Resolve(wxS("Quality"), nullptr)); // No is not remembered
     EXPECT_EQ(3u, questions.messages.size());
 }
 
@@ -186,8 +186,8 @@ TEST(NameMappingList, LookupAddAndClear) {
     names.Add(wxS("Car"), wxS("Car"));
     EXPECT_EQ(0u, names.GetCount());
     names.Add(wxS("Car"), wxS("Copy of Car"));
-    names.Add(wxS("Car"), wxS("Copy of Car(1)"));  // the first entry wins
-    names.Add(wxS("Bus"), wxS("bus"));             // case counts
+    names.Add(wxS("Car"), wxS("Copy of Car(1)")); // the first entry wins
+    names.Add(wxS("Bus"), wxS("bus"));            // case counts
     EXPECT_EQ(3u, names.GetCount());
     EXPECT_EQ(wxS("Copy of Car"), names.Lookup(wxS("Car")));
     EXPECT_EQ(wxS("car"), names.Lookup(wxS("car")));
@@ -196,4 +196,4 @@ TEST(NameMappingList, LookupAddAndClear) {
     EXPECT_EQ(wxS("Car"), names.Lookup(wxS("Car")));
 }
 
-}  // namespace
+} // namespace

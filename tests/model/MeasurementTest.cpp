@@ -76,10 +76,8 @@ TEST(Measurement, LongNames) {
         const wchar_t* expected;
     };
     const NameCase cases[] = {
-        {true, false, true, L"Price:Ann:Ratings"},
-        {true, false, false, L"Ann:Ratings"},
-        {false, false, true, L"Price:Ratings"},
-        {false, false, false, L"Ratings"},
+        {true, false, true, L"Price:Ann:Ratings"}, {true, false, false, L"Ann:Ratings"},
+        {false, false, true, L"Price:Ratings"},    {false, false, false, L"Ratings"},
         {true, true, true, L"Price:Ratings"},
     };
     for (const auto& c : cases) {
@@ -102,7 +100,7 @@ TEST(Measurement, LongNames) {
 TEST(Measurement, DeletedAlternativeLeavesBothRulersAndNothingDangles) {
     auto* house = new Alternative(1, wxS("House"));
     Alternative flat(2, wxS("Flat"));
-    RecordingRuler view1, view2;  // outlive the rulers they watch
+    RecordingRuler view1, view2; // outlive the rulers they watch
     Measurement first(10, wxS("R1"), 0, false);
     Measurement second(11, wxS("R2"), 0, false);
     first.AddListener(&view1);
@@ -130,7 +128,7 @@ TEST(Measurement, SecondPlacementOfAnItemReplacesTheFirst) {
     rating.AddListener(&view);
     auto* first = new Position(house, 20);
     rating.AddPosition(first);
-    rating.AddPosition(first);  // the same position again is no second placement
+    rating.AddPosition(first); // the same position again is no second placement
     auto* second = new Position(house, 70);
     rating.AddPosition(second);
     ASSERT_EQ(1u, rating.GetPositionCount());
@@ -142,7 +140,7 @@ TEST(Measurement, SecondPlacementOfAnItemReplacesTheFirst) {
     ASSERT_EQ(1u, rating.GetPositionCount());
     EXPECT_EQ(2.0, rating.GetPosition(0)->GetValue());
 
-    delete house;  // one position, so nothing is left behind on the ruler
+    delete house; // one position, so nothing is left behind on the ruler
     EXPECT_EQ(0u, rating.GetPositionCount());
 }
 
@@ -172,9 +170,9 @@ TEST(Measurement, RemovePositionTouchesOnlyItsOwnPositions) {
 
     EXPECT_FALSE(mine.RemovePosition(foreign, true, true));
     EXPECT_EQ(1u, theirs.GetPositionCount());
-    EXPECT_EQ(7.0, theirs.GetPosition(0)->GetValue());  // not deleted behind its owner's back
+    EXPECT_EQ(7.0, theirs.GetPosition(0)->GetValue()); // not deleted behind its owner's back
 
-    EXPECT_TRUE(mine.RemovePosition(held, true, false));  // still listening to the house
+    EXPECT_TRUE(mine.RemovePosition(held, true, false)); // still listening to the house
     EXPECT_EQ(0u, mine.GetPositionCount());
     EXPECT_FALSE(mine.RemovePosition(nullptr, true, true));
 }
@@ -189,7 +187,7 @@ TEST(Measurement, RulerGoneBeforeItsItemsLeavesNoListener) {
         // the house when it is destroyed.
         rating.RemovePosition(position, true, false);
     }
-    delete house;  // under the sanitizer, a stale listener would be a use after free
+    delete house; // under the sanitizer, a stale listener would be a use after free
 }
 
 TEST(Measurement, SetPositionsAndUnload) {
@@ -199,7 +197,7 @@ TEST(Measurement, SetPositionsAndUnload) {
     rating.SetPositions(MakePositions({new Position(&a, 50), new Position(&b, 25)}));
     EXPECT_TRUE(rating.IsLoaded());
     ASSERT_EQ(2u, rating.GetPositionCount());
-    EXPECT_EQ(&b, rating.GetPosition(0)->GetItem());  // sorted by value
+    EXPECT_EQ(&b, rating.GetPosition(0)->GetItem()); // sorted by value
 
     rating.Unload();
     EXPECT_FALSE(rating.IsLoaded());
@@ -213,7 +211,7 @@ TEST(Measurement, SetPositionsAndUnload) {
     EXPECT_EQ(0u, rating.GetPositionCount());
     EXPECT_EQ(nullptr, rating.GetPosition(0));
     Position refused(&a, 3);
-    rating.AddPosition(&refused);  // no array: not adopted, stays the caller's
+    rating.AddPosition(&refused); // no array: not adopted, stays the caller's
     rating.SortPositions();
     EXPECT_EQ(0u, rating.GetPositionCount());
 }
@@ -248,7 +246,8 @@ TEST(Position, Ordering) {
     Measurement rating(10, wxS("R"), 0, false);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     auto* bad = new Position(&d, 0);
-    rating.SetPositions(MakePositions({new Position(&lowerB, 40), new Position(&c, 30), new Position(&upperA, 40), bad}));
+    rating.SetPositions(
+        MakePositions({new Position(&lowerB, 40), new Position(&c, 30), new Position(&upperA, 40), bad}));
     std::vector<wxString> names;
     for (const Position* p : *rating.GetPositions())
         names.push_back(p->GetItemName());
@@ -271,7 +270,7 @@ TEST(Position, Ordering) {
     EXPECT_GT(ComparePositionsByValue(&n, &x), 0);
     EXPECT_LT(ComparePositionsByValue(&x, &y), 0);
     EXPECT_EQ(0, ComparePositionsByValue(&x, nullptr));
-    EXPECT_LT(ComparePositionsByName(&n, &y), 0);  // "A" < "d"
+    EXPECT_LT(ComparePositionsByName(&n, &y), 0); // "A" < "d"
 }
 
 TEST(Position, ResetSumAndText) {
@@ -302,7 +301,7 @@ TEST(Position, ResetSumAndText) {
         const wchar_t* text;
     };
     const TextCase texts[] = {
-        {0, L"0.000000"}, {12.5, L"12.500000"}, {999999.5, L"999999.500000"},
+        {0, L"0.000000"},           {12.5, L"12.500000"},   {999999.5, L"999999.500000"},
         {1000000, L"1.000000e+06"}, {-2, L"-2.000000e+00"},
     };
     for (const auto& t : texts)
@@ -321,7 +320,7 @@ TEST(MeasurementLookups, ByIdNameAndLinks) {
     array.Add(rating);
 
     EXPECT_EQ(rating, FindMeasurementByID(&array, 5));
-    EXPECT_EQ(nullptr, FindMeasurementByID(&array, 3));  // a weighting is not found by id
+    EXPECT_EQ(nullptr, FindMeasurementByID(&array, 3)); // a weighting is not found by id
     EXPECT_EQ(nullptr, FindMeasurementByID(&array, -1));
     EXPECT_EQ(rating, FindMeasurement(&array, 4, 9));
     EXPECT_EQ(nullptr, FindMeasurement(&array, 4, 8));
@@ -332,4 +331,4 @@ TEST(MeasurementLookups, ByIdNameAndLinks) {
     EXPECT_TRUE(array.IsEmpty());
 }
 
-}  // namespace
+} // namespace

@@ -138,9 +138,12 @@ TEST(ModelChangeLog, ControlCharactersCannotForgeLines) {
 
 TEST(ModelChangeLog, FileIsNamedAfterTheModel) {
     const wxString folder = MakeFolder(wxS("names"));
-    struct Case { const wxChar* model; const wxChar* file; };
-    const Case cases[] = {{wxS("House"), wxS("House.log")}, {wxS("a.b"), wxS("a.b.log")},
-                          {wxS("New Model"), wxS("New Model.log")}};
+    struct Case {
+        const wxChar* model;
+        const wxChar* file;
+    };
+    const Case cases[] = {
+        {wxS("House"), wxS("House.log")}, {wxS("a.b"), wxS("a.b.log")}, {wxS("New Model"), wxS("New Model.log")}};
     for (const Case& c : cases) {
         ModelChangeLog log(wxS("U"), c.model, folder);
         wxString path;
@@ -160,7 +163,7 @@ TEST(ModelChangeLog, MissingFolderKeepsTheLogSilent) {
     EXPECT_FALSE(log.Open(wxString(), wxString(), wxString()));
     EXPECT_FALSE(log.IsOpen());
     log.Write(wxS("lost"));
-    EXPECT_FALSE(wxDirExists(folder));  // the log never creates its folder
+    EXPECT_FALSE(wxDirExists(folder)); // the log never creates its folder
 }
 
 TEST(ModelChangeLog, RenamingReopensAnEnabledLogAndTurningOffStopsWriting) {
@@ -173,7 +176,7 @@ TEST(ModelChangeLog, RenamingReopensAnEnabledLogAndTurningOffStopsWriting) {
     log.Write(wxS("one"));
     log.SetEnabled(false);
     log.Write(wxS("two"));
-    EXPECT_TRUE(log.IsOpen());  // turning off alone leaves the file open
+    EXPECT_TRUE(log.IsOpen()); // turning off alone leaves the file open
     log.Close();
     EXPECT_EQ(0u, ReadBytes(folder + wxS("/New Model.log")).size());
     const std::vector<std::string> lines = SplitCrLf(ReadBytes(folder + wxS("/House.log")));
@@ -224,7 +227,7 @@ TEST_F(SettingsFixture, DefaultsAreLoggingOffInTheDocumentsFolder) {
     EXPECT_EQ(expected, ChangeLogSettings::DefaultLogDir());
     EXPECT_EQ(expected + wxS("/"), settings.GetLogDir());
     EXPECT_FALSE(wxDirExists(expected));
-    EXPECT_FALSE(settings.Save());  // no store yet
+    EXPECT_FALSE(settings.Save()); // no store yet
     EXPECT_FALSE(settings.Reload());
 }
 
@@ -240,12 +243,15 @@ TEST_F(SettingsFixture, LoadAppliesBothValuesAndCreatesTheNestedFolder) {
 
     settings.Load(nullptr);
     EXPECT_EQ(nullptr, settings.GetSettings());
-    EXPECT_TRUE(settings.IsLoggingOn());  // dropping the store keeps the values
+    EXPECT_TRUE(settings.IsLoggingOn()); // dropping the store keeps the values
 }
 
 TEST_F(SettingsFixture, OneValueAloneChangesNothing) {
     const wxString folder = testenv::TempDir() + wxS("/only");
-    struct Case { const wxChar* name; wxString value; };
+    struct Case {
+        const wxChar* name;
+        wxString value;
+    };
     const Case cases[] = {{wxS("LoggingOn"), wxS("1")}, {wxS("LogDir"), folder}};
     for (const Case& c : cases) {
         store->DeleteAll();
@@ -286,4 +292,4 @@ TEST_F(SettingsFixture, FailedFirstWriteLeavesTheFolderUnwritten) {
     EXPECT_TRUE(refusing.stringsWritten.empty());
 }
 
-}  // namespace
+} // namespace

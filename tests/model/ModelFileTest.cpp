@@ -39,21 +39,21 @@ wxArrayString WorkingCopies() {
 // A chooser that records what it was asked and answers from the test.
 struct ScriptedChooser {
     ScriptedChooser() {
-        previous = SetSaveModelFileChooser([this](wxWindow* parent, wxString& path, const wxString& folder,
-                                                  const wxString& fileName) {
-            ++calls;
-            seenParent = parent;
-            seenFolder = folder;
-            seenFileName = fileName;
-            if (answer.empty())
-                return false;
-            path = answer;
-            return true;
-        });
+        previous = SetSaveModelFileChooser(
+            [this](wxWindow* parent, wxString& path, const wxString& folder, const wxString& fileName) {
+                ++calls;
+                seenParent = parent;
+                seenFolder = folder;
+                seenFileName = fileName;
+                if (answer.empty())
+                    return false;
+                path = answer;
+                return true;
+            });
     }
     ~ScriptedChooser() { SetSaveModelFileChooser(previous); }
     ModelFileChooser previous;
-    wxString answer;  // empty: the user cancels
+    wxString answer; // empty: the user cancels
     int calls = 0;
     wxWindow* seenParent = nullptr;
     wxString seenFolder, seenFileName;
@@ -65,7 +65,7 @@ struct ModelFileFixture : ::testing::Test {
         folder = testenv::TempDir() + wxS("/models-") + name;
         wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         frame = new wxFrame(nullptr, wxID_ANY, wxS("Main"));
-        frame->Show();  // message boxes only take shown parents
+        frame->Show(); // message boxes only take shown parents
         copiesBefore = WorkingCopies().size();
     }
     void TearDown() override {
@@ -146,7 +146,7 @@ TEST_F(ModelFileFixture, OpenedModelIsEditableEvenFromAReadOnlyFileAndSavesBack)
 }
 
 TEST_F(ModelFileFixture, FailedOpenLeavesNothingBoundAndNoCopyBehind) {
-    guitest::ModalScript noDialogs;  // a failed open shows nothing
+    guitest::ModalScript noDialogs; // a failed open shows nothing
     const wxString first = folder + wxS("/First.orvex");
     WriteBytes(first, "first");
     const wxString precious = folder + wxS("/Precious.orvex");
@@ -156,10 +156,13 @@ TEST_F(ModelFileFixture, FailedOpenLeavesNothingBoundAndNoCopyBehind) {
     ASSERT_TRUE(file.OpenWorkingCopy(first));
     const wxString firstCopy = file.GetWorkingPath();
     ASSERT_TRUE(file.OpenWorkingCopy(precious));
-    EXPECT_FALSE(wxFileExists(firstCopy));  // one model after another: no old copy left
+    EXPECT_FALSE(wxFileExists(firstCopy)); // one model after another: no old copy left
     EXPECT_EQ(copiesBefore + 1, WorkingCopies().size());
 
-    struct Case { wxString path; const char* why; };
+    struct Case {
+        wxString path;
+        const char* why;
+    };
     const Case cases[] = {{folder + wxS("/Missing.orvex"), "missing"}, {folder, "a folder"}};
     for (const Case& c : cases) {
         EXPECT_FALSE(file.OpenWorkingCopy(c.path)) << c.why;
@@ -246,7 +249,7 @@ TEST_F(ModelFileFixture, SaveThatFailsHalfWayKeepsTheUserFileAndTheWorkingCopy) 
     guitest::ModalScript script;
     script.Then(wxID_OK);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved {};
+    rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
     rlimit limited = saved;
     limited.rlim_cur = 64 * 1024;
@@ -271,7 +274,10 @@ TEST_F(ModelFileFixture, SaveThatFailsHalfWayKeepsTheUserFileAndTheWorkingCopy) 
 // The real file dialogs behind the two choosers, seen through the modal hook
 // (a native chooser cannot be answered with a path, only cancelled).
 TEST_F(ModelFileFixture, ChoosersShowTheModelFileDialogs) {
-    struct Seen { wxString title, folder, name, wildcard; long style = 0; };
+    struct Seen {
+        wxString title, folder, name, wildcard;
+        long style = 0;
+    };
     auto record = [](Seen& seen) {
         return [&seen](wxDialog* dialog) {
             if (auto* chooser = dynamic_cast<wxFileDialog*>(dialog)) {
@@ -309,4 +315,4 @@ TEST_F(ModelFileFixture, ChoosersShowTheModelFileDialogs) {
     EXPECT_TRUE(open.style & wxFD_FILE_MUST_EXIST);
 }
 
-}  // namespace
+} // namespace

@@ -84,10 +84,14 @@ TEST_F(FilterFixture, IdListsLeaveCompleteSelectionsEmpty) {
     EXPECT_EQ(model.GetRootCriterion(), filter.GetCriterion());
     filter.SelectAllAlternatives();
     filter.SelectAllDecisionMakers();
-    EXPECT_EQ(wxS("Apple,Pear,Zucchini"), Names(filter.GetAlternatives()));  // reference ones are not offered
+    EXPECT_EQ(wxS("Apple,Pear,Zucchini"), Names(filter.GetAlternatives())); // reference ones are not offered
     EXPECT_EQ(wxS("Bob,Default User"), Names(filter.GetDecisionMakers()));
 
-    struct Case { const char* what; std::function<void()> change; wxString dms, criteria, alternatives; };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        wxString dms, criteria, alternatives;
+    };
     const Case cases[] = {
         {"everything", [] {}, wxS(""), Ids({price, tax, quality}), wxS("")},
         {"one alternative left out", [&] { filter.RemoveAlternative(wxS("Zucchini")); }, wxS(""),
@@ -102,7 +106,7 @@ TEST_F(FilterFixture, IdListsLeaveCompleteSelectionsEmpty) {
         wxString dms, criteria, alternatives;
         filter.BuildIdLists(dms, criteria, alternatives);
         EXPECT_EQ(c.dms, dms) << c.what;
-        EXPECT_EQ(c.criteria, SortedIds(criteria)) << c.what;  // the query's row order is its own
+        EXPECT_EQ(c.criteria, SortedIds(criteria)) << c.what; // the query's row order is its own
         EXPECT_EQ(c.alternatives, alternatives) << c.what;
     }
 }
@@ -150,7 +154,7 @@ TEST(ModelItemFilter, WithoutAModelEveryListComesFromTheArrays) {
     EXPECT_EQ(nullptr, filter.GetCriterion());
     filter.AddAlternative(ModelItemID(5, wxS("B")));
     filter.AddAlternative(ModelItemID(6, wxS("A")));
-    filter.SelectAllDecisionMakers();  // nothing to select from
+    filter.SelectAllDecisionMakers(); // nothing to select from
     wxString dms, criteria, alternatives;
     filter.BuildIdLists(dms, criteria, alternatives);
     EXPECT_EQ(wxS("(-1)"), dms);
@@ -163,7 +167,10 @@ TEST(ModelItemFilter, WithoutAModelEveryListComesFromTheArrays) {
 
 TEST(ModelItemFilter, NameOrderKeepsEqualNamesAndRemovesOneAtATime) {
     ModelItemFilter filter;
-    const struct { int id; const wxChar* name; } entries[] = {
+    const struct {
+        int id;
+        const wxChar* name;
+    } entries[] = {
         {1, wxS("Pear")}, {2, wxS("apple")}, {3, wxS("Pea")}, {4, wxS("Apple")}, {5, wxS("Pear")}, {6, wxS("")},
     };
     for (const auto& e : entries)
@@ -177,7 +184,7 @@ TEST(ModelItemFilter, NameOrderKeepsEqualNamesAndRemovesOneAtATime) {
 
     filter.RemoveAlternative(wxS("Pear"));
     EXPECT_EQ(wxS(",Apple,Pea,Pear,apple"), Names(filter.GetAlternatives()));
-    filter.RemoveAlternative(wxS("pear"));  // absent: nothing happens
+    filter.RemoveAlternative(wxS("pear")); // absent: nothing happens
     filter.RemoveAlternative(wxS("Pear"));
     EXPECT_EQ(wxS(",Apple,Pea,apple"), Names(filter.GetAlternatives()));
 
@@ -186,4 +193,4 @@ TEST(ModelItemFilter, NameOrderKeepsEqualNamesAndRemovesOneAtATime) {
     EXPECT_EQ(3, index);
 }
 
-}  // namespace
+} // namespace

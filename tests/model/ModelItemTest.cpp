@@ -16,7 +16,7 @@ TEST(ModelItemRules, Names) {
         wxString name;
         bool valid;
     };
-    const wxString astral(wxUniChar(0x1F600));  // two UTF-16 code units
+    const wxString astral(wxUniChar(0x1F600)); // two UTF-16 code units
     const NameCase cases[] = {
         {wxS("Price"), true},
         {Repeat('a', 60), true},
@@ -25,9 +25,9 @@ TEST(ModelItemRules, Names) {
         {wxS("a:b"), false},
         {wxS("a/b"), false},
         {wxS("a\\b"), false},
-        {wxS(" "), true},  // blanks are the clean-up's business, not the rule's
+        {wxS(" "), true}, // blanks are the clean-up's business, not the rule's
         {Repeat('a', 58) + astral, true},
-        {Repeat('a', 59) + astral, false},  // 59 characters but 61 code units
+        {Repeat('a', 59) + astral, false}, // 59 characters but 61 code units
         {Repeat(wxUniChar(0xE9), 60), true},
     };
     for (const auto& c : cases)
@@ -64,9 +64,17 @@ TEST(ModelItemRules, StripControlCharacters) {
         {L"Name\twith tab", true, L"Namewith tab"},
         {L"Name\twith tab", false, L"Name\twith tab"},
         {L"\t\n  \r", false, L""},
-        {L"\x01 x \x02", true, L"x"},  // trimmed again after the drop
-        {L"\x7F" L"del", true, L"\x7F" L"del"},
-        {L"\x00A0" L"x\x00A0", true, L"\x00A0" L"x\x00A0"},  // wide blanks stay
+        {L"\x01 x \x02", true, L"x"}, // trimmed again after the drop
+        {L"\x7F"
+         L"del",
+         true,
+         L"\x7F"
+         L"del"},
+        {L"\x00A0"
+         L"x\x00A0",
+         true,
+         L"\x00A0"
+         L"x\x00A0"}, // wide blanks stay
         {L"", true, L""},
     };
     for (const auto& c : cases) {
@@ -166,7 +174,7 @@ TEST(SortedItemArray, InsertsAtLowerBoundAndFindsByBisection) {
     owned.Add(30, L"c");
     owned.Add(10, L"a");
     Alternative* firstTwenty = owned.Add(20, L"b");
-    Alternative* secondTwenty = owned.Add(20, L"b2");  // equal: goes in front
+    Alternative* secondTwenty = owned.Add(20, L"b2"); // equal: goes in front
     owned.Add(-5, L"neg");
 
     std::vector<int> ids;
@@ -178,7 +186,7 @@ TEST(SortedItemArray, InsertsAtLowerBoundAndFindsByBisection) {
 
     struct LookupCase {
         int id;
-        const wchar_t* name;  // null: not found
+        const wchar_t* name; // null: not found
     };
     const LookupCase lookups[] = {{-5, L"neg"}, {10, L"a"}, {30, L"c"}, {0, nullptr}, {31, nullptr}, {-6, nullptr}};
     for (const auto& c : lookups) {
@@ -225,4 +233,4 @@ TEST(SortedItemArray, FindAlternativeByNameIgnoresCaseButNotLength) {
     EXPECT_EQ(0, CompareItemsByID(owned.array[0], nullptr));
 }
 
-}  // namespace
+} // namespace

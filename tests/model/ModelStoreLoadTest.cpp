@@ -22,55 +22,55 @@ namespace {
 //   weighting 30 on the root by the user; decision-maker weighting 40 on the root
 class ModelStoreLoad : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         path = NewPath();
         ASSERT_EQ(0, store.Open(path, wxEmptyString, wxEmptyString, false));
         ASSERT_EQ(1, store.GetCurrentUser().GetID());
         Sql(store, {
-            "INSERT INTO DecisionMaker(ID, Name, Password, Type, Comments) VALUES (2, 'Ann', '', 1, 'a')",
-            "INSERT INTO DecisionMaker(ID, Name, Password, Type, Comments) VALUES (3, 'Bob', '', 0, '')",
-            "INSERT INTO Alternative(ID, Name, Comments, Type) VALUES (1, 'Car', 'fast', 0)",
-            "INSERT INTO Alternative(ID, Name, Comments, Type) VALUES (2, 'Bike', '', 0)",
-            "INSERT INTO Alternative(ID, Name, Comments, Type) VALUES (3, 'Ref', '', 1)",
-            "INSERT INTO Criterion(ID, ParentID, Name, Comments, IsPreferredHigher, Type) "
-            "VALUES (10, 2147483647, 'Goal', 'top', 1, 0)",
-            "INSERT INTO Criterion(ID, ParentID, Name, Comments, IsPreferredHigher, Type) "
-            "VALUES (11, 10, 'Cost', '', 0, 0)",
-            "INSERT INTO Criterion(ID, ParentID, Name, Comments, IsPreferredHigher, Type) "
-            "VALUES (12, 10, 'O''Comfort', '', 1, 0)",
-            "INSERT INTO Criterion(ID, ParentID, Name, Comments, IsPreferredHigher, Type) "
-            "VALUES (13, 11, 'Fuel', '', 1, 0)",
-            "INSERT INTO Ruler(ID, DecisionMakerID, CriterionID, Name, Comments, Type) VALUES (20, 1, 12, 'Mine', 'c', 0)",
-            "INSERT INTO Ruler(ID, DecisionMakerID, CriterionID, Name, Comments, Type) VALUES (21, 2, 12, 'Anns', '', 0)",
-            "INSERT INTO Ruler(ID, DecisionMakerID, CriterionID, Name, Comments, Type) "
-            "VALUES (22, 1, 2147483647, 'Reference', '', 5)",
-            "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (20, 1, 10.5)",
-            "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (20, 2, 20)",
-            "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (20, 3, 30)",
-            "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (20, 99, 40)",
-            "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (21, 1, 5)",
-            "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (22, 3, 50)",
-            "INSERT INTO WeightRuler(ID, DMOwnerID, DMEvaluatorID, CriterionID, Name, Comments, Type) "
-            "VALUES (30, 1, 1, 10, 'Weights', '', 0)",
-            "INSERT INTO WeightRulerValues(WeightRulerID, CriterionID, Val) VALUES (30, 11, 1)",
-            "INSERT INTO WeightRulerValues(WeightRulerID, CriterionID, Val) VALUES (30, 12, 2)",
-            "INSERT INTO WeightRulerValues(WeightRulerID, CriterionID, Val) VALUES (30, 13, 7)",
-            "INSERT INTO DMRuler(ID, DecisionMakerID, CriterionID, Name, Comments, Type) "
-            "VALUES (40, 1, 10, 'People', '', 0)",
-            "INSERT INTO DMRulerValues(DMRulerID, DecisionMakerID, Val) VALUES (40, 1, 0.5)",
-            "INSERT INTO DMRulerValues(DMRulerID, DecisionMakerID, Val) VALUES (40, 2, 0.25)",
-            "INSERT INTO DMRulerValues(DMRulerID, DecisionMakerID, Val) VALUES (40, 99, 0.1)",
-            "INSERT INTO CriterionWeights(DecisionMakerID, CriterionID, GlobalWeight, LocalWeight) "
-            "VALUES (1, 11, 0.3, 0.6)",
-        });
+                       "INSERT INTO DecisionMaker(ID, Name, Password, Type, Comments) VALUES (2, 'Ann', '', 1, 'a')",
+                       "INSERT INTO DecisionMaker(ID, Name, Password, Type, Comments) VALUES (3, 'Bob', '', 0, '')",
+                       "INSERT INTO Alternative(ID, Name, Comments, Type) VALUES (1, 'Car', 'fast', 0)",
+                       "INSERT INTO Alternative(ID, Name, Comments, Type) VALUES (2, 'Bike', '', 0)",
+                       "INSERT INTO Alternative(ID, Name, Comments, Type) VALUES (3, 'Ref', '', 1)",
+                       "INSERT INTO Criterion(ID, ParentID, Name, Comments, IsPreferredHigher, Type) "
+                       "VALUES (10, 2147483647, 'Goal', 'top', 1, 0)",
+                       "INSERT INTO Criterion(ID, ParentID, Name, Comments, IsPreferredHigher, Type) "
+                       "VALUES (11, 10, 'Cost', '', 0, 0)",
+                       "INSERT INTO Criterion(ID, ParentID, Name, Comments, IsPreferredHigher, Type) "
+                       "VALUES (12, 10, 'O''Comfort', '', 1, 0)",
+                       "INSERT INTO Criterion(ID, ParentID, Name, Comments, IsPreferredHigher, Type) "
+                       "VALUES (13, 11, 'Fuel', '', 1, 0)",
+                       "INSERT INTO Ruler(ID, DecisionMakerID, CriterionID, Name, Comments, Type) VALUES (20, 1, 12, "
+                       "'Mine', 'c', 0)",
+                       "INSERT INTO Ruler(ID, DecisionMakerID, CriterionID, Name, Comments, Type) VALUES (21, 2, 12, "
+                       "'Anns', '', 0)",
+                       "INSERT INTO Ruler(ID, DecisionMakerID, CriterionID, Name, Comments, Type) "
+                       "VALUES (22, 1, 2147483647, 'Reference', '', 5)",
+                       "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (20, 1, 10.5)",
+                       "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (20, 2, 20)",
+                       "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (20, 3, 30)",
+                       "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (20, 99, 40)",
+                       "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (21, 1, 5)",
+                       "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (22, 3, 50)",
+                       "INSERT INTO WeightRuler(ID, DMOwnerID, DMEvaluatorID, CriterionID, Name, Comments, Type) "
+                       "VALUES (30, 1, 1, 10, 'Weights', '', 0)",
+                       "INSERT INTO WeightRulerValues(WeightRulerID, CriterionID, Val) VALUES (30, 11, 1)",
+                       "INSERT INTO WeightRulerValues(WeightRulerID, CriterionID, Val) VALUES (30, 12, 2)",
+                       "INSERT INTO WeightRulerValues(WeightRulerID, CriterionID, Val) VALUES (30, 13, 7)",
+                       "INSERT INTO DMRuler(ID, DecisionMakerID, CriterionID, Name, Comments, Type) "
+                       "VALUES (40, 1, 10, 'People', '', 0)",
+                       "INSERT INTO DMRulerValues(DMRulerID, DecisionMakerID, Val) VALUES (40, 1, 0.5)",
+                       "INSERT INTO DMRulerValues(DMRulerID, DecisionMakerID, Val) VALUES (40, 2, 0.25)",
+                       "INSERT INTO DMRulerValues(DMRulerID, DecisionMakerID, Val) VALUES (40, 99, 0.1)",
+                       "INSERT INTO CriterionWeights(DecisionMakerID, CriterionID, GlobalWeight, LocalWeight) "
+                       "VALUES (1, 11, 0.3, 0.6)",
+                   });
         decisionMakers = store.LoadDecisionMakers();
         ASSERT_TRUE(decisionMakers);
         ASSERT_TRUE(store.LoadAlternatives(&ordinary, &reference));
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         ordinary.DeleteContents();
         reference.DeleteContents();
         if (decisionMakers)
@@ -78,8 +78,7 @@ protected:
     }
 
     // "id:value:item" per position, in array order.
-    static std::string Describe(const PositionArray* positions)
-    {
+    static std::string Describe(const PositionArray* positions) {
         std::string out;
         for (const Position* p : *positions)
             out += std::to_string(p->GetItemID()) + ":" + std::string(wxString::FromCDouble(p->GetValue()).utf8_str()) +
@@ -87,8 +86,7 @@ protected:
         return out;
     }
 
-    static std::vector<int> Ids(const MeasurementArray& measurements)
-    {
+    static std::vector<int> Ids(const MeasurementArray& measurements) {
         std::vector<int> ids;
         for (const Measurement* m : measurements)
             ids.push_back(m->GetID());
@@ -102,8 +100,7 @@ protected:
     AlternativeArray reference;
 };
 
-TEST_F(ModelStoreLoad, DecisionMakersAndAlternativesComeWithTheirFields)
-{
+TEST_F(ModelStoreLoad, DecisionMakersAndAlternativesComeWithTheirFields) {
     ASSERT_EQ(3u, decisionMakers->GetCount());
     const DecisionMaker* ann = decisionMakers->Item(1);
     EXPECT_EQ(2, ann->GetID());
@@ -122,18 +119,20 @@ TEST_F(ModelStoreLoad, DecisionMakersAndAlternativesComeWithTheirFields)
     EXPECT_TRUE(more.IsEmpty());
 }
 
-TEST_F(ModelStoreLoad, FileQuestions)
-{
+TEST_F(ModelStoreLoad, FileQuestions) {
     EXPECT_EQ(2u, store.CountRatingsOfCriterion(12));
     EXPECT_EQ(1u, store.CountRatingsOfCriterion(10)) << "the decision-maker weighting";
     EXPECT_EQ(0u, store.CountRatingsOfCriterion(13));
     EXPECT_EQ(4, store.CountCriteria());
     EXPECT_EQ(7283, store.GetWeightParadigm());
 
-    struct NameCase { const wchar_t* name; bool exists; };
+    struct NameCase {
+        const wchar_t* name;
+        bool exists;
+    };
     const NameCase names[] = {
-        {L"Cost", true}, {L"cOST", true}, {L"O'Comfort", true}, {L"o'comfort", true}, {L"Comfort", false},
-        {L"x') OR ('1'='1", false},
+        {L"Cost", true},      {L"cOST", true},     {L"O'Comfort", true},
+        {L"o'comfort", true}, {L"Comfort", false}, {L"x') OR ('1'='1", false},
     };
     for (const auto& c : names)
         EXPECT_EQ(c.exists, store.CriterionNameExists(c.name)) << c.name;
@@ -147,8 +146,7 @@ TEST_F(ModelStoreLoad, FileQuestions)
     EXPECT_DOUBLE_EQ(1.0, global);
 }
 
-TEST_F(ModelStoreLoad, RootAndChildrenInIdOrder)
-{
+TEST_F(ModelStoreLoad, RootAndChildrenInIdOrder) {
     std::unique_ptr<Criterion> root = store.LoadRootCriterion();
     ASSERT_TRUE(root);
     EXPECT_EQ(10, root->GetID());
@@ -168,8 +166,7 @@ TEST_F(ModelStoreLoad, RootAndChildrenInIdOrder)
     EXPECT_EQ(5, store.LoadRootCriterion()->GetID());
 }
 
-TEST_F(ModelStoreLoad, FileWithoutRootGetsANewStoredRoot)
-{
+TEST_F(ModelStoreLoad, FileWithoutRootGetsANewStoredRoot) {
     Sql(store, {"UPDATE Criterion SET ParentID = 10 WHERE ID = 10"});
     std::unique_ptr<Criterion> root = store.LoadRootCriterion();
     ASSERT_TRUE(root);
@@ -178,11 +175,11 @@ TEST_F(ModelStoreLoad, FileWithoutRootGetsANewStoredRoot)
     EXPECT_TRUE(root->IsPreferredHigher());
     EXPECT_EQ("Criteria|2147483647|1",
               Rows(path, ("SELECT Name || '|' || ParentID || '|' || IsPreferredHigher FROM Criterion WHERE ID = " +
-                          std::to_string(root->GetID())).c_str()));
+                          std::to_string(root->GetID()))
+                             .c_str()));
 }
 
-TEST_F(ModelStoreLoad, CriterionLoopsInADamagedFileDoNotHangTheTreeWalk)
-{
+TEST_F(ModelStoreLoad, CriterionLoopsInADamagedFileDoNotHangTheTreeWalk) {
     // 13 names itself as parent; 2147483647, the "no item" id, hangs below the
     // root and would bring the root back as its own child.
     Sql(store, {"UPDATE Criterion SET ParentID = 13 WHERE ID = 13",
@@ -206,8 +203,7 @@ TEST_F(ModelStoreLoad, CriterionLoopsInADamagedFileDoNotHangTheTreeWalk)
     EXPECT_EQ((std::vector<int>{10, 11, 12}), seen);
 }
 
-TEST_F(ModelStoreLoad, RatingsOfACriterionForTheUserOrForAll)
-{
+TEST_F(ModelStoreLoad, RatingsOfACriterionForTheUserOrForAll) {
     std::unique_ptr<MeasurementArray> own = store.LoadRatingsOfCriterion(12, decisionMakers.get(), false);
     ASSERT_TRUE(own);
     EXPECT_EQ(std::vector<int>{20}, Ids(*own));
@@ -224,9 +220,9 @@ TEST_F(ModelStoreLoad, RatingsOfACriterionForTheUserOrForAll)
     DeleteMeasurements(all.get());
 }
 
-TEST_F(ModelStoreLoad, OwnRulersOfAReadOnlyUserAreReadOnly)
-{
-    Sql(store, {"INSERT INTO Ruler(ID, DecisionMakerID, CriterionID, Name, Comments, Type) VALUES (23, 3, 12, 'Bobs', '', 0)"});
+TEST_F(ModelStoreLoad, OwnRulersOfAReadOnlyUserAreReadOnly) {
+    Sql(store, {"INSERT INTO Ruler(ID, DecisionMakerID, CriterionID, Name, Comments, Type) VALUES (23, 3, 12, 'Bobs', "
+                "'', 0)"});
     ModelStore bob;
     ASSERT_EQ(0, bob.Open(path, wxS("Bob"), wxEmptyString, false));
     std::unique_ptr<MeasurementArray> own = bob.LoadRatingsOfCriterion(12, decisionMakers.get(), false);
@@ -236,8 +232,7 @@ TEST_F(ModelStoreLoad, OwnRulersOfAReadOnlyUserAreReadOnly)
     DeleteMeasurements(own.get());
 }
 
-TEST_F(ModelStoreLoad, WeightingsAndDecisionMakerWeightingsOfACriterion)
-{
+TEST_F(ModelStoreLoad, WeightingsAndDecisionMakerWeightingsOfACriterion) {
     std::unique_ptr<MeasurementArray> measurements = store.LoadWeightingsOfCriterion(10, decisionMakers.get(), false);
     ASSERT_TRUE(measurements);
     ASSERT_EQ(std::vector<int>{30}, Ids(*measurements));
@@ -250,8 +245,7 @@ TEST_F(ModelStoreLoad, WeightingsAndDecisionMakerWeightingsOfACriterion)
     DeleteMeasurements(measurements.get());
 }
 
-TEST_F(ModelStoreLoad, ValuesOfTheThreeRulerKinds)
-{
+TEST_F(ModelStoreLoad, ValuesOfTheThreeRulerKinds) {
     std::unique_ptr<PositionArray> ratings = store.LoadRatingValues(20, &ordinary);
     ASSERT_TRUE(ratings);
     EXPECT_EQ("1:10.5 2:20 ", Describe(ratings.get())) << "values of other alternatives are left out";
@@ -277,8 +271,7 @@ TEST_F(ModelStoreLoad, ValuesOfTheThreeRulerKinds)
         delete p;
 }
 
-TEST_F(ModelStoreLoad, ReferenceRatingsAreReadOnlyAsAsked)
-{
+TEST_F(ModelStoreLoad, ReferenceRatingsAreReadOnlyAsAsked) {
     MeasurementArray out;
     out.Add(new Measurement(77, wxS("stale"), MeasurementRating, false));
     ASSERT_TRUE(store.LoadReferenceRatings(&out, decisionMakers.get(), true));
@@ -291,12 +284,11 @@ TEST_F(ModelStoreLoad, ReferenceRatingsAreReadOnlyAsAsked)
     DeleteMeasurements(&out);
 }
 
-TEST_F(ModelStoreLoad, RatingsForReportsFollowTheThreeIdLists)
-{
+TEST_F(ModelStoreLoad, RatingsForReportsFollowTheThreeIdLists) {
     CriterionArray criteria;
     MeasurementArray ratings;
-    ASSERT_TRUE(store.LoadRatings(decisionMakers.get(), &criteria, &ordinary, &ratings, wxS("(1,2)"), wxS("(12)"),
-                                  wxS("(1)")));
+    ASSERT_TRUE(
+        store.LoadRatings(decisionMakers.get(), &criteria, &ordinary, &ratings, wxS("(1,2)"), wxS("(12)"), wxS("(1)")));
     ASSERT_EQ((std::vector<int>{20, 21}), Ids(ratings));
     ASSERT_EQ(1u, criteria.GetCount());
     for (const Measurement* m : ratings) {
@@ -307,22 +299,21 @@ TEST_F(ModelStoreLoad, RatingsForReportsFollowTheThreeIdLists)
     }
 
     // No criterion list: every ruler of the chosen decision makers, without criteria.
-    ASSERT_TRUE(store.LoadRatings(decisionMakers.get(), &criteria, &ordinary, &ratings, wxS("(2)"), wxString(),
-                                  wxString()));
+    ASSERT_TRUE(
+        store.LoadRatings(decisionMakers.get(), &criteria, &ordinary, &ratings, wxS("(2)"), wxString(), wxString()));
     ASSERT_EQ(std::vector<int>{21}, Ids(ratings));
     EXPECT_TRUE(criteria.IsEmpty());
     EXPECT_EQ(nullptr, ratings[0]->GetCriterion());
 
     // Only id lists reach the statement.
-    EXPECT_FALSE(store.LoadRatings(decisionMakers.get(), &criteria, &ordinary, &ratings, wxS("(1) OR 1=1"),
-                                   wxS("(12)"), wxString()));
+    EXPECT_FALSE(store.LoadRatings(decisionMakers.get(), &criteria, &ordinary, &ratings, wxS("(1) OR 1=1"), wxS("(12)"),
+                                   wxString()));
     EXPECT_TRUE(ratings.IsEmpty());
     DeleteMeasurements(&ratings);
     criteria.DeleteContents();
 }
 
-TEST_F(ModelStoreLoad, ClosedStoreAnswersFailureValues)
-{
+TEST_F(ModelStoreLoad, ClosedStoreAnswersFailureValues) {
     store.Close();
     EXPECT_FALSE(store.LoadDecisionMakers());
     EXPECT_FALSE(store.LoadChildCriteria(10));
@@ -335,4 +326,4 @@ TEST_F(ModelStoreLoad, ClosedStoreAnswersFailureValues)
     EXPECT_FALSE(store.LoadRootCriterion());
 }
 
-}  // namespace
+} // namespace

@@ -22,8 +22,7 @@ using testfiles::NewPath;
 
 /// Runs statements on the store's own connection, so that nothing else
 /// holds the file while the store works on it.
-inline void Sql(ModelStore& store, std::initializer_list<const char*> statements)
-{
+inline void Sql(ModelStore& store, std::initializer_list<const char*> statements) {
     SQLiteConnection* connection = store.GetDatabase().GetConnection();
     ASSERT_NE(nullptr, connection);
     for (const char* sql : statements)
@@ -32,8 +31,7 @@ inline void Sql(ModelStore& store, std::initializer_list<const char*> statements
 }
 
 /// Runs statements on a file through a connection of their own.
-inline void FileSql(const wxString& path, std::initializer_list<const char*> statements)
-{
+inline void FileSql(const wxString& path, std::initializer_list<const char*> statements) {
     wxSQLite3Database db;
     db.Open(path);
     for (const char* sql : statements)
@@ -43,8 +41,7 @@ inline void FileSql(const wxString& path, std::initializer_list<const char*> sta
 
 /// Runs the statements of a file of tests/data, one a line; lines starting
 /// with "--" are comments.
-inline void FileSqlScript(const wxString& path, const wxString& script)
-{
+inline void FileSqlScript(const wxString& path, const wxString& script) {
     wxTextFile file(testenv::DataDir() + wxS("/") + script);
     ASSERT_TRUE(file.Open()) << script;
     wxSQLite3Database db;
@@ -58,8 +55,7 @@ inline void FileSqlScript(const wxString& path, const wxString& script)
 }
 
 /// The first column of every row of a query, joined by '\n'; "<NULL>" for NULL.
-inline std::string Rows(const wxString& path, const char* sql)
-{
+inline std::string Rows(const wxString& path, const char* sql) {
     wxSQLite3Database db;
     db.Open(path);
     std::string out;
@@ -77,22 +73,20 @@ inline std::string Rows(const wxString& path, const char* sql)
     return out;
 }
 
-inline int Count(const wxString& path, const char* table, const char* where = "1=1")
-{
+inline int Count(const wxString& path, const char* table, const char* where = "1=1") {
     const std::string sql = std::string("SELECT COUNT(*) FROM ") + table + " WHERE " + where;
     return std::stoi(Rows(path, sql.c_str()));
 }
 
 /// Every table's CREATE text and rows in row order: equal dumps mean a file
 /// whose content did not change.
-inline std::string Dump(const wxString& path)
-{
+inline std::string Dump(const wxString& path) {
     wxSQLite3Database db;
     db.Open(path);
     std::string out;
     {
-        wxSQLite3ResultSet tables =
-            db.ExecuteQuery(wxS("SELECT name, sql FROM sqlite_master WHERE type IN ('table', 'trigger') ORDER BY name"));
+        wxSQLite3ResultSet tables = db.ExecuteQuery(
+            wxS("SELECT name, sql FROM sqlite_master WHERE type IN ('table', 'trigger') ORDER BY name"));
         while (tables.NextRow()) {
             const wxString name = tables.GetAsString(0);
             out += std::string(tables.GetAsString(1).utf8_str()) + "\n";
@@ -114,8 +108,7 @@ inline std::string Dump(const wxString& path)
 class CountingListener : public DBLoginListener {
 public:
     bool Connect(const wxString&, const wxString&, const wxString&) override { return true; }
-    void DatabaseOpened(DBManager* database) override
-    {
+    void DatabaseOpened(DBManager* database) override {
         ++opened;
         last = database;
     }
@@ -124,4 +117,4 @@ public:
     DBManager* last = nullptr;
 };
 
-}  // namespace storetest
+} // namespace storetest

@@ -20,71 +20,78 @@ namespace {
 //   alternatives 1 Car, 2 Bike
 class ModelStoreWrite : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         path = NewPath();
         ASSERT_EQ(0, store.Open(path, wxEmptyString, wxEmptyString, false));
         Sql(store, {
-            "INSERT INTO DecisionMaker(ID, Name, Password, Type, Comments) VALUES (2, 'Ann', '', 1, '')",
-            "INSERT INTO DecisionMaker(ID, Name, Password, Type, Comments) VALUES (3, 'Bob', '', 1, '')",
-            "INSERT INTO Alternative(ID, Name, Comments, Type) VALUES (1, 'Car', '', 0)",
-            "INSERT INTO Alternative(ID, Name, Comments, Type) VALUES (2, 'Bike', '', 0)",
-            "INSERT INTO Criterion(ID, ParentID, Name, Comments, IsPreferredHigher, Type) "
-            "VALUES (10, 2147483647, 'Goal', '', 1, 0)",
-            "INSERT INTO Criterion(ID, ParentID, Name, Comments, IsPreferredHigher, Type) VALUES (11, 10, 'Cost', '', 0, 0)",
-            "INSERT INTO Criterion(ID, ParentID, Name, Comments, IsPreferredHigher, Type) VALUES (12, 10, 'Comfort', '', 1, 0)",
-            "INSERT INTO Criterion(ID, ParentID, Name, Comments, IsPreferredHigher, Type) VALUES (13, 11, 'Fuel', '', 1, 0)",
-        });
+                       "INSERT INTO DecisionMaker(ID, Name, Password, Type, Comments) VALUES (2, 'Ann', '', 1, '')",
+                       "INSERT INTO DecisionMaker(ID, Name, Password, Type, Comments) VALUES (3, 'Bob', '', 1, '')",
+                       "INSERT INTO Alternative(ID, Name, Comments, Type) VALUES (1, 'Car', '', 0)",
+                       "INSERT INTO Alternative(ID, Name, Comments, Type) VALUES (2, 'Bike', '', 0)",
+                       "INSERT INTO Criterion(ID, ParentID, Name, Comments, IsPreferredHigher, Type) "
+                       "VALUES (10, 2147483647, 'Goal', '', 1, 0)",
+                       "INSERT INTO Criterion(ID, ParentID, Name, Comments, IsPreferredHigher, Type) VALUES (11, 10, "
+                       "'Cost', '', 0, 0)",
+                       "INSERT INTO Criterion(ID, ParentID, Name, Comments, IsPreferredHigher, Type) VALUES (12, 10, "
+                       "'Comfort', '', 1, 0)",
+                       "INSERT INTO Criterion(ID, ParentID, Name, Comments, IsPreferredHigher, Type) VALUES (13, 11, "
+                       "'Fuel', '', 1, 0)",
+                   });
     }
 
     // Rulers of every kind around criterion 12 and decision maker 2 (Ann),
     // with the rows that must survive deleting either of them.
-    void AddRulers()
-    {
+    void AddRulers() {
         Sql(store, {
-            // ratings: 20 Ann on 12, 21 Bob on 12, 22 Ann on 13, 23 Bob on 13
-            "INSERT INTO Ruler(ID, DecisionMakerID, CriterionID, Name, Comments, Type) VALUES (20, 2, 12, 'r', '', 0)",
-            "INSERT INTO Ruler(ID, DecisionMakerID, CriterionID, Name, Comments, Type) VALUES (21, 3, 12, 'r', '', 0)",
-            "INSERT INTO Ruler(ID, DecisionMakerID, CriterionID, Name, Comments, Type) VALUES (22, 2, 13, 'r', '', 0)",
-            "INSERT INTO Ruler(ID, DecisionMakerID, CriterionID, Name, Comments, Type) VALUES (23, 3, 13, 'r', '', 0)",
-            "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (20, 1, 1)",
-            "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (21, 1, 2)",
-            "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (22, 1, 3)",
-            "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (23, 1, 4)",
-            // weightings: 30 Ann on the root, 31 Bob evaluated by Ann on the root,
-            // 32 Bob on 12 (a criterion of its own here), 33 Bob on the root
-            "INSERT INTO WeightRuler(ID, DMOwnerID, DMEvaluatorID, CriterionID, Name, Comments, Type) "
-            "VALUES (30, 2, 2, 10, 'w', '', 0)",
-            "INSERT INTO WeightRuler(ID, DMOwnerID, DMEvaluatorID, CriterionID, Name, Comments, Type) "
-            "VALUES (31, 3, 2, 10, 'w', '', 0)",
-            "INSERT INTO WeightRuler(ID, DMOwnerID, DMEvaluatorID, CriterionID, Name, Comments, Type) "
-            "VALUES (32, 3, 3, 12, 'w', '', 0)",
-            "INSERT INTO WeightRuler(ID, DMOwnerID, DMEvaluatorID, CriterionID, Name, Comments, Type) "
-            "VALUES (33, 3, 3, 10, 'w', '', 0)",
-            "INSERT INTO WeightRulerValues(WeightRulerID, CriterionID, Val) VALUES (30, 11, 1)",
-            "INSERT INTO WeightRulerValues(WeightRulerID, CriterionID, Val) VALUES (30, 12, 1)",
-            "INSERT INTO WeightRulerValues(WeightRulerID, CriterionID, Val) VALUES (31, 12, 1)",
-            "INSERT INTO WeightRulerValues(WeightRulerID, CriterionID, Val) VALUES (32, 99, 1)",
-            "INSERT INTO WeightRulerValues(WeightRulerID, CriterionID, Val) VALUES (33, 11, 1)",
-            "INSERT INTO WeightRulerValues(WeightRulerID, CriterionID, Val) VALUES (33, 12, 1)",
-            // decision-maker weightings: 40 Ann on 12, 41 Bob on the root placing Ann and Bob
-            "INSERT INTO DMRuler(ID, DecisionMakerID, CriterionID, Name, Comments, Type) VALUES (40, 2, 12, 'd', '', 0)",
-            "INSERT INTO DMRuler(ID, DecisionMakerID, CriterionID, Name, Comments, Type) VALUES (41, 3, 10, 'd', '', 0)",
-            "INSERT INTO DMRulerValues(DMRulerID, DecisionMakerID, Val) VALUES (40, 3, 1)",
-            "INSERT INTO DMRulerValues(DMRulerID, DecisionMakerID, Val) VALUES (41, 2, 1)",
-            "INSERT INTO DMRulerValues(DMRulerID, DecisionMakerID, Val) VALUES (41, 3, 1)",
-            "INSERT INTO CriterionWeights(DecisionMakerID, CriterionID, GlobalWeight, LocalWeight) VALUES (2, 12, 1, 1)",
-        });
+                       // ratings: 20 Ann on 12, 21 Bob on 12, 22 Ann on 13, 23 Bob on 13
+                       "INSERT INTO Ruler(ID, DecisionMakerID, CriterionID, Name, Comments, Type) VALUES (20, 2, 12, "
+                       "'r', '', 0)",
+                       "INSERT INTO Ruler(ID, DecisionMakerID, CriterionID, Name, Comments, Type) VALUES (21, 3, 12, "
+                       "'r', '', 0)",
+                       "INSERT INTO Ruler(ID, DecisionMakerID, CriterionID, Name, Comments, Type) VALUES (22, 2, 13, "
+                       "'r', '', 0)",
+                       "INSERT INTO Ruler(ID, DecisionMakerID, CriterionID, Name, Comments, Type) VALUES (23, 3, 13, "
+                       "'r', '', 0)",
+                       "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (20, 1, 1)",
+                       "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (21, 1, 2)",
+                       "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (22, 1, 3)",
+                       "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (23, 1, 4)",
+                       // weightings: 30 Ann on the root, 31 Bob evaluated by Ann on the root,
+                       // 32 Bob on 12 (a criterion of its own here), 33 Bob on the root
+                       "INSERT INTO WeightRuler(ID, DMOwnerID, DMEvaluatorID, CriterionID, Name, Comments, Type) "
+                       "VALUES (30, 2, 2, 10, 'w', '', 0)",
+                       "INSERT INTO WeightRuler(ID, DMOwnerID, DMEvaluatorID, CriterionID, Name, Comments, Type) "
+                       "VALUES (31, 3, 2, 10, 'w', '', 0)",
+                       "INSERT INTO WeightRuler(ID, DMOwnerID, DMEvaluatorID, CriterionID, Name, Comments, Type) "
+                       "VALUES (32, 3, 3, 12, 'w', '', 0)",
+                       "INSERT INTO WeightRuler(ID, DMOwnerID, DMEvaluatorID, CriterionID, Name, Comments, Type) "
+                       "VALUES (33, 3, 3, 10, 'w', '', 0)",
+                       "INSERT INTO WeightRulerValues(WeightRulerID, CriterionID, Val) VALUES (30, 11, 1)",
+                       "INSERT INTO WeightRulerValues(WeightRulerID, CriterionID, Val) VALUES (30, 12, 1)",
+                       "INSERT INTO WeightRulerValues(WeightRulerID, CriterionID, Val) VALUES (31, 12, 1)",
+                       "INSERT INTO WeightRulerValues(WeightRulerID, CriterionID, Val) VALUES (32, 99, 1)",
+                       "INSERT INTO WeightRulerValues(WeightRulerID, CriterionID, Val) VALUES (33, 11, 1)",
+                       "INSERT INTO WeightRulerValues(WeightRulerID, CriterionID, Val) VALUES (33, 12, 1)",
+                       // decision-maker weightings: 40 Ann on 12, 41 Bob on the root placing Ann and Bob
+                       "INSERT INTO DMRuler(ID, DecisionMakerID, CriterionID, Name, Comments, Type) VALUES (40, 2, 12, "
+                       "'d', '', 0)",
+                       "INSERT INTO DMRuler(ID, DecisionMakerID, CriterionID, Name, Comments, Type) VALUES (41, 3, 10, "
+                       "'d', '', 0)",
+                       "INSERT INTO DMRulerValues(DMRulerID, DecisionMakerID, Val) VALUES (40, 3, 1)",
+                       "INSERT INTO DMRulerValues(DMRulerID, DecisionMakerID, Val) VALUES (41, 2, 1)",
+                       "INSERT INTO DMRulerValues(DMRulerID, DecisionMakerID, Val) VALUES (41, 3, 1)",
+                       "INSERT INTO CriterionWeights(DecisionMakerID, CriterionID, GlobalWeight, LocalWeight) VALUES "
+                       "(2, 12, 1, 1)",
+                   });
     }
 
-    std::string Ids(const char* table) const
-    {
-        return Rows(path, (std::string("SELECT group_concat(ID, ',') FROM (SELECT ID FROM ") + table + " ORDER BY ID)")
-                              .c_str());
+    std::string Ids(const char* table) const {
+        return Rows(
+            path,
+            (std::string("SELECT group_concat(ID, ',') FROM (SELECT ID FROM ") + table + " ORDER BY ID)").c_str());
     }
 
-    std::string Pairs(const char* table, const char* a, const char* b) const
-    {
+    std::string Pairs(const char* table, const char* a, const char* b) const {
         return Rows(path, (std::string("SELECT group_concat(p, ',') FROM (SELECT ") + a + " || '/' || " + b +
                            " AS p FROM " + table + " ORDER BY " + a + ", " + b + ")")
                               .c_str());
@@ -94,14 +101,14 @@ protected:
     ModelStore store;
 };
 
-TEST_F(ModelStoreWrite, InsertsTakeTheNewIdAndWriteTheRow)
-{
+TEST_F(ModelStoreWrite, InsertsTakeTheNewIdAndWriteTheRow) {
     Alternative reference(0, wxS("Anchor"));
     reference.SetReference(true);
     reference.SetComments(wxS("it's"));
     ASSERT_TRUE(store.InsertAlternative(&reference));
     EXPECT_EQ(3, reference.GetID());
-    EXPECT_EQ("Anchor|it's|1", Rows(path, "SELECT Name || '|' || Comments || '|' || Type FROM Alternative WHERE ID = 3"));
+    EXPECT_EQ("Anchor|it's|1",
+              Rows(path, "SELECT Name || '|' || Comments || '|' || Type FROM Alternative WHERE ID = 3"));
 
     Criterion root(0, wxS("Second root"), false);
     ASSERT_TRUE(store.InsertCriterion(&root));
@@ -112,7 +119,8 @@ TEST_F(ModelStoreWrite, InsertsTakeTheNewIdAndWriteTheRow)
     dm.SetComments(wxS("new"));
     ASSERT_TRUE(store.InsertDecisionMaker(&dm));
     EXPECT_EQ(4, dm.GetID());
-    EXPECT_EQ("Carl|1|new", Rows(path, "SELECT Name || '|' || Type || '|' || Comments FROM DecisionMaker WHERE ID = 4"));
+    EXPECT_EQ("Carl|1|new",
+              Rows(path, "SELECT Name || '|' || Type || '|' || Comments FROM DecisionMaker WHERE ID = 4"));
 
     // A name the file already holds is refused: no row, id -1.
     Alternative twin(0, wxS("Car"));
@@ -122,8 +130,7 @@ TEST_F(ModelStoreWrite, InsertsTakeTheNewIdAndWriteTheRow)
     EXPECT_FALSE(store.InsertAlternative(nullptr));
 }
 
-TEST_F(ModelStoreWrite, MeasurementsGoToTheirTableWithOwnerCriterionAndType)
-{
+TEST_F(ModelStoreWrite, MeasurementsGoToTheirTableWithOwnerCriterionAndType) {
     Criterion comfort(12, wxS("Comfort"), true);
     DecisionMaker ann(2, wxS("Ann"), 1);
 
@@ -136,9 +143,12 @@ TEST_F(ModelStoreWrite, MeasurementsGoToTheirTableWithOwnerCriterionAndType)
         const char* row;
     };
     const Case cases[] = {
-        {MeasurementRating, false, &ann, &comfort, "Ruler", "SELECT DecisionMakerID || '|' || CriterionID || '|' || Type"},
-        {MeasurementRating, false, nullptr, &comfort, "Ruler", "SELECT DecisionMakerID || '|' || CriterionID || '|' || Type"},
-        {MeasurementRating, true, nullptr, nullptr, "Ruler", "SELECT DecisionMakerID || '|' || CriterionID || '|' || Type"},
+        {MeasurementRating, false, &ann, &comfort, "Ruler",
+         "SELECT DecisionMakerID || '|' || CriterionID || '|' || Type"},
+        {MeasurementRating, false, nullptr, &comfort, "Ruler",
+         "SELECT DecisionMakerID || '|' || CriterionID || '|' || Type"},
+        {MeasurementRating, true, nullptr, nullptr, "Ruler",
+         "SELECT DecisionMakerID || '|' || CriterionID || '|' || Type"},
         {MeasurementCriteriaWeighting, false, nullptr, &comfort, "WeightRuler",
          "SELECT DMOwnerID || '|' || DMEvaluatorID || '|' || CriterionID || '|' || Type"},
         {MeasurementDMWeighting, false, &ann, &comfort, "DMRuler",
@@ -163,8 +173,7 @@ TEST_F(ModelStoreWrite, MeasurementsGoToTheirTableWithOwnerCriterionAndType)
     EXPECT_EQ(-1, odd.GetID());
 }
 
-TEST_F(ModelStoreWrite, UpdatesWriteExistingRowsAndNeverInsert)
-{
+TEST_F(ModelStoreWrite, UpdatesWriteExistingRowsAndNeverInsert) {
     Criterion cost(11, wxS("Price"), true);
     cost.SetComments(wxS("renamed"));
     Criterion goal(10, wxS("Goal"), true);
@@ -193,12 +202,12 @@ TEST_F(ModelStoreWrite, UpdatesWriteExistingRowsAndNeverInsert)
     EXPECT_FALSE(store.SaveMeasurement(&odd));
 }
 
-TEST_F(ModelStoreWrite, ValueOfAPairIsUpdatedWhenStoredAndInsertedWhenNew)
-{
+TEST_F(ModelStoreWrite, ValueOfAPairIsUpdatedWhenStoredAndInsertedWhenNew) {
     ASSERT_TRUE(store.StoreRatingValue(20, 1, 0.25));
     ASSERT_TRUE(store.StoreRatingValue(20, 1, 0.75));
     ASSERT_TRUE(store.StoreRatingValue(20, 2, 1.5));
-    EXPECT_EQ("1|0.75\n2|1.5", Rows(path, "SELECT AlternativeID || '|' || Val FROM RulerValues ORDER BY AlternativeID"));
+    EXPECT_EQ("1|0.75\n2|1.5",
+              Rows(path, "SELECT AlternativeID || '|' || Val FROM RulerValues ORDER BY AlternativeID"));
 
     ASSERT_TRUE(store.StoreWeightingValue(30, 11, 2));
     ASSERT_TRUE(store.StoreWeightingValue(30, 11, 3));
@@ -207,8 +216,7 @@ TEST_F(ModelStoreWrite, ValueOfAPairIsUpdatedWhenStoredAndInsertedWhenNew)
     EXPECT_EQ("2|0.5", Rows(path, "SELECT DecisionMakerID || '|' || Val FROM DMRulerValues"));
 }
 
-TEST_F(ModelStoreWrite, DeletingAnAlternativeOrAMeasurementTakesItsValues)
-{
+TEST_F(ModelStoreWrite, DeletingAnAlternativeOrAMeasurementTakesItsValues) {
     AddRulers();
     Alternative car(1, wxS("Car"));
     ASSERT_TRUE(store.DeleteAlternative(&car));
@@ -226,8 +234,7 @@ TEST_F(ModelStoreWrite, DeletingAnAlternativeOrAMeasurementTakesItsValues)
     EXPECT_EQ("40/3", Pairs("DMRulerValues", "DMRulerID", "DecisionMakerID"));
 }
 
-TEST_F(ModelStoreWrite, DeletingACriterionTakesItsRulersAndItsPlaceOnItsParentsWeightings)
-{
+TEST_F(ModelStoreWrite, DeletingACriterionTakesItsRulersAndItsPlaceOnItsParentsWeightings) {
     AddRulers();
     Criterion comfort(12, wxS("Comfort"), true);
     ASSERT_TRUE(store.DeleteCriterion(&comfort));
@@ -241,8 +248,7 @@ TEST_F(ModelStoreWrite, DeletingACriterionTakesItsRulersAndItsPlaceOnItsParentsW
     EXPECT_EQ(1, Count(path, "CriterionWeights")) << "weights of the criterion stay";
 }
 
-TEST_F(ModelStoreWrite, ACriterionWithChildrenLeftIsNotDeleted)
-{
+TEST_F(ModelStoreWrite, ACriterionWithChildrenLeftIsNotDeleted) {
     AddRulers();
     const std::string before = Dump(path);
     Criterion cost(11, wxS("Cost"), false);
@@ -255,8 +261,7 @@ TEST_F(ModelStoreWrite, ACriterionWithChildrenLeftIsNotDeleted)
     EXPECT_EQ("10,12", Ids("Criterion"));
 }
 
-TEST_F(ModelStoreWrite, DeletingADecisionMakerTakesEverythingItMade)
-{
+TEST_F(ModelStoreWrite, DeletingADecisionMakerTakesEverythingItMade) {
     AddRulers();
     DecisionMaker ann(2, wxS("Ann"), 1);
     ASSERT_TRUE(store.DeleteDecisionMaker(&ann));
@@ -272,8 +277,7 @@ TEST_F(ModelStoreWrite, DeletingADecisionMakerTakesEverythingItMade)
 
 // A failure half way through a cascade, made by a trigger that refuses one
 // statement, leaves the file as it was.
-TEST_F(ModelStoreWrite, AFailureHalfWayLeavesTheFileAsItWas)
-{
+TEST_F(ModelStoreWrite, AFailureHalfWayLeavesTheFileAsItWas) {
     struct Case {
         const char* what;
         const char* trigger;
@@ -281,18 +285,38 @@ TEST_F(ModelStoreWrite, AFailureHalfWayLeavesTheFileAsItWas)
     };
     const Case cases[] = {
         {"criterion row", "CREATE TRIGGER refuse BEFORE DELETE ON Criterion BEGIN SELECT RAISE(ABORT, 'no'); END",
-         [](ModelStore& s) { Criterion c(12, wxS("Comfort"), true); return s.DeleteCriterion(&c); }},
+         [](ModelStore& s) {
+             Criterion c(12, wxS("Comfort"), true);
+             return s.DeleteCriterion(&c);
+         }},
         {"criterion, whole transaction",
          "CREATE TRIGGER refuse BEFORE DELETE ON WeightRulerValues BEGIN SELECT RAISE(ROLLBACK, 'no'); END",
-         [](ModelStore& s) { Criterion c(12, wxS("Comfort"), true); return s.DeleteCriterion(&c); }},
-        {"decision maker row", "CREATE TRIGGER refuse BEFORE DELETE ON DecisionMaker BEGIN SELECT RAISE(ABORT, 'no'); END",
-         [](ModelStore& s) { DecisionMaker d(2, wxS("Ann"), 1); return s.DeleteDecisionMaker(&d); }},
-        {"decision maker ratings", "CREATE TRIGGER refuse BEFORE DELETE ON RulerValues BEGIN SELECT RAISE(ABORT, 'no'); END",
-         [](ModelStore& s) { DecisionMaker d(2, wxS("Ann"), 1); return s.DeleteDecisionMaker(&d); }},
+         [](ModelStore& s) {
+             Criterion c(12, wxS("Comfort"), true);
+             return s.DeleteCriterion(&c);
+         }},
+        {"decision maker row",
+         "CREATE TRIGGER refuse BEFORE DELETE ON DecisionMaker BEGIN SELECT RAISE(ABORT, 'no'); END",
+         [](ModelStore& s) {
+             DecisionMaker d(2, wxS("Ann"), 1);
+             return s.DeleteDecisionMaker(&d);
+         }},
+        {"decision maker ratings",
+         "CREATE TRIGGER refuse BEFORE DELETE ON RulerValues BEGIN SELECT RAISE(ABORT, 'no'); END",
+         [](ModelStore& s) {
+             DecisionMaker d(2, wxS("Ann"), 1);
+             return s.DeleteDecisionMaker(&d);
+         }},
         {"alternative row", "CREATE TRIGGER refuse BEFORE DELETE ON Alternative BEGIN SELECT RAISE(ABORT, 'no'); END",
-         [](ModelStore& s) { Alternative a(1, wxS("Car")); return s.DeleteAlternative(&a); }},
+         [](ModelStore& s) {
+             Alternative a(1, wxS("Car"));
+             return s.DeleteAlternative(&a);
+         }},
         {"ruler row", "CREATE TRIGGER refuse BEFORE DELETE ON Ruler BEGIN SELECT RAISE(ABORT, 'no'); END",
-         [](ModelStore& s) { Measurement m(20, wxS("r"), MeasurementRating, false); return s.DeleteMeasurement(&m); }},
+         [](ModelStore& s) {
+             Measurement m(20, wxS("r"), MeasurementRating, false);
+             return s.DeleteMeasurement(&m);
+         }},
     };
     AddRulers();
     for (const Case& c : cases) {
@@ -305,8 +329,7 @@ TEST_F(ModelStoreWrite, AFailureHalfWayLeavesTheFileAsItWas)
     }
 }
 
-TEST_F(ModelStoreWrite, WritesInsideACallersUnitStandOrFallWithIt)
-{
+TEST_F(ModelStoreWrite, WritesInsideACallersUnitStandOrFallWithIt) {
     const std::string before = Dump(path);
     {
         StoreTransaction unit(store.GetDatabase().GetConnection());
@@ -337,8 +360,7 @@ TEST_F(ModelStoreWrite, WritesInsideACallersUnitStandOrFallWithIt)
     EXPECT_EQ(2, Count(path, "RulerValues"));
 }
 
-TEST_F(ModelStoreWrite, ClosedStoreWritesNothing)
-{
+TEST_F(ModelStoreWrite, ClosedStoreWritesNothing) {
     store.Close();
     Alternative a(0, wxS("x"));
     EXPECT_FALSE(store.InsertAlternative(&a));
@@ -350,4 +372,4 @@ TEST_F(ModelStoreWrite, ClosedStoreWritesNothing)
     EXPECT_FALSE(store.GenerateRatings(true));
 }
 
-}  // namespace
+} // namespace

@@ -51,7 +51,7 @@ TEST_F(ModelFixture, OpeningANewFileLoadsOnlyTheTop) {
     EXPECT_EQ(wxS("Criteria"), root->GetName());
     EXPECT_EQ(0u, root->GetChildCount());
     EXPECT_EQ(wxS("Default User"), model->GetCurrentUser().GetName());
-    EXPECT_TRUE(model->IsLockedExclusive());  // the user is the model owner
+    EXPECT_TRUE(model->IsLockedExclusive()); // the user is the model owner
     EXPECT_FALSE(model->IsModified());
     EXPECT_TRUE(model->IsWeightsStale());
     EXPECT_EQ(0, model->GetLastError());
@@ -101,7 +101,7 @@ TEST_F(ModelFixture, PositionsAreReadFromTheStoreOnce) {
 
     Exec(wxS("DELETE FROM RulerValues"));
     model->LoadPositions(m);
-    EXPECT_EQ(2u, m->GetPositionCount());  // not read again
+    EXPECT_EQ(2u, m->GetPositionCount()); // not read again
     m->Unload();
     model->LoadPositions(m);
     EXPECT_EQ(0u, m->GetPositionCount());
@@ -109,16 +109,21 @@ TEST_F(ModelFixture, PositionsAreReadFromTheStoreOnce) {
 }
 
 TEST_F(ModelFixture, DefaultAndCopyNames) {
-    struct Step { bool criterion; bool reference; const wxChar* name; const wxChar* expected; };
+    struct Step {
+        bool criterion;
+        bool reference;
+        const wxChar* name;
+        const wxChar* expected;
+    };
     const Step steps[] = {
         {false, false, wxS(""), wxS("A1")},
         {false, false, wxS(""), wxS("A2")},
         {false, true, wxS(""), wxS("RefA1")},
         {true, false, wxS(""), wxS("C1")},
         {false, false, wxS("x"), wxS("x")},
-        {false, false, wxS("X"), wxS("Copy of X")},  // names compare ignoring case
+        {false, false, wxS("X"), wxS("Copy of X")}, // names compare ignoring case
         {false, false, wxS("X"), wxS("Copy of X(1)")},
-        {false, true, wxS("X"), wxS("Copy of X(2)")},  // across both kinds of alternative
+        {false, true, wxS("X"), wxS("Copy of X(2)")}, // across both kinds of alternative
         {true, false, wxS("c1"), wxS("Copy of c1")},
     };
     for (const Step& s : steps) {
@@ -139,8 +144,10 @@ TEST_F(ModelFixture, DefaultAndCopyNames) {
     // Long names are cut to 48 characters inside both formats.
     const wxString longName(L'L', 55);
     ASSERT_NE(nullptr, model->CreateAlternative(longName, wxString(), false));
-    EXPECT_EQ(wxS("Copy of ") + wxString(L'L', 48), model->MakeCopyName(longName, true, ItemKindAlternative, nullptr, nullptr));
-    EXPECT_EQ(wxString(L'L', 48) + wxS("1"), model->MakeCopyName(longName, false, ItemKindAlternative, nullptr, nullptr));
+    EXPECT_EQ(wxS("Copy of ") + wxString(L'L', 48),
+              model->MakeCopyName(longName, true, ItemKindAlternative, nullptr, nullptr));
+    EXPECT_EQ(wxString(L'L', 48) + wxS("1"),
+              model->MakeCopyName(longName, false, ItemKindAlternative, nullptr, nullptr));
 
     // Rulers: the kind's default, then numbered; per criterion and owner.
     Criterion* leaf = NewCriterion(root, wxS("Leaf"));
@@ -150,7 +157,8 @@ TEST_F(ModelFixture, DefaultAndCopyNames) {
         ASSERT_NE(nullptr, m);
         EXPECT_EQ(expected, m->GetName());
     }
-    Measurement* reference = model->CreateMeasurement(nullptr, wxString(), wxString(), MeasurementRating, true, nullptr);
+    Measurement* reference =
+        model->CreateMeasurement(nullptr, wxString(), wxString(), MeasurementRating, true, nullptr);
     ASSERT_NE(nullptr, reference);
     EXPECT_EQ(wxS("Ref Ratings1"), reference->GetName());
     EXPECT_EQ(reference, model->GetReferenceRatings()->Item(0));
@@ -185,14 +193,19 @@ TEST_F(ModelFixture, FailedEditsRestoreTheItem) {
     Criterion* criterion = NewCriterion(root, wxS("Price"));
     ASSERT_TRUE(model->EditCriterion(criterion, wxString(), wxS("old"), true));
     Measurement* rating = model->CreateMeasurement(criterion, wxS("R"), wxS("old"), MeasurementRating, false, nullptr);
-    Measurement* weighting = model->CreateMeasurement(root, wxS("W"), wxS("old"), MeasurementCriteriaWeighting, false, nullptr);
+    Measurement* weighting =
+        model->CreateMeasurement(root, wxS("W"), wxS("old"), MeasurementCriteriaWeighting, false, nullptr);
     ASSERT_TRUE(alternative && criterion && rating && weighting);
     for (const char* table : {"Alternative", "Criterion", "Ruler", "WeightRuler"})
         Exec(wxString::Format(wxS("CREATE TRIGGER refuse_%s BEFORE UPDATE ON %s BEGIN SELECT RAISE(ABORT, 'no'); END"),
                               table, table));
     model->SetModified(false);
 
-    struct Case { ModelItem* item; std::function<bool()> edit; int code; };
+    struct Case {
+        ModelItem* item;
+        std::function<bool()> edit;
+        int code;
+    };
     const Case cases[] = {
         {alternative, [&] { return model->EditAlternative(alternative, wxS("Flat"), wxS("new"), true); }, 15},
         {criterion, [&] { return model->EditCriterion(criterion, wxS("Cost"), wxS("new"), false); }, 14},
@@ -287,26 +300,69 @@ TEST_F(ModelFixture, RefusedPermissionGives26AndWritesNothing) {
     Criterion* leaf = NewCriterion(root, wxS("Price"));
     Measurement* rating = model->CreateMeasurement(leaf, wxString(), wxString(), MeasurementRating, false, nullptr);
     ASSERT_TRUE(alternative && leaf && rating);
-    const long long rowsBefore = Count(wxS("SELECT (SELECT COUNT(*) FROM Alternative) + (SELECT COUNT(*) FROM Criterion) "
-                                           "+ (SELECT COUNT(*) FROM Ruler) + (SELECT COUNT(*) FROM WeightRuler)"));
+    const long long rowsBefore =
+        Count(wxS("SELECT (SELECT COUNT(*) FROM Alternative) + (SELECT COUNT(*) FROM Criterion) "
+                  "+ (SELECT COUNT(*) FROM Ruler) + (SELECT COUNT(*) FROM WeightRuler)"));
     model->GetPermissionChecker().SetRole(RoleReadOnly);
     model->SetModified(false);
 
-    struct Case { const char* what; std::function<bool()> run; };
+    struct Case {
+        const char* what;
+        std::function<bool()> run;
+    };
     const Case cases[] = {
-        {"create alternative", [&] { return model->CreateAlternative(wxS("Flat"), wxString(), false) != nullptr; }},
-        {"create criterion", [&] { return model->CreateCriterion(root, wxS("Tax"), wxString()) != nullptr; }},
-        {"create rating", [&] { return model->CreateMeasurement(leaf, wxString(), wxString(), 0, false, nullptr) != nullptr; }},
-        {"create null parent", [&] { return model->CreateCriterion(nullptr, wxS("Tax"), wxString()) != nullptr; }},
-        {"edit alternative", [&] { return model->EditAlternative(alternative, wxS("Flat"), wxString(), false); }},
-        {"edit criterion", [&] { return model->EditCriterion(leaf, wxS("Cost"), wxString(), true); }},
-        {"edit rating", [&] { return model->EditMeasurement(rating, wxS("R"), wxString()); }},
-        {"delete alternative", [&] { return model->DeleteAlternative(alternative); }},
-        {"delete criterion", [&] { return model->DeleteCriterion(leaf, false); }},
-        {"delete rating", [&] { return model->DeleteMeasurement(rating, true, true); }},
-        {"save values", [&] { return model->SaveMeasurementValues(rating); }},
-        {"generate ratings", [&] { return model->GenerateRatings(true); }},
-        {"generate weightings", [&] { return model->GenerateWeightings(true); }},
+        {"create alternative",
+         [&] {
+             return model->CreateAlternative(wxS("Flat"), wxString(), false) != nullptr;
+         }},
+        {"create criterion",
+         [&] {
+             return model->CreateCriterion(root, wxS("Tax"), wxString()) != nullptr;
+         }},
+        {"create rating",
+         [&] {
+             return model->CreateMeasurement(leaf, wxString(), wxString(), 0, false, nullptr) != nullptr;
+         }},
+        {"create null parent",
+         [&] {
+             return model->CreateCriterion(nullptr, wxS("Tax"), wxString()) != nullptr;
+         }},
+        {"edit alternative",
+         [&] {
+             return model->EditAlternative(alternative, wxS("Flat"), wxString(), false);
+         }},
+        {"edit criterion",
+         [&] {
+             return model->EditCriterion(leaf, wxS("Cost"), wxString(), true);
+         }},
+        {"edit rating",
+         [&] {
+             return model->EditMeasurement(rating, wxS("R"), wxString());
+         }},
+        {"delete alternative",
+         [&] {
+             return model->DeleteAlternative(alternative);
+         }},
+        {"delete criterion",
+         [&] {
+             return model->DeleteCriterion(leaf, false);
+         }},
+        {"delete rating",
+         [&] {
+             return model->DeleteMeasurement(rating, true, true);
+         }},
+        {"save values",
+         [&] {
+             return model->SaveMeasurementValues(rating);
+         }},
+        {"generate ratings",
+         [&] {
+             return model->GenerateRatings(true);
+         }},
+        {"generate weightings",
+         [&] {
+             return model->GenerateWeightings(true);
+         }},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(c.run()) << c.what;
@@ -389,8 +445,9 @@ TEST_F(ModelFixture, SavingRulerValuesIsAllOrNothing) {
     EXPECT_TRUE(model->IsWeightsStale());
     EXPECT_EQ(2, Count(wxS("SELECT COUNT(*) FROM WeightRulerValues")));
     model->SetLastError(17);
-    EXPECT_EQ(wxS("Unable to save rating.  A problem occurred while accessing the model file.  Unsaved data may be lost."),
-              model->GetErrorText());
+    EXPECT_EQ(
+        wxS("Unable to save rating.  A problem occurred while accessing the model file.  Unsaved data may be lost."),
+        model->GetErrorText());
 }
 
 TEST_F(ModelFixture, RemovingADecisionMakerTakesItsRulersOutOfTheModel) {
@@ -402,7 +459,7 @@ TEST_F(ModelFixture, RemovingADecisionMakerTakesItsRulersOutOfTheModel) {
     Measurement* reference = model->CreateMeasurement(nullptr, wxString(), wxString(), MeasurementRating, true, bob);
     Measurement* own = model->CreateMeasurement(price, wxString(), wxString(), MeasurementRating, false, nullptr);
     ASSERT_TRUE(price && rating && reference && own);
-    EXPECT_TRUE(rating->IsReadOnly());  // another decision maker's ruler
+    EXPECT_TRUE(rating->IsReadOnly()); // another decision maker's ruler
     EXPECT_FALSE(own->IsReadOnly());
     EXPECT_FALSE(reference->IsReadOnly());
     EXPECT_TRUE(model->IsOwnMeasurement(own));
@@ -420,7 +477,10 @@ TEST_F(ModelFixture, RemovingADecisionMakerTakesItsRulersOutOfTheModel) {
 }
 
 TEST_F(ModelFixture, ErrorTexts) {
-    struct Case { int code; const wxChar* text; };
+    struct Case {
+        int code;
+        const wxChar* text;
+    };
     const wxString tail = wxS(".  A problem occurred while accessing the model file.  Unsaved data may be lost.");
     const Case cases[] = {
         {0, wxS("")},
@@ -500,7 +560,7 @@ TEST_F(ModelFixture, ChangeLogIsNamedAfterTheModelPath) {
     EXPECT_TRUE(wxFileName::GetSize(folder + wxS("/House.log")) > 0);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -518,4 +578,4 @@ TEST_F(ModelFixture, ModelWithoutARootDoesNotOpen) {
     EXPECT_TRUE(broken.HasAccessError());
 }
 
-}  // namespace
+} // namespace

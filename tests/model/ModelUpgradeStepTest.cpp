@@ -14,8 +14,7 @@ using storetest::Rows;
 namespace {
 
 // Runs one upgrade on its own connection to the file, as the store would.
-bool RunUpgrade(const wxString& path)
-{
+bool RunUpgrade(const wxString& path) {
     SQLiteConnection connection;
     EXPECT_TRUE(connection.Open(path));
     ModelUpgradeStep step;
@@ -25,8 +24,7 @@ bool RunUpgrade(const wxString& path)
     return upgraded;
 }
 
-TEST(ModelUpgradeStep, OldWeightsBecomeDecisionMakerWeightingsAndTheFileReadsCurrent)
-{
+TEST(ModelUpgradeStep, OldWeightsBecomeDecisionMakerWeightingsAndTheFileReadsCurrent) {
     const wxString path = NewPath();
     FileSqlScript(path, wxS("model_v12.sql"));
 
@@ -51,12 +49,14 @@ TEST(ModelUpgradeStep, OldWeightsBecomeDecisionMakerWeightingsAndTheFileReadsCur
     EXPECT_EQ(1, store.GetCurrentUser().GetID());
 }
 
-TEST(ModelUpgradeStep, OnlyVersionsFrom12ToBelow13AreUpgraded)
-{
-    struct VersionCase { const char* version; bool upgraded; };
+TEST(ModelUpgradeStep, OnlyVersionsFrom12ToBelow13AreUpgraded) {
+    struct VersionCase {
+        const char* version;
+        bool upgraded;
+    };
     const VersionCase cases[] = {
-        {"1.2", true}, {"1.25", true}, {"1.29", true}, {"1.1", false}, {"1.3", false}, {"2.0", false}, {"", false},
-        {nullptr, false},
+        {"1.2", true},  {"1.25", true}, {"1.29", true}, {"1.1", false},
+        {"1.3", false}, {"2.0", false}, {"", false},    {nullptr, false},
     };
     for (const auto& c : cases) {
         const wxString path = NewPath();
@@ -77,8 +77,7 @@ TEST(ModelUpgradeStep, OnlyVersionsFrom12ToBelow13AreUpgraded)
     }
 }
 
-TEST(ModelUpgradeStep, AFileWithoutPropertiesIsRefusedUntouched)
-{
+TEST(ModelUpgradeStep, AFileWithoutPropertiesIsRefusedUntouched) {
     const wxString path = NewPath();
     FileSql(path, {"CREATE TABLE DecisionMaker(ID INTEGER PRIMARY KEY NOT NULL, Name VARCHAR(120), Weight DOUBLE)"});
     const std::string before = Dump(path);
@@ -90,8 +89,7 @@ TEST(ModelUpgradeStep, AFileWithoutPropertiesIsRefusedUntouched)
     EXPECT_EQ(wxString(wxS("The model format is unrecognized.")), GetLastUpgradeError());
 }
 
-TEST(ModelUpgradeStep, AFailureAnywhereLeavesTheFileAt12AndTheNextRunSucceeds)
-{
+TEST(ModelUpgradeStep, AFailureAnywhereLeavesTheFileAt12AndTheNextRunSucceeds) {
     // Each trigger refuses one step of the conversion.
     const char* const triggers[] = {
         "CREATE TRIGGER refuse BEFORE DELETE ON DMRuler BEGIN SELECT RAISE(ROLLBACK, 'no'); END",
@@ -109,8 +107,7 @@ TEST(ModelUpgradeStep, AFailureAnywhereLeavesTheFileAt12AndTheNextRunSucceeds)
                        "VALUES (9, 1, 1, 'Left', '', 0)",
                        "CREATE TABLE DMRulerValues(DMRulerID INTEGER NOT NULL, DecisionMakerID INTEGER NOT NULL, "
                        "Val DOUBLE)",
-                       "INSERT INTO DMRulerValues(DMRulerID, DecisionMakerID, Val) VALUES (9, 1, 0.1)",
-                       trigger});
+                       "INSERT INTO DMRulerValues(DMRulerID, DecisionMakerID, Val) VALUES (9, 1, 0.1)", trigger});
         const std::string before = Dump(path);
         EXPECT_FALSE(RunUpgrade(path)) << trigger;
         EXPECT_EQ(wxString(wxS("Tables or views could not be modified.")), GetLastUpgradeError()) << trigger;
@@ -124,4 +121,4 @@ TEST(ModelUpgradeStep, AFailureAnywhereLeavesTheFileAt12AndTheNextRunSucceeds)
     }
 }
 
-}  // namespace
+} // namespace

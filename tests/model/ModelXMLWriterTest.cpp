@@ -88,7 +88,7 @@ TEST(ModelXMLWriter, FilterDecidesWhatAnExportHolds) {
     ASSERT_TRUE(document.WriteModel());
     const wxString xml = document.ToString();
     EXPECT_FALSE(xml.Contains(wxS("<Alternative Name=\"Flat\"")));
-    EXPECT_FALSE(xml.Contains(wxS("<RulerValue Name=\"Flat\"")));  // rating values of unselected ones go
+    EXPECT_FALSE(xml.Contains(wxS("<RulerValue Name=\"Flat\""))); // rating values of unselected ones go
     EXPECT_TRUE(xml.Contains(wxS("<RulerValue Name=\"House\" Value=\"8.0000000000000000e+01\"/>")));
     // Reference alternatives and their anchor values always go with an owner's export.
     EXPECT_TRUE(xml.Contains(wxS("<Alternative Name=\"Best\" Type=\"1\">")));
@@ -110,8 +110,8 @@ TEST(ModelXMLWriter, ExportOfAUserWhoIsNoOwnerLeavesReferenceItemsOut) {
     {
         SampleModel sample(wxS("NotOwner"));
         DecisionMaker* user = sample.user;
-        ASSERT_EQ(0, sample.model->GetDecisionMakers().Update(user, wxString(), user->GetPasswordHash(),
-                                                              wxString(), 1, true));
+        ASSERT_EQ(0, sample.model->GetDecisionMakers().Update(user, wxString(), user->GetPasswordHash(), wxString(), 1,
+                                                              true));
     }
     std::unique_ptr<Model> model = OpenModel(wxS("NotOwner"), false);
     ASSERT_EQ(1, model->GetCurrentUser().GetType());
@@ -225,7 +225,8 @@ TEST(ModelXMLWriter, DocumentsWithADocumentTypeAreRefused) {
     const wxString hostile[] = {
         wxS("<?xml version=\"1.0\"?><!DOCTYPE Alternative [<!ENTITY x SYSTEM \"file://") + external +
             wxS("\">]><Alternative Name=\"a\" Type=\"0\"><Comment>&x;</Comment></Alternative>"),
-        wxS("<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+        wxS("<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
+            "\"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
             "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
             "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]>"
             "<Alternative Name=\"a\" Type=\"0\"><Comment>&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;</Comment></Alternative>"),
@@ -233,7 +234,8 @@ TEST(ModelXMLWriter, DocumentsWithADocumentTypeAreRefused) {
         wxS("<!DOCTYPE Alternative><Alternative Name=\"a\" Type=\"0\"><Comment/></Alternative>"),
         wxS("<Alternative Name=\"a\" Type=\"0\"><Comment>&undeclared;</Comment></Alternative>"),
         wxS("<Alternative xmlns:xi=\"http://www.w3.org/2001/XInclude\" Name=\"a\" Type=\"0\"><Comment>"
-            "<xi:include href=\"file://") + external + wxS("\" parse=\"text\"/></Comment></Alternative>"),
+            "<xi:include href=\"file://") +
+            external + wxS("\" parse=\"text\"/></Comment></Alternative>"),
     };
     for (const wxString& text : hostile) {
         ModelXMLDocument document(nullptr, nullptr, nullptr);
@@ -247,8 +249,9 @@ TEST(ModelXMLWriter, DocumentsWithADocumentTypeAreRefused) {
 }
 
 TEST(ModelXMLWriter, NumbersRoundTripExactlyInTheCLocaleForm) {
-    const double values[] = {0.0, 1.0 / 3.0, 100.0, 12.25, -7.5, 1e-300, 5e-324,
-                             std::numeric_limits<double>::max(), 0.1 + 0.2, 99.99999999999999};
+    const double values[] = {0.0,       1.0 / 3.0,        100.0,  12.25,
+                             -7.5,      1e-300,           5e-324, std::numeric_limits<double>::max(),
+                             0.1 + 0.2, 99.99999999999999};
     for (double value : values) {
         const wxString text = ModelXMLDocument::FormatXmlDouble(value);
         char expected[64];
@@ -265,8 +268,8 @@ TEST(ModelXMLWriter, NumbersRoundTripExactlyInTheCLocaleForm) {
         double value;
     };
     const Case cases[] = {
-        {"  12.5xyz", true, 12.5}, {"abc", true, 0.0},    {"", true, 0.0},     {"+3e2", true, 300.0},
-        {"nan", false, 0.0},       {"-inf", false, 0.0},  {"1e999", false, 0.0}, {"Infinity", false, 0.0},
+        {"  12.5xyz", true, 12.5}, {"abc", true, 0.0},   {"", true, 0.0},       {"+3e2", true, 300.0},
+        {"nan", false, 0.0},       {"-inf", false, 0.0}, {"1e999", false, 0.0}, {"Infinity", false, 0.0},
     };
     for (const Case& c : cases) {
         double value = -1;
@@ -290,7 +293,7 @@ TEST(ModelXMLWriter, NumbersIgnoreADecimalCommaDesktop) {
     ASSERT_TRUE(ModelXMLDocument::ParseXmlDouble(wxS("2.5000000000000000e+00"), &value));
     EXPECT_EQ(2.5, value);
     ASSERT_TRUE(ModelXMLDocument::ParseXmlDouble(wxS("2,5"), &value));
-    EXPECT_EQ(2.0, value);  // a comma ends the number, as in every file we write
+    EXPECT_EQ(2.0, value); // a comma ends the number, as in every file we write
 }
 
-}  // namespace
+} // namespace

@@ -17,26 +17,31 @@ namespace {
 // parents 10, 11. Alternatives 1 Car, 2 Bike and reference 3.
 class RulerGeneration : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         path = NewPath();
         ASSERT_EQ(0, store.Open(path, wxEmptyString, wxEmptyString, false));
         user = store.GetCurrentUser().GetID();
         Sql(store, {
-            "INSERT INTO DecisionMaker(ID, Name, Password, Type, Comments) VALUES (2, 'Ann', '', 1, '')",
-            "INSERT INTO Alternative(ID, Name, Comments, Type) VALUES (1, 'Car', '', 0)",
-            "INSERT INTO Alternative(ID, Name, Comments, Type) VALUES (2, 'Bike', '', 0)",
-            "INSERT INTO Alternative(ID, Name, Comments, Type) VALUES (3, 'Ref', '', 1)",
-            "INSERT INTO Criterion(ID, ParentID, Name, Comments, IsPreferredHigher, Type) "
-            "VALUES (10, 2147483647, 'Goal', '', 1, 0)",
-            "INSERT INTO Criterion(ID, ParentID, Name, Comments, IsPreferredHigher, Type) VALUES (11, 10, 'Cost', '', 1, 0)",
-            "INSERT INTO Criterion(ID, ParentID, Name, Comments, IsPreferredHigher, Type) VALUES (12, 10, 'Comfort', '', 1, 0)",
-            "INSERT INTO Criterion(ID, ParentID, Name, Comments, IsPreferredHigher, Type) VALUES (13, 11, 'Fuel', '', 1, 0)",
-            "INSERT INTO Criterion(ID, ParentID, Name, Comments, IsPreferredHigher, Type) VALUES (14, 11, 'Tax', '', 1, 0)",
-            // The user already rates Fuel; Ann's ruler on Tax does not count for the user.
-            "INSERT INTO Ruler(ID, DecisionMakerID, CriterionID, Name, Comments, Type) VALUES (50, 1, 13, 'Own', '', 0)",
-            "INSERT INTO Ruler(ID, DecisionMakerID, CriterionID, Name, Comments, Type) VALUES (51, 2, 14, 'Anns', '', 0)",
-        });
+                       "INSERT INTO DecisionMaker(ID, Name, Password, Type, Comments) VALUES (2, 'Ann', '', 1, '')",
+                       "INSERT INTO Alternative(ID, Name, Comments, Type) VALUES (1, 'Car', '', 0)",
+                       "INSERT INTO Alternative(ID, Name, Comments, Type) VALUES (2, 'Bike', '', 0)",
+                       "INSERT INTO Alternative(ID, Name, Comments, Type) VALUES (3, 'Ref', '', 1)",
+                       "INSERT INTO Criterion(ID, ParentID, Name, Comments, IsPreferredHigher, Type) "
+                       "VALUES (10, 2147483647, 'Goal', '', 1, 0)",
+                       "INSERT INTO Criterion(ID, ParentID, Name, Comments, IsPreferredHigher, Type) VALUES (11, 10, "
+                       "'Cost', '', 1, 0)",
+                       "INSERT INTO Criterion(ID, ParentID, Name, Comments, IsPreferredHigher, Type) VALUES (12, 10, "
+                       "'Comfort', '', 1, 0)",
+                       "INSERT INTO Criterion(ID, ParentID, Name, Comments, IsPreferredHigher, Type) VALUES (13, 11, "
+                       "'Fuel', '', 1, 0)",
+                       "INSERT INTO Criterion(ID, ParentID, Name, Comments, IsPreferredHigher, Type) VALUES (14, 11, "
+                       "'Tax', '', 1, 0)",
+                       // The user already rates Fuel; Ann's ruler on Tax does not count for the user.
+                       "INSERT INTO Ruler(ID, DecisionMakerID, CriterionID, Name, Comments, Type) VALUES (50, 1, 13, "
+                       "'Own', '', 0)",
+                       "INSERT INTO Ruler(ID, DecisionMakerID, CriterionID, Name, Comments, Type) VALUES (51, 2, 14, "
+                       "'Anns', '', 0)",
+                   });
     }
 
     wxString path;
@@ -44,8 +49,7 @@ protected:
     int user = 0;
 };
 
-TEST_F(RulerGeneration, RatingsForEveryLeafWithoutAUserRulerWithZeroValues)
-{
+TEST_F(RulerGeneration, RatingsForEveryLeafWithoutAUserRulerWithZeroValues) {
     ASSERT_TRUE(store.GenerateRatings(true));
     EXPECT_EQ("12|1|Ratings|0\n14|1|Ratings|0",
               Rows(path, "SELECT CriterionID || '|' || DecisionMakerID || '|' || Name || '|' || Type FROM Ruler "
@@ -59,8 +63,7 @@ TEST_F(RulerGeneration, RatingsForEveryLeafWithoutAUserRulerWithZeroValues)
     EXPECT_EQ(once, Dump(path)) << "the second run adds nothing";
 }
 
-TEST_F(RulerGeneration, WeightingsForEveryParentWithUnitValuesOnDirectChildren)
-{
+TEST_F(RulerGeneration, WeightingsForEveryParentWithUnitValuesOnDirectChildren) {
     ASSERT_TRUE(store.GenerateWeightings(true));
     EXPECT_EQ("10|1|1|Criteria Weights|0\n11|1|1|Criteria Weights|0",
               Rows(path, "SELECT CriterionID || '|' || DMOwnerID || '|' || DMEvaluatorID || '|' || Name || '|' || Type "
@@ -74,8 +77,7 @@ TEST_F(RulerGeneration, WeightingsForEveryParentWithUnitValuesOnDirectChildren)
     EXPECT_EQ(once, Dump(path));
 }
 
-TEST_F(RulerGeneration, WithoutValuesOnlyRulersAndNeverATagLeft)
-{
+TEST_F(RulerGeneration, WithoutValuesOnlyRulersAndNeverATagLeft) {
     ASSERT_TRUE(store.GenerateRatings(false));
     ASSERT_TRUE(store.GenerateWeightings(false));
     EXPECT_EQ(4, Count(path, "Ruler"));
@@ -86,8 +88,7 @@ TEST_F(RulerGeneration, WithoutValuesOnlyRulersAndNeverATagLeft)
     EXPECT_EQ(0, Count(path, "WeightRuler", "Type = 8"));
 }
 
-TEST_F(RulerGeneration, ModelWithoutCriteriaGetsNothing)
-{
+TEST_F(RulerGeneration, ModelWithoutCriteriaGetsNothing) {
     Sql(store, {"DELETE FROM Ruler", "DELETE FROM Criterion"});
     ASSERT_TRUE(store.GenerateRatings(true));
     ASSERT_TRUE(store.GenerateWeightings(true));
@@ -95,8 +96,7 @@ TEST_F(RulerGeneration, ModelWithoutCriteriaGetsNothing)
     EXPECT_EQ(0, Count(path, "WeightRuler"));
 }
 
-TEST_F(RulerGeneration, AFailingValuesStatementLeavesNoRulerAndNoTag)
-{
+TEST_F(RulerGeneration, AFailingValuesStatementLeavesNoRulerAndNoTag) {
     Sql(store, {"CREATE TRIGGER refuse BEFORE INSERT ON RulerValues WHEN NEW.AlternativeID = 3 BEGIN "
                 "SELECT RAISE(ABORT, 'no'); END"});
     const std::string before = Dump(path);
@@ -104,8 +104,7 @@ TEST_F(RulerGeneration, AFailingValuesStatementLeavesNoRulerAndNoTag)
     EXPECT_EQ(before, Dump(path));
 }
 
-TEST_F(RulerGeneration, NoDatabaseNoGeneration)
-{
+TEST_F(RulerGeneration, NoDatabaseNoGeneration) {
     RulerGenerator nothing(nullptr);
     EXPECT_FALSE(nothing.GenerateRatings(1, true));
     EXPECT_FALSE(nothing.GenerateWeightings(1, true));
@@ -118,4 +117,4 @@ TEST_F(RulerGeneration, NoDatabaseNoGeneration)
     EXPECT_EQ(wxString(), generator.KeyValuePrefix(1));
 }
 
-}  // namespace
+} // namespace

@@ -40,8 +40,7 @@ size_t FileCount(const wxString& folder) {
 
 struct SafeCopyFixture : ::testing::Test {
     void SetUp() override {
-        folder = testenv::TempDir() + wxS("/") +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder = testenv::TempDir() + wxS("/") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         source = testenv::TempDir() + wxS("/source-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         target = folder + wxS("/House.orvex");
@@ -58,7 +57,7 @@ TEST_F(SafeCopyFixture, ReplacesTheTargetAndKeepsItsPermissions) {
     ASSERT_TRUE(ReplaceFileWithCopy(source, target));
     EXPECT_EQ(fresh, ReadBytes(target));
     EXPECT_EQ(0640u, ModeOf(target));
-    EXPECT_EQ(1u, FileCount(folder));  // nothing left beside it
+    EXPECT_EQ(1u, FileCount(folder)); // nothing left beside it
 }
 
 TEST_F(SafeCopyFixture, NewTargetGetsTheUsualPermissions) {
@@ -80,7 +79,7 @@ TEST_F(SafeCopyFixture, SaveThatFailsHalfWayLeavesTheOriginalByteIdentical) {
     ASSERT_EQ(0, chmod(target.fn_str(), 0604));
 
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved {};
+    rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
     rlimit limited = saved;
     limited.rlim_cur = 100 * 1024;
@@ -128,7 +127,7 @@ TEST(CopyFileContent, FillsAnOpenFile) {
     EXPECT_FALSE(CopyFileContent(source, closed));
     wxFile another;
     wxFileName::CreateTempFileName(testenv::TempDir() + wxS("/y"), &another);
-    EXPECT_FALSE(CopyFileContent(testenv::TempDir(), another));  // a folder is no file
+    EXPECT_FALSE(CopyFileContent(testenv::TempDir(), another)); // a folder is no file
 }
 
-}  // namespace
+} // namespace

@@ -8,7 +8,10 @@
 
 namespace {
 
-struct TextCase { const wchar_t* actual; const wchar_t* expected; };
+struct TextCase {
+    const wchar_t* actual;
+    const wchar_t* expected;
+};
 
 TEST(TextConstants, RepresentativeTextsAreExact) {
     const TextCase cases[] = {
@@ -18,8 +21,8 @@ TEST(TextConstants, RepresentativeTextsAreExact) {
         {CommandLabels::GoToNextWeighting, L"Go To Next Weighting"},
         {UiTexts::ConfirmDeletePrefix, L"Are you sure you want to delete the "},
         {UiTexts::ConfirmMovePrefix, L"Are you sure you want to move the "},
-        {UiTexts::CannotAddRatingToParent,
-         L"Cannot add a rating to a criterion that already has child criteria.\nTo add a rating, remove these child criteria first."},
+        {UiTexts::CannotAddRatingToParent, L"Cannot add a rating to a criterion that already has child criteria.\nTo "
+                                           L"add a rating, remove these child criteria first."},
         {UiTexts::InvalidNumber, L"The value you entered in not a valid number."},
         {UiTexts::ModelNameExistsEnterNew, L"A model by that name already exists.  Please enter a new name."},
         {UiTexts::LogAlternativeDeleted, L"Alternative \"%s\" deleted."},
@@ -43,10 +46,24 @@ TEST(TextConstants, ApplicationTitleIsTheSingleUserEditionName) {
 }
 
 TEST(TextConstants, ItemKindTablesFollowTheKindNumbers) {
-    const wchar_t* names[] = {L"", L"Alternative", L"Criterion", L"Rating", L"Weighting",
-                              L"Reference Rating", L"Decision Maker Weighting", L"Decision Maker", L""};
-    const wchar_t* plurals[] = {L"", L"alternatives", L"criteria", L"ratings", L"weightings",
-                                L"reference ratings", L"decision maker weightings", L"decision makers", L""};
+    const wchar_t* names[] = {L"",
+                              L"Alternative",
+                              L"Criterion",
+                              L"Rating",
+                              L"Weighting",
+                              L"Reference Rating",
+                              L"Decision Maker Weighting",
+                              L"Decision Maker",
+                              L""};
+    const wchar_t* plurals[] = {L"",
+                                L"alternatives",
+                                L"criteria",
+                                L"ratings",
+                                L"weightings",
+                                L"reference ratings",
+                                L"decision maker weightings",
+                                L"decision makers",
+                                L""};
     for (int kind = 0; kind < 9; ++kind) {
         EXPECT_EQ(wxString(names[kind]), wxString(ItemTypeNames::ItemKindNames[kind])) << kind;
         EXPECT_EQ(wxString(plurals[kind]), wxString(ItemTypeNames::ItemKindPluralNames[kind])) << kind;
@@ -60,12 +77,11 @@ public:
     wxMsgCatalog* LoadCatalog(const wxString& domain, const wxString&) override {
         // Minimal .mo: one entry "Criteria" -> "Kriterien".
         static const unsigned char mo[] = {
-            0xde, 0x12, 0x04, 0x95, 0, 0, 0, 0, 1, 0, 0, 0, 28, 0, 0, 0, 36, 0, 0, 0, 0, 0, 0, 0, 44, 0, 0, 0,
-            8, 0, 0, 0, 44, 0, 0, 0, 9, 0, 0, 0, 53, 0, 0, 0,
-            'C', 'r', 'i', 't', 'e', 'r', 'i', 'a', 0, 'K', 'r', 'i', 't', 'e', 'r', 'i', 'e', 'n', 0};
-        return wxMsgCatalog::CreateFromData(wxScopedCharBuffer::CreateNonOwned(
-                                                reinterpret_cast<const char*>(mo), sizeof(mo)),
-                                            domain);
+            0xde, 0x12, 0x04, 0x95, 0,   0,   0,   0,   1,   0,   0, 0,   28,  0,   0,   0,   36,  0,   0,   0,   0,
+            0,    0,    0,    44,   0,   0,   0,   8,   0,   0,   0, 44,  0,   0,   0,   9,   0,   0,   0,   53,  0,
+            0,    0,    'C',  'r',  'i', 't', 'e', 'r', 'i', 'a', 0, 'K', 'r', 'i', 't', 'e', 'r', 'i', 'e', 'n', 0};
+        return wxMsgCatalog::CreateFromData(
+            wxScopedCharBuffer::CreateNonOwned(reinterpret_cast<const char*>(mo), sizeof(mo)), domain);
     }
     wxArrayString GetAvailableTranslations(const wxString&) const override {
         wxArrayString langs;
@@ -85,4 +101,4 @@ TEST(TextConstants, LaterCatalogueDoesNotChangeTranslatedConstants) {
     wxTranslations::Set(nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -73,7 +73,7 @@ TEST(ValidationErrorBox, RefusedNameShowsErrorBoxOverTheWindow) {
     frame->PressOk();
     EXPECT_TRUE(frame->accepted);
     EXPECT_EQ(1u, script.Messages().size());
-    EXPECT_EQ(wxS("House"), item.GetName());  // validation never changes the item
+    EXPECT_EQ(wxS("House"), item.GetName()); // validation never changes the item
     frame->Destroy();
     guitest::Pump(50);
 }
@@ -116,4 +116,4 @@ TEST(ModelTreeItemId, RoundTripsThroughATreeControl) {
     guitest::Pump(50);
 }
 
-}  // namespace
+} // namespace

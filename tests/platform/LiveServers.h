@@ -22,10 +22,12 @@ inline const LiveServer kLiveServers[] = {
     {"MariaDB", MariaDB, ODBC_DBMS_MYSQL},
 };
 
-inline void PrintTo(const LiveServer& server, std::ostream* os) { *os << server.name; }
+inline void PrintTo(const LiveServer& server, std::ostream* os) {
+    *os << server.name;
+}
 
 inline std::string LiveServerName(const ::testing::TestParamInfo<LiveServer>& info) {
     return info.param.name;
 }
 
-}  // namespace testdb
+} // namespace testdb

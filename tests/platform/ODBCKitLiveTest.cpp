@@ -11,12 +11,9 @@
 #include <memory>
 #include <ostream>
 
-
 namespace {
 
 using testdb::LiveServer;
-
-
 
 // One row of the test table: a key, a 60-character name and a weight.
 struct Row {
@@ -61,14 +58,12 @@ protected:
 
     // The key is generated on PostgreSQL ("serial"); elsewhere the caller
     // gives it.
-    std::unique_ptr<ODBCTable> MakeTable(ODBCConnection* db, Row& row,
-                                         const wxString& name = wxS("Ruler")) {
+    std::unique_ptr<ODBCTable> MakeTable(ODBCConnection* db, Row& row, const wxString& name = wxS("Ruler")) {
         auto table = std::make_unique<ODBCTable>(db, name, 3);
-        EXPECT_TRUE(table->SetColDefs(0, wxS("ID"), ODBC_DATA_INTEGER, &row.id, SQL_C_SLONG, 4,
-                                      true, false, !IsPostgreSQL()));
+        EXPECT_TRUE(
+            table->SetColDefs(0, wxS("ID"), ODBC_DATA_INTEGER, &row.id, SQL_C_SLONG, 4, true, false, !IsPostgreSQL()));
         EXPECT_TRUE(table->SetColDefs(1, wxS("Name"), ODBC_DATA_TEXT, row.name, SQL_C_WCHAR, 120));
-        EXPECT_TRUE(table->SetColDefs(2, wxS("Weight"), ODBC_DATA_FLOAT, &row.weight,
-                                      SQL_C_DOUBLE, 8));
+        EXPECT_TRUE(table->SetColDefs(2, wxS("Weight"), ODBC_DATA_FLOAT, &row.weight, SQL_C_DOUBLE, 8));
         return table;
     }
 
@@ -103,9 +98,9 @@ TEST_P(LiveKit, LoginValuesCannotRewriteTheConnectionString) {
     // A password with the connection string's own separators stays one value.
     const wxString password = wxS("a;b}c=d{e");
     const wxString create =
-        IsPostgreSQL() ? wxS("CREATE ROLE tricky LOGIN PASSWORD ") + ODBCQuoteLiteral(db_->Dbms(), password)
-                       : wxS("CREATE USER 'tricky'@'127.0.0.1' IDENTIFIED BY ") +
-                             ODBCQuoteLiteral(db_->Dbms(), password);
+        IsPostgreSQL()
+            ? wxS("CREATE ROLE tricky LOGIN PASSWORD ") + ODBCQuoteLiteral(db_->Dbms(), password)
+            : wxS("CREATE USER 'tricky'@'127.0.0.1' IDENTIFIED BY ") + ODBCQuoteLiteral(db_->Dbms(), password);
     ASSERT_TRUE(db_->ExecSql(create)) << db_->GetErrorMessage();
     if (!IsPostgreSQL()) {
         ASSERT_TRUE(db_->ExecSql(wxS("GRANT ALL ON orvex.* TO 'tricky'@'127.0.0.1'")));
@@ -186,8 +181,8 @@ TEST_P(LiveKit, NullsAndLongTextsReadSafely) {
     auto table = MakeTable(db_.get(), row);
     ASSERT_TRUE(table->CreateTable());
     ASSERT_TRUE(table->Open());
-    ASSERT_TRUE(db_->ExecSql(wxS("INSERT INTO ") + table->GetTableName() +
-                             wxS(" (ID, Name, Weight) VALUES (5, NULL, NULL)")))
+    ASSERT_TRUE(
+        db_->ExecSql(wxS("INSERT INTO ") + table->GetTableName() + wxS(" (ID, Name, Weight) VALUES (5, NULL, NULL)")))
         << db_->GetErrorMessage();
     ASSERT_TRUE(db_->CommitTrans());
 
@@ -211,11 +206,10 @@ TEST_P(LiveKit, NullsAndLongTextsReadSafely) {
 TEST_P(LiveKit, QuotedLiteralsComeBackAsWritten) {
     Row row;
     auto table = MakeTable(db_.get(), row);
-    const wxString texts[] = {wxS("O'Brien"), wxS("a\\' OR 1=1 --"), wxS("back\\slash\\"),
-                              wxS("''"), wxString::FromUTF8("Ärger")};
+    const wxString texts[] = {wxS("O'Brien"), wxS("a\\' OR 1=1 --"), wxS("back\\slash\\"), wxS("''"),
+                              wxString::FromUTF8("Ärger")};
     for (const wxString& text : texts) {
-        ASSERT_TRUE(table->QueryBySqlStmt(wxS("SELECT 1, ") + ODBCQuoteLiteral(db_->Dbms(), text) +
-                                          wxS(", 0")))
+        ASSERT_TRUE(table->QueryBySqlStmt(wxS("SELECT 1, ") + ODBCQuoteLiteral(db_->Dbms(), text) + wxS(", 0")))
             << text << db_->GetErrorMessage();
         ASSERT_TRUE(table->GetNext());
         EXPECT_EQ(text, wxString(row.name));
@@ -295,7 +289,7 @@ TEST_P(LiveKit, TablesAndViews) {
     auto table = MakeTable(db_.get(), row, wxS("Weights"));
     ASSERT_TRUE(table->CreateTable());
     EXPECT_TRUE(db_->TableExists(wxS("Weights")));
-    EXPECT_FALSE(db_->TableExists(wxS("Weight_")));   // no pattern match
+    EXPECT_FALSE(db_->TableExists(wxS("Weight_"))); // no pattern match
     EXPECT_FALSE(db_->TableExists(wxS("Other")));
     // Dropping a table that is not there, or a view that is not there, is fine.
     ODBCTable missing(db_.get(), wxS("Missing"), 0);
@@ -308,12 +302,10 @@ TEST_P(LiveKit, TablesAndViews) {
         ASSERT_EQ(1, table->Insert());
     }
     ASSERT_TRUE(db_->CommitTrans());
-    ASSERT_TRUE(db_->CreateView(wxS("Heavy"), wxS("SELECT * FROM Weights WHERE Weight > 2")))
-        << db_->GetErrorMessage();
+    ASSERT_TRUE(db_->CreateView(wxS("Heavy"), wxS("SELECT * FROM Weights WHERE Weight > 2"))) << db_->GetErrorMessage();
     ASSERT_TRUE(db_->CommitTrans());
     // Creating it again drops the old one first.
-    ASSERT_TRUE(db_->CreateView(wxS("Heavy"), wxS("SELECT * FROM Weights WHERE Weight > 3")))
-        << db_->GetErrorMessage();
+    ASSERT_TRUE(db_->CreateView(wxS("Heavy"), wxS("SELECT * FROM Weights WHERE Weight > 3"))) << db_->GetErrorMessage();
     ASSERT_TRUE(db_->CommitTrans());
     EXPECT_TRUE(db_->TableExists(wxS("Heavy")));
 
@@ -405,4 +397,4 @@ TEST_P(LiveKit, GeneratedKeysAreReturnedWhereTheDbmsMakesThem) {
 INSTANTIATE_TEST_SUITE_P(PostgreSQL, LiveKit, ::testing::Values(testdb::kLiveServers[0]), testdb::LiveServerName);
 INSTANTIATE_TEST_SUITE_P(MariaDB, LiveKit, ::testing::Values(testdb::kLiveServers[1]), testdb::LiveServerName);
 
-}  // namespace
+} // namespace

@@ -16,7 +16,6 @@
 #include <memory>
 #include <ostream>
 
-
 namespace {
 
 using Statements = std::vector<wxString>;
@@ -32,11 +31,10 @@ struct Row {
 std::unique_ptr<ODBCTable> MakeTable(ODBCConnection* db, Row& row, bool keyInsertable,
                                      const wxString& name = wxS("Ruler")) {
     auto table = std::make_unique<ODBCTable>(db, name, 3);
-    EXPECT_TRUE(table->SetColDefs(0, wxS("ID"), ODBC_DATA_INTEGER, &row.id, SQL_C_SLONG, 4, true,
-                                  false, keyInsertable));
-    EXPECT_TRUE(table->SetColDefs(1, wxS("Name"), ODBC_DATA_TEXT, row.name, SQL_C_WCHAR, 120));
     EXPECT_TRUE(
-        table->SetColDefs(2, wxS("Weight"), ODBC_DATA_FLOAT, &row.weight, SQL_C_DOUBLE, 8));
+        table->SetColDefs(0, wxS("ID"), ODBC_DATA_INTEGER, &row.id, SQL_C_SLONG, 4, true, false, keyInsertable));
+    EXPECT_TRUE(table->SetColDefs(1, wxS("Name"), ODBC_DATA_TEXT, row.name, SQL_C_WCHAR, 120));
+    EXPECT_TRUE(table->SetColDefs(2, wxS("Weight"), ODBC_DATA_FLOAT, &row.weight, SQL_C_DOUBLE, 8));
     return table;
 }
 
@@ -72,10 +70,14 @@ TEST(ODBCKitNames, DbmsIdentifiersAndLiterals) {
         int dbms;
     };
     const DbmsCase kDbms[] = {
-        {L"PostgreSQL", ODBC_DBMS_POSTGRESQL},       {L"MariaDB", ODBC_DBMS_MYSQL},
-        {L"MySQL", ODBC_DBMS_MYSQL},                 {L"Microsoft SQL Server", ODBC_DBMS_SQL_SERVER},
-        {L"Oracle", ODBC_DBMS_ORACLE},               {L"Adaptive Server Anywhere", ODBC_DBMS_SQL_ANYWHERE},
-        {L"Firebird", ODBC_DBMS_FIREBIRD},           {L"SQLite", ODBC_DBMS_NONE},
+        {L"PostgreSQL", ODBC_DBMS_POSTGRESQL},
+        {L"MariaDB", ODBC_DBMS_MYSQL},
+        {L"MySQL", ODBC_DBMS_MYSQL},
+        {L"Microsoft SQL Server", ODBC_DBMS_SQL_SERVER},
+        {L"Oracle", ODBC_DBMS_ORACLE},
+        {L"Adaptive Server Anywhere", ODBC_DBMS_SQL_ANYWHERE},
+        {L"Firebird", ODBC_DBMS_FIREBIRD},
+        {L"SQLite", ODBC_DBMS_NONE},
         {L"", ODBC_DBMS_NONE},
     };
     for (const auto& c : kDbms)
@@ -86,9 +88,9 @@ TEST(ODBCKitNames, DbmsIdentifiersAndLiterals) {
         bool plain;
     };
     const NameCase kNames[] = {
-        {L"Ruler", true},   {L"T_Ruler2", true}, {L"_x", true},        {L"", false},
-        {L"2nd", false},    {L"a b", false},     {L"a;DROP", false},   {L"a'b", false},
-        {L"\"q\"", false},  {L"a-b", false},     {L"Zürich", false},   {L"a.b", false},
+        {L"Ruler", true},  {L"T_Ruler2", true}, {L"_x", true},      {L"", false},
+        {L"2nd", false},   {L"a b", false},     {L"a;DROP", false}, {L"a'b", false},
+        {L"\"q\"", false}, {L"a-b", false},     {L"Zürich", false}, {L"a.b", false},
     };
     for (const auto& c : kNames)
         EXPECT_EQ(c.plain, ODBCIsPlainIdentifier(c.name)) << c.name;
@@ -96,8 +98,7 @@ TEST(ODBCKitNames, DbmsIdentifiersAndLiterals) {
     EXPECT_EQ(wxString(wxS("'O''Brien'")), ODBCQuoteLiteral(ODBC_DBMS_POSTGRESQL, wxS("O'Brien")));
     EXPECT_EQ(wxString(wxS("'a\\b'")), ODBCQuoteLiteral(ODBC_DBMS_SQL_SERVER, wxS("a\\b")));
     // MySQL reads a backslash as an escape: \' would end nothing.
-    EXPECT_EQ(wxString(wxS("'a\\\\'' OR 1=1'")),
-              ODBCQuoteLiteral(ODBC_DBMS_MYSQL, wxS("a\\' OR 1=1")));
+    EXPECT_EQ(wxString(wxS("'a\\\\'' OR 1=1'")), ODBCQuoteLiteral(ODBC_DBMS_MYSQL, wxS("a\\' OR 1=1")));
 }
 
 TEST(ODBCKitNames, StatusOfSqlStates) {
@@ -107,12 +108,11 @@ TEST(ODBCKitNames, StatusOfSqlStates) {
         int status;
     };
     const StatusCase kStates[] = {
-        {L"01000", true, ODBC_STATUS_GENERAL_WARNING},  {L"00000", true, ODBC_STATUS_GENERAL_WARNING},
-        {L"", true, ODBC_STATUS_GENERAL_WARNING},       {L"01004", true, ODBC_STATUS_WARNING},
-        {L"23000", false, ODBC_STATUS_INTEGRITY_VIOLATION},
-        {L"23505", false, ODBC_STATUS_INTEGRITY_VIOLATION},
-        {L"42S02", false, ODBC_STATUS_TABLE_NOT_FOUND}, {L"S0002", false, ODBC_STATUS_TABLE_NOT_FOUND},
-        {L"42P01", false, ODBC_STATUS_TABLE_NOT_FOUND}, {L"42000", false, ODBC_STATUS_ERROR},
+        {L"01000", true, ODBC_STATUS_GENERAL_WARNING},      {L"00000", true, ODBC_STATUS_GENERAL_WARNING},
+        {L"", true, ODBC_STATUS_GENERAL_WARNING},           {L"01004", true, ODBC_STATUS_WARNING},
+        {L"23000", false, ODBC_STATUS_INTEGRITY_VIOLATION}, {L"23505", false, ODBC_STATUS_INTEGRITY_VIOLATION},
+        {L"42S02", false, ODBC_STATUS_TABLE_NOT_FOUND},     {L"S0002", false, ODBC_STATUS_TABLE_NOT_FOUND},
+        {L"42P01", false, ODBC_STATUS_TABLE_NOT_FOUND},     {L"42000", false, ODBC_STATUS_ERROR},
     };
     for (const auto& c : kStates)
         EXPECT_EQ(c.status, ODBCStatusFromSqlState(c.state, c.withInfo)) << c.state;
@@ -159,8 +159,7 @@ TEST(ODBCKitTable, DropAndCreateFailuresRollBack) {
     auto table = MakeTable(&db, row, false);
     EXPECT_FALSE(table->DropTable());
     EXPECT_FALSE(table->CreateTable(true));
-    EXPECT_EQ((Statements{wxS("DROP TABLE Ruler"), wxS("ROLLBACK"), wxS("DROP TABLE Ruler"),
-                          wxS("ROLLBACK")}),
+    EXPECT_EQ((Statements{wxS("DROP TABLE Ruler"), wxS("ROLLBACK"), wxS("DROP TABLE Ruler"), wxS("ROLLBACK")}),
               db.Statements());
 
     db.ClearTranscript();
@@ -181,8 +180,7 @@ TEST(ODBCKitTable, PostgreSQLReturnsTheFirstGeneratedKey) {
     EXPECT_TRUE(table.IsGeneratedKey(*table.GetColDef(0)));
     EXPECT_FALSE(table.IsGeneratedKey(*table.GetColDef(2)));
     ASSERT_TRUE(table.Open(false));
-    EXPECT_EQ(wxString(wxS("INSERT INTO pair (Name) VALUES (?) RETURNING A")),
-              table.GetInsertStatement());
+    EXPECT_EQ(wxString(wxS("INSERT INTO pair (Name) VALUES (?) RETURNING A")), table.GetInsertStatement());
     EXPECT_TRUE(table.ReturnsKey());
     EXPECT_EQ(-1, table.GetReturnedKey());
 
@@ -229,9 +227,8 @@ TEST(ODBCKitTable, KeysAllowedInInsertAreNotReturned) {
         row.weight = 0.5;
         EXPECT_EQ(1, table->Insert());
         EXPECT_EQ(-1, table->GetReturnedKey());
-        const Statements expected = c.keyInsertable
-                                        ? Statements{wxS("7"), wxS("'O''Brien'"), wxS("0.5")}
-                                        : Statements{wxS("'O''Brien'"), wxS("0.5")};
+        const Statements expected = c.keyInsertable ? Statements{wxS("7"), wxS("'O''Brien'"), wxS("0.5")}
+                                                    : Statements{wxS("'O''Brien'"), wxS("0.5")};
         EXPECT_EQ(expected, db.Entries().back().params);
     }
 }
@@ -274,11 +271,9 @@ TEST(ODBCKitTable, QueriesPassValuesAsParameters) {
     ASSERT_EQ(5u, e.size());
     EXPECT_EQ(wxString(wxS("SELECT DISTINCT ID,Name,Weight FROM Ruler WHERE Weight > 1 ORDER BY Name")),
               e[0].statement);
-    EXPECT_EQ(wxString(wxS("SELECT ID,Name,Weight FROM Ruler WHERE ID = ? ORDER BY Name")),
-              e[1].statement);
+    EXPECT_EQ(wxString(wxS("SELECT ID,Name,Weight FROM Ruler WHERE ID = ? ORDER BY Name")), e[1].statement);
     EXPECT_EQ((Statements{wxS("3")}), e[1].params);
-    EXPECT_EQ(wxString(wxS("SELECT ID,Name,Weight FROM Ruler WHERE Name = ? ORDER BY Name")),
-              e[2].statement);
+    EXPECT_EQ(wxString(wxS("SELECT ID,Name,Weight FROM Ruler WHERE Name = ? ORDER BY Name")), e[2].statement);
     EXPECT_EQ((Statements{wxS("'a'' OR ''1''=''1'")}), e[2].params);
     EXPECT_EQ(wxString(wxS("UPDATE Ruler SET Name = ?,Weight = ? WHERE ID = ?")), e[3].statement);
     EXPECT_EQ(wxString(wxS("DELETE FROM Ruler WHERE ID = ?")), e[4].statement);
@@ -327,8 +322,7 @@ TEST(ODBCKitTable, NamesThatAreNotPlainSendNothing) {
     EXPECT_EQ(0u, bad->Count());
 
     ODBCTable table(&db, wxS("Ruler"), 1);
-    EXPECT_FALSE(table.SetColDefs(0, wxS("Name) VALUES ('x');--"), ODBC_DATA_TEXT, row.name,
-                                  SQL_C_WCHAR, 120));
+    EXPECT_FALSE(table.SetColDefs(0, wxS("Name) VALUES ('x');--"), ODBC_DATA_TEXT, row.name, SQL_C_WCHAR, 120));
     EXPECT_FALSE(table.SetColDefs(1, wxS("Other"), ODBC_DATA_INTEGER, &row.id, SQL_C_SLONG, 4))
         << "beyond the column count";
     EXPECT_FALSE(table.SetColDefs(0, wxS("Bad"), ODBC_DATA_INTEGER, &row.id, SQL_C_WCHAR, 4))
@@ -355,8 +349,7 @@ TEST(ODBCKitConnection, DropViewIfExistsToleratesOnlyAMissingView) {
         RecordingODBCConnection db(c.dbms);
         db.Fail(wxS("DROP VIEW"), c.state);
         EXPECT_EQ(c.ok, db.DropViewIfExists(wxS("V"))) << c.dbms << " " << c.state;
-        EXPECT_EQ((Statements{wxS("DROP VIEW IF EXISTS V"), c.ok ? wxS("COMMIT") : wxS("ROLLBACK")}),
-                  db.Statements());
+        EXPECT_EQ((Statements{wxS("DROP VIEW IF EXISTS V"), c.ok ? wxS("COMMIT") : wxS("ROLLBACK")}), db.Statements());
     }
     // Success with information (a notice) is success here; a failing commit is not.
     RecordingODBCConnection db(ODBC_DBMS_POSTGRESQL);
@@ -367,9 +360,9 @@ TEST(ODBCKitConnection, DropViewIfExistsToleratesOnlyAMissingView) {
 
     RecordingODBCConnection views(ODBC_DBMS_MYSQL);
     EXPECT_TRUE(views.CreateView(wxS("X"), wxS("SELECT * FROM TX WHERE A = 1")));
-    EXPECT_EQ((Statements{wxS("DROP VIEW IF EXISTS X"), wxS("COMMIT"),
-                          wxS("CREATE VIEW X AS SELECT * FROM TX WHERE A = 1")}),
-              views.Statements());
+    EXPECT_EQ(
+        (Statements{wxS("DROP VIEW IF EXISTS X"), wxS("COMMIT"), wxS("CREATE VIEW X AS SELECT * FROM TX WHERE A = 1")}),
+        views.Statements());
 }
 
 TEST(ODBCKitConnection, ExecSqlStatusAndLog) {
@@ -394,9 +387,8 @@ TEST(ODBCKitConnection, ExecSqlStatusAndLog) {
 
     wxString text;
     ASSERT_TRUE(wxFFile(log).ReadAll(&text));
-    EXPECT_NE(wxString::npos,
-              text.find(wxS("DROP TABLE Q\nSQL State = 42000\nNative Error Code = 0\n"
-                            "Error Message = [recording][Driver][SQL Server]first line second line\n")))
+    EXPECT_NE(wxString::npos, text.find(wxS("DROP TABLE Q\nSQL State = 42000\nNative Error Code = 0\n"
+                                            "Error Message = [recording][Driver][SQL Server]first line second line\n")))
         << text;
     struct stat st {};
     ASSERT_EQ(0, stat(log.utf8_str(), &st));
@@ -445,4 +437,4 @@ TEST(ODBCKitConnection, ConnectInfoCutsToOdbcLimits) {
     EXPECT_FALSE(db.IsOpen());
 }
 
-}  // namespace
+} // namespace

@@ -36,41 +36,38 @@ wxString RenderParam(const ODBCParam& p) {
     if (!p.data)
         return wxS("NULL");
     switch (p.cType) {
-    case SQL_C_WCHAR: {
-        wxString text = ODBCFromUTF16(static_cast<const SQLWCHAR*>(p.data),
-                                      size_t(p.bufferLength) / sizeof(SQLWCHAR));
-        text.Replace(wxS("'"), wxS("''"));
-        return wxS("'") + text + wxS("'");
-    }
-    case SQL_C_LONG:
-    case SQL_C_SLONG:
-        return wxString::Format(wxS("%d"), *static_cast<const SQLINTEGER*>(p.data));
-    case SQL_C_ULONG:
-        return wxString::Format(wxS("%u"), *static_cast<const SQLUINTEGER*>(p.data));
-    case SQL_C_SHORT:
-    case SQL_C_SSHORT:
-        return wxString::Format(wxS("%d"), int(*static_cast<const SQLSMALLINT*>(p.data)));
-    case SQL_C_USHORT:
-        return wxString::Format(wxS("%u"), unsigned(*static_cast<const SQLUSMALLINT*>(p.data)));
-    case SQL_C_SBIGINT:
-        return wxString::Format(wxS("%lld"), (long long)*static_cast<const SQLBIGINT*>(p.data));
-    case SQL_C_DOUBLE:
-        return wxString::FromCDouble(*static_cast<const SQLDOUBLE*>(p.data));
-    case SQL_C_FLOAT:
-        return wxString::FromCDouble(*static_cast<const SQLREAL*>(p.data));
-    default:
-        return wxS("?");
+        case SQL_C_WCHAR: {
+            wxString text =
+                ODBCFromUTF16(static_cast<const SQLWCHAR*>(p.data), size_t(p.bufferLength) / sizeof(SQLWCHAR));
+            text.Replace(wxS("'"), wxS("''"));
+            return wxS("'") + text + wxS("'");
+        }
+        case SQL_C_LONG:
+        case SQL_C_SLONG:
+            return wxString::Format(wxS("%d"), *static_cast<const SQLINTEGER*>(p.data));
+        case SQL_C_ULONG:
+            return wxString::Format(wxS("%u"), *static_cast<const SQLUINTEGER*>(p.data));
+        case SQL_C_SHORT:
+        case SQL_C_SSHORT:
+            return wxString::Format(wxS("%d"), int(*static_cast<const SQLSMALLINT*>(p.data)));
+        case SQL_C_USHORT:
+            return wxString::Format(wxS("%u"), unsigned(*static_cast<const SQLUSMALLINT*>(p.data)));
+        case SQL_C_SBIGINT:
+            return wxString::Format(wxS("%lld"), (long long)*static_cast<const SQLBIGINT*>(p.data));
+        case SQL_C_DOUBLE:
+            return wxString::FromCDouble(*static_cast<const SQLDOUBLE*>(p.data));
+        case SQL_C_FLOAT:
+            return wxString::FromCDouble(*static_cast<const SQLREAL*>(p.data));
+        default:
+            return wxS("?");
     }
 }
 
 class RecordingCursor : public ODBCCursor {
 public:
-    explicit RecordingCursor(std::shared_ptr<RecordingODBCConnection::State> state)
-        : state_(std::move(state)) {}
+    explicit RecordingCursor(std::shared_ptr<RecordingODBCConnection::State> state) : state_(std::move(state)) {}
 
-    SQLRETURN ExecDirect(const wxString& statement) override {
-        return Run({statement, {}});
-    }
+    SQLRETURN ExecDirect(const wxString& statement) override { return Run({statement, {}}); }
 
     SQLRETURN Prepare(const wxString& statement) override {
         prepared_ = statement;
@@ -93,8 +90,8 @@ public:
         return SQL_SUCCESS;
     }
 
-    SQLRETURN GetData(SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER buffer,
-                      SQLLEN bufferLength, SQLLEN* indicator) override {
+    SQLRETURN GetData(SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER buffer, SQLLEN bufferLength,
+                      SQLLEN* indicator) override {
         if (row_ >= rows_.size() || column == 0 || column > rows_[row_].size()) {
             SetDiagnostic(wxS("07009"), wxS("invalid descriptor index"));
             return SQL_ERROR;
@@ -107,55 +104,53 @@ public:
         long long number = 0;
         double real = 0;
         switch (cType) {
-        case SQL_C_WCHAR: {
-            const std::vector<SQLWCHAR> text = ODBCToUTF16(value);
-            const size_t units = text.size() - 1;
-            const size_t room = size_t(bufferLength) / sizeof(SQLWCHAR);
-            if (room == 0)
-                return SQL_ERROR;
-            const size_t copied = units < room ? units : room - 1;
-            std::memcpy(buffer, text.data(), copied * sizeof(SQLWCHAR));
-            static_cast<SQLWCHAR*>(buffer)[copied] = 0;
-            *indicator = SQLLEN(units * sizeof(SQLWCHAR));
-            if (copied < units) {
-                SetDiagnostic(wxS("01004"), wxS("string data, right truncated"));
-                return SQL_SUCCESS_WITH_INFO;
+            case SQL_C_WCHAR: {
+                const std::vector<SQLWCHAR> text = ODBCToUTF16(value);
+                const size_t units = text.size() - 1;
+                const size_t room = size_t(bufferLength) / sizeof(SQLWCHAR);
+                if (room == 0)
+                    return SQL_ERROR;
+                const size_t copied = units < room ? units : room - 1;
+                std::memcpy(buffer, text.data(), copied * sizeof(SQLWCHAR));
+                static_cast<SQLWCHAR*>(buffer)[copied] = 0;
+                *indicator = SQLLEN(units * sizeof(SQLWCHAR));
+                if (copied < units) {
+                    SetDiagnostic(wxS("01004"), wxS("string data, right truncated"));
+                    return SQL_SUCCESS_WITH_INFO;
+                }
+                return SQL_SUCCESS;
             }
-            return SQL_SUCCESS;
-        }
-        case SQL_C_DOUBLE:
-        case SQL_C_FLOAT:
-            if (!value.ToCDouble(&real))
-                return Conversion();
-            if (cType == SQL_C_DOUBLE)
-                *static_cast<SQLDOUBLE*>(buffer) = real;
-            else
-                *static_cast<SQLREAL*>(buffer) = SQLREAL(real);
-            break;
-        default:
-            if (!value.ToLongLong(&number))
-                return Conversion();
-            switch (cType) {
-            case SQL_C_SHORT:
-            case SQL_C_SSHORT:
-            case SQL_C_USHORT:
-                *static_cast<SQLSMALLINT*>(buffer) = SQLSMALLINT(number);
-                break;
-            case SQL_C_SBIGINT:
-                *static_cast<SQLBIGINT*>(buffer) = SQLBIGINT(number);
+            case SQL_C_DOUBLE:
+            case SQL_C_FLOAT:
+                if (!value.ToCDouble(&real))
+                    return Conversion();
+                if (cType == SQL_C_DOUBLE)
+                    *static_cast<SQLDOUBLE*>(buffer) = real;
+                else
+                    *static_cast<SQLREAL*>(buffer) = SQLREAL(real);
                 break;
             default:
-                *static_cast<SQLINTEGER*>(buffer) = SQLINTEGER(number);
-                break;
-            }
+                if (!value.ToLongLong(&number))
+                    return Conversion();
+                switch (cType) {
+                    case SQL_C_SHORT:
+                    case SQL_C_SSHORT:
+                    case SQL_C_USHORT:
+                        *static_cast<SQLSMALLINT*>(buffer) = SQLSMALLINT(number);
+                        break;
+                    case SQL_C_SBIGINT:
+                        *static_cast<SQLBIGINT*>(buffer) = SQLBIGINT(number);
+                        break;
+                    default:
+                        *static_cast<SQLINTEGER*>(buffer) = SQLINTEGER(number);
+                        break;
+                }
         }
         *indicator = 0;
         return SQL_SUCCESS;
     }
 
-    SQLSMALLINT ResultColumns() override {
-        return rows_.empty() ? 0 : SQLSMALLINT(rows_.front().size());
-    }
+    SQLSMALLINT ResultColumns() override { return rows_.empty() ? 0 : SQLSMALLINT(rows_.front().size()); }
 
     SQLRETURN Tables(const wxString& name) override { return Run({wxS("TABLES ") + name, {}}); }
 
@@ -206,21 +201,23 @@ private:
     std::vector<ODBCDiagnostic> diagnostics_;
 };
 
-}  // namespace
+} // namespace
 
 RecordingODBCConnection::RecordingODBCConnection(int dbms, const wxString& dbmsName)
     : state_(std::make_shared<State>()) {
     SetDbms(dbms, dbmsName);
 }
 
-RecordingODBCConnection::~RecordingODBCConnection() { ODBCConnection::Close(); }
+RecordingODBCConnection::~RecordingODBCConnection() {
+    ODBCConnection::Close();
+}
 
 void RecordingODBCConnection::Script(const wxString& prefix, const Reply& reply, int times) {
     state_->rules.push_back({prefix, reply, times});
 }
 
-void RecordingODBCConnection::Fail(const wxString& prefix, const wxString& sqlState,
-                                   const wxString& message, int times) {
+void RecordingODBCConnection::Fail(const wxString& prefix, const wxString& sqlState, const wxString& message,
+                                   int times) {
     Reply r;
     r.result = SQL_ERROR;
     r.sqlState = sqlState;
@@ -228,8 +225,8 @@ void RecordingODBCConnection::Fail(const wxString& prefix, const wxString& sqlSt
     Script(prefix, r, times);
 }
 
-void RecordingODBCConnection::Warn(const wxString& prefix, const wxString& sqlState,
-                                   const wxString& message, int times) {
+void RecordingODBCConnection::Warn(const wxString& prefix, const wxString& sqlState, const wxString& message,
+                                   int times) {
     Reply r;
     r.result = SQL_SUCCESS_WITH_INFO;
     r.sqlState = sqlState;
@@ -237,8 +234,7 @@ void RecordingODBCConnection::Warn(const wxString& prefix, const wxString& sqlSt
     Script(prefix, r, times);
 }
 
-void RecordingODBCConnection::Rows(const wxString& prefix,
-                                   const std::vector<std::vector<wxString>>& rows, int times) {
+void RecordingODBCConnection::Rows(const wxString& prefix, const std::vector<std::vector<wxString>>& rows, int times) {
     Reply r;
     r.rows = rows;
     Script(prefix, r, times);
@@ -255,14 +251,18 @@ std::vector<wxString> RecordingODBCConnection::Statements() const {
     return out;
 }
 
-void RecordingODBCConnection::ClearTranscript() { state_->entries.clear(); }
+void RecordingODBCConnection::ClearTranscript() {
+    state_->entries.clear();
+}
 
 void RecordingODBCConnection::Close() {
     ODBCConnection::Close();
     state_->open = false;
 }
 
-bool RecordingODBCConnection::IsOpen() const { return state_->open; }
+bool RecordingODBCConnection::IsOpen() const {
+    return state_->open;
+}
 
 ODBCCursor* RecordingODBCConnection::NewCursor() {
     return state_->open ? new RecordingCursor(state_) : nullptr;

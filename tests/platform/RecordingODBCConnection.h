@@ -15,7 +15,7 @@ public:
         SQLRETURN result = SQL_SUCCESS;
         wxString sqlState;
         wxString message;
-        std::vector<std::vector<wxString>> rows;  ///< the NullValue text reads as NULL
+        std::vector<std::vector<wxString>> rows; ///< the NullValue text reads as NULL
     };
     /// One recorded call: a statement run directly or a prepared one executed
     /// (with its parameter values written as SQL would), "COMMIT",
@@ -38,8 +38,7 @@ public:
               const wxString& message = wxS("scripted failure"), int times = -1);
     void Warn(const wxString& prefix, const wxString& sqlState = wxS("01000"),
               const wxString& message = wxS("scripted warning"), int times = -1);
-    void Rows(const wxString& prefix, const std::vector<std::vector<wxString>>& rows,
-              int times = -1);
+    void Rows(const wxString& prefix, const std::vector<std::vector<wxString>>& rows, int times = -1);
 
     const std::vector<Entry>& Entries() const;
     /// The statements of the entries, in order.

@@ -54,8 +54,8 @@ TEST_F(StoreFixture, UserValuesRoundTripAndSurviveReopening) {
 }
 
 TEST_F(StoreFixture, UserScopeSharesTheGlobalStore) {
-    EXPECT_TRUE(settings->WriteString(RegistrySettings::UserScope, wxS("Settings/Options"), wxS("LogDir"),
-                                      wxS("/a/b")));
+    EXPECT_TRUE(
+        settings->WriteString(RegistrySettings::UserScope, wxS("Settings/Options"), wxS("LogDir"), wxS("/a/b")));
     // Seen through the global store, relative to its version path.
     wxConfigBase* global = wxConfigBase::Get(false);
     ASSERT_EQ(store.get(), global);
@@ -69,8 +69,8 @@ TEST_F(StoreFixture, UserScopeSharesTheGlobalStore) {
 }
 
 TEST_F(StoreFixture, SectionsNestAndTrailingSlashIsHarmless) {
-    ASSERT_TRUE(settings->WriteString(RegistrySettings::UserScope, wxS("Settings/UI Settings/"), wxS("width"),
-                                      wxS("800")));
+    ASSERT_TRUE(
+        settings->WriteString(RegistrySettings::UserScope, wxS("Settings/UI Settings/"), wxS("width"), wxS("800")));
     EXPECT_TRUE(store->HasGroup(wxS("/3.7.0/Settings/UI Settings")));
     long width = 0;
     EXPECT_TRUE(settings->ReadLong(RegistrySettings::UserScope, wxS("Settings/UI Settings"), wxS("width"), width));
@@ -107,8 +107,8 @@ TEST_F(StoreFixture, MachineScopeIsReadOnly) {
     ASSERT_TRUE(file.Write());
 
     EXPECT_EQ(wxS("/opt/orvex"), settings->GetInstallPath());
-    EXPECT_FALSE(settings->WriteString(RegistrySettings::MachineScope, wxS("Regular"), wxS("Install Path"),
-                                       wxS("/elsewhere")));
+    EXPECT_FALSE(
+        settings->WriteString(RegistrySettings::MachineScope, wxS("Regular"), wxS("Install Path"), wxS("/elsewhere")));
     EXPECT_FALSE(settings->WriteLong(7, wxS("Regular"), wxS("Other"), 3));
     EXPECT_EQ(wxS("/opt/orvex"), settings->GetInstallPath());
     // A machine-wide value is not a per-user one.
@@ -116,4 +116,4 @@ TEST_F(StoreFixture, MachineScopeIsReadOnly) {
     EXPECT_FALSE(settings->ReadString(RegistrySettings::UserScope, wxS("Regular"), wxS("Install Path"), user));
 }
 
-}  // namespace
+} // namespace

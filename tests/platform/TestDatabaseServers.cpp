@@ -90,7 +90,7 @@ std::string FirstMatch(const char* pattern) {
     glob_t g{};
     std::string found;
     if (glob(pattern, 0, nullptr, &g) == 0 && g.gl_pathc > 0)
-        found = g.gl_pathv[g.gl_pathc - 1];  // the highest version sorts last
+        found = g.gl_pathv[g.gl_pathc - 1]; // the highest version sorts last
     globfree(&g);
     return found;
 }
@@ -114,16 +114,14 @@ void RemoveAbandonedFolders(const char* prefix) {
             long pid = 0;
             if (!(in >> pid) || pid <= 0 || (kill(pid_t(pid), 0) != 0 && errno == ESRCH)) {
                 std::error_code ignored;
-                std::filesystem::remove_all(std::filesystem::path(g.gl_pathv[i]).parent_path(),
-                                            ignored);
+                std::filesystem::remove_all(std::filesystem::path(g.gl_pathv[i]).parent_path(), ignored);
             }
         }
     }
     globfree(&g);
 }
 
-bool MakeOwnedFolder(const char* prefix, const Account& account, std::string& path,
-                     std::string& error) {
+bool MakeOwnedFolder(const char* prefix, const Account& account, std::string& path, std::string& error) {
     RemoveAbandonedFolders(prefix);
     std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
     if (!mkdtemp(pattern.data())) {
@@ -141,8 +139,8 @@ bool MakeOwnedFolder(const char* prefix, const Account& account, std::string& pa
 
 // Starts argv as the account, output appended to logPath. The child dies
 // with this process, whatever ends it.
-pid_t Spawn(const Account& account, const std::vector<std::string>& argv,
-            const std::string& logPath, const std::string& folder) {
+pid_t Spawn(const Account& account, const std::vector<std::string>& argv, const std::string& logPath,
+            const std::string& folder) {
     const pid_t parent = getpid();
     const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (log >= 0 && geteuid() == 0 && fchown(log, account.uid, account.gid) != 0) {
@@ -184,8 +182,8 @@ pid_t Spawn(const Account& account, const std::vector<std::string>& argv,
     _exit(127);
 }
 
-int RunToEnd(const Account& account, const std::vector<std::string>& argv,
-             const std::string& logPath, const std::string& folder, int timeoutSeconds) {
+int RunToEnd(const Account& account, const std::vector<std::string>& argv, const std::string& logPath,
+             const std::string& folder, int timeoutSeconds) {
     const pid_t pid = Spawn(account, argv, logPath, folder);
     if (pid < 0)
         return -1;
@@ -218,14 +216,12 @@ public:
     bool Connect(const std::string& connectionString, std::string& error) {
         if (!env_) {
             SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
-            SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3),
-                          0);
+            SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         }
         SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
         std::string text = connectionString;
-        const SQLRETURN rc =
-            SQLDriverConnectA(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
-                             nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+        const SQLRETURN rc = SQLDriverConnectA(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, nullptr,
+                                               0, nullptr, SQL_DRIVER_NOPROMPT);
         if (SQL_SUCCEEDED(rc))
             return true;
         error = Diagnostic(SQL_HANDLE_DBC, dbc_);
@@ -253,22 +249,23 @@ private:
         SQLINTEGER native = 0;
         SQLSMALLINT length = 0;
         SQLGetDiagRecA(type, handle, 1, state, &native, message, sizeof(message), &length);
-        return std::string(reinterpret_cast<char*>(state)) + " " +
-               reinterpret_cast<char*>(message);
+        return std::string(reinterpret_cast<char*>(state)) + " " + reinterpret_cast<char*>(message);
     }
 
     SQLHENV env_ = SQL_NULL_HENV;
     SQLHDBC dbc_ = SQL_NULL_HDBC;
 };
 
-std::string ToStd(const wxString& s) { return std::string(s.utf8_str()); }
+std::string ToStd(const wxString& s) {
+    return std::string(s.utf8_str());
+}
 
 struct Running {
     Server server;
     pid_t pid = -1;
     int stopSignal = SIGTERM;
     std::string folder;
-    std::string failure;  // set when the start failed: later calls fail at once
+    std::string failure; // set when the start failed: later calls fail at once
 };
 
 Running* g_postgres = nullptr;
@@ -307,8 +304,7 @@ void HookExit() {
 }
 
 // Polls until a setup connection succeeds, the server dies or time runs out.
-bool WaitUntilReady(Running& r, const std::string& connectionString, const std::string& log,
-                    std::string& error) {
+bool WaitUntilReady(Running& r, const std::string& connectionString, const std::string& log, std::string& error) {
     const auto deadline = Clock::now() + std::chrono::seconds(60);
     std::string lastError;
     for (;;) {
@@ -322,8 +318,7 @@ bool WaitUntilReady(Running& r, const std::string& connectionString, const std::
         if (probe.Connect(connectionString, lastError))
             return true;
         if (Clock::now() > deadline) {
-            error = "the server did not accept connections within 60 s (" + lastError + "):\n" +
-                    Tail(log);
+            error = "the server did not accept connections within 60 s (" + lastError + "):\n" + Tail(log);
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -371,11 +366,10 @@ bool StartPostgreSQL(Running& r, std::string& error) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         r.server.port = FreePort();
         const std::string port = std::to_string(r.server.port);
-        r.stopSignal = SIGINT;  // fast shutdown
+        r.stopSignal = SIGINT; // fast shutdown
         r.pid = Spawn(account,
-                      {bin + "/postgres", "-D", data, "-p", port, "-c",
-                       "listen_addresses=127.0.0.1", "-c", "unix_socket_directories=" + r.folder,
-                       "-c", "fsync=off", "-c", "synchronous_commit=off", "-c",
+                      {bin + "/postgres", "-D", data, "-p", port, "-c", "listen_addresses=127.0.0.1", "-c",
+                       "unix_socket_directories=" + r.folder, "-c", "fsync=off", "-c", "synchronous_commit=off", "-c",
                        "full_page_writes=off", "-c", "max_connections=40"},
                       log, r.folder);
         if (r.pid < 0) {
@@ -398,8 +392,7 @@ bool StartPostgreSQL(Running& r, std::string& error) {
     Server admin = r.server;
     admin.database = wxS("postgres");
     SetupConnection setup;
-    return setup.Connect(ToStd(admin.ConnectionStringWithLogin()), error) &&
-           setup.Exec("CREATE DATABASE orvex", error);
+    return setup.Connect(ToStd(admin.ConnectionStringWithLogin()), error) && setup.Exec("CREATE DATABASE orvex", error);
 }
 
 bool StartMariaDB(Running& r, std::string& error) {
@@ -421,8 +414,7 @@ bool StartMariaDB(Running& r, std::string& error) {
     // user of this process; there is no password to guess over TCP.
     const std::string me = CurrentUserName();
     std::vector<std::string> installArgs = {install, "--no-defaults", "--datadir=" + data,
-                                            "--auth-root-authentication-method=socket",
-                                            "--skip-test-db"};
+                                            "--auth-root-authentication-method=socket", "--skip-test-db"};
     if (me != "root")
         installArgs.push_back("--auth-root-socket-user=" + me);
     if (RunToEnd(account, installArgs, log, r.folder, 180) != 0) {
@@ -435,19 +427,16 @@ bool StartMariaDB(Running& r, std::string& error) {
     r.server.database = wxS("orvex");
     r.server.user = wxS("orvex");
     r.server.password = wxString::FromUTF8(RandomPassword());
-    const std::string adminString =
-        "Driver={MariaDB Unicode};Socket=" + socketPath + ";Uid=" + me + ";";
+    const std::string adminString = "Driver={MariaDB Unicode};Socket=" + socketPath + ";Uid=" + me + ";";
     for (int attempt = 0; attempt < 3; ++attempt) {
         r.server.port = FreePort();
         r.stopSignal = SIGTERM;
         r.pid = Spawn(account,
                       {server, "--no-defaults", "--datadir=" + data, "--socket=" + socketPath,
                        "--port=" + std::to_string(r.server.port), "--bind-address=127.0.0.1",
-                       "--pid-file=" + r.folder + "/mysqld.pid", "--log-error=" + log,
-                       "--tmpdir=" + r.folder, "--skip-name-resolve",
-                       "--innodb-buffer-pool-size=32M", "--innodb-flush-log-at-trx-commit=0",
-                       "--innodb-doublewrite=0", "--character-set-server=utf8mb4",
-                       "--collation-server=utf8mb4_bin"},
+                       "--pid-file=" + r.folder + "/mysqld.pid", "--log-error=" + log, "--tmpdir=" + r.folder,
+                       "--skip-name-resolve", "--innodb-buffer-pool-size=32M", "--innodb-flush-log-at-trx-commit=0",
+                       "--innodb-doublewrite=0", "--character-set-server=utf8mb4", "--collation-server=utf8mb4_bin"},
                       log, r.folder);
         if (r.pid < 0) {
             error = "cannot start mariadbd";
@@ -466,10 +455,8 @@ bool StartMariaDB(Running& r, std::string& error) {
     SetupConnection setup;
     const std::string password = ToStd(r.server.password);
     return setup.Connect(adminString, error) && setup.Exec("CREATE DATABASE orvex", error) &&
-           setup.Exec("CREATE USER 'orvex'@'127.0.0.1' IDENTIFIED BY '" + password + "'",
-                      error) &&
-           setup.Exec("GRANT ALL PRIVILEGES ON *.* TO 'orvex'@'127.0.0.1' WITH GRANT OPTION",
-                      error);
+           setup.Exec("CREATE USER 'orvex'@'127.0.0.1' IDENTIFIED BY '" + password + "'", error) &&
+           setup.Exec("GRANT ALL PRIVILEGES ON *.* TO 'orvex'@'127.0.0.1' WITH GRANT OPTION", error);
 }
 
 const Server* Get(Running*& slot, bool (*start)(Running&, std::string&), wxString* error) {
@@ -488,20 +475,23 @@ const Server* Get(Running*& slot, bool (*start)(Running&, std::string&), wxStrin
     return &slot->server;
 }
 
-}  // namespace
+} // namespace
 
 wxString Server::ConnectionString() const {
-    return wxString::Format(wxS("Driver={%s};Server=%s;Port=%d;Database=%s;"), driver, host, port,
-                            database);
+    return wxString::Format(wxS("Driver={%s};Server=%s;Port=%d;Database=%s;"), driver, host, port, database);
 }
 
 wxString Server::ConnectionStringWithLogin() const {
     return ConnectionString() + wxS("Uid=") + user + wxS(";Pwd=") + password + wxS(";");
 }
 
-const Server* PostgreSQL(wxString* error) { return Get(g_postgres, StartPostgreSQL, error); }
+const Server* PostgreSQL(wxString* error) {
+    return Get(g_postgres, StartPostgreSQL, error);
+}
 
-const Server* MariaDB(wxString* error) { return Get(g_mariadb, StartMariaDB, error); }
+const Server* MariaDB(wxString* error) {
+    return Get(g_mariadb, StartMariaDB, error);
+}
 
 bool ResetDatabase(const Server& server, wxString* error) {
     SetupConnection setup;
@@ -509,8 +499,7 @@ bool ResetDatabase(const Server& server, wxString* error) {
     bool ok;
     if (server.name == wxS("PostgreSQL")) {
         ok = setup.Connect(ToStd(server.ConnectionStringWithLogin()), failure) &&
-             setup.Exec("DROP SCHEMA public CASCADE", failure) &&
-             setup.Exec("CREATE SCHEMA public", failure);
+             setup.Exec("DROP SCHEMA public CASCADE", failure) && setup.Exec("CREATE SCHEMA public", failure);
     } else {
         ok = setup.Connect(ToStd(server.ConnectionStringWithLogin()), failure) &&
              setup.Exec("DROP DATABASE IF EXISTS " + ToStd(server.database), failure) &&
@@ -526,4 +515,4 @@ void StopAll() {
     StopOne(g_mariadb);
 }
 
-}  // namespace testdb
+} // namespace testdb

@@ -13,12 +13,12 @@ namespace testdb {
 
 /// How to reach a running server through the ODBC driver manager.
 struct Server {
-    wxString name;              ///< "PostgreSQL" or "MariaDB"
-    wxString driver;            ///< the ODBC driver as registered by its package
-    wxString host;              ///< always 127.0.0.1
+    wxString name;   ///< "PostgreSQL" or "MariaDB"
+    wxString driver; ///< the ODBC driver as registered by its package
+    wxString host;   ///< always 127.0.0.1
     int port = 0;
-    wxString database;          ///< a database made for the tests: "orvex"
-    wxString user;              ///< a login with full rights on it
+    wxString database; ///< a database made for the tests: "orvex"
+    wxString user;     ///< a login with full rights on it
     wxString password;
 
     /// A DSN-less connection string without user and password.
@@ -40,4 +40,4 @@ bool ResetDatabase(const Server& server, wxString* error = nullptr);
 /// Stops every server this process started. Also runs at exit.
 void StopAll();
 
-}  // namespace testdb
+} // namespace testdb

@@ -22,8 +22,7 @@ namespace {
 
 using Row = std::tuple<int, int, double, int, int, double, int>;
 
-std::vector<Row> Rows(RulerValuesQuery& query)
-{
+std::vector<Row> Rows(RulerValuesQuery& query) {
     std::vector<Row> rows;
     while (query.GetNext())
         rows.emplace_back(query.RulerID, query.AlternativeID, query.Val, query.DecisionMakerID, query.CriterionID,
@@ -32,8 +31,7 @@ std::vector<Row> Rows(RulerValuesQuery& query)
 }
 
 // The plain form, kept here as the reference.
-wxString PlainQuery(const SolveFilter& filter)
-{
+wxString PlainQuery(const SolveFilter& filter) {
     return L"SELECT RulerValues.RulerID, RulerValues.AlternativeID, RulerValues.Val, Ruler.DecisionMakerID, "
            L"Ruler.CriterionID, DCW.GlobalWeight CritWeight, Criterion.IsPreferredHigher "
            L" FROM Criterion, Ruler, RulerValues, Alternative "
@@ -42,8 +40,7 @@ wxString PlainQuery(const SolveFilter& filter)
            L" ORDER BY Ruler.DecisionMakerID, RulerValues.RulerID, RulerValues.AlternativeID ";
 }
 
-TEST(RulerValuesQuery, GivesTheRowsOfThePlainForm)
-{
+TEST(RulerValuesQuery, GivesTheRowsOfThePlainForm) {
     TestModel model;
     const int root = model.Criterion(L"Goal");
     const int price = model.Criterion(L"Price", root, false);
@@ -66,7 +63,8 @@ TEST(RulerValuesQuery, GivesTheRowsOfThePlainForm)
     model.CriterionWeight(dee, price, 0.7, 0.7);
     model.CriterionWeight(dee, size, 0.2, 0.2);
     model.Exec(wxString::Format(L"UPDATE CriterionWeights SET GlobalWeight = NULL WHERE DecisionMakerID = %d "
-                                L"AND CriterionID = %d", dee, size));
+                                L"AND CriterionID = %d",
+                                dee, size));
     int value = 1;
     for (int dm : {ann, bob, cid, dee})
         for (int criterion : {price, size, light})
@@ -88,8 +86,7 @@ TEST(RulerValuesQuery, GivesTheRowsOfThePlainForm)
     filters[4].criterionIds = list({price, size});
 
     RulerValuesQuery query(model.Db().GetConnection());
-    for (const SolveFilter& filter : filters)
-    {
+    for (const SolveFilter& filter : filters) {
         const wxString what = filter.decisionMakerIds + L"/" + filter.criterionIds + L"/" + filter.alternativeIds;
         ASSERT_TRUE(query.QueryBySqlStmt(PlainQuery(filter))) << what;
         std::vector<Row> expected = Rows(query);
@@ -102,10 +99,12 @@ TEST(RulerValuesQuery, GivesTheRowsOfThePlainForm)
 
         // Both are in decision maker, ruler, alternative order; rows that
         // differ only in their weight may come in either order.
-        const auto key = [](const Row& r) { return std::make_tuple(std::get<3>(r), std::get<0>(r), std::get<1>(r)); };
-        EXPECT_TRUE(std::is_sorted(actual.begin(), actual.end(),
-                                   [&](const Row& x, const Row& y) { return key(x) < key(y); }))
-            << what;
+        const auto key = [](const Row& r) {
+            return std::make_tuple(std::get<3>(r), std::get<0>(r), std::get<1>(r));
+        };
+        EXPECT_TRUE(std::is_sorted(actual.begin(), actual.end(), [&](const Row& x, const Row& y) {
+            return key(x) < key(y);
+        })) << what;
         std::sort(expected.begin(), expected.end());
         std::sort(actual.begin(), actual.end());
         EXPECT_FALSE(expected.empty()) << what;
@@ -113,15 +112,14 @@ TEST(RulerValuesQuery, GivesTheRowsOfThePlainForm)
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 // A decision maker's ruler weights are divided by the product of its global
 // weights on the path of the solve's top criterion; a weight of 0 ends the
 // product, and without a criterion list there is nothing to divide by.
-TEST(WeightInfoQuery, NormFactorIsTheProductOfTheGlobalWeightsOnThePath)
-{
+TEST(WeightInfoQuery, NormFactorIsTheProductOfTheGlobalWeightsOnThePath) {
     TestModel model;
     const int root = model.Criterion(L"Goal");
     const int branch = model.Criterion(L"Branch", root);
@@ -139,8 +137,8 @@ TEST(WeightInfoQuery, NormFactorIsTheProductOfTheGlobalWeightsOnThePath)
     filter.criterionIds = wxString::Format(L"(%d)", leaf);
     WeightInfoQuery query(model.Db().GetConnection(), filter);
     EXPECT_NEAR(0.1, query.GetNormFactor(ann), 1e-12);
-    EXPECT_DOUBLE_EQ(1.0, query.GetNormFactor(bob));  // the 0 comes first and ends it
-    EXPECT_DOUBLE_EQ(1.0, query.GetNormFactor(cid));  // no weights at all
+    EXPECT_DOUBLE_EQ(1.0, query.GetNormFactor(bob)); // the 0 comes first and ends it
+    EXPECT_DOUBLE_EQ(1.0, query.GetNormFactor(cid)); // no weights at all
     // Computed once per decision maker and load.
     model.Exec(L"DELETE FROM CriterionWeights");
     EXPECT_NEAR(0.1, query.GetNormFactor(ann), 1e-12);
@@ -151,10 +149,8 @@ TEST(WeightInfoQuery, NormFactorIsTheProductOfTheGlobalWeightsOnThePath)
     EXPECT_DOUBLE_EQ(1.0, unrestricted.GetNormFactor(ann));
 }
 
-TEST(SolverBase, RescaleSolutionMapsOntoTheRange)
-{
-    struct RescaleCase
-    {
+TEST(SolverBase, RescaleSolutionMapsOntoTheRange) {
+    struct RescaleCase {
         std::vector<double> values;
         std::vector<double> expected;
     };
@@ -165,8 +161,7 @@ TEST(SolverBase, RescaleSolutionMapsOntoTheRange)
         {{}, {}},
     };
     Solver solver;
-    for (const RescaleCase& c : cases)
-    {
+    for (const RescaleCase& c : cases) {
         SolutionValueList values;
         for (double v : c.values)
             values.push_back(std::make_unique<SolutionValue>(1, L"x", v));
@@ -179,8 +174,7 @@ TEST(SolverBase, RescaleSolutionMapsOntoTheRange)
 
 // Empty names drop the restriction: every weighting of every evaluator and
 // node is read, each as one record, one matrix and a weight of 1.
-TEST(WeightDataSource, EmptyNamesReadEveryWeighting)
-{
+TEST(WeightDataSource, EmptyNamesReadEveryWeighting) {
     TestModel model;
     const int root = model.Criterion(L"Goal");
     const int a = model.Criterion(L"A", root);
@@ -206,7 +200,7 @@ TEST(WeightDataSource, EmptyNamesReadEveryWeighting)
     EXPECT_EQ(second, weightings[1]->id);
     ASSERT_EQ(2, matrices.Count());
     EXPECT_EQ(2, matrices.At(1).GetRows());
-    EXPECT_EQ(3.0, *matrices.At(1).At(0, 0));  // C is the third criterion used
+    EXPECT_EQ(3.0, *matrices.At(1).At(0, 0)); // C is the third criterion used
     EXPECT_EQ(30.0, *matrices.At(1).At(0, 1));
     EXPECT_EQ(1.0, weights.At(0));
     EXPECT_EQ(1.0, weights.At(1));
@@ -219,4 +213,4 @@ TEST(WeightDataSource, EmptyNamesReadEveryWeighting)
     EXPECT_EQ(1, matrices.Count());
 }
 
-}  // namespace
+} // namespace

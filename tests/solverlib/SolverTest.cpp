@@ -14,11 +14,9 @@ using namespace solvertest;
 
 namespace {
 
-class SolverTest : public ::testing::Test
-{
+class SolverTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(vlm.IsComplete());
         solver = vlm.createSolver();
         ASSERT_NE(nullptr, solver);
@@ -30,14 +28,12 @@ protected:
     void TearDown() override { vlm.releaseSolver(solver); }
 
     bool LoadAndSolve(const wxString& decisionMakers = wxString(), const wxString& criteria = wxString(),
-                      const wxString& alternatives = wxString())
-    {
+                      const wxString& alternatives = wxString()) {
         return solver->Load(decisionMakers, criteria, alternatives, root) && solver->Solve(&container);
     }
 
     /// Values of the container by item id.
-    std::map<int, double> Values()
-    {
+    std::map<int, double> Values() {
         std::map<int, double> values;
         for (const auto& value : container.GetValues())
             values[value->id] = value->value;
@@ -52,8 +48,7 @@ protected:
     int root = 0;
 };
 
-TEST_F(SolverTest, TwoAlternativesSpanTheScale)
-{
+TEST_F(SolverTest, TwoAlternativesSpanTheScale) {
     const int dm = model.DecisionMaker(L"Ann");
     const int price = model.Criterion(L"Price", root);
     const int house = model.Alternative(L"House");
@@ -73,8 +68,7 @@ TEST_F(SolverTest, TwoAlternativesSpanTheScale)
 // Each ruler counts as its values divided by their standard deviation, times
 // its criterion weight; lower counts as better where higher is not preferred;
 // reference alternatives and reference ratings take no part.
-TEST_F(SolverTest, RatingsAreTheWeightedStandardisedSum)
-{
+TEST_F(SolverTest, RatingsAreTheWeightedStandardisedSum) {
     const int dm = model.DecisionMaker(L"Ann");
     const int size = model.Criterion(L"Size", root);
     const int price = model.Criterion(L"Price", root, false);
@@ -97,8 +91,7 @@ TEST_F(SolverTest, RatingsAreTheWeightedStandardisedSum)
     const std::vector<std::pair<double, std::vector<double>>> rulers = {
         {0.5, {10, 40, 80, 100}}, {0.3, {-20, -90, -50, -60}}, {0.2, {70, 70, 70, 70}}};
     std::vector<double> sums(4, 0.0);
-    for (const auto& [weight, values] : rulers)
-    {
+    for (const auto& [weight, values] : rulers) {
         double mean = 0.0;
         for (double v : values)
             mean += v / values.size();
@@ -119,8 +112,7 @@ TEST_F(SolverTest, RatingsAreTheWeightedStandardisedSum)
         EXPECT_NEAR(100.0 * (sums[j] - low) / (high - low), values.at(ids[j]), 1e-9) << j;
 }
 
-TEST_F(SolverTest, AlternativesRatedAlikeAllGetFifty)
-{
+TEST_F(SolverTest, AlternativesRatedAlikeAllGetFifty) {
     const int ann = model.DecisionMaker(L"Ann");
     const int bob = model.DecisionMaker(L"Bob");
     const int price = model.Criterion(L"Price", root);
@@ -137,8 +129,7 @@ TEST_F(SolverTest, AlternativesRatedAlikeAllGetFifty)
         EXPECT_EQ(50.0, value) << id;
 }
 
-TEST_F(SolverTest, FilterListsRestrictTheSolve)
-{
+TEST_F(SolverTest, FilterListsRestrictTheSolve) {
     const int ann = model.DecisionMaker(L"Ann");
     const int bob = model.DecisionMaker(L"Bob");
     const int price = model.Criterion(L"Price", root);
@@ -156,8 +147,7 @@ TEST_F(SolverTest, FilterListsRestrictTheSolve)
     EXPECT_EQ(100.0, values.at(c));
 }
 
-TEST_F(SolverTest, IncompleteRatingIsReportedWithItsMissingAlternatives)
-{
+TEST_F(SolverTest, IncompleteRatingIsReportedWithItsMissingAlternatives) {
     const int dm = model.DecisionMaker(L"Ann");
     const int price = model.Criterion(L"Price", root);
     const int size = model.Criterion(L"Size", root);
@@ -180,8 +170,7 @@ TEST_F(SolverTest, IncompleteRatingIsReportedWithItsMissingAlternatives)
     EXPECT_TRUE(listener.reports.empty());
 }
 
-TEST_F(SolverTest, AtMostFiveIncompleteRatingsAreReported)
-{
+TEST_F(SolverTest, AtMostFiveIncompleteRatingsAreReported) {
     const int dm = model.DecisionMaker(L"Ann");
     const int a = model.Alternative(L"A");
     model.Alternative(L"B");
@@ -190,8 +179,7 @@ TEST_F(SolverTest, AtMostFiveIncompleteRatingsAreReported)
 
     EXPECT_FALSE(LoadAndSolve());
     ASSERT_EQ(5u, container.GetUnmeasuredNodes().size());
-    for (const auto& node : container.GetUnmeasuredNodes())
-    {
+    for (const auto& node : container.GetUnmeasuredNodes()) {
         ASSERT_EQ(1u, node->missingAlternatives.size());
         EXPECT_EQ(L"B", node->missingAlternatives[0]->name);
     }
@@ -199,8 +187,7 @@ TEST_F(SolverTest, AtMostFiveIncompleteRatingsAreReported)
 
 // The solvability check fails closed: when it cannot run, nothing is solved,
 // even though the ratings were loaded before.
-TEST_F(SolverTest, SolveFailsWhenTheCompletenessCheckCannotRun)
-{
+TEST_F(SolverTest, SolveFailsWhenTheCompletenessCheckCannotRun) {
     const int dm = model.DecisionMaker(L"Ann");
     const int price = model.Criterion(L"Price", root);
     const int a = model.Alternative(L"A");
@@ -215,8 +202,7 @@ TEST_F(SolverTest, SolveFailsWhenTheCompletenessCheckCannotRun)
 
 // A ruler whose count is right but which rates one alternative twice and
 // another not at all must not pass its values to the wrong alternatives.
-TEST_F(SolverTest, ARulerWithADuplicatedAlternativeIsNotSolved)
-{
+TEST_F(SolverTest, ARulerWithADuplicatedAlternativeIsNotSolved) {
     const int dm = model.DecisionMaker(L"Ann");
     const int price = model.Criterion(L"Price", root);
     const int size = model.Criterion(L"Size", root);
@@ -230,33 +216,27 @@ TEST_F(SolverTest, ARulerWithADuplicatedAlternativeIsNotSolved)
     EXPECT_FALSE(container.HasValues());
 }
 
-TEST_F(SolverTest, IdListsAreCheckedBeforeTheyReachSql)
-{
+TEST_F(SolverTest, IdListsAreCheckedBeforeTheyReachSql) {
     const int dm = model.DecisionMaker(L"Ann");
     const int price = model.Criterion(L"Price", root);
     const int a = model.Alternative(L"A");
     const int b = model.Alternative(L"B");
     model.Rating(dm, price, {{a, 10}, {b, 90}});
 
-    struct ListCase
-    {
+    struct ListCase {
         const wchar_t* list;
         bool accepted;
     };
     const ListCase cases[] = {
-        {L"", true},          {L"(1,2)", true},         {L"(-1)", true},        {L"1,2", false},
-        {L"()", false},       {L"(1) OR 1=1", false},   {L"(1,)", false},
-        {L"(1);DROP TABLE Ruler", false},
+        {L"", true},    {L"(1,2)", true},       {L"(-1)", true},  {L"1,2", false},
+        {L"()", false}, {L"(1) OR 1=1", false}, {L"(1,)", false}, {L"(1);DROP TABLE Ruler", false},
     };
-    for (const ListCase& c : cases)
-    {
-        for (int position = 0; position < 3; ++position)
-        {
+    for (const ListCase& c : cases) {
+        for (int position = 0; position < 3; ++position) {
             wxString lists[3];
             lists[position] = c.list;
             EXPECT_EQ(c.accepted, solver->Load(lists[0], lists[1], lists[2], root)) << c.list << " at " << position;
-            if (!c.accepted)
-            {
+            if (!c.accepted) {
                 // A refused selection leaves nothing that a Solve could use.
                 EXPECT_FALSE(solver->Solve(&container)) << c.list;
                 EXPECT_FALSE(container.HasValues());
@@ -266,12 +246,10 @@ TEST_F(SolverTest, IdListsAreCheckedBeforeTheyReachSql)
     EXPECT_TRUE(model.Db().GetConnection()->TableExists(L"Ruler"));
 }
 
-class ProgressTest : public SolverTest
-{
+class ProgressTest : public SolverTest {
 protected:
     // One decision maker, four criteria, three alternatives: four rulers.
-    void BuildFourRulers()
-    {
+    void BuildFourRulers() {
         const int dm = model.DecisionMaker(L"Ann");
         const int a = model.Alternative(L"A");
         const int b = model.Alternative(L"B");
@@ -281,18 +259,15 @@ protected:
     }
 };
 
-TEST_F(ProgressTest, ProgressRunsThroughBothPhasesAndEndsAt100)
-{
+TEST_F(ProgressTest, ProgressRunsThroughBothPhasesAndEndsAt100) {
     BuildFourRulers();
     ASSERT_TRUE(LoadAndSolve());
     EXPECT_EQ((std::vector<int>{0, 12, 25, 37, 50, 66, 83, 100, 100}), listener.reports);
 }
 
-TEST_F(ProgressTest, CancelStopsTheSolve)
-{
+TEST_F(ProgressTest, CancelStopsTheSolve) {
     BuildFourRulers();
-    struct CancelCase
-    {
+    struct CancelCase {
         int stopAt;
         bool valuesStored;
     };
@@ -300,8 +275,7 @@ TEST_F(ProgressTest, CancelStopsTheSolve)
     // cancel at the final report keeps the values, and no report follows the
     // one that was refused.
     const CancelCase cases[] = {{1, false}, {5, false}, {9, true}};
-    for (const CancelCase& c : cases)
-    {
+    for (const CancelCase& c : cases) {
         RecordingListener cancelling(c.stopAt);
         solver->SetListener(&cancelling);
         ASSERT_TRUE(solver->Load(wxString(), wxString(), wxString(), root));
@@ -311,8 +285,7 @@ TEST_F(ProgressTest, CancelStopsTheSolve)
     }
 }
 
-TEST_F(ProgressTest, WithoutListenerNothingIsStored)
-{
+TEST_F(ProgressTest, WithoutListenerNothingIsStored) {
     BuildFourRulers();
     solver->SetListener(nullptr);
     EXPECT_FALSE(LoadAndSolve());
@@ -321,8 +294,7 @@ TEST_F(ProgressTest, WithoutListenerNothingIsStored)
 
 // More weighted rulers than alternatives used to push the second phase past
 // 100.
-TEST_F(ProgressTest, ProgressNeverExceeds100)
-{
+TEST_F(ProgressTest, ProgressNeverExceeds100) {
     const int dm = model.DecisionMaker(L"Ann");
     const int a = model.Alternative(L"A");
     const int b = model.Alternative(L"B");
@@ -335,8 +307,7 @@ TEST_F(ProgressTest, ProgressNeverExceeds100)
 
 // A decision maker weighted 0 contributes no row, but its ruler still gets
 // its report in the first phase.
-TEST_F(ProgressTest, ARulerWithoutWeightIsLeftOut)
-{
+TEST_F(ProgressTest, ARulerWithoutWeightIsLeftOut) {
     const int ann = model.DecisionMaker(L"Ann");
     const int bob = model.DecisionMaker(L"Bob");
     const int price = model.Criterion(L"Price", root);
@@ -354,8 +325,7 @@ TEST_F(ProgressTest, ARulerWithoutWeightIsLeftOut)
 
 // ---------------------------------------------------------------------------
 
-TEST(VLMLibEntryPoints, NullHandlesAreHarmless)
-{
+TEST(VLMLibEntryPoints, NullHandlesAreHarmless) {
     VLMModule vlm;
     ASSERT_TRUE(vlm.IsComplete());
     vlm.releaseSolver(nullptr);
@@ -379,8 +349,7 @@ TEST(VLMLibEntryPoints, NullHandlesAreHarmless)
     vlm.releaseSolver(solver);
 }
 
-TEST(VLMLibEntryPoints, EitherHandleAloneReceivesTheDatabaseManager)
-{
+TEST(VLMLibEntryPoints, EitherHandleAloneReceivesTheDatabaseManager) {
     VLMModule vlm;
     ASSERT_TRUE(vlm.IsComplete());
     TestModel model;
@@ -401,8 +370,7 @@ TEST(VLMLibEntryPoints, EitherHandleAloneReceivesTheDatabaseManager)
 
 // Connecting by name reopens the solver's database manager on another file;
 // the generator argument is not used.
-TEST(VLMLibEntryPoints, SetDataSourceOpensAModelByName)
-{
+TEST(VLMLibEntryPoints, SetDataSourceOpensAModelByName) {
     VLMModule vlm;
     ASSERT_TRUE(vlm.IsComplete());
     wxString otherPath;
@@ -425,4 +393,4 @@ TEST(VLMLibEntryPoints, SetDataSourceOpensAModelByName)
     vlm.releaseSolver(solver);
 }
 
-}  // namespace
+} // namespace

@@ -25,11 +25,9 @@ constexpr int kNoItem = 2147483647;
 
 /// A model file in the test's temporary folder, opened through a DBManager
 /// with its eleven tables, and filled through the schema table objects.
-class TestModel
-{
+class TestModel {
 public:
-    explicit TestModel(const wxString& name = L"model")
-    {
+    explicit TestModel(const wxString& name = L"model") {
         path_ = wxFileName(testenv::TempDir(), name + L".orvex").GetFullPath();
         if (wxFileExists(path_))
             wxRemoveFile(path_);
@@ -41,8 +39,7 @@ public:
     const SchemaTables& Tables() { return db_.GetTables(); }
     const wxString& Path() const { return path_; }
 
-    int Alternative(const wxString& name, bool reference = false)
-    {
+    int Alternative(const wxString& name, bool reference = false) {
         AlternativeTable& t = *Tables().alternative;
         t.ClearRow();
         SetTextBuffer(t.Name, name);
@@ -50,8 +47,7 @@ public:
         return Inserted(t);
     }
 
-    int Criterion(const wxString& name, int parent = kNoItem, bool preferredHigher = true)
-    {
+    int Criterion(const wxString& name, int parent = kNoItem, bool preferredHigher = true) {
         CriterionTable& t = *Tables().criterion;
         t.ClearRow();
         SetTextBuffer(t.Name, name);
@@ -60,8 +56,7 @@ public:
         return Inserted(t);
     }
 
-    int DecisionMaker(const wxString& name)
-    {
+    int DecisionMaker(const wxString& name) {
         DecisionMakerTable& t = *Tables().decisionMaker;
         t.ClearRow();
         SetTextBuffer(t.Name, name);
@@ -70,16 +65,14 @@ public:
     }
 
     /// A rating ruler of the decision maker on the criterion with its values.
-    int Rating(int decisionMaker, int criterion, std::initializer_list<std::pair<int, double>> values)
-    {
+    int Rating(int decisionMaker, int criterion, std::initializer_list<std::pair<int, double>> values) {
         RulerTable& t = *Tables().ruler;
         t.ClearRow();
         t.DecisionMakerID = decisionMaker;
         t.CriterionID = criterion;
         SetTextBuffer(t.Name, wxString::Format(L"Rating %d/%d", decisionMaker, criterion));
         const int ruler = Inserted(t);
-        for (const auto& [alternative, value] : values)
-        {
+        for (const auto& [alternative, value] : values) {
             RulerValuesTable& v = *Tables().rulerValues;
             v.RulerID = ruler;
             v.AlternativeID = alternative;
@@ -92,8 +85,7 @@ public:
 
     /// A criteria weighting of the node by the decision maker.
     int Weighting(int decisionMaker, int criterion, const std::vector<std::pair<int, double>>& values,
-                  const wxString& name = wxString())
-    {
+                  const wxString& name = wxString()) {
         WeightRulerTable& t = *Tables().weightRuler;
         t.ClearRow();
         t.DMOwnerID = decisionMaker;
@@ -101,8 +93,7 @@ public:
         t.CriterionID = criterion;
         SetTextBuffer(t.Name, name.empty() ? wxString::Format(L"Weighting %d", nextWeighting_++) : name);
         const int ruler = Inserted(t);
-        for (const auto& [child, value] : values)
-        {
+        for (const auto& [child, value] : values) {
             WeightRulerValuesTable& v = *Tables().weightRulerValues;
             v.WeightRulerID = ruler;
             v.CriterionID = child;
@@ -114,16 +105,14 @@ public:
     }
 
     /// A decision-maker weighting on the criterion.
-    void DecisionMakerWeighting(int owner, int criterion, std::initializer_list<std::pair<int, double>> values)
-    {
+    void DecisionMakerWeighting(int owner, int criterion, std::initializer_list<std::pair<int, double>> values) {
         DMRulerTable& t = *Tables().dmRuler;
         t.ClearRow();
         t.DecisionMakerID = owner;
         t.CriterionID = criterion;
         SetTextBuffer(t.Name, L"Decision makers");
         const int ruler = Inserted(t);
-        for (const auto& [decisionMaker, value] : values)
-        {
+        for (const auto& [decisionMaker, value] : values) {
             DMRulerValuesTable& v = *Tables().dmRulerValues;
             v.DMRulerID = ruler;
             v.DecisionMakerID = decisionMaker;
@@ -133,8 +122,7 @@ public:
         db_.CommitTrans();
     }
 
-    void CriterionWeight(int decisionMaker, int criterion, double global, double local)
-    {
+    void CriterionWeight(int decisionMaker, int criterion, double global, double local) {
         CriterionWeightsTable& t = *Tables().criterionWeights;
         t.DecisionMakerID = decisionMaker;
         t.CriterionID = criterion;
@@ -144,24 +132,21 @@ public:
         db_.CommitTrans();
     }
 
-    void Exec(const wxString& sql)
-    {
+    void Exec(const wxString& sql) {
         EXPECT_TRUE(db_.GetConnection()->ExecSql(sql)) << sql;
         db_.CommitTrans();
     }
 
-    struct Weight
-    {
+    struct Weight {
         double global = 0.0;
         double local = 0.0;
         bool operator==(const Weight& o) const { return global == o.global && local == o.local; }
     };
-    using WeightKey = std::pair<int, int>;  // decision maker, criterion
+    using WeightKey = std::pair<int, int>; // decision maker, criterion
 
     /// Every CriterionWeights row by (decision maker, criterion); a pair that
     /// occurs twice is counted in `duplicates`.
-    std::map<WeightKey, Weight> Weights(int* duplicates = nullptr)
-    {
+    std::map<WeightKey, Weight> Weights(int* duplicates = nullptr) {
         std::map<WeightKey, Weight> rows;
         CriterionWeightsTable& t = *Tables().criterionWeights;
         t.SetWhereClause(wxString());
@@ -179,8 +164,7 @@ public:
 
 private:
     template <typename Table>
-    int Inserted(Table& t)
-    {
+    int Inserted(Table& t) {
         EXPECT_TRUE(t.Insert());
         const int id = t.GetMaxOID();
         db_.CommitTrans();
@@ -194,11 +178,9 @@ private:
 
 /// The eight entry points, looked up by name in the module loaded by its
 /// absolute path, as the program does on Linux.
-class VLMModule
-{
+class VLMModule {
 public:
-    VLMModule()
-    {
+    VLMModule() {
         if (!library_.Load(ORVEX_VLMLIB_PATH, wxDL_NOW | wxDL_VERBATIM))
             return;
         createSolver = Symbol<VLMCreateSolverFn>(L"VLMCreateSolver");
@@ -211,8 +193,7 @@ public:
         wgRelease = Symbol<VLMWGReleaseFn>(L"VLMWGRelease");
     }
 
-    bool IsComplete() const
-    {
+    bool IsComplete() const {
         return createSolver && releaseSolver && setDBManager && setDataSource && wgCreate && wgGenerateWeights &&
                wgInitialize && wgRelease;
     }
@@ -228,8 +209,7 @@ public:
 
 private:
     template <typename Fn>
-    Fn Symbol(const wchar_t* name)
-    {
+    Fn Symbol(const wchar_t* name) {
         return reinterpret_cast<Fn>(library_.GetSymbol(name));
     }
 
@@ -238,12 +218,10 @@ private:
 
 /// Records every progress report and answers false at the chosen call
 /// (counted from 1; 0 never stops).
-class RecordingListener : public SolverListener
-{
+class RecordingListener : public SolverListener {
 public:
     explicit RecordingListener(int stopAt = 0) : stopAt_(stopAt) {}
-    bool Progress(int percent) override
-    {
+    bool Progress(int percent) override {
         reports.push_back(percent);
         return static_cast<int>(reports.size()) != stopAt_;
     }
@@ -254,4 +232,4 @@ private:
     int stopAt_;
 };
 
-}  // namespace solvertest
+} // namespace solvertest

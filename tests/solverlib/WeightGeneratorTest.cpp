@@ -13,11 +13,9 @@ using namespace solvertest;
 
 namespace {
 
-class WeightGeneratorTest : public ::testing::Test
-{
+class WeightGeneratorTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(vlm.IsComplete());
         generator = vlm.wgCreate();
         ASSERT_NE(nullptr, generator);
@@ -27,31 +25,27 @@ protected:
 
     void TearDown() override { vlm.wgRelease(generator); }
 
-    bool Generate(const wxString& decisionMaker)
-    {
+    bool Generate(const wxString& decisionMaker) {
         defaultsUsed = false;
         return vlm.wgGenerateWeights(generator, decisionMaker, &defaultsUsed, &container);
     }
 
     /// The criteria under `parent`, named with the prefix.
-    std::vector<int> Children(int parent, int count, const wxString& prefix)
-    {
+    std::vector<int> Children(int parent, int count, const wxString& prefix) {
         std::vector<int> ids;
         for (int i = 0; i < count; ++i)
             ids.push_back(model.Criterion(wxString::Format(L"%s%d", prefix, i), parent));
         return ids;
     }
 
-    static std::vector<std::pair<int, double>> Placed(const std::vector<int>& ids, const std::vector<double>& values)
-    {
+    static std::vector<std::pair<int, double>> Placed(const std::vector<int>& ids, const std::vector<double>& values) {
         std::vector<std::pair<int, double>> placed;
         for (size_t i = 0; i < ids.size() && i < values.size(); ++i)
             placed.emplace_back(ids[i], values[i]);
         return placed;
     }
 
-    std::vector<int> States()
-    {
+    std::vector<int> States() {
         std::vector<int> states;
         for (const auto& row : container.GetSolvability().items)
             states.push_back(row->state);
@@ -67,12 +61,10 @@ protected:
 };
 
 // One complete weighting gives every child its share of the values.
-TEST_F(WeightGeneratorTest, ASingleWeightingGivesTheShareOfEachValue)
-{
+TEST_F(WeightGeneratorTest, ASingleWeightingGivesTheShareOfEachValue) {
     const std::vector<std::vector<double>> cases = {{80, 20}, {50, 50, 50}, {50, 30, 20}, {0, 100}, {100, 1, 40, 7}};
     int run = 0;
-    for (const std::vector<double>& values : cases)
-    {
+    for (const std::vector<double>& values : cases) {
         TestModel fresh(wxString::Format(L"single%d", run++));
         vlm.setDBManager(nullptr, generator, &fresh.Db());
         const int dm = fresh.DecisionMaker(L"Ann");
@@ -88,22 +80,19 @@ TEST_F(WeightGeneratorTest, ASingleWeightingGivesTheShareOfEachValue)
         for (double v : values)
             sum += std::max(v, 1e-6);
         const auto weights = fresh.Weights();
-        for (size_t i = 0; i < ids.size(); ++i)
-        {
+        for (size_t i = 0; i < ids.size(); ++i) {
             const auto& w = weights.at({dm, ids[i]});
             EXPECT_NEAR(std::max(values[i], 1e-6) / sum, w.local, 1e-6) << run << "/" << i;
             EXPECT_NEAR(w.local, w.global, 1e-12);
         }
         // A child placed at 0 weighs next to nothing, but not nothing.
-        if (values[0] == 0)
-        {
+        if (values[0] == 0) {
             EXPECT_GT(weights.at({dm, ids[0]}).local, 0.0);
         }
     }
 }
 
-TEST_F(WeightGeneratorTest, SeveralCompleteWeightingsGiveTheGeometricMean)
-{
+TEST_F(WeightGeneratorTest, SeveralCompleteWeightingsGiveTheGeometricMean) {
     const int dm = model.DecisionMaker(L"Ann");
     const std::vector<int> ids = Children(root, 3, L"C");
     const std::vector<std::vector<double>> weightings = {{80, 40, 10}, {20, 60, 30}, {50, 50, 90}};
@@ -113,8 +102,7 @@ TEST_F(WeightGeneratorTest, SeveralCompleteWeightingsGiveTheGeometricMean)
     ASSERT_TRUE(Generate(L"Ann"));
     std::vector<double> means;
     double sum = 0.0;
-    for (size_t i = 0; i < ids.size(); ++i)
-    {
+    for (size_t i = 0; i < ids.size(); ++i) {
         means.push_back(std::cbrt(weightings[0][i] * weightings[1][i] * weightings[2][i]));
         sum += means.back();
     }
@@ -123,8 +111,7 @@ TEST_F(WeightGeneratorTest, SeveralCompleteWeightingsGiveTheGeometricMean)
         EXPECT_NEAR(means[i] / sum, weights.at({dm, ids[i]}).local, 1e-6) << i;
 }
 
-TEST_F(WeightGeneratorTest, NodesWithoutWeightingsGetEqualWeights)
-{
+TEST_F(WeightGeneratorTest, NodesWithoutWeightingsGetEqualWeights) {
     const int dm = model.DecisionMaker(L"Ann");
     const std::vector<int> top = Children(root, 4, L"C");
     const int only = model.Criterion(L"Only", top[0]);
@@ -142,8 +129,7 @@ TEST_F(WeightGeneratorTest, NodesWithoutWeightingsGetEqualWeights)
     EXPECT_TRUE(model.Tables().criterion->GetWhereClause().empty());
 }
 
-TEST_F(WeightGeneratorTest, GlobalWeightsMultiplyAlongThePath)
-{
+TEST_F(WeightGeneratorTest, GlobalWeightsMultiplyAlongThePath) {
     const int dm = model.DecisionMaker(L"O'Brien");
     const int cost = model.Criterion(L"Cost's share", root);
     const int comfort = model.Criterion(L"Comfort", root);
@@ -161,8 +147,7 @@ TEST_F(WeightGeneratorTest, GlobalWeightsMultiplyAlongThePath)
     EXPECT_NEAR(0.3, weights.at({dm, repairs}).global, 1e-9);
 }
 
-TEST_F(WeightGeneratorTest, DefaultModeLeavesEveryoneWithTheLastWeights)
-{
+TEST_F(WeightGeneratorTest, DefaultModeLeavesEveryoneWithTheLastWeights) {
     const int ann = model.DecisionMaker(L"Ann");
     const int bob = model.DecisionMaker(L"Bob");
     const int cid = model.DecisionMaker(L"Cid");
@@ -177,15 +162,13 @@ TEST_F(WeightGeneratorTest, DefaultModeLeavesEveryoneWithTheLastWeights)
     const auto weights = model.Weights(&duplicates);
     EXPECT_EQ(0, duplicates);
     EXPECT_EQ(6u, weights.size());
-    for (int dm : {ann, bob, cid})
-    {
+    for (int dm : {ann, bob, cid}) {
         EXPECT_NEAR(0.3, weights.at({dm, ids[0]}).local, 1e-6) << dm;
         EXPECT_NEAR(0.7, weights.at({dm, ids[1]}).global, 1e-6) << dm;
     }
 }
 
-TEST_F(WeightGeneratorTest, OtherModesKeepEachDecisionMakersOwnWeights)
-{
+TEST_F(WeightGeneratorTest, OtherModesKeepEachDecisionMakersOwnWeights) {
     model.Tables().properties->SetWeightingMode(6825);
     const int ann = model.DecisionMaker(L"Ann");
     const int bob = model.DecisionMaker(L"Bob");
@@ -197,7 +180,7 @@ TEST_F(WeightGeneratorTest, OtherModesKeepEachDecisionMakersOwnWeights)
     ASSERT_TRUE(Generate(L"Ann"));
     const auto afterAnn = model.Weights();
     ASSERT_TRUE(Generate(L"Bob"));
-    ASSERT_TRUE(Generate(L"Bob"));  // a rerun replaces only Bob's rows
+    ASSERT_TRUE(Generate(L"Bob")); // a rerun replaces only Bob's rows
     const auto weights = model.Weights();
     EXPECT_EQ(4u, weights.size());
     EXPECT_TRUE(afterAnn.at({ann, ids[0]}) == weights.at({ann, ids[0]}));
@@ -211,12 +194,10 @@ TEST_F(WeightGeneratorTest, OtherModesKeepEachDecisionMakersOwnWeights)
 
 // Weightings that cannot be compared are refused with one row per weighting
 // saying why; the run leaves the table exactly as it found it.
-TEST_F(WeightGeneratorTest, IncomparableWeightingsAreRefused)
-{
-    struct RefusalCase
-    {
+TEST_F(WeightGeneratorTest, IncomparableWeightingsAreRefused) {
+    struct RefusalCase {
         const char* what;
-        std::vector<std::vector<int>> placed;  // child indexes per weighting
+        std::vector<std::vector<int>> placed; // child indexes per weighting
         std::vector<int> states;
     };
     const RefusalCase cases[] = {
@@ -227,8 +208,7 @@ TEST_F(WeightGeneratorTest, IncomparableWeightingsAreRefused)
         {"two separate groups", {{0, 1}, {0, 1}, {2, 3}, {2, 3}}, {1, 1, 0, 0}},
     };
     int run = 0;
-    for (const RefusalCase& c : cases)
-    {
+    for (const RefusalCase& c : cases) {
         TestModel fresh(wxString::Format(L"refused%d", run++));
         vlm.setDBManager(nullptr, generator, &fresh.Db());
         const int dm = fresh.DecisionMaker(L"Ann");
@@ -243,8 +223,7 @@ TEST_F(WeightGeneratorTest, IncomparableWeightingsAreRefused)
         ASSERT_TRUE(Generate(L"Ann")) << c.what;
         const auto before = fresh.Weights();
 
-        for (const auto& indexes : c.placed)
-        {
+        for (const auto& indexes : c.placed) {
             std::vector<std::pair<int, double>> values;
             for (int index : indexes)
                 values.emplace_back(children[static_cast<size_t>(index)], 10.0 + index);
@@ -262,8 +241,7 @@ TEST_F(WeightGeneratorTest, IncomparableWeightingsAreRefused)
     }
 }
 
-TEST_F(WeightGeneratorTest, UnknownDecisionMakerTouchesNoWeights)
-{
+TEST_F(WeightGeneratorTest, UnknownDecisionMakerTouchesNoWeights) {
     const int ann = model.DecisionMaker(L"Ann");
     const std::vector<int> ids = Children(root, 2, L"C");
     model.Weighting(ann, root, Placed(ids, {80, 20}));
@@ -271,8 +249,7 @@ TEST_F(WeightGeneratorTest, UnknownDecisionMakerTouchesNoWeights)
     const auto before = model.Weights();
     ASSERT_EQ(2u, before.size());
 
-    for (const wchar_t* name : {L"Nobody", L"", L"Ann' OR '1'='1"})
-    {
+    for (const wchar_t* name : {L"Nobody", L"", L"Ann' OR '1'='1"}) {
         EXPECT_FALSE(Generate(name)) << name;
         EXPECT_TRUE(before == model.Weights()) << name;
     }
@@ -282,8 +259,7 @@ TEST_F(WeightGeneratorTest, UnknownDecisionMakerTouchesNoWeights)
 
 // Weights that are not numbers are a failure, and values far apart must not
 // overflow on the way to weights that sum to 1.
-TEST_F(WeightGeneratorTest, ExtremeValuesGiveFiniteWeightsOrAFailure)
-{
+TEST_F(WeightGeneratorTest, ExtremeValuesGiveFiniteWeightsOrAFailure) {
     const int dm = model.DecisionMaker(L"Ann");
     const int wide = model.Criterion(L"Wide", root);
     const int odd = model.Criterion(L"Odd", root);
@@ -296,8 +272,7 @@ TEST_F(WeightGeneratorTest, ExtremeValuesGiveFiniteWeightsOrAFailure)
     ASSERT_TRUE(Generate(L"Ann"));
     const auto weights = model.Weights();
     double sum = 0.0;
-    for (int id : many)
-    {
+    for (int id : many) {
         ASSERT_TRUE(std::isfinite(weights.at({dm, id}).local)) << id;
         sum += weights.at({dm, id}).local;
     }
@@ -306,8 +281,8 @@ TEST_F(WeightGeneratorTest, ExtremeValuesGiveFiniteWeightsOrAFailure)
 
     const std::vector<int> two = Children(odd, 2, L"D");
     const int infinite = model.Weighting(dm, odd, Placed(two, {50, 1}));
-    model.Exec(wxString::Format(L"UPDATE WeightRulerValues SET Val = 9e999 WHERE WeightRulerID = %d AND CriterionID = %d",
-                                infinite, two[1]));
+    model.Exec(wxString::Format(
+        L"UPDATE WeightRulerValues SET Val = 9e999 WHERE WeightRulerID = %d AND CriterionID = %d", infinite, two[1]));
     const auto before = model.Weights();
     EXPECT_FALSE(Generate(L"Ann"));
     EXPECT_TRUE(before == model.Weights());
@@ -315,8 +290,7 @@ TEST_F(WeightGeneratorTest, ExtremeValuesGiveFiniteWeightsOrAFailure)
 
 // A parent chain that runs in a circle (a damaged file) ends the run instead
 // of hanging it.
-TEST_F(WeightGeneratorTest, ACircularParentChainFailsTheRun)
-{
+TEST_F(WeightGeneratorTest, ACircularParentChainFailsTheRun) {
     model.DecisionMaker(L"Ann");
     const int a = model.Criterion(L"A", root);
     const int b = model.Criterion(L"B", a);
@@ -326,4 +300,4 @@ TEST_F(WeightGeneratorTest, ACircularParentChainFailsTheRun)
     EXPECT_TRUE(model.Weights().empty());
 }
 
-}  // namespace
+} // namespace

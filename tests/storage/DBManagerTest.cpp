@@ -22,27 +22,23 @@ const char* const kAllTables =
     "Alternative\nCriterion\nCriterionWeights\nDMRuler\nDMRulerValues\nDecisionMaker\nProperties\nRuler\n"
     "RulerValues\nWeightRuler\nWeightRulerValues";
 
-std::string Tables(const wxString& path)
-{
+std::string Tables(const wxString& path) {
     return Rows(path, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
 }
 
 // A complete model file as this program writes it.
-void MakeModel(const wxString& path)
-{
+void MakeModel(const wxString& path) {
     DBManager db;
     ASSERT_TRUE(db.OpenAs(path, wxEmptyString, wxEmptyString, 2));
     ASSERT_TRUE(db.CreateSchema());
 }
 
-bool AllTablesNull(const SchemaTables& t)
-{
+bool AllTablesNull(const SchemaTables& t) {
     return !t.decisionMaker && !t.criterion && !t.ruler && !t.alternative && !t.rulerValues && !t.criterionWeights &&
            !t.weightRuler && !t.weightRulerValues && !t.dmRuler && !t.dmRulerValues && !t.properties;
 }
 
-TEST(DBManager, NewFileIsAcceptedThenCompletedBySchemaCreation)
-{
+TEST(DBManager, NewFileIsAcceptedThenCompletedBySchemaCreation) {
     const wxString path = NewPath();
     DBManager db;
     ASSERT_TRUE(db.OpenAs(path, wxS("user"), wxS("secret"), 2));
@@ -64,8 +60,7 @@ TEST(DBManager, NewFileIsAcceptedThenCompletedBySchemaCreation)
     EXPECT_FALSE(db.CommitTrans());
 }
 
-TEST(DBManager, OpenAsChecksTablesAndVersion)
-{
+TEST(DBManager, OpenAsChecksTablesAndVersion) {
     struct Case {
         const char* what;
         std::function<void(const wxString&)> prepare;
@@ -109,8 +104,7 @@ TEST(DBManager, OpenAsChecksTablesAndVersion)
     }
 }
 
-TEST(DBManager, ClosedManagerAnswersFalseAndServerSlotsAreEmpty)
-{
+TEST(DBManager, ClosedManagerAnswersFalseAndServerSlotsAreEmpty) {
     DBManager db;
     db.Close();
     EXPECT_FALSE(db.CommitTrans());
@@ -135,8 +129,7 @@ TEST(DBManager, ClosedManagerAnswersFalseAndServerSlotsAreEmpty)
     EXPECT_EQ("", Tables(path));
 }
 
-TEST(DBManager, EveryOpenClosesFirstAndMakesANewConnection)
-{
+TEST(DBManager, EveryOpenClosesFirstAndMakesANewConnection) {
     const wxString first = NewPath(wxS("first.orvex"));
     const wxString second = NewPath(wxS("second.orvex"));
     MakeModel(first);
@@ -150,8 +143,7 @@ TEST(DBManager, EveryOpenClosesFirstAndMakesANewConnection)
     EXPECT_EQ(kAllTables, Tables(second));
 }
 
-TEST(DBManager, TempFileGuardLeavesNothingBehind)
-{
+TEST(DBManager, TempFileGuardLeavesNothingBehind) {
     DBManager db;
     TempFileGuard guard;
     EXPECT_TRUE(guard.GetLogPath().empty()) << "no connection, no log file";
@@ -173,8 +165,7 @@ TEST(DBManager, TempFileGuardLeavesNothingBehind)
     EXPECT_FALSE(wxFileName::FileExists(log));
 }
 
-TEST(DBManager, DatabaseKeyComesFromTheSettings)
-{
+TEST(DBManager, DatabaseKeyComesFromTheSettings) {
     EXPECT_EQ("", Str(MakeDatabaseKey(wxS("Model"), 2))) << "no store";
     auto* store = new wxFileConfig(wxEmptyString, wxEmptyString, testenv::TempDir() + wxS("/settings.ini"));
     wxConfigBase::Set(store);
@@ -185,8 +176,7 @@ TEST(DBManager, DatabaseKeyComesFromTheSettings)
     delete wxConfigBase::Set(nullptr);
 }
 
-TEST(DBManager, PasswordsAreStoredAsSaltedHashes)
-{
+TEST(DBManager, PasswordsAreStoredAsSaltedHashes) {
     wxString empty;
     ASSERT_TRUE(HashPassword(wxString(), empty));
     EXPECT_TRUE(empty.empty()) << "no password, nothing stored";
@@ -211,8 +201,7 @@ TEST(DBManager, PasswordsAreStoredAsSaltedHashes)
     EXPECT_FALSE(VerifyPasswordHash(wxS("Geheim-ß"), wxS("not a hash")));
 }
 
-TEST(DBManager, RoleNamesAndServerStubs)
-{
+TEST(DBManager, RoleNamesAndServerStubs) {
     EXPECT_EQ("OVXDM0Model", Str(MakeDecisionMakerRoleName(wxS("OVXOW0Model"))));
     EXPECT_EQ("OVXRO0Model", Str(MakeReadOnlyRoleName(wxS("OVXOW0Model"))));
     EXPECT_EQ("OVXRO0", Str(MakeReadOnlyRoleName(wxS("abc"))));
@@ -239,4 +228,4 @@ TEST(DBManager, RoleNamesAndServerStubs)
     EXPECT_FALSE(models.QueryNames());
 }
 
-}  // namespace
+} // namespace

@@ -20,16 +20,14 @@ namespace {
 class ThingTable : public DBTable {
 public:
     explicit ThingTable(SQLiteConnection* connection, bool queryOnly = false)
-        : DBTable(connection, wxS("Thing"), 5, wxEmptyString, queryOnly)
-    {
+        : DBTable(connection, wxS("Thing"), 5, wxEmptyString, queryOnly) {
         SetColDefs(0, wxS("ID"), COLUMN_KIND_INTEGER, &ID, COLUMN_CTYPE_KEY, 4, true, false, UsesSequence());
         SetColDefs(1, wxS("Name"), COLUMN_KIND_TEXT, Name, COLUMN_CTYPE_TEXT, 120);
         SetColDefs(2, wxS("Weight"), COLUMN_KIND_FLOAT, &Weight, COLUMN_CTYPE_DOUBLE, 8);
         SetColDefs(3, wxS("GlobalWeight"), COLUMN_KIND_FLOAT, &GlobalWeight, COLUMN_CTYPE_DOUBLE, 8);
         SetColDefs(4, wxS("Type"), COLUMN_KIND_INTEGER, &Type, COLUMN_CTYPE_FLAG, 2);
     }
-    void Fill(const wxString& name, double weight, std::int16_t type)
-    {
+    void Fill(const wxString& name, double weight, std::int16_t type) {
         SetTextBuffer(Name, name);
         Weight = weight;
         GlobalWeight = weight * 2;
@@ -44,21 +42,18 @@ public:
 };
 
 struct TableFixture : ::testing::Test {
-    void SetUp() override
-    {
+    void SetUp() override {
         path = NewPath();
         ASSERT_TRUE(conn.Open(path));
     }
-    std::string CreateText(const char* table)
-    {
+    std::string CreateText(const char* table) {
         return Rows(path, (std::string("SELECT sql FROM sqlite_master WHERE name = '") + table + "'").c_str());
     }
     wxString path;
     SQLiteConnection conn;
 };
 
-TEST_F(TableFixture, CreatesTablesWithTheirConstraints)
-{
+TEST_F(TableFixture, CreatesTablesWithTheirConstraints) {
     ThingTable thing(&conn);
     EXPECT_FALSE(thing.Open(false, true));
     EXPECT_TRUE(thing.Open(false, false));
@@ -80,15 +75,13 @@ TEST_F(TableFixture, CreatesTablesWithTheirConstraints)
     EXPECT_EQ("CREATE TABLE Pair(A INTEGER NOT NULL, B INTEGER NOT NULL)", CreateText("Pair"));
 }
 
-TEST_F(TableFixture, QueryOnlyObjectsCreateNothing)
-{
+TEST_F(TableFixture, QueryOnlyObjectsCreateNothing) {
     ThingTable query(&conn, true);
     EXPECT_TRUE(query.CreateTable(true));
     EXPECT_EQ("", Rows(path, "SELECT name FROM sqlite_master"));
 }
 
-TEST_F(TableFixture, InsertReadUpdateDelete)
-{
+TEST_F(TableFixture, InsertReadUpdateDelete) {
     ThingTable thing(&conn);
     ASSERT_TRUE(thing.CreateTable(false));
     EXPECT_EQ(0, thing.GetMaxOID()) << "empty table";
@@ -132,8 +125,7 @@ TEST_F(TableFixture, InsertReadUpdateDelete)
     EXPECT_FALSE(thing.DeleteWhere(wxS("NoSuchColumn = 1")));
 }
 
-TEST_F(TableFixture, KeyQueryReplacesAndClearsTheWhereClause)
-{
+TEST_F(TableFixture, KeyQueryReplacesAndClearsTheWhereClause) {
     ThingTable thing(&conn);
     ASSERT_TRUE(thing.CreateTable(false));
     for (const wchar_t* name : {L"A", L"B", L"C"}) {
@@ -150,8 +142,7 @@ TEST_F(TableFixture, KeyQueryReplacesAndClearsTheWhereClause)
     EXPECT_EQ(3, thing.Count());
 }
 
-TEST_F(TableFixture, GeneratedSqlTexts)
-{
+TEST_F(TableFixture, GeneratedSqlTexts) {
     ThingTable thing(&conn);
     thing.SetWhereClause(wxS("ID = '5'"));
     EXPECT_EQ("SELECT Thing.*  FROM Thing WHERE ID = '5'", Str(thing.BuildSelectStmt()));
@@ -166,8 +157,7 @@ TEST_F(TableFixture, GeneratedSqlTexts)
     EXPECT_EQ("Type&1", Str(BitAndExpression(DBMS_SQLITE, wxS("Type"), wxS("1"))));
 }
 
-TEST(DBTable, FormatsValuesInTheCLocaleAndUnsigned)
-{
+TEST(DBTable, FormatsValuesInTheCLocaleAndUnsigned) {
     std::int32_t i32 = -1;
     std::int16_t i16 = -2;
     std::int64_t i64 = 5;
@@ -201,8 +191,7 @@ TEST(DBTable, FormatsValuesInTheCLocaleAndUnsigned)
     }
 }
 
-TEST(DBTable, WithoutConnectionEveryStatementFails)
-{
+TEST(DBTable, WithoutConnectionEveryStatementFails) {
     ThingTable thing(nullptr);
     EXPECT_FALSE(thing.Query());
     EXPECT_FALSE(thing.Insert());
@@ -213,8 +202,7 @@ TEST(DBTable, WithoutConnectionEveryStatementFails)
     EXPECT_FALSE(ExecSql(nullptr, wxS("SELECT 1"), true));
 }
 
-TEST_F(TableFixture, ConstraintsAreNeverAddedAtTheCostOfRows)
-{
+TEST_F(TableFixture, ConstraintsAreNeverAddedAtTheCostOfRows) {
     ThingTable thing(&conn);
     ASSERT_TRUE(thing.CreateTable(false));
     const std::string before = CreateText("Thing");
@@ -230,8 +218,7 @@ TEST_F(TableFixture, ConstraintsAreNeverAddedAtTheCostOfRows)
     EXPECT_EQ("Kept", Rows(path, "SELECT Name FROM Thing"));
 }
 
-TEST_F(TableFixture, RowsWithMoreColumnsThanDefinitionsAreNotRead)
-{
+TEST_F(TableFixture, RowsWithMoreColumnsThanDefinitionsAreNotRead) {
     ThingTable thing(&conn);
     ASSERT_TRUE(thing.CreateTable(false));
     thing.Fill(wxS("A"), 1, 0);
@@ -244,14 +231,14 @@ TEST_F(TableFixture, RowsWithMoreColumnsThanDefinitionsAreNotRead)
 
 // The second row holds text where a number belongs: that column reads as 0,
 // and the columns after it hold the second row's values, not the first's.
-TEST_F(TableFixture, AFailedColumnLeavesNoStaleValuesBehindIt)
-{
+TEST_F(TableFixture, AFailedColumnLeavesNoStaleValuesBehindIt) {
     Exec(path, {
-        "CREATE TABLE Thing(ID INTEGER PRIMARY KEY NOT NULL, Name VARCHAR(120), Weight DOUBLE, GlobalWeight DOUBLE, "
-        "Type INTEGER)",
-        "INSERT INTO Thing VALUES (1, 'First', 1.0, 10.0, 1)",
-        "INSERT INTO Thing VALUES (2, 'Second', 'bad', 20.0, 2)",
-    });
+                   "CREATE TABLE Thing(ID INTEGER PRIMARY KEY NOT NULL, Name VARCHAR(120), Weight DOUBLE, GlobalWeight "
+                   "DOUBLE, "
+                   "Type INTEGER)",
+                   "INSERT INTO Thing VALUES (1, 'First', 1.0, 10.0, 1)",
+                   "INSERT INTO Thing VALUES (2, 'Second', 'bad', 20.0, 2)",
+               });
     ThingTable thing(&conn);
     thing.SetOrderByClause(wxS("ID"));
     ASSERT_TRUE(thing.Query());
@@ -268,21 +255,19 @@ TEST_F(TableFixture, AFailedColumnLeavesNoStaleValuesBehindIt)
 // ---------------------------------------------------------------------------
 
 struct DropColumnFixture : TableFixture {
-    void SetUp() override
-    {
+    void SetUp() override {
         TableFixture::SetUp();
         Exec(path, {
-            "CREATE TABLE Thing(ID INTEGER PRIMARY KEY NOT NULL, Name VARCHAR(120) UNIQUE, Weight DOUBLE, "
-            "GlobalWeight DOUBLE, Type INTEGER)",
-            "INSERT INTO Thing VALUES (1, 'A', 1.5, 3.0, 7)",
-            "INSERT INTO Thing VALUES (5, 'B', 2.5, 5.0, 8)",
-        });
+                       "CREATE TABLE Thing(ID INTEGER PRIMARY KEY NOT NULL, Name VARCHAR(120) UNIQUE, Weight DOUBLE, "
+                       "GlobalWeight DOUBLE, Type INTEGER)",
+                       "INSERT INTO Thing VALUES (1, 'A', 1.5, 3.0, 7)",
+                       "INSERT INTO Thing VALUES (5, 'B', 2.5, 5.0, 8)",
+                   });
     }
     std::string Tables() { return Rows(path, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"); }
 };
 
-TEST_F(DropColumnFixture, RebuildsTheTableWithoutTheColumn)
-{
+TEST_F(DropColumnFixture, RebuildsTheTableWithoutTheColumn) {
     struct Case {
         const char* column;
         const char* create;
@@ -290,7 +275,8 @@ TEST_F(DropColumnFixture, RebuildsTheTableWithoutTheColumn)
         const char* rows;
     };
     const Case cases[] = {
-        {"Name", "CREATE TABLE Thing(ID INTEGER PRIMARY KEY NOT NULL,  Weight DOUBLE, GlobalWeight DOUBLE, Type INTEGER)",
+        {"Name",
+         "CREATE TABLE Thing(ID INTEGER PRIMARY KEY NOT NULL,  Weight DOUBLE, GlobalWeight DOUBLE, Type INTEGER)",
          "SELECT ID || '|' || Weight || '|' || GlobalWeight || '|' || Type FROM Thing ORDER BY ID",
          "1|1.5|3.0|7\n5|2.5|5.0|8"},
         // The last column leaves no dangling comma behind.
@@ -305,8 +291,7 @@ TEST_F(DropColumnFixture, RebuildsTheTableWithoutTheColumn)
     }
 }
 
-TEST_F(DropColumnFixture, RefusesWithoutChangingAnything)
-{
+TEST_F(DropColumnFixture, RefusesWithoutChangingAnything) {
     const std::string before = CreateText("Thing");
     struct Case {
         const char* table;
@@ -329,12 +314,11 @@ TEST_F(DropColumnFixture, RefusesWithoutChangingAnything)
 
 // Renaming and recreating succeed, then copying fails: everything is rolled
 // back, so the rows stay in the table under its own name.
-TEST_F(DropColumnFixture, AFailureHalfWayRollsEverythingBack)
-{
+TEST_F(DropColumnFixture, AFailureHalfWayRollsEverythingBack) {
     Exec(path, {
-        "CREATE TABLE Note(ID INTEGER, Name VARCHAR(20), Body VARCHAR(20) DEFAULT 'x,y')",
-        "INSERT INTO Note VALUES (1, 'a', 'b')",
-    });
+                   "CREATE TABLE Note(ID INTEGER, Name VARCHAR(20), Body VARCHAR(20) DEFAULT 'x,y')",
+                   "INSERT INTO Note VALUES (1, 'a', 'b')",
+               });
     const std::string before = CreateText("Note");
     EXPECT_FALSE(DropColumn(&conn, wxS("Note"), wxS("Name")));
     EXPECT_EQ(before, CreateText("Note"));
@@ -352,8 +336,7 @@ TEST_F(DropColumnFixture, AFailureHalfWayRollsEverythingBack)
     EXPECT_EQ(std::string::npos, CreateText("Thing").find("Name"));
 }
 
-TEST_F(DropColumnFixture, ReadsCreateStatementsLongerThan1024Characters)
-{
+TEST_F(DropColumnFixture, ReadsCreateStatementsLongerThan1024Characters) {
     std::string create = "CREATE TABLE Wide(ID INTEGER PRIMARY KEY NOT NULL";
     for (int i = 0; i < 60; ++i)
         create += ", Column" + std::to_string(i) + " VARCHAR(2048)";
@@ -365,4 +348,4 @@ TEST_F(DropColumnFixture, ReadsCreateStatementsLongerThan1024Characters)
     EXPECT_EQ(std::string::npos, CreateText("Wide").find("Column59"));
 }
 
-}  // namespace
+} // namespace

@@ -7,39 +7,39 @@
 
 namespace {
 
-wxString DecisionMaker(int id, const wxString& name, int type)
-{
-    return wxString::Format(L"INSERT INTO DecisionMaker(ID, Name, Password, Type, Comments) VALUES (%d, '%s', '', %d, '')",
-                            id, name, type);
+wxString DecisionMaker(int id, const wxString& name, int type) {
+    return wxString::Format(
+        L"INSERT INTO DecisionMaker(ID, Name, Password, Type, Comments) VALUES (%d, '%s', '', %d, '')", id, name, type);
 }
 
-wxString Ruler(int id, int owner, int criterion)
-{
+wxString Ruler(int id, int owner, int criterion) {
     return wxString::Format(L"INSERT INTO DMRuler(ID, DecisionMakerID, CriterionID, Name, Comments, Type) "
                             L"VALUES (%d, %d, %d, 'W%d', '', 0)",
                             id, owner, criterion, id);
 }
 
-wxString Value(int ruler, int decisionMaker, double value)
-{
+wxString Value(int ruler, int decisionMaker, double value) {
     return L"INSERT INTO DMRulerValues(DMRulerID, DecisionMakerID, Val) VALUES (" +
            wxString::Format(L"%d, %d, ", ruler, decisionMaker) + wxString::FromCDouble(value) + L")";
 }
 
 // Three decision makers (owner types 2, 1, 1) and criteria 4, 5 and 9.
-std::vector<wxString> Base()
-{
+std::vector<wxString> Base() {
     return {
-        sqlfixture::kCriterionTable, sqlfixture::kDecisionMakerTable, sqlfixture::kDMRulerTable,
+        sqlfixture::kCriterionTable,
+        sqlfixture::kDecisionMakerTable,
+        sqlfixture::kDMRulerTable,
         sqlfixture::kDMRulerValuesTable,
-        DecisionMaker(1, L"Ann", 2), DecisionMaker(2, L"Bob", 1), DecisionMaker(3, L"Cy", 1),
-        sqlfixture::Criterion(4, 2147483647, L"Cost"), sqlfixture::Criterion(5, 4, L"Price"),
+        DecisionMaker(1, L"Ann", 2),
+        DecisionMaker(2, L"Bob", 1),
+        DecisionMaker(3, L"Cy", 1),
+        sqlfixture::Criterion(4, 2147483647, L"Cost"),
+        sqlfixture::Criterion(5, 4, L"Price"),
         sqlfixture::Criterion(9, 4, L"Upkeep"),
     };
 }
 
-std::unique_ptr<SQLiteConnection> OpenModel(const wxString& name, std::vector<wxString> extra)
-{
+std::unique_ptr<SQLiteConnection> OpenModel(const wxString& name, std::vector<wxString> extra) {
     auto db = sqlfixture::Open(name, {});
     std::vector<wxString> all = Base();
     all.insert(all.end(), extra.begin(), extra.end());
@@ -49,10 +49,13 @@ std::unique_ptr<SQLiteConnection> OpenModel(const wxString& name, std::vector<wx
     return db;
 }
 
-struct Weight { int criterion; int decisionMaker; double weight; };
+struct Weight {
+    int criterion;
+    int decisionMaker;
+    double weight;
+};
 
-struct WeightCase
-{
+struct WeightCase {
     const char* label;
     std::vector<wxString> rows;
     int mode;
@@ -61,47 +64,68 @@ struct WeightCase
     std::vector<Weight> expected;
 };
 
-}  // namespace
+} // namespace
 
-TEST(DMWeightCalculator, WeightsByMode)
-{
+TEST(DMWeightCalculator, WeightsByMode) {
     const double third = 1.0 / 3.0;
     const WeightCase cases[] = {
         {"one weighting serves every criterion",
-         {Ruler(1, 1, 4), Value(1, 1, 30), Value(1, 2, 10)}, 7283, L"", L"",
+         {Ruler(1, 1, 4), Value(1, 1, 30), Value(1, 2, 10)},
+         7283,
+         L"",
+         L"",
          {{4, 1, 0.75}, {4, 2, 0.25}, {9, 1, 0.75}, {123, 2, 0.25}, {5, 3, 0.0}}},
         {"the other shared mode behaves alike",
-         {Ruler(1, 1, 9), Value(1, 1, 30), Value(1, 2, 10)}, 6825, L"", L"",
+         {Ruler(1, 1, 9), Value(1, 1, 30), Value(1, 2, 10)},
+         6825,
+         L"",
+         L"",
          {{4, 1, 0.75}, {4, 2, 0.25}}},
         {"no weighting: equal shares over every decision maker",
-         {}, 7283, L"", L"",
+         {},
+         7283,
+         L"",
+         L"",
          {{4, 1, third}, {4, 2, third}, {4, 3, third}}},
         {"no weighting: equal shares over the listed decision makers",
-         {}, 7283, L"(1,2)", L"",
+         {},
+         7283,
+         L"(1,2)",
+         L"",
          {{4, 1, 0.5}, {4, 2, 0.5}}},
         {"all-zero weighting: equal shares",
-         {Ruler(1, 1, 4), Value(1, 1, 0), Value(1, 2, 0)}, 7283, L"", L"",
+         {Ruler(1, 1, 4), Value(1, 1, 0), Value(1, 2, 0)},
+         7283,
+         L"",
+         L"",
          {{4, 1, third}, {4, 3, third}}},
         {"per criterion: each criterion its own weighting, equal shares without one",
          {Ruler(1, 1, 4), Value(1, 1, 30), Value(1, 2, 10), Ruler(2, 1, 9), Value(2, 1, 10), Value(2, 3, 30)},
-         2386, L"", L"",
+         2386,
+         L"",
+         L"",
          {{4, 1, 0.75}, {4, 2, 0.25}, {9, 1, 0.25}, {9, 3, 0.75}, {9, 2, 0.0}, {5, 1, third}, {5, 2, third}}},
         {"per criterion: the criterion list restricts the weightings",
          {Ruler(1, 1, 4), Value(1, 1, 30), Value(1, 2, 10), Ruler(2, 1, 9), Value(2, 1, 10), Value(2, 3, 30)},
-         2386, L"", L"(9)",
+         2386,
+         L"",
+         L"(9)",
          {{4, 1, third}, {9, 1, 0.25}}},
         {"per criterion: the owner of the higher type wins a duplicate",
          {Ruler(1, 2, 4), Value(1, 1, 10), Value(1, 2, 30), Ruler(2, 1, 4), Value(2, 1, 30), Value(2, 2, 10)},
-         2386, L"", L"",
+         2386,
+         L"",
+         L"",
          {{4, 1, 0.75}, {4, 2, 0.25}}},
         {"a duplicate pair that does not follow its first row still sums to one",
          {Ruler(1, 1, 4), Value(1, 1, 30), Value(1, 2, 10), Ruler(2, 1, 4), Value(2, 3, 50), Value(2, 1, 90)},
-         7283, L"", L"",
+         7283,
+         L"",
+         L"",
          {{4, 1, 30.0 / 90.0}, {4, 2, 10.0 / 90.0}, {4, 3, 50.0 / 90.0}}},
     };
 
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         auto db = OpenModel(L"weights", c.rows);
         DMWeightCalculator calculator;
@@ -114,11 +138,10 @@ TEST(DMWeightCalculator, WeightsByMode)
     }
 }
 
-TEST(DMWeightCalculator, ListsNamesAndReload)
-{
+TEST(DMWeightCalculator, ListsNamesAndReload) {
     auto db = OpenModel(L"names", {Ruler(1, 1, 9), Value(1, 3, 20), Value(1, 1, 60), Ruler(2, 1, 4), Value(2, 2, 5)});
     DMWeightCalculator calculator;
-    EXPECT_EQ(0.0, calculator.GetWeight(4, 1));  // nothing loaded yet
+    EXPECT_EQ(0.0, calculator.GetWeight(4, 1)); // nothing loaded yet
     calculator.SetWeightingMode(2386);
     ASSERT_TRUE(calculator.Load(db.get(), true));
 
@@ -140,8 +163,7 @@ TEST(DMWeightCalculator, ListsNamesAndReload)
     EXPECT_DOUBLE_EQ(0.75, calculator.GetWeight(9, 1));
 }
 
-TEST(DMWeightCalculator, Failures)
-{
+TEST(DMWeightCalculator, Failures) {
     auto db = OpenModel(L"failures", {Ruler(1, 1, 4), Value(1, 1, 30), Value(1, 2, 10)});
     DMWeightCalculator calculator;
     ASSERT_TRUE(calculator.Load(db.get(), false));
@@ -164,8 +186,8 @@ TEST(DMWeightCalculator, Failures)
 
     // Without the weighting tables the query fails and every decision maker
     // gets the equal share.
-    auto bare = sqlfixture::Open(L"bare", {sqlfixture::kDecisionMakerTable, DecisionMaker(1, L"Ann", 2),
-                                          DecisionMaker(2, L"Bob", 1)});
+    auto bare = sqlfixture::Open(
+        L"bare", {sqlfixture::kDecisionMakerTable, DecisionMaker(1, L"Ann", 2), DecisionMaker(2, L"Bob", 1)});
     calculator.SetIDLists(L"", L"");
     calculator.SetWeightingMode(7283);
     EXPECT_FALSE(calculator.Load(bare.get(), false));
@@ -173,15 +195,14 @@ TEST(DMWeightCalculator, Failures)
 
     // Names that cannot be loaded make the load answer false.
     auto noCriteria = sqlfixture::Open(L"nocriteria", {sqlfixture::kDecisionMakerTable, sqlfixture::kDMRulerTable,
-                                                      sqlfixture::kDMRulerValuesTable, DecisionMaker(1, L"Ann", 2),
-                                                      Ruler(1, 1, 4), Value(1, 1, 5)});
+                                                       sqlfixture::kDMRulerValuesTable, DecisionMaker(1, L"Ann", 2),
+                                                       Ruler(1, 1, 4), Value(1, 1, 5)});
     EXPECT_TRUE(calculator.Load(noCriteria.get(), false));
     EXPECT_FALSE(calculator.Load(noCriteria.get(), true));
     EXPECT_DOUBLE_EQ(1.0, calculator.GetWeight(4, 1));
 }
 
-TEST(DMWeightCalculator, InfoQueryCount)
-{
+TEST(DMWeightCalculator, InfoQueryCount) {
     auto db = OpenModel(L"count", {});
     DMInfoQuery query(db.get());
     EXPECT_EQ(3, query.CountDecisionMakers(L""));

@@ -9,8 +9,7 @@
 
 namespace {
 
-Matrix Make(int rows, int cols, std::vector<double> values)
-{
+Matrix Make(int rows, int cols, std::vector<double> values) {
     Matrix m(rows, cols);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c)
@@ -18,23 +17,20 @@ Matrix Make(int rows, int cols, std::vector<double> values)
     return m;
 }
 
-std::vector<double> Elements(const Matrix& m)
-{
+std::vector<double> Elements(const Matrix& m) {
     const double* d = m.GetData();
     return d ? std::vector<double>(d, d + m.GetRows() * m.GetCols()) : std::vector<double>();
 }
 
-void ExpectMatrix(const Matrix& m, int rows, int cols, std::vector<double> values)
-{
+void ExpectMatrix(const Matrix& m, int rows, int cols, std::vector<double> values) {
     EXPECT_EQ(rows, m.GetRows());
     EXPECT_EQ(cols, m.GetCols());
     EXPECT_EQ(values, Elements(m));
 }
 
-}  // namespace
+} // namespace
 
-TEST(Matrix, ConstructionAndResizeStates)
-{
+TEST(Matrix, ConstructionAndResizeStates) {
     Matrix empty;
     EXPECT_TRUE(empty.IsEmpty());
     EXPECT_EQ(nullptr, empty.GetData());
@@ -77,12 +73,11 @@ TEST(Matrix, ConstructionAndResizeStates)
     EXPECT_TRUE(nullView.IsEmpty());
 }
 
-TEST(Matrix, CopyAndAssignment)
-{
+TEST(Matrix, CopyAndAssignment) {
     double buffer[2] = {5, 6};
     Matrix view(1, 2, buffer);
     Matrix copy(view);
-    EXPECT_NE(buffer, copy.GetData());  // a copy owns its buffer
+    EXPECT_NE(buffer, copy.GetData()); // a copy owns its buffer
     ExpectMatrix(copy, 1, 2, {5, 6});
 
     Matrix empty;
@@ -105,11 +100,10 @@ TEST(Matrix, CopyAndAssignment)
     ExpectMatrix(big, 1, 2, {3, 4});
 }
 
-TEST(Matrix, AttachDetachClear)
-{
+TEST(Matrix, AttachDetachClear) {
     double buffer[6] = {1, 2, 3, 4, 5, 6};
     Matrix m(4, 4);
-    EXPECT_TRUE(m.Attach(2, 3, buffer));  // the owned 4 x 4 buffer is freed (sanitizer build checks)
+    EXPECT_TRUE(m.Attach(2, 3, buffer)); // the owned 4 x 4 buffer is freed (sanitizer build checks)
     EXPECT_EQ(buffer, m.GetData());
     EXPECT_EQ(6.0, *m.At(1, 2));
 
@@ -121,47 +115,47 @@ TEST(Matrix, AttachDetachClear)
 
     Matrix owned(2, 2);
     EXPECT_FALSE(owned.Attach(-2, 2, buffer));
-    EXPECT_NE(buffer, owned.GetData());  // still owned, freed at destruction
+    EXPECT_NE(buffer, owned.GetData()); // still owned, freed at destruction
 
     m.Detach();
     EXPECT_TRUE(m.IsEmpty());
     EXPECT_EQ(1.0, buffer[0]);
 
     m.Attach(2, 3, buffer);
-    m.Clear();  // a view is never freed
+    m.Clear(); // a view is never freed
     EXPECT_TRUE(m.IsEmpty());
     EXPECT_EQ(6.0, buffer[5]);
 }
 
-TEST(Matrix, OutOfRangeAccessSharesOneScratchElement)
-{
+TEST(Matrix, OutOfRangeAccessSharesOneScratchElement) {
     Matrix a(2, 3);
     Matrix b(1, 1);
     *a.At(-1, 0) = 5.0;
     EXPECT_EQ(5.0, *a.At(0, 3));
     EXPECT_EQ(5.0, *b.At(7, 7));
     EXPECT_EQ(a.At(-1, 0), b.At(0, -1));
-    EXPECT_EQ(0.0, *a.At(1, 2));  // the absorbed write touched no element
+    EXPECT_EQ(0.0, *a.At(1, 2)); // the absorbed write touched no element
     Matrix empty;
     EXPECT_EQ(a.At(-1, 0), empty.At(0, 0));
 }
 
-TEST(Matrix, QueriesOfShape)
-{
-    struct Case { int rows, cols; bool vector; int length; };
+TEST(Matrix, QueriesOfShape) {
+    struct Case {
+        int rows, cols;
+        bool vector;
+        int length;
+    };
     const Case cases[] = {
         {1, 4, true, 4}, {4, 1, true, 4}, {1, 1, true, 1}, {2, 3, false, 0}, {0, 0, false, 0},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         Matrix m(c.rows, c.cols);
         EXPECT_EQ(c.vector, m.IsVector()) << c.rows << "x" << c.cols;
         EXPECT_EQ(c.length, m.GetVectorLength()) << c.rows << "x" << c.cols;
     }
 }
 
-TEST(Matrix, ElementwiseOperations)
-{
+TEST(Matrix, ElementwiseOperations) {
     Matrix m = Make(2, 2, {-2, 0, 4, 0.5});
     m.AddScalar(1);
     ExpectMatrix(m, 2, 2, {-1, 1, 5, 1.5});
@@ -195,7 +189,7 @@ TEST(Matrix, ElementwiseOperations)
     a.Add(a);
     ExpectMatrix(a, 1, 2, {2, 4});
     Matrix other(2, 1);
-    a.Add(other);  // shape mismatch: nothing
+    a.Add(other); // shape mismatch: nothing
     ExpectMatrix(a, 1, 2, {2, 4});
     Matrix empty;
     empty.Add(empty);
@@ -203,8 +197,7 @@ TEST(Matrix, ElementwiseOperations)
     EXPECT_TRUE(empty.IsEmpty());
 }
 
-TEST(Matrix, RowAndColumnEdits)
-{
+TEST(Matrix, RowAndColumnEdits) {
     Matrix m = Make(3, 2, {1, 2, 3, 4, 5, 6});
     m.ZeroRow(1);
     ExpectMatrix(m, 3, 2, {1, 2, 0, 0, 5, 6});
@@ -254,12 +247,11 @@ TEST(Matrix, RowAndColumnEdits)
     ExpectMatrix(id, 2, 3, {1, 0, 0, 0, 1, 0});
 }
 
-TEST(Matrix, MultiplyAndFriends)
-{
+TEST(Matrix, MultiplyAndFriends) {
     Matrix a = Make(2, 3, {1, 2, 3, 4, 5, 6});
     Matrix wrong = Make(2, 3, {1, 1, 1, 1, 1, 1});
     Matrix out = Make(1, 1, {42});
-    a.Multiply(wrong, out);  // 2x3 by 2x3: the result is untouched
+    a.Multiply(wrong, out); // 2x3 by 2x3: the result is untouched
     ExpectMatrix(out, 1, 1, {42});
 
     Matrix b = Make(3, 4, {1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1});
@@ -269,7 +261,7 @@ TEST(Matrix, MultiplyAndFriends)
     Matrix p;
     a.ElementProduct(wrong, p);
     ExpectMatrix(p, 2, 3, {1, 2, 3, 4, 5, 6});
-    a.ElementProduct(b, p);  // shape mismatch: untouched
+    a.ElementProduct(b, p); // shape mismatch: untouched
     ExpectMatrix(p, 2, 3, {1, 2, 3, 4, 5, 6});
 
     Matrix left = Make(2, 1, {1, 2});
@@ -282,7 +274,7 @@ TEST(Matrix, MultiplyAndFriends)
     top.ConcatRows(right, cr);
     ExpectMatrix(cr, 3, 2, {1, 2, 3, 4, 5, 6});
     Matrix untouched = Make(1, 1, {7});
-    top.ConcatColumns(right, untouched);  // row counts differ
+    top.ConcatColumns(right, untouched); // row counts differ
     ExpectMatrix(untouched, 1, 1, {7});
 
     Matrix s;
@@ -292,7 +284,7 @@ TEST(Matrix, MultiplyAndFriends)
     Matrix m32 = Make(3, 2, {1, 2, 3, 4, 5, 6});
     Matrix col;
     m32.GetColumn(1, col);
-    ExpectMatrix(col, 1, 3, {2, 4, 6});  // a row vector, not 3 x 1
+    ExpectMatrix(col, 1, 3, {2, 4, 6}); // a row vector, not 3 x 1
     Matrix row;
     EXPECT_EQ(2, m32.GetRow(2, row));
     ExpectMatrix(row, 1, 2, {5, 6});
@@ -300,8 +292,7 @@ TEST(Matrix, MultiplyAndFriends)
     ExpectMatrix(row, 1, 2, {5, 6});
 }
 
-TEST(Matrix, OperandUsedAsItsOwnResult)
-{
+TEST(Matrix, OperandUsedAsItsOwnResult) {
     Matrix sq = Make(2, 2, {1, 2, 3, 4});
     sq.Multiply(sq, sq);
     ExpectMatrix(sq, 2, 2, {7, 10, 15, 22});
@@ -326,28 +317,29 @@ TEST(Matrix, OperandUsedAsItsOwnResult)
     ExpectMatrix(d, 2, 2, {8, 0, 0, 9});
 }
 
-TEST(Matrix, MakeDiagonal)
-{
-    struct Case { int k; int size; std::vector<double> expected; };
+TEST(Matrix, MakeDiagonal) {
+    struct Case {
+        int k;
+        int size;
+        std::vector<double> expected;
+    };
     const Case cases[] = {
         {0, 2, {1, 0, 0, 2}},
         {1, 3, {0, 1, 0, 0, 0, 2, 0, 0, 0}},
         {-1, 3, {0, 0, 0, 1, 0, 0, 0, 2, 0}},
     };
     const Matrix v = Make(2, 1, {1, 2});
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         Matrix target = Make(1, 1, {5});
         target.MakeDiagonal(v, c.k);
         ExpectMatrix(target, c.size, c.size, c.expected);
     }
     Matrix target = Make(1, 1, {5});
-    target.MakeDiagonal(Make(2, 2, {1, 2, 3, 4}), 0);  // not a vector
+    target.MakeDiagonal(Make(2, 2, {1, 2, 3, 4}), 0); // not a vector
     ExpectMatrix(target, 1, 1, {5});
 }
 
-TEST(Matrix, Reductions)
-{
+TEST(Matrix, Reductions) {
     const Matrix negative = Make(2, 2, {-5, -2, -9, -3});
     EXPECT_EQ(-2.0, negative.GetMax());
     EXPECT_EQ(-9.0, negative.GetMin());
@@ -366,8 +358,7 @@ TEST(Matrix, Reductions)
     EXPECT_DOUBLE_EQ(0.0, empty.VectorProduct());
 }
 
-TEST(Matrix, PrintWritesTitleRowsAndEmptyLine)
-{
+TEST(Matrix, PrintWritesTitleRowsAndEmptyLine) {
     testing::internal::CaptureStdout();
     Make(1, 2, {1, 2}).Print(wxString(L"M"), true);
     EXPECT_EQ("M\n1.000   2.000   \n\n", testing::internal::GetCapturedStdout());

@@ -20,7 +20,6 @@
 #include <memory>
 #include <ostream>
 
-
 namespace {
 
 using Statements = std::vector<wxString>;
@@ -179,8 +178,7 @@ TEST_F(ConfigFixture, RemovingFromTheHistoryComparesPathsExactly) {
         for (size_t i = 0; i < history.GetCount(); ++i)
             left.push_back(history.GetHistoryFile(i));
         EXPECT_EQ(step.left, left) << step.path;
-        EXPECT_EQ(wxString(step.defaultModel), config_->Read(GetDefaultModelKey(), wxS("(missing)")))
-            << step.path;
+        EXPECT_EQ(wxString(step.defaultModel), config_->Read(GetDefaultModelKey(), wxS("(missing)"))) << step.path;
     }
 
     // Without a store only the history changes.
@@ -295,10 +293,12 @@ TEST_F(ConfigFixture, ServerOperationsFailWithoutLeavingFiles) {
     };
     wxArrayString models;
     const Case cases[] = {
-        {"OpenAdminConnection", [&] { return manager_.OpenAdminConnection(wxS("DefaultConnection"), wxS("sa"), wxS("pw")); }, 13},
+        {"OpenAdminConnection",
+         [&] { return manager_.OpenAdminConnection(wxS("DefaultConnection"), wxS("sa"), wxS("pw")); }, 13},
         {"CreateModelDatabase", [&] { return manager_.CreateModelDatabase(wxS("plan")); }, 14},
         {"DropModelDatabase", [&] { return manager_.DropModelDatabase(wxS("plan")); }, 14},
-        {"CreateAdminConnection", [&] { return manager_.CreateAdminConnection(wxS("main"), 6, wxS("host"), wxString()); }, 6},
+        {"CreateAdminConnection",
+         [&] { return manager_.CreateAdminConnection(wxS("main"), 6, wxS("host"), wxString()); }, 6},
         {"AddDefaultAdminConnection", [&] { return manager_.AddDefaultAdminConnection(5, wxS("host")); }, 6},
         {"RemoveAdminConnection", [&] { return manager_.RemoveAdminConnection(wxS("main")); }, 7},
         {"CreateModelConnection", [&] { return manager_.CreateModelConnection(wxS("plan"), wxS("main")); }, 4},
@@ -349,11 +349,9 @@ TEST_F(ConfigFixture, ModelLoginsOnSQLServer) {
     ASSERT_TRUE(manager_.CreateModelUsers(wxS("OVXVLMplan")));
     EXPECT_EQ(wxString(wxS("OVXVLMplan")), manager_.GetDatabaseName());
     EXPECT_EQ((Statements{wxS("COMMIT"), wxS("sp_addlogin OVXVLMplan, 'Key''Secret'"), wxS("COMMIT"),
-                          wxS("sp_adduser OVXVLMplan"),
-                          wxS("COMMIT"), wxS("sp_addlogin OVXDM0plan, 'Key''Secret'"), wxS("COMMIT"),
-                          wxS("sp_adduser OVXDM0plan"),
-                          wxS("COMMIT"), wxS("sp_addlogin OVXRO0plan, 'Key''Secret'"), wxS("COMMIT"),
-                          wxS("sp_adduser OVXRO0plan")}),
+                          wxS("sp_adduser OVXVLMplan"), wxS("COMMIT"), wxS("sp_addlogin OVXDM0plan, 'Key''Secret'"),
+                          wxS("COMMIT"), wxS("sp_adduser OVXDM0plan"), wxS("COMMIT"),
+                          wxS("sp_addlogin OVXRO0plan, 'Key''Secret'"), wxS("COMMIT"), wxS("sp_adduser OVXRO0plan")}),
               db.Statements());
 
     // The second login fails: creation stops there with the connector's
@@ -386,4 +384,4 @@ TEST_F(ConfigFixture, ModelLoginsOnSQLServer) {
     EXPECT_EQ(15u, db.Statements().size()) << "all three logins are dropped";
 }
 
-}  // namespace
+} // namespace

@@ -10,7 +10,6 @@
 
 #include <ostream>
 
-
 namespace {
 
 // A text with the NULs of an attribute list visible.
@@ -59,11 +58,10 @@ TEST(DataSourceNames, DecodingCopiesWhatIsNoEscapeAndDropsAnyPrefix) {
         const wchar_t* model;
     };
     const Case cases[] = {
-        {L"ovxadmX", L"X"},            // the prefix is not compared
-        {L"OVXVLMa_4g_b", L"a_4g_b"},  // not hexadecimal
-        {L"OVXVLMa_4a_b", L"a_4a_b"},  // lower-case digits are no escape
-        {L"OVXVLMtrail_", L"trail_"},
-        {L"OVXVLM_41", L"_41"},        // no closing underscore
+        {L"ovxadmX", L"X"},                                   // the prefix is not compared
+        {L"OVXVLMa_4g_b", L"a_4g_b"},                         // not hexadecimal
+        {L"OVXVLMa_4a_b", L"a_4a_b"},                         // lower-case digits are no escape
+        {L"OVXVLMtrail_", L"trail_"}, {L"OVXVLM_41", L"_41"}, // no closing underscore
     };
     for (const Case& c : cases)
         EXPECT_EQ(wxString(c.model), manager.DecodeDataSourceName(c.dsn)) << c.dsn;
@@ -100,12 +98,12 @@ TEST_F(ODBCDataSources, DriverChoiceFollowsTheDriverManagersOrder) {
     };
     const Case cases[] = {
         // A Unicode driver listed second replaces the first.
-        {{L"MySQL ODBC 8.0 ANSI Driver", L"MySQL ODBC 8.0 Unicode Driver"}, 5,
-         L"MySQL ODBC 8.0 Unicode Driver"},
+        {{L"MySQL ODBC 8.0 ANSI Driver", L"MySQL ODBC 8.0 Unicode Driver"}, 5, L"MySQL ODBC 8.0 Unicode Driver"},
         // Listed first, it is replaced by a shorter one after it.
         {{L"MySQL ODBC 8.0 Unicode Driver", L"MySQL ODBC Driver"}, 5, L"MySQL ODBC Driver"},
         // A longer one without "unicode" does not replace it.
-        {{L"MySQL ODBC 8.0 Unicode Driver", L"MySQL ODBC 8.0 Driver For Everything Else"}, 5,
+        {{L"MySQL ODBC 8.0 Unicode Driver", L"MySQL ODBC 8.0 Driver For Everything Else"},
+         5,
          L"MySQL ODBC 8.0 Unicode Driver"},
         // The match on the Name is case-sensitive.
         {{L"mysql-odbc unicode", L"MySQL ODBC"}, 5, L"MySQL ODBC"},
@@ -113,8 +111,8 @@ TEST_F(ODBCDataSources, DriverChoiceFollowsTheDriverManagersOrder) {
         {{L"Microsoft MySQL Unicode"}, 5, L""},
         {{L"Microsoft ODBC Driver 18 for SQL Server", L"SQL Server Native"}, 4, L"SQL Server Native"},
         {{L"PostgreSQL ANSI", L"PostgreSQL Unicode"}, 6, L"PostgreSQL Unicode"},
-        {{L"MySQL ODBC"}, 2, L""},  // a kind without a Name
-        {{L"MySQL ODBC"}, 1, L""},  // no Oracle driver installed
+        {{L"MySQL ODBC"}, 2, L""}, // a kind without a Name
+        {{L"MySQL ODBC"}, 1, L""}, // no Oracle driver installed
     };
     ODBCDataSourceManager manager;
     for (const Case& c : cases) {
@@ -132,8 +130,7 @@ TEST_F(ODBCDataSources, DriverChoiceFollowsTheDriverManagersOrder) {
 
 TEST_F(ODBCDataSources, TheDriverFoundFirstIsKeptAndListedInKindOrder) {
     ODBCDataSourceManager manager;
-    odbcini::WriteDrivers({{wxS("PostgreSQL Unicode(x64)"), wxS("/x.so")},
-                           {wxS("MySQL ODBC Unicode"), wxS("/y.so")}},
+    odbcini::WriteDrivers({{wxS("PostgreSQL Unicode(x64)"), wxS("/x.so")}, {wxS("MySQL ODBC Unicode"), wxS("/y.so")}},
                           false);
     ODBCDriverList list;
     std::vector<std::unique_ptr<ODBCDriverInfo>> found;
@@ -146,9 +143,7 @@ TEST_F(ODBCDataSources, TheDriverFoundFirstIsKeptAndListedInKindOrder) {
 
     // A later, better driver is not seen for a kind already found; a kind
     // found for the first time is.
-    odbcini::WriteDrivers({{wxS("MySQL Unicode"), wxS("/z.so")},
-                           {wxS("SQL Server Unicode"), wxS("/w.so")}},
-                          false);
+    odbcini::WriteDrivers({{wxS("MySQL Unicode"), wxS("/z.so")}, {wxS("SQL Server Unicode"), wxS("/w.so")}}, false);
     EXPECT_EQ(wxString(wxS("MySQL ODBC Unicode")), list.GetDriverName(manager.GetHenv(), 5));
     EXPECT_EQ(wxString(wxS("SQL Server Unicode")), list.GetDriverName(manager.GetHenv(), 4));
     EXPECT_EQ(wxString(wxS("MySQL Unicode")), ODBCDriverList().GetDriverName(manager.GetHenv(), 5));
@@ -164,13 +159,11 @@ TEST(DataSourceAttributes, ExactListPerDBMS) {
         const wchar_t* database;
         const wchar_t* server;
         const wchar_t* user;
-        const wchar_t* list;  // "|" stands for NUL
+        const wchar_t* list; // "|" stands for NUL
     };
     const Case cases[] = {
-        {5, L"models", L"db.example.org", L"anna",
-         L"DSN=OVXVLMm;DATABASE=models;SERVER=db.example.org;UID=anna;||"},
-        {4, L"models", L"db.example.org", L"anna",
-         L"DSN=OVXVLMm|DATABASE=models|SERVER=db.example.org||"},
+        {5, L"models", L"db.example.org", L"anna", L"DSN=OVXVLMm;DATABASE=models;SERVER=db.example.org;UID=anna;||"},
+        {4, L"models", L"db.example.org", L"anna", L"DSN=OVXVLMm|DATABASE=models|SERVER=db.example.org||"},
         {1, L"", L"", L"anna", L"DSN=OVXVLMm|DATABASE=OVXVLMm|UID=anna||"},
         {6, L"MyModels", L"host", L"", L"DSN=OVXVLMm|DATABASE=mymodels|SERVER=host||"},
         {6, L"", L"", L"", L"DSN=OVXVLMm|DATABASE=ovxvlmm||"},
@@ -183,14 +176,13 @@ TEST(DataSourceAttributes, ExactListPerDBMS) {
         ASSERT_TRUE(ds.SetServer(c.server));
         ASSERT_TRUE(ds.SetUserID(c.user));
         ASSERT_TRUE(ds.SetPassword(wxS("s3cret")));
-        EXPECT_EQ(wxString(c.list), Visible(ODBCDataSourceManager::BuildAttributes(ds)))
-            << "kind " << c.kind;
+        EXPECT_EQ(wxString(c.list), Visible(ODBCDataSourceManager::BuildAttributes(ds))) << "kind " << c.kind;
     }
 }
 
 TEST(DataSourceAttributes, ValuesThatWouldAddAttributesOrBeCutAreRefused) {
     const wxString nul(wxUniChar(0));
-    const wxString bad[] = {wxS("a;b"), wxS("a=b"), wxS("{a}"), wxS("a}"), wxS("a") + nul + wxS("b"),
+    const wxString bad[] = {wxS("a;b"),         wxS("a=b"),  wxS("{a}"), wxS("a}"), wxS("a") + nul + wxS("b"),
                             wxS("a\nUID=root"), wxS("a\rb"), wxS("a\tb")};
     ODBCDataSource ds(wxS("OVXVLMgood"));
     ASSERT_TRUE(ds.SetServer(wxS("host")));
@@ -228,8 +220,7 @@ TEST(DataSourceAttributes, ValuesThatWouldAddAttributesOrBeCutAreRefused) {
 // ---------------------------------------------------------------------------
 
 TEST_F(ODBCDataSources, AddedDataSourceCarriesTheListButNoPassword) {
-    odbcini::WriteDrivers({{wxS("MySQL ODBC Unicode"), wxS("/my.so")},
-                           {wxS("PostgreSQL Unicode"), wxS("/pg.so")}},
+    odbcini::WriteDrivers({{wxS("MySQL ODBC Unicode"), wxS("/my.so")}, {wxS("PostgreSQL Unicode"), wxS("/pg.so")}},
                           false);
     ODBCDataSourceManager manager;
     ODBCDataSource mysql(manager.EncodeDataSourceName(wxS("Sales plan")));
@@ -269,8 +260,7 @@ TEST_F(ODBCDataSources, AddedDataSourceCarriesTheListButNoPassword) {
 }
 
 TEST_F(ODBCDataSources, ListFindConfigureAndRemove) {
-    odbcini::WriteDrivers({{wxS("MySQL ODBC Unicode"), wxS("/my.so")},
-                           {wxS("Other DBMS Driver"), wxS("/o.so")}},
+    odbcini::WriteDrivers({{wxS("MySQL ODBC Unicode"), wxS("/my.so")}, {wxS("Other DBMS Driver"), wxS("/o.so")}},
                           false);
     ODBCDataSourceManager manager;
     for (const wchar_t* dsn : {L"OVXVLMone", L"ovxvlmtwo", L"OVXADMserver", L"ovxadmX"}) {
@@ -305,7 +295,8 @@ TEST_F(ODBCDataSources, ListFindConfigureAndRemove) {
     changed.SetServer(wxS("new.example.org"));
     EXPECT_TRUE(manager.ConfigureDataSource(changed));
     // The stored section took the values; no second one was made.
-    EXPECT_TRUE(odbcini::UserIniText().Contains(wxS("[ovxvlmtwo]\nDriver=MySQL ODBC Unicode\nDATABASE=OVXVLMTWO\nSERVER=new.example.org")))
+    EXPECT_TRUE(odbcini::UserIniText().Contains(
+        wxS("[ovxvlmtwo]\nDriver=MySQL ODBC Unicode\nDATABASE=OVXVLMTWO\nSERVER=new.example.org")))
         << odbcini::UserIniText();
     EXPECT_FALSE(odbcini::UserIniText().Contains(wxS("[OVXVLMTWO]")));
     ODBCDataSource missing(wxS("OVXVLMmissing"));
@@ -321,9 +312,7 @@ TEST_F(ODBCDataSources, ListFindConfigureAndRemove) {
 }
 
 TEST_F(ODBCDataSources, AdminDataSourcesPointAtTheAdministrativeDatabase) {
-    odbcini::WriteDrivers({{wxS("MySQL ODBC Unicode"), wxS("/my.so")},
-                           {wxS("Oracle Client"), wxS("/ora.so")}},
-                          false);
+    odbcini::WriteDrivers({{wxS("MySQL ODBC Unicode"), wxS("/my.so")}, {wxS("Oracle Client"), wxS("/ora.so")}}, false);
     ODBCDataSourceManager manager;
     manager.SetAdminMode(true);
     ODBCDataSource mysql(manager.EncodeDataSourceName(wxS("Main")));
@@ -356,4 +345,4 @@ TEST_F(ODBCDataSources, NothingIsWrittenWithoutADriverOrAName) {
     EXPECT_EQ(0u, manager.ListDataSources(names));
 }
 
-}  // namespace
+} // namespace

@@ -9,12 +9,9 @@
 #include <memory>
 #include <ostream>
 
-
 namespace {
 
 using testdb::LiveServer;
-
-
 
 struct Row {
     SQLINTEGER id = 0;
@@ -51,14 +48,12 @@ protected:
 
     // A table as the schema defines one: a generated key ID, a name and a
     // type. MySQL makes its key generated after creation.
-    std::unique_ptr<ODBCDialectTable> MakeTable(ODBCConnection* db, Row& row,
-                                                const wxString& name = wxS("Ruler")) {
+    std::unique_ptr<ODBCDialectTable> MakeTable(ODBCConnection* db, Row& row, const wxString& name = wxS("Ruler")) {
         auto table = std::make_unique<ODBCDialectTable>(db, name, 3);
-        EXPECT_TRUE(table->SetColDefs(0, wxS("ID"), ODBC_DATA_INTEGER, &row.id, SQL_C_SLONG, 4,
-                                      true, false, table->UsesSequence()));
+        EXPECT_TRUE(table->SetColDefs(0, wxS("ID"), ODBC_DATA_INTEGER, &row.id, SQL_C_SLONG, 4, true, false,
+                                      table->UsesSequence()));
         EXPECT_TRUE(table->SetColDefs(1, wxS("Name"), ODBC_DATA_TEXT, row.name, SQL_C_WCHAR, 120));
-        EXPECT_TRUE(
-            table->SetColDefs(2, wxS("Type"), ODBC_DATA_INTEGER, &row.type, SQL_C_SSHORT, 2));
+        EXPECT_TRUE(table->SetColDefs(2, wxS("Type"), ODBC_DATA_INTEGER, &row.type, SQL_C_SSHORT, 2));
         table->DefineGeneratedKey(wxS("ID"), &row.id);
         return table;
     }
@@ -128,8 +123,8 @@ TEST_P(LiveDialect, NotNullAndUniqueChanges) {
     ASSERT_EQ(1, table->Insert()) << db_->GetErrorMessage();
     EXPECT_EQ(28, table->Insert()) << "the same name again";
     ASSERT_TRUE(db_->CommitTrans());
-    EXPECT_FALSE(db_->ExecSql(wxS("INSERT INTO ") + table->GetTableName() +
-                              wxS(" (Name, Type) VALUES ('other', NULL)")));
+    EXPECT_FALSE(
+        db_->ExecSql(wxS("INSERT INTO ") + table->GetTableName() + wxS(" (Name, Type) VALUES ('other', NULL)")));
     db_->RollbackTrans();
     EXPECT_EQ(1u, table->Count());
 }
@@ -147,8 +142,8 @@ TEST_P(LiveDialect, FilteredViewTakesInsertsAndUpdates) {
     ASSERT_EQ(1, table->Insert()) << db_->GetErrorMessage();
     ASSERT_TRUE(db_->CommitTrans());
     EXPECT_EQ(1, table->GetLastInsertID());
-    ASSERT_TRUE(db_->ExecSql(wxS("INSERT INTO ") + table->GetBaseTableName() +
-                             wxS(" (Name, Type) VALUES ('hidden', 2)")))
+    ASSERT_TRUE(
+        db_->ExecSql(wxS("INSERT INTO ") + table->GetBaseTableName() + wxS(" (Name, Type) VALUES ('hidden', 2)")))
         << db_->GetErrorMessage();
     ASSERT_TRUE(db_->CommitTrans());
 
@@ -172,8 +167,7 @@ TEST_P(LiveDialect, FilteredViewTakesInsertsAndUpdates) {
 
     // Converting again replaces the view (DROP VIEW IF EXISTS), and a
     // dropped view that is gone already is no error.
-    ASSERT_TRUE(CreateViewOnBaseTable(db_.get(), table->GetTableName(), wxS("Type = 2")))
-        << db_->GetErrorMessage();
+    ASSERT_TRUE(CreateViewOnBaseTable(db_.get(), table->GetTableName(), wxS("Type = 2"))) << db_->GetErrorMessage();
     EXPECT_EQ(1u, table->Count());
     EXPECT_TRUE(db_->DropViewIfExists(table->GetTableName()));
     EXPECT_TRUE(db_->DropViewIfExists(table->GetTableName()));
@@ -188,12 +182,9 @@ TEST_P(LiveDialect, RenameAndDropBaseTableColumn) {
     EXPECT_FALSE(db_->TableExists(wxS("Extra")));
     EXPECT_TRUE(db_->TableExists(wxS("TExtra")));
 
-    ASSERT_TRUE(DropBaseTableColumn(db_.get(), table->GetTableName(), wxS("Type")))
-        << db_->GetErrorMessage();
-    EXPECT_FALSE(DropBaseTableColumn(db_.get(), table->GetTableName(), wxS("Type")))
-        << "dropped already";
-    ASSERT_TRUE(db_->ExecSql(wxS("INSERT INTO TExtra (ID, Name) VALUES (1, 'x')")))
-        << db_->GetErrorMessage();
+    ASSERT_TRUE(DropBaseTableColumn(db_.get(), table->GetTableName(), wxS("Type"))) << db_->GetErrorMessage();
+    EXPECT_FALSE(DropBaseTableColumn(db_.get(), table->GetTableName(), wxS("Type"))) << "dropped already";
+    ASSERT_TRUE(db_->ExecSql(wxS("INSERT INTO TExtra (ID, Name) VALUES (1, 'x')"))) << db_->GetErrorMessage();
     db_->RollbackTrans();
 }
 
@@ -210,4 +201,4 @@ TEST_P(LiveDialect, TolerantStatements) {
 INSTANTIATE_TEST_SUITE_P(PostgreSQL, LiveDialect, ::testing::Values(testdb::kLiveServers[0]), testdb::LiveServerName);
 INSTANTIATE_TEST_SUITE_P(MariaDB, LiveDialect, ::testing::Values(testdb::kLiveServers[1]), testdb::LiveServerName);
 
-}  // namespace
+} // namespace

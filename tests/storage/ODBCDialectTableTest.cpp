@@ -10,7 +10,6 @@
 #include <memory>
 #include <ostream>
 
-
 namespace {
 
 using Statements = std::vector<wxString>;
@@ -23,12 +22,11 @@ struct Row {
 
 // A table Ruler (ID, Name, Type); the key is insertable only where the DBMS
 // takes keys from a sequence, as the schema tables define it.
-std::unique_ptr<ODBCDialectTable> MakeTable(ODBCConnection* db, Row& row,
-                                            const wxString& name = wxS("Ruler")) {
+std::unique_ptr<ODBCDialectTable> MakeTable(ODBCConnection* db, Row& row, const wxString& name = wxS("Ruler")) {
     auto table = std::make_unique<ODBCDialectTable>(db, name, 3);
     const bool keyInsertable = table->UsesSequence();
-    EXPECT_TRUE(table->SetColDefs(0, wxS("ID"), ODBC_DATA_INTEGER, &row.id, SQL_C_SLONG, 4, true,
-                                  false, keyInsertable));
+    EXPECT_TRUE(
+        table->SetColDefs(0, wxS("ID"), ODBC_DATA_INTEGER, &row.id, SQL_C_SLONG, 4, true, false, keyInsertable));
     EXPECT_TRUE(table->SetColDefs(1, wxS("Name"), ODBC_DATA_TEXT, row.name, SQL_C_WCHAR, 120));
     EXPECT_TRUE(table->SetColDefs(2, wxS("Type"), ODBC_DATA_INTEGER, &row.type, SQL_C_SSHORT, 2));
     return table;
@@ -58,8 +56,7 @@ TEST(ODBCDialectKeys, OracleTakesKeysFromTheTableSequence) {
     EXPECT_EQ(7, table->GetLastInsertID());
     ASSERT_EQ(2u, db.Entries().size());
     EXPECT_EQ(wxString(wxS("SELECT RULER_ID_seq.NextVal FROM DUAL")), db.Entries()[0].statement);
-    EXPECT_EQ(wxString(wxS("INSERT INTO RULER (ID,Name,Type) VALUES (?,?,?)")),
-              db.Entries()[1].statement);
+    EXPECT_EQ(wxString(wxS("INSERT INTO RULER (ID,Name,Type) VALUES (?,?,?)")), db.Entries()[1].statement);
     EXPECT_EQ((Statements{wxS("7"), wxS("'first'"), wxS("0")}), db.Entries()[1].params);
 
     // Without a key nothing is inserted.
@@ -84,12 +81,10 @@ TEST(ODBCDialectKeys, OracleTakesKeysFromTheTableSequence) {
     // Dropping the table drops its sequence and forgets the key buffer.
     db.ClearTranscript();
     EXPECT_TRUE(table->DropTable());
-    EXPECT_EQ((Statements{wxS("DROP TABLE RULER"), wxS("COMMIT"), wxS("DROP SEQUENCE RULER_ID_seq")}),
-              db.Statements());
+    EXPECT_EQ((Statements{wxS("DROP TABLE RULER"), wxS("COMMIT"), wxS("DROP SEQUENCE RULER_ID_seq")}), db.Statements());
     db.ClearTranscript();
     table->Insert();
-    EXPECT_EQ(wxString(wxS("INSERT INTO RULER (ID,Name,Type) VALUES (?,?,?)")),
-              db.Statements().front());
+    EXPECT_EQ(wxString(wxS("INSERT INTO RULER (ID,Name,Type) VALUES (?,?,?)")), db.Statements().front());
 }
 
 TEST(ODBCDialectKeys, OnlyOracleUsesSequences) {
@@ -111,7 +106,7 @@ TEST(ODBCDialectKeys, LastInsertIdOfEachDbms) {
     struct IdCase {
         int dbms;
         const wchar_t* reply;
-        const wchar_t* statement;  // run after the insert, or null for none
+        const wchar_t* statement; // run after the insert, or null for none
         int id;
     };
     const IdCase kCases[] = {
@@ -191,29 +186,42 @@ TEST(ODBCDialectKeys, OneLastIdReaderPerConnectionWhileTablesLive) {
 TEST(ODBCDialectColumns, MakeKeyAutoIncrement) {
     struct AutoCase {
         int dbms;
-        const wchar_t* failing;  // prefix of a statement that fails, or null
-        const wchar_t* rows;     // rows in the table on SQL Server
+        const wchar_t* failing; // prefix of a statement that fails, or null
+        const wchar_t* rows;    // rows in the table on SQL Server
         bool ok;
         Statements expected;
     };
     const AutoCase kCases[] = {
-        {ODBC_DBMS_ORACLE, nullptr, nullptr, true,
+        {ODBC_DBMS_ORACLE,
+         nullptr,
+         nullptr,
+         true,
          {wxS("ALTER TABLE RULER ADD CONSTRAINT RULER_unique_ID UNIQUE (ID)"), wxS("COMMIT")}},
-        {ODBC_DBMS_SQL_SERVER, nullptr, L"0", true,
+        {ODBC_DBMS_SQL_SERVER,
+         nullptr,
+         L"0",
+         true,
          {wxS("SELECT COUNT(*) FROM Ruler"), wxS("ALTER TABLE Ruler DROP CONSTRAINT Ruler_PIDX"),
-          wxS("ALTER TABLE Ruler DROP COLUMN ID"),
-          wxS("ALTER TABLE Ruler ADD ID INT PRIMARY KEY IDENTITY"), wxS("COMMIT")}},
-        {ODBC_DBMS_SQL_SERVER, L"ALTER TABLE Ruler DROP COLUMN", L"0", false,
+          wxS("ALTER TABLE Ruler DROP COLUMN ID"), wxS("ALTER TABLE Ruler ADD ID INT PRIMARY KEY IDENTITY"),
+          wxS("COMMIT")}},
+        {ODBC_DBMS_SQL_SERVER,
+         L"ALTER TABLE Ruler DROP COLUMN",
+         L"0",
+         false,
          {wxS("SELECT COUNT(*) FROM Ruler"), wxS("ALTER TABLE Ruler DROP CONSTRAINT Ruler_PIDX"),
           wxS("ALTER TABLE Ruler DROP COLUMN ID"), wxS("COMMIT")}},
         // Rows would be numbered afresh behind their references' backs.
-        {ODBC_DBMS_SQL_SERVER, nullptr, L"3", false,
-         {wxS("SELECT COUNT(*) FROM Ruler"), wxS("COMMIT")}},
-        {ODBC_DBMS_SQL_SERVER, L"SELECT COUNT", L"0", false,
-         {wxS("SELECT COUNT(*) FROM Ruler"), wxS("COMMIT")}},
-        {ODBC_DBMS_MYSQL, nullptr, nullptr, true,
+        {ODBC_DBMS_SQL_SERVER, nullptr, L"3", false, {wxS("SELECT COUNT(*) FROM Ruler"), wxS("COMMIT")}},
+        {ODBC_DBMS_SQL_SERVER, L"SELECT COUNT", L"0", false, {wxS("SELECT COUNT(*) FROM Ruler"), wxS("COMMIT")}},
+        {ODBC_DBMS_MYSQL,
+         nullptr,
+         nullptr,
+         true,
          {wxS("ALTER TABLE Ruler MODIFY ID INT NOT NULL AUTO_INCREMENT"), wxS("COMMIT")}},
-        {ODBC_DBMS_MYSQL, L"ALTER", nullptr, false,
+        {ODBC_DBMS_MYSQL,
+         L"ALTER",
+         nullptr,
+         false,
          {wxS("ALTER TABLE Ruler MODIFY ID INT NOT NULL AUTO_INCREMENT"), wxS("COMMIT")}},
         {ODBC_DBMS_POSTGRESQL, nullptr, nullptr, false, {}},
         {ODBC_DBMS_NONE, nullptr, nullptr, false, {}},
@@ -339,10 +347,8 @@ TEST(ODBCDialectViews, ConvertToFilteredView) {
     EXPECT_TRUE(db.Statements().empty());
 
     EXPECT_TRUE(table.ConvertToFilteredView(wxS("(Type & 4) = 4")));
-    EXPECT_EQ((Statements{wxS("COMMIT"), wxS("RENAME TABLE X TO TX"), wxS("COMMIT"),
-                          wxS("DROP VIEW IF EXISTS X"), wxS("COMMIT"),
-                          wxS("CREATE VIEW X AS SELECT * FROM TX WHERE (Type & 4) = 4"),
-                          wxS("COMMIT")}),
+    EXPECT_EQ((Statements{wxS("COMMIT"), wxS("RENAME TABLE X TO TX"), wxS("COMMIT"), wxS("DROP VIEW IF EXISTS X"),
+                          wxS("COMMIT"), wxS("CREATE VIEW X AS SELECT * FROM TX WHERE (Type & 4) = 4"), wxS("COMMIT")}),
               db.Statements());
     EXPECT_EQ(wxString(wxS("X")), table.GetTableName());
 
@@ -350,8 +356,7 @@ TEST(ODBCDialectViews, ConvertToFilteredView) {
     db.ClearTranscript();
     db.Fail(wxS("RENAME"));
     EXPECT_FALSE(table.ConvertToFilteredView(wxS("Type = 1")));
-    EXPECT_EQ((Statements{wxS("COMMIT"), wxS("RENAME TABLE X TO TX"), wxS("COMMIT")}),
-              db.Statements());
+    EXPECT_EQ((Statements{wxS("COMMIT"), wxS("RENAME TABLE X TO TX"), wxS("COMMIT")}), db.Statements());
 
     // A failed view is reported, and committed past.
     RecordingODBCConnection pg(ODBC_DBMS_POSTGRESQL);
@@ -372,7 +377,7 @@ TEST(ODBCDialectStatements, TolerantStatementsAndColumnDrops) {
     const TolerantCase kCases[] = {
         {SQL_SUCCESS, L"", true},
         {SQL_SUCCESS_WITH_INFO, L"01000", true},
-        {SQL_SUCCESS_WITH_INFO, L"00000", true},  // PostgreSQL's notices
+        {SQL_SUCCESS_WITH_INFO, L"00000", true}, // PostgreSQL's notices
         {SQL_SUCCESS_WITH_INFO, L"01S02", false},
         {SQL_ERROR, L"42000", false},
     };
@@ -386,9 +391,8 @@ TEST(ODBCDialectStatements, TolerantStatementsAndColumnDrops) {
         EXPECT_EQ(c.ok, ExecSqlTolerant(&db, wxS("SET context_info 0x01"), true)) << c.state;
         EXPECT_EQ(c.ok, ExecSqlTolerant(&db, wxS("SET context_info 0x01"), false)) << c.state;
         EXPECT_EQ(c.ok, DropBaseTableColumn(&db, wxS("Ruler"), wxS("Old"))) << c.state;
-        EXPECT_EQ((Statements{wxS("COMMIT"), wxS("SET context_info 0x01"), wxS("SET context_info 0x01"),
-                              wxS("COMMIT"), wxS("ALTER TABLE TRuler DROP COLUMN Old"),
-                              wxS("COMMIT")}),
+        EXPECT_EQ((Statements{wxS("COMMIT"), wxS("SET context_info 0x01"), wxS("SET context_info 0x01"), wxS("COMMIT"),
+                              wxS("ALTER TABLE TRuler DROP COLUMN Old"), wxS("COMMIT")}),
                   db.Statements());
     }
     EXPECT_FALSE(ExecSqlTolerant(nullptr, wxS("SELECT 1"), true));
@@ -402,9 +406,8 @@ TEST(ODBCDialectStatements, TolerantStatementsAndColumnDrops) {
         const wchar_t* expression;
     };
     const BitCase kBits[] = {
-        {ODBC_DBMS_ORACLE, L"bitand(Type, 2)"},   {ODBC_DBMS_SQL_SERVER, L"(Type & 2)"},
-        {ODBC_DBMS_MYSQL, L"(Type & 2)"},         {ODBC_DBMS_POSTGRESQL, L"(Type & 2)"},
-        {ODBC_DBMS_NONE, L"(Type & 2)"},
+        {ODBC_DBMS_ORACLE, L"bitand(Type, 2)"}, {ODBC_DBMS_SQL_SERVER, L"(Type & 2)"}, {ODBC_DBMS_MYSQL, L"(Type & 2)"},
+        {ODBC_DBMS_POSTGRESQL, L"(Type & 2)"},  {ODBC_DBMS_NONE, L"(Type & 2)"},
     };
     for (const auto& b : kBits)
         EXPECT_EQ(wxString(b.expression), ODBCBitAndExpression(b.dbms, wxS("Type"), wxS("2")));
@@ -468,4 +471,4 @@ TEST(ODBCDialectCursors, OtherKindsKeepOneCursor) {
     }
 }
 
-}  // namespace
+} // namespace

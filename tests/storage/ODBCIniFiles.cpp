@@ -13,7 +13,9 @@
 namespace odbcini {
 namespace {
 
-wxString SystemFolder() { return testenv::TempDir() + wxS("/odbc-system"); }
+wxString SystemFolder() {
+    return testenv::TempDir() + wxS("/odbc-system");
+}
 
 // Each rewrite gets its own modification time, so no cached copy of an
 // earlier list can pass for the new one.
@@ -33,7 +35,7 @@ public:
 [[maybe_unused]] ::testing::Environment* const g_environment =
     ::testing::AddGlobalTestEnvironment(new IniFilesEnvironment);
 
-}  // namespace
+} // namespace
 
 void Use() {
     wxFileName::Mkdir(SystemFolder(), 0700, wxPATH_MKDIR_FULL);
@@ -50,8 +52,7 @@ wxString InstalledDriver(const wxString& name) {
     return installed.Read(name + wxS("/Driver"), wxString());
 }
 
-void WriteDrivers(const std::vector<std::pair<wxString, wxString>>& drivers,
-                  bool withServerDrivers) {
+void WriteDrivers(const std::vector<std::pair<wxString, wxString>>& drivers, bool withServerDrivers) {
     wxString text;
     auto add = [&text](const wxString& name, const wxString& library) {
         text << wxS("[") << name << wxS("]\nDriver=") << library << wxS("\n\n");
@@ -68,7 +69,9 @@ void WriteDrivers(const std::vector<std::pair<wxString, wxString>>& drivers,
     StampNewTime(path);
 }
 
-wxString UserIniPath() { return testenv::TempDir() + wxS("/odbc-user.ini"); }
+wxString UserIniPath() {
+    return testenv::TempDir() + wxS("/odbc-user.ini");
+}
 
 wxString UserIniText() {
     wxFFile file;
@@ -83,4 +86,4 @@ void ClearUserIni() {
         wxRemoveFile(UserIniPath());
 }
 
-}  // namespace odbcini
+} // namespace odbcini

@@ -24,8 +24,7 @@ wxString InstalledDriver(const wxString& name);
 
 /// Rewrites the driver list: the drivers in this order, each name with its
 /// library, and at the end the installed test-server drivers when asked.
-void WriteDrivers(const std::vector<std::pair<wxString, wxString>>& drivers,
-                  bool withServerDrivers = true);
+void WriteDrivers(const std::vector<std::pair<wxString, wxString>>& drivers, bool withServerDrivers = true);
 
 /// The user's ini file and its text (empty when there is none).
 wxString UserIniPath();
@@ -33,4 +32,4 @@ wxString UserIniText();
 /// Starts the user's data sources afresh.
 void ClearUserIni();
 
-}  // namespace odbcini
+} // namespace odbcini

@@ -21,16 +21,14 @@ public:
     struct LogSnapshot {
         wxString path;
         wxString text;
-        unsigned mode = 0;  ///< permission bits of the file
+        unsigned mode = 0; ///< permission bits of the file
     };
 
     /// The kit connection is not owned.
     explicit ODBCLayerConnection(ODBCConnection* db) : db_(db) {}
 
     bool ExecSql(const wxString& statement) override { return db_->ExecSql(statement); }
-    bool ExecSqlUnlogged(const wxString& statement) override {
-        return db_->ExecSqlUnlogged(statement);
-    }
+    bool ExecSqlUnlogged(const wxString& statement) override { return db_->ExecSqlUnlogged(statement); }
     bool CommitTrans() override { return db_->CommitTrans(); }
     DBMSKind Dbms() override { return DBMSKind(db_->Dbms()); }
     bool IsOpen() override { return db_->IsOpen(); }

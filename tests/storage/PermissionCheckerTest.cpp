@@ -42,7 +42,7 @@ const TableCase kTable[] = {
 
 TEST(PermissionChecker, RoleOperationKindTable) {
     for (const auto& c : kTable) {
-        PermissionChecker checker;  // no listener: exclusive access is assumed
+        PermissionChecker checker; // no listener: exclusive access is assumed
         checker.SetRole(c.role);
         checker.SetWeightingMode(c.weightingMode);
         for (int kind = 0; kind <= 8; ++kind) {
@@ -130,7 +130,7 @@ TEST(PermissionChecker, ScopeTestsWithoutAskingAndRestoresNestedContexts) {
     EXPECT_FALSE(checker.CheckPermission(OperationEdit, 2));
     EXPECT_EQ(1, refusing.requests);
 
-    PermissionScope nothing(nullptr, 1);  // a scope without checker is harmless
+    PermissionScope nothing(nullptr, 1); // a scope without checker is harmless
 }
 
 TEST(PermissionChecker, ExclusiveAccessRequests) {
@@ -139,17 +139,13 @@ TEST(PermissionChecker, ExclusiveAccessRequests) {
         int context;
         bool hasListener;
         bool answer;
-        bool request;  // RequestExclusiveAccess
-        bool has;      // HasExclusiveAccess
-        int requests;  // both calls together
+        bool request; // RequestExclusiveAccess
+        bool has;     // HasExclusiveAccess
+        int requests; // both calls together
     };
     const AccessCase cases[] = {
-        {2, 1, true, false, true, true, 0},
-        {2, 0, false, false, true, true, 0},
-        {2, 0, true, true, true, true, 2},
-        {2, 0, true, false, false, false, 2},
-        {2, 3, true, true, false, false, 0},
-        {1, 0, true, true, false, true, 1},
+        {2, 1, true, false, true, true, 0},   {2, 0, false, false, true, true, 0}, {2, 0, true, true, true, true, 2},
+        {2, 0, true, false, false, false, 2}, {2, 3, true, true, false, false, 0}, {1, 0, true, true, false, true, 1},
         {0, 1, true, true, false, true, 0},
     };
     for (const auto& c : cases) {
@@ -184,7 +180,7 @@ TEST(PermissionChecker, ErrorTextNamesOperationAndKind) {
     };
     for (const auto& c : cases) {
         PermissionChecker checker;
-        checker.SetRole(-1);  // a role that may do nothing
+        checker.SetRole(-1); // a role that may do nothing
         EXPECT_FALSE(checker.CheckPermission(c.operation, c.kind));
         EXPECT_EQ(wxString(c.text), checker.GetErrorText());
     }
@@ -199,4 +195,4 @@ TEST(PermissionChecker, KindPredicates) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -19,24 +19,22 @@ namespace {
 
 // A table whose rows carry every storage class, NULLs and a long name.
 struct ConnectionFixture : ::testing::Test {
-    void SetUp() override
-    {
+    void SetUp() override {
         path = NewPath();
         Exec(path, {
-            // Note has no declared type, so it keeps numbers as numbers.
-            "CREATE TABLE T(ID INTEGER, Name VARCHAR(120), Val DOUBLE, Note)",
-            "INSERT INTO T VALUES (1, 'Car', 0.25, 'x')",
-            "INSERT INTO T VALUES (NULL, NULL, NULL, NULL)",
-            "INSERT INTO T VALUES ('text in int', 42, 'text in double', 7)",
-            "INSERT INTO T VALUES (4294967295, "
-            "'abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqr', -1.5, '')",
-        });
+                       // Note has no declared type, so it keeps numbers as numbers.
+                       "CREATE TABLE T(ID INTEGER, Name VARCHAR(120), Val DOUBLE, Note)",
+                       "INSERT INTO T VALUES (1, 'Car', 0.25, 'x')",
+                       "INSERT INTO T VALUES (NULL, NULL, NULL, NULL)",
+                       "INSERT INTO T VALUES ('text in int', 42, 'text in double', 7)",
+                       "INSERT INTO T VALUES (4294967295, "
+                       "'abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqr', -1.5, '')",
+                   });
         ASSERT_TRUE(conn.Open(path));
     }
 
     // Positions the connection's own result set on row `id` (1-based order).
-    void Row(int n)
-    {
+    void Row(int n) {
         ASSERT_TRUE(conn.ExecSql(wxString::Format("SELECT ID, Name, Val, Note FROM T LIMIT 1 OFFSET %d", n - 1)));
         ASSERT_TRUE(conn.GetNext());
     }
@@ -45,8 +43,7 @@ struct ConnectionFixture : ::testing::Test {
     SQLiteConnection conn;
 };
 
-TEST(SQLiteConnection, MissingPathCreatesAnEmptyDatabase)
-{
+TEST(SQLiteConnection, MissingPathCreatesAnEmptyDatabase) {
     const wxString path = NewPath(wxS("new.orvex"));
     SQLiteConnection conn;
     EXPECT_FALSE(conn.IsOpen());
@@ -64,8 +61,7 @@ TEST(SQLiteConnection, MissingPathCreatesAnEmptyDatabase)
     EXPECT_TRUE(wxFileName::FileExists(path));
 }
 
-TEST(SQLiteConnection, FileThatIsNoDatabaseOpensButAnswersNothing)
-{
+TEST(SQLiteConnection, FileThatIsNoDatabaseOpensButAnswersNothing) {
     const wxString path = NewPath(wxS("junk.orvex"));
     {
         wxFFile f(path, "w");
@@ -80,8 +76,7 @@ TEST(SQLiteConnection, FileThatIsNoDatabaseOpensButAnswersNothing)
     EXPECT_EQ(0, catalog->tableCount);
 }
 
-TEST_F(ConnectionFixture, TableExistsComparesNamesExactly)
-{
+TEST_F(ConnectionFixture, TableExistsComparesNamesExactly) {
     Exec(path, {"CREATE TABLE Alternative(ID INTEGER)"});
     EXPECT_TRUE(conn.TableExists(wxS("Alternative")));
     EXPECT_FALSE(conn.TableExists(wxS("alternative")));
@@ -89,8 +84,7 @@ TEST_F(ConnectionFixture, TableExistsComparesNamesExactly)
     EXPECT_FALSE(conn.TableExists(wxS("Alternative' OR '1'='1")));
 }
 
-TEST_F(ConnectionFixture, ReadsValuesOfMatchingTypes)
-{
+TEST_F(ConnectionFixture, ReadsValuesOfMatchingTypes) {
     Row(1);
     std::int32_t id = -7;
     wchar_t name[TextBufferChars(120)];
@@ -108,8 +102,7 @@ TEST_F(ConnectionFixture, ReadsValuesOfMatchingTypes)
     EXPECT_FLOAT_EQ(0.25f, single);
 }
 
-TEST_F(ConnectionFixture, NullsReadAsEmptyAndZero)
-{
+TEST_F(ConnectionFixture, NullsReadAsEmptyAndZero) {
     Row(2);
     std::int32_t id = 99;
     std::int16_t flag = 99;
@@ -126,8 +119,7 @@ TEST_F(ConnectionFixture, NullsReadAsEmptyAndZero)
     EXPECT_EQ(0.0, val);
 }
 
-TEST_F(ConnectionFixture, TypeMismatchesAndBadColumnsZeroFillAndFail)
-{
+TEST_F(ConnectionFixture, TypeMismatchesAndBadColumnsZeroFillAndFail) {
     Row(3);
     struct Case {
         int column;
@@ -135,12 +127,9 @@ TEST_F(ConnectionFixture, TypeMismatchesAndBadColumnsZeroFillAndFail)
         const char* what;
     };
     const Case cases[] = {
-        {1, COLUMN_CTYPE_KEY, "text in an INTEGER column"},
-        {3, COLUMN_CTYPE_DOUBLE, "text in a DOUBLE column"},
-        {4, COLUMN_CTYPE_TEXT, "number read as text"},
-        {4, COLUMN_CTYPE_DOUBLE, "integer read as a double"},
-        {1, static_cast<ColumnCType>(6), "unknown C type"},
-        {0, COLUMN_CTYPE_KEY, "column number 0"},
+        {1, COLUMN_CTYPE_KEY, "text in an INTEGER column"}, {3, COLUMN_CTYPE_DOUBLE, "text in a DOUBLE column"},
+        {4, COLUMN_CTYPE_TEXT, "number read as text"},      {4, COLUMN_CTYPE_DOUBLE, "integer read as a double"},
+        {1, static_cast<ColumnCType>(6), "unknown C type"}, {0, COLUMN_CTYPE_KEY, "column number 0"},
         {5, COLUMN_CTYPE_KEY, "beyond the last column"},
     };
     for (const Case& c : cases) {
@@ -154,8 +143,7 @@ TEST_F(ConnectionFixture, TypeMismatchesAndBadColumnsZeroFillAndFail)
     EXPECT_FALSE(conn.GetData(1, COLUMN_CTYPE_KEY, nullptr, 4)) << "no buffer";
 }
 
-TEST_F(ConnectionFixture, TextIsCutToHalfTheByteSizeWithoutOverrun)
-{
+TEST_F(ConnectionFixture, TextIsCutToHalfTheByteSizeWithoutOverrun) {
     Row(4);
     // 120 bytes hold 60 characters; a canary right behind the buffer must
     // survive a 70-character name.
@@ -171,8 +159,7 @@ TEST_F(ConnectionFixture, TextIsCutToHalfTheByteSizeWithoutOverrun)
     EXPECT_EQ(L'#', guarded.canary[3]);
 }
 
-TEST_F(ConnectionFixture, IntegersNarrowToTheBufferWidth)
-{
+TEST_F(ConnectionFixture, IntegersNarrowToTheBufferWidth) {
     Row(4);
     std::int32_t narrow = 0;
     std::int16_t flag = 0;
@@ -187,8 +174,7 @@ TEST_F(ConnectionFixture, IntegersNarrowToTheBufferWidth)
 
 // A registered result set left mid-way must not survive a commit or close:
 // SQLite refuses to drop a table while a statement on it is still active.
-TEST_F(ConnectionFixture, CommitAndCloseFinishQueriesLeftMidway)
-{
+TEST_F(ConnectionFixture, CommitAndCloseFinishQueriesLeftMidway) {
     Exec(path, {"CREATE TABLE U(ID INTEGER)", "INSERT INTO U VALUES (1)", "INSERT INTO U VALUES (2)"});
     {
         DBTable table(&conn, wxS("U"), 1);
@@ -209,8 +195,7 @@ TEST_F(ConnectionFixture, CommitAndCloseFinishQueriesLeftMidway)
     EXPECT_EQ("U", Rows(path, "SELECT name FROM sqlite_master"));
 }
 
-TEST(SQLiteConnection, NextRowWithoutStatementAndUnregisterKeepsOrder)
-{
+TEST(SQLiteConnection, NextRowWithoutStatementAndUnregisterKeepsOrder) {
     SQLiteConnection conn;
     wxSQLite3ResultSet empty;
     EXPECT_FALSE(conn.NextRow(&empty));
@@ -222,4 +207,4 @@ TEST(SQLiteConnection, NextRowWithoutStatementAndUnregisterKeepsOrder)
     conn.FinishAllResultSets();
 }
 
-}  // namespace
+} // namespace

@@ -17,8 +17,7 @@ using testfiles::NewPath;
 
 /// Runs statements on a file of its own connection, so the code under test
 /// sees only what is really in the file.
-inline void Exec(const wxString& path, std::initializer_list<const char*> statements)
-{
+inline void Exec(const wxString& path, std::initializer_list<const char*> statements) {
     wxSQLite3Database db;
     db.Open(path);
     for (const char* sql : statements)
@@ -27,8 +26,7 @@ inline void Exec(const wxString& path, std::initializer_list<const char*> statem
 }
 
 /// The first column of every row of a query, joined by '\n'; "<NULL>" for NULL.
-inline std::string Rows(const wxString& path, const char* sql)
-{
+inline std::string Rows(const wxString& path, const char* sql) {
     wxSQLite3Database db;
     db.Open(path);
     std::string out;
@@ -46,6 +44,8 @@ inline std::string Rows(const wxString& path, const char* sql)
     return out;
 }
 
-inline std::string Str(const wxString& s) { return std::string(s.utf8_str()); }
+inline std::string Str(const wxString& s) {
+    return std::string(s.utf8_str());
+}
 
-}  // namespace sqlitetest
+} // namespace sqlitetest

@@ -28,8 +28,7 @@ public:
 };
 
 struct SchemaFixture : ::testing::Test {
-    void SetUp() override
-    {
+    void SetUp() override {
         path = NewPath();
         ASSERT_TRUE(conn.Open(path));
     }
@@ -37,8 +36,7 @@ struct SchemaFixture : ::testing::Test {
     SQLiteConnection conn;
 };
 
-TEST(SchemaTables, NewModelFileMatchesTheGoldenSchema)
-{
+TEST(SchemaTables, NewModelFileMatchesTheGoldenSchema) {
     const wxString path = NewPath();
     {
         DBManager db;
@@ -46,8 +44,8 @@ TEST(SchemaTables, NewModelFileMatchesTheGoldenSchema)
         ASSERT_TRUE(db.CreateSchema());
     }
     wxArrayString output, errors;
-    const long rc = wxExecute(wxS("sqlite3 \"") + path + wxS("\" \"select sql from sqlite_master order by name\""), output,
-                              errors, wxEXEC_SYNC);
+    const long rc = wxExecute(wxS("sqlite3 \"") + path + wxS("\" \"select sql from sqlite_master order by name\""),
+                              output, errors, wxEXEC_SYNC);
     ASSERT_EQ(0, rc) << (errors.empty() ? std::string() : Str(errors[0]));
 
     wxTextFile golden(testenv::DataDir() + wxS("/model_schema.sql"));
@@ -59,8 +57,7 @@ TEST(SchemaTables, NewModelFileMatchesTheGoldenSchema)
     EXPECT_EQ("VER|1.3", Rows(path, "SELECT Name || '|' || Val FROM Properties"));
 }
 
-TEST_F(SchemaFixture, VersionIsTheWholeValTextAsANumber)
-{
+TEST_F(SchemaFixture, VersionIsTheWholeValTextAsANumber) {
     PropertiesTable properties(&conn);
     EXPECT_EQ(1.3, properties.GetVersion()) << "written when the table was created";
     struct Case {
@@ -78,16 +75,14 @@ TEST_F(SchemaFixture, VersionIsTheWholeValTextAsANumber)
     EXPECT_EQ("VER|1.2", Rows(path, "SELECT Name || '|' || Val FROM Properties"));
 }
 
-TEST_F(SchemaFixture, SetVersionRewritesAnUnreadableRowInPlace)
-{
+TEST_F(SchemaFixture, SetVersionRewritesAnUnreadableRowInPlace) {
     PropertiesTable properties(&conn);
     Exec(path, {"UPDATE Properties SET Val = 'junk' WHERE Name = 'VER'"});
     EXPECT_TRUE(properties.SetVersion(1.3));
     EXPECT_EQ("VER|1.3", Rows(path, "SELECT Name || '|' || Val FROM Properties"));
 }
 
-TEST_F(SchemaFixture, KeysAndUniqueNamesAsTheFileDeclaresThem)
-{
+TEST_F(SchemaFixture, KeysAndUniqueNamesAsTheFileDeclaresThem) {
     PropertiesTable properties(&conn);
     properties.ClearRow();
     SetTextBuffer(properties.Name, wxS("VER"));
@@ -103,8 +98,7 @@ TEST_F(SchemaFixture, KeysAndUniqueNamesAsTheFileDeclaresThem)
     EXPECT_EQ("2", Rows(path, "SELECT COUNT(*) FROM RulerValues"));
 }
 
-TEST_F(SchemaFixture, WeightingModeIsHeldByTheObject)
-{
+TEST_F(SchemaFixture, WeightingModeIsHeldByTheObject) {
     PropertiesTable properties(&conn);
     EXPECT_EQ(7283, properties.GetWeightingMode());
     EXPECT_TRUE(properties.SetWeightingMode(6825));
@@ -117,8 +111,7 @@ TEST_F(SchemaFixture, WeightingModeIsHeldByTheObject)
 
 // Opening a model builds these table objects every time: they must not empty
 // the decision-maker weightings stored in the file.
-TEST(SchemaTables, OpeningAModelKeepsDecisionMakerWeightings)
-{
+TEST(SchemaTables, OpeningAModelKeepsDecisionMakerWeightings) {
     const wxString path = NewPath();
     {
         DBManager db;
@@ -145,8 +138,7 @@ TEST(SchemaTables, OpeningAModelKeepsDecisionMakerWeightings)
     EXPECT_EQ("70.0", Rows(path, "SELECT Val FROM DMRulerValues"));
 }
 
-TEST_F(SchemaFixture, DecisionMakerOwnerRowAndDeleteAllRows)
-{
+TEST_F(SchemaFixture, DecisionMakerOwnerRowAndDeleteAllRows) {
     DecisionMakerTable dms(&conn);
     ASSERT_TRUE(dms.InsertDecisionMaker(wxS("O'Brien"), wxString()));
     EXPECT_EQ("O'Brien|2", Rows(path, "SELECT Name || '|' || Type FROM DecisionMaker"));
@@ -156,8 +148,7 @@ TEST_F(SchemaFixture, DecisionMakerOwnerRowAndDeleteAllRows)
     DeleteAllRows(&dms, nullptr);
 }
 
-TEST(SchemaTables, SharedHelpers)
-{
+TEST(SchemaTables, SharedHelpers) {
     SqlServerConnection sqlServer;
     EXPECT_EQ("'O''Brien'", Str(QuoteSQLString(wxS("O'Brien"))));
     EXPECT_EQ("N'O''Brien'", Str(QuoteSQLString(wxS("O'Brien"), &sqlServer)));
@@ -167,8 +158,7 @@ TEST(SchemaTables, SharedHelpers)
     EXPECT_EQ("Expert", Str(GetDMTypeName(DMTypeExpert)));
 }
 
-TEST(SchemaTables, CompareModelItemIDsComparesWithoutOverflow)
-{
+TEST(SchemaTables, CompareModelItemIDsComparesWithoutOverflow) {
     const ModelItemID minusOne(-1, wxS("a"));
     const ModelItemID two(2, wxS("b"));
     const ModelItemID noItem(2147483647, wxS("c"));
@@ -192,8 +182,7 @@ TEST(SchemaTables, CompareModelItemIDsComparesWithoutOverflow)
 
 using testfiles::DecimalCommaLocale;
 
-TEST(SchemaTables, NumbersInSqlIgnoreTheDesktopLocale)
-{
+TEST(SchemaTables, NumbersInSqlIgnoreTheDesktopLocale) {
     const wxString path = NewPath();
     DecimalCommaLocale locale;
     ASSERT_TRUE(locale.IsActive()) << "no decimal-comma locale could be made";
@@ -222,4 +211,4 @@ TEST(SchemaTables, NumbersInSqlIgnoreTheDesktopLocale)
     EXPECT_TRUE(reopened.OpenAs(path, wxEmptyString, wxEmptyString, 0));
 }
 
-}  // namespace
+} // namespace

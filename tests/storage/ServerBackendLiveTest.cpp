@@ -23,13 +23,9 @@
 #include <ostream>
 #include <set>
 
-
 namespace {
 
 using testdb::LiveServer;
-
-
-
 
 // A plain autocommit connection of the driver manager for what the kit's
 // manual-commit connections cannot do (CREATE DATABASE on PostgreSQL) and
@@ -41,8 +37,8 @@ public:
         SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
         std::vector<SQLWCHAR> text = ODBCToUTF16(connectionString);
-        ok_ = SQL_SUCCEEDED(SQLDriverConnectW(dbc_, nullptr, text.data(), SQL_NTS, nullptr, 0,
-                                              nullptr, SQL_DRIVER_NOPROMPT));
+        ok_ = SQL_SUCCEEDED(
+            SQLDriverConnectW(dbc_, nullptr, text.data(), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
     }
     ~RawConnection() {
         if (ok_)
@@ -88,8 +84,7 @@ protected:
         ASSERT_TRUE(testdb::ResetDatabase(*server_, &error)) << error;
     }
 
-    std::unique_ptr<ODBCConnection> Connect(const wxString& database = wxString(),
-                                            const wxString& user = wxString(),
+    std::unique_ptr<ODBCConnection> Connect(const wxString& database = wxString(), const wxString& user = wxString(),
                                             const wxString& password = wxString()) {
         auto db = std::make_unique<ODBCConnection>(env_.GetHenv());
         testdb::Server where = *server_;
@@ -224,8 +219,8 @@ TEST_P(Live, SessionIdentityAndLoginFilter) {
     ASSERT_TRUE(setup.IsOk());
     ASSERT_TRUE(setup.Exec(wxS("CREATE TABLE DecisionMaker (Name VARCHAR(60), Password VARCHAR(60), Type INTEGER)")));
     for (const wchar_t* row : {wxS("('O''Brien \\ anna', '$2b$04$h''; DROP TABLE DecisionMaker; --', 2)"),
-                                wxS("('O''Brien \\ anna', 'another hash', 1)"),
-                                wxS("('bob', '$2b$04$h''; DROP TABLE DecisionMaker; --', 1)")}) {
+                               wxS("('O''Brien \\ anna', 'another hash', 1)"),
+                               wxS("('bob', '$2b$04$h''; DROP TABLE DecisionMaker; --', 1)")}) {
         wxString values(row);
         if (GetParam().dbms == ODBC_DBMS_MYSQL)
             values.Replace(wxS("\\"), wxS("\\\\"));
@@ -246,14 +241,13 @@ TEST_P(Live, SessionIdentityAndLoginFilter) {
     auto other = Connect();
     DBSessionIdentity otherIdentity(other.get());
     if (GetParam().dbms == ODBC_DBMS_MYSQL) {
-        EXPECT_TRUE(Column(*other, wxS("SELECT Name FROM DecisionMaker WHERE ") +
-                                       otherIdentity.GetLoginFilter(wxS("admin")))
-                        .empty());
+        EXPECT_TRUE(
+            Column(*other, wxS("SELECT Name FROM DecisionMaker WHERE ") + otherIdentity.GetLoginFilter(wxS("admin")))
+                .empty());
     }
     ASSERT_TRUE(otherIdentity.SetSessionIdentity(wxString(), wxS("bob"), hash));
-    EXPECT_EQ((std::vector<wxString>{wxS("bob")}),
-              Column(*other, wxS("SELECT Name FROM DecisionMaker WHERE ") +
-                                 otherIdentity.GetLoginFilter(wxS("admin"))));
+    EXPECT_EQ((std::vector<wxString>{wxS("bob")}), Column(*other, wxS("SELECT Name FROM DecisionMaker WHERE ") +
+                                                                      otherIdentity.GetLoginFilter(wxS("admin"))));
     EXPECT_EQ((std::vector<wxString>{user}), rows(wxS("admin")));
 }
 
@@ -436,8 +430,7 @@ TEST(LiveUsers, PostgreSQLModelLoginsKeepTheKeyOutOfTheLog) {
     EXPECT_FALSE(manager.CreateModelUsers(wxS("OVXVLMkeyed")));
     db.RollbackTrans();
     EXPECT_EQ(ConnectionErrorCreateUser, manager.GetError());
-    EXPECT_TRUE(manager.GetConnectorMessage().Contains(wxS("already exists")))
-        << manager.GetConnectorMessage();
+    EXPECT_TRUE(manager.GetConnectorMessage().Contains(wxS("already exists"))) << manager.GetConnectorMessage();
     EXPECT_FALSE(manager.ErrorText(manager.GetError()).Contains(wxS("Secret")));
     ASSERT_FALSE(layer.LogSnapshots().empty());
     for (const auto& shot : layer.LogSnapshots()) {
@@ -476,4 +469,4 @@ TEST(LiveUsers, MariaDBLoginsAreLeftAlone) {
 INSTANTIATE_TEST_SUITE_P(PostgreSQL, Live, ::testing::Values(testdb::kLiveServers[0]), testdb::LiveServerName);
 INSTANTIATE_TEST_SUITE_P(MariaDB, Live, ::testing::Values(testdb::kLiveServers[1]), testdb::LiveServerName);
 
-}  // namespace
+} // namespace

@@ -14,7 +14,9 @@
 
 #include <ostream>
 
-inline void PrintTo(const wxString& s, std::ostream* os) { *os << '"' << s.utf8_str() << '"'; }
+inline void PrintTo(const wxString& s, std::ostream* os) {
+    *os << '"' << s.utf8_str() << '"';
+}
 
 namespace {
 
@@ -23,9 +25,7 @@ using Statements = std::vector<wxString>;
 // A recording connection that was opened through a data source.
 class RecordingDsnConnection : public RecordingODBCConnection {
 public:
-    RecordingDsnConnection(int dbms, const wxString& dsn) : RecordingODBCConnection(dbms) {
-        SetDatasourceName(dsn);
-    }
+    RecordingDsnConnection(int dbms, const wxString& dsn) : RecordingODBCConnection(dbms) { SetDatasourceName(dsn); }
 };
 
 // ---------------------------------------------------------------------------
@@ -39,9 +39,8 @@ TEST(LockStatements, SQLServerApplicationLocksBelongToTheSession) {
     ASSERT_TRUE(reader.Lock(true));
     EXPECT_TRUE(reader.IsReadLocked());
     EXPECT_FALSE(reader.IsWriteLocked());
-    EXPECT_EQ((Statements{wxS("COMMIT"),
-                          wxS("DECLARE @result int EXEC @result = sp_getapplock "
-                              "'VLMOrvexLockOVXVLMit''s','Shared', 'Session', '0' SELECT @result")}),
+    EXPECT_EQ((Statements{wxS("COMMIT"), wxS("DECLARE @result int EXEC @result = sp_getapplock "
+                                             "'VLMOrvexLockOVXVLMit''s','Shared', 'Session', '0' SELECT @result")}),
               first.Statements());
 
     // The procedure refuses the second session's exclusive request.
@@ -59,8 +58,7 @@ TEST(LockStatements, SQLServerApplicationLocksBelongToTheSession) {
     first.ClearTranscript();
     EXPECT_TRUE(reader.Unlock());
     EXPECT_FALSE(reader.IsLocked());
-    EXPECT_EQ((Statements{wxS("COMMIT"),
-                          wxS("sp_releaseapplock 'VLMOrvexLockOVXVLMit''s', 'Session'")}),
+    EXPECT_EQ((Statements{wxS("COMMIT"), wxS("sp_releaseapplock 'VLMOrvexLockOVXVLMit''s', 'Session'")}),
               first.Statements());
 }
 
@@ -85,8 +83,7 @@ TEST(LockStatements, OracleQueuesThroughThePropertiesTable) {
 
     db.ClearTranscript();
     EXPECT_TRUE(locks.Unlock());
-    EXPECT_EQ((Statements{wxS("TRUNCATE TABLE VLMOrvexLockWrite"),
-                          wxS("TRUNCATE TABLE VLMOrvexLockRead")}),
+    EXPECT_EQ((Statements{wxS("TRUNCATE TABLE VLMOrvexLockWrite"), wxS("TRUNCATE TABLE VLMOrvexLockRead")}),
               db.Statements());
 
     // Another session holds rows: the table cannot be altered, the commit
@@ -100,11 +97,10 @@ TEST(LockStatements, OracleQueuesThroughThePropertiesTable) {
 
     db.ClearTranscript();
     CreateOracleLockTables(&db);
-    EXPECT_EQ((Statements{
-                  wxS("CREATE GLOBAL TEMPORARY TABLE VLMOrvexLockRead (ID Integer) ON COMMIT PRESERVE ROWS"),
-                  wxS("GRANT ALL ON VLMOrvexLockRead TO PUBLIC"),
-                  wxS("CREATE GLOBAL TEMPORARY TABLE VLMOrvexLockWrite (ID Integer) ON COMMIT PRESERVE ROWS"),
-                  wxS("GRANT ALL ON VLMOrvexLockWrite TO PUBLIC")}),
+    EXPECT_EQ((Statements{wxS("CREATE GLOBAL TEMPORARY TABLE VLMOrvexLockRead (ID Integer) ON COMMIT PRESERVE ROWS"),
+                          wxS("GRANT ALL ON VLMOrvexLockRead TO PUBLIC"),
+                          wxS("CREATE GLOBAL TEMPORARY TABLE VLMOrvexLockWrite (ID Integer) ON COMMIT PRESERVE ROWS"),
+                          wxS("GRANT ALL ON VLMOrvexLockWrite TO PUBLIC")}),
               db.Statements());
     RecordingODBCConnection mysql(ODBC_DBMS_MYSQL);
     CreateOracleLockTables(&mysql);
@@ -119,11 +115,9 @@ TEST(LockStatements, MySQLReadersTakeTheNextFreeSlot) {
     DBLockManager locks(&db);
     ASSERT_TRUE(locks.Lock(true));
     EXPECT_EQ(1, locks.GetReadSlot());
-    EXPECT_EQ((Statements{wxS("LOCK TABLE Properties WRITE"),
-                          wxS("SELECT IS_FREE_LOCK('VLMOrvexLockWriteOVXVLMm')"),
+    EXPECT_EQ((Statements{wxS("LOCK TABLE Properties WRITE"), wxS("SELECT IS_FREE_LOCK('VLMOrvexLockWriteOVXVLMm')"),
                           wxS("SELECT GET_LOCK('VLMOrvexLockReadOVXVLMm0000', 0)"),
-                          wxS("SELECT GET_LOCK('VLMOrvexLockReadOVXVLMm0001', 0)"),
-                          wxS("UNLOCK TABLES")}),
+                          wxS("SELECT GET_LOCK('VLMOrvexLockReadOVXVLMm0001', 0)"), wxS("UNLOCK TABLES")}),
               db.Statements());
 
     // Upgrading skips the reader's own slot.
@@ -170,7 +164,7 @@ TEST(LockStatements, UnlockClearsTheFlagsWhateverHappens) {
     ASSERT_TRUE(locks.Lock(false));
     db.Rows(wxS("SELECT pg_try_advisory_lock"), {{wxS("0")}});
     EXPECT_FALSE(locks.Lock(false));
-    EXPECT_TRUE(locks.IsWriteLocked());  // a failed lock changes no flag
+    EXPECT_TRUE(locks.IsWriteLocked()); // a failed lock changes no flag
     db.Fail(wxS("SELECT  pg_advisory_unlock_all()"));
     EXPECT_FALSE(locks.Unlock());
     EXPECT_FALSE(locks.IsLocked());
@@ -203,17 +197,14 @@ TEST(SessionStatements, SQLServerKeepsHashThenUserInTheContextInformation) {
     ASSERT_TRUE(identity.SetSessionIdentity(wxS("ignored"), wxS("O'Neil"), hash));
     const wxString gap(' ', 42);
     EXPECT_EQ((Statements{wxS("COMMIT"),
-                          wxS("DECLARE @SessionID VARBINARY(128);") + gap +
-                              wxS("SET @SessionID = CAST('") + hash +
-                              wxS("' + 'O''Neil' AS VARBINARY(128));") + gap +
-                              wxS("SET context_info @SessionID;"),
+                          wxS("DECLARE @SessionID VARBINARY(128);") + gap + wxS("SET @SessionID = CAST('") + hash +
+                              wxS("' + 'O''Neil' AS VARBINARY(128));") + gap + wxS("SET context_info @SessionID;"),
                           wxS("COMMIT")}),
               db.Statements());
 
     EXPECT_EQ(wxString(wxS(" = SUBSTRING(CAST(CONTEXT_INFO() AS VARCHAR(128)), 30, 128)")),
               identity.GetUserCondition());
-    EXPECT_EQ(wxString(wxS(" = LEFT(CAST(CONTEXT_INFO() AS VARCHAR(128)), 29)")),
-              identity.GetHashCondition());
+    EXPECT_EQ(wxString(wxS(" = LEFT(CAST(CONTEXT_INFO() AS VARCHAR(128)), 29)")), identity.GetHashCondition());
     EXPECT_EQ(wxString(wxS("(Name  = SUBSTRING(CAST(CONTEXT_INFO() AS VARCHAR(128)), 30, 128) AND "
                            "Password  = LEFT(CAST(CONTEXT_INFO() AS VARCHAR(128)), 29)) OR "
                            "(UPPER(USER_NAME()) = 'O''NEIL')")),
@@ -227,8 +218,7 @@ TEST(SessionStatements, SQLServerKeepsHashThenUserInTheContextInformation) {
     EXPECT_TRUE(identity.SetSessionIdentity(wxString(), wxString('u', 99), hash));
     const Statements sent = db.Statements();
     ASSERT_LE(3u, sent.size());
-    EXPECT_EQ((Statements{wxS("COMMIT"), wxS("COMMIT"), wxS("COMMIT")}),
-              Statements(sent.begin(), sent.begin() + 3));
+    EXPECT_EQ((Statements{wxS("COMMIT"), wxS("COMMIT"), wxS("COMMIT")}), Statements(sent.begin(), sent.begin() + 3));
 
     // The general warning of a SET still counts as stored.
     db.ClearTranscript();
@@ -243,10 +233,8 @@ TEST(SessionStatements, OracleKeepsTheIdentityInASessionTable) {
     ASSERT_TRUE(identity.SetSessionIdentity(wxS("models"), wxS("anna"), wxS("h'1")));
     EXPECT_EQ((Statements{wxS("CREATE GLOBAL TEMPORARY TABLE OrvexSession (XSName VARCHAR2(255), "
                               "XSHash VARCHAR2(255)) ON COMMIT PRESERVE ROWS"),
-                          wxS("GRANT ALL ON OrvexSession TO PUBLIC"),
-                          wxS("ALTER SESSION SET CURRENT_SCHEMA = MODELS"),
-                          wxS("INSERT INTO OrvexSession (XSName, XSHash) VALUES ('anna', 'h''1')"),
-                          wxS("COMMIT")}),
+                          wxS("GRANT ALL ON OrvexSession TO PUBLIC"), wxS("ALTER SESSION SET CURRENT_SCHEMA = MODELS"),
+                          wxS("INSERT INTO OrvexSession (XSName, XSHash) VALUES ('anna', 'h''1')"), wxS("COMMIT")}),
               db.Statements());
     EXPECT_EQ(wxString(wxS("(Name  IN (SELECT XSName FROM OrvexSession)  AND Password  IN (SELECT "
                            "XSHash FROM OrvexSession) ) OR (UPPER(SYS_CONTEXT('USERENV', "
@@ -257,8 +245,7 @@ TEST(SessionStatements, OracleKeepsTheIdentityInASessionTable) {
     db.ClearTranscript();
     db.Fail(wxS("ALTER SESSION"), wxS("HY000"), wxS("ORA-01435: user does not exist"));
     EXPECT_FALSE(identity.SetSessionIdentity(wxS("nobody"), wxS("anna"), wxS("h")));
-    EXPECT_EQ((Statements{wxS("ALTER SESSION SET CURRENT_SCHEMA = NOBODY"), wxS("COMMIT")}),
-              db.Statements());
+    EXPECT_EQ((Statements{wxS("ALTER SESSION SET CURRENT_SCHEMA = NOBODY"), wxS("COMMIT")}), db.Statements());
     // Nor is a schema name that is no plain name ever sent.
     db.ClearTranscript();
     EXPECT_FALSE(identity.SetSessionIdentity(wxS("x; DROP USER y"), wxS("anna"), wxS("h")));
@@ -300,8 +287,7 @@ protected:
 TEST_F(UserStatements, SQLServerLogins) {
     Use(ODBC_DBMS_SQL_SERVER);
     ASSERT_TRUE(users_.CreateUser(wxS("u"), wxS("pa'ss")));
-    EXPECT_EQ((Statements{wxS("COMMIT"), wxS("sp_addlogin u, 'pa''ss'"), wxS("COMMIT"),
-                          wxS("sp_adduser u")}),
+    EXPECT_EQ((Statements{wxS("COMMIT"), wxS("sp_addlogin u, 'pa''ss'"), wxS("COMMIT"), wxS("sp_adduser u")}),
               db_->Statements());
 
     db_->ClearTranscript();
@@ -322,10 +308,9 @@ TEST_F(UserStatements, SQLServerLogins) {
 
     db_->ClearTranscript();
     users_.RevokeTablePrivileges(wxS("Alternative"), wxS("u"));
-    EXPECT_EQ((Statements{wxS("REVOKE SELECT ON m.dbo.Alternative FROM u"),
-                          wxS("REVOKE INSERT ON m.dbo.Alternative FROM u"),
-                          wxS("REVOKE UPDATE ON m.dbo.Alternative FROM u"),
-                          wxS("REVOKE DELETE ON m.dbo.Alternative FROM u")}),
+    EXPECT_EQ((Statements{
+                  wxS("REVOKE SELECT ON m.dbo.Alternative FROM u"), wxS("REVOKE INSERT ON m.dbo.Alternative FROM u"),
+                  wxS("REVOKE UPDATE ON m.dbo.Alternative FROM u"), wxS("REVOKE DELETE ON m.dbo.Alternative FROM u")}),
               db_->Statements());
 
     // A failed login stops before the database user.
@@ -339,8 +324,7 @@ TEST_F(UserStatements, SQLServerModelUsersIncludeTheOwner) {
     Use(ODBC_DBMS_SQL_SERVER);
     SchemaTables tables;
     ASSERT_TRUE(users_.SetupModelUsers(wxS("OVXVLMm"), 6825, &tables));
-    EXPECT_EQ((Statements{wxS("COMMIT"), wxS("GRANT ALL TO OVXVLMm"), wxS("COMMIT"), wxS("COMMIT"),
-                          wxS("COMMIT")}),
+    EXPECT_EQ((Statements{wxS("COMMIT"), wxS("GRANT ALL TO OVXVLMm"), wxS("COMMIT"), wxS("COMMIT"), wxS("COMMIT")}),
               db_->Statements());
     EXPECT_FALSE(users_.SetupModelUsers(wxS("OVXVLMm"), 6825, nullptr));
 }
@@ -349,22 +333,19 @@ TEST_F(UserStatements, OracleLogins) {
     Use(ODBC_DBMS_ORACLE);
     ASSERT_TRUE(users_.CreateUser(wxS("u"), wxS("pa'ss")));
     EXPECT_EQ((Statements{wxS("CREATE USER u IDENTIFIED BY \"pa'ss\" DEFAULT TABLESPACE m"),
-                          wxS("ALTER USER u QUOTA UNLIMITED ON m"),
-                          wxS("GRANT CREATE SESSION TO u")}),
+                          wxS("ALTER USER u QUOTA UNLIMITED ON m"), wxS("GRANT CREATE SESSION TO u")}),
               db_->Statements());
 
     db_->ClearTranscript();
     ASSERT_TRUE(users_.SetupUser(wxS("u"), RoleModelOwner, 7283, nullptr));
     EXPECT_EQ((Statements{wxS("GRANT CREATE SESSION TO u"),
-                          wxS("GRANT CREATE SESSION, CREATE TABLE, CREATE VIEW, CREATE SEQUENCE TO u"),
-                          wxS("COMMIT")}),
+                          wxS("GRANT CREATE SESSION, CREATE TABLE, CREATE VIEW, CREATE SEQUENCE TO u"), wxS("COMMIT")}),
               db_->Statements());
 
     db_->ClearTranscript();
     ASSERT_TRUE(users_.DropUser(wxS("u")));
     ASSERT_TRUE(users_.ChangePassword(wxS("u"), wxS("n3w")));
-    EXPECT_EQ((Statements{wxS("DROP USER u CASCADE"), wxS("ALTER USER u IDENTIFIED BY \"n3w\"")}),
-              db_->Statements());
+    EXPECT_EQ((Statements{wxS("DROP USER u CASCADE"), wxS("ALTER USER u IDENTIFIED BY \"n3w\"")}), db_->Statements());
 
     // The password is a quoted identifier on Oracle: a double quote would end it.
     db_->ClearTranscript();
@@ -376,8 +357,7 @@ TEST_F(UserStatements, OracleLogins) {
 TEST_F(UserStatements, PostgreSQLOwnerGrantsInOrder) {
     Use(ODBC_DBMS_POSTGRESQL);
     ASSERT_TRUE(users_.GrantOwner(wxS("u")));
-    EXPECT_EQ((Statements{wxS("GRANT USAGE ON SCHEMA public TO u"),
-                          wxS("GRANT ALL PRIVILEGES ON DATABASE m TO u"),
+    EXPECT_EQ((Statements{wxS("GRANT USAGE ON SCHEMA public TO u"), wxS("GRANT ALL PRIVILEGES ON DATABASE m TO u"),
                           wxS("ALTER DATABASE m OWNER TO u")}),
               db_->Statements());
     db_->ClearTranscript();
@@ -395,16 +375,14 @@ TEST_F(UserStatements, MySQLLoginsAreNotManaged) {
     users_.RevokeTablePrivileges(wxS("Ruler"), wxS("a_very_long_user_name_x"));
     const Statements sent = db_->Statements();
     ASSERT_EQ(5u, sent.size());
-    EXPECT_EQ((Statements{wxS("FLUSH PRIVILEGES"),
-                          wxS("REVOKE SELECT ON m.Ruler FROM 'a_very_long_user'@'localhost',"
-                              "'a_very_long_user'@'%'")}),
+    EXPECT_EQ((Statements{wxS("FLUSH PRIVILEGES"), wxS("REVOKE SELECT ON m.Ruler FROM 'a_very_long_user'@'localhost',"
+                                                       "'a_very_long_user'@'%'")}),
               Statements(sent.begin(), sent.begin() + 2));
 }
 
 TEST_F(UserStatements, UnsafeOrMissingNamesAndPasswordsSendNothing) {
     Use(ODBC_DBMS_POSTGRESQL);
-    const wxString badNames[] = {wxS(""), wxS("u; DROP TABLE x"), wxS("a b"), wxS("x-y"),
-                                 wxS("1abc"), wxS("\"u\"")};
+    const wxString badNames[] = {wxS(""), wxS("u; DROP TABLE x"), wxS("a b"), wxS("x-y"), wxS("1abc"), wxS("\"u\"")};
     for (const wxString& name : badNames) {
         EXPECT_FALSE(users_.CreateUser(name, wxS("pw"))) << name;
         EXPECT_FALSE(users_.DropUser(name)) << name;
@@ -469,4 +447,4 @@ TEST(UserStatementsOnTheFileStore, CreatingALoginSendsNothingAndSucceeds) {
     EXPECT_FALSE(users.CreateUser(wxS("u"), wxString()));
 }
 
-}  // namespace
+} // namespace

@@ -8,8 +8,7 @@
 // Rows cross the module boundary in both directions: the module frees what
 // the program made and the program frees what the module made. The sanitizer
 // build reports any mismatch or leak.
-TEST(SolutionContainerBoundary, RowsMadeOnOneSideAreFreedOnTheOther)
-{
+TEST(SolutionContainerBoundary, RowsMadeOnOneSideAreFreedOnTheOther) {
     wxDynamicLibrary module;
     ASSERT_TRUE(module.Load(ORVEX_SOLUTION_ROWS_MODULE, wxDL_NOW | wxDL_VERBATIM));
     using FillFn = bool (*)(SolutionContainer*);

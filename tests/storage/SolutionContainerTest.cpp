@@ -10,8 +10,7 @@
 
 namespace {
 
-void Fill(SolutionContainer& c)
-{
+void Fill(SolutionContainer& c) {
     c.GetValues().push_back(std::make_unique<SolutionValue>(1, L"A", 10.0));
     SolvabilityRecord& rec = c.GetSolvability();
     rec.items.push_back(std::make_unique<ItemSolvability>(4, L"W", ItemSolvability::Incomplete));
@@ -25,8 +24,7 @@ void Fill(SolutionContainer& c)
     c.SetStatus(0);
 }
 
-void ExpectCleared(SolutionContainer& c)
-{
+void ExpectCleared(SolutionContainer& c) {
     EXPECT_FALSE(c.HasValues());
     EXPECT_FALSE(c.HasUnmeasuredNodes());
     const SolvabilityRecord& rec = c.GetSolvability();
@@ -38,10 +36,9 @@ void ExpectCleared(SolutionContainer& c)
     EXPECT_EQ(1, c.GetStatus());
 }
 
-}  // namespace
+} // namespace
 
-TEST(SolutionContainer, NewAndResetAreCleared)
-{
+TEST(SolutionContainer, NewAndResetAreCleared) {
     SolutionContainer c;
     ExpectCleared(c);
     Fill(c);
@@ -56,11 +53,10 @@ TEST(SolutionContainer, NewAndResetAreCleared)
     d.ClearValues();
     EXPECT_EQ(1, d.GetStatus());
 
-    Fill(d);  // the destructor frees the rows (leak-checked in the sanitizer build)
+    Fill(d); // the destructor frees the rows (leak-checked in the sanitizer build)
 }
 
-TEST(SolutionContainer, ClearsEachPartAlone)
-{
+TEST(SolutionContainer, ClearsEachPartAlone) {
     SolutionContainer c;
     Fill(c);
     c.ClearSolvability();
@@ -74,8 +70,7 @@ TEST(SolutionContainer, ClearsEachPartAlone)
     EXPECT_TRUE(c.HasValues());
 }
 
-TEST(SolutionValueCompare, ValueThenName)
-{
+TEST(SolutionValueCompare, ValueThenName) {
     const SolutionValue a80(1, L"A", 80.0001), b80(2, L"B", 80.0004);
     const SolutionValue high(3, L"Z", 90.0), low(4, L"A", 10.0);
     const SolutionValue same1(5, L"Same", 5.0), same2(6, L"Same", 5.0);
@@ -85,33 +80,33 @@ TEST(SolutionValueCompare, ValueThenName)
     const SolutionValue notANumber(8, L"N", nan), huge(9, L"H", 1e300), tiny(10, L"T", -1e300);
     const SolutionValue plusInf(11, L"I", inf), plusInf2(12, L"J", inf);
 
-    struct Case { const SolutionValue* a; const SolutionValue* b; int sign; int signByName; };
-    const Case cases[] = {
-        {&a80, &b80, -1, -1},        // closer than 0.001: equal values, then A before B
-        {&b80, &a80, 1, 1},
-        {&high, &low, -1, 1},        // higher value first; by name A before Z
-        {&low, &high, 1, -1},
-        {&same1, &same2, 0, 0},      // same value, same name
-        {&same1, &lower, -1, -1},    // case-sensitive: "Same" < "a"
-        {&a80, nullptr, 0, 0},
-        {nullptr, &a80, 0, 0},
-        {&huge, &tiny, -1, -1},      // no overflow of the scaled difference
-        {&tiny, &huge, 1, 1},
-        {&notANumber, &low, 1, 1},   // not a number sorts after every number
-        {&low, &notANumber, -1, -1},
-        {&plusInf, &plusInf2, -1, -1},
+    struct Case {
+        const SolutionValue* a;
+        const SolutionValue* b;
+        int sign;
+        int signByName;
     };
-    auto sign = [](int v) { return (v > 0) - (v < 0); };
-    for (const auto& c : cases)
-    {
+    const Case cases[] = {
+        {&a80, &b80, -1, -1},                                // closer than 0.001: equal values, then A before B
+        {&b80, &a80, 1, 1},          {&high, &low, -1, 1},   // higher value first; by name A before Z
+        {&low, &high, 1, -1},        {&same1, &same2, 0, 0}, // same value, same name
+        {&same1, &lower, -1, -1},                            // case-sensitive: "Same" < "a"
+        {&a80, nullptr, 0, 0},       {nullptr, &a80, 0, 0},
+        {&huge, &tiny, -1, -1},                                 // no overflow of the scaled difference
+        {&tiny, &huge, 1, 1},        {&notANumber, &low, 1, 1}, // not a number sorts after every number
+        {&low, &notANumber, -1, -1}, {&plusInf, &plusInf2, -1, -1},
+    };
+    auto sign = [](int v) {
+        return (v > 0) - (v < 0);
+    };
+    for (const auto& c : cases) {
         const wxString label = wxString(c.a ? c.a->name : L"null") + L" vs " + (c.b ? c.b->name : L"null");
         EXPECT_EQ(c.sign, sign(CompareSolutionValues(c.a, c.b))) << label;
         EXPECT_EQ(c.signByName, sign(CompareSolutionValueNames(c.a, c.b))) << label;
     }
 }
 
-TEST(SolutionValueCompare, SafeSortWithTolerantComparison)
-{
+TEST(SolutionValueCompare, SafeSortWithTolerantComparison) {
     // Values 0.0004 apart chain across many thousandths: the comparison is not
     // transitive here, which std::sort may not be given. The safe sort must
     // stay in bounds, keep every row and order by name within a tie.
@@ -146,8 +141,7 @@ TEST(SolutionValueCompare, SafeSortWithTolerantComparison)
     EXPECT_EQ(L"D", owned[3]->name);
 }
 
-TEST(SolutionRanking, DenseRanks)
-{
+TEST(SolutionRanking, DenseRanks) {
     SolutionValueList values;
     values.push_back(std::make_unique<SolutionValue>(1, L"C", 70.0));
     values.push_back(std::make_unique<SolutionValue>(2, L"A", 80.0));
@@ -159,13 +153,13 @@ TEST(SolutionRanking, DenseRanks)
     EXPECT_EQ(3, ranking.GetRank(values[2].get()));
     EXPECT_EQ(2, ranking.GetRank(values[3].get()));
 
-    const SolutionValue stranger(2, L"A", 80.0);  // equal content, other row
+    const SolutionValue stranger(2, L"A", 80.0); // equal content, other row
     EXPECT_EQ(0, ranking.GetRank(&stranger));
     EXPECT_EQ(0, ranking.GetRank(nullptr));
 
     ASSERT_EQ(4u, ranking.GetSorted().size());
     EXPECT_EQ(L"A", ranking.GetSorted()[0]->name);
-    EXPECT_EQ(L"B", ranking.GetSorted()[1]->name);  // tie ordered by name
+    EXPECT_EQ(L"B", ranking.GetSorted()[1]->name); // tie ordered by name
     EXPECT_EQ(L"C", ranking.GetSorted()[2]->name);
 
     const SolutionRanking none{SolutionValueList()};

@@ -4,8 +4,7 @@
 
 #include "storage/SolutionContainer.h"
 
-extern "C" __attribute__((visibility("default"))) bool FillSolutionRows(SolutionContainer* container)
-{
+extern "C" __attribute__((visibility("default"))) bool FillSolutionRows(SolutionContainer* container) {
     if (!container)
         return false;
     // Frees the rows the program made, with this module's build of the code.

@@ -28,8 +28,7 @@ constexpr const wchar_t* kDMRulerValuesTable =
 
 /// A fresh database file in the test's temporary folder, opened, with the
 /// statements run in order.
-inline std::unique_ptr<SQLiteConnection> Open(const wxString& name, std::initializer_list<wxString> statements)
-{
+inline std::unique_ptr<SQLiteConnection> Open(const wxString& name, std::initializer_list<wxString> statements) {
     const wxString path = wxFileName(testenv::TempDir(), name + L".orvex").GetFullPath();
     if (wxFileExists(path))
         wxRemoveFile(path);
@@ -42,12 +41,11 @@ inline std::unique_ptr<SQLiteConnection> Open(const wxString& name, std::initial
 }
 
 /// INSERT of a criterion; parent 2147483647 marks the root.
-inline wxString Criterion(int id, int parent, wxString name)
-{
+inline wxString Criterion(int id, int parent, wxString name) {
     name.Replace(L"'", L"''");
     return wxString::Format(L"INSERT INTO Criterion(ID, ParentID, Name, Comments, IsPreferredHigher, Type) "
                             L"VALUES (%d, %d, '%s', '', 1, 0)",
                             id, parent, name);
 }
 
-}  // namespace sqlfixture
+} // namespace sqlfixture

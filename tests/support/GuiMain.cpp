@@ -23,7 +23,7 @@ bool OnlyListing(int argc, char** argv) {
             return true;
     return false;
 }
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

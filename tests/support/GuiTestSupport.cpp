@@ -70,8 +70,12 @@ wxString SaveScreenshot(wxWindow* window, const wxString& name) {
     return SaveImage(ClientImage(window), name);
 }
 
-ModalScript::ModalScript() { Register(); }
-ModalScript::~ModalScript() { Unregister(); }
+ModalScript::ModalScript() {
+    Register();
+}
+ModalScript::~ModalScript() {
+    Unregister();
+}
 
 ModalScript& ModalScript::Then(int code) {
     answers_.push_back([code](wxDialog*) { return code; });
@@ -101,4 +105,4 @@ int ModalScript::Enter(wxDialog* dialog) {
 
 void ModalScript::Exit(wxDialog*) {}
 
-}  // namespace guitest
+} // namespace guitest

@@ -60,4 +60,4 @@ private:
     std::vector<wxString> titles_;
 };
 
-}  // namespace guitest
+} // namespace guitest

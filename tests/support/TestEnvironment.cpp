@@ -13,14 +13,15 @@
 namespace {
 wxString g_root;
 
-wxString Sub(const char* name) { return g_root + wxS("/") + wxString::FromUTF8(name); }
+wxString Sub(const char* name) {
+    return g_root + wxS("/") + wxString::FromUTF8(name);
+}
 
-void AssertToFailure(const wxString& file, int line, const wxString& func, const wxString& cond,
-                     const wxString& msg) {
+void AssertToFailure(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
     ADD_FAILURE_AT(file.utf8_str(), line)
         << "wx assert in " << func.utf8_str() << ": " << cond.utf8_str() << " " << msg.utf8_str();
 }
-}  // namespace
+} // namespace
 
 namespace testenv {
 
@@ -50,13 +51,25 @@ void Cleanup() {
     wxFileName::Rmdir(g_root, wxPATH_RMDIR_RECURSIVE);
 }
 
-wxString Root() { return g_root; }
-wxString HomeDir() { return Sub("home"); }
-wxString ConfigHome() { return Sub("config"); }
-wxString ConfigDirs() { return Sub("configdirs"); }
-wxString TempDir() { return Sub("tmp"); }
+wxString Root() {
+    return g_root;
+}
+wxString HomeDir() {
+    return Sub("home");
+}
+wxString ConfigHome() {
+    return Sub("config");
+}
+wxString ConfigDirs() {
+    return Sub("configdirs");
+}
+wxString TempDir() {
+    return Sub("tmp");
+}
 
-void InstallAssertHandler() { wxSetAssertHandler(AssertToFailure); }
+void InstallAssertHandler() {
+    wxSetAssertHandler(AssertToFailure);
+}
 
 wxString DataDir() {
 #ifdef ORVEX_TEST_DATA_DIR
@@ -66,4 +79,4 @@ wxString DataDir() {
 #endif
 }
 
-}  // namespace testenv
+} // namespace testenv

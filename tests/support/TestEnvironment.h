@@ -26,4 +26,4 @@ void InstallAssertHandler();
 /// Folder of the checked-in test data.
 wxString DataDir();
 
-}  // namespace testenv
+} // namespace testenv

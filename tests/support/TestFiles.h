@@ -50,8 +50,7 @@ public:
             const wxString dir = testenv::TempDir() + wxS("/locales");
             wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
             wxArrayString out, err;
-            wxExecute(wxS("localedef -i de_DE -f UTF-8 \"") + dir + wxS("/de_DE.UTF-8\""), out, err,
-                      wxEXEC_SYNC);
+            wxExecute(wxS("localedef -i de_DE -f UTF-8 \"") + dir + wxS("/de_DE.UTF-8\""), out, err, wxEXEC_SYNC);
             setenv("LOCPATH", dir.utf8_str(), 1);
             active_ = Try();
         }
@@ -66,4 +65,4 @@ private:
     bool active_ = false;
 };
 
-}  // namespace testfiles
+} // namespace testfiles

@@ -5,4 +5,6 @@
 
 #include <ostream>
 
-inline void PrintTo(const wxString& s, std::ostream* os) { *os << '"' << s.utf8_str() << '"'; }
+inline void PrintTo(const wxString& s, std::ostream* os) {
+    *os << '"' << s.utf8_str() << '"';
+}

@@ -45,7 +45,7 @@ TEST(GuiHarness, ClickAnswersMessageBoxAndSavesScreenshot) {
     guitest::Pump(200);
 
     guitest::ModalScript script;
-    script.Then(wxID_YES);  // dialogs answer ids; wxMessageBox maps them to wxYES
+    script.Then(wxID_YES); // dialogs answer ids; wxMessageBox maps them to wxYES
 
     wxUIActionSimulator sim;
     const wxRect r = frame->button->GetScreenRect();
@@ -65,10 +65,10 @@ TEST(GuiHarness, ClickAnswersMessageBoxAndSavesScreenshot) {
     // The panel's blue is really on screen.
     wxImage shot(png, wxBITMAP_TYPE_PNG);
     ASSERT_TRUE(shot.IsOk());
-    const wxPoint inside(shot.GetWidth() - 5, shot.GetHeight() - 5);  // the blue panel fills the client area
+    const wxPoint inside(shot.GetWidth() - 5, shot.GetHeight() - 5); // the blue panel fills the client area
     EXPECT_EQ(UiDrawing::BlueColour().Red(), shot.GetRed(inside.x, inside.y));
     EXPECT_EQ(UiDrawing::BlueColour().Blue(), shot.GetBlue(inside.x, inside.y));
     frame->Destroy();
 }
 
-}  // namespace
+} // namespace

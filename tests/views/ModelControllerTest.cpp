@@ -58,7 +58,7 @@ TEST_F(ControllerTest, NewItemsLogTheirNamesAndLeaveAnAddRecord) {
     Criterion* cost = nullptr;
     ASSERT_TRUE(m.controller.NewCriterion(m.Root(), &templ, &cost));
     ASSERT_NE(nullptr, cost);
-    EXPECT_FALSE(cost->IsPreferredHigher());  // the template's direction, not the parent's
+    EXPECT_FALSE(cost->IsPreferredHigher()); // the template's direction, not the parent's
     Measurement* rating = nullptr;
     ASSERT_TRUE(m.controller.NewMeasurement(MeasurementRating, cost, nullptr, &rating));
     ASSERT_NE(nullptr, rating);
@@ -115,7 +115,7 @@ TEST_F(ControllerTest, NonInteractiveDeletesAskNothingAndLeaveTheUndoRecord) {
     TreeNodeData ratingNode(rating);
     EXPECT_TRUE(m.controller.DeleteItem(&ratingNode, false));
     EXPECT_EQ(0u, space->GetMeasurementCount());
-    EXPECT_TRUE(m.controller.DeleteModelItem(comfort));  // with its subtree
+    EXPECT_TRUE(m.controller.DeleteModelItem(comfort)); // with its subtree
     EXPECT_EQ(0u, m.Root()->GetChildCount());
     EXPECT_TRUE(m.controller.DeleteModelItem(house));
     const std::vector<wxString> expected = {wxS("Rating \"R\" deleted."), wxS("Criterion \"Comfort\" deleted."),
@@ -141,7 +141,8 @@ TEST_F(ControllerTest, InteractiveDeleteAsksThenUndoBringsTheSubtreeBack) {
     Criterion* space = AddCriterion(*m.model, comfort, wxS("Space"));
     Criterion* light = AddCriterion(*m.model, comfort, wxS("Light"));
     AddMeasurement(*m.model, space, wxS("Space R"), MeasurementRating, false, user, {{house, 70.0}});
-    AddMeasurement(*m.model, comfort, wxS("W"), MeasurementCriteriaWeighting, false, user, {{space, 2.0}, {light, 1.0}});
+    AddMeasurement(*m.model, comfort, wxS("W"), MeasurementCriteriaWeighting, false, user,
+                   {{space, 2.0}, {light, 1.0}});
 
     guitest::ModalScript script;
     script.Then(wxID_NO).Then(wxID_YES);
@@ -170,10 +171,9 @@ TEST_F(ControllerTest, InteractiveDeleteAsksThenUndoBringsTheSubtreeBack) {
     EXPECT_EQ(70.0, ValueOf(*m.model, spaceBack->GetMeasurement(0), wxS("House")));
     ASSERT_EQ(1u, back->GetMeasurementCount());
     EXPECT_EQ(2.0, ValueOf(*m.model, back->GetMeasurement(0), wxS("Space")));
-    const std::vector<wxString> expected = {
-        wxS("New criterion 'Comfort' added."), wxS("New criterion 'Space' added."),
-        wxS("New rating 'Space R' added."),    wxS("New criterion 'Light' added."),
-        wxS("New weighting 'W' added.")};
+    const std::vector<wxString> expected = {wxS("New criterion 'Comfort' added."), wxS("New criterion 'Space' added."),
+                                            wxS("New rating 'Space R' added."), wxS("New criterion 'Light' added."),
+                                            wxS("New weighting 'W' added.")};
     EXPECT_EQ(expected, m.sink.lines);
 
     // While a tree drag moves a node, the question speaks of moving; a
@@ -206,8 +206,9 @@ TEST_F(ControllerTest, CheckNewMeasurementWithItsMessages) {
     const Case cases[] = {
         {"second rating", leaf, ItemKindRating, me, false, L"Only one rating can be created per criterion."},
         {"another's rating", leaf, ItemKindRating, anna->GetID(), true, nullptr},
-        {"rating on the root", m.Root(), ItemKindRating, me,
-         false, L"Cannot add a rating to a criterion that already has child criteria.\nTo add a rating, remove these child criteria first."},
+        {"rating on the root", m.Root(), ItemKindRating, me, false,
+         L"Cannot add a rating to a criterion that already has child criteria.\nTo add a rating, remove these child "
+         L"criteria first."},
         {"weighting on a leaf", leaf, ItemKindWeighting, me, false, nullptr},
         {"weighting for another", m.Root(), ItemKindWeighting, anna->GetID(), false, nullptr},
         {"weighting on the root", m.Root(), ItemKindWeighting, me, true, nullptr},
@@ -247,7 +248,7 @@ TEST_F(ControllerTest, NoChildCriterionUnderARatedLeaf) {
     EXPECT_EQ(0u, leaf->GetChildCount());
     ASSERT_EQ(1u, script.Messages().size());
     EXPECT_EQ(wxS("Cannot add a child criterion to a criterion that contains ratings."), script.Messages()[0]);
-    EXPECT_FALSE(m.controller.NewCriterion(nullptr, nullptr, &created));  // no tree selection to stand in
+    EXPECT_FALSE(m.controller.NewCriterion(nullptr, nullptr, &created)); // no tree selection to stand in
 }
 
 // A failed model operation ends a registered dialog with 0, then the sink
@@ -259,7 +260,9 @@ TEST_F(ControllerTest, ModelFailureEndsTheRegisteredDialogFirst) {
     m.controller.SetModalDialog(&dialog);
     std::vector<int> errorsWhileModal;
     bool modalWhenReported = true;
-    m.sink.onReport = [&] { modalWhenReported = dialog.IsModal(); };
+    m.sink.onReport = [&] {
+        modalWhenReported = dialog.IsModal();
+    };
     dialog.CallAfter([&] {
         Alternative* created = reinterpret_cast<Alternative*>(1);
         EXPECT_FALSE(m.controller.NewAlternative(nullptr, &created));
@@ -278,4 +281,4 @@ TEST_F(ControllerTest, ModelFailureEndsTheRegisteredDialogFirst) {
     EXPECT_EQ(nullptr, m.sink.undo);
 }
 
-}  // namespace
+} // namespace

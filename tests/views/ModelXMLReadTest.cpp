@@ -61,8 +61,8 @@ void BuildSample(Model& model) {
     Criterion* comfort = AddCriterion(model, root, wxS("Comfort"));
     Criterion* space = AddCriterion(model, comfort, wxS("Space"));
     Criterion* light = AddCriterion(model, comfort, wxS("Light"), false);
-    AddMeasurement(model, cost, wxS("Cost ratings"), MeasurementRating, false, user,
-                   {{house, 80.0}, {flat, 1.0 / 3.0}}, wxS("first try"));
+    AddMeasurement(model, cost, wxS("Cost ratings"), MeasurementRating, false, user, {{house, 80.0}, {flat, 1.0 / 3.0}},
+                   wxS("first try"));
     AddMeasurement(model, space, wxS("Space ratings"), MeasurementRating, false, user, {{house, 100.0}, {flat, 0.0}});
     AddMeasurement(model, light, wxS("Light ratings"), MeasurementRating, false, user, {{flat, 55.5}});
     AddMeasurement(model, comfort, wxS("Comfort weights"), MeasurementCriteriaWeighting, false, user,
@@ -124,7 +124,7 @@ TEST_F(ModelXMLRead, ImportIntoTheSameModelWithDefaultsChangesNothing) {
     EXPECT_EQ(ImportSucceeded, document.Read(path));
     EXPECT_EQ(before, Snapshot(m));
     EXPECT_TRUE(m.sink.lines.empty());
-    EXPECT_EQ(nullptr, m.sink.undo);  // the undo record is dropped all the same
+    EXPECT_EQ(nullptr, m.sink.undo); // the undo record is dropped all the same
     EXPECT_FALSE(document.HasSkippedValues());
     EXPECT_EQ(wxString(), document.LeftOutMessage());
 }
@@ -152,7 +152,7 @@ TEST_F(ModelXMLRead, ResultCodes) {
     const wxString valid = wxS("<Alternative Name=\"A\" Type=\"0\"><Comment/></Alternative>");
     struct Case {
         const char* name;
-        wxString text;  // empty: no file
+        wxString text; // empty: no file
         int result;
         bool importsA;
     };
@@ -190,13 +190,14 @@ TEST_F(ModelXMLRead, ResultCodes) {
                  "IsPreferenceIncreasing=\"1\"><Comment/></Criterion></Criterion></Model>"),
          ImportInvalidData, true},
         {"alternative without type",
-         wxS("<Model VLM_XML_Version=\"2.0\">") + valid + wxS("<Alternative Name=\"B\"><Comment/></Alternative></Model>"),
+         wxS("<Model VLM_XML_Version=\"2.0\">") + valid +
+             wxS("<Alternative Name=\"B\"><Comment/></Alternative></Model>"),
          ImportInvalidData, true},
     };
     for (const Case& c : cases) {
         ControlledModel target(wxS("Codes"));
-        const wxString path = c.text.empty() ? testenv::TempDir() + wxS("/absent.orvexexp")
-                                             : WriteFile(wxS("case.orvexexp"), c.text);
+        const wxString path =
+            c.text.empty() ? testenv::TempDir() + wxS("/absent.orvexexp") : WriteFile(wxS("case.orvexexp"), c.text);
         ModelXMLDocument document(target.model.get(), &target.controller, nullptr);
         EXPECT_EQ(c.result, document.Read(path)) << c.name;
         EXPECT_EQ(c.importsA, FindAlternativeByName(target.model->GetAlternatives(), wxS("A")) != nullptr) << c.name;
@@ -204,7 +205,8 @@ TEST_F(ModelXMLRead, ResultCodes) {
 
     // A document without a model reads nothing.
     ModelXMLDocument unbound(nullptr, nullptr, nullptr);
-    EXPECT_EQ(ImportInvalidData, unbound.Read(WriteFile(wxS("unbound.orvexexp"), wxS("<Model VLM_XML_Version=\"2.0\"/>"))));
+    EXPECT_EQ(ImportInvalidData,
+              unbound.Read(WriteFile(wxS("unbound.orvexexp"), wxS("<Model VLM_XML_Version=\"2.0\"/>"))));
     EXPECT_EQ(wxS("The file version is not supported "), ImportResultMessage(ImportVersionUnsupported));
     EXPECT_EQ(wxString(), ImportResultMessage(5));
 }
@@ -213,10 +215,12 @@ TEST_F(ModelXMLRead, ResultCodes) {
 // values that the keyboard would not let through. Each follows a valid
 // alternative, which must not be imported either.
 TEST_F(ModelXMLRead, RefusedDocumentsChangeNothing) {
-    const wxString head = wxS("<Model VLM_XML_Version=\"2.0\"><Alternative Name=\"Early\" Type=\"0\"><Comment/></Alternative>");
-    const wxString rating = wxS("<Criterion Name=\"Criteria\" IsPreferenceIncreasing=\"1\"><Comment/>"
-                                "<Criterion Name=\"Leaf\" IsPreferenceIncreasing=\"1\"><Comment/>"
-                                "<Measurement Name=\"R\" Type=\"0\" DecisionMaker=\"Default User\" SubType=\"0\"><Comment/>");
+    const wxString head =
+        wxS("<Model VLM_XML_Version=\"2.0\"><Alternative Name=\"Early\" Type=\"0\"><Comment/></Alternative>");
+    const wxString rating =
+        wxS("<Criterion Name=\"Criteria\" IsPreferenceIncreasing=\"1\"><Comment/>"
+            "<Criterion Name=\"Leaf\" IsPreferenceIncreasing=\"1\"><Comment/>"
+            "<Measurement Name=\"R\" Type=\"0\" DecisionMaker=\"Default User\" SubType=\"0\"><Comment/>");
     const wxString ratingEnd = wxS("</Measurement></Criterion></Criterion></Model>");
     const wxString weighting = wxS("<Criterion Name=\"Criteria\" IsPreferenceIncreasing=\"1\"><Comment/>"
                                    "<Criterion Name=\"Leaf\" IsPreferenceIncreasing=\"1\"><Comment/></Criterion>"
@@ -243,11 +247,13 @@ TEST_F(ModelXMLRead, RefusedDocumentsChangeNothing) {
              ratingEnd,
          ImportInvalidData},
         {"nan", head + rating + wxS("<RulerValue Name=\"Early\" Value=\"nan\"/>") + ratingEnd, ImportInvalidData},
-        {"overflow", head + rating + wxS("<RulerValue Name=\"Early\" Value=\"1e999\"/>") + ratingEnd, ImportInvalidData},
+        {"overflow", head + rating + wxS("<RulerValue Name=\"Early\" Value=\"1e999\"/>") + ratingEnd,
+         ImportInvalidData},
         {"negative weight", head + weighting + wxS("<RulerValue Name=\"Leaf\" Value=\"-1\"/>") + weightingEnd,
          ImportInvalidData},
         {"61 characters",
-         head + wxS("<Alternative Name=\"") + wxString(wxS('x'), 61) + wxS("\" Type=\"0\"><Comment/></Alternative></Model>"),
+         head + wxS("<Alternative Name=\"") + wxString(wxS('x'), 61) +
+             wxS("\" Type=\"0\"><Comment/></Alternative></Model>"),
          ImportInvalidData},
         {"line break in a name",
          head + wxS("<Alternative Name=\"Two&#13;&#10;lines\" Type=\"0\"><Comment/></Alternative></Model>"),
@@ -255,7 +261,8 @@ TEST_F(ModelXMLRead, RefusedDocumentsChangeNothing) {
         {"slash in a ruler value", head + rating + wxS("<RulerValue Name=\"a/b\" Value=\"1\"/>") + ratingEnd,
          ImportInvalidData},
         {"colon in an owner",
-         head + wxS("<Measurement Name=\"R\" Type=\"0\" DecisionMaker=\"a:b\" SubType=\"1\"><Comment/></Measurement></Model>"),
+         head + wxS("<Measurement Name=\"R\" Type=\"0\" DecisionMaker=\"a:b\" "
+                    "SubType=\"1\"><Comment/></Measurement></Model>"),
          ImportInvalidData},
         {"long comment",
          head + wxS("<Alternative Name=\"B\" Type=\"0\"><Comment>") + wxString(wxS('c'), 1025) +
@@ -264,14 +271,16 @@ TEST_F(ModelXMLRead, RefusedDocumentsChangeNothing) {
         {"unknown alternative type", head + wxS("<Alternative Name=\"B\" Type=\"7\"><Comment/></Alternative></Model>"),
          ImportInvalidData},
         {"unknown measurement type",
-         head + wxS("<Measurement Name=\"R\" Type=\"4\" DecisionMaker=\"Default User\"><Comment/></Measurement></Model>"),
+         head +
+             wxS("<Measurement Name=\"R\" Type=\"4\" DecisionMaker=\"Default User\"><Comment/></Measurement></Model>"),
          ImportInvalidData},
         {"type beyond int", head + wxS("<Alternative Name=\"B\" Type=\"4294967297\"><Comment/></Alternative></Model>"),
          ImportInvalidData},
         {"nested reference rating",
          head + wxS("<Criterion Name=\"Criteria\" IsPreferenceIncreasing=\"1\"><Comment/><Criterion Name=\"Leaf\" "
                     "IsPreferenceIncreasing=\"1\"><Comment/><Measurement Name=\"R\" Type=\"0\" "
-                    "DecisionMaker=\"Default User\" SubType=\"1\"><Comment/></Measurement></Criterion></Criterion></Model>"),
+                    "DecisionMaker=\"Default User\" "
+                    "SubType=\"1\"><Comment/></Measurement></Criterion></Criterion></Model>"),
          ImportInvalidData},
     };
     for (const Case& c : cases) {
@@ -291,12 +300,12 @@ TEST_F(ModelXMLRead, CriteriaMatchCaseSensitivelyAlternativesDoNot) {
     ControlledModel m(wxS("Case"));
     AddAlternative(*m.model, wxS("House"));
     AddCriterion(*m.model, m.Root(), wxS("Cost"));
-    const wxString text = wxS(
-        "<Model VLM_XML_Version=\"2.0\"><Alternative Name=\"HOUSE\" Type=\"0\"><Comment/></Alternative>"
-        "<Criterion Name=\"Criteria\" IsPreferenceIncreasing=\"1\"><Comment/>"
-        "<Criterion Name=\"cost\" IsPreferenceIncreasing=\"0\"><Comment>  spaced out \n</Comment></Criterion>"
-        "<Criterion Name=\" Size \" IsPreferenceIncreasing=\"1\"><Comment/></Criterion>"
-        "</Criterion></Model>");
+    const wxString text =
+        wxS("<Model VLM_XML_Version=\"2.0\"><Alternative Name=\"HOUSE\" Type=\"0\"><Comment/></Alternative>"
+            "<Criterion Name=\"Criteria\" IsPreferenceIncreasing=\"1\"><Comment/>"
+            "<Criterion Name=\"cost\" IsPreferenceIncreasing=\"0\"><Comment>  spaced out \n</Comment></Criterion>"
+            "<Criterion Name=\" Size \" IsPreferenceIncreasing=\"1\"><Comment/></Criterion>"
+            "</Criterion></Model>");
     ModelXMLDocument document(m.model.get(), &m.controller, nullptr);
     DialogDefaults(document.GetImportRules());
     ASSERT_EQ(ImportSucceeded, document.Read(WriteFile(wxS("case.orvexexp"), text)));
@@ -307,20 +316,20 @@ TEST_F(ModelXMLRead, CriteriaMatchCaseSensitivelyAlternativesDoNot) {
     ASSERT_NE(nullptr, copy);
     EXPECT_FALSE(copy->IsPreferredHigher());
     EXPECT_EQ(wxS("spaced out"), copy->GetComments());
-    EXPECT_NE(nullptr, m.Root()->FindChildByName(wxS(" Size ")));  // names keep their blanks
+    EXPECT_NE(nullptr, m.Root()->FindChildByName(wxS(" Size "))); // names keep their blanks
 }
 
 TEST_F(ModelXMLRead, CopiesReceiveTheValuesWrittenForTheirOriginalName) {
     ControlledModel m(wxS("Copies"));
     AddAlternative(*m.model, wxS("House"));
     Criterion* cost = AddCriterion(*m.model, m.Root(), wxS("Cost"));
-    const wxString text = wxS(
-        "<Model VLM_XML_Version=\"2.0\"><Alternative Name=\"House\" Type=\"0\"><Comment/></Alternative>"
-        "<Criterion Name=\"Criteria\" IsPreferenceIncreasing=\"1\"><Comment/>"
-        "<Criterion Name=\"Cost\" IsPreferenceIncreasing=\"1\"><Comment/>"
-        "<Measurement Name=\"R\" Type=\"0\" DecisionMaker=\"Default User\" SubType=\"0\"><Comment/>"
-        "<RulerValue Name=\"House\" Value=\"4.2000000000000000e+01\"/></Measurement>"
-        "</Criterion></Criterion></Model>");
+    const wxString text =
+        wxS("<Model VLM_XML_Version=\"2.0\"><Alternative Name=\"House\" Type=\"0\"><Comment/></Alternative>"
+            "<Criterion Name=\"Criteria\" IsPreferenceIncreasing=\"1\"><Comment/>"
+            "<Criterion Name=\"Cost\" IsPreferenceIncreasing=\"1\"><Comment/>"
+            "<Measurement Name=\"R\" Type=\"0\" DecisionMaker=\"Default User\" SubType=\"0\"><Comment/>"
+            "<RulerValue Name=\"House\" Value=\"4.2000000000000000e+01\"/></Measurement>"
+            "</Criterion></Criterion></Model>");
     // A new document creates every item it meets (as a paste does).
     ModelXMLDocument document(m.model.get(), &m.controller, nullptr);
     ASSERT_EQ(ImportSucceeded, document.Read(WriteFile(wxS("copies.orvexexp"), text)));
@@ -351,14 +360,15 @@ TEST_F(ModelXMLRead, LeftOutValuesAndRulersAreReportedWithSuccess) {
     ModelXMLDocument document(m.model.get(), &m.controller, nullptr);
     DialogDefaults(document.GetImportRules());
     document.GetImportRules().measurements.SetMode(MergeCreate, MergeCreate);
-    document.GetImportRules().ratingAlternatives.SetMode(MergeKeep, MergeKeep);  // "Do Not Create"
+    document.GetImportRules().ratingAlternatives.SetMode(MergeKeep, MergeKeep); // "Do Not Create"
     ASSERT_EQ(ImportSucceeded, document.Read(WriteFile(wxS("leftout.orvexexp"), text)));
     EXPECT_TRUE(document.HasSkippedValues());
     ASSERT_EQ(2u, document.GetLeftOut().GetCount());
     // The second rating of one decision maker on Cost is refused quietly.
     EXPECT_EQ(wxS("Rating \"Theirs\" (Criteria\\Cost)"), document.GetLeftOut()[0]);
     EXPECT_EQ(wxS("Value of \"Ghost\" on Rating \"R\" (Criteria\\Size)"), document.GetLeftOut()[1]);
-    EXPECT_TRUE(document.LeftOutMessage().StartsWith(wxS("The model data was imported, but these items were left out:\n")));
+    EXPECT_TRUE(
+        document.LeftOutMessage().StartsWith(wxS("The model data was imported, but these items were left out:\n")));
     EXPECT_EQ(1u, cost->GetMeasurementCount());
     EXPECT_EQ(nullptr, FindAlternativeByName(m.model->GetAlternatives(), wxS("Ghost")));
 }
@@ -391,12 +401,12 @@ TEST_F(ModelXMLRead, ReplaceDeletesAndCreatesAnew) {
     Alternative* house = AddAlternative(*m.model, wxS("House"), wxS("old"));
     Criterion* cost = AddCriterion(*m.model, m.Root(), wxS("Cost"));
     AddMeasurement(*m.model, cost, wxS("Old ratings"), MeasurementRating, false, user, {{house, 10.0}});
-    const wxString text = wxS(
-        "<Model VLM_XML_Version=\"2.0\"><Alternative Name=\"House\" Type=\"0\"><Comment>new</Comment></Alternative>"
-        "<Criterion Name=\"Criteria\" IsPreferenceIncreasing=\"1\"><Comment/>"
-        "<Criterion Name=\"Cost\" IsPreferenceIncreasing=\"1\"><Comment/>"
-        "<Measurement Name=\"New ratings\" Type=\"0\" DecisionMaker=\"Default User\" SubType=\"0\"><Comment/>"
-        "<RulerValue Name=\"House\" Value=\"90\"/></Measurement></Criterion></Criterion></Model>");
+    const wxString text =
+        wxS("<Model VLM_XML_Version=\"2.0\"><Alternative Name=\"House\" Type=\"0\"><Comment>new</Comment></Alternative>"
+            "<Criterion Name=\"Criteria\" IsPreferenceIncreasing=\"1\"><Comment/>"
+            "<Criterion Name=\"Cost\" IsPreferenceIncreasing=\"1\"><Comment/>"
+            "<Measurement Name=\"New ratings\" Type=\"0\" DecisionMaker=\"Default User\" SubType=\"0\"><Comment/>"
+            "<RulerValue Name=\"House\" Value=\"90\"/></Measurement></Criterion></Criterion></Model>");
     ModelXMLDocument document(m.model.get(), &m.controller, nullptr);
     DialogDefaults(document.GetImportRules());
     document.GetImportRules().alternatives.SetMode(MergeReplace, MergeCreate);
@@ -434,12 +444,12 @@ TEST_F(ModelXMLRead, PastedItems) {
     // A criterion whose grandchild's rating names a missing alternative: the
     // rating-alternatives rule asks, and No leaves the value out.
     ModelXMLDocument criterion(m.model.get(), &m.controller, nullptr);
-    ASSERT_TRUE(criterion.FromString(wxS(
-        "<Criterion Name=\"Comfort\" IsPreferenceIncreasing=\"1\"><Comment/>"
-        "<Criterion Name=\"Space\" IsPreferenceIncreasing=\"1\"><Comment/>"
-        "<Measurement Name=\"R\" Type=\"0\" DecisionMaker=\"Default User\"><Comment/>"
-        "<RulerValue Name=\"House\" Value=\"7\"/><RulerValue Name=\"Tent\" Value=\"3\"/></Measurement>"
-        "</Criterion></Criterion>")));
+    ASSERT_TRUE(criterion.FromString(
+        wxS("<Criterion Name=\"Comfort\" IsPreferenceIncreasing=\"1\"><Comment/>"
+            "<Criterion Name=\"Space\" IsPreferenceIncreasing=\"1\"><Comment/>"
+            "<Measurement Name=\"R\" Type=\"0\" DecisionMaker=\"Default User\"><Comment/>"
+            "<RulerValue Name=\"House\" Value=\"7\"/><RulerValue Name=\"Tent\" Value=\"3\"/></Measurement>"
+            "</Criterion></Criterion>")));
     questions.answers = {ConfirmNo};
     ASSERT_TRUE(criterion.ReadItem(ItemKindCriterion, m.Root()));
     EXPECT_TRUE(criterion.HasSkippedValues());
@@ -452,8 +462,8 @@ TEST_F(ModelXMLRead, PastedItems) {
     // A top-level reference rating belongs to the current user; a pasted
     // decision maker changes nothing.
     ModelXMLDocument reference(m.model.get(), &m.controller, nullptr);
-    ASSERT_TRUE(reference.FromString(
-        wxS("<Measurement Name=\"Anchors\" Type=\"0\" DecisionMaker=\"Nobody\" SubType=\"1\"><Comment/></Measurement>")));
+    ASSERT_TRUE(reference.FromString(wxS(
+        "<Measurement Name=\"Anchors\" Type=\"0\" DecisionMaker=\"Nobody\" SubType=\"1\"><Comment/></Measurement>")));
     ASSERT_TRUE(reference.ReadItem(ItemKindReferenceRating, nullptr));
     ASSERT_EQ(1u, m.model->GetReferenceRatings()->GetCount());
     EXPECT_EQ(m.model->GetCurrentUser().GetID(), m.model->GetReferenceRatings()->Item(0)->GetDecisionMaker()->GetID());
@@ -479,9 +489,9 @@ TEST_F(ModelXMLRead, DecisionMakerWeightingOfANonOwnerKeepsOnlyHisOwnValue) {
     m.model->GetPermissionChecker().SetWeightingMode(2386);
     m.model->GetPermissionChecker().SetRole(RoleDecisionMaker);
     ModelXMLDocument document(m.model.get(), &m.controller, nullptr);
-    ASSERT_TRUE(document.FromString(wxS(
-        "<Measurement Name=\"Who counts\" Type=\"2\" DecisionMaker=\"Anna\"><Comment/>"
-        "<RulerValue Name=\"Default User\" Value=\"3\"/><RulerValue Name=\"Anna\" Value=\"1\"/></Measurement>")));
+    ASSERT_TRUE(document.FromString(
+        wxS("<Measurement Name=\"Who counts\" Type=\"2\" DecisionMaker=\"Anna\"><Comment/>"
+            "<RulerValue Name=\"Default User\" Value=\"3\"/><RulerValue Name=\"Anna\" Value=\"1\"/></Measurement>")));
     ASSERT_TRUE(document.ReadItem(ItemKindDMWeighting, leaf));
     ASSERT_EQ(1u, leaf->GetMeasurementCount());
     Measurement* weighting = leaf->GetMeasurement(0);
@@ -493,9 +503,9 @@ TEST_F(ModelXMLRead, DecisionMakerWeightingOfANonOwnerKeepsOnlyHisOwnValue) {
 
 TEST_F(ModelXMLRead, ARootOfAnotherNameArrivesAsANewChildWithItsSubtree) {
     ControlledModel m(wxS("OtherRoot"));
-    const wxString text = wxS(
-        "<Model VLM_XML_Version=\"2.0\"><Criterion Name=\"Goals\" IsPreferenceIncreasing=\"1\"><Comment/>"
-        "<Criterion Name=\"Speed\" IsPreferenceIncreasing=\"0\"><Comment/></Criterion></Criterion></Model>");
+    const wxString text =
+        wxS("<Model VLM_XML_Version=\"2.0\"><Criterion Name=\"Goals\" IsPreferenceIncreasing=\"1\"><Comment/>"
+            "<Criterion Name=\"Speed\" IsPreferenceIncreasing=\"0\"><Comment/></Criterion></Criterion></Model>");
     ModelXMLDocument document(m.model.get(), &m.controller, nullptr);
     DialogDefaults(document.GetImportRules());
     ASSERT_EQ(ImportSucceeded, document.Read(WriteFile(wxS("other.orvexexp"), text)));
@@ -511,9 +521,9 @@ public:
     wxMsgCatalog* LoadCatalog(const wxString& domain, const wxString&) override {
         // Minimal .mo: one entry "Criteria" -> "Kriterien".
         static const unsigned char mo[] = {
-            0xde, 0x12, 0x04, 0x95, 0, 0, 0, 0, 1, 0, 0, 0, 28, 0, 0, 0, 36, 0, 0, 0, 0, 0, 0, 0, 44, 0, 0, 0,
-            8, 0, 0, 0, 44, 0, 0, 0, 9, 0, 0, 0, 53, 0, 0, 0,
-            'C', 'r', 'i', 't', 'e', 'r', 'i', 'a', 0, 'K', 'r', 'i', 't', 'e', 'r', 'i', 'e', 'n', 0};
+            0xde, 0x12, 0x04, 0x95, 0,   0,   0,   0,   1,   0,   0, 0,   28,  0,   0,   0,   36,  0,   0,   0,   0,
+            0,    0,    0,    44,   0,   0,   0,   8,   0,   0,   0, 44,  0,   0,   0,   9,   0,   0,   0,   53,  0,
+            0,    0,    'C',  'r',  'i', 't', 'e', 'r', 'i', 'a', 0, 'K', 'r', 'i', 't', 'e', 'r', 'i', 'e', 'n', 0};
         return wxMsgCatalog::CreateFromData(
             wxScopedCharBuffer::CreateNonOwned(reinterpret_cast<const char*>(mo), sizeof(mo)), domain);
     }
@@ -535,9 +545,9 @@ TEST_F(ModelXMLRead, TheRootMergesWhileACatalogueTranslatesItsName) {
     ASSERT_TRUE(translations->AddCatalog(wxS("orvex")));
     ASSERT_EQ(wxString(wxS("Kriterien")), wxGetTranslation(wxS("Criteria")));
 
-    const wxString text = wxS(
-        "<Model VLM_XML_Version=\"2.0\"><Criterion Name=\"Criteria\" IsPreferenceIncreasing=\"1\"><Comment/>"
-        "<Criterion Name=\"Speed\" IsPreferenceIncreasing=\"1\"><Comment/></Criterion></Criterion></Model>");
+    const wxString text =
+        wxS("<Model VLM_XML_Version=\"2.0\"><Criterion Name=\"Criteria\" IsPreferenceIncreasing=\"1\"><Comment/>"
+            "<Criterion Name=\"Speed\" IsPreferenceIncreasing=\"1\"><Comment/></Criterion></Criterion></Model>");
     ModelXMLDocument document(m.model.get(), &m.controller, nullptr);
     DialogDefaults(document.GetImportRules());
     const int result = document.Read(WriteFile(wxS("translated.orvexexp"), text));
@@ -548,4 +558,4 @@ TEST_F(ModelXMLRead, TheRootMergesWhileACatalogueTranslatesItsName) {
     EXPECT_EQ(nullptr, m.Root()->FindChildByName(wxS("Criteria")));
 }
 
-}  // namespace
+} // namespace

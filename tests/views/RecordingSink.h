@@ -60,4 +60,4 @@ struct ControlledModel {
     ModelController controller;
 };
 
-}  // namespace viewtest
+} // namespace viewtest

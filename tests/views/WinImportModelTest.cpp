@@ -144,7 +144,7 @@ TEST_F(ImportDialogTest, ControlsAndLayout) {
         else if (text->GetLabel() == wxS("Rating alternatives") || text->GetLabel() == wxS("Weighting criteria"))
             ++plain;
     }
-    EXPECT_EQ(6, bold);  // two headers, three rows, and the hidden decision-makers row
+    EXPECT_EQ(6, bold); // two headers, three rows, and the hidden decision-makers row
     EXPECT_EQ(2, plain);
 
     dialog.Show();
@@ -162,9 +162,9 @@ TEST_F(ImportDialogTest, ChoicesMapToRuleActions) {
 
     // Never shown (the batch use): the selections made while building.
     dialog.ApplyMergeOptions();
-    for (XMLParseRule* rule : std::initializer_list<XMLParseRule*>{&rules.alternatives, &rules.criteria,
-                                                                   &rules.measurements, &rules.ratingAlternatives,
-                                                                   &rules.weightingCriteria}) {
+    for (XMLParseRule* rule :
+         std::initializer_list<XMLParseRule*>{&rules.alternatives, &rules.criteria, &rules.measurements,
+                                              &rules.ratingAlternatives, &rules.weightingCriteria}) {
         EXPECT_EQ(MergeKeep, rule->GetActionIfExists());
         EXPECT_EQ(MergeCreate, rule->GetActionIfMissing());
     }
@@ -239,10 +239,10 @@ TEST_F(ImportDialogTest, ImportWithDefaultsEndsWithOkAndShowsNothing) {
     dialog.CallAfter([&] {
         script.emplace();
         script->Then(wxID_NO).Then(wxID_YES);
-        Click(&dialog, WinImportModel::ID_IMPORT_FILE);  // chooser cancelled
-        Click(&dialog, WinImportModel::ID_IMPORT_FILE);  // warning answered No
+        Click(&dialog, WinImportModel::ID_IMPORT_FILE); // chooser cancelled
+        Click(&dialog, WinImportModel::ID_IMPORT_FILE); // warning answered No
         stillOpen = dialog.IsModal();
-        Click(&dialog, WinImportModel::ID_IMPORT_FILE);  // Yes: imports
+        Click(&dialog, WinImportModel::ID_IMPORT_FILE); // Yes: imports
     });
     EXPECT_EQ(wxID_OK, dialog.ShowModal());
     EXPECT_TRUE(stillOpen);
@@ -323,15 +323,16 @@ TEST_F(ImportDialogTest, WhatWasLeftOutIsShownAfterSuccess) {
     ControlledModel m(wxS("LeftOut"));
     WinImportModel dialog(frame);
     dialog.SetModel(m.model.get(), &m.controller);
-    ChooseFile(WriteFile(wxS("ghost.orvexexp"),
-                         wxS("<Model VLM_XML_Version=\"2.0\"><Criterion Name=\"Criteria\" IsPreferenceIncreasing=\"1\">"
-                             "<Comment/><Criterion Name=\"Size\" IsPreferenceIncreasing=\"1\"><Comment/>"
-                             "<Measurement Name=\"R\" Type=\"0\" DecisionMaker=\"Default User\"><Comment/>"
-                             "<RulerValue Name=\"Ghost\" Value=\"5\"/></Measurement></Criterion></Criterion></Model>")));
+    ChooseFile(
+        WriteFile(wxS("ghost.orvexexp"),
+                  wxS("<Model VLM_XML_Version=\"2.0\"><Criterion Name=\"Criteria\" IsPreferenceIncreasing=\"1\">"
+                      "<Comment/><Criterion Name=\"Size\" IsPreferenceIncreasing=\"1\"><Comment/>"
+                      "<Measurement Name=\"R\" Type=\"0\" DecisionMaker=\"Default User\"><Comment/>"
+                      "<RulerValue Name=\"Ghost\" Value=\"5\"/></Measurement></Criterion></Criterion></Model>")));
     std::optional<guitest::ModalScript> script;
     long style = 0;
     dialog.CallAfter([&] {
-        ChoiceOf(&dialog, WinImportModel::ID_RATING_ALTERNATIVES_MISSING)->SetSelection(1);  // Do Not Create
+        ChoiceOf(&dialog, WinImportModel::ID_RATING_ALTERNATIVES_MISSING)->SetSelection(1); // Do Not Create
         script.emplace();
         script->Then(wxID_YES).Then([&style](wxDialog* box) {
             if (auto* message = dynamic_cast<wxMessageDialogBase*>(box))
@@ -392,4 +393,4 @@ TEST_F(ImportDialogTest, TheFileDialogBehindTheChooser) {
     EXPECT_EQ(0u, script.Pending());
 }
 
-}  // namespace
+} // namespace
