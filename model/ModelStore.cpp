@@ -186,6 +186,6 @@ void ModelStore::CommitOutside() {
 }
 
 void ModelStore::FinishReads() {
-    if (SQLiteConnection* connection = database_.GetConnection())
+    if (DBConnection* connection = database_.GetConnection())
         connection->FinishAllResultSets();
 }

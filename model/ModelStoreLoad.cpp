@@ -276,7 +276,7 @@ bool ModelStore::LoadReferenceRatings(MeasurementArray* out, DecisionMakerArray*
     RulerTable* table = database_.GetTables().ruler;
     if (!table || !out || !decisionMakers)
         return false;
-    SQLiteConnection* connection = database_.GetConnection();
+    DBConnection* connection = database_.GetConnection();
     const wxString where =
         connection ? BitAndExpression(connection->Dbms(), wxS("Type"), wxS("1")) + wxS(" = 1") : wxString();
     if (!QueryTable(table, where, wxString()))

@@ -268,7 +268,7 @@ bool ModelStore::DeleteAlternative(Alternative* alternative) {
 
 bool ModelStore::DeleteCriterion(Criterion* criterion) {
     const SchemaTables& tables = database_.GetTables();
-    SQLiteConnection* connection = database_.GetConnection();
+    DBConnection* connection = database_.GetConnection();
     if (!criterion || !connection || !tables.criterion || !tables.ruler || !tables.weightRuler ||
         !tables.weightRulerValues || !tables.dmRuler)
         return false;

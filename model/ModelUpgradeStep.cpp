@@ -34,7 +34,7 @@ wxString JoinClauses(std::initializer_list<const wchar_t*> clauses) {
 
 // The version of the database without creating anything: a file that has
 // no Properties table is left exactly as it is.
-double ReadVersion(SQLiteConnection* connection) {
+double ReadVersion(DBConnection* connection) {
     if (!connection->TableExists(wxS("Properties")))
         return 0.0;
     PropertiesTable properties(connection);
@@ -47,7 +47,7 @@ wxString GetLastUpgradeError() {
     return g_lastUpgradeError;
 }
 
-bool ModelUpgradeStep::Run(SQLiteConnection* connection, const wxString& modelName, bool flag) {
+bool ModelUpgradeStep::Run(DBConnection* connection, const wxString& modelName, bool flag) {
     g_lastUpgradeError.clear();
     aborted_ = false;
     connection_ = connection;

@@ -3,7 +3,7 @@
 
 #include <wx/string.h>
 
-class SQLiteConnection;
+class DBConnection;
 
 /// Converts a 1.2 model database in place: the decision-maker weights kept
 /// in DecisionMaker.Weight become "Decision Maker Weights" rulers on every
@@ -21,7 +21,7 @@ public:
     /// Upgrades the database on `connection` when it is at version 1.2
     /// (1.2 to below 1.3); any other version is refused as unrecognised.
     /// Must not be run inside a caller's transaction.
-    virtual bool Run(SQLiteConnection* connection, const wxString& modelName, bool flag);
+    virtual bool Run(DBConnection* connection, const wxString& modelName, bool flag);
     /// Whether the run was abandoned; no step here abandons one.
     virtual bool WasAborted();
     virtual bool Upgrade();
@@ -31,7 +31,7 @@ public:
     virtual bool SetCurrentVersion();
 
 private:
-    SQLiteConnection* connection_ = nullptr;
+    DBConnection* connection_ = nullptr;
     wxString modelName_;
     bool aborted_ = false;
 };

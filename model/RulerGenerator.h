@@ -4,7 +4,7 @@
 #include <wx/string.h>
 
 class DBManager;
-class SQLiteConnection;
+class DBConnection;
 
 /// Creates, directly in the model database, the rating ruler of every leaf
 /// criterion and the criteria weighting of every criterion with
@@ -40,5 +40,5 @@ private:
     bool Generate(bool parents, int decisionMakerId, bool withValues);
 
     DBManager* database_;
-    SQLiteConnection* connection_;
+    DBConnection* connection_;
 };

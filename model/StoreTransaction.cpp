@@ -2,7 +2,7 @@
 
 #include <wx/wxsqlite3.h>
 
-#include "storage/SQLiteConnection.h"
+#include "storage/DBConnection.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ namespace {
 // name, so nested units release and roll back their own level.
 const wxString kSavepointName = wxS("orvex_store");
 
-wxSQLite3Database* DatabaseOf(SQLiteConnection* connection) {
+wxSQLite3Database* DatabaseOf(DBConnection* connection) {
     if (!connection || !connection->IsOpen())
         return nullptr;
     return connection->GetDatabase();
@@ -18,7 +18,7 @@ wxSQLite3Database* DatabaseOf(SQLiteConnection* connection) {
 
 } // namespace
 
-StoreTransaction::StoreTransaction(SQLiteConnection* connection) : connection_(connection) {
+StoreTransaction::StoreTransaction(DBConnection* connection) : connection_(connection) {
     wxSQLite3Database* db = DatabaseOf(connection_);
     if (!db)
         return;
@@ -36,7 +36,7 @@ StoreTransaction::~StoreTransaction() {
         Rollback();
 }
 
-bool StoreTransaction::IsOpen(SQLiteConnection* connection) {
+bool StoreTransaction::IsOpen(DBConnection* connection) {
     wxSQLite3Database* db = DatabaseOf(connection);
     if (!db)
         return false;

@@ -1,7 +1,7 @@
 // Several statements on a model database that stand or fall together.
 #pragma once
 
-class SQLiteConnection;
+class DBConnection;
 
 /// A savepoint on the model database for the life of the object: Commit
 /// keeps the work, anything else (a failure, an early return) rolls it back.
@@ -14,7 +14,7 @@ class SQLiteConnection;
 /// its connection is closed.
 class StoreTransaction {
 public:
-    explicit StoreTransaction(SQLiteConnection* connection);
+    explicit StoreTransaction(DBConnection* connection);
     /// Rolls back unless committed.
     ~StoreTransaction();
 
@@ -31,10 +31,10 @@ public:
     void Rollback();
 
     /// Whether a transaction is open on the connection.
-    static bool IsOpen(SQLiteConnection* connection);
+    static bool IsOpen(DBConnection* connection);
 
 private:
-    SQLiteConnection* connection_;
+    DBConnection* connection_;
     bool active_ = false;
     bool outermost_ = false;
 };

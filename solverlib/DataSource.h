@@ -5,7 +5,7 @@
 #include "storage/ModelItemID.h"
 
 class DBManager;
-class SQLiteConnection;
+class DBConnection;
 
 /// The library's way to a model database: reads through the program's
 /// DBManager (kept, never owned) and hands the computations their items,
@@ -27,7 +27,7 @@ public:
 
 protected:
     /// The DBManager's connection when it is open, else null.
-    SQLiteConnection* OpenConnection() const;
+    DBConnection* OpenConnection() const;
 
     DBManager* dbManager_ = nullptr;
 };

@@ -30,8 +30,8 @@ void DefineDouble(DBTable& table, int index, const wchar_t* name, double* buffer
 
 } // namespace
 
-SQLiteConnection* DataSource::OpenConnection() const {
-    SQLiteConnection* connection = dbManager_ ? dbManager_->GetConnection() : nullptr;
+DBConnection* DataSource::OpenConnection() const {
+    DBConnection* connection = dbManager_ ? dbManager_->GetConnection() : nullptr;
     return connection && connection->IsOpen() ? connection : nullptr;
 }
 
@@ -53,7 +53,7 @@ wxString BuildRulerWhereClause(const SolveFilter& filter, int dbmsKind) {
 
 // ---------------------------------------------------------------------------
 
-RulerValuesQuery::RulerValuesQuery(SQLiteConnection* connection)
+RulerValuesQuery::RulerValuesQuery(DBConnection* connection)
     : DBTable(connection, L"RulerValuesQuery", 7, L"RulerValuesQuery", true) {
     DefineInteger(*this, 0, L"RulerID", &RulerID);
     DefineInteger(*this, 1, L"AlternativeID", &AlternativeID);
@@ -87,7 +87,7 @@ bool RulerValuesQuery::Run(const SolveFilter& filter) {
 
 // ---------------------------------------------------------------------------
 
-UsedAlternativesQuery::UsedAlternativesQuery(SQLiteConnection* connection)
+UsedAlternativesQuery::UsedAlternativesQuery(DBConnection* connection)
     : DBTable(connection, L"UsedAlternativesQuery", 2, L"UsedAlternativesQuery", true) {
     SetColDefs(0, L"AlternativeID", COLUMN_KIND_INTEGER, &AlternativeID, COLUMN_CTYPE_INTEGER, 4);
     SetColDefs(1, L"Name", COLUMN_KIND_TEXT, Name, COLUMN_CTYPE_TEXT, 120);
@@ -108,7 +108,7 @@ bool UsedAlternativesQuery::Load(const SolveFilter& filter, ModelItemIDList& ite
 
 // ---------------------------------------------------------------------------
 
-WeightInfoQuery::WeightInfoQuery(SQLiteConnection* connection, const SolveFilter& filter)
+WeightInfoQuery::WeightInfoQuery(DBConnection* connection, const SolveFilter& filter)
     : DBTable(connection, L"WeightInfoQuery", 1, L"WeightInfoQuery", true), filter_(filter) {
     DefineDouble(*this, 0, L"Value", &Value);
     Open(false, false);
@@ -152,7 +152,7 @@ double WeightInfoQuery::ComputeNormFactor(int decisionMakerId) {
 
 // ---------------------------------------------------------------------------
 
-SolvabilityInfoQuery::SolvabilityInfoQuery(SQLiteConnection* connection, const SolveFilter& filter)
+SolvabilityInfoQuery::SolvabilityInfoQuery(DBConnection* connection, const SolveFilter& filter)
     : DBTable(connection, L"SolvabilityInfoQuery", 4, L"SolvabilityInfoQuery", true), filter_(filter) {
     DefineInteger(*this, 0, L"DMID", &DMID);
     DefineInteger(*this, 1, L"CritID", &CritID);
@@ -252,7 +252,7 @@ void SolverDataSource::SetFilter(const SolveFilter& filter) {
 }
 
 void SolverDataSource::MakeQueries() {
-    SQLiteConnection* connection = OpenConnection();
+    DBConnection* connection = OpenConnection();
     if (!connection)
         return;
     if (!rulerValuesQuery_)
@@ -338,7 +338,7 @@ bool SolverDataSource::CheckSolvability(SolutionContainer* container) {
     if (!container)
         return true;
     container->ClearUnmeasuredNodes();
-    SQLiteConnection* connection = OpenConnection();
+    DBConnection* connection = OpenConnection();
     if (!connection)
         return true;
     const SchemaTables& tables = dbManager_->GetTables();

@@ -32,7 +32,7 @@ wxString BuildRulerWhereClause(const SolveFilter& filter, int dbmsKind);
 /// (1 for a decision maker without any criterion weights).
 class RulerValuesQuery : public DBTable {
 public:
-    explicit RulerValuesQuery(SQLiteConnection* connection);
+    explicit RulerValuesQuery(DBConnection* connection);
     virtual bool Run(const SolveFilter& filter);
 
     std::int32_t RulerID = 0;
@@ -47,7 +47,7 @@ public:
 /// The alternatives that carry selected ratings, by id.
 class UsedAlternativesQuery : public DBTable {
 public:
-    explicit UsedAlternativesQuery(SQLiteConnection* connection);
+    explicit UsedAlternativesQuery(DBConnection* connection);
     /// Empties `items`, then inserts one entry per alternative in id order.
     virtual bool Load(const SolveFilter& filter, ModelItemIDList& items);
 
@@ -65,7 +65,7 @@ struct NormFactorInfo {
 /// the path of the solve's top criterion, computed once per decision maker.
 class WeightInfoQuery : public DBTable {
 public:
-    WeightInfoQuery(SQLiteConnection* connection, const SolveFilter& filter);
+    WeightInfoQuery(DBConnection* connection, const SolveFilter& filter);
     virtual double GetNormFactor(int decisionMakerId);
     virtual double ComputeNormFactor(int decisionMakerId);
 
@@ -80,7 +80,7 @@ private:
 /// which alternatives each of them lacks.
 class SolvabilityInfoQuery : public DBTable {
 public:
-    SolvabilityInfoQuery(SQLiteConnection* connection, const SolveFilter& filter);
+    SolvabilityInfoQuery(DBConnection* connection, const SolveFilter& filter);
     /// The SQL of the pairs whose ratings do not hold `expected` values.
     virtual wxString QueryIncompleteRatings(long expected);
     /// Appends up to five incomplete pairs to `nodes`, each with the

@@ -17,7 +17,7 @@ void DefineDerivedInteger(DBTable& table, int index, const wchar_t* name, std::i
 } // namespace
 
 wxString BuildWeightRulerWhereClause(const wxString& decisionMaker, const wxString& criterion,
-                                     SQLiteConnection* connection) {
+                                     DBConnection* connection) {
     wxString clause = L"WHERE ";
     if (!decisionMaker.empty())
         clause += L"DecisionMaker.Name = " + QuoteSQLString(decisionMaker, connection) + L" AND ";
@@ -31,7 +31,7 @@ wxString BuildWeightRulerWhereClause(const wxString& decisionMaker, const wxStri
 
 // ---------------------------------------------------------------------------
 
-UsedCriteriaQuery::UsedCriteriaQuery(SQLiteConnection* connection)
+UsedCriteriaQuery::UsedCriteriaQuery(DBConnection* connection)
     : DBTable(connection, L"UsedCriteriaQuery", 2, L"UsedCriteriaQuery", true) {
     SetColDefs(0, L"CriterionID", COLUMN_KIND_INTEGER, &CriterionID, COLUMN_CTYPE_INTEGER, 4);
     SetColDefs(1, L"Name", COLUMN_KIND_TEXT, Name, COLUMN_CTYPE_TEXT, 120);
@@ -54,7 +54,7 @@ bool UsedCriteriaQuery::Load(const wxString& decisionMaker, const wxString& crit
 
 // ---------------------------------------------------------------------------
 
-WeightRulerInfoQuery::WeightRulerInfoQuery(SQLiteConnection* connection)
+WeightRulerInfoQuery::WeightRulerInfoQuery(DBConnection* connection)
     : DBTable(connection, L"WeightRulerInfoQuery", 4, L"WeightRulerInfoQuery", true) {
     SetColDefs(0, L"Name", COLUMN_KIND_TEXT, Name, COLUMN_CTYPE_TEXT, 120);
     DefineDerivedInteger(*this, 1, L"DMEvaluatorID", &DMEvaluatorID);
@@ -74,7 +74,7 @@ bool WeightRulerInfoQuery::Run(const wxString& decisionMaker, const wxString& cr
 
 // ---------------------------------------------------------------------------
 
-WeightRulerValuesQuery::WeightRulerValuesQuery(SQLiteConnection* connection)
+WeightRulerValuesQuery::WeightRulerValuesQuery(DBConnection* connection)
     : DBTable(connection, L"WeightRulerValuesQuery", 3, L"WeightRulerValuesQuery", true) {
     DefineDerivedInteger(*this, 0, L"WeightRulerID", &WeightRulerID);
     DefineDerivedInteger(*this, 1, L"CriterionID", &CriterionID);
@@ -103,7 +103,7 @@ void WeightDataSource::SetCriterion(const wxString& name) {
 
 void WeightDataSource::CountChildren() {
     childCount_ = 0;
-    SQLiteConnection* connection = OpenConnection();
+    DBConnection* connection = OpenConnection();
     if (!connection)
         return;
     std::int32_t count = 0;
@@ -115,7 +115,7 @@ void WeightDataSource::CountChildren() {
 }
 
 void WeightDataSource::MakeQueries() {
-    SQLiteConnection* connection = OpenConnection();
+    DBConnection* connection = OpenConnection();
     if (!connection)
         return;
     if (!infoQuery_)

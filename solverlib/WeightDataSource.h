@@ -12,12 +12,12 @@
 /// The where clause of the weighting queries: the evaluator and the node
 /// (each dropped when its name is empty), matched by name.
 wxString BuildWeightRulerWhereClause(const wxString& decisionMaker, const wxString& criterion,
-                                     SQLiteConnection* connection);
+                                     DBConnection* connection);
 
 /// The child criteria that appear on the selected weightings, by id.
 class UsedCriteriaQuery : public DBTable {
 public:
-    explicit UsedCriteriaQuery(SQLiteConnection* connection);
+    explicit UsedCriteriaQuery(DBConnection* connection);
     /// Empties `items`, then inserts one entry per criterion in id order.
     virtual bool Load(const wxString& decisionMaker, const wxString& criterion, ModelItemIDList& items);
 
@@ -28,7 +28,7 @@ public:
 /// One row per selected weighting, in increasing ruler id.
 class WeightRulerInfoQuery : public DBTable {
 public:
-    explicit WeightRulerInfoQuery(SQLiteConnection* connection);
+    explicit WeightRulerInfoQuery(DBConnection* connection);
     virtual bool Run(const wxString& decisionMaker, const wxString& criterion);
 
     wchar_t Name[TextBufferChars(120)] = {};
@@ -40,7 +40,7 @@ public:
 /// The values on the selected weightings, by ruler and criterion.
 class WeightRulerValuesQuery : public DBTable {
 public:
-    explicit WeightRulerValuesQuery(SQLiteConnection* connection);
+    explicit WeightRulerValuesQuery(DBConnection* connection);
     virtual bool Run(const wxString& decisionMaker, const wxString& criterion);
 
     std::int32_t WeightRulerID = 0;

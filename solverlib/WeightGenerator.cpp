@@ -19,7 +19,7 @@ wxString Id(int id) {
 /// savepoint, so that it also nests inside a transaction of the caller.
 class WeightTransaction {
 public:
-    explicit WeightTransaction(SQLiteConnection* connection) : connection_(connection) {}
+    explicit WeightTransaction(DBConnection* connection) : connection_(connection) {}
     WeightTransaction(const WeightTransaction&) = delete;
     WeightTransaction& operator=(const WeightTransaction&) = delete;
     ~WeightTransaction() { Rollback(); }
@@ -68,7 +68,7 @@ private:
         }
     }
 
-    SQLiteConnection* connection_;
+    DBConnection* connection_;
     bool open_ = false;
 };
 
@@ -76,7 +76,7 @@ private:
 
 // ---------------------------------------------------------------------------
 
-DMQuery::DMQuery(SQLiteConnection* connection) : DBTable(connection, L"DMQuery", 1, L"DMQuery", true) {
+DMQuery::DMQuery(DBConnection* connection) : DBTable(connection, L"DMQuery", 1, L"DMQuery", true) {
     SetColDefs(0, L"DecisionMakerID", COLUMN_KIND_INTEGER, &DecisionMakerID, COLUMN_CTYPE_INTEGER, 4, false, false,
                false, true);
     Open(false, false);
@@ -110,7 +110,7 @@ int LocalWeightList::FindByCriterion(int criterionId) {
     return -1;
 }
 
-LocalWeightQuery::LocalWeightQuery(SQLiteConnection* connection)
+LocalWeightQuery::LocalWeightQuery(DBConnection* connection)
     : DBTable(connection, L"LocalWeightQuery", 4, L"LocalWeightQuery", true) {
     SetColDefs(0, L"Name", COLUMN_KIND_TEXT, Name, COLUMN_CTYPE_TEXT, 120);
     SetColDefs(1, L"CritID", COLUMN_KIND_INTEGER, &CritID, COLUMN_CTYPE_INTEGER, 4, false, false, false, true);
@@ -274,7 +274,7 @@ bool WeightGenerator::ComputeGlobalWeights() {
 }
 
 bool WeightGenerator::CopyWeightsToAllDecisionMakers() {
-    SQLiteConnection* connection = dbManager_ ? dbManager_->GetConnection() : nullptr;
+    DBConnection* connection = dbManager_ ? dbManager_->GetConnection() : nullptr;
     if (!connection)
         return true;
     if (dbManager_->GetTables().properties && WeightingMode() != kDefaultWeightingMode)
@@ -288,7 +288,7 @@ bool WeightGenerator::CopyWeightsToAllDecisionMakers() {
 }
 
 bool WeightGenerator::GenerateWeights(const wxString& decisionMaker, bool& defaultsUsed, SolutionContainer* container) {
-    SQLiteConnection* connection = dbManager_ ? dbManager_->GetConnection() : nullptr;
+    DBConnection* connection = dbManager_ ? dbManager_->GetConnection() : nullptr;
     if (!connection || !container)
         return false;
     criterionId_ = 0;

@@ -17,7 +17,7 @@ class SolutionContainer;
 /// The id of a decision maker found by name.
 class DMQuery : public DBTable {
 public:
-    explicit DMQuery(SQLiteConnection* connection);
+    explicit DMQuery(DBConnection* connection);
     /// 0 for an empty name or a name no decision maker has.
     virtual std::int32_t FindDecisionMaker(const wxString& name);
 
@@ -42,7 +42,7 @@ public:
 /// The local weights a decision maker holds, with each criterion's parent.
 class LocalWeightQuery : public DBTable {
 public:
-    explicit LocalWeightQuery(SQLiteConnection* connection);
+    explicit LocalWeightQuery(DBConnection* connection);
     /// Empties the list, then appends the decision maker's rows by criterion id.
     virtual bool Load(const wxString& decisionMaker, LocalWeightList& list);
 

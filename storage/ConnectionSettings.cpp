@@ -1,7 +1,7 @@
 #include "storage/ConnectionSettings.h"
 
 #include "model/TextConstants.h"
-#include "storage/SQLiteConnection.h"
+#include "storage/DBConnection.h"
 
 #include <wx/confbase.h>
 

@@ -10,7 +10,7 @@ wxString Id(int id) {
 
 } // namespace
 
-CriterionInfoQuery::CriterionInfoQuery(SQLiteConnection* connection)
+CriterionInfoQuery::CriterionInfoQuery(DBConnection* connection)
     : DBTable(connection, L"CriterionInfoQuery", 3, wxEmptyString, true) {
     SetColDefs(0, L"ID", COLUMN_KIND_INTEGER, &id_, COLUMN_CTYPE_INTEGER, sizeof(id_));
     SetColDefs(1, L"Name", COLUMN_KIND_TEXT, name_, COLUMN_CTYPE_TEXT, TextColumnBytes(60));

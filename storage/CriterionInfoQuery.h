@@ -14,7 +14,7 @@
 /// makes the path and descendant questions answer false instead of looping.
 class CriterionInfoQuery : public DBTable {
 public:
-    explicit CriterionInfoQuery(SQLiteConnection* connection);
+    explicit CriterionInfoQuery(DBConnection* connection);
     ~CriterionInfoQuery() override;
 
     /// The criterion, its parent, grandparent and so on up to the root.

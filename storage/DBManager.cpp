@@ -11,6 +11,7 @@
 
 #include "storage/DBProvider.h"
 #include "storage/SchemaTables.h"
+#include "storage/SQLiteConnection.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ void* DBEnvironment::GetHandle() {
 
 // ---------------------------------------------------------------------------
 
-TempFileGuard::TempFileGuard(SQLiteConnection* connection) : connection_(nullptr) {
+TempFileGuard::TempFileGuard(DBConnection* connection) : connection_(nullptr) {
     Attach(connection);
 }
 
@@ -93,7 +94,7 @@ void TempFileGuard::Release() {
     connection_ = nullptr;
 }
 
-void TempFileGuard::Attach(SQLiteConnection* connection) {
+void TempFileGuard::Attach(DBConnection* connection) {
     Release();
     connection_ = connection;
     if (!connection_)
@@ -301,7 +302,7 @@ bool DBManager::VerifyPassword(const wxString& /*user*/, const wxString& /*store
 
 // ---------------------------------------------------------------------------
 
-DBModelQuery::DBModelQuery(SQLiteConnection* connection)
+DBModelQuery::DBModelQuery(DBConnection* connection)
     : DBTable(connection, wxS("DBModelQuery"), 1, wxEmptyString, true) {
     std::memset(ModelName, 0, sizeof(ModelName));
     SetColDefs(0, wxS("ModelName"), COLUMN_KIND_TEXT, ModelName, COLUMN_CTYPE_TEXT, 120, false, true, true);
@@ -312,7 +313,7 @@ bool DBModelQuery::QueryNames() {
     return false;
 }
 
-SQLServerObjectNameQuery::SQLServerObjectNameQuery(SQLiteConnection* connection)
+SQLServerObjectNameQuery::SQLServerObjectNameQuery(DBConnection* connection)
     : DBTable(connection, wxS("SQLServerObjectNameQuery"), 1, wxEmptyString, true) {
     std::memset(ObjectName, 0, sizeof(ObjectName));
     SetColDefs(0, wxS("ObjectName"), COLUMN_KIND_TEXT, ObjectName, COLUMN_CTYPE_TEXT, 512, false, true, true);
@@ -359,11 +360,11 @@ bool VerifyPasswordHash(const wxString& password, const wxString& storedForm) {
     return match;
 }
 
-bool UseDatabase(SQLiteConnection* /*connection*/, const wxString& /*databaseName*/) {
+bool UseDatabase(DBConnection* /*connection*/, const wxString& /*databaseName*/) {
     return true;
 }
 
-void MapUserToDatabase(SQLiteConnection* /*connection*/, const wxString& /*user*/, const wxString& /*databaseName*/) {}
+void MapUserToDatabase(DBConnection* /*connection*/, const wxString& /*user*/, const wxString& /*databaseName*/) {}
 
 wxString MakeDecisionMakerRoleName(const wxString& roleName) {
     return wxString(kDecisionMakerRolePrefix) + roleName.Mid(6);

@@ -5,7 +5,7 @@
 #include <wx/string.h>
 
 #include "storage/DBTable.h"
-#include "storage/SQLiteConnection.h"
+#include "storage/DBConnection.h"
 
 class AlternativeTable;
 class CriterionTable;
@@ -53,12 +53,12 @@ public:
 /// outlive the connection it is attached to.
 class TempFileGuard {
 public:
-    explicit TempFileGuard(SQLiteConnection* connection = nullptr);
+    explicit TempFileGuard(DBConnection* connection = nullptr);
     TempFileGuard(const TempFileGuard&) = delete;
     TempFileGuard& operator=(const TempFileGuard&) = delete;
     virtual ~TempFileGuard();
 
-    void Attach(SQLiteConnection* connection);
+    void Attach(DBConnection* connection);
     /// The first "Error Message" line of the log, after its last "]", in
     /// double quotes; "(no message)" when there is none.
     wxString GetLastErrorMessage();
@@ -68,7 +68,7 @@ private:
     void Release();
 
     wxString logPath_;
-    SQLiteConnection* connection_;
+    DBConnection* connection_;
 };
 
 /// The model database object: opens a model file through a new connection,
@@ -110,7 +110,7 @@ public:
     void Close();
     bool CommitTrans();
 
-    SQLiteConnection* GetConnection() const { return connection_; }
+    DBConnection* GetConnection() const { return connection_; }
     const SchemaTables& GetTables() const { return tables_; }
     bool IsSchemaExternal() const { return schemaExternal_; }
 
@@ -124,7 +124,7 @@ public:
     bool VerifyPassword(const wxString& user, const wxString& storedForm) const;
 
 private:
-    SQLiteConnection* connection_;
+    DBConnection* connection_;
     SchemaTables tables_;
     bool schemaExternal_;
 };
@@ -132,7 +132,7 @@ private:
 /// Listing query of the server back end (model names).
 class DBModelQuery : public DBTable {
 public:
-    explicit DBModelQuery(SQLiteConnection* connection);
+    explicit DBModelQuery(DBConnection* connection);
     /// Runs the server's listing; nothing to list on the file store: false.
     virtual bool QueryNames();
 
@@ -142,7 +142,7 @@ public:
 /// Object-name query of the SQL Server back end.
 class SQLServerObjectNameQuery : public DBTable {
 public:
-    explicit SQLServerObjectNameQuery(SQLiteConnection* connection);
+    explicit SQLServerObjectNameQuery(DBConnection* connection);
     /// Runs the server's listing; nothing to list on the file store: false.
     virtual bool QueryNames();
 
@@ -162,9 +162,9 @@ bool HashPassword(const wxString& password, wxString& storedForm);
 /// Whether `password` matches a stored form made by HashPassword.
 bool VerifyPasswordHash(const wxString& password, const wxString& storedForm);
 /// Switches a server connection to a model database: nothing to do here.
-bool UseDatabase(SQLiteConnection* connection, const wxString& databaseName);
+bool UseDatabase(DBConnection* connection, const wxString& databaseName);
 /// Maps a server login into a model database: nothing to do here.
-void MapUserToDatabase(SQLiteConnection* connection, const wxString& user, const wxString& databaseName);
+void MapUserToDatabase(DBConnection* connection, const wxString& user, const wxString& databaseName);
 /// "OVXDM0" + the owner role name from its seventh character on.
 wxString MakeDecisionMakerRoleName(const wxString& roleName);
 /// "OVXRO0" + the owner role name from its seventh character on.

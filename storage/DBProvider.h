@@ -4,7 +4,7 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
-#include "storage/SQLiteConnection.h"
+#include "storage/DBConnection.h"
 
 /// Tells the database manager and the connection manager which back end
 /// serves the models and how names are stored. This edition always answers

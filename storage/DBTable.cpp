@@ -88,7 +88,7 @@ bool ExtractColumnNames(const wxString& sql, wxString& names) {
 
 } // namespace
 
-DBTable::DBTable(SQLiteConnection* connection, const wxString& tableName, int columnCount,
+DBTable::DBTable(DBConnection* connection, const wxString& tableName, int columnCount,
                  const wxString& /*queryTableName*/, bool queryOnly)
     : connection_(connection), resultSet_(new wxSQLite3ResultSet), tableName_(tableName),
       fromClause_(wxS(" FROM ") + tableName), queryOnly_(queryOnly) {
@@ -153,7 +153,7 @@ bool DBTable::MakeUnique(const wxString& column) {
     return SetColumnConstraint(column, COLUMN_UNIQUE);
 }
 
-SQLiteConnection* DBTable::GetConnection() {
+DBConnection* DBTable::GetConnection() {
     return connection_;
 }
 
@@ -313,7 +313,7 @@ bool DBTable::GetNext() {
     // read is zero-filled rather than left holding the previous row's value.
     for (int i = 0; i < resultColumns; ++i) {
         const ColumnDef* column = columns_[static_cast<size_t>(i)];
-        SQLiteConnection::ReadColumn(i, column->buffer, column->size, column->cType, *resultSet_);
+        DBConnection::ReadColumn(i, column->buffer, column->size, column->cType, *resultSet_);
     }
     return true;
 }
@@ -432,14 +432,14 @@ wxString FormatSqlDouble(double value) {
     return r.ec == std::errc() ? wxString::FromAscii(text, static_cast<size_t>(r.ptr - text)) : wxString();
 }
 
-wxString QuoteSQLString(const wxString& text, SQLiteConnection* connection) {
+wxString QuoteSQLString(const wxString& text, DBConnection* connection) {
     wxString quoted = text;
     quoted.Replace(wxS("'"), wxS("''"));
     const bool national = connection && connection->Dbms() == DBMS_SQLSERVER;
     return (national ? wxS("N'") : wxS("'")) + quoted + wxS("'");
 }
 
-bool ExecSql(SQLiteConnection* connection, const wxString& statement, bool commitFirst) {
+bool ExecSql(DBConnection* connection, const wxString& statement, bool commitFirst) {
     if (!connection)
         return false;
     if (commitFirst)
@@ -451,7 +451,7 @@ wxString BitAndExpression(int /*dbmsKind*/, const wxString& left, const wxString
     return left + wxS("&") + right;
 }
 
-bool DropColumn(SQLiteConnection* connection, const wxString& table, const wxString& column) {
+bool DropColumn(DBConnection* connection, const wxString& table, const wxString& column) {
     if (!connection || !connection->IsOpen() || table.empty() || column.empty())
         return false;
     connection->FinishAllResultSets();

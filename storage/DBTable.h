@@ -8,7 +8,7 @@
 
 #include <wx/string.h>
 
-#include "storage/SQLiteConnection.h"
+#include "storage/DBConnection.h"
 
 class wxSQLite3ResultSet;
 
@@ -56,7 +56,7 @@ void SetTextBuffer(wchar_t (&buffer)[N], const wxString& text) {
 /// queries add their own operations after the last one.
 class DBTable {
 public:
-    DBTable(SQLiteConnection* connection, const wxString& tableName, int columnCount,
+    DBTable(DBConnection* connection, const wxString& tableName, int columnCount,
             const wxString& queryTableName = wxEmptyString, bool queryOnly = false);
     DBTable(const DBTable&) = delete;
     DBTable& operator=(const DBTable&) = delete;
@@ -72,7 +72,7 @@ public:
     virtual bool CreateSequence();
     virtual bool SetNotNull(const wxString& column);
     virtual bool MakeUnique(const wxString& column);
-    virtual SQLiteConnection* GetConnection();
+    virtual DBConnection* GetConnection();
     virtual wxString GetTableName();
     /// True unless `checkTableExists` is asked and the table is missing.
     virtual bool Open(bool checkPrivileges = false, bool checkTableExists = true);
@@ -129,7 +129,7 @@ protected:
     /// True when the table is missing or holds no row.
     bool IsTableEmpty();
 
-    SQLiteConnection* connection_;
+    DBConnection* connection_;
     wxSQLite3ResultSet* resultSet_;
     std::vector<ColumnDef*> columns_;
     wxString tableName_;
@@ -141,14 +141,14 @@ protected:
 
 /// Texts in SQL: every ' doubled and the whole enclosed in quotes; N'...' for
 /// a SQL Server connection.
-wxString QuoteSQLString(const wxString& text, SQLiteConnection* connection = nullptr);
+wxString QuoteSQLString(const wxString& text, DBConnection* connection = nullptr);
 
 /// A double as SQL writes it: "%.20f" in the C locale, whatever decimal
 /// separator the desktop uses (0.5 gives 0.50000000000000000000).
 wxString FormatSqlDouble(double value);
 
 /// Runs a statement on the connection, committing first when asked.
-bool ExecSql(SQLiteConnection* connection, const wxString& statement, bool commitFirst = false);
+bool ExecSql(DBConnection* connection, const wxString& statement, bool commitFirst = false);
 
 /// The bit test of SQL: left + "&" + right, for every DBMS kind.
 wxString BitAndExpression(int dbmsKind, const wxString& left, const wxString& right);
@@ -156,4 +156,4 @@ wxString BitAndExpression(int dbmsKind, const wxString& left, const wxString& ri
 /// Removes a column from a SQLite table by rebuilding it. The whole rebuild
 /// runs under one savepoint: on any failure the table is left as it was and
 /// the answer is false.
-bool DropColumn(SQLiteConnection* connection, const wxString& table, const wxString& column);
+bool DropColumn(DBConnection* connection, const wxString& table, const wxString& column);

@@ -2,7 +2,7 @@
 
 #include "platform/ODBCConnection.h"
 #include "storage/DBManager.h"
-#include "storage/SQLiteConnection.h"
+#include "storage/DBConnection.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ DBUserManager::DBUserManager() : connection_(nullptr), permissions_(nullptr, 0) 
 
 DBUserManager::~DBUserManager() = default;
 
-void DBUserManager::SetConnection(SQLiteConnection* connection) {
+void DBUserManager::SetConnection(DBConnection* connection) {
     connection_ = connection;
 }
 

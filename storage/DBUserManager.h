@@ -5,7 +5,7 @@
 
 #include <wx/string.h>
 
-class SQLiteConnection;
+class DBConnection;
 struct SchemaTables;
 
 /// Creates, prepares, re-passwords and drops the logins of a model kept on
@@ -20,8 +20,8 @@ public:
     virtual ~DBUserManager();
 
     /// Not owned; null forgets the connection.
-    void SetConnection(SQLiteConnection* connection);
-    SQLiteConnection* GetConnection() const { return connection_; }
+    void SetConnection(DBConnection* connection);
+    DBConnection* GetConnection() const { return connection_; }
     void SetDatabaseName(const wxString& name);
     const wxString& GetDatabaseName() const { return databaseName_; }
     /// Forgets the connection and the database name.
@@ -55,7 +55,7 @@ private:
     wxString Literal(const wxString& text) const;
     bool IsUsablePassword(const wxString& password) const;
 
-    SQLiteConnection* connection_;
+    DBConnection* connection_;
     wxString databaseName_;
     PermissionChecker permissions_;
 };

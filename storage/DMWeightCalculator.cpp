@@ -22,7 +22,7 @@ bool IsTableName(const wxString& name) {
 
 } // namespace
 
-DMInfoQuery::DMInfoQuery(SQLiteConnection* connection) : DBTable(connection, L"DMInfoQuery", 4, wxEmptyString, true) {
+DMInfoQuery::DMInfoQuery(DBConnection* connection) : DBTable(connection, L"DMInfoQuery", 4, wxEmptyString, true) {
     SetColDefs(0, L"DecisionMakerID", COLUMN_KIND_INTEGER, &decisionMakerId_, COLUMN_CTYPE_INTEGER,
                sizeof(decisionMakerId_));
     SetColDefs(1, L"CriterionID", COLUMN_KIND_INTEGER, &criterionId_, COLUMN_CTYPE_INTEGER, sizeof(criterionId_));
@@ -89,7 +89,7 @@ int DMInfoQuery::CountDecisionMakers(const wxString& decisionMakerIdList) {
     return decisionMakerId_;
 }
 
-IDListNameQuery::IDListNameQuery(SQLiteConnection* connection)
+IDListNameQuery::IDListNameQuery(DBConnection* connection)
     : DBTable(connection, L"IDListNameQuery", 2, wxEmptyString, true) {
     SetColDefs(0, L"ID", COLUMN_KIND_INTEGER, &id_, COLUMN_CTYPE_INTEGER, sizeof(id_));
     SetColDefs(1, L"Name", COLUMN_KIND_TEXT, name_, COLUMN_CTYPE_TEXT, TextColumnBytes(60));
@@ -123,7 +123,7 @@ void DMWeightCalculator::SetWeightingMode(int mode) {
     weightingMode_ = mode;
 }
 
-bool DMWeightCalculator::Load(SQLiteConnection* connection, bool withNames) {
+bool DMWeightCalculator::Load(DBConnection* connection, bool withNames) {
     Reset();
     if (!connection)
         return false;

@@ -22,7 +22,7 @@ struct RecDMWeightQuery {
 /// Named query of the values on decision-maker weightings.
 class DMInfoQuery : public DBTable {
 public:
-    explicit DMInfoQuery(SQLiteConnection* connection);
+    explicit DMInfoQuery(DBConnection* connection);
     ~DMInfoQuery() override;
 
     /// Reads the weighting values, one row per (decision maker, criterion):
@@ -46,7 +46,7 @@ private:
 /// Named query that fills in the names of an id-sorted list.
 class IDListNameQuery : public DBTable {
 public:
-    explicit IDListNameQuery(SQLiteConnection* connection);
+    explicit IDListNameQuery(DBConnection* connection);
     ~IDListNameQuery() override;
 
     /// Sets the name of every entry of `list` from the rows of `tableName`
@@ -74,7 +74,7 @@ public:
     virtual void SetIDLists(const wxString& decisionMakerIdList, const wxString& criterionIdList);
     virtual void SetWeightingMode(int mode);
     /// Reads the weightings; with `withNames` also the names of both lists.
-    virtual bool Load(SQLiteConnection* connection, bool withNames);
+    virtual bool Load(DBConnection* connection, bool withNames);
     virtual double GetWeight(int criterionId, int decisionMakerId);
     /// The criteria (rows) and decision makers (columns), sorted by id.
     virtual const ModelItemIDList& GetCriteria();

@@ -467,7 +467,7 @@ bool ModelConnectionManager::DropModelUsers(const wxString& name) {
 }
 
 bool ModelConnectionManager::RemoveModel(const wxString& name) {
-    SQLiteConnection* admin = adminDatabase_.GetConnection();
+    DBConnection* admin = adminDatabase_.GetConnection();
     // PostgreSQL refuses to drop a login that still owns the database.
     if (admin && admin->IsOpen() && admin->Dbms() == DBMS_POSTGRESQL && DropModelDatabase(name) &&
         DropModelUsers(EncodeConnectionName(name, false)))
@@ -492,8 +492,8 @@ bool ModelConnectionManager::InitializeModel(const wxString& name, const wxStrin
     SetDatabaseName(name);
     // The model's own PostgreSQL connection is the one that may grant on
     // the tables it just created.
-    SQLiteConnection* admin = GetConnection();
-    SQLiteConnection* local = model.GetConnection();
+    DBConnection* admin = GetConnection();
+    DBConnection* local = model.GetConnection();
     const bool replaced = local && local->IsOpen() && local->Dbms() == DBMS_POSTGRESQL;
     if (replaced)
         SetConnection(local);

@@ -1,6 +1,6 @@
 #include "storage/ODBCDialectTable.h"
 
-#include "storage/SQLiteConnection.h"
+#include "storage/DBConnection.h"
 
 #include <map>
 #include <memory>

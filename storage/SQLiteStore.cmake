@@ -1,5 +1,6 @@
 # The SQLite model store: connection, table layer, schema tables, database manager.
 target_sources(orvex_storage PRIVATE
+  ${CMAKE_CURRENT_SOURCE_DIR}/DBConnection.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/SQLiteConnection.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/DBTable.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/SchemaTables.cpp

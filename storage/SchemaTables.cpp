@@ -66,7 +66,7 @@ wxString FormatVersion(double version) {
     return r.ec == std::errc() ? wxString::FromAscii(text, static_cast<size_t>(r.ptr - text)) : wxString();
 }
 
-wxString RulerCondition(const wxString& pattern, SQLiteConnection* connection) {
+wxString RulerCondition(const wxString& pattern, DBConnection* connection) {
     wxString condition = pattern;
     condition.Replace(wxS("%s"), TypeBitCondition(connection, wxS("Type")));
     return condition;
@@ -76,7 +76,7 @@ wxString RulerCondition(const wxString& pattern, SQLiteConnection* connection) {
 
 // ---------------------------------------------------------------------------
 
-AlternativeTable::AlternativeTable(SQLiteConnection* connection) : DBTable(connection, wxS("Alternative"), 4) {
+AlternativeTable::AlternativeTable(DBConnection* connection) : DBTable(connection, wxS("Alternative"), 4) {
     ClearRow();
     GeneratedKey(*this, 0, &ID);
     Text(*this, 1, wxS("Name"), Name, kNameColumnBytes);
@@ -93,7 +93,7 @@ void AlternativeTable::ClearRow() {
     Type = 0;
 }
 
-CriterionTable::CriterionTable(SQLiteConnection* connection) : DBTable(connection, wxS("Criterion"), 6) {
+CriterionTable::CriterionTable(DBConnection* connection) : DBTable(connection, wxS("Criterion"), 6) {
     ClearRow();
     GeneratedKey(*this, 0, &ID);
     Integer(*this, 1, wxS("ParentID"), &ParentID, COLUMN_CTYPE_KEY);
@@ -114,7 +114,7 @@ void CriterionTable::ClearRow() {
     Type = 0;
 }
 
-CriterionWeightsTable::CriterionWeightsTable(SQLiteConnection* connection)
+CriterionWeightsTable::CriterionWeightsTable(DBConnection* connection)
     : DBTable(connection, wxS("CriterionWeights"), 4) {
     ClearRow();
     KeyInteger(*this, 0, wxS("DecisionMakerID"), &DecisionMakerID);
@@ -145,7 +145,7 @@ void ClearRulerRow(RulerLikeTable& t) {
 }
 
 template <class RulerLikeTable>
-void DefineRulerColumns(RulerLikeTable& t, SQLiteConnection* connection) {
+void DefineRulerColumns(RulerLikeTable& t, DBConnection* connection) {
     ClearRulerRow(t);
     GeneratedKey(t, 0, &t.ID);
     Integer(t, 1, wxS("DecisionMakerID"), &t.DecisionMakerID, COLUMN_CTYPE_REF);
@@ -161,7 +161,7 @@ void DefineRulerColumns(RulerLikeTable& t, SQLiteConnection* connection) {
 
 // Constructing this table on a model never empties it: that would lose every
 // decision-maker weighting at each open. The format upgrade empties it itself.
-DMRulerTable::DMRulerTable(SQLiteConnection* connection) : DBTable(connection, wxS("DMRuler"), 6) {
+DMRulerTable::DMRulerTable(DBConnection* connection) : DBTable(connection, wxS("DMRuler"), 6) {
     DefineRulerColumns(*this, connection);
 }
 
@@ -169,7 +169,7 @@ void DMRulerTable::ClearRow() {
     ClearRulerRow(*this);
 }
 
-DMRulerValuesTable::DMRulerValuesTable(SQLiteConnection* connection) : DBTable(connection, wxS("DMRulerValues"), 3) {
+DMRulerValuesTable::DMRulerValuesTable(DBConnection* connection) : DBTable(connection, wxS("DMRulerValues"), 3) {
     ClearRow();
     KeyInteger(*this, 0, wxS("DMRulerID"), &DMRulerID);
     KeyInteger(*this, 1, wxS("DecisionMakerID"), &DecisionMakerID);
@@ -183,7 +183,7 @@ void DMRulerValuesTable::ClearRow() {
     Val = 0.0;
 }
 
-DecisionMakerTable::DecisionMakerTable(SQLiteConnection* connection) : DBTable(connection, wxS("DecisionMaker"), 5) {
+DecisionMakerTable::DecisionMakerTable(DBConnection* connection) : DBTable(connection, wxS("DecisionMaker"), 5) {
     ClearRow();
     GeneratedKey(*this, 0, &ID);
     Text(*this, 1, wxS("Name"), Name, kNameColumnBytes);
@@ -210,7 +210,7 @@ bool DecisionMakerTable::InsertDecisionMaker(const wxString& name, const wxStrin
     return Insert();
 }
 
-PropertiesTable::PropertiesTable(SQLiteConnection* connection)
+PropertiesTable::PropertiesTable(DBConnection* connection)
     : DBTable(connection, wxS("Properties"), 3), weightingMode_(kDefaultWeightingMode) {
     ClearRow();
     GeneratedKey(*this, 0, &ID);
@@ -281,7 +281,7 @@ bool PropertiesTable::SetWeightingMode(std::int32_t mode) {
     return written;
 }
 
-RulerTable::RulerTable(SQLiteConnection* connection) : DBTable(connection, wxS("Ruler"), 6) {
+RulerTable::RulerTable(DBConnection* connection) : DBTable(connection, wxS("Ruler"), 6) {
     DefineRulerColumns(*this, connection);
 }
 
@@ -289,7 +289,7 @@ void RulerTable::ClearRow() {
     ClearRulerRow(*this);
 }
 
-RulerValuesTable::RulerValuesTable(SQLiteConnection* connection) : DBTable(connection, wxS("RulerValues"), 3) {
+RulerValuesTable::RulerValuesTable(DBConnection* connection) : DBTable(connection, wxS("RulerValues"), 3) {
     ClearRow();
     KeyInteger(*this, 0, wxS("RulerID"), &RulerID);
     KeyInteger(*this, 1, wxS("AlternativeID"), &AlternativeID);
@@ -303,7 +303,7 @@ void RulerValuesTable::ClearRow() {
     Val = 0.0;
 }
 
-WeightRulerTable::WeightRulerTable(SQLiteConnection* connection) : DBTable(connection, wxS("WeightRuler"), 7) {
+WeightRulerTable::WeightRulerTable(DBConnection* connection) : DBTable(connection, wxS("WeightRuler"), 7) {
     ClearRow();
     GeneratedKey(*this, 0, &ID);
     Integer(*this, 1, wxS("DMOwnerID"), &DMOwnerID, COLUMN_CTYPE_REF);
@@ -327,7 +327,7 @@ void WeightRulerTable::ClearRow() {
     Type = 0;
 }
 
-WeightRulerValuesTable::WeightRulerValuesTable(SQLiteConnection* connection)
+WeightRulerValuesTable::WeightRulerValuesTable(DBConnection* connection)
     : DBTable(connection, wxS("WeightRulerValues"), 3) {
     ClearRow();
     KeyInteger(*this, 0, wxS("WeightRulerID"), &WeightRulerID);
@@ -357,14 +357,14 @@ wxString GetDMTypeName(int code) {
     }
 }
 
-void DeleteAllRows(DBTable* table, SQLiteConnection* connection) {
+void DeleteAllRows(DBTable* table, DBConnection* connection) {
     if (!table || !connection)
         return;
     table->DeleteWhere(wxS("1=1"));
     connection->CommitTrans();
 }
 
-wxString TypeBitCondition(SQLiteConnection* connection, const wxString& column) {
+wxString TypeBitCondition(DBConnection* connection, const wxString& column) {
     const int kind = connection ? connection->Dbms() : DBMS_SQLITE;
     return BitAndExpression(kind, column, wxS("4")) + wxS(" = ") + wxS("4");
 }

@@ -29,7 +29,7 @@ constexpr std::int32_t kDefaultWeightingMode = WeightingModeDefault;
 /// Alternatives and reference alternatives.
 class AlternativeTable : public DBTable {
 public:
-    explicit AlternativeTable(SQLiteConnection* connection);
+    explicit AlternativeTable(DBConnection* connection);
     void ClearRow();
 
     std::int32_t ID;
@@ -41,7 +41,7 @@ public:
 /// The criteria tree, stored flat: each row names its parent.
 class CriterionTable : public DBTable {
 public:
-    explicit CriterionTable(SQLiteConnection* connection);
+    explicit CriterionTable(DBConnection* connection);
     void ClearRow();
 
     std::int32_t ID;
@@ -55,7 +55,7 @@ public:
 /// Local and global criteria weights per decision maker.
 class CriterionWeightsTable : public DBTable {
 public:
-    explicit CriterionWeightsTable(SQLiteConnection* connection);
+    explicit CriterionWeightsTable(DBConnection* connection);
     void ClearRow();
 
     std::int32_t DecisionMakerID;
@@ -67,7 +67,7 @@ public:
 /// Decision-maker weighting rulers.
 class DMRulerTable : public DBTable {
 public:
-    explicit DMRulerTable(SQLiteConnection* connection);
+    explicit DMRulerTable(DBConnection* connection);
     void ClearRow();
 
     std::int32_t ID;
@@ -81,7 +81,7 @@ public:
 /// Positions of decision makers on decision-maker weighting rulers.
 class DMRulerValuesTable : public DBTable {
 public:
-    explicit DMRulerValuesTable(SQLiteConnection* connection);
+    explicit DMRulerValuesTable(DBConnection* connection);
     void ClearRow();
 
     std::int32_t DMRulerID;
@@ -92,7 +92,7 @@ public:
 /// Decision makers; Type is also the user's permission role.
 class DecisionMakerTable : public DBTable {
 public:
-    explicit DecisionMakerTable(SQLiteConnection* connection);
+    explicit DecisionMakerTable(DBConnection* connection);
     void ClearRow();
     /// Inserts a model owner (type 2); `password` is the stored form.
     bool InsertDecisionMaker(const wxString& name, const wxString& password);
@@ -108,7 +108,7 @@ public:
 /// weighting mode.
 class PropertiesTable : public DBTable {
 public:
-    explicit PropertiesTable(SQLiteConnection* connection);
+    explicit PropertiesTable(DBConnection* connection);
     void ClearRow();
 
     /// The VER row as a number; 0 when it is missing or not entirely a number.
@@ -134,7 +134,7 @@ private:
 /// Rating rulers.
 class RulerTable : public DBTable {
 public:
-    explicit RulerTable(SQLiteConnection* connection);
+    explicit RulerTable(DBConnection* connection);
     void ClearRow();
 
     std::int32_t ID;
@@ -148,7 +148,7 @@ public:
 /// Positions of alternatives on rating rulers.
 class RulerValuesTable : public DBTable {
 public:
-    explicit RulerValuesTable(SQLiteConnection* connection);
+    explicit RulerValuesTable(DBConnection* connection);
     void ClearRow();
 
     std::int32_t RulerID;
@@ -159,7 +159,7 @@ public:
 /// Criteria weighting rulers.
 class WeightRulerTable : public DBTable {
 public:
-    explicit WeightRulerTable(SQLiteConnection* connection);
+    explicit WeightRulerTable(DBConnection* connection);
     void ClearRow();
 
     std::int32_t ID;
@@ -174,7 +174,7 @@ public:
 /// Positions of child criteria on criteria weighting rulers.
 class WeightRulerValuesTable : public DBTable {
 public:
-    explicit WeightRulerValuesTable(SQLiteConnection* connection);
+    explicit WeightRulerValuesTable(DBConnection* connection);
     void ClearRow();
 
     std::int32_t WeightRulerID;
@@ -190,10 +190,10 @@ enum DMType { DMTypeNotApplicable = 0, DMTypeStakeholder = 1, DMTypeFamily = 2, 
 wxString GetDMTypeName(int code);
 
 /// Deletes every row of the table and commits.
-void DeleteAllRows(DBTable* table, SQLiteConnection* connection);
+void DeleteAllRows(DBTable* table, DBConnection* connection);
 
 /// The bit test "column&4 = 4" that the ruler tables' row conditions use.
-wxString TypeBitCondition(SQLiteConnection* connection, const wxString& column);
+wxString TypeBitCondition(DBConnection* connection, const wxString& column);
 
 /// Sort function of id-sorted ModelItemID lists: negative, 0 or positive as
 /// a's id is below, equal to or above b's; 0 when either side is null.

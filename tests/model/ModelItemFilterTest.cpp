@@ -2,7 +2,7 @@
 #include "model/ModelItemFilter.h"
 
 #include "model/Model.h"
-#include "storage/SQLiteConnection.h"
+#include "storage/DBConnection.h"
 
 #include "TestEnvironment.h"
 
@@ -49,7 +49,7 @@ struct FilterFixture : ::testing::Test {
         {
             Model seed;
             ASSERT_EQ(0, seed.Open(path));
-            SQLiteConnection* connection = seed.GetStore().GetDatabase().GetConnection();
+            DBConnection* connection = seed.GetStore().GetDatabase().GetConnection();
             ASSERT_TRUE(connection->ExecSql(
                 wxS("INSERT INTO Alternative(ID, Name, Comments, Type) VALUES (7, 'Apple', '', 0), (3, 'Pear', '', 0), "
                     "(9, 'Zucchini', '', 0), (4, 'Anchor', '', 1)")));

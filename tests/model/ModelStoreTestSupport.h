@@ -5,7 +5,7 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "model/ModelStore.h"
-#include "storage/SQLiteConnection.h"
+#include "storage/DBConnection.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
@@ -23,7 +23,7 @@ using testfiles::NewPath;
 /// Runs statements on the store's own connection, so that nothing else
 /// holds the file while the store works on it.
 inline void Sql(ModelStore& store, std::initializer_list<const char*> statements) {
-    SQLiteConnection* connection = store.GetDatabase().GetConnection();
+    DBConnection* connection = store.GetDatabase().GetConnection();
     ASSERT_NE(nullptr, connection);
     for (const char* sql : statements)
         ASSERT_TRUE(connection->ExecSql(wxString::FromUTF8(sql))) << sql;

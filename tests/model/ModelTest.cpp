@@ -3,7 +3,7 @@
 #include "model/Model.h"
 
 #include "TestEnvironment.h"
-#include "storage/SQLiteConnection.h"
+#include "storage/DBConnection.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
@@ -29,7 +29,7 @@ struct ModelFixture : ::testing::Test {
         ASSERT_NE(nullptr, root);
         model->LoadCriterion(root);
     }
-    SQLiteConnection* Connection() { return model->GetStore().GetDatabase().GetConnection(); }
+    DBConnection* Connection() { return model->GetStore().GetDatabase().GetConnection(); }
     void Exec(const wxString& sql) {
         ASSERT_TRUE(Connection()->ExecSql(sql)) << sql;
         Connection()->CommitTrans();

@@ -26,7 +26,7 @@ std::set<wxString> NameSet(const ModelItemIDList& list) {
 // Root -> A -> B -> C -> D, plus a deeper tree:
 // R -> X1 -> X2 -> X3 -> X4 -> X5 -> X6 -> X7 -> {Y, Z}, with leaves L1 below
 // X1 and L4 below X4: nine levels, so the descendant query makes three passes.
-std::unique_ptr<SQLiteConnection> OpenTrees() {
+std::unique_ptr<DBConnection> OpenTrees() {
     using sqlfixture::Criterion;
     return sqlfixture::Open(L"trees", {
                                           sqlfixture::kCriterionTable,     Criterion(1, kNoParent, L"Root"),

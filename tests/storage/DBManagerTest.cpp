@@ -1,6 +1,7 @@
 #include "storage/DBManager.h"
 #include "storage/DBProvider.h"
 #include "storage/SchemaTables.h"
+#include "storage/SQLiteConnection.h"
 
 #include "SQLiteTestSupport.h"
 

@@ -19,7 +19,7 @@ namespace {
 // whose names end alike, and a 2-byte flag.
 class ThingTable : public DBTable {
 public:
-    explicit ThingTable(SQLiteConnection* connection, bool queryOnly = false)
+    explicit ThingTable(DBConnection* connection, bool queryOnly = false)
         : DBTable(connection, wxS("Thing"), 5, wxEmptyString, queryOnly) {
         SetColDefs(0, wxS("ID"), COLUMN_KIND_INTEGER, &ID, COLUMN_CTYPE_KEY, 4, true, false, UsesSequence());
         SetColDefs(1, wxS("Name"), COLUMN_KIND_TEXT, Name, COLUMN_CTYPE_TEXT, 120);

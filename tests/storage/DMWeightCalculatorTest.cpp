@@ -39,7 +39,7 @@ std::vector<wxString> Base() {
     };
 }
 
-std::unique_ptr<SQLiteConnection> OpenModel(const wxString& name, std::vector<wxString> extra) {
+std::unique_ptr<DBConnection> OpenModel(const wxString& name, std::vector<wxString> extra) {
     auto db = sqlfixture::Open(name, {});
     std::vector<wxString> all = Base();
     all.insert(all.end(), extra.begin(), extra.end());

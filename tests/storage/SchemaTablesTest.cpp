@@ -1,6 +1,7 @@
 #include "storage/DBManager.h"
 #include "storage/ModelItemID.h"
 #include "storage/SchemaTables.h"
+#include "storage/SQLiteConnection.h"
 
 #include "SQLiteTestSupport.h"
 #include "TestFiles.h"

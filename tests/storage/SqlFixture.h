@@ -28,7 +28,7 @@ constexpr const wchar_t* kDMRulerValuesTable =
 
 /// A fresh database file in the test's temporary folder, opened, with the
 /// statements run in order.
-inline std::unique_ptr<SQLiteConnection> Open(const wxString& name, std::initializer_list<wxString> statements) {
+inline std::unique_ptr<DBConnection> Open(const wxString& name, std::initializer_list<wxString> statements) {
     const wxString path = wxFileName(testenv::TempDir(), name + L".orvex").GetFullPath();
     if (wxFileExists(path))
         wxRemoveFile(path);

@@ -1,0 +1,128 @@
+#include "storage/DBConnection.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
+
+#include <wx/wxsqlite3.h>
+
+namespace {
+
+// Wide characters a text buffer of `bytes` bytes really holds.
+size_t TextBufferBytes(int bytes) {
+    return static_cast<size_t>(TextBufferChars(bytes)) * sizeof(wchar_t);
+}
+
+void ZeroFill(void* buffer, int size, ColumnCType cType) {
+    if (!buffer || size <= 0)
+        return;
+    std::memset(buffer, 0, cType == COLUMN_CTYPE_TEXT ? TextBufferBytes(size) : static_cast<size_t>(size));
+}
+
+bool IsIntegerCType(ColumnCType cType) {
+    return cType == COLUMN_CTYPE_REF || cType == COLUMN_CTYPE_KEY || cType == COLUMN_CTYPE_INTEGER ||
+           cType == COLUMN_CTYPE_FLAG;
+}
+
+bool StorageClassFits(int storageClass, ColumnCType cType) {
+    if (storageClass == WXSQLITE_NULL)
+        return true;
+    if (cType == COLUMN_CTYPE_TEXT)
+        return storageClass == WXSQLITE_TEXT;
+    if (IsIntegerCType(cType))
+        return storageClass == WXSQLITE_INTEGER;
+    if (cType == COLUMN_CTYPE_FLOAT || cType == COLUMN_CTYPE_DOUBLE)
+        return storageClass == WXSQLITE_FLOAT;
+    return false;
+}
+
+} // namespace
+
+bool DBConnection::ReadColumn(int index, void* buffer, int size, ColumnCType cType, wxSQLite3ResultSet& resultSet) {
+    try {
+        const int columns = resultSet.IsOk() ? resultSet.GetColumnCount() : 0;
+        if (!buffer || index < 0 || index >= columns) {
+            ZeroFill(buffer, size, cType);
+            return false;
+        }
+        const int storageClass = resultSet.GetColumnType(index);
+        if (!StorageClassFits(storageClass, cType)) {
+            ZeroFill(buffer, size, cType);
+            return false;
+        }
+        const bool isNull = storageClass == WXSQLITE_NULL;
+        if (cType == COLUMN_CTYPE_TEXT) {
+            if (size < 0)
+                size = 0;
+            const wxString text = isNull ? wxString() : resultSet.GetAsString(index);
+            const size_t room = static_cast<size_t>(size / 2);
+            const size_t count = std::min(room, text.length());
+            auto* out = static_cast<wchar_t*>(buffer);
+            const std::wstring wide = text.ToStdWstring();
+            std::wmemcpy(out, wide.data(), count);
+            out[count] = L'\0';
+        } else if (IsIntegerCType(cType)) {
+            const wxLongLong value = isNull ? wxLongLong(0) : resultSet.GetInt64(index);
+            const auto narrow = static_cast<std::int32_t>(value.GetValue());
+            switch (size) {
+                case 1:
+                    *static_cast<std::int8_t*>(buffer) = static_cast<std::int8_t>(narrow);
+                    break;
+                case 2:
+                    *static_cast<std::int16_t*>(buffer) = static_cast<std::int16_t>(narrow);
+                    break;
+                case 4:
+                    *static_cast<std::int32_t*>(buffer) = narrow;
+                    break;
+                case 8:
+                    *static_cast<std::int64_t*>(buffer) = value.GetValue();
+                    break;
+                default:
+                    break;
+            }
+        } else if (cType == COLUMN_CTYPE_FLOAT) {
+            *static_cast<float*>(buffer) = static_cast<float>(isNull ? 0.0 : resultSet.GetDouble(index));
+        } else if (cType == COLUMN_CTYPE_DOUBLE) {
+            *static_cast<double*>(buffer) = isNull ? 0.0 : resultSet.GetDouble(index);
+        }
+        return true;
+    } catch (const wxSQLite3Exception&) {
+        ZeroFill(buffer, size, cType);
+        return false;
+    }
+}
+
+bool DBConnection::QueryInto(wxSQLite3ResultSet& resultSet, const wxString& sql) {
+    FinishResultSet(&resultSet);
+    wxSQLite3Database* database = GetDatabase();
+    if (!database)
+        return false;
+    try {
+        resultSet = database->ExecuteQuery(sql);
+        return resultSet.IsOk();
+    } catch (const wxSQLite3Exception&) {
+        resultSet = wxSQLite3ResultSet();
+        return false;
+    }
+}
+
+long long DBConnection::Scalar(const wxString& sql) {
+    wxSQLite3Database* database = GetDatabase();
+    try {
+        if (!database || !database->IsOpen())
+            return 0;
+        wxSQLite3ResultSet rs = database->ExecuteQuery(sql);
+        long long value = 0;
+        if (!rs.Eof() && !rs.IsNull(0)) {
+            // Leading digits only, as a C-locale integer: "12abc" reads 12.
+            const wxString text = rs.GetAsString(0);
+            value = std::strtoll(text.utf8_str(), nullptr, 10);
+        }
+        rs.Finalize();
+        return value;
+    } catch (const wxSQLite3Exception&) {
+        return 0;
+    }
+}

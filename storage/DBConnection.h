@@ -1,0 +1,104 @@
+// The connection interface through which the database layer talks to a
+// model store: the file store and every server class implement it.
+#pragma once
+
+#include <cstdint>
+
+#include <wx/string.h>
+
+class wxSQLite3Database;
+class wxSQLite3ResultSet;
+
+/// The DBMS kinds as the whole database layer numbers them.
+enum DBMSKind { DBMS_SQLITE = 0, DBMS_ORACLE = 1, DBMS_SQLSERVER = 4, DBMS_MYSQL = 5, DBMS_POSTGRESQL = 6 };
+
+/// The C type of a caller's buffer, as GetData and the table layer read it.
+enum ColumnCType : std::int16_t {
+    COLUMN_CTYPE_TEXT = 0,    ///< wide-character text
+    COLUMN_CTYPE_REF = 1,     ///< integer: a reference to another table's row
+    COLUMN_CTYPE_KEY = 2,     ///< integer: a table's own key or parent reference
+    COLUMN_CTYPE_INTEGER = 3, ///< integer
+    COLUMN_CTYPE_FLOAT = 4,   ///< single-precision float
+    COLUMN_CTYPE_DOUBLE = 5,  ///< double-precision float
+    COLUMN_CTYPE_FLAG = 7     ///< integer: a 2-byte flag set
+};
+
+/// Size in bytes that a text column of `chars` characters declares: the SQL
+/// width unit of the layer is two bytes a character.
+constexpr int TextColumnBytes(int chars) {
+    return chars * 2;
+}
+
+/// Wide characters a buffer for a text column of `bytes` bytes must hold:
+/// bytes / 2 characters and the terminator (wchar_t is 4 bytes here, so the
+/// byte count is never the allocation size).
+constexpr int TextBufferChars(int bytes) {
+    return bytes / 2 + 1;
+}
+
+struct CatalogTableInfo;
+
+/// What GetCatalog answers; the caller owns it. The file store fills only the
+/// table count.
+struct CatalogInfo {
+    wchar_t catalogName[129] = {};
+    wchar_t schemaName[129] = {};
+    std::int32_t tableCount = 0;
+    CatalogTableInfo* tables = nullptr;
+};
+
+/// The operations the table layer, the database manager and the solver
+/// library run on a model store's connection. The solver library calls them
+/// on the program's object, so their order must not change; add new ones at
+/// the end.
+class DBConnection {
+public:
+    DBConnection() = default;
+    DBConnection(const DBConnection&) = delete;
+    DBConnection& operator=(const DBConnection&) = delete;
+
+    virtual ~DBConnection() = default;
+    /// Opens the store named by `dataSource`; a server connection also uses
+    /// the database name and password.
+    virtual bool Open(const wxString& dataSource, const wxString& databaseName = wxEmptyString,
+                      const wxString& password = wxEmptyString, bool failOnUnsupportedTypes = true) = 0;
+    virtual void Close() = 0;
+    /// Runs a statement into the connection's own result set.
+    virtual bool ExecSql(const wxString& statement) = 0;
+    virtual bool CommitTrans() = 0;
+    /// Reads column `column` (from 1) of the own result set's current row.
+    virtual bool GetData(int column, ColumnCType cType, void* buffer, int bufferSize, long* length = nullptr) = 0;
+    virtual bool GetNext() = 0;
+    virtual DBMSKind Dbms() = 0;
+    virtual bool IsOpen() = 0;
+    /// A new CatalogInfo; the caller deletes it.
+    virtual CatalogInfo* GetCatalog() = 0;
+    /// Whether a table of exactly that name (case-sensitive) exists.
+    virtual bool TableExists(const wxString& tableName, const wxString& userName = wxEmptyString,
+                             const wxString& path = wxEmptyString) = 0;
+    virtual bool SetSqlLogging(bool on, const wxString& logFile = wxEmptyString, bool append = false) = 0;
+    virtual wxSQLite3Database* GetDatabase() = 0;
+    virtual bool FinishResultSet(wxSQLite3ResultSet* resultSet) = 0;
+    virtual void FinishAllResultSets() = 0;
+    virtual void RegisterResultSet(wxSQLite3ResultSet* resultSet) = 0;
+    virtual void UnregisterResultSet(wxSQLite3ResultSet* resultSet) = 0;
+    /// Steps a result set: the first call after a query yields the row that
+    /// the query's first step produced. False at the end or without a statement.
+    virtual bool NextRow(wxSQLite3ResultSet* resultSet) = 0;
+    /// ExecSql for a statement that carries a password: a connection that
+    /// logs statements keeps this one out of its log.
+    virtual bool ExecSqlUnlogged(const wxString& statement) = 0;
+
+    /// Reads column `index` (from 0) of the current row of `resultSet` into a
+    /// buffer of `size` bytes of C type `cType`. Text buffers must hold
+    /// TextBufferChars(size) wide characters. On a type mismatch or a bad
+    /// index the buffer is zero-filled and the answer is false.
+    static bool ReadColumn(int index, void* buffer, int size, ColumnCType cType, wxSQLite3ResultSet& resultSet);
+
+    /// Runs `sql` as a query into `resultSet` (finished first); true when the
+    /// statement was prepared and its first step gave a row or completion.
+    bool QueryInto(wxSQLite3ResultSet& resultSet, const wxString& sql);
+    /// The first column of the first row as a base-10 integer; 0 when there
+    /// is none or the statement fails.
+    long long Scalar(const wxString& sql);
+};
