@@ -1,0 +1,242 @@
+// What a ruler knows without its window: geometry, the value mapping, the
+// ordered positions with their anchors, label rows and hit testing.
+#pragma once
+
+#include <wx/string.h>
+
+#include <vector>
+
+class Measurement;
+class ModelItem;
+class Position;
+
+/// The fixed geometry of a ruler in pixels; a compact ruler is shorter.
+class RulerLayout {
+public:
+    explicit RulerLayout(bool compact = false) : compact_(compact) {}
+
+    void SetCompact(bool compact) { compact_ = compact; }
+    bool IsCompact() const { return compact_; }
+
+    int TopMargin() const { return compact_ ? 20 : 45; }
+    int TickLength() const { return 25; }
+    int LeftMargin() const { return compact_ ? 30 : 50; }
+    int BandHeight() const { return compact_ ? 20 : 80; }
+    int ScaleLeft() const { return LeftMargin() + TickLength(); }
+    int BandTop() const { return TickLength() + TopMargin() + 4; }
+    int BandBottom() const { return BandTop() + BandHeight(); }
+    int BarHeight() const { return 8; }
+    int RangeBarTop() const { return BandBottom() + (TickLength() - BarHeight()) / 2; }
+    int ValueBarTop() const { return BandTop() - (TickLength() + BarHeight()) / 2; }
+    static int RowOffset(int row) { return 16 * row; }
+    int SideMargins() const { return 160; }
+    int ExtraVirtualWidth() const { return 400; }
+    int ExtraVirtualHeight() const { return 150; }
+    int MinimumScaleWidth() const { return compact_ ? 250 : 350; }
+
+private:
+    bool compact_;
+};
+
+/// A rectangle in unscrolled ruler pixels.
+struct RulerRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    /// Right and bottom edges are the last pixels inside.
+    int Right() const { return x + width - 1; }
+    bool Contains(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+};
+
+/// Filters of the position queries.
+enum class Visibility { Shown, Hidden, Any };
+enum class PositionClass { Movable, Fixed, Any };
+
+/// The three label faces: the current item bold, open-end anchors italic.
+enum class RulerFont { Normal, Italic, Bold };
+
+/// Measures label texts; the window measures with its fonts, tests with a
+/// fixed width per character.
+class RulerTextMeasurer {
+public:
+    virtual ~RulerTextMeasurer() = default;
+    /// Width of the text in pixels in that face.
+    virtual int TextWidth(const wxString& text, RulerFont font) const = 0;
+    /// Height of a line of label text.
+    virtual int CharHeight() const = 0;
+};
+
+/// The text of the value box: the current value as a whole percentage of
+/// the way from low to high, never 0 or 100 for a value strictly between
+/// them, "-" when low equals high.
+wxString FormatValueBoxText(double value, double low, double high);
+
+/// The ruler's state and everything computed from it. Positions belong to
+/// their measurements; the core only points at them and forgets every one
+/// of them whenever the list is rebuilt, so that none can outlive a reload.
+class RulerCore {
+public:
+    explicit RulerCore(bool compact);
+    virtual ~RulerCore() = default;
+
+    RulerCore(const RulerCore&) = delete;
+    RulerCore& operator=(const RulerCore&) = delete;
+
+    const RulerLayout& GetLayout() const { return layout_; }
+    void SetTextMeasurer(const RulerTextMeasurer* measurer) { measurer_ = measurer; }
+
+    // ---- scale ----
+
+    int GetScaleWidth() const { return scaleWidth_; }
+    void SetScaleWidth(int width) { scaleWidth_ = width < 0 ? 0 : width; }
+    double GetScaleMinimum() const { return minimum_; }
+    double GetScaleMaximum() const { return maximum_; }
+    /// Both must be finite; otherwise nothing changes.
+    void SetScale(double minimum, double maximum);
+    bool IsLowEndFixed() const { return lowFixed_; }
+    bool IsHighEndFixed() const { return highFixed_; }
+    void SetEndsFixed(bool low, bool high) {
+        lowFixed_ = low;
+        highFixed_ = high;
+    }
+    bool GetShowEndLabels() const { return showEndLabels_; }
+    void SetShowEndLabels(bool show) { showEndLabels_ = show; }
+
+    /// The pixel of a value, computed in double and clamped to a range that
+    /// every drawing call takes; 0 while the scale has no extent.
+    int ValueToPixel(double value) const;
+    /// The value at a pixel, unrounded; 0 while the scale has no width.
+    double PixelToValue(int x) const;
+    int PositionToPixel(const Position* position) const;
+    /// The value of two pixels: what an open end grows by per auto-scroll tick.
+    double TwoPixelStep() const;
+    /// The scale spans the shown positions (0..100 without any); equal
+    /// extremes give minimum..minimum + 100.
+    void Expand();
+
+    // ---- measurements ----
+
+    Measurement* GetMeasurement() const { return measurement_; }
+    Measurement* GetReferenceMeasurement() const { return reference_; }
+    Measurement* GetEndItemMeasurement() const { return endItems_; }
+    /// The measurement kind; 0 without a measurement.
+    int GetMeasurementKind() const;
+    /// The measurement exists and the current user may not change it.
+    bool IsReadOnly() const;
+
+    // ---- the position list ----
+
+    const std::vector<Position*>& GetPositions() const { return positions_; }
+    int CountPositions(Visibility visibility, PositionClass cls) const;
+    /// The first match after the given position in list order; from the
+    /// start when it is none or not listed.
+    Position* NextPosition(const Position* after, Visibility visibility, PositionClass cls) const;
+    /// The last match before the given position; from the end when it is
+    /// none or not listed.
+    Position* PreviousPosition(const Position* before, Visibility visibility, PositionClass cls) const;
+    /// Editable and neither on the overlay nor an end item.
+    bool IsMovable(const Position* position) const;
+    bool IsEndItem(const Position* position) const;
+    bool IsListed(const Position* position) const;
+    /// First listed position, never an end item, whose item has the id / the exact name.
+    Position* FindPositionByItemID(int id) const;
+    Position* FindPositionByName(const wxString& name) const;
+    bool IsItemPlaced(const ModelItem* item) const;
+    /// Sorts the list and the measurement's positions by value, equal values by name.
+    void SortPositions();
+    /// Forgets every position except the end items, and pressed and dragged;
+    /// empties the list.
+    void ClearPositionState();
+    /// Lists the measurement's, the overlay's and the end items' positions,
+    /// sorts them, finds the anchors and expands the scale.
+    void RebuildPositionList();
+
+    // ---- anchors and the current position ----
+
+    Position* GetLeftPosition() const { return left_; }
+    Position* GetRightPosition() const { return right_; }
+    Position* GetCurrentPosition() const { return current_; }
+    Position* GetSelectedPosition() const { return selected_; }
+    Position* GetPressedPosition() const { return pressed_; }
+    Position* GetDraggedPosition() const { return dragged_; }
+    void SetLeftPosition(Position* position) { left_ = position; }
+    void SetRightPosition(Position* position) { right_ = position; }
+    void SetSelectedPosition(Position* position) { selected_ = position; }
+    void SetPressedPosition(Position* position) { pressed_ = position; }
+    void SetDraggedPosition(Position* position) { dragged_ = position; }
+    void ClearCurrentPosition() { current_ = nullptr; }
+    /// Only a movable position that is neither anchor and lies between them.
+    void SetCurrentPosition(Position* position);
+    /// The left anchor's value, else the scale minimum.
+    double GetLowValue() const;
+    /// The right anchor's value, else the scale maximum.
+    double GetHighValue() const;
+    /// After a value change: a position beyond an anchor takes its place.
+    void UpdateAnchors(Position* position);
+    /// The left anchor is being hidden: its neighbour takes over.
+    void ReplaceLeftPosition();
+    void ReplaceRightPosition();
+    /// With at most two shown movable positions, the last one is the right
+    /// anchor and the one before it the current position.
+    void KeepAnchorsForFewItems();
+
+    /// Sets the shown flag and widens the scale to hold the value.
+    virtual void OnPositionShown(Position* position);
+    /// Hands the anchor, current and selected roles on, then clears the flag.
+    virtual void OnPositionHidden(Position* position);
+    virtual bool AllowsNegativeValues() const { return true; }
+    /// The value change of a move: an end that is fixed clamps the value,
+    /// an open one grows to hold it; then the anchors follow. False when the
+    /// value is refused or equals the current one.
+    bool ApplyValue(Position* position, double value);
+
+    // ---- labels and hit testing ----
+
+    RulerFont LabelFont(const Position* position) const;
+    /// Cached in the item's tag except for the bold and italic labels.
+    int LabelWidth(Position* position) const;
+    int LabelCharHeight() const;
+    void LabelOrigin(Position* position, int* x, int* y) const;
+    RulerRect LabelRect(Position* position) const;
+    bool LabelsOverlap(Position* first, Position* second) const;
+    /// Gives each shown position but the dragged one the label row (kept in
+    /// the position's type) where its label overlaps no label of a higher
+    /// value of the same class.
+    void LayoutLabelRows();
+    RulerRect ValueBox(int x) const;
+    /// The position under the point: a label, or for the current position
+    /// also its value box and the strip along its tick.
+    Position* HitTest(int x, int y) const;
+    /// The value box text of the current position; empty without one.
+    wxString CurrentValueText() const;
+
+protected:
+    void SetMeasurementPointer(Measurement* measurement) { measurement_ = measurement; }
+    void SetReferencePointer(Measurement* reference) { reference_ = reference; }
+    void SetEndItemMeasurement(Measurement* endItems) { endItems_ = endItems; }
+    /// Drops every role and list entry that names the position.
+    void ForgetPosition(const Position* position);
+    bool Matches(const Position* position, Visibility visibility, PositionClass cls) const;
+    std::vector<Position*>& MutablePositions() { return positions_; }
+
+private:
+    RulerLayout layout_;
+    const RulerTextMeasurer* measurer_ = nullptr;
+    int scaleWidth_ = 0;
+    double minimum_ = 0.0;
+    double maximum_ = 100.0;
+    bool lowFixed_ = false;
+    bool highFixed_ = false;
+    bool showEndLabels_ = true;
+    Measurement* measurement_ = nullptr;
+    Measurement* reference_ = nullptr;
+    Measurement* endItems_ = nullptr;
+    std::vector<Position*> positions_;
+    Position* left_ = nullptr;
+    Position* right_ = nullptr;
+    Position* current_ = nullptr;
+    Position* pressed_ = nullptr;
+    Position* dragged_ = nullptr;
+    Position* selected_ = nullptr;
+};
