@@ -7,6 +7,8 @@
 
 class Model;
 class OutputSink;
+class RulerView;
+class wxAuiNotebook;
 class wxWindow;
 
 /// Performs every command that creates or removes a model item: asks the
@@ -70,6 +72,23 @@ public:
     /// The criterion of a criterion node, else none.
     Criterion* CriterionOfNode(TreeNodeData* node) const;
 
+    // ---- editor pages ----
+
+    virtual void SetNotebook(wxAuiNotebook* notebook) { notebook_ = notebook; }
+    wxAuiNotebook* GetNotebook() const { return notebook_; }
+    /// The ruler of a page (the page itself or the ruler inside it); none
+    /// out of range or without a notebook.
+    RulerView* GetEditorAt(size_t index) const;
+    RulerView* GetCurrentEditor() const;
+    /// The first page whose ruler edits the measurement, else -1.
+    int FindEditorIndex(const Measurement* measurement) const;
+    /// The measurement's page takes its long name again.
+    virtual void UpdateEditorTitle(Measurement* measurement);
+    void UpdatePageTitle(Measurement* measurement);
+    /// Writes the ruler's values through the model and logs the save; a
+    /// failure goes to the model-error report.
+    virtual bool SaveMeasurement(Measurement* measurement);
+
 private:
     /// Ends a registered modal dialog, then has the sink report the model's error.
     void ReportModelError();
@@ -80,5 +99,6 @@ private:
     OutputSink* sink_ = nullptr;
     Model* model_ = nullptr;
     wxDialog* modalDialog_ = nullptr;
+    wxAuiNotebook* notebook_ = nullptr;
     bool cutting_ = false;
 };

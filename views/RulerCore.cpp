@@ -37,7 +37,7 @@ RulerCore::RulerCore(bool compact) : layout_(compact) {}
 
 // ---- scale ----
 
-void RulerCore::SetScale(double minimum, double maximum) {
+void RulerCore::SetScaleRange(double minimum, double maximum) {
     if (!std::isfinite(minimum) || !std::isfinite(maximum))
         return;
     minimum_ = minimum;

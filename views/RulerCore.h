@@ -93,7 +93,7 @@ public:
     double GetScaleMinimum() const { return minimum_; }
     double GetScaleMaximum() const { return maximum_; }
     /// Both must be finite; otherwise nothing changes.
-    void SetScale(double minimum, double maximum);
+    void SetScaleRange(double minimum, double maximum);
     bool IsLowEndFixed() const { return lowFixed_; }
     bool IsHighEndFixed() const { return highFixed_; }
     void SetEndsFixed(bool low, bool high) {

@@ -110,7 +110,7 @@ TEST(RulerLayoutTest, ConstantsOfBothSizes) {
 TEST(RulerCoreTest, ValuesMapToPixelsAndBack) {
     TestCore core;
     core.SetScaleWidth(500);
-    core.SetScale(0.0, 100.0);
+    core.SetScaleRange(0.0, 100.0);
     EXPECT_EQ(75, core.ValueToPixel(0.0));
     EXPECT_EQ(325, core.ValueToPixel(50.0));
     EXPECT_EQ(575, core.ValueToPixel(100.0));
@@ -132,10 +132,10 @@ TEST(RulerCoreTest, ValuesMapToPixelsAndBack) {
         {-1e308, 1e308, 1e308, 575},  {0.0, 1e-300, 1e300, 1000000},
     };
     for (const auto& c : cases) {
-        core.SetScale(c.minimum, c.maximum);
+        core.SetScaleRange(c.minimum, c.maximum);
         EXPECT_EQ(c.pixel, core.ValueToPixel(c.value)) << c.minimum << ".." << c.maximum << " at " << c.value;
     }
-    core.SetScale(0.0, 100.0);
+    core.SetScaleRange(0.0, 100.0);
     EXPECT_EQ(0, core.ValueToPixel(std::nan("")));
 
     core.SetScaleWidth(0);

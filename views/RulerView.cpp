@@ -1,0 +1,423 @@
+#include "views/RulerView.h"
+
+#include "model/Model.h"
+#include "views/ModelController.h"
+#include "views/RulerCommandIds.h"
+
+#include <wx/menu.h>
+#include <wx/settings.h>
+
+#include <algorithm>
+
+namespace {
+constexpr const wchar_t* kRemoveLabel = L"Remove";
+constexpr const wchar_t* kAddAllLabel = L"Add All";
+constexpr const wchar_t* kExpandLabel = L"Expand";
+constexpr const wchar_t* kShowAllItemsLabel = L"Show All Items";
+constexpr const wchar_t* kHideAllItemsLabel = L"Hide All Items";
+} // namespace
+
+wxIMPLEMENT_ABSTRACT_CLASS(RulerView, wxScrolledWindow);
+
+wxBEGIN_EVENT_TABLE(RulerView, wxScrolledWindow)
+    EVT_SIZE(RulerView::OnSize)
+    EVT_MOUSE_EVENTS(RulerView::OnMouse)
+    EVT_MOUSE_CAPTURE_LOST(RulerView::OnCaptureLost)
+    EVT_TIMER(wxID_ANY, RulerView::OnTimer)
+    EVT_SET_FOCUS(RulerView::OnSetFocus)
+    EVT_KILL_FOCUS(RulerView::OnKillFocus)
+    EVT_KEY_DOWN(RulerView::OnKeyDown)
+    EVT_KEY_UP(RulerView::OnKeyUp)
+    EVT_MENU(RulerCommandIds::SaveRuler, RulerView::OnSave)
+    EVT_MENU(RulerCommandIds::Remove, RulerView::OnRemove)
+    EVT_MENU(RulerCommandIds::Expand, RulerView::OnExpand)
+    EVT_UPDATE_UI_RANGE(RulerCommandIds::FirstRulerCommand, RulerCommandIds::LastRulerCommand,
+                        RulerView::OnUpdateRulerCommand)
+    EVT_UPDATE_UI_RANGE(RulerCommandIds::FirstContextCommand, RulerCommandIds::LastContextCommand,
+                        RulerView::OnUpdateRulerCommand)
+wxEND_EVENT_TABLE()
+
+RulerView::RulerView(wxWindow* parent, wxMenu* rulerMenu, bool compact)
+    : RulerCore(compact), measurer_(this), rulerMenu_(rulerMenu) {
+    const wxSize parentSize = parent ? parent->GetClientSize() : wxSize(0, 0);
+    const int height = std::min(compact ? 200 : 300, std::max(parentSize.GetHeight(), 0));
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Create(parent, wxID_ANY, wxPoint(0, 0), wxSize(parentSize.GetWidth(), height),
+           wxVSCROLL | wxHSCROLL | wxSUNKEN_BORDER, wxS("panel"));
+    timer_.SetOwner(this);
+    SetTextMeasurer(&measurer_);
+    // Overlay scrollbars report 0 or -1: the back buffer only wants a margin.
+    verticalScrollbarWidth_ = std::max(0, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this));
+    horizontalScrollbarHeight_ = std::max(0, wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, this));
+    SetScrollbars(20, 20, 50, 50, 0, 0);
+}
+
+RulerView::~RulerView() {
+    ShutDown();
+}
+
+void RulerView::ShutDown() {
+    if (shutDown_)
+        return;
+    shutDown_ = true;
+    undo_.reset();
+    timer_.Stop();
+    if (HasCapture())
+        ReleaseMouse();
+    // A drag in progress keeps its value; the page is going, so neither the
+    // owner nor the side panel hears of it.
+    owner_ = nullptr;
+    sidePanel_ = nullptr;
+    if (GetDraggedPosition()) {
+        SortPositions();
+        SetDraggedPosition(nullptr);
+    }
+    ListenTo(GetMeasurement(), false);
+    ListenTo(GetReferenceMeasurement(), false);
+    SetMeasurementPointer(nullptr);
+    SetReferencePointer(nullptr);
+    ClearPositionState();
+    SetEndItemMeasurement(nullptr);
+}
+
+// ---- the measurement ----
+
+void RulerView::SetMeasurement(Measurement* measurement) {
+    ListenTo(GetMeasurement(), false);
+    SetMeasurementPointer(measurement);
+    ListenTo(measurement, true);
+    RebuildPositions();
+    Refresh(false);
+}
+
+void RulerView::SetReferenceMeasurement(Measurement* measurement) {
+    if (measurement && model_)
+        model_->LoadPositions(measurement);
+    ListenTo(GetReferenceMeasurement(), false);
+    SetReferencePointer(measurement);
+    ListenTo(measurement, true);
+    ClearCurrentPosition();
+    RebuildPositions();
+    Expand();
+    Refresh(false);
+}
+
+void RulerView::ForgetPositions() {
+    timer_.Stop();
+    if (HasCapture())
+        ReleaseMouse();
+    ClearPositionState();
+    Refresh(false);
+}
+
+void RulerView::RebuildPositions() {
+    RebuildPositionList();
+    if (sidePanel_)
+        sidePanel_->PositionsChanged(GetPositions());
+}
+
+void RulerView::ListenTo(ModelItem* item, bool on) {
+    if (!item)
+        return;
+    if (on)
+        item->AddListener(this);
+    else
+        item->RemoveListener(this);
+}
+
+// ---- editing ----
+
+void RulerView::SetModified(bool modified) {
+    if (modified == modified_)
+        return;
+    modified_ = modified;
+    if (owner_ && GetMeasurement())
+        owner_->UpdateEditorTitle(GetMeasurement());
+}
+
+bool RulerView::AddPosition(Position* position) {
+    Measurement* measurement = GetMeasurement();
+    if (!position)
+        return false;
+    if (!measurement || (position->GetValue() < 0.0 && !AllowsNegativeValues())) {
+        delete position;
+        return false;
+    }
+    MutablePositions().push_back(position);
+    measurement->AddPosition(position);
+    OnPositionShown(position);
+    if (sidePanel_)
+        sidePanel_->PositionsChanged(GetPositions());
+    SetModified(true);
+    SetUndo(new PositionChange(this, position->GetItemID(), position->GetValue(), PositionChangeKind::Added));
+    return true;
+}
+
+void RulerView::RemovePosition(Position* position) {
+    if (!position)
+        return;
+    OnPositionHidden(position);
+    ForgetPosition(position);
+    Measurement* measurement = GetMeasurement();
+    if (measurement && measurement->FindPositionByItemID(position->GetItemID()) == position) {
+        SetUndo(new PositionChange(this, position->GetItemID(), position->GetValue(), PositionChangeKind::Removed));
+        measurement->RemovePosition(position, true, true);
+        if (sidePanel_)
+            sidePanel_->PositionsChanged(GetPositions());
+        SetModified(true);
+    }
+    Refresh(false);
+}
+
+void RulerView::NotifyPositionsChanged() {
+    if (sidePanel_)
+        sidePanel_->PositionsChanged(GetPositions());
+    Refresh(false);
+}
+
+void RulerView::MovePosition(Position* position, double value, bool notify, bool refresh, bool sort) {
+    if (position && ApplyValue(position, value))
+        SetModified(true);
+    if (sort)
+        SortPositions();
+    if (notify && sidePanel_)
+        sidePanel_->PositionsChanged(GetPositions());
+    if (refresh)
+        Refresh(false);
+}
+
+bool RulerView::Save() {
+    Measurement* measurement = GetMeasurement();
+    if (!owner_ || !measurement)
+        return false;
+    if (!owner_->SaveMeasurement(measurement))
+        return false;
+    if (sidePanel_ && !sidePanel_->ConfirmSave())
+        return false;
+    SetModified(false);
+    return true;
+}
+
+bool RulerView::Undo() {
+    // The record must outlive its own execution, which replaces the held one.
+    std::unique_ptr<PositionChange> record = std::move(undo_);
+    const bool done = record && record->Execute();
+    undo_.reset();
+    return done;
+}
+
+void RulerView::SetUndo(PositionChange* change) {
+    undo_.reset(change);
+}
+
+void RulerView::SetPositionVisible(Position* position, bool shown) {
+    if (!position || !GetMeasurement())
+        return;
+    if (shown)
+        OnPositionShown(position);
+    else
+        OnPositionHidden(position);
+    Refresh(false);
+}
+
+void RulerView::AddItemAtPixel(ModelItem* item, int x) {
+    if (!item)
+        return;
+    double value = PixelToValue(x);
+    if (IsLowEndFixed() && value < GetScaleMinimum())
+        value = GetScaleMinimum();
+    if (IsHighEndFixed() && value > GetScaleMaximum())
+        value = GetScaleMaximum();
+    AddPosition(new Position(item, value));
+}
+
+void RulerView::AddAllItems(double start, double step, bool inPixels) {
+    std::vector<int> added;
+    double at = start;
+    for (size_t i = 0; i < GetItemCount(); ++i) {
+        ModelItem* item = GetItem(i);
+        if (!item || IsItemPlaced(item))
+            continue;
+        if (inPixels)
+            AddItemAtPixel(item, static_cast<int>(at));
+        else
+            AddPosition(new Position(item, at));
+        if (IsItemPlaced(item))
+            added.push_back(item->GetID());
+        at += step;
+    }
+    SetUndo(new PositionChange(this, std::move(added)));
+}
+
+// ---- candidates and menus ----
+
+size_t RulerView::CollectUnplacedItems(std::vector<std::pair<int, wxString>>& list) const {
+    const size_t count = GetItemCount();
+    for (size_t i = 0; i < count; ++i) {
+        ModelItem* item = GetItem(i);
+        if (item && !IsItemPlaced(item))
+            list.emplace_back(item->GetID(), item->GetName());
+    }
+    return count;
+}
+
+wxString RulerView::EscapeMenuText(const wxString& text) {
+    wxString escaped(text);
+    escaped.Replace(wxS("&"), wxS("&&"));
+    return escaped;
+}
+
+wxMenu* RulerView::FindRulerSubMenu(int id) const {
+    wxMenuItem* entry = rulerMenu_ ? rulerMenu_->FindItem(id) : nullptr;
+    return entry ? entry->GetSubMenu() : nullptr;
+}
+
+bool RulerView::AppendRulerMenuItem(wxMenu* menu, int id, wxMenu* submenu) {
+    wxMenuItem* source = rulerMenu_ ? rulerMenu_->FindItem(id) : nullptr;
+    if (!menu || !source) {
+        delete submenu;
+        return false;
+    }
+    menu->Append(new wxMenuItem(menu, id, source->GetItemLabelText(), wxEmptyString, wxITEM_NORMAL, submenu));
+    return true;
+}
+
+void RulerView::ClearMenu(wxMenu* menu) {
+    if (!menu)
+        return;
+    while (menu->GetMenuItemCount() > 0)
+        menu->Destroy(menu->FindItemByPosition(0));
+}
+
+void RulerView::AppendCommonMenuItems(wxMenu* menu) {
+    menu->Append(RulerCommandIds::Expand, kExpandLabel, wxEmptyString);
+    menu->AppendSeparator();
+    menu->Append(RulerCommandIds::ShowAllItems, kShowAllItemsLabel, wxEmptyString);
+    menu->Append(RulerCommandIds::HideAllItems, kHideAllItemsLabel, wxEmptyString);
+}
+
+bool RulerView::FillAddItemMenu(wxMenu* menu) {
+    std::vector<std::pair<int, wxString>> unplaced;
+    CollectUnplacedItems(unplaced);
+    std::stable_sort(unplaced.begin(), unplaced.end(),
+                     [](const auto& a, const auto& b) { return a.second.CmpNoCase(b.second) < 0; });
+    if (!menu)
+        return !unplaced.empty();
+    if (unplaced.size() >= 2) {
+        menu->Append(RulerCommandIds::AddAll, kAddAllLabel, wxEmptyString);
+        menu->AppendSeparator();
+    }
+    for (const auto& entry : unplaced)
+        menu->Append(RulerCommandIds::AddItemBase + entry.first, EscapeMenuText(entry.second), wxEmptyString);
+    return !unplaced.empty();
+}
+
+// ---- PositionChangeTarget ----
+
+bool RulerView::ReAddPosition(int id, double value) {
+    ModelItem* item = FindItem(id);
+    if (!item)
+        return false;
+    const bool added = AddPosition(new Position(item, value));
+    Refresh(false);
+    return added;
+}
+
+bool RulerView::MovePositionTo(int id, double value) {
+    Position* position = FindPositionByItemID(id);
+    if (!position)
+        return false;
+    MovePosition(position, value, true, true, true);
+    return true;
+}
+
+bool RulerView::RemovePositionOf(int id) {
+    Position* position = FindPositionByItemID(id);
+    if (!position)
+        return false;
+    RemovePosition(position);
+    return true;
+}
+
+bool RulerView::RemovePositionsOf(const std::vector<int>& ids) {
+    bool all = true;
+    for (int id : ids)
+        all = RemovePositionOf(id) && all;
+    return all;
+}
+
+// ---- MeasurementListener ----
+
+void RulerView::ItemChanged(ModelItem* item) {
+    if (item && item == GetMeasurement() && sidePanel_)
+        sidePanel_->ShowComments(GetMeasurement()->GetComments());
+}
+
+void RulerView::ItemDeleted(ModelItem* item) {
+    // The item is dying and drops its listeners itself.
+    if (item && item == GetMeasurement()) {
+        SetMeasurementPointer(nullptr);
+        RebuildPositions();
+    } else if (item && item == GetReferenceMeasurement()) {
+        SetReferencePointer(nullptr);
+        RebuildPositions();
+    }
+    Refresh(false);
+}
+
+void RulerView::PositionRemoving(Measurement*, Position* position) {
+    OnPositionHidden(position);
+    // The position is deleted right after: nothing may keep pointing at it,
+    // whether or not PositionsChanged follows.
+    ForgetPosition(position);
+}
+
+void RulerView::PositionsChanged(Measurement*) {
+    RebuildPositions();
+    Refresh(false);
+}
+
+// ---- commands ----
+
+void RulerView::OnSave(wxCommandEvent&) {
+    Save();
+}
+
+void RulerView::OnRemove(wxCommandEvent&) {
+    RemovePosition(GetPressedPosition());
+    SetPressedPosition(nullptr);
+}
+
+void RulerView::OnExpand(wxCommandEvent&) {
+    Expand();
+    Refresh(false);
+}
+
+void RulerView::OnUpdateRulerCommand(wxUpdateUIEvent& event) {
+    const Measurement* measurement = GetMeasurement();
+    const bool editable = measurement && !measurement->IsReference();
+    switch (event.GetId()) {
+        case RulerCommandIds::Remove:
+            break;
+        case RulerCommandIds::ShowAllItems:
+            event.Enable(editable && CountPositions(Visibility::Hidden, PositionClass::Movable) > 0);
+            break;
+        case RulerCommandIds::HideAllItems:
+            event.Enable(editable && CountPositions(Visibility::Shown, PositionClass::Movable) > 0);
+            break;
+        case RulerCommandIds::SaveRuler:
+            event.Enable(IsModified());
+            break;
+        case RulerCommandIds::Expand:
+            event.Enable(!(IsLowEndFixed() && IsHighEndFixed()) &&
+                         CountPositions(Visibility::Shown, PositionClass::Any) >= 2);
+            break;
+        default:
+            event.Enable(false);
+            break;
+    }
+}
+
+void RulerView::ShowContextMenu(wxMenu& menu) {
+    PopupMenu(&menu);
+}

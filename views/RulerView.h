@@ -1,0 +1,210 @@
+// The window on which the items of one rating or weighting are placed and
+// dragged along a scale.
+#pragma once
+
+#include "model/Measurement.h"
+#include "views/PositionChange.h"
+#include "views/RulerCore.h"
+
+#include <wx/bitmap.h>
+#include <wx/scrolwin.h>
+#include <wx/timer.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class Model;
+class ModelController;
+class wxDC;
+class wxMenu;
+class wxUpdateUIEvent;
+
+/// The side panel beside a ruler.
+class RulerViewListener {
+public:
+    /// The list of positions changed (added, removed, moved or re-sorted).
+    virtual bool PositionsChanged(const std::vector<Position*>& positions) = 0;
+    virtual void ShowComments(const wxString& text) = 0;
+    /// Asked after a successful save; false keeps the ruler modified.
+    virtual bool ConfirmSave() = 0;
+
+protected:
+    ~RulerViewListener() = default;
+};
+
+/// A ruler window: the items of its measurement stand as labelled ticks on
+/// a horizontal scale and are placed, dragged, nudged, hidden and removed.
+/// Edits stay in the measurement's positions until the owner saves them.
+/// The subclasses name the candidate items and build the context menu.
+class RulerView : public wxScrolledWindow, public RulerCore, public MeasurementListener, public PositionChangeTarget {
+public:
+    /// The Ruler menu (may be none) lends its labels to the context menus.
+    RulerView(wxWindow* parent, wxMenu* rulerMenu, bool compact);
+    ~RulerView() override;
+
+    // ---- the measurement ----
+
+    virtual void SetMeasurement(Measurement* measurement);
+    /// Loads the overlay's values through the model first.
+    virtual void SetReferenceMeasurement(Measurement* measurement);
+    void ReloadMeasurement() { SetMeasurement(GetMeasurement()); }
+    void ReloadReferenceMeasurement() { SetReferenceMeasurement(GetReferenceMeasurement()); }
+    /// Lets go of every position but the end items, at once: for callers
+    /// about to replace a measurement's positions (an unload, a re-read).
+    void ForgetPositions();
+    void SetModel(Model* model) { model_ = model; }
+    Model* GetModel() const { return model_; }
+    void SetSidePanel(RulerViewListener* sidePanel) { sidePanel_ = sidePanel; }
+    void SetOwner(ModelController* owner) { owner_ = owner; }
+    ModelController* GetOwner() const { return owner_; }
+    wxMenu* GetRulerMenu() const { return rulerMenu_; }
+
+    // ---- editing ----
+
+    /// Tells the owner when the flag changes.
+    virtual void SetModified(bool modified);
+    bool IsModified() const { return modified_; }
+    /// Takes ownership: places the position on the measurement and leaves
+    /// an undo record. A position the ruler cannot take is deleted.
+    bool AddPosition(Position* position);
+    /// Takes the position off (deleting it when the measurement held it).
+    void RemovePosition(Position* position);
+    void NotifyPositionsChanged();
+    void MovePosition(Position* position, double value, bool notify, bool refresh, bool sort);
+    /// Has the owner save the measurement; the side panel confirms.
+    bool Save();
+    virtual bool AcceptsValue(double) const { return true; }
+    /// Runs the held record once; afterwards no record is held.
+    bool Undo();
+    void SetUndo(PositionChange* change);
+    bool CanUndo() const { return undo_ != nullptr; }
+    PositionChange* GetUndo() const { return undo_.get(); }
+    void SetPositionVisible(Position* position, bool shown);
+    void RebuildPositions();
+    void ListenTo(ModelItem* item, bool on);
+    void AddItemAtPixel(ModelItem* item, int x);
+    /// Places every unplaced candidate at start, start + step, ... (pixels
+    /// or values); one undo record takes exactly those off again.
+    void AddAllItems(double start, double step, bool inPixels);
+
+    // ---- candidates and menus ----
+
+    virtual ModelItem* GetItem(size_t index) const = 0;
+    virtual ModelItem* FindItem(int id) const = 0;
+    virtual size_t GetItemCount() const = 0;
+    /// Id and name of every candidate not placed; answers the candidate count.
+    size_t CollectUnplacedItems(std::vector<std::pair<int, wxString>>& list) const;
+    /// A new menu for the last right-button press; none in this class.
+    virtual wxMenu* CreateContextMenu() { return nullptr; }
+    static wxString EscapeMenuText(const wxString& text);
+    /// Appends the Ruler menu's entry of that id, label without mnemonic or
+    /// accelerator, with the submenu. An entry the Ruler menu lacks (the menu
+    /// bar trims some) is left out and the submenu deleted; false then.
+    bool AppendRulerMenuItem(wxMenu* menu, int id, wxMenu* submenu);
+    static void ClearMenu(wxMenu* menu);
+    void AppendCommonMenuItems(wxMenu* menu);
+    /// "Add All" (two or more) and one entry per unplaced candidate by name;
+    /// true when any candidate is unplaced.
+    bool FillAddItemMenu(wxMenu* menu);
+    /// The Ruler menu's submenu under that id, none when it lacks the entry.
+    wxMenu* FindRulerSubMenu(int id) const;
+    int GetContextX() const { return contextX_; }
+
+    // ---- PositionChangeTarget ----
+
+    bool ReAddPosition(int id, double value) override;
+    bool MovePositionTo(int id, double value) override;
+    bool RemovePositionOf(int id) override;
+    bool RemovePositionsOf(const std::vector<int>& ids) override;
+
+    // ---- MeasurementListener ----
+
+    void ItemChanged(ModelItem* item) override;
+    void ItemDeleted(ModelItem* item) override;
+    void PositionRemoving(Measurement* measurement, Position* position) override;
+    void PositionsChanged(Measurement* measurement) override;
+
+    // ---- drawing ----
+
+    /// Paints through a back buffer and copies it to dc at (0, 0).
+    void OnDraw(wxDC& dc) override;
+    virtual void DrawScale(wxDC& dc);
+    virtual void LayoutAndDrawItems(wxDC& dc);
+    virtual void DrawLeader(wxDC& dc, Position* position);
+    virtual void DrawLabel(wxDC& dc, Position* position);
+    virtual void DrawCurrentValue(wxDC& dc);
+    virtual void DrawExtras(wxDC&) {}
+    wxColour TextColour() const;
+    wxColour RangeColour() const;
+
+    // ---- mouse and keyboard ----
+
+    void ContinueDrag(int x);
+    void EndDrag();
+    /// One tick of the auto-scroll timer.
+    void AutoScrollStep();
+    bool IsAutoScrolling() const { return timer_.IsRunning(); }
+    /// The mouse's x in unscrolled client coordinates.
+    virtual int GetPointerX() const;
+
+protected:
+    /// Shows the context menu; tests record it instead.
+    virtual void ShowContextMenu(wxMenu& menu);
+    /// True while this ruler's own context menu is open.
+    bool IsPopupOpen() const { return popupOpen_; }
+    /// Stops everything a dying ruler could still set off and lets go of
+    /// every position, without calling owner or side panel; the subclasses
+    /// call it first in their destructors, before their end items go.
+    void ShutDown();
+    void OnUpdateRulerCommand(wxUpdateUIEvent& event);
+    void OnExpand(wxCommandEvent& event);
+
+private:
+    /// Measures labels in the ruler's fonts.
+    class WindowMeasurer : public RulerTextMeasurer {
+    public:
+        explicit WindowMeasurer(const wxWindow* window) : window_(window) {}
+        int TextWidth(const wxString& text, RulerFont font) const override;
+        int CharHeight() const override;
+
+    private:
+        const wxWindow* window_;
+    };
+
+    void OnSize(wxSizeEvent& event);
+    void OnMouse(wxMouseEvent& event);
+    void OnCaptureLost(wxMouseCaptureLostEvent& event);
+    void OnTimer(wxTimerEvent& event);
+    void OnSetFocus(wxFocusEvent& event);
+    void OnKillFocus(wxFocusEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnKeyUp(wxKeyEvent& event);
+    void OnSave(wxCommandEvent& event);
+    void OnRemove(wxCommandEvent& event);
+    void UpdateHover(int x, int y);
+
+    WindowMeasurer measurer_;
+    wxMenu* rulerMenu_;
+    Model* model_ = nullptr;
+    ModelController* owner_ = nullptr;
+    RulerViewListener* sidePanel_ = nullptr;
+    std::unique_ptr<PositionChange> undo_;
+    wxTimer timer_;
+    wxBitmap buffer_;
+    int verticalScrollbarWidth_ = 0;
+    int horizontalScrollbarHeight_ = 0;
+    int grabOffset_ = 0;
+    double dragStep_ = 0.0;
+    double dragStartValue_ = 0.0;
+    int contextX_ = 0;
+    bool modified_ = false;
+    bool popupOpen_ = false;
+    bool shutDown_ = false;
+
+    wxDECLARE_ABSTRACT_CLASS(RulerView);
+    wxDECLARE_EVENT_TABLE();
+};
+
+/// The label fonts shared by every ruler.
+const wxFont& RulerLabelFont(RulerFont font);

@@ -1,0 +1,231 @@
+// Painting of the ruler: scale, range bar, leaders, labels and value box.
+#include "views/RulerView.h"
+
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/font.h>
+#include <wx/gdicmn.h>
+#include <wx/pen.h>
+#include <wx/settings.h>
+
+namespace {
+const wxColour kValueBlue(48, 78, 159);
+const wxColour kValueGreen(38, 169, 76);
+const wxColour kMarkerRed(237, 34, 41);
+const wxColour kEndLabelGrey(128, 128, 128);
+const wxColour kRangeRed(255, 0, 0);
+const wxColour kReadOnlyRangeRed(255, 75, 75);
+
+// A 6 × 6 checkerboard of black and white for the focus frame.
+wxPen FocusPen() {
+    wxImage pattern(6, 6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const unsigned char v = (x + y) % 2 ? 255 : 0;
+            pattern.SetRGB(x, y, v, v, v);
+        }
+    wxPen pen(*wxBLACK, 1, wxPENSTYLE_STIPPLE);
+    pen.SetStipple(wxBitmap(pattern));
+    return pen;
+}
+} // namespace
+
+const wxFont& RulerLabelFont(RulerFont font) {
+    // The font list owns them and frees them when the toolkit shuts down.
+    const wxFontStyle style = font == RulerFont::Italic ? wxFONTSTYLE_ITALIC : wxFONTSTYLE_NORMAL;
+    const wxFontWeight weight = font == RulerFont::Bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL;
+    return *wxTheFontList->FindOrCreateFont(8, wxFONTFAMILY_MODERN, style, weight, false, wxS("Verdana"));
+}
+
+int RulerView::WindowMeasurer::TextWidth(const wxString& text, RulerFont font) const {
+    int width = 0;
+    int height = 0;
+    window_->GetTextExtent(text, &width, &height, nullptr, nullptr, &RulerLabelFont(font));
+    return width;
+}
+
+int RulerView::WindowMeasurer::CharHeight() const {
+    int width = 0;
+    int height = 0;
+    window_->GetTextExtent(wxS("Xg"), &width, &height, nullptr, nullptr, &RulerLabelFont(RulerFont::Normal));
+    return height;
+}
+
+wxColour RulerView::TextColour() const {
+    return IsReadOnly() ? wxGREY_PEN->GetColour() : *wxBLACK;
+}
+
+wxColour RulerView::RangeColour() const {
+    return IsReadOnly() ? kReadOnlyRangeRed : kRangeRed;
+}
+
+void RulerView::OnDraw(wxDC& dc) {
+    const wxSize virtualSize = GetVirtualSize();
+    const int width = std::max(1, virtualSize.GetWidth() + 2 * verticalScrollbarWidth_);
+    const int height = std::max(1, virtualSize.GetHeight() + 2 * horizontalScrollbarHeight_);
+    if (!buffer_.IsOk() || buffer_.GetWidth() != width || buffer_.GetHeight() != height)
+        buffer_.Create(width, height, 24);
+    wxMemoryDC memory(buffer_);
+    memory.SetTextBackground(*wxWHITE);
+    memory.SetPen(*wxWHITE_PEN);
+    memory.SetBrush(*wxWHITE_BRUSH);
+    memory.DrawRectangle(0, 0, width, height);
+    DrawScale(memory);
+    LayoutAndDrawItems(memory);
+    DrawExtras(memory);
+    dc.Blit(0, 0, width, height, &memory, 0, 0);
+    memory.SelectObject(wxNullBitmap);
+}
+
+void RulerView::DrawScale(wxDC& dc) {
+    const RulerLayout& l = GetLayout();
+    const int x0 = l.ScaleLeft();
+    const int x1 = l.ScaleLeft() + GetScaleWidth();
+    const int yT = l.BandTop();
+    const int yB = l.BandBottom();
+    const int tick = l.TickLength();
+
+    dc.SetPen(*wxLIGHT_GREY_PEN);
+    dc.DrawLine(x0, yT - tick, x0, yT);
+    dc.DrawLine(x1, yT - tick, x1, yT);
+    dc.DrawLine(x0, yB, x0, yB + tick);
+    dc.DrawLine(x1, yB, x1, yB + tick);
+    dc.DrawLine(l.LeftMargin(), yT, x0, yT);
+    dc.DrawLine(l.LeftMargin(), yB, x0, yB);
+    dc.DrawLine(x1, yT, x1 + l.TopMargin(), yT);
+    dc.DrawLine(x1, yB, x1 + l.TopMargin(), yB);
+
+    dc.SetPen(IsReadOnly() ? *wxGREY_PEN : *wxBLACK_PEN);
+    dc.DrawLine(x0, yT, x1, yT);
+    dc.DrawLine(x0, yB, x1, yB);
+
+    if (IsLowEndFixed() && IsHighEndFixed()) {
+        dc.SetPen(*wxLIGHT_GREY_PEN);
+        const int step = GetScaleWidth() / 10;
+        for (int k = 1; k <= 9; ++k) {
+            const int x = x0 + k * step;
+            dc.DrawLine(x, k == 5 ? yT - tick : yT - tick / 2, x, yT);
+        }
+        if (GetShowEndLabels()) {
+            dc.SetFont(RulerLabelFont(RulerFont::Normal));
+            dc.SetBackgroundMode(wxTRANSPARENT);
+            dc.SetTextForeground(kEndLabelGrey);
+            const wxString worst = wxS("Worst");
+            const wxString best = wxS("Best");
+            const wxSize worstSize = dc.GetTextExtent(worst);
+            const wxSize bestSize = dc.GetTextExtent(best);
+            dc.DrawText(worst, x0 - (worstSize.GetWidth() + 4), yT - (worstSize.GetHeight() + 4));
+            dc.DrawText(best, x1 + 4, yT - (bestSize.GetHeight() + 4));
+        }
+    }
+
+    Position* left = GetLeftPosition();
+    Position* right = GetRightPosition();
+    if (left && right) {
+        dc.SetPen(wxPen(RangeColour()));
+        dc.SetBrush(wxBrush(RangeColour()));
+        const int xl = PositionToPixel(left);
+        const int xr = PositionToPixel(right);
+        dc.DrawRectangle(xl + 1, l.RangeBarTop(), xr - xl - 1, l.BarHeight());
+    }
+    dc.SetBrush(*wxWHITE_BRUSH);
+}
+
+void RulerView::LayoutAndDrawItems(wxDC& dc) {
+    LayoutLabelRows();
+    Position* dragged = GetDraggedPosition();
+    for (Position* p = PreviousPosition(nullptr, Visibility::Shown, PositionClass::Any); p;
+         p = PreviousPosition(p, Visibility::Shown, PositionClass::Any))
+        if (p != dragged)
+            DrawLeader(dc, p);
+    for (Position* p = PreviousPosition(nullptr, Visibility::Shown, PositionClass::Any); p;
+         p = PreviousPosition(p, Visibility::Shown, PositionClass::Any))
+        if (p != dragged)
+            DrawLabel(dc, p);
+    if (dragged) {
+        DrawLeader(dc, dragged);
+        DrawLabel(dc, dragged);
+    }
+    DrawCurrentValue(dc);
+}
+
+void RulerView::DrawLeader(wxDC& dc, Position* position) {
+    const RulerLayout& l = GetLayout();
+    const int x = PositionToPixel(position);
+    const int row = position->GetType();
+    const wxPen& pen = IsReadOnly() ? *wxGREY_PEN : *wxBLACK_PEN;
+    dc.SetPen(pen);
+    if (position == GetLeftPosition() || position == GetRightPosition()) {
+        dc.DrawLine(x, l.BandTop() - l.TickLength(), x, l.BandTop());
+        dc.DrawLine(x, l.BandBottom(), x, l.BandBottom() + l.TickLength());
+        dc.SetPen(wxPen(TextColour(), 1, wxPENSTYLE_DOT));
+        dc.DrawLine(x, l.BandTop(), x, l.BandBottom());
+        dc.SetPen(pen);
+    }
+    if (IsMovable(position)) {
+        const int y = l.BandBottom() + l.TickLength() + RulerLayout::RowOffset(row + 1);
+        dc.DrawLine(x, l.BandBottom(), x, y);
+        dc.DrawLine(x, y, x + 4, y);
+    } else {
+        dc.DrawLine(x, l.BandTop() - l.TickLength() - RulerLayout::RowOffset(row), x, l.BandTop());
+    }
+}
+
+void RulerView::DrawLabel(wxDC& dc, Position* position) {
+    dc.SetBackgroundMode(IsMovable(position) ? wxTRANSPARENT : wxSOLID);
+    dc.SetTextBackground(*wxWHITE);
+    dc.SetFont(RulerLabelFont(LabelFont(position)));
+    dc.SetTextForeground(TextColour());
+    if (position == GetSelectedPosition()) {
+        if (HasFocus()) {
+            dc.SetPen(FocusPen());
+            dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
+            dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
+        } else {
+            dc.SetPen(*wxTRANSPARENT_PEN);
+            dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_3DLIGHT)));
+        }
+        const RulerRect rect = LabelRect(position);
+        dc.DrawRectangle(rect.x, rect.y, rect.width, rect.height);
+        dc.SetBrush(*wxWHITE_BRUSH);
+    }
+    int x = 0;
+    int y = 0;
+    LabelOrigin(position, &x, &y);
+    dc.DrawText(position->GetItemName(), x, y);
+}
+
+void RulerView::DrawCurrentValue(wxDC& dc) {
+    Position* current = GetCurrentPosition();
+    if (!current)
+        return;
+    const RulerLayout& l = GetLayout();
+    const int xl = ValueToPixel(GetLowValue());
+    const int xh = ValueToPixel(GetHighValue());
+    const int x = PositionToPixel(current);
+
+    dc.SetPen(wxPen(kValueBlue));
+    dc.SetBrush(wxBrush(kValueBlue));
+    dc.DrawRectangle(xl + 1, l.ValueBarTop(), x - xl - 1, l.BarHeight());
+    if (!(IsLowEndFixed() && !IsHighEndFixed())) {
+        dc.SetPen(wxPen(kValueGreen));
+        dc.SetBrush(wxBrush(kValueGreen));
+        dc.DrawRectangle(x + 1, l.ValueBarTop(), xh - x - 1, l.BarHeight());
+    }
+    dc.SetPen(wxPen(kMarkerRed, 1, wxPENSTYLE_DOT));
+    dc.DrawLine(x, l.BandTop(), x, l.BandBottom());
+    dc.SetPen(wxPen(TextColour()));
+    dc.DrawLine(x, l.BandTop() - l.TickLength(), x, l.BandTop());
+    if (!IsMovable(current))
+        dc.DrawLine(x, l.BandBottom(), x, l.BandBottom() + l.TickLength());
+
+    dc.SetBrush(*wxWHITE_BRUSH);
+    const RulerRect box = ValueBox(x);
+    dc.DrawRectangle(box.x, box.y, box.width, box.height);
+    const wxString text = CurrentValueText();
+    dc.SetFont(RulerLabelFont(LabelFont(current)));
+    dc.SetTextForeground(*wxBLACK);
+    dc.SetBackgroundMode(wxTRANSPARENT);
+    const wxSize size = dc.GetTextExtent(text);
+    dc.DrawText(text, x - size.GetWidth() / 2, (l.BandTop() + l.BandBottom() - size.GetHeight()) / 2);
+}
