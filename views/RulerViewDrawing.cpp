@@ -16,17 +16,10 @@ const wxColour kEndLabelGrey(128, 128, 128);
 const wxColour kRangeRed(255, 0, 0);
 const wxColour kReadOnlyRangeRed(255, 75, 75);
 
-// A 6 × 6 checkerboard of black and white for the focus frame.
+// The focus frame: wxGTK draws no stippled pens, so a dotted one stands in
+// for the checkerboard.
 wxPen FocusPen() {
-    wxImage pattern(6, 6);
-    for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 6; ++x) {
-            const unsigned char v = (x + y) % 2 ? 255 : 0;
-            pattern.SetRGB(x, y, v, v, v);
-        }
-    wxPen pen(*wxBLACK, 1, wxPENSTYLE_STIPPLE);
-    pen.SetStipple(wxBitmap(pattern));
-    return pen;
+    return wxPen(*wxBLACK, 1, wxPENSTYLE_DOT);
 }
 } // namespace
 

@@ -169,4 +169,437 @@ TEST_F(RulerTest, PaintsScaleBarsAndTicks) {
     EXPECT_EQ(kBlack, Pixel(image, compact->ValueToPixel(43), c.BandTop()));
 }
 
+TEST_F(RulerTest, DragsPinAtFixedEndsAndGrowTheOpenOne) {
+    BuildModel(wxS("Drag"));
+    RatingProbe* ruler = ShowRating();
+    const RulerLayout& l = ruler->GetLayout();
+    const int right = l.ScaleLeft() + ruler->GetScaleWidth();
+    Position* b = ruler->FindPositionByItemID(beta->GetID());
+
+    // A press and a move of 2 pixels is still a click.
+    wxPoint p = LabelCentre(ruler, b);
+    Mouse(ruler, wxEVT_LEFT_DOWN, p.x, p.y, true);
+    EXPECT_EQ(b, ruler->GetSelectedPosition());
+    EXPECT_EQ(b, ruler->GetCurrentPosition());
+    Mouse(ruler, wxEVT_MOTION, p.x + 2, p.y, true);
+    EXPECT_EQ(nullptr, ruler->GetDraggedPosition());
+    Mouse(ruler, wxEVT_LEFT_UP, p.x + 2, p.y);
+    EXPECT_FALSE(ruler->CanUndo());
+    EXPECT_DOUBLE_EQ(53.0, b->GetValue());
+
+    // Past either fixed end the item pins at the end; the drag leaves a
+    // move record of the value at the press.
+    struct Case {
+        int pointer;
+        double value;
+    };
+    for (const Case& c : {Case{right + 200, 100.0}, Case{0, 0.0}}) {
+        const double before = b->GetValue();
+        p = LabelCentre(ruler, b);
+        Mouse(ruler, wxEVT_LEFT_DOWN, p.x, p.y, true);
+        Mouse(ruler, wxEVT_MOTION, p.x + 10, p.y, true);
+        ASSERT_EQ(b, ruler->GetDraggedPosition());
+        Mouse(ruler, wxEVT_MOTION, c.pointer, p.y, true);
+        EXPECT_TRUE(ruler->IsAutoScrolling());
+        ruler->pointerX = c.pointer;
+        ruler->AutoScrollStep();
+        EXPECT_DOUBLE_EQ(c.value, b->GetValue());
+        EXPECT_DOUBLE_EQ(0.0, ruler->GetScaleMinimum());
+        EXPECT_DOUBLE_EQ(100.0, ruler->GetScaleMaximum());
+        Mouse(ruler, wxEVT_LEFT_UP, c.pointer, p.y);
+        EXPECT_FALSE(ruler->IsAutoScrolling());
+        EXPECT_EQ(nullptr, ruler->GetDraggedPosition());
+        ASSERT_TRUE(ruler->CanUndo());
+        EXPECT_EQ(PositionChangeKind::Moved, ruler->GetUndo()->GetKind());
+        EXPECT_DOUBLE_EQ(before, ruler->GetUndo()->GetValue());
+    }
+    EXPECT_TRUE(ruler->IsModified());
+    EXPECT_TRUE(ruler->Undo());
+    EXPECT_DOUBLE_EQ(100.0, b->GetValue());
+    EXPECT_FALSE(ruler->CanUndo());
+
+    // The weighting's open top grows by two pixels' worth per tick while
+    // the pointer stays more than 75 pixels beyond it, and not closer.
+    WeightingProbe* weights = ShowWeighting();
+    const int weightsRight = l.ScaleLeft() + weights->GetScaleWidth();
+    Position* top = weights->FindPositionByName(wxS("Q4"));
+    const double step = 40.0 * 2 / weights->GetScaleWidth();
+    p = LabelCentre(weights, top);
+    Mouse(weights, wxEVT_LEFT_DOWN, p.x, p.y, true);
+    Mouse(weights, wxEVT_MOTION, p.x + 10, p.y, true);
+    ASSERT_EQ(top, weights->GetDraggedPosition());
+    weights->pointerX = weightsRight + 75; // exactly 75 past: no growth
+    weights->AutoScrollStep();
+    EXPECT_DOUBLE_EQ(40.0, weights->GetScaleMaximum());
+    weights->pointerX = weightsRight + 76;
+    for (int tick = 1; tick <= 3; ++tick) {
+        weights->AutoScrollStep();
+        EXPECT_NEAR(40.0 + tick * step, weights->GetScaleMaximum(), 1e-9) << "tick " << tick;
+        EXPECT_DOUBLE_EQ(weights->GetScaleMaximum(), top->GetValue());
+    }
+    EXPECT_DOUBLE_EQ(0.0, weights->GetScaleMinimum());
+    Mouse(weights, wxEVT_LEFT_UP, 0, 0);
+}
+
+TEST_F(RulerTest, ArrowKeysNudgeAndCycleWithoutUndo) {
+    BuildModel(wxS("Keys"));
+    RatingProbe* ruler = ShowRating();
+    Position* a = ruler->FindPositionByItemID(alpha->GetID());
+    Position* b = ruler->FindPositionByItemID(beta->GetID());
+    Position* g = ruler->FindPositionByItemID(gamma->GetID());
+    ruler->RemovePosition(g);
+    ASSERT_TRUE(ruler->ReAddPosition(gamma->GetID(), 77.0));
+    g = ruler->FindPositionByItemID(gamma->GetID());
+    PositionChange* record = ruler->GetUndo();
+    ASSERT_NE(nullptr, record);
+
+    const wxPoint p = LabelCentre(ruler, b);
+    Mouse(ruler, wxEVT_LEFT_DOWN, p.x, p.y, true);
+    Mouse(ruler, wxEVT_LEFT_UP, p.x, p.y);
+    const int x = ruler->PositionToPixel(b);
+    Key(ruler, wxEVT_KEY_DOWN, WXK_RIGHT);
+    EXPECT_DOUBLE_EQ(ruler->PixelToValue(x + 5), b->GetValue());
+    EXPECT_EQ(b, ruler->GetDraggedPosition());
+    Key(ruler, wxEVT_KEY_UP, WXK_RIGHT);
+    EXPECT_EQ(nullptr, ruler->GetDraggedPosition());
+    Key(ruler, wxEVT_KEY_DOWN, WXK_LEFT);
+    Key(ruler, wxEVT_KEY_DOWN, WXK_LEFT);
+    EXPECT_NEAR(x - 5, ruler->PositionToPixel(b), 1);
+    EXPECT_EQ(record, ruler->GetUndo()); // no record of their own
+
+    // Up walks to higher items and wraps to the lowest; Down the other way.
+    const std::vector<Position*> up = {g, a, b};
+    for (Position* expected : up) {
+        Key(ruler, wxEVT_KEY_DOWN, WXK_UP);
+        EXPECT_EQ(expected, ruler->GetSelectedPosition()) << expected->GetItemName();
+    }
+    const std::vector<Position*> down = {a, g, b};
+    for (Position* expected : down) {
+        Key(ruler, wxEVT_KEY_DOWN, WXK_DOWN);
+        EXPECT_EQ(expected, ruler->GetSelectedPosition()) << expected->GetItemName();
+    }
+}
+
+TEST_F(RulerTest, ReadOnlyRulerOnlyShowsTooltips) {
+    BuildModel(wxS("ReadOnly"));
+    rating->SetReadOnly(true);
+    RatingProbe* ruler = ShowRating();
+    Position* b = ruler->FindPositionByItemID(beta->GetID());
+    const wxPoint p = LabelCentre(ruler, b);
+    Mouse(ruler, wxEVT_LEFT_DOWN, p.x, p.y, true);
+    Mouse(ruler, wxEVT_MOTION, p.x + 40, p.y, true);
+    Mouse(ruler, wxEVT_LEFT_UP, p.x + 40, p.y);
+    EXPECT_EQ(nullptr, ruler->GetSelectedPosition());
+    EXPECT_EQ(nullptr, ruler->GetDraggedPosition());
+    EXPECT_DOUBLE_EQ(53.0, b->GetValue());
+    Mouse(ruler, wxEVT_RIGHT_DOWN, p.x, p.y);
+    EXPECT_EQ(0, ruler->menusShown);
+    Key(ruler, wxEVT_KEY_DOWN, WXK_RIGHT);
+    EXPECT_DOUBLE_EQ(53.0, b->GetValue());
+
+    Mouse(ruler, wxEVT_MOTION, p.x, p.y);
+    EXPECT_EQ(wxS("Beta = 53"), ruler->GetToolTipText());
+    Mouse(ruler, wxEVT_MOTION, 5, 5);
+    EXPECT_EQ(wxString(), ruler->GetToolTipText());
+    EXPECT_FALSE(ruler->IsModified());
+}
+
+TEST_F(RulerTest, EachEditUndoesOnceAndAddAllTakesOffOnlyWhatItPlaced) {
+    BuildModel(wxS("Undo"));
+    RatingProbe* ruler = ShowRating();
+    Position* a = ruler->FindPositionByItemID(alpha->GetID());
+
+    // Kind 2: the removed item comes back at its value.
+    ruler->RemovePosition(a);
+    EXPECT_EQ(nullptr, ruler->FindPositionByItemID(alpha->GetID()));
+    ASSERT_EQ(PositionChangeKind::Removed, ruler->GetUndo()->GetKind());
+    EXPECT_TRUE(ruler->Undo());
+    ASSERT_NE(nullptr, ruler->FindPositionByItemID(alpha->GetID()));
+    EXPECT_DOUBLE_EQ(23.0, ruler->FindPositionByItemID(alpha->GetID())->GetValue());
+    EXPECT_FALSE(ruler->CanUndo());
+    EXPECT_FALSE(ruler->Undo());
+
+    // Kind 1: an added item goes again; kind 3: a move goes back.
+    Alternative* delta = AddAlternative(*m->model, wxS("Delta"));
+    ruler->AddItemAtPixel(delta, ruler->ValueToPixel(60));
+    ASSERT_EQ(PositionChangeKind::Added, ruler->GetUndo()->GetKind());
+    EXPECT_TRUE(ruler->Undo());
+    EXPECT_FALSE(ruler->IsItemPlaced(delta));
+    EXPECT_FALSE(ruler->CanUndo());
+    ruler->SetUndo(new PositionChange(ruler, beta->GetID(), 53.0, PositionChangeKind::Moved));
+    ruler->MovePositionTo(beta->GetID(), 90.0);
+    EXPECT_TRUE(ruler->Undo());
+    EXPECT_DOUBLE_EQ(53.0, ruler->FindPositionByItemID(beta->GetID())->GetValue());
+    EXPECT_FALSE(ruler->CanUndo());
+
+    // Kind 4 with Beta already placed: Add All places the other four at
+    // 75, 125, 175 and 225 pixels, and its undo keeps Beta.
+    ruler->RemovePosition(ruler->FindPositionByItemID(alpha->GetID()));
+    ruler->RemovePosition(ruler->FindPositionByItemID(gamma->GetID()));
+    Alternative* epsilon = AddAlternative(*m->model, wxS("Epsilon"));
+    wxMenu offer;
+    EXPECT_TRUE(ruler->FillAddItemMenu(&offer));
+    EXPECT_NE(nullptr, offer.FindItem(RulerCommandIds::AddAll));
+    EXPECT_TRUE(Command(ruler, RulerCommandIds::AddAll));
+    const std::vector<std::pair<Alternative*, int>> placed = {{alpha, 75}, {gamma, 125}, {delta, 175}, {epsilon, 225}};
+    for (const auto& [item, pixel] : placed) {
+        Position* position = ruler->FindPositionByItemID(item->GetID());
+        ASSERT_NE(nullptr, position) << item->GetName();
+        EXPECT_DOUBLE_EQ(ruler->PixelToValue(pixel), position->GetValue()) << item->GetName();
+    }
+    ASSERT_EQ(PositionChangeKind::AddedAll, ruler->GetUndo()->GetKind());
+    EXPECT_TRUE(ruler->Undo());
+    EXPECT_TRUE(ruler->IsItemPlaced(beta));
+    for (const auto& entry : placed)
+        EXPECT_FALSE(ruler->IsItemPlaced(entry.first)) << entry.first->GetName();
+    EXPECT_FALSE(ruler->CanUndo());
+
+    // One unplaced item: no "Add All" on offer. A non-candidate is not re-added.
+    ruler->ReAddPosition(alpha->GetID(), 10);
+    ruler->ReAddPosition(gamma->GetID(), 20);
+    ruler->ReAddPosition(delta->GetID(), 30);
+    wxMenu single;
+    EXPECT_TRUE(ruler->FillAddItemMenu(&single));
+    EXPECT_EQ(nullptr, single.FindItem(RulerCommandIds::AddAll));
+    EXPECT_NE(nullptr, single.FindItem(RulerCommandIds::AddItemBase + epsilon->GetID()));
+    EXPECT_FALSE(ruler->ReAddPosition(9999, 5.0));
+
+    // Add All clamps to the fixed ends: on a narrow scale 175 pixels lie past 100.
+    ruler->SetScaleWidth(60);
+    ruler->RemovePosition(ruler->FindPositionByItemID(alpha->GetID()));
+    ruler->RemovePosition(ruler->FindPositionByItemID(gamma->GetID()));
+    ruler->AddAllItems(75, 50, true);
+    EXPECT_DOUBLE_EQ(0.0, ruler->FindPositionByItemID(alpha->GetID())->GetValue());
+    EXPECT_NEAR(83.0 + 1.0 / 3.0, ruler->FindPositionByItemID(gamma->GetID())->GetValue(), 1e-9);
+    EXPECT_DOUBLE_EQ(100.0, ruler->FindPositionByItemID(epsilon->GetID())->GetValue());
+}
+
+TEST_F(RulerTest, WeightingRulerMarksWeightsStaleAndRefusesNegativeValues) {
+    BuildModel(wxS("Weights"));
+    WeightingProbe* ruler = ShowWeighting();
+    Model& model = *m->model;
+    Position* q1 = ruler->FindPositionByName(wxS("Q1"));
+    ASSERT_FALSE(model.IsWeightsStale());
+    ruler->MovePositionTo(q1->GetItemID(), 15.0);
+    EXPECT_TRUE(model.IsWeightsStale()); // before any save
+    EXPECT_TRUE(ruler->IsModified());
+
+    ruler->MovePositionTo(q1->GetItemID(), -5.0);
+    EXPECT_DOUBLE_EQ(15.0, q1->GetValue());
+    EXPECT_FALSE(ruler->AddPosition(new Position(quality, -1.0)));
+    EXPECT_DOUBLE_EQ(0.0, ruler->GetScaleMinimum());
+
+    // Add All places the unweighted children at 10, 20, 30, 40.
+    for (const wxString name : {wxS("Q1"), wxS("Q2"), wxS("Q3"), wxS("Q4")})
+        ruler->RemovePosition(ruler->FindPositionByName(name));
+    EXPECT_TRUE(Command(ruler, RulerCommandIds::AddAll));
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_DOUBLE_EQ(10.0 * i, ruler->FindPositionByName(wxString::Format("Q%d", i))->GetValue());
+
+    // With two shown items left, the higher is the right anchor and the
+    // lower the current one; with one, no current item.
+    Position* q3 = ruler->FindPositionByName(wxS("Q3"));
+    Position* q4 = ruler->FindPositionByName(wxS("Q4"));
+    ruler->SetPositionVisible(ruler->FindPositionByName(wxS("Q1")), false);
+    ruler->SetPositionVisible(ruler->FindPositionByName(wxS("Q2")), false);
+    EXPECT_EQ(q4, ruler->GetRightPosition());
+    EXPECT_EQ(q3, ruler->GetCurrentPosition());
+    ruler->SetPositionVisible(q4, false);
+    EXPECT_EQ(q3, ruler->GetRightPosition());
+    EXPECT_EQ(nullptr, ruler->GetCurrentPosition());
+    ruler->SetPositionVisible(q4, true);
+    EXPECT_EQ(q4, ruler->GetRightPosition());
+    EXPECT_EQ(q3, ruler->GetCurrentPosition());
+}
+
+TEST_F(RulerTest, ContextMenusFollowTheTrimmedRulerMenu) {
+    BuildModel(wxS("Menus"));
+    RatingProbe* ruler = ShowRating();
+    Position* b = ruler->FindPositionByItemID(beta->GetID());
+    ruler->RemovePosition(ruler->FindPositionByItemID(alpha->GetID()));
+    ruler->RemovePosition(ruler->FindPositionByItemID(gamma->GetID()));
+
+    // Empty space: Add Alternative with its submenu, labels without mnemonics.
+    Mouse(ruler, wxEVT_RIGHT_DOWN, 300, 260);
+    ASSERT_EQ(1, ruler->menusShown);
+    const std::vector<int> empty = {
+        RulerCommandIds::AddAlternative, wxID_SEPARATOR, RulerCommandIds::ClearLeft,    RulerCommandIds::ClearRight,
+        RulerCommandIds::Expand,         wxID_SEPARATOR, RulerCommandIds::ShowAllItems, RulerCommandIds::HideAllItems};
+    EXPECT_EQ(empty, ruler->shownIds);
+    std::unique_ptr<wxMenu> menu(ruler->CreateContextMenu());
+    wxMenuItem* add = menu->FindItem(RulerCommandIds::AddAlternative);
+    ASSERT_NE(nullptr, add);
+    EXPECT_EQ(wxS("Add Alternative"), add->GetItemLabel());
+    ASSERT_NE(nullptr, add->GetSubMenu());
+    EXPECT_EQ(4u, add->GetSubMenu()->GetMenuItemCount()); // Add All, separator, Alpha, Gamma
+    EXPECT_EQ(wxS("Clear Left"), menu->FindItem(RulerCommandIds::ClearLeft)->GetItemLabel());
+
+    // On an item: the anchor commands and Remove; Set Left from there
+    // means the pressed item, not the keyboard selection.
+    const wxPoint p = LabelCentre(ruler, b);
+    Mouse(ruler, wxEVT_RIGHT_DOWN, p.x, p.y);
+    const std::vector<int> onItem = {RulerCommandIds::SetLeft,   RulerCommandIds::SetRight,   wxID_SEPARATOR,
+                                     RulerCommandIds::ClearLeft, RulerCommandIds::ClearRight, wxID_SEPARATOR,
+                                     RulerCommandIds::Remove};
+    EXPECT_EQ(onItem, ruler->shownIds);
+    EXPECT_EQ(b, ruler->GetSelectedPosition());
+    EXPECT_TRUE(Enabled(ruler, RulerCommandIds::SetLeft));
+    EXPECT_TRUE(Command(ruler, RulerCommandIds::SetLeft));
+    EXPECT_EQ(b, ruler->GetLeftPosition());
+    EXPECT_FALSE(Enabled(ruler, RulerCommandIds::SetLeft));
+    EXPECT_TRUE(Command(ruler, RulerCommandIds::ClearLeft));
+    EXPECT_EQ(wxS("Z/0"), ruler->GetLeftPosition()->GetItemName());
+    EXPECT_TRUE(Command(ruler, RulerCommandIds::Remove));
+    EXPECT_FALSE(ruler->IsItemPlaced(beta));
+    EXPECT_EQ(nullptr, ruler->GetPressedPosition());
+
+    // The Ruler menu's Add Alternative submenu is refilled by update-UI.
+    EXPECT_TRUE(Enabled(ruler, RulerCommandIds::AddAlternative));
+    EXPECT_EQ(5u, rulerMenu->FindItem(RulerCommandIds::AddAlternative)->GetSubMenu()->GetMenuItemCount());
+    EXPECT_FALSE(Enabled(ruler, RulerCommandIds::SaveAllRulers));
+    EXPECT_FALSE(Enabled(ruler, RulerCommandIds::Expand)); // both ends fixed
+
+    // A decision-maker weighting: the trimmed Add Decision Maker is left
+    // out of the menu and stays disabled, without touching a missing entry.
+    Measurement* dmWeighting =
+        m->model->CreateMeasurement(quality, wxS("DM Weights"), wxString(), MeasurementDMWeighting, false, nullptr);
+    ASSERT_NE(nullptr, dmWeighting);
+    m->model->LoadPositions(dmWeighting);
+    auto* weights = new WeightingProbe(frame, rulerMenu.get(), &m->model->GetDecisionMakers());
+    Show(weights, dmWeighting);
+    ASSERT_GE(weights->GetItemCount(), 1u);
+    Mouse(weights, wxEVT_RIGHT_DOWN, 300, 260);
+    const std::vector<int> common = {RulerCommandIds::Expand, wxID_SEPARATOR, RulerCommandIds::ShowAllItems,
+                                     RulerCommandIds::HideAllItems};
+    EXPECT_EQ(common, weights->shownIds);
+    EXPECT_FALSE(Enabled(weights, RulerCommandIds::AddDecisionMaker));
+    EXPECT_FALSE(Enabled(weights, RulerCommandIds::AddCriterion));
+
+    // A criteria weighting offers Add Criterion once a child is unplaced.
+    WeightingProbe* criteria = ShowWeighting();
+    criteria->RemovePosition(criteria->FindPositionByName(wxS("Q2")));
+    Mouse(criteria, wxEVT_RIGHT_DOWN, 300, 260);
+    EXPECT_EQ(RulerCommandIds::AddCriterion, criteria->shownIds.front());
+    EXPECT_TRUE(Enabled(criteria, RulerCommandIds::AddCriterion));
+    EXPECT_TRUE(Enabled(criteria, RulerCommandIds::Expand));
+    EXPECT_FALSE(Enabled(criteria, RulerCommandIds::SetLeft));
+}
+
+TEST_F(RulerTest, DestroyedMidDragTellsNoOwnerAndSidePanel) {
+    BuildModel(wxS("Destroy"));
+    CountingController owner;
+    owner.SetModel(m->model.get());
+    CountingSidePanel panel;
+    RatingProbe* ruler = ShowRating();
+    ruler->SetOwner(&owner);
+    ruler->SetSidePanel(&panel);
+    Position* b = ruler->FindPositionByItemID(beta->GetID());
+    const wxPoint p = LabelCentre(ruler, b);
+    Mouse(ruler, wxEVT_LEFT_DOWN, p.x, p.y, true);
+    Mouse(ruler, wxEVT_MOTION, p.x + 10, p.y, true);
+    Mouse(ruler, wxEVT_MOTION, p.x + 40, p.y, true);
+    ASSERT_EQ(b, ruler->GetDraggedPosition());
+    EXPECT_EQ(1, owner.titleUpdates);
+    const int changes = panel.changes;
+    const double dragged = b->GetValue();
+    EXPECT_GT(dragged, 53.0);
+
+    delete ruler;
+    EXPECT_EQ(1, owner.titleUpdates);
+    EXPECT_EQ(changes, panel.changes);
+    EXPECT_DOUBLE_EQ(dragged, ValueOf(*m->model, rating, wxS("Beta")));
+    EXPECT_FALSE(wxWindow::GetCapture());
+}
+
+TEST_F(RulerTest, ReloadedMeasurementLeavesNoFreedPositionBehind) {
+    BuildModel(wxS("Reload"));
+    RatingProbe* ruler = ShowRating();
+    RatingProbe* overlay = ShowRating();
+    Position* b = ruler->FindPositionByItemID(beta->GetID());
+    ruler->SetCurrentPosition(b);
+    ruler->SetSelectedPosition(b);
+    ruler->SetLeftPosition(ruler->FindPositionByItemID(alpha->GetID()));
+    Paint(ruler);
+
+    // A re-read from the store, as after generation: unload, load, reload.
+    rating->Unload();
+    m->model->LoadPositions(rating);
+    ruler->ReloadMeasurement();
+    EXPECT_EQ(nullptr, ruler->GetCurrentPosition());
+    EXPECT_EQ(nullptr, ruler->GetSelectedPosition());
+    EXPECT_EQ(wxS("Z/0"), ruler->GetLeftPosition()->GetItemName());
+    EXPECT_EQ(5, ruler->CountPositions(Visibility::Any, PositionClass::Any));
+    Paint(ruler);
+    EXPECT_DOUBLE_EQ(53.0, ruler->FindPositionByItemID(beta->GetID())->GetValue());
+
+    // Callers that replace positions first let go of them, so a paint in
+    // between touches nothing freed either; the other ruler on the same
+    // measurement is told of nothing and reloads too.
+    ruler->ForgetPositions();
+    overlay->ForgetPositions();
+    rating->Unload();
+    Paint(ruler);
+    Paint(overlay);
+    m->model->LoadPositions(rating);
+    ruler->ReloadMeasurement();
+    overlay->ReloadMeasurement();
+    EXPECT_EQ(5, overlay->CountPositions(Visibility::Any, PositionClass::Any));
+    Paint(overlay);
+
+    // A deleted item leaves every ruler at once.
+    Position* a = ruler->FindPositionByItemID(alpha->GetID());
+    ruler->SetCurrentPosition(a);
+    ASSERT_TRUE(m->model->DeleteAlternative(alpha));
+    delete alpha;
+    alpha = nullptr;
+    EXPECT_EQ(4, ruler->CountPositions(Visibility::Any, PositionClass::Any));
+    EXPECT_EQ(nullptr, ruler->GetCurrentPosition());
+    Paint(ruler);
+}
+
+TEST_F(RulerTest, SaveWritesTheValuesLogsAndRetitlesThePage) {
+    BuildModel(wxS("Save"));
+    auto* notebook = new wxAuiNotebook(frame, wxID_ANY);
+    notebook->SetSize(800, 300);
+    m->controller.SetNotebook(notebook);
+    auto* ruler = new RatingProbe(notebook, rulerMenu.get(), false);
+    notebook->AddPage(ruler, wxS("page"), true);
+    Show(ruler, rating);
+    CountingSidePanel panel;
+    ruler->SetSidePanel(&panel);
+    EXPECT_EQ(0, m->controller.FindEditorIndex(rating));
+    EXPECT_EQ(ruler, m->controller.GetCurrentEditor());
+
+    ruler->MovePositionTo(gamma->GetID(), 88.5);
+    EXPECT_EQ(wxS("Cost:Ratings"), notebook->GetPageText(0));
+    EXPECT_TRUE(Enabled(ruler, RulerCommandIds::SaveRuler));
+
+    panel.confirm = false; // the side panel may keep the ruler modified
+    EXPECT_FALSE(ruler->Save());
+    EXPECT_TRUE(ruler->IsModified());
+    panel.confirm = true;
+    m->sink.lines.clear();
+    EXPECT_TRUE(Command(ruler, RulerCommandIds::SaveRuler));
+    EXPECT_FALSE(ruler->IsModified());
+    const std::vector<wxString> logged = {wxS("Rating 'Ratings' saved.")};
+    EXPECT_EQ(logged, m->sink.lines);
+    EXPECT_EQ(nullptr, m->sink.undo);
+
+    // The values are in the file.
+    notebook->DeletePage(0);
+    const wxString name = wxS("Save");
+    m.reset();
+    ControlledModel reopened(name, false);
+    Criterion* cost = reopened.Root()->GetChild(0);
+    reopened.model->LoadCriterion(cost);
+    Measurement* stored = cost->GetMeasurement(0);
+    EXPECT_DOUBLE_EQ(88.5, ValueOf(*reopened.model, stored, wxS("Gamma")));
+    EXPECT_DOUBLE_EQ(53.0, ValueOf(*reopened.model, stored, wxS("Beta")));
+
+    // A save the model refuses reports the model's error and stays modified.
+    reopened.model->GetPermissionChecker().SetRole(0);
+    EXPECT_FALSE(reopened.controller.SaveMeasurement(stored));
+    EXPECT_EQ(std::vector<int>{26}, reopened.sink.errors);
+}
+
 } // namespace
