@@ -2,13 +2,13 @@
 #pragma once
 
 #include "model/XmlParserGuard.h"
+#include "solve/SolverLibrary.h"
 #include "storage/DBManager.h"
 
 #include <wx/app.h>
 
 class PaneFrame;
 class RegistrySettings;
-class SolverLibrary;
 class wxConfigBase;
 
 /// Owns what exists before any window: the per-user configuration store
@@ -34,8 +34,9 @@ public:
     PaneFrame* GetMainFrame() const { return mainFrame_; }
     RegistrySettings* GetRegistrySettings() const { return settings_; }
     wxConfigBase* GetConfig() const { return config_; }
-    /// The loaded solver library; none until the solver loading is in place.
-    SolverLibrary* GetSolverLibrary() const { return solverLibrary_; }
+    /// The solver library's loader; VLMLib stays loaded until the
+    /// application object goes, after every window.
+    SolverLibrary* GetSolverLibrary() { return &solverLibrary_; }
 
 private:
     /// Loads the translation catalogue of the user's language.
@@ -43,8 +44,9 @@ private:
 
     PaneFrame* mainFrame_ = nullptr;
     RegistrySettings* settings_ = nullptr;
-    // Slot of the solver library, which loads VLMLib when constructed.
-    SolverLibrary* solverLibrary_ = nullptr;
+    // Loads VLMLib when constructed, before any window exists; declared
+    // first of the members with a lifetime so that it is unloaded last.
+    SolverLibrary solverLibrary_;
     // Destroyed after the XML parser guard and before the solver library.
     DBEnvironment dbEnvironment_;
     XmlParserGuard xmlParserGuard_;

@@ -10,6 +10,7 @@
 #include "model/TextConstants.h"
 #include "platform/ConfigStore.h"
 #include "platform/RegistrySettings.h"
+#include "solve/SolverLibrary.h"
 
 #include "GuiTestSupport.h"
 #include "TestEnvironment.h"
@@ -26,6 +27,7 @@
 #include <wx/translation.h>
 
 #include <cstring>
+#include <dlfcn.h>
 #include <memory>
 #include <vector>
 
@@ -56,8 +58,9 @@ TEST(Startup, SettingsSitBelowTheVersionKeyAndTheInstallFolderIsCurrent) {
     EXPECT_EQ(g_install, app.GetRegistrySettings()->GetInstallPath());
     EXPECT_TRUE(wxFileName::DirName(wxGetCwd()).SameAs(wxFileName::DirName(g_install))) << wxGetCwd().utf8_str();
     EXPECT_NE(nullptr, wxTranslations::Get());
-    // No solver library is loaded yet.
-    EXPECT_EQ(nullptr, app.GetSolverLibrary());
+    // VLMLib was loaded from the program's folder before any window.
+    EXPECT_NE(nullptr, app.GetSolverLibrary());
+    EXPECT_TRUE(SolverLibrary::IsAvailable());
     // Without a help book or a catalogue in the installation folder, start-up stays quiet.
     EXPECT_TRUE(g_boxes->Messages().empty()) << g_boxes->Messages().front().utf8_str();
 }
@@ -131,6 +134,8 @@ TEST(Startup, ClosingTheMainWindowWritesItsLayoutBack) {
     EXPECT_EQ(220, store->ReadLong(K::UiVertSplitterValue, -1));
     EXPECT_EQ(1, store->ReadLong(K::UiOutputPaneVisValue, -1));
     EXPECT_EQ(1, store->ReadLong(K::UiNavPaneVisValue, -1));
+    // The library outlives the main window: only the application unloads it.
+    EXPECT_TRUE(SolverLibrary::IsAvailable());
 }
 
 bool OnlyListing(int argc, char** argv) {
@@ -166,6 +171,22 @@ bool RecordEarlierLayout() {
                                 L"height=800", L"vertsplitterloc=220", L"horzsplitterloc=-120", L"outputpanevis=1"})
         file.AddLine(line);
     return file.Write();
+}
+
+// After shutdown: VLMLib is unloaded, nothing of it is left to call, and
+// the module is gone from the process.
+bool SolverLibraryUnloaded() {
+    const VLMEntryPoints& e = SolverLibrary::GetEntryPoints();
+    const bool tableEmpty = !e.setDBManager && !e.setDataSource && !e.createSolver && !e.releaseSolver && !e.wgCreate &&
+                            !e.wgRelease && !e.wgInitialize && !e.wgGenerateWeights;
+    void* still = dlopen(SolverLibrary::GetDefaultPath().utf8_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (still)
+        dlclose(still);
+    if (SolverLibrary::IsAvailable() || !tableEmpty || still) {
+        fprintf(stderr, "VLMLib is still loaded after shutdown\n");
+        return false;
+    }
+    return true;
 }
 
 // After shutdown: the store was detached and its file holds the layout.
@@ -218,7 +239,7 @@ int RunOrvex(int argc, char** argv) {
     }
     g_boxes.reset();
     wxEntryCleanup(); // destroys the Application
-    if (result == 0 && !LayoutSurvivedShutdown())
+    if (result == 0 && (!LayoutSurvivedShutdown() || !SolverLibraryUnloaded()))
         result = 1;
     return result;
 }

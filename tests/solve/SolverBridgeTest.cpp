@@ -1,0 +1,219 @@
+// The solver bridge driving the real VLMLib on small models: one model per
+// outcome of a solve and of a weight generation, the status texts, and whose
+// listener the solver is.
+#include "solve/SolverBridge.h"
+
+#include "SolveTestSupport.h"
+#include "solve/SolutionText.h"
+#include "solve/SolverLibrary.h"
+
+#include <gtest/gtest.h>
+#include <wx/arrstr.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using solvetest::Lines;
+
+/// Records the progress it hears; answers false at the chosen report
+/// (counted from 1; 0 never stops).
+class RecordingListener : public SolverListener {
+public:
+    explicit RecordingListener(int stopAt = 0) : stopAt_(stopAt) {}
+    bool Progress(int percent) override {
+        reports.push_back(percent);
+        return static_cast<int>(reports.size()) != stopAt_;
+    }
+    std::vector<int> reports;
+
+private:
+    int stopAt_;
+};
+
+struct SolverBridgeTest : ::testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(SolverLibrary::IsAvailable());
+        bridge.SetStatusCallback([this](const wxString& text) { status.push_back(text); });
+        villa = model.AddAlternative(wxS("Villa"));
+        flat = model.AddAlternative(wxS("Flat"));
+        cost = model.AddCriterion(model.Root(), wxS("Cost"));
+        ASSERT_TRUE(villa && flat && cost);
+    }
+
+    void SelectAll() {
+        ModelItemFilter& filter = bridge.GetFilter();
+        filter.SetModel(&model.Get());
+        filter.SelectAllAlternatives();
+        filter.SelectAllDecisionMakers();
+    }
+
+    bool Solve(SolverListener* listener = nullptr) {
+        SelectAll();
+        status.clear();
+        return bridge.Solve(&text, messages, listener);
+    }
+
+    bool Generate() {
+        SelectAll();
+        status.clear();
+        return bridge.GenerateWeights(&text, messages);
+    }
+
+    /// The status texts apart from the repeated progress texts.
+    std::vector<wxString> StatusSteps() const {
+        std::vector<wxString> steps;
+        for (const wxString& s : status)
+            if (steps.empty() || steps.back() != s)
+                steps.push_back(s);
+        return steps;
+    }
+
+    // The library outlives the bridge, the bridge outlives the model that
+    // tells it about the database.
+    SolverLibrary library;
+    SolverBridge bridge;
+    solvetest::TestModel model{&bridge};
+    SolutionText text{&model.Get()};
+    wxArrayString messages;
+    std::vector<wxString> status;
+    Alternative* villa = nullptr;
+    Alternative* flat = nullptr;
+    Criterion* cost = nullptr;
+};
+
+TEST_F(SolverBridgeTest, ASolvedModelGivesTheSolutionAloneAndTheBridgeListensAgain) {
+    model.Ruler(cost, model.Owner(), wxS("Cost"), {{villa, 30}, {flat, 70}});
+
+    ASSERT_TRUE(Solve());
+    ASSERT_EQ(1u, messages.size());
+    EXPECT_TRUE(messages[0].StartsWith(wxS("Solution:\n"))) << messages[0];
+    EXPECT_EQ(text.FormatSolution(), messages[0]);
+    EXPECT_TRUE(messages[0].Contains(wxS("\tFlat                \t100.000\n"))) << messages[0];
+    // The bridge shows the progress itself when nobody else listens.
+    EXPECT_EQ((std::vector<wxString>{wxS("Retrieving data..."), wxString(), wxS("Solving..."), wxString()}),
+              StatusSteps());
+
+    // Another listener hears this solve only; the next one is the bridge's.
+    RecordingListener window;
+    ASSERT_TRUE(Solve(&window));
+    EXPECT_FALSE(window.reports.empty());
+    EXPECT_EQ(100, window.reports.back());
+    EXPECT_EQ((std::vector<wxString>{wxS("Retrieving data..."), wxString()}), StatusSteps());
+    const size_t heard = window.reports.size();
+    ASSERT_TRUE(Solve());
+    EXPECT_EQ(heard, window.reports.size());
+    EXPECT_EQ(wxS("Solving..."), StatusSteps().at(2));
+}
+
+TEST_F(SolverBridgeTest, UnmeasuredCriteriaGiveOneLineEach) {
+    Criterion* size = model.AddCriterion(model.Root(), wxS("Size"));
+    Criterion* light = model.AddCriterion(model.Root(), wxS("Light"));
+    Alternative* barn = model.AddAlternative(wxS("Barn"));
+    model.Ruler(cost, model.Owner(), wxS("Cost"), {{villa, 30}, {flat, 70}, {barn, 10}});
+    model.Ruler(size, model.Owner(), wxS("Size"), {{villa, 30}});
+    model.Ruler(light, model.Owner(), wxS("Light"), {{villa, 30}, {barn, 20}});
+
+    EXPECT_FALSE(Solve());
+    EXPECT_EQ((std::vector<wxString>{wxS("Missing alternatives on path Criteria\\Size:  Barn, Flat"),
+                                     wxS("Missing alternatives on path Criteria\\Light:  Flat")}),
+              Lines(messages));
+}
+
+TEST_F(SolverBridgeTest, AStoppedSolveHasNoSolutionAndAnUnreadableOneSaysSo) {
+    model.Ruler(cost, model.Owner(), wxS("Cost"), {{villa, 30}, {flat, 70}});
+    RecordingListener stopping(1);
+    EXPECT_FALSE(Solve(&stopping));
+    EXPECT_EQ(std::vector<wxString>{wxS("No solution.")}, Lines(messages));
+    EXPECT_FALSE(text.HasValues());
+
+    // No model bound: no criterion to solve below.
+    bridge.GetFilter().SetModel(nullptr);
+    EXPECT_FALSE(bridge.Solve(&text, messages, nullptr));
+    EXPECT_EQ(std::vector<wxString>{wxS("The model file could not be read.")}, Lines(messages));
+
+    // A bridge that never heard of the database cannot load it; it is the
+    // solver's listener again all the same.
+    SolverBridge unaware;
+    std::vector<wxString> shown;
+    unaware.SetStatusCallback([&shown](const wxString& s) { shown.push_back(s); });
+    unaware.GetFilter().SetModel(&model.Get());
+    unaware.GetFilter().SelectAllAlternatives();
+    unaware.GetFilter().SelectAllDecisionMakers();
+    RecordingListener window;
+    EXPECT_FALSE(unaware.Solve(&text, messages, &window));
+    EXPECT_EQ(std::vector<wxString>{wxS("The model file could not be read.")}, Lines(messages));
+    unaware.DatabaseOpened(&model->GetStore().GetDatabase());
+    shown.clear();
+    EXPECT_TRUE(unaware.Solve(&text, messages, nullptr));
+    EXPECT_TRUE(window.reports.empty());
+    EXPECT_NE(shown.end(), std::find(shown.begin(), shown.end(), wxS("Solving...")));
+
+    // Without a solver of kind 2 there is nothing to load with.
+    EXPECT_FALSE(unaware.CreateSolver(1));
+    EXPECT_FALSE(unaware.Solve(&text, messages, nullptr));
+    EXPECT_EQ(std::vector<wxString>{wxS("The model file could not be read.")}, Lines(messages));
+    EXPECT_TRUE(unaware.CreateSolver(2));
+}
+
+TEST_F(SolverBridgeTest, ProgressTextsAndCancel) {
+    struct ProgressCase {
+        int percent;
+        std::vector<wxString> shown;
+    };
+    const ProgressCase cases[] = {
+        {-1, {}}, {0, {wxS("Solving...")}}, {99, {wxS("Solving...")}}, {100, {wxString()}}, {101, {}},
+    };
+    for (const ProgressCase& c : cases) {
+        status.clear();
+        EXPECT_TRUE(bridge.Progress(c.percent)) << c.percent;
+        EXPECT_EQ(c.shown, status) << c.percent;
+    }
+    bridge.Cancel();
+    EXPECT_FALSE(bridge.Progress(50));
+    // A solve starts uncancelled.
+    model.Ruler(cost, model.Owner(), wxS("Cost"), {{villa, 30}, {flat, 70}});
+    EXPECT_TRUE(Solve());
+
+    SolverBridge quiet;
+    EXPECT_TRUE(quiet.Progress(50));
+    EXPECT_TRUE(bridge.Connect(model.Path(), wxString(), wxString()));
+}
+
+TEST_F(SolverBridgeTest, WeightGenerationStopsAtTheFirstDecisionMakerThatFails) {
+    Criterion* size = model.AddCriterion(model.Root(), wxS("Size"));
+    Criterion* light = model.AddCriterion(model.Root(), wxS("Light"));
+    DecisionMaker* bob = model.AddDecisionMaker(wxS("Bob"));
+    DecisionMaker* cy = model.AddDecisionMaker(wxS("Cy"));
+    ASSERT_TRUE(size && light && bob && cy);
+    model.Ruler(model.Root(), model.Owner(), wxS("Mine"), {{cost, 50}, {size, 30}, {light, 20}}, true);
+    model.Ruler(model.Root(), bob, wxS("Bob's"), {{cost, 50}, {size, 30}}, true);
+    model.Ruler(model.Root(), cy, wxS("Cy's"), {{cost, 50}, {size, 30}, {light, 20}}, true);
+
+    EXPECT_FALSE(Generate());
+    EXPECT_EQ((std::vector<wxString>{wxS("Weights could not be generated.  "),
+                                     wxS("Cannot solve for 1 weight(s) on path Criteria:  'Bob's' incomplete")}),
+              Lines(messages));
+    EXPECT_EQ((std::vector<wxString>{wxS("Generating weights for Default User..."), wxString(),
+                                     wxS("Generating weights for Bob..."), wxString()}),
+              status);
+}
+
+TEST_F(SolverBridgeTest, DefaultWeightsAreAWarningAndNoVisibleDecisionMakerIsASilentFailure) {
+    model.AddCriterion(model.Root(), wxS("Size"));
+    EXPECT_TRUE(Generate());
+    EXPECT_EQ((std::vector<wxString>{wxS("Warning:  some nodes on the criteria tree have no weightings.  Default "
+                                         "weight values have been assigned to child criteria at those nodes.")}),
+              Lines(messages));
+
+    // Nobody who may own a weighting is left to generate for.
+    model.Exec(wxS("UPDATE DecisionMaker SET Type = 0"));
+    ASSERT_TRUE(model->GetDecisionMakers().Load());
+    ASSERT_EQ(0u, model->GetDecisionMakers().GetVisible()->GetCount());
+    EXPECT_FALSE(Generate());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(status.empty());
+}
+
+} // namespace
