@@ -98,17 +98,22 @@ TEST(Startup, MainWindowShowsThePanesUnderTheCaptionBarWithTheSplashAbove) {
     EXPECT_TRUE(splash->IsShown());
     EXPECT_EQ(frame, splash->GetParent());
     guitest::Pump(200);
+    // On a busy machine the splash may have run its two seconds during the
+    // pump and be gone: look again rather than touch a deleted window.
+    splash = FindSplash();
     // The window as the user sees it, with the splash above it. Each window is
     // read from its own pixels (a screen read goes stale on GTK 3), then the
     // splash is pasted where it stands over the frame.
     wxImage picture = capture::ClientImage(frame);
-    const wxImage splashPicture = capture::ClientImage(splash);
     ASSERT_TRUE(picture.IsOk());
-    ASSERT_TRUE(splashPicture.IsOk());
-    const wxPoint offset = splash->ClientToScreen(wxPoint(0, 0)) - frame->ClientToScreen(wxPoint(0, 0));
-    picture.Paste(splashPicture, offset.x, offset.y);
+    if (splash) {
+        const wxImage splashPicture = capture::ClientImage(splash);
+        ASSERT_TRUE(splashPicture.IsOk());
+        const wxPoint offset = splash->ClientToScreen(wxPoint(0, 0)) - frame->ClientToScreen(wxPoint(0, 0));
+        picture.Paste(splashPicture, offset.x, offset.y);
+        capture::SavePng(splashPicture, wxS("orvex_splash"));
+    }
     EXPECT_FALSE(capture::SavePng(picture, wxS("orvex_main_window")).empty());
-    capture::SavePng(splashPicture, wxS("orvex_splash"));
 }
 
 TEST(Startup, SplashClosesItselfAfterAboutTwoSeconds) {

@@ -5,6 +5,7 @@
 #include "TestEnvironment.h"
 #include "WxPrinters.h"
 #include "model/Model.h"
+#include "model/ModelControllerInterface.h"
 #include "storage/DBConnection.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,12 @@ public:
         EXPECT_EQ(0, model_->Open(path_));
         if (Root())
             model_->LoadCriterion(Root());
+    }
+
+    /// Opens the file afresh in a new Model: nothing below the root loaded.
+    void Reopen() {
+        model_ = std::make_unique<Model>();
+        EXPECT_EQ(0, model_->Open(path_));
     }
 
     Model& Get() { return *model_; }
@@ -99,6 +106,33 @@ private:
 inline std::vector<wxString> Lines(const wxArrayString& messages) {
     return std::vector<wxString>(messages.begin(), messages.end());
 }
+
+/// The controller's criterion loading, as the main window's controller
+/// does it; every other command is refused.
+class LoadingController : public ModelControllerInterface {
+public:
+    explicit LoadingController(Model* model) : model_(model) {}
+    void SetModel(Model* model) { model_ = model; }
+    bool LoadCriterion(Criterion* criterion, bool) override {
+        if (!model_ || !criterion)
+            return false;
+        if (!criterion->IsLoaded())
+            model_->LoadCriterion(criterion);
+        return model_->GetLastError() == 0;
+    }
+    bool NewAlternative(Alternative*, Alternative**) override { return false; }
+    bool NewMeasurement(int, Criterion*, Measurement*, Measurement**) override { return false; }
+    bool NewCriterion(Criterion*, Criterion*, Criterion**) override { return false; }
+    bool DeleteItem(TreeNodeData*, bool) override { return false; }
+    bool DeleteModelItem(ModelItem*) override { return false; }
+    TreeNodeData* FindNodeData(ModelItem*) override { return nullptr; }
+    bool CheckNewMeasurement(Criterion*, int, int, bool) override { return false; }
+    void ClearUndo() override {}
+    void SetModalDialog(wxDialog*) override {}
+
+private:
+    Model* model_;
+};
 
 /// Collects every message logged while it is the active target.
 class RecordingLog : public wxLog {
