@@ -28,7 +28,8 @@ wxString MaskDate(const wxString& page) {
 
 struct HtmlSolutionReportTest : ::testing::Test {
     void SetUp() override {
-        ASSERT_TRUE(model->EditCriterion(model.Root(), wxS("Goal"), wxString(), true));
+        // Model texts with every character that HTML gives a meaning.
+        ASSERT_TRUE(model->EditCriterion(model.Root(), wxS("Goal <&> \"1\""), wxString(), true));
         villa = model.AddAlternative(wxS("Villa"));
         odd = model.AddAlternative(wxS("A&B <x> \"q\""));
         barn = model.AddAlternative(wxS("Barn"));
@@ -138,7 +139,7 @@ TEST_F(HtmlSolutionReportTest, EachDecisionMakerHasAGroupOfColumns) {
     EXPECT_TRUE(page.Contains(wxS("<td class=\"SolveTDL\">&nbsp;&nbsp;&nbsp;Cost</td>") + cells + wxS("60.000</td>") +
                               gap34 + cells + wxS("10.000</td></tr>")))
         << page;
-    EXPECT_TRUE(page.Contains(wxS("<td class=\"SolveTDL\">Goal</td></tr>")));
+    EXPECT_TRUE(page.Contains(wxS("<td class=\"SolveTDL\">Goal &lt;&amp;&gt; &quot;1&quot;</td></tr>")));
 }
 
 // A criterion whose weightings cannot be read leaves a gap in the weights

@@ -1,0 +1,82 @@
+#include "solve/GridCsvWriter.h"
+
+#include <wx/filename.h>
+#include <wx/log.h>
+
+namespace {
+
+const wxString kLineBreak = wxS("\r\n");
+
+} // namespace
+
+wxString CsvField(const wxString& text) {
+    if (text.find_first_of(wxS(",\"\r\n")) == wxString::npos)
+        return text;
+    wxString quoted = text;
+    quoted.Replace(wxS("\""), wxS("\"\""));
+    return wxS("\"") + quoted + wxS("\"");
+}
+
+GridCsvWriter::GridCsvWriter(const wxString& path) {
+    wxFileName name(path);
+    name.MakeAbsolute();
+    {
+        // The caller tells the user when the file cannot be opened.
+        wxLogNull quiet;
+        // Binary: the line breaks are written as CR LF by us.
+        if (!Open(name.GetFullPath(), wxS("wb")))
+            return;
+    }
+    // The byte-order mark, EF BB BF in UTF-8.
+    Put(wxString(wxUniChar(0xFEFF)));
+}
+
+bool GridCsvWriter::Put(const wxString& text) {
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    size_t written = 0;
+    {
+        // A failed write is answered, not shown: the caller reports it.
+        wxLogNull quiet;
+        written = Write(bytes.data(), bytes.length());
+    }
+    if (written != bytes.length()) {
+        wxLogTrace("orvex.csv", "short write to %s: %s", GetName(), wxSysErrorMsgStr());
+        return false;
+    }
+    return true;
+}
+
+bool GridCsvWriter::WriteGrid(const GridCsvSource& grid, const wxString& title, GridIndentProvider* indent,
+                              bool withLabels) {
+    if (!IsOpened())
+        return false;
+    if (!title.empty() && !Put(CsvField(title) + kLineBreak + kLineBreak))
+        return false;
+    const int columns = grid.GetColumnCount();
+    const int rows = grid.GetRowCount();
+    if (withLabels && columns > 0) {
+        for (int c = 0; c < columns; ++c)
+            if (!Put((c > 0 ? wxS(",") : wxS("")) + CsvField(grid.GetColumnLabel(c))))
+                return false;
+        if (!Put(kLineBreak))
+            return false;
+    }
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const int level = indent ? indent->GetIndent(grid, r, c) : 0;
+            wxString cell;
+            if (level > 0)
+                cell.append(static_cast<size_t>(3 * level), wxS(' '));
+            cell << grid.GetCellText(r, c);
+            if (!Put((c > 0 ? wxS(",") : wxS("")) + CsvField(cell)))
+                return false;
+        }
+        if (!Put(kLineBreak))
+            return false;
+    }
+    return true;
+}
+
+bool GridCsvWriter::WriteSectionBreak() {
+    return IsOpened() && Put(kLineBreak + kLineBreak);
+}
