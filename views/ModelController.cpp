@@ -8,6 +8,8 @@
 #include "model/ModelXMLDocument.h"
 #include "model/TextConstants.h"
 #include "storage/WeightingMode.h"
+#include "views/ItemIcons.h"
+#include "views/KZTreeCtrl.h"
 #include "views/OutputSink.h"
 #include "views/TreeNodeData.h"
 #include "views/UndoRecord.h"
@@ -16,7 +18,20 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
-namespace {} // namespace
+namespace {
+int ItemKindOfMeasurementKind(int measurementKind) {
+    switch (measurementKind) {
+        case MeasurementRating:
+            return ItemKindRating;
+        case MeasurementCriteriaWeighting:
+            return ItemKindWeighting;
+        case MeasurementDMWeighting:
+            return ItemKindDMWeighting;
+        default:
+            return ItemKindNone;
+    }
+}
+} // namespace
 
 ModelController::ModelController() {
     // Model XML reads ask their questions with the four-answer dialog,
@@ -29,6 +44,7 @@ ModelController::~ModelController() {
     frame_ = nullptr;
     sink_ = nullptr;
     model_ = nullptr;
+    tree_ = nullptr;
     modalDialog_ = nullptr;
 }
 
@@ -61,8 +77,38 @@ void ModelController::ClearUndo() {
         sink_->SetUndo(nullptr);
 }
 
-TreeNodeData* ModelController::FindNodeData(ModelItem*) {
-    return nullptr;
+TreeNodeData* ModelController::FindNodeData(ModelItem* item) {
+    if (!tree_ || !item)
+        return nullptr;
+    return tree_->GetNodeData(item->GetTreeItemId());
+}
+
+TreeNodeData* ModelController::NodeOf(ModelItem* item, std::unique_ptr<TreeNodeData>& scratch) {
+    if (TreeNodeData* node = FindNodeData(item))
+        return node;
+    scratch = MakeTreeNodeData(item);
+    return scratch.get();
+}
+
+Criterion* ModelController::SelectedCriterion() const {
+    return tree_ ? CriterionOfNode(tree_->GetSelectedNodeData()) : nullptr;
+}
+
+void ModelController::SortChildren(const wxTreeItemId& parent) {
+    if (!tree_ || !parent.IsOk())
+        return;
+    tree_->SortChildren(parent);
+    tree_->Refresh();
+}
+
+void ModelController::Relabel(ModelItem* item) {
+    if (!tree_ || !item)
+        return;
+    const wxTreeItemId node = item->GetTreeItemId();
+    if (!node.IsOk())
+        return;
+    tree_->SetItemText(node, item->GetDisplayName());
+    SortChildren(tree_->GetItemParent(node));
 }
 
 void ModelController::SetModalDialog(wxDialog* dialog) {
@@ -70,8 +116,13 @@ void ModelController::SetModalDialog(wxDialog* dialog) {
 }
 
 Criterion* ModelController::CriterionOfNode(TreeNodeData* node) const {
-    if (node && node->GetKind() == ItemKindCriterion)
+    if (!node)
+        return nullptr;
+    if (node->GetKind() == ItemKindCriterion)
         return static_cast<Criterion*>(node->GetItem());
+    // Only the "Weights" node answers this kind.
+    if (node->GetKind() == ItemKindWeightsNode)
+        return static_cast<WeightsNodeData*>(node)->GetCriterion();
     return nullptr;
 }
 
@@ -84,6 +135,13 @@ bool ModelController::LoadCriterionContents(Criterion* criterion, bool thisLevel
         model_->LoadCriterion(criterion);
         if (model_->GetLastError() != ModelErrorNone)
             return false;
+        if (tree_) {
+            if (!InsertCriterionNode(criterion, false))
+                return false;
+            for (size_t i = 0; i < criterion->GetMeasurementCount(); ++i)
+                if (!InsertMeasurementNode(criterion->GetMeasurement(i), false))
+                    return false;
+        }
     }
     if (!thisLevelOnly) {
         for (size_t i = 0; i < criterion->GetChildCount(); ++i)
@@ -158,20 +216,23 @@ bool ModelController::NewAlternative(Alternative* templ, Alternative** created) 
         ReportModelError();
         return false;
     }
+    if (created)
+        *created = alternative;
+    if (tree_ && !InsertAlternativeNode(alternative, !created))
+        return false;
     const wxString format = alternative->IsReference() ? wxGetTranslation(UiTexts::LogNewReferenceAlternative)
                                                        : wxGetTranslation(UiTexts::LogNewAlternative);
     if (sink_)
         sink_->SetUndo(new AddItemUndo(ItemKindAlternative, alternative));
     Log(wxString::Format(format, alternative->GetName()));
-    if (created)
-        *created = alternative;
     return true;
 }
 
 bool ModelController::NewCriterion(Criterion* parent, Criterion* templ, Criterion** created) {
     if (created)
         *created = nullptr;
-    // The tree's selection would stand in for a missing parent.
+    if (!parent)
+        parent = SelectedCriterion();
     if (!parent || !model_)
         return false;
     if (!LoadCriterionContents(parent, false))
@@ -189,8 +250,12 @@ bool ModelController::NewCriterion(Criterion* parent, Criterion* templ, Criterio
         ReportModelError();
         return false;
     }
+    if (created)
+        *created = criterion;
     if (!templ) {
         criterion->SetLoaded(true);
+        if (tree_ && !InsertCriterionNode(criterion, true))
+            return false;
     } else {
         LoadCriterionContents(criterion, false);
         // The model gives a new criterion its parent's direction of
@@ -200,16 +265,12 @@ bool ModelController::NewCriterion(Criterion* parent, Criterion* templ, Criterio
             !model_->EditCriterion(criterion, criterion->GetName(), criterion->GetComments(),
                                    templ->IsPreferredHigher())) {
             ReportModelError();
-            if (created)
-                *created = criterion;
             return false;
         }
     }
     if (sink_)
         sink_->SetUndo(new AddItemUndo(ItemKindCriterion, criterion));
     Log(wxString::Format(wxGetTranslation(UiTexts::LogNewCriterion), criterion->GetName()));
-    if (created)
-        *created = criterion;
     return true;
 }
 
@@ -219,6 +280,8 @@ bool ModelController::NewMeasurement(int measurementKind, Criterion* criterion, 
         *created = nullptr;
     if (!model_)
         return false;
+    if (!criterion && !(templ && templ->IsReference()))
+        criterion = SelectedCriterion();
     const bool loaded = criterion && LoadCriterionContents(criterion, false);
     if (!loaded && !(templ && templ->IsAttached()))
         return false;
@@ -230,12 +293,14 @@ bool ModelController::NewMeasurement(int measurementKind, Criterion* criterion, 
         ReportModelError();
         return false;
     }
+    if (created)
+        *created = measurement;
+    if (tree_ && !InsertMeasurementNode(measurement, !created))
+        return false;
     if (sink_)
         sink_->SetUndo(new AddItemUndo(measurement->GetItemKind(), measurement));
     Log(wxString::Format(wxGetTranslation(UiTexts::LogNewItem), measurement->GetKindName().Lower(),
                          measurement->GetName()));
-    if (created)
-        *created = measurement;
     return true;
 }
 
@@ -277,8 +342,8 @@ bool ModelController::DeleteModelItem(ModelItem* item) {
         return DeleteItem(node, false);
     // An item the tree does not show (no tree, or a criterion never
     // expanded) is deleted all the same.
-    TreeNodeData node(item);
-    return DeleteItem(&node, false);
+    std::unique_ptr<TreeNodeData> node = MakeTreeNodeData(item);
+    return DeleteItem(node.get(), false);
 }
 
 bool ModelController::DeleteAlternative(TreeNodeData* node, bool interactive) {
@@ -303,6 +368,7 @@ bool ModelController::DeleteAlternative(TreeNodeData* node, bool interactive) {
     }
     if (interactive && sink_)
         sink_->SetUndo(new RemoveItemUndo(ItemKindAlternative, xml, model_, frame_, nullptr));
+    RemoveTreeNode(alternative->GetTreeItemId(), false);
     const wxString format = alternative->IsReference() ? wxGetTranslation(UiTexts::LogReferenceAlternativeDeleted)
                                                        : wxGetTranslation(UiTexts::LogAlternativeDeleted);
     Log(wxString::Format(format, alternative->GetName()));
@@ -322,6 +388,9 @@ bool ModelController::DeleteCriterion(TreeNodeData* node, bool interactive) {
     wxString xml;
     if (interactive) {
         ModelXMLDocument document(model_, this, frame_);
+        // Every owner's rulers go into the record, so that Undo brings back
+        // the other decision makers' ratings too.
+        document.GetFilter().SelectAllDecisionMakers();
         if (!document.WriteCriterion(criterion)) {
             ReportModelError();
             return false;
@@ -334,8 +403,15 @@ bool ModelController::DeleteCriterion(TreeNodeData* node, bool interactive) {
     }
     if (interactive && sink_)
         sink_->SetUndo(new RemoveItemUndo(ItemKindCriterion, xml, model_, frame_, parent));
-    if (parentBecomesLeaf)
+    RemoveTreeNode(criterion->GetTreeItemId(), parentBecomesLeaf);
+    if (parentBecomesLeaf) {
+        const wxTreeItemId parentNode = parent->GetTreeItemId();
+        if (tree_ && parentNode.IsOk()) {
+            tree_->SetItemImage(parentNode, IconIndex(ItemIcon::LeafCriterion), wxTreeItemIcon_Normal);
+            tree_->SetItemImage(parentNode, IconIndex(ItemIcon::LeafCriterion), wxTreeItemIcon_Selected);
+        }
         parent->SetWeightsItem(ModelTreeItemId());
+    }
     Log(wxString::Format(wxGetTranslation(UiTexts::LogCriterionDeleted), criterion->GetName()));
     parent->RemoveChild(criterion);
     delete criterion;
@@ -354,6 +430,7 @@ bool ModelController::DeleteMeasurement(TreeNodeData* node, bool interactive) {
     wxString xml;
     if (interactive) {
         ModelXMLDocument document(model_, this, frame_);
+        document.GetFilter().SelectAllDecisionMakers();
         if (!document.WriteMeasurement(measurement)) {
             ReportModelError();
             return false;
@@ -366,8 +443,320 @@ bool ModelController::DeleteMeasurement(TreeNodeData* node, bool interactive) {
     }
     if (interactive && sink_)
         sink_->SetUndo(new RemoveItemUndo(kind, xml, model_, frame_, criterion));
+    RemoveTreeNode(measurement->GetTreeItemId(), false);
     Log(wxString::Format(wxGetTranslation(UiTexts::LogItemDeleted), measurement->GetKindName(),
                          measurement->GetName()));
     delete measurement;
     return true;
+}
+
+bool ModelController::CanCreateMeasurement(int measurementKind, const wxTreeItemId& item) {
+    if (!tree_ || !model_)
+        return false;
+    const wxTreeItemId node = item.IsOk() ? item : tree_->GetSelection();
+    Criterion* criterion = CriterionOfNode(tree_->GetNodeData(node));
+    return CheckNewMeasurement(criterion, ItemKindOfMeasurementKind(measurementKind), model_->GetCurrentUser().GetID(),
+                               false);
+}
+
+// ---- renaming and modifying ----
+
+bool ModelController::ValidateLabel(TreeNodeData* node, const wxString& text) {
+    return node && node->CanRename() && node->GetItem() && node->GetItem()->ValidateName(text, frame_);
+}
+
+bool ModelController::ModifyItem(ModelItem* item, const wxString& name, const wxString& comments) {
+    wxString cleanName = name;
+    wxString cleanComments = comments;
+    StripControlCharacters(cleanName, true);
+    StripControlCharacters(cleanComments, false);
+    TreeNodeData* node = FindNodeData(item);
+    if (!node)
+        return false;
+    const int kind = node->GetKind();
+    if (kind == ItemKindAlternative)
+        return ModifyAlternative(node, cleanName, cleanComments, false);
+    if (kind == ItemKindCriterion)
+        return ModifyCriterion(node, cleanName, cleanComments, false);
+    if (IsMeasurementKind(kind))
+        return ModifyMeasurement(node, cleanName, cleanComments, false);
+    return false;
+}
+
+bool ModelController::RenameItem(TreeNodeData* node, const wxString& name) {
+    ModelItem* item = node ? node->GetItem() : nullptr;
+    if (!item || item->GetName() == name)
+        return false;
+    const int kind = node->GetKind();
+    if (kind == ItemKindAlternative)
+        return ModifyAlternative(node, name, item->GetComments(), true);
+    if (kind == ItemKindCriterion)
+        return ModifyCriterion(node, name, item->GetComments(), true);
+    if (IsMeasurementKind(kind))
+        return ModifyMeasurement(node, name, item->GetComments(), true);
+    return false;
+}
+
+bool ModelController::ModifyAlternative(TreeNodeData* node, const wxString& name, const wxString& comments,
+                                        bool isRename) {
+    if (!node || node->GetKind() != ItemKindAlternative || !node->GetItem() || !ValidateLabel(node, name) || !model_ ||
+        !tree_)
+        return false;
+    auto* alternative = static_cast<Alternative*>(node->GetItem());
+    const wxString oldName = alternative->GetName();
+    const bool nameChanged = name.CmpNoCase(oldName) != 0;
+    // The same rule as for new alternatives, so that a rename never makes a
+    // name that creating one would refuse.
+    if (nameChanged && model_->ItemNameExists(name, ItemKindAlternative, nullptr, nullptr)) {
+        ShowError(wxGetTranslation(UiTexts::CannotRenameAlternative), modalDialog_);
+        return false;
+    }
+    if (!model_->EditAlternative(alternative, name, comments, alternative->IsReference())) {
+        ReportModelError();
+        return false;
+    }
+    Relabel(alternative);
+    Log(isRename ? wxString::Format(wxGetTranslation(UiTexts::LogAlternativeRenamed), oldName, alternative->GetName())
+                 : wxString::Format(wxGetTranslation(UiTexts::LogAlternativeModified), oldName));
+    if (nameChanged && sink_)
+        sink_->SetUndo(new RenameItemUndo(ItemKindAlternative, alternative, oldName));
+    return true;
+}
+
+bool ModelController::ModifyCriterion(TreeNodeData* node, const wxString& name, const wxString& comments,
+                                      bool isRename) {
+    Criterion* criterion = CriterionOfNode(node);
+    // The root criterion keeps its name and comments.
+    if (!criterion || !criterion->GetParent() || !ValidateLabel(node, name) || !model_ || !tree_)
+        return false;
+    const wxString oldName = criterion->GetName();
+    const bool nameChanged = name.CmpNoCase(oldName) != 0;
+    if (nameChanged && model_->CriterionNameExists(name)) {
+        ShowError(wxGetTranslation(UiTexts::CannotRenameCriterion), frame_);
+        return false;
+    }
+    if (!model_->EditCriterion(criterion, name, comments, criterion->IsPreferredHigher())) {
+        ReportModelError();
+        return false;
+    }
+    Relabel(criterion);
+    Log(isRename ? wxString::Format(wxGetTranslation(UiTexts::LogCriterionRenamed), oldName, criterion->GetName())
+                 : wxString::Format(wxGetTranslation(UiTexts::LogCriterionModified), oldName));
+    if (nameChanged && sink_)
+        sink_->SetUndo(new RenameItemUndo(ItemKindCriterion, criterion, oldName));
+    return true;
+}
+
+bool ModelController::ModifyMeasurement(TreeNodeData* node, const wxString& name, const wxString& comments,
+                                        bool isRename) {
+    if (!node || !IsMeasurementKind(node->GetKind()) || !node->GetItem() || !model_ || !tree_)
+        return false;
+    auto* measurement = static_cast<Measurement*>(node->GetItem());
+    if (!measurement->IsAttached() || !ValidateLabel(node, name))
+        return false;
+    const wxString oldName = measurement->GetName();
+    const bool nameChanged = name.CmpNoCase(oldName) != 0;
+    if (nameChanged) {
+        Criterion* criterion = measurement->GetCriterion();
+        const bool duplicate =
+            measurement->IsReference()
+                ? FindMeasurementByName(model_->GetReferenceRatings(), name) != nullptr
+                : criterion && criterion->FindMeasurementByName(model_->GetCurrentUser().GetID(), name) != nullptr;
+        if (duplicate) {
+            ShowError(wxGetTranslation(measurement->IsWeighting() ? UiTexts::CannotRenameWeighting
+                                                                  : UiTexts::CannotRenameRating),
+                      modalDialog_);
+            return false;
+        }
+    }
+    if (!model_->EditMeasurement(measurement, name, comments)) {
+        ReportModelError();
+        return false;
+    }
+    // The node moves among its actual siblings, wherever the weighting mode put it.
+    Relabel(measurement);
+    const wxString kindName = measurement->GetKindName();
+    Log(isRename
+            ? wxString::Format(wxGetTranslation(UiTexts::LogItemRenamed), kindName, oldName, measurement->GetName())
+            : wxString::Format(wxGetTranslation(UiTexts::LogItemModified), kindName, oldName));
+    if (nameChanged && sink_)
+        sink_->SetUndo(new RenameItemUndo(measurement->GetItemKind(), measurement, oldName));
+    return true;
+}
+
+// ---- clipboard, properties and editors ----
+
+bool ModelController::Copy(TreeNodeData*) {
+    return false;
+}
+
+bool ModelController::Cut(TreeNodeData*) {
+    return false;
+}
+
+bool ModelController::Paste(TreeNodeData*, int, const wxString&) {
+    return false;
+}
+
+bool ModelController::ShowProperties(TreeNodeData*) {
+    return false;
+}
+
+bool ModelController::OpenEditor(Measurement*, bool) {
+    return false;
+}
+
+// ---- decision makers ----
+
+void ModelController::NewDecisionMaker(DecisionMaker* decisionMaker) {
+    if (decisionMaker)
+        Log(wxString::Format(wxGetTranslation(UiTexts::LogNewDecisionMaker), decisionMaker->GetName()));
+}
+
+void ModelController::ModifyDecisionMaker(DecisionMaker* decisionMaker) {
+    if (decisionMaker)
+        Log(wxString::Format(wxGetTranslation(UiTexts::LogDecisionMakerModified), decisionMaker->GetName()));
+}
+
+void ModelController::RenameDecisionMaker(DecisionMaker* decisionMaker, const wxString& name) {
+    if (!decisionMaker)
+        return;
+    if (model_ && tree_) {
+        // Another decision maker's rulers show the owner's name in their labels.
+        MeasurementArray measurements;
+        if (model_->CollectMeasurementsOfDecisionMaker(decisionMaker->GetID(), &measurements))
+            for (size_t i = 0; i < measurements.GetCount(); ++i)
+                Relabel(measurements.Item(i));
+    }
+    Log(wxString::Format(wxGetTranslation(UiTexts::LogDecisionMakerModified), name));
+}
+
+void ModelController::DeleteDecisionMaker(DecisionMaker* decisionMaker, MeasurementArray* measurements) {
+    if (!decisionMaker)
+        return;
+    for (size_t i = 0; measurements && i < measurements->GetCount(); ++i)
+        RemoveTreeNode(measurements->Item(i)->GetTreeItemId(), false);
+    Log(wxString::Format(wxGetTranslation(UiTexts::LogDecisionMakerDeleted), decisionMaker->GetName()));
+}
+
+// ---- tree nodes ----
+
+wxTreeItemId ModelController::InsertTreeNode(const wxTreeItemId& parent, int image, TreeNodeData* data,
+                                             bool startEditing) {
+    std::unique_ptr<TreeNodeData> owned(data);
+    ModelItem* item = data ? data->GetItem() : nullptr;
+    if (!tree_ || !item || !parent.IsOk())
+        return wxTreeItemId();
+    const wxTreeItemId node = tree_->AppendItem(parent, item->GetDisplayName(), image, -1, owned.release());
+    item->SetTreeItemId(node);
+    SortChildren(parent);
+    tree_->SetItemHasChildren(parent, true);
+    if (startEditing) {
+        tree_->Expand(parent);
+        tree_->SelectItem(node);
+        tree_->EditLabel(node);
+    }
+    return node;
+}
+
+void ModelController::EnsureWeightsNode(Criterion* criterion) {
+    if (!tree_ || !criterion || criterion->HasWeightsItem() || !criterion->IsBranch())
+        return;
+    const wxTreeItemId node = criterion->GetTreeItemId();
+    if (!node.IsOk())
+        return;
+    criterion->SetWeightsItem(tree_->InsertItem(node, 0, wxGetTranslation(UiTexts::Weights),
+                                                IconIndex(ItemIcon::Weights), -1, new WeightsNodeData(criterion)));
+}
+
+bool ModelController::InsertAlternativeNode(Alternative* alternative, bool startEditing) {
+    if (!tree_ || !alternative)
+        return false;
+    const bool reference = alternative->IsReference();
+    const wxTreeItemId parent = reference ? tree_->GetReferenceAlternativesNode() : tree_->GetAlternativesNode();
+    const int image = IconIndex(reference ? ItemIcon::ReferenceAlternative : ItemIcon::Alternative);
+    return InsertTreeNode(parent, image, new AlternativeNodeData(alternative), startEditing).IsOk();
+}
+
+bool ModelController::InsertCriterionNode(Criterion* criterion, bool startEditing) {
+    if (!tree_ || !criterion)
+        return false;
+    const int image = IconIndex(criterion->IsBranch() ? ItemIcon::BranchCriterion : ItemIcon::LeafCriterion);
+    Criterion* parent = criterion->GetParent();
+    wxTreeItemId node;
+    if (!parent) {
+        node = InsertTreeNode(tree_->GetModelNode(), image, new CriterionNodeData(criterion), startEditing);
+        if (!node.IsOk())
+            return false;
+        EnsureWeightsNode(criterion);
+    } else {
+        const wxTreeItemId parentNode = parent->GetTreeItemId();
+        if (!parentNode.IsOk())
+            return false;
+        tree_->SetItemImage(parentNode, IconIndex(ItemIcon::BranchCriterion), wxTreeItemIcon_Normal);
+        tree_->SetItemImage(parentNode, IconIndex(ItemIcon::BranchCriterion), wxTreeItemIcon_Selected);
+        tree_->SetItemHasChildren(parentNode, true);
+        EnsureWeightsNode(parent);
+        node = InsertTreeNode(parentNode, image, new CriterionNodeData(criterion), startEditing);
+        if (!node.IsOk())
+            return false;
+        if (startEditing)
+            tree_->SelectItem(parentNode);
+    }
+    tree_->SetItemHasChildren(node, criterion->IsBranch() || criterion->GetMeasurementCount() > 0);
+    return true;
+}
+
+bool ModelController::InsertMeasurementNode(Measurement* measurement, bool startEditing) {
+    if (!tree_ || !measurement || !measurement->IsAttached())
+        return false;
+    Criterion* criterion = measurement->GetCriterion();
+    const bool readOnly = measurement->IsReadOnly();
+    wxTreeItemId parent;
+    ItemIcon icon = ItemIcon::Rating;
+    switch (measurement->GetMeasurementKind()) {
+        case MeasurementRating:
+            if (measurement->IsReference()) {
+                icon = ItemIcon::ReferenceRating;
+                parent = tree_->GetReferenceRatingsNode();
+            } else if (criterion) {
+                icon = readOnly ? ItemIcon::ReadOnlyRating : ItemIcon::Rating;
+                parent = criterion->GetTreeItemId();
+            }
+            break;
+        case MeasurementCriteriaWeighting:
+            EnsureWeightsNode(criterion);
+            icon = readOnly ? ItemIcon::ReadOnlyWeighting : ItemIcon::Weighting;
+            if (criterion)
+                parent = criterion->GetWeightsItem();
+            break;
+        case MeasurementDMWeighting:
+            icon = readOnly ? ItemIcon::ReadOnlyDMWeighting : ItemIcon::DMWeighting;
+            if (criterion && model_ && model_->GetWeightParadigm() == WeightingModePerCriterion) {
+                parent = criterion->GetTreeItemId();
+            } else if (criterion) {
+                EnsureWeightsNode(criterion);
+                parent = criterion->GetWeightsItem();
+            }
+            break;
+        default:
+            break;
+    }
+    return InsertTreeNode(parent, IconIndex(icon), new MeasurementNodeData(measurement), startEditing).IsOk();
+}
+
+void ModelController::RemoveTreeNode(const wxTreeItemId& item, bool clearParent) {
+    if (!tree_ || !item.IsOk())
+        return;
+    const wxTreeItemId parent = tree_->GetItemParent(item);
+    if (!clearParent) {
+        tree_->Delete(item);
+        if (parent.IsOk()) {
+            TreeNodeData* parentData = tree_->GetNodeData(parent);
+            tree_->SetItemHasChildren(parent, parentData && parentData->HasContent());
+        }
+    } else if (parent.IsOk()) {
+        tree_->DeleteChildren(parent);
+        tree_->SetItemHasChildren(parent, false);
+    }
 }

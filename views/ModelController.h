@@ -1,11 +1,19 @@
 // The item commands of the main window, the tree and the model XML reader.
 #pragma once
 
+#include "model/Measurement.h"
 #include "model/ModelControllerInterface.h"
 
 #include <wx/string.h>
+#include <wx/treebase.h>
 
+#include <memory>
+
+class Alternative;
+class DecisionMaker;
+class KZTreeCtrl;
 class Model;
+class ModelItem;
 class OutputSink;
 class RulerView;
 class wxAuiNotebook;
@@ -15,8 +23,8 @@ class wxWindow;
 /// open Model to make the change, keeps the views in step, leaves a
 /// single-level undo record and sends one change-log line to the output
 /// sink. It owns nothing; the main window wires it with plain pointers.
-/// Until the model tree is wired in, every step that concerns tree nodes
-/// does nothing.
+/// Without a tree wired in, every step that concerns tree nodes is skipped,
+/// so the commands also serve model XML reads that no window shows.
 class ModelController : public ModelControllerInterface {
 public:
     ModelController();
@@ -47,11 +55,67 @@ public:
     bool CheckNewMeasurement(Criterion* criterion, int itemKind, int decisionMakerId, bool showMessage) override;
     bool DeleteModelItem(ModelItem* item) override;
 
+    /// Whether a measurement of the kind may be created on the criterion of
+    /// the tree item (the selection when the item is not valid): a criterion
+    /// node or a "Weights" node.
+    virtual bool CanCreateMeasurement(int measurementKind, const wxTreeItemId& item);
+
+    // ---- renaming and modifying ----
+
+    /// Name and comments from the properties dialog, cleaned of control
+    /// characters; the root criterion is never changed.
+    virtual bool ModifyItem(ModelItem* item, const wxString& name, const wxString& comments);
+    /// A new name for the node's item, when it differs from the current one.
+    virtual bool RenameItem(TreeNodeData* node, const wxString& name);
+    virtual bool ModifyAlternative(TreeNodeData* node, const wxString& name, const wxString& comments, bool isRename);
+    virtual bool ModifyCriterion(TreeNodeData* node, const wxString& name, const wxString& comments, bool isRename);
+    virtual bool ModifyMeasurement(TreeNodeData* node, const wxString& name, const wxString& comments, bool isRename);
+    /// The node's rename permission and the name rules (with their message).
+    virtual bool ValidateLabel(TreeNodeData* node, const wxString& text);
+
+    // ---- clipboard, properties and editors ----
+    // These come with the clipboard objects, the properties dialog and the
+    // editor pages; until then they do nothing and answer false.
+
+    virtual bool Copy(TreeNodeData* node);
+    virtual bool Cut(TreeNodeData* node);
+    virtual bool Paste(TreeNodeData* node, int itemKind, const wxString& format);
+    virtual bool ShowProperties(TreeNodeData* node);
+    virtual bool OpenEditor(Measurement* measurement, bool show);
+
+    // ---- decision makers (the decision makers dialog tells these) ----
+
+    virtual void NewDecisionMaker(DecisionMaker* decisionMaker);
+    virtual void ModifyDecisionMaker(DecisionMaker* decisionMaker);
+    /// Relabels the decision maker's measurement nodes; logs under the given name.
+    virtual void RenameDecisionMaker(DecisionMaker* decisionMaker, const wxString& name);
+    /// Removes the nodes of the decision maker's measurements, which the
+    /// caller then deletes.
+    virtual void DeleteDecisionMaker(DecisionMaker* decisionMaker, MeasurementArray* measurements);
+
+    // ---- tree nodes ----
+
+    virtual bool InsertAlternativeNode(Alternative* alternative, bool startEditing);
+    virtual bool InsertCriterionNode(Criterion* criterion, bool startEditing);
+    /// Only for attached measurements.
+    virtual bool InsertMeasurementNode(Measurement* measurement, bool startEditing);
+    /// Appends a node for the node data's item under the parent and sorts
+    /// the parent's children; takes the node data. With startEditing the new
+    /// node is selected and its label editor started.
+    wxTreeItemId InsertTreeNode(const wxTreeItemId& parent, int image, TreeNodeData* data, bool startEditing);
+    /// Gives a branch criterion its "Weights" node, once.
+    void EnsureWeightsNode(Criterion* criterion);
+    /// Deletes the node (the parent keeps its expand button while it has
+    /// content), or with clearParent all the parent's children.
+    void RemoveTreeNode(const wxTreeItemId& item, bool clearParent);
+
     // ---- wiring ----
 
     virtual void SetFrame(wxWindow* frame) { frame_ = frame; }
     virtual void SetModel(Model* model) { model_ = model; }
     virtual void SetOutputSink(OutputSink* sink) { sink_ = sink; }
+    virtual void SetTree(KZTreeCtrl* tree) { tree_ = tree; }
+    KZTreeCtrl* GetTree() const { return tree_; }
     wxWindow* GetFrame() const { return frame_; }
     Model* GetModel() const { return model_; }
     OutputSink* GetOutputSink() const { return sink_; }
@@ -66,10 +130,10 @@ public:
     virtual bool DeleteCriterion(TreeNodeData* node, bool interactive);
     virtual bool DeleteMeasurement(TreeNodeData* node, bool interactive);
 
-    /// Loads a criterion not loaded yet and, unless thisLevelOnly, each of
-    /// its direct children.
+    /// Loads a criterion not loaded yet with its node and its measurements'
+    /// nodes and, unless thisLevelOnly, each of its direct children.
     bool LoadCriterionContents(Criterion* criterion, bool thisLevelOnly);
-    /// The criterion of a criterion node, else none.
+    /// The criterion of a criterion node or of a "Weights" node, else none.
     Criterion* CriterionOfNode(TreeNodeData* node) const;
 
     // ---- editor pages ----
@@ -94,10 +158,20 @@ private:
     void ReportModelError();
     void ShowError(const wxString& message, wxWindow* parent) const;
     void Log(const wxString& line);
+    /// The criterion of the tree's selected node, or none.
+    Criterion* SelectedCriterion() const;
+    /// The node data of an item that may have no node: the tree's own, else
+    /// a temporary one kept in scratch.
+    TreeNodeData* NodeOf(ModelItem* item, std::unique_ptr<TreeNodeData>& scratch);
+    /// Re-sorts the children of the node and redraws the tree.
+    void SortChildren(const wxTreeItemId& parent);
+    /// Sets the node's label to the item's display name.
+    void Relabel(ModelItem* item);
 
     wxWindow* frame_ = nullptr;
     OutputSink* sink_ = nullptr;
     Model* model_ = nullptr;
+    KZTreeCtrl* tree_ = nullptr;
     wxDialog* modalDialog_ = nullptr;
     wxAuiNotebook* notebook_ = nullptr;
     bool cutting_ = false;

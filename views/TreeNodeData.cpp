@@ -2,12 +2,59 @@
 
 #include "model/Criterion.h"
 #include "model/Measurement.h"
+#include "model/TextConstants.h"
+#include "rc/graphics/Images.h"
 #include "storage/PermissionChecker.h"
+#include "views/ModelController.h"
+#include "views/TreeCommandIds.h"
+
+#include <wx/clipbrd.h>
+#include <wx/intl.h>
+#include <wx/menu.h>
+
+#include <initializer_list>
 
 namespace {
+ModelController* nodeController = nullptr;
 PermissionChecker* treePermissionChecker = nullptr;
 bool treeDragging = false;
+unsigned long nextSequence = 0;
+
+namespace cmd = TreeCommandIds;
+/// A separator in a list of context-menu commands.
+constexpr int kSeparator = 0;
+
+void AppendEntries(TreeNodeData* node, wxMenu* menu, wxMenuBar* menuBar, std::initializer_list<int> commands) {
+    if (!menu)
+        return;
+    for (int command : commands) {
+        if (command == kSeparator)
+            menu->AppendSeparator();
+        else
+            AppendMenuCommand(node, command, menu, menuBar);
+    }
+}
+
+/// Whether the clipboard holds data under the format of that name.
+bool ClipboardOffers(const wchar_t* format) {
+    wxClipboard* clipboard = wxTheClipboard;
+    return clipboard && clipboard->IsSupported(wxDataFormat(wxString(format)));
+}
+
+bool Allowed(int operation, int kind) {
+    return treePermissionChecker && treePermissionChecker->CheckPermission(operation, kind);
+}
 } // namespace
+
+// ---- process-wide settings ----
+
+void SetTreeNodeController(ModelController* controller) {
+    nodeController = controller;
+}
+
+ModelController* GetTreeNodeController() {
+    return nodeController;
+}
 
 void SetTreePermissionChecker(PermissionChecker* checker) {
     treePermissionChecker = checker;
@@ -25,15 +72,264 @@ bool IsTreeDragging() {
     return treeDragging;
 }
 
+std::unique_ptr<TreeNodeData> MakeTreeNodeData(ModelItem* item) {
+    switch (item ? item->GetItemKind() : ItemKindNone) {
+        case ItemKindAlternative:
+            return std::make_unique<AlternativeNodeData>(static_cast<Alternative*>(item));
+        case ItemKindCriterion:
+            return std::make_unique<CriterionNodeData>(static_cast<Criterion*>(item));
+        case ItemKindRating:
+        case ItemKindWeighting:
+        case ItemKindReferenceRating:
+        case ItemKindDMWeighting:
+            return std::make_unique<MeasurementNodeData>(static_cast<Measurement*>(item));
+        default:
+            return std::make_unique<TreeNodeData>(item);
+    }
+}
+
+wxMenuItem* AppendMenuCommand(TreeNodeData*, int commandId, wxMenu* menu, wxMenuBar* menuBar) {
+    if (!menu || !menuBar)
+        return nullptr;
+    // Commands that this edition's menu bar lacks are left out here too.
+    wxMenuItem* source = menuBar->FindItem(commandId);
+    if (!source)
+        return nullptr;
+    auto* item = new wxMenuItem(menu, commandId, source->GetItemLabel(), source->GetHelp(), source->GetKind());
+    if (source->GetBitmap().IsOk())
+        item->SetBitmap(source->GetBitmap());
+    return menu->Append(item);
+}
+
+// ---- TreeNodeData ----
+
+TreeNodeData::TreeNodeData(ModelItem* item) : item_(item), sequence_(nextSequence++) {}
+
 int TreeNodeData::GetKind() const {
-    return item_ ? item_->GetItemKind() : 0;
+    return item_ ? item_->GetItemKind() : ItemKindNone;
+}
+
+void TreeNodeData::AppendMenuItems(wxMenu*, wxMenuBar*) {}
+
+bool TreeNodeData::Rename(const wxString& name) {
+    return nodeController && nodeController->RenameItem(this, name);
+}
+
+bool TreeNodeData::Delete() {
+    return nodeController && nodeController->DeleteItem(this, true);
+}
+
+bool TreeNodeData::Cut() {
+    return nodeController && nodeController->Cut(this);
+}
+
+bool TreeNodeData::Copy() {
+    return nodeController && nodeController->Copy(this);
+}
+
+bool TreeNodeData::Permitted(int operation) const {
+    return Allowed(operation, GetKind());
 }
 
 bool TreeNodeData::CanDelete() const {
-    const int kind = GetKind();
-    if (kind == ItemKindCriterion && !static_cast<Criterion*>(item_)->GetParent())
+    return Permitted(OperationDelete);
+}
+
+bool TreeNodeData::CanRename() const {
+    return Permitted(OperationEdit);
+}
+
+wxString TreeNodeData::GetSortKey() const {
+    return item_ ? item_->GetName() : wxString();
+}
+
+wxString TreeNodeData::GetTooltip() const {
+    return item_ ? item_->GetComments() : wxString();
+}
+
+// ---- AlternativeNodeData ----
+
+void AlternativeNodeData::AppendMenuItems(wxMenu* menu, wxMenuBar* menuBar) {
+    AppendEntries(this, menu, menuBar,
+                  {cmd::Cut, cmd::Copy, kSeparator, cmd::Delete, cmd::Rename, kSeparator, cmd::Properties});
+}
+
+bool AlternativeNodeData::ShowProperties() {
+    return nodeController && nodeController->ShowProperties(this);
+}
+
+// ---- CriterionNodeData ----
+
+CriterionNodeData::CriterionNodeData(Criterion* criterion) : TreeNodeData(criterion) {}
+
+Criterion* CriterionNodeData::GetCriterion() const {
+    return static_cast<Criterion*>(GetItem());
+}
+
+bool CriterionNodeData::HasParentCriterion() const {
+    return GetCriterion() && GetCriterion()->GetParent();
+}
+
+void CriterionNodeData::AppendMenuItems(wxMenu* menu, wxMenuBar* menuBar) {
+    if (!HasParentCriterion()) {
+        AppendEntries(this, menu, menuBar, {cmd::NewCriterion, kSeparator, cmd::Paste});
+        return;
+    }
+    AppendEntries(this, menu, menuBar,
+                  {cmd::NewCriterion, cmd::NewRating, kSeparator, cmd::Cut, cmd::Copy, cmd::Paste, kSeparator,
+                   cmd::Delete, cmd::Rename, kSeparator, cmd::Properties});
+}
+
+bool CriterionNodeData::Open() {
+    return nodeController && nodeController->LoadCriterion(GetCriterion(), false);
+}
+
+bool CriterionNodeData::ShowProperties() {
+    return nodeController && nodeController->ShowProperties(this);
+}
+
+bool CriterionNodeData::HasContent() const {
+    const Criterion* criterion = GetCriterion();
+    return criterion && (criterion->GetMeasurementCount() > 0 || criterion->IsBranch());
+}
+
+bool CriterionNodeData::Expand() {
+    return nodeController && nodeController->LoadCriterion(GetCriterion(), true);
+}
+
+bool CriterionNodeData::CanPaste() const {
+    Criterion* criterion = GetCriterion();
+    if (!criterion || !treePermissionChecker || !nodeController)
         return false;
-    if (IsMeasurementKind(kind) && static_cast<Measurement*>(item_)->IsReadOnly())
+    if (ClipboardOffers(ItemTypeNames::CriterionName))
+        // A rated leaf never becomes a parent by pasting.
+        return Allowed(OperationAdd, ItemKindCriterion) && (criterion->IsBranch() || criterion->GetRatingCount() == 0);
+    if (ClipboardOffers(ItemTypeNames::RatingName) && nodeController->CanCreateMeasurement(MeasurementRating, GetId()))
+        return true;
+    return ClipboardOffers(ItemTypeNames::DecisionMakerWeightingName) &&
+           nodeController->CanCreateMeasurement(MeasurementDMWeighting, GetId());
+}
+
+bool CriterionNodeData::Paste() {
+    if (!nodeController)
         return false;
-    return treePermissionChecker && treePermissionChecker->CheckPermission(OperationDelete, kind);
+    if (ClipboardOffers(ItemTypeNames::CriterionName))
+        return nodeController->Paste(this, ItemKindCriterion, ItemTypeNames::CriterionName);
+    if (ClipboardOffers(ItemTypeNames::RatingName))
+        return nodeController->Paste(this, ItemKindRating, ItemTypeNames::RatingName);
+    if (ClipboardOffers(ItemTypeNames::DecisionMakerWeightingName))
+        return nodeController->Paste(this, ItemKindDMWeighting, ItemTypeNames::DecisionMakerWeightingName);
+    return false;
+}
+
+// ---- MeasurementNodeData ----
+
+Measurement* MeasurementNodeData::GetMeasurement() const {
+    return static_cast<Measurement*>(GetItem());
+}
+
+void MeasurementNodeData::AppendMenuItems(wxMenu* menu, wxMenuBar* menuBar) {
+    if (!GetItem() || !menu)
+        return;
+    // Opening the editor is not a menu-bar command, so the entry is made here.
+    auto* edit = new wxMenuItem(menu, cmd::OpenEditor, _("Edit"));
+    edit->SetBitmap(wxBitmap(Images::Edit));
+    menu->Append(edit);
+    AppendEntries(this, menu, menuBar,
+                  {kSeparator, cmd::Cut, cmd::Copy, kSeparator, cmd::Delete, cmd::Rename, kSeparator, cmd::Properties});
+}
+
+bool MeasurementNodeData::Open() {
+    return nodeController && nodeController->OpenEditor(GetMeasurement(), true);
+}
+
+bool MeasurementNodeData::ShowProperties() {
+    return nodeController && nodeController->ShowProperties(this);
+}
+
+bool MeasurementNodeData::CanDelete() const {
+    return GetMeasurement() && !GetMeasurement()->IsReadOnly() && TreeNodeData::CanDelete();
+}
+
+bool MeasurementNodeData::CanRename() const {
+    return GetMeasurement() && !GetMeasurement()->IsReadOnly() && TreeNodeData::CanRename();
+}
+
+wxString MeasurementNodeData::GetSortKey() const {
+    const Measurement* measurement = GetMeasurement();
+    if (!measurement)
+        return wxString();
+    const wxString prefix = measurement->GetMeasurementKind() == MeasurementDMWeighting ? wxS("0") : wxS("1");
+    return prefix + TreeNodeData::GetSortKey();
+}
+
+// ---- AlternativeGroupNodeData ----
+
+void AlternativeGroupNodeData::AppendMenuItems(wxMenu* menu, wxMenuBar* menuBar) {
+    AppendEntries(this, menu, menuBar,
+                  {reference_ ? cmd::NewReferenceAlternative : cmd::NewAlternative, kSeparator, cmd::Paste});
+}
+
+bool AlternativeGroupNodeData::HasContent() const {
+    return alternatives_ && alternatives_->GetCount() > 0;
+}
+
+bool AlternativeGroupNodeData::CanPaste() const {
+    const wchar_t* format = reference_ ? ItemTypeNames::ReferenceAlternativeName : ItemTypeNames::AlternativeName;
+    return treePermissionChecker && ClipboardOffers(format) && Allowed(OperationAdd, ItemKindAlternative);
+}
+
+bool AlternativeGroupNodeData::Paste() {
+    const wchar_t* format = reference_ ? ItemTypeNames::ReferenceAlternativeName : ItemTypeNames::AlternativeName;
+    return nodeController && nodeController->Paste(this, ItemKindAlternative, format);
+}
+
+// ---- WeightsNodeData ----
+
+void WeightsNodeData::AppendMenuItems(wxMenu* menu, wxMenuBar* menuBar) {
+    AppendEntries(this, menu, menuBar, {cmd::NewCriteriaWeighting, kSeparator, cmd::Paste});
+}
+
+bool WeightsNodeData::HasContent() const {
+    return criterion_ && criterion_->GetMeasurementCount() > 0;
+}
+
+bool WeightsNodeData::CanPaste() const {
+    if (!treePermissionChecker || !nodeController)
+        return false;
+    if (ClipboardOffers(ItemTypeNames::WeightingName) &&
+        nodeController->CanCreateMeasurement(MeasurementCriteriaWeighting, GetId()))
+        return true;
+    return ClipboardOffers(ItemTypeNames::DecisionMakerWeightingName) &&
+           nodeController->CanCreateMeasurement(MeasurementDMWeighting, GetId());
+}
+
+bool WeightsNodeData::Paste() {
+    if (!nodeController)
+        return false;
+    if (ClipboardOffers(ItemTypeNames::WeightingName) &&
+        nodeController->Paste(this, ItemKindWeighting, ItemTypeNames::WeightingName))
+        return true;
+    if (ClipboardOffers(ItemTypeNames::DecisionMakerWeightingName))
+        return nodeController->Paste(this, ItemKindDMWeighting, ItemTypeNames::DecisionMakerWeightingName);
+    return false;
+}
+
+// ---- ReferenceRatingGroupNodeData ----
+
+void ReferenceRatingGroupNodeData::AppendMenuItems(wxMenu* menu, wxMenuBar* menuBar) {
+    AppendEntries(this, menu, menuBar, {cmd::NewReferenceRating, kSeparator, cmd::Paste});
+}
+
+bool ReferenceRatingGroupNodeData::HasContent() const {
+    return ratings_ && ratings_->GetCount() > 0;
+}
+
+bool ReferenceRatingGroupNodeData::CanPaste() const {
+    return treePermissionChecker && ClipboardOffers(ItemTypeNames::ReferenceRatingName) &&
+           Allowed(OperationAdd, ItemKindReferenceRating);
+}
+
+bool ReferenceRatingGroupNodeData::Paste() {
+    return nodeController && nodeController->Paste(this, ItemKindReferenceRating, ItemTypeNames::ReferenceRatingName);
 }

@@ -1,33 +1,183 @@
-// The data that every node of the model tree carries.
+// The data that every node of the model tree carries: what the node stands
+// for, what may be done with it, its context menu, and the gestures it turns
+// into controller commands.
 #pragma once
 
+#include "model/Measurement.h"
+#include "model/ModelItem.h"
+
+#include <wx/string.h>
 #include <wx/treebase.h>
 
-class ModelItem;
+#include <memory>
+
+class Criterion;
+class ModelController;
 class PermissionChecker;
-
-/// The model item a tree node stands for (none for the root and the group
-/// nodes). The tree owns its node data; the item belongs to the model.
-class TreeNodeData : public wxTreeItemData {
-public:
-    explicit TreeNodeData(ModelItem* item = nullptr) : item_(item) {}
-
-    virtual void SetItem(ModelItem* item) { item_ = item; }
-    virtual ModelItem* GetItem() const { return item_; }
-    /// The item's kind; 0 without an item.
-    virtual int GetKind() const;
-    /// The delete permission for the node's kind: never the root criterion
-    /// nor another decision maker's read-only rating.
-    virtual bool CanDelete() const;
-
-private:
-    ModelItem* item_;
-};
+class wxMenu;
+class wxMenuBar;
+class wxMenuItem;
 
 /// The open model's permission checker for the capability tests; none
 /// while no model is open, and then every test answers false.
 void SetTreePermissionChecker(PermissionChecker* checker);
 PermissionChecker* GetTreePermissionChecker();
+
+/// The model item a tree node stands for (none for the model root and the
+/// group nodes). The tree owns its node data; the item belongs to the model.
+/// Capability tests answer false while no permission checker is set, and
+/// forwarding operations answer false while no node controller is set.
+class TreeNodeData : public wxTreeItemData {
+public:
+    explicit TreeNodeData(ModelItem* item = nullptr);
+
+    virtual void SetItem(ModelItem* item) { item_ = item; }
+    virtual ModelItem* GetItem() const { return item_; }
+    /// The item's kind; 0 without an item, 8 for a "Weights" node.
+    virtual int GetKind() const;
+    /// The node's context-menu entries, copied from the menu bar.
+    virtual void AppendMenuItems(wxMenu* menu, wxMenuBar* menuBar);
+    /// Double click or Enter.
+    virtual bool Open() { return false; }
+    /// Hands the (cleaned) new name to the controller.
+    virtual bool Rename(const wxString& name);
+    virtual bool ShowProperties() { return false; }
+    /// Asks, then deletes the item through the controller.
+    virtual bool Delete();
+    /// Whether the node keeps its expand button after a child went.
+    virtual bool HasContent() const { return false; }
+    /// The node is about to be expanded.
+    virtual bool Expand() { return false; }
+    virtual bool Cut();
+    virtual bool Copy();
+    virtual bool Paste() { return false; }
+    virtual bool CanDelete() const;
+    virtual bool CanCut() const { return CanCopy() && CanDelete(); }
+    virtual bool CanCopy() const { return false; }
+    virtual bool CanPaste() const { return false; }
+    virtual bool CanRename() const;
+    /// Siblings are sorted by this key, ignoring case.
+    virtual wxString GetSortKey() const;
+    virtual wxString GetTooltip() const;
+
+    /// Order of creation, which breaks ties between equal sort keys so that
+    /// group nodes stay in the order they were added.
+    unsigned long GetSequence() const { return sequence_; }
+
+protected:
+    /// The permission test of the node's own kind.
+    bool Permitted(int operation) const;
+
+private:
+    ModelItem* item_;
+    unsigned long sequence_;
+};
+
+/// An alternative or a reference alternative.
+class AlternativeNodeData : public TreeNodeData {
+public:
+    explicit AlternativeNodeData(Alternative* alternative) : TreeNodeData(alternative) {}
+    void AppendMenuItems(wxMenu* menu, wxMenuBar* menuBar) override;
+    bool ShowProperties() override;
+    bool CanCopy() const override { return GetTreePermissionChecker() != nullptr; }
+};
+
+/// A criterion, the root criterion included.
+class CriterionNodeData : public TreeNodeData {
+public:
+    explicit CriterionNodeData(Criterion* criterion);
+    Criterion* GetCriterion() const;
+    /// Not the root criterion.
+    bool HasParentCriterion() const;
+
+    void AppendMenuItems(wxMenu* menu, wxMenuBar* menuBar) override;
+    bool Open() override;
+    bool ShowProperties() override;
+    bool HasContent() const override;
+    bool Expand() override;
+    bool Paste() override;
+    bool CanDelete() const override { return HasParentCriterion() && TreeNodeData::CanDelete(); }
+    bool CanCopy() const override { return GetTreePermissionChecker() && HasParentCriterion(); }
+    bool CanPaste() const override;
+    bool CanRename() const override { return HasParentCriterion() && TreeNodeData::CanRename(); }
+};
+
+/// A rating, criteria weighting, decision-maker weighting or reference rating.
+class MeasurementNodeData : public TreeNodeData {
+public:
+    explicit MeasurementNodeData(Measurement* measurement) : TreeNodeData(measurement) {}
+    Measurement* GetMeasurement() const;
+
+    void AppendMenuItems(wxMenu* menu, wxMenuBar* menuBar) override;
+    bool Open() override;
+    bool ShowProperties() override;
+    bool CanDelete() const override;
+    bool CanCopy() const override { return GetTreePermissionChecker() != nullptr; }
+    bool CanRename() const override;
+    /// Decision-maker weightings first ("0"), then the others ("1").
+    wxString GetSortKey() const override;
+};
+
+/// The "Alternatives" or the "Reference Alternatives" group node.
+class AlternativeGroupNodeData : public TreeNodeData {
+public:
+    AlternativeGroupNodeData(AlternativeArray* alternatives, bool reference)
+        : alternatives_(alternatives), reference_(reference) {}
+    bool IsReference() const { return reference_; }
+
+    void AppendMenuItems(wxMenu* menu, wxMenuBar* menuBar) override;
+    bool HasContent() const override;
+    bool Paste() override;
+    bool CanPaste() const override;
+
+private:
+    AlternativeArray* alternatives_;
+    bool reference_;
+};
+
+/// The "Weights" node first under a branch criterion.
+class WeightsNodeData : public TreeNodeData {
+public:
+    explicit WeightsNodeData(Criterion* criterion) : criterion_(criterion) {}
+    Criterion* GetCriterion() const { return criterion_; }
+
+    int GetKind() const override { return ItemKindWeightsNode; }
+    void AppendMenuItems(wxMenu* menu, wxMenuBar* menuBar) override;
+    bool HasContent() const override;
+    bool Paste() override;
+    bool CanPaste() const override;
+
+private:
+    Criterion* criterion_;
+};
+
+/// The "Reference Ratings" group node.
+class ReferenceRatingGroupNodeData : public TreeNodeData {
+public:
+    explicit ReferenceRatingGroupNodeData(MeasurementArray* ratings) : ratings_(ratings) {}
+
+    void AppendMenuItems(wxMenu* menu, wxMenuBar* menuBar) override;
+    bool HasContent() const override;
+    bool Paste() override;
+    bool CanPaste() const override;
+
+private:
+    MeasurementArray* ratings_;
+};
+
+/// The node data that a node of this item carries: alternative, criterion
+/// or measurement node data, else plain node data.
+std::unique_ptr<TreeNodeData> MakeTreeNodeData(ModelItem* item);
+
+/// Copies the menu bar's entry of the command (label, accelerator text, help
+/// and picture) to the end of the menu; nothing, and null, when the bar
+/// lacks the command or menu or bar is missing.
+wxMenuItem* AppendMenuCommand(TreeNodeData* node, int commandId, wxMenu* menu, wxMenuBar* menuBar);
+
+/// The controller that every node forwards to; none makes every forwarding
+/// operation answer false.
+void SetTreeNodeController(ModelController* controller);
+ModelController* GetTreeNodeController();
 /// True exactly while a drag that started in the model tree is running.
 void SetTreeDragging(bool dragging);
 bool IsTreeDragging();

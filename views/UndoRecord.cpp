@@ -5,6 +5,8 @@
 #include "views/ModelController.h"
 #include "views/TreeNodeData.h"
 
+#include <memory>
+
 namespace {
 ModelController* undoController = nullptr;
 } // namespace
@@ -41,8 +43,8 @@ bool AddItemUndo::Execute() {
     ModelItem* item = item_;
     item_->RemoveListener(this);
     item_ = nullptr;
-    TreeNodeData node(item);
-    return controller->DeleteItem(&node, false);
+    std::unique_ptr<TreeNodeData> node = MakeTreeNodeData(item);
+    return controller->DeleteItem(node.get(), false);
 }
 
 // ---- RemoveItemUndo ----
@@ -72,6 +74,9 @@ bool RemoveItemUndo::Execute() {
     ModelXMLDocument document(model_, controller, window_);
     if (!document.FromString(xml_))
         return false;
+    // The removed rulers come back with their own decision makers, not as
+    // the current user's.
+    document.GetImportRules().measurements.SetReassign(false);
     switch (GetKind()) {
         case ItemKindAlternative:
             return document.ReadAlternative();
@@ -85,4 +90,30 @@ bool RemoveItemUndo::Execute() {
         default:
             return false;
     }
+}
+
+// ---- RenameItemUndo ----
+
+RenameItemUndo::RenameItemUndo(int kind, ModelItem* item, const wxString& oldName)
+    : UndoRecord(kind), item_(item), oldName_(oldName) {
+    if (item_)
+        item_->AddListener(this);
+}
+
+RenameItemUndo::~RenameItemUndo() {
+    if (item_)
+        item_->RemoveListener(this);
+}
+
+void RenameItemUndo::ItemDeleted(ModelItem* item) {
+    if (item == item_)
+        item_ = nullptr;
+}
+
+bool RenameItemUndo::Execute() {
+    ModelController* controller = GetController();
+    if (!item_ || !controller)
+        return false;
+    std::unique_ptr<TreeNodeData> node = MakeTreeNodeData(item_);
+    return controller->RenameItem(node.get(), oldName_);
 }

@@ -78,3 +78,25 @@ private:
     // the item back into.
     bool orphaned_ = false;
 };
+
+/// Undoes a rename by renaming the item back through the controller, with
+/// the usual checks and log line. The record forgets the item when the item
+/// is destroyed, for example with its decision maker or by a store refresh.
+class RenameItemUndo : public UndoRecord, private MeasurementListener {
+public:
+    RenameItemUndo(int kind, ModelItem* item, const wxString& oldName);
+    ~RenameItemUndo() override;
+
+    bool Execute() override;
+    ModelItem* GetItem() const { return item_; }
+    const wxString& GetOldName() const { return oldName_; }
+
+private:
+    void ItemChanged(ModelItem*) override {}
+    void ItemDeleted(ModelItem* item) override;
+    void PositionRemoving(Measurement*, Position*) override {}
+    void PositionsChanged(Measurement*) override {}
+
+    ModelItem* item_;
+    wxString oldName_;
+};

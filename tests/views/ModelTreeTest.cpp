@@ -1,0 +1,416 @@
+// The model tree's node data and gestures, and the controller's commands
+// with the tree wired in, over real model files.
+#include "TreeTestSupport.h"
+#include "model/ModelXMLDocument.h"
+#include "views/TreeCommandIds.h"
+
+#include <gtest/gtest.h>
+#include <wx/textctrl.h>
+
+namespace {
+
+using namespace xmltest;
+using viewtest::TreeModel;
+
+class ModelTreeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        XMLParseRule::SetConfirmFunction([](wxWindow*, const wxString& message, const wxString&) {
+            ADD_FAILURE() << "unexpected question " << message.utf8_str();
+            return static_cast<int>(ConfirmNo);
+        });
+    }
+    void TearDown() override { XMLParseRule::SetConfirmFunction(nullptr); }
+};
+
+/// Two alternatives, a reference alternative with a reference rating, and
+/// root > Comfort > Space, Light plus root > Cost; Space holds the user's
+/// and Anna's ratings, Comfort the user's criteria weighting.
+void BuildHouses(const wxString& name) {
+    viewtest::BuildModelFile(name, [](Model& model) {
+        DecisionMaker* user = model.GetDecisionMakers().FindById(model.GetCurrentUser().GetID());
+        DecisionMaker* anna = AddDecisionMaker(model, wxS("Anna"), 1);
+        Alternative* house = AddAlternative(model, wxS("House"), wxS("with a garden"));
+        Alternative* flat = AddAlternative(model, wxS("Flat"));
+        Alternative* anchor = AddAlternative(model, wxS("Anchor"), wxString(), true);
+        Criterion* comfort = AddCriterion(model, model.GetRootCriterion(), wxS("Comfort"));
+        Criterion* space = AddCriterion(model, comfort, wxS("Space"));
+        Criterion* light = AddCriterion(model, comfort, wxS("Light"));
+        AddCriterion(model, model.GetRootCriterion(), wxS("Cost"), false);
+        AddMeasurement(model, space, wxS("Space R"), MeasurementRating, false, user, {{house, 70.0}, {flat, 20.0}});
+        AddMeasurement(model, space, wxS("Anna R"), MeasurementRating, false, anna, {{house, 40.0}});
+        AddMeasurement(model, comfort, wxS("W"), MeasurementCriteriaWeighting, false, user,
+                       {{space, 2.0}, {light, 1.0}});
+        AddMeasurement(model, nullptr, wxS("Ref 1"), MeasurementRating, true, user, {{anchor, 50.0}});
+    });
+}
+
+Criterion* Child(Criterion* parent, const wchar_t* name) {
+    return parent ? parent->FindChildByName(name) : nullptr;
+}
+
+Measurement* MeasurementNamed(Criterion* criterion, const wchar_t* name) {
+    for (size_t i = 0; criterion && i < criterion->GetMeasurementCount(); ++i)
+        if (criterion->GetMeasurement(i)->GetName() == name)
+            return criterion->GetMeasurement(i);
+    return nullptr;
+}
+
+wxTreeEvent KeyEvent(KZTreeCtrl* tree, int key) {
+    wxKeyEvent keyEvent(wxEVT_KEY_DOWN);
+    keyEvent.m_keyCode = key;
+    wxTreeEvent event(wxEVT_TREE_KEY_DOWN, tree);
+    event.SetKeyEvent(keyEvent);
+    return event;
+}
+
+TEST_F(ModelTreeTest, CapabilitiesByNodeKindAndRole) {
+    BuildHouses(wxS("Capabilities"));
+    TreeModel m(wxS("Capabilities"));
+    Criterion* comfort = Child(m.Root(), L"Comfort");
+    Criterion* space = Child(comfort, L"Space");
+    ASSERT_NE(nullptr, space);
+    TreeNodeData* weights = m.tree->GetNodeData(comfort->GetWeightsItem());
+    ASSERT_NE(nullptr, weights);
+
+    // Delete, Rename, Copy and Cut, as T or F, for roles 0, 1, 2 and without
+    // a permission checker.
+    struct Case {
+        const char* node;
+        TreeNodeData* data;
+        const char* answers[4];
+    };
+    const Case cases[] = {
+        {"alternative", m.Node(m.model->GetAlternatives()->Item(0)), {"FFTF", "FFTF", "TTTT", "FFFF"}},
+        {"reference alternative",
+         m.Node(m.model->GetReferenceAlternatives()->Item(0)),
+         {"FFTF", "FFTF", "TTTT", "FFFF"}},
+        {"root criterion", m.Node(m.Root()), {"FFFF", "FFFF", "FFFF", "FFFF"}},
+        {"criterion", m.Node(comfort), {"FFTF", "FFTF", "TTTT", "FFFF"}},
+        {"own rating", m.Node(MeasurementNamed(space, L"Space R")), {"FFTF", "TTTT", "TTTT", "FFFF"}},
+        {"another's rating", m.Node(MeasurementNamed(space, L"Anna R")), {"FFTF", "FFTF", "FFTF", "FFFF"}},
+        {"criteria weighting", m.Node(MeasurementNamed(comfort, L"W")), {"FFTF", "FFTF", "TTTT", "FFFF"}},
+        {"reference rating", m.Node(m.model->GetReferenceRatings()->Item(0)), {"FFTF", "FFTF", "TTTT", "FFFF"}},
+        {"Alternatives group", m.tree->GetNodeData(m.tree->GetAlternativesNode()), {"FFFF", "FFFF", "FFFF", "FFFF"}},
+        {"Reference Ratings group",
+         m.tree->GetNodeData(m.tree->GetReferenceRatingsNode()),
+         {"FFFF", "FFFF", "FFFF", "FFFF"}},
+        {"Weights", weights, {"FFFF", "FFFF", "FFFF", "FFFF"}},
+        {"model root", m.tree->GetNodeData(m.tree->GetModelNode()), {"FFFF", "FFFF", "FFFF", "FFFF"}},
+    };
+    PermissionChecker& checker = m.model->GetPermissionChecker();
+    for (const Case& c : cases) {
+        ASSERT_NE(nullptr, c.data) << c.node;
+        for (int role = 0; role < 4; ++role) {
+            if (role < 3) {
+                checker.SetRole(role);
+                SetTreePermissionChecker(&checker);
+            } else {
+                SetTreePermissionChecker(nullptr);
+            }
+            wxString got;
+            for (bool answer : {c.data->CanDelete(), c.data->CanRename(), c.data->CanCopy(), c.data->CanCut()})
+                got += answer ? wxS("T") : wxS("F");
+            EXPECT_EQ(wxString(c.answers[role]), got) << c.node << ", role " << role;
+        }
+    }
+    // Nothing is pasteable from an empty clipboard, whoever asks.
+    checker.SetRole(RoleModelOwner);
+    SetTreePermissionChecker(&checker);
+    for (const Case& c : cases)
+        EXPECT_FALSE(c.data->CanPaste()) << c.node;
+}
+
+TEST_F(ModelTreeTest, LabelEditsReachTheControllerCleaned) {
+    BuildHouses(wxS("Labels"));
+    TreeModel m(wxS("Labels"));
+    Alternative* house = FindAlternativeByName(m.model->GetAlternatives(), wxS("House"));
+    ASSERT_NE(nullptr, house);
+    const wxTreeItemId node = house->GetTreeItemId();
+    auto endEdit = [&](const wxString& text, bool cancelled) {
+        wxTreeEvent event(wxEVT_TREE_END_LABEL_EDIT, m.tree, node);
+        event.SetLabel(text);
+        event.SetEditCanceled(cancelled);
+        m.tree->OnEndLabelEdit(event);
+        // The tree never takes the typed text itself.
+        EXPECT_FALSE(event.IsAllowed());
+    };
+
+    endEdit(wxS(" Cott\tage\x01\n "), false);
+    EXPECT_EQ(wxS("Cottage"), house->GetName());
+    EXPECT_EQ(wxS("Cottage"), m.tree->GetItemText(node));
+    EXPECT_EQ(wxS("Alternative \"House\" renamed to \"Cottage\"."), m.sink.lines.back());
+    // The group is sorted again: Cottage before Flat.
+    EXPECT_EQ((std::vector<wxString>{wxS("Cottage"), wxS("Flat")}), m.Children(m.tree->GetAlternativesNode()));
+
+    const size_t lines = m.sink.lines.size();
+    endEdit(wxS("Villa"), true); // Escape
+    EXPECT_EQ(wxS("Cottage"), house->GetName());
+
+    // Refused names keep the label: an invalid name, and a name that differs
+    // from another alternative's only in letter case.
+    guitest::ModalScript script;
+    script.Then(wxID_OK).Then(wxID_OK);
+    endEdit(wxS("a/b"), false);
+    endEdit(wxS("flat"), false);
+    ASSERT_EQ(2u, script.Messages().size());
+    EXPECT_EQ(wxS("Cannot rename alternative.  An alternative of that name already exists."), script.Messages()[1]);
+    EXPECT_EQ(wxS("Cottage"), house->GetName());
+    EXPECT_EQ(wxS("Cottage"), m.tree->GetItemText(node));
+    EXPECT_EQ(lines, m.sink.lines.size());
+}
+
+TEST_F(ModelTreeTest, KeysAndPropertiesOnRootAndGroupNodes) {
+    BuildHouses(wxS("Keys"));
+    TreeModel m(wxS("Keys"));
+    guitest::ModalScript script; // no dialog may appear until answers are added
+    const wxTreeItemId weights = m.Root()->GetWeightsItem();
+    const wxTreeItemId nodes[] = {m.Root()->GetTreeItemId(), m.tree->GetAlternativesNode(), weights};
+    for (const wxTreeItemId& item : nodes) {
+        m.tree->SelectItem(item);
+        for (int key : {WXK_DELETE, WXK_NUMPAD_DELETE, WXK_F2}) {
+            wxTreeEvent event = KeyEvent(m.tree, key);
+            m.tree->OnKeyDown(event);
+        }
+        EXPECT_EQ(nullptr, m.tree->GetEditControl());
+        EXPECT_TRUE(m.tree->GetItemParent(item).IsOk());
+    }
+    EXPECT_EQ(0u, script.Messages().size());
+    EXPECT_EQ(2u, m.model->GetAlternativeCount());
+
+    struct Case {
+        const char* node;
+        wxTreeItemId item;
+        bool properties;
+    };
+    const Case cases[] = {
+        {"root criterion", m.Root()->GetTreeItemId(), true},
+        {"Alternatives group", m.tree->GetAlternativesNode(), false},
+        {"Reference Ratings group", m.tree->GetReferenceRatingsNode(), false},
+        {"Weights", weights, false},
+        {"model root", m.tree->GetModelNode(), false},
+        {"alternative", m.model->GetAlternatives()->Item(0)->GetTreeItemId(), true},
+    };
+    for (const Case& c : cases) {
+        m.tree->SelectItem(c.item);
+        wxUpdateUIEvent event(TreeCommandIds::Properties);
+        m.tree->OnUpdateEditCommands(event);
+        EXPECT_EQ(c.properties, event.GetEnabled()) << c.node;
+    }
+
+    // On an alternative, Delete asks first and F2 starts the label editor.
+    Alternative* flat = FindAlternativeByName(m.model->GetAlternatives(), wxS("Flat"));
+    m.tree->SelectItem(flat->GetTreeItemId());
+    script.Then(wxID_YES);
+    wxTreeEvent del = KeyEvent(m.tree, WXK_DELETE);
+    m.tree->OnKeyDown(del);
+    EXPECT_EQ(wxS("Are you sure you want to delete the alternative \"Flat\"?"), script.Messages().back());
+    EXPECT_EQ(1u, m.model->GetAlternativeCount());
+    EXPECT_EQ(std::vector<wxString>{wxS("House")}, m.Children(m.tree->GetAlternativesNode()));
+    m.tree->SelectItem(m.model->GetAlternatives()->Item(0)->GetTreeItemId());
+    wxTreeEvent f2 = KeyEvent(m.tree, WXK_F2);
+    m.tree->OnKeyDown(f2);
+    EXPECT_NE(nullptr, m.tree->GetEditControl());
+    m.tree->EndEditLabel(m.tree->GetSelection(), true);
+}
+
+TEST_F(ModelTreeTest, NewItemsGoUnderTheSelectedNode) {
+    BuildHouses(wxS("NewItems"));
+    TreeModel m(wxS("NewItems"));
+    // New Alternative from the menu: the new node is selected and edited.
+    ASSERT_TRUE(m.controller.NewAlternative(nullptr));
+    Alternative* created = FindAlternativeByName(m.model->GetAlternatives(), wxS("A1"));
+    ASSERT_NE(nullptr, created);
+    EXPECT_EQ(created->GetTreeItemId(), m.tree->GetSelection());
+    EXPECT_NE(nullptr, m.tree->GetEditControl());
+    m.tree->EndEditLabel(m.tree->GetSelection(), true);
+    EXPECT_EQ(wxS("New alternative 'A1' added."), m.sink.lines.back());
+
+    // New Rating takes the selected criterion; New Criteria Weighting the
+    // criterion of the selected "Weights" node.
+    Criterion* light = Child(Child(m.Root(), L"Comfort"), L"Light");
+    m.tree->SelectItem(light->GetTreeItemId());
+    EXPECT_TRUE(m.controller.CanCreateMeasurement(MeasurementRating, wxTreeItemId()));
+    ASSERT_TRUE(m.controller.NewMeasurement(MeasurementRating, nullptr, nullptr));
+    m.tree->EndEditLabel(m.tree->GetSelection(), true);
+    ASSERT_EQ(1u, light->GetMeasurementCount());
+    EXPECT_EQ(light->GetTreeItemId(), m.tree->GetItemParent(light->GetMeasurement(0)->GetTreeItemId()));
+    EXPECT_EQ(IconIndex(ItemIcon::Rating), m.Image(light->GetMeasurement(0)->GetTreeItemId()));
+
+    m.tree->SelectItem(m.Root()->GetWeightsItem());
+    EXPECT_TRUE(m.controller.CanCreateMeasurement(MeasurementCriteriaWeighting, wxTreeItemId()));
+    EXPECT_FALSE(m.controller.CanCreateMeasurement(MeasurementRating, wxTreeItemId()));
+    ASSERT_TRUE(m.controller.NewMeasurement(MeasurementCriteriaWeighting, nullptr, nullptr));
+    m.tree->EndEditLabel(m.tree->GetSelection(), true);
+    Measurement* weighting = m.Root()->NextMeasurementOfKind(nullptr, MeasurementCriteriaWeighting);
+    ASSERT_NE(nullptr, weighting);
+    EXPECT_EQ(m.Root()->GetWeightsItem(), m.tree->GetItemParent(weighting->GetTreeItemId()));
+    EXPECT_EQ(IconIndex(ItemIcon::Weighting), m.Image(weighting->GetTreeItemId()));
+
+    // The first child of a leaf turns it into a branch with a "Weights" node.
+    Criterion* cost = Child(m.Root(), L"Cost");
+    Criterion* child = nullptr;
+    ASSERT_TRUE(m.controller.NewCriterion(cost, nullptr, &child));
+    m.tree->EndEditLabel(m.tree->GetSelection(), true);
+    EXPECT_EQ(IconIndex(ItemIcon::BranchCriterion), m.Image(cost->GetTreeItemId()));
+    EXPECT_EQ((std::vector<wxString>{wxS("Weights"), child->GetName()}), m.Children(cost->GetTreeItemId()));
+}
+
+TEST_F(ModelTreeTest, RenameAndModifyLogLines) {
+    BuildHouses(wxS("Renames"));
+    TreeModel m(wxS("Renames"));
+    Criterion* comfort = Child(m.Root(), L"Comfort");
+    Criterion* cost = Child(m.Root(), L"Cost");
+    Criterion* space = Child(comfort, L"Space");
+    Alternative* house = FindAlternativeByName(m.model->GetAlternatives(), wxS("House"));
+    Measurement* rating = MeasurementNamed(space, L"Space R");
+    Measurement* weighting = MeasurementNamed(comfort, L"W");
+    ASSERT_TRUE(cost && rating && weighting && house);
+
+    struct Case {
+        const char* what;
+        ModelItem* item;
+        const wchar_t* name;
+        bool rename; // else a change through the properties dialog
+        const wchar_t* line;
+        bool record;
+    };
+    const Case cases[] = {
+        {"alternative", house, L"Villa", true, L"Alternative \"House\" renamed to \"Villa\".", true},
+        {"alternative, letter case only", house, L"VILLA", true, L"Alternative \"Villa\" renamed to \"VILLA\".", false},
+        {"alternative, comments", house, L"VILLA", false, L"Alternative \"VILLA\" modified.", false},
+        {"criterion", cost, L"Price", true, L"Criterion \"Cost\" renamed to \"Price\".", true},
+        {"criterion, properties", cost, L"Expense", false, L"Criterion \"Price\" modified.", true},
+        {"rating", rating, L"Size", true, L"Rating \"Space R\" renamed to \"Size\".", true},
+        {"weighting", weighting, L"Balance", false, L"Weighting \"W\" modified.", true},
+    };
+    for (const Case& c : cases) {
+        m.sink.SetUndo(nullptr);
+        const int changes = m.sink.undoChanges;
+        const bool done = c.rename ? m.controller.RenameItem(m.Node(c.item), c.name)
+                                   : m.controller.ModifyItem(c.item, c.name, wxS("note\tkept\x01"));
+        ASSERT_TRUE(done) << c.what;
+        EXPECT_EQ(wxString(c.line), m.sink.lines.back()) << c.what;
+        EXPECT_EQ(wxString(c.name), c.item->GetName()) << c.what;
+        EXPECT_EQ(c.item->GetDisplayName(), m.tree->GetItemText(c.item->GetTreeItemId())) << c.what;
+        if (!c.rename) {
+            EXPECT_EQ(wxS("note\tkept"), c.item->GetComments()) << c.what;
+        }
+        auto* record = dynamic_cast<RenameItemUndo*>(m.sink.undo.get());
+        EXPECT_EQ(c.record, record != nullptr) << c.what;
+        if (!c.record) {
+            EXPECT_EQ(changes, m.sink.undoChanges) << c.what;
+        }
+    }
+    // The direction of preference is kept.
+    EXPECT_FALSE(cost->IsPreferredHigher());
+
+    // The root criterion is never changed, and nothing is said about it.
+    const size_t lines = m.sink.lines.size();
+    const wxString rootName = m.Root()->GetName();
+    EXPECT_FALSE(m.controller.ModifyItem(m.Root(), wxS("Goal"), wxS("x")));
+    EXPECT_FALSE(m.controller.RenameItem(m.Node(m.Root()), wxS("Goal")));
+    EXPECT_EQ(rootName, m.Root()->GetName());
+    EXPECT_TRUE(m.Root()->GetComments().empty());
+    EXPECT_EQ(lines, m.sink.lines.size());
+
+    // Undo of a rename gives the old name back; a record whose item was
+    // deleted meanwhile does nothing.
+    ASSERT_TRUE(m.controller.RenameItem(m.Node(house), wxS("Cabin")));
+    std::unique_ptr<UndoRecord> record(m.sink.undo.release());
+    EXPECT_TRUE(record->Execute());
+    EXPECT_EQ(wxS("VILLA"), house->GetName());
+    ASSERT_TRUE(m.controller.RenameItem(m.Node(house), wxS("Cabin")));
+    record.reset(m.sink.undo.release());
+    ASSERT_TRUE(m.controller.DeleteModelItem(house));
+    EXPECT_FALSE(record->Execute());
+}
+
+TEST_F(ModelTreeTest, DeletingTheOnlyChildMakesTheParentALeafAgain) {
+    viewtest::BuildModelFile(wxS("OnlyChild"), [](Model& model) {
+        Criterion* comfort = AddCriterion(model, model.GetRootCriterion(), wxS("Comfort"));
+        Criterion* space = AddCriterion(model, comfort, wxS("Space"));
+        AddCriterion(model, space, wxS("Rooms"));
+        AddCriterion(model, space, wxS("Garden"));
+    });
+    TreeModel m(wxS("OnlyChild"));
+    Criterion* comfort = Child(m.Root(), L"Comfort");
+    Criterion* space = Child(comfort, L"Space");
+    ASSERT_TRUE(m.controller.DeleteModelItem(Child(space, L"Rooms")));
+    // One of two children gone: still a branch with its "Weights" node.
+    EXPECT_EQ(IconIndex(ItemIcon::BranchCriterion), m.Image(space->GetTreeItemId()));
+    EXPECT_EQ((std::vector<wxString>{wxS("Weights"), wxS("Garden")}), m.Children(space->GetTreeItemId()));
+
+    ASSERT_TRUE(m.controller.DeleteModelItem(Child(space, L"Garden")));
+    EXPECT_EQ(IconIndex(ItemIcon::LeafCriterion), m.Image(space->GetTreeItemId()));
+    EXPECT_TRUE(m.Children(space->GetTreeItemId()).empty());
+    EXPECT_FALSE(m.tree->ItemHasChildren(space->GetTreeItemId()));
+    EXPECT_FALSE(space->HasWeightsItem());
+    // The root keeps its "Weights" node whatever it loses.
+    ASSERT_TRUE(m.controller.DeleteModelItem(comfort));
+    EXPECT_EQ(std::vector<wxString>{wxS("Weights")}, m.Children(m.Root()->GetTreeItemId()));
+}
+
+TEST_F(ModelTreeTest, UndoBringsBackRatingsOfBothOwners) {
+    BuildHouses(wxS("Owners"));
+    TreeModel m(wxS("Owners"));
+    Criterion* comfort = Child(m.Root(), L"Comfort");
+    guitest::ModalScript script;
+    script.Then(wxID_YES);
+    ASSERT_TRUE(m.controller.DeleteItem(m.Node(comfort), true));
+    EXPECT_EQ(nullptr, Child(m.Root(), L"Comfort"));
+    EXPECT_EQ((std::vector<wxString>{wxS("Weights"), wxS("Cost")}), m.Children(m.Root()->GetTreeItemId()));
+
+    std::unique_ptr<UndoRecord> record(m.sink.undo.release());
+    ASSERT_TRUE(record->Execute());
+    Criterion* back = Child(m.Root(), L"Comfort");
+    ASSERT_NE(nullptr, back);
+    Criterion* space = Child(back, L"Space");
+    ASSERT_NE(nullptr, space);
+    Measurement* own = MeasurementNamed(space, L"Space R");
+    Measurement* annas = MeasurementNamed(space, L"Anna R");
+    ASSERT_TRUE(own && annas);
+    EXPECT_EQ(m.model->GetCurrentUser().GetID(), own->GetDecisionMaker()->GetID());
+    EXPECT_EQ(wxS("Anna"), annas->GetDecisionMaker()->GetName());
+    EXPECT_EQ(40.0, ValueOf(*m.model, annas, wxS("House")));
+    // The restored sub-tree is in the tree again, read-only icon included.
+    EXPECT_TRUE(back->GetTreeItemId().IsOk());
+    EXPECT_EQ(IconIndex(ItemIcon::ReadOnlyRating), m.Image(annas->GetTreeItemId()));
+    EXPECT_EQ(wxS("Anna:Anna R"), m.tree->GetItemText(annas->GetTreeItemId()));
+
+    // Undo of an added alternative removes its node too.
+    ASSERT_TRUE(m.controller.NewAlternative(nullptr));
+    m.tree->EndEditLabel(m.tree->GetSelection(), true);
+    record.reset(m.sink.undo.release());
+    ASSERT_TRUE(record->Execute());
+    EXPECT_EQ((std::vector<wxString>{wxS("Flat"), wxS("House")}), m.Children(m.tree->GetAlternativesNode()));
+}
+
+TEST_F(ModelTreeTest, DecisionMakerChangesFollowInTheTree) {
+    BuildHouses(wxS("People"));
+    TreeModel m(wxS("People"));
+    Criterion* space = Child(Child(m.Root(), L"Comfort"), L"Space");
+    DecisionMaker* anna = m.model->GetDecisionMakers().FindByName(wxS("Anna"), true);
+    ASSERT_NE(nullptr, anna);
+    ASSERT_EQ(0, m.model->GetDecisionMakers().UpdateDecisionMaker(anna, wxS("Ann"), anna->GetPasswordHash(), wxString(),
+                                                                  anna->GetType(), false));
+    m.controller.RenameDecisionMaker(anna, wxS("Ann"));
+    EXPECT_EQ(wxS("Ann:Anna R"), m.tree->GetItemText(MeasurementNamed(space, L"Anna R")->GetTreeItemId()));
+    EXPECT_EQ(wxS("Decision maker 'Ann' modified."), m.sink.lines.back());
+
+    // A rename record of one of her rulers is forgotten with the ruler.
+    m.controller.NewDecisionMaker(anna);
+    EXPECT_EQ(wxS("New decision maker 'Ann' added."), m.sink.lines.back());
+    RenameItemUndo record(ItemKindRating, MeasurementNamed(space, L"Anna R"), wxS("Old"));
+    MeasurementArray measurements;
+    ASSERT_EQ(0, m.model->GetDecisionMakers().RemoveDecisionMaker(anna, &measurements));
+    m.controller.DeleteDecisionMaker(anna, &measurements);
+    EXPECT_EQ(std::vector<wxString>{wxS("Space R")}, m.Children(space->GetTreeItemId()));
+    EXPECT_EQ(wxS("Decision maker 'Ann' deleted."), m.sink.lines.back());
+    DeleteMeasurements(&measurements);
+    delete anna;
+    EXPECT_EQ(nullptr, record.GetItem());
+    EXPECT_FALSE(record.Execute());
+}
+
+} // namespace

@@ -1,0 +1,85 @@
+// A model tree in a frame over a real model file, with the controller and a
+// recording sink wired the way the main window wires them.
+#pragma once
+
+#include "GuiTestSupport.h"
+#include "RecordingSink.h"
+#include "storage/SchemaTables.h"
+#include "views/ItemIcons.h"
+#include "views/KZTreeCtrl.h"
+#include "views/TreeNodeData.h"
+
+#include <wx/frame.h>
+
+#include <functional>
+
+namespace viewtest {
+
+/// Builds a model file with the builder (over a model whose root criterion
+/// is loaded), then closes it.
+inline void BuildModelFile(const wxString& name, const std::function<void(Model&)>& builder) {
+    std::unique_ptr<Model> model = xmltest::OpenModel(name, true);
+    builder(*model);
+    model->Close();
+}
+
+/// The model file opened afresh, as the main window opens it: nothing of the
+/// criteria tree is loaded until the tree asks for it. The file keeps no
+/// weighting mode for the session that opens it, so a mode other than the
+/// default is set on the open model.
+struct TreeModel {
+    explicit TreeModel(const wxString& name, wxMenuBar* menuBar = nullptr, int weightingMode = 0) {
+        model = std::make_unique<Model>();
+        EXPECT_EQ(0, model->Open(testenv::TempDir() + wxS("/") + name + wxS(".orvex")));
+        if (weightingMode != 0) {
+            model->GetStore().GetDatabase().GetTables().properties->SetWeightingMode(weightingMode);
+            model->GetPermissionChecker().SetWeightingMode(weightingMode);
+        }
+        sink.model = model.get();
+        frame = new wxFrame(nullptr, wxID_ANY, wxS("Orvex UVR"), wxPoint(0, 0), wxSize(420, 760));
+        if (menuBar)
+            frame->SetMenuBar(menuBar);
+        tree = new KZTreeCtrl(frame, menuBar, 103);
+        tree->AssignImageList(CreateItemIconImageList());
+        controller.SetFrame(frame);
+        controller.SetModel(model.get());
+        controller.SetOutputSink(&sink);
+        controller.SetTree(tree);
+        UndoRecord::SetController(&controller);
+        SetTreePermissionChecker(&model->GetPermissionChecker());
+        frame->Show();
+        tree->LoadModel(model->GetName(), model->GetAlternatives(), model->GetReferenceAlternatives(),
+                        model->GetRootCriterion(), model->GetReferenceRatings(), &controller);
+        guitest::Pump(30);
+    }
+    ~TreeModel() {
+        sink.undo.reset();
+        UndoRecord::SetController(nullptr);
+        SetTreePermissionChecker(nullptr);
+        controller.SetTree(nullptr);
+        controller.SetModel(nullptr);
+        frame->Destroy();
+        guitest::Pump(30);
+    }
+    Criterion* Root() const { return model->GetRootCriterion(); }
+    TreeNodeData* Node(ModelItem* item) { return controller.FindNodeData(item); }
+    DecisionMaker* User() { return model->GetDecisionMakers().FindById(model->GetCurrentUser().GetID()); }
+    int Image(const wxTreeItemId& item) const { return tree->GetItemImage(item); }
+    /// Labels of the node's children in tree order.
+    std::vector<wxString> Children(const wxTreeItemId& item) const {
+        std::vector<wxString> labels;
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk();
+             child = tree->GetNextChild(item, cookie))
+            labels.push_back(tree->GetItemText(child));
+        return labels;
+    }
+
+    std::unique_ptr<Model> model;
+    RecordingSink sink;
+    ModelController controller;
+    wxFrame* frame = nullptr;
+    KZTreeCtrl* tree = nullptr;
+};
+
+} // namespace viewtest
