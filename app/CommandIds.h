@@ -4,6 +4,7 @@
 // checks at the end keep both in step.
 #pragma once
 
+#include "views/RulerCommandIds.h"
 #include "views/TreeCommandIds.h"
 
 namespace CommandIds {
@@ -124,3 +125,26 @@ static_assert(TreeCommandIds::NewRating == CommandIds::ModelNewRating);
 static_assert(TreeCommandIds::NewCriteriaWeighting == CommandIds::ModelNewCriteriaWeighting);
 static_assert(TreeCommandIds::NewReferenceAlternative == CommandIds::ModelNewReferenceAlternative);
 static_assert(TreeCommandIds::NewReferenceRating == CommandIds::ModelNewReferenceRating);
+
+// The rulers handle the Ruler menu and their own Add entries.
+static_assert(RulerCommandIds::Remove == CommandIds::RulerRemove);
+static_assert(RulerCommandIds::AddAll == CommandIds::RulerAddAll);
+static_assert(RulerCommandIds::AddItemBase == CommandIds::RulerAddItemBase);
+static_assert(RulerCommandIds::LastAddItem == CommandIds::RulerAddItemLast);
+static_assert(RulerCommandIds::FirstRulerCommand == CommandIds::RulerFirst);
+static_assert(RulerCommandIds::LastRulerCommand == CommandIds::RulerLast);
+static_assert(RulerCommandIds::AddAlternative == CommandIds::RulerAddAlternative);
+static_assert(RulerCommandIds::SelectAlternative == CommandIds::RulerSelectAlternative);
+static_assert(RulerCommandIds::AddCriterion == CommandIds::RulerAddCriterion);
+static_assert(RulerCommandIds::SelectCriterion == CommandIds::RulerSelectCriterion);
+static_assert(RulerCommandIds::AddDecisionMaker == CommandIds::RulerAddDecisionMaker);
+static_assert(RulerCommandIds::SelectDecisionMaker == CommandIds::RulerSelectDecisionMaker);
+static_assert(RulerCommandIds::ShowAllItems == CommandIds::RulerShowAll);
+static_assert(RulerCommandIds::HideAllItems == CommandIds::RulerHideAll);
+static_assert(RulerCommandIds::SaveRuler == CommandIds::RulerSave);
+static_assert(RulerCommandIds::SaveAllRulers == CommandIds::RulerSaveAll);
+static_assert(RulerCommandIds::SetLeft == CommandIds::RulerSetLeft);
+static_assert(RulerCommandIds::SetRight == CommandIds::RulerSetRight);
+static_assert(RulerCommandIds::ClearLeft == CommandIds::RulerClearLeft);
+static_assert(RulerCommandIds::ClearRight == CommandIds::RulerClearRight);
+static_assert(RulerCommandIds::Expand == CommandIds::RulerExpand);

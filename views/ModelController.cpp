@@ -540,6 +540,8 @@ bool ModelController::ModifyCriterion(TreeNodeData* node, const wxString& name, 
         return false;
     }
     Relabel(criterion);
+    for (size_t i = 0; i < criterion->GetMeasurementCount(); ++i)
+        UpdatePageTitle(criterion->GetMeasurement(i));
     Log(isRename ? wxString::Format(wxGetTranslation(UiTexts::LogCriterionRenamed), oldName, criterion->GetName())
                  : wxString::Format(wxGetTranslation(UiTexts::LogCriterionModified), oldName));
     if (nameChanged && sink_)
@@ -575,6 +577,7 @@ bool ModelController::ModifyMeasurement(TreeNodeData* node, const wxString& name
     }
     // The node moves among its actual siblings, wherever the weighting mode put it.
     Relabel(measurement);
+    UpdatePageTitle(measurement);
     const wxString kindName = measurement->GetKindName();
     Log(isRename
             ? wxString::Format(wxGetTranslation(UiTexts::LogItemRenamed), kindName, oldName, measurement->GetName())
@@ -621,12 +624,14 @@ void ModelController::ModifyDecisionMaker(DecisionMaker* decisionMaker) {
 void ModelController::RenameDecisionMaker(DecisionMaker* decisionMaker, const wxString& name) {
     if (!decisionMaker)
         return;
-    if (model_ && tree_) {
+    if (model_) {
         // Another decision maker's rulers show the owner's name in their labels.
         MeasurementArray measurements;
         if (model_->CollectMeasurementsOfDecisionMaker(decisionMaker->GetID(), &measurements))
-            for (size_t i = 0; i < measurements.GetCount(); ++i)
+            for (size_t i = 0; i < measurements.GetCount(); ++i) {
                 Relabel(measurements.Item(i));
+                UpdatePageTitle(measurements.Item(i));
+            }
     }
     Log(wxString::Format(wxGetTranslation(UiTexts::LogDecisionMakerModified), name));
 }
