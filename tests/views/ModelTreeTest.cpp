@@ -160,6 +160,41 @@ TEST_F(ModelTreeTest, LabelEditsReachTheControllerCleaned) {
     EXPECT_EQ(lines, m.sink.lines.size());
 }
 
+TEST_F(ModelTreeTest, CriteriaLoadOneLevelBelowWhatIsExpanded) {
+    viewtest::BuildModelFile(wxS("Levels"), [](Model& model) {
+        Criterion* first = AddCriterion(model, model.GetRootCriterion(), wxS("First"));
+        Criterion* second = AddCriterion(model, first, wxS("Second"));
+        Criterion* third = AddCriterion(model, second, wxS("Third"));
+        AddCriterion(model, third, wxS("Fourth"));
+    });
+    TreeModel m(wxS("Levels"), nullptr, 0, false);
+    // The tree shows a model without its criteria first.
+    m.tree->LoadModel(m.model->GetName(), m.model->GetAlternatives(), m.model->GetReferenceAlternatives(), nullptr,
+                      m.model->GetReferenceRatings(), &m.controller);
+    EXPECT_FALSE(m.Root()->GetTreeItemId().IsOk());
+    ASSERT_TRUE(m.controller.LoadCriterion(m.Root(), true));
+    Criterion* first = Child(m.Root(), L"First");
+    Criterion* second = Child(first, L"Second");
+    ASSERT_NE(nullptr, second);
+    EXPECT_TRUE(first->GetTreeItemId().IsOk());
+    EXPECT_FALSE(second->GetTreeItemId().IsOk());
+    // The expand button shows before the children are there.
+    EXPECT_TRUE(m.tree->ItemHasChildren(first->GetTreeItemId()));
+
+    // Expanding a criterion loads its direct children, no deeper.
+    m.tree->Expand(first->GetTreeItemId());
+    ASSERT_TRUE(second->GetTreeItemId().IsOk());
+    EXPECT_TRUE(m.tree->ItemHasChildren(second->GetTreeItemId()));
+    Criterion* third = Child(second, L"Third");
+    ASSERT_NE(nullptr, third);
+    EXPECT_FALSE(third->GetTreeItemId().IsOk());
+    EXPECT_FALSE(third->IsLoaded());
+    m.tree->ExpandModel();
+    EXPECT_TRUE(third->IsLoaded());
+    EXPECT_TRUE(Child(third, L"Fourth")->GetTreeItemId().IsOk());
+    EXPECT_TRUE(m.tree->IsExpanded(third->GetTreeItemId()));
+}
+
 TEST_F(ModelTreeTest, KeysAndPropertiesOnRootAndGroupNodes) {
     BuildHouses(wxS("Keys"));
     TreeModel m(wxS("Keys"));
@@ -177,6 +212,12 @@ TEST_F(ModelTreeTest, KeysAndPropertiesOnRootAndGroupNodes) {
     }
     EXPECT_EQ(0u, script.Messages().size());
     EXPECT_EQ(2u, m.model->GetAlternativeCount());
+
+    // Tooltips are the items' comments.
+    wxTreeEvent tooltip(wxEVT_TREE_ITEM_GETTOOLTIP, m.tree,
+                        FindAlternativeByName(m.model->GetAlternatives(), wxS("House"))->GetTreeItemId());
+    m.tree->OnGetTooltip(tooltip);
+    EXPECT_EQ(wxS("with a garden"), tooltip.GetToolTip());
 
     struct Case {
         const char* node;

@@ -28,7 +28,9 @@ inline void BuildModelFile(const wxString& name, const std::function<void(Model&
 /// weighting mode for the session that opens it, so a mode other than the
 /// default is set on the open model.
 struct TreeModel {
-    explicit TreeModel(const wxString& name, wxMenuBar* menuBar = nullptr, int weightingMode = 0) {
+    /// Without loadTree the tree stays empty until the test loads it.
+    explicit TreeModel(const wxString& name, wxMenuBar* menuBar = nullptr, int weightingMode = 0,
+                       bool loadTree = true) {
         model = std::make_unique<Model>();
         EXPECT_EQ(0, model->Open(testenv::TempDir() + wxS("/") + name + wxS(".orvex")));
         if (weightingMode != 0) {
@@ -48,8 +50,9 @@ struct TreeModel {
         UndoRecord::SetController(&controller);
         SetTreePermissionChecker(&model->GetPermissionChecker());
         frame->Show();
-        tree->LoadModel(model->GetName(), model->GetAlternatives(), model->GetReferenceAlternatives(),
-                        model->GetRootCriterion(), model->GetReferenceRatings(), &controller);
+        if (loadTree)
+            tree->LoadModel(model->GetName(), model->GetAlternatives(), model->GetReferenceAlternatives(),
+                            model->GetRootCriterion(), model->GetReferenceRatings(), &controller);
         guitest::Pump(30);
     }
     ~TreeModel() {
