@@ -149,7 +149,7 @@ TEST(MenuBarTest, MenuBitmapsByExactName) {
 }
 
 TEST(MenuBarTest, ToolbarToolsInOrderWithTheirTooltips) {
-    auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("Toolbar"), wxPoint(0, 0), wxSize(900, 120));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("Toolbar"), wxPoint(0, 0), wxSize(1200, 120));
     wxToolBar* bar = BuildToolBar(frame);
     ASSERT_NE(nullptr, bar);
     EXPECT_EQ(bar, frame->GetToolBar());

@@ -7,9 +7,12 @@
 #include "storage/WeightingMode.h"
 
 #include <gtest/gtest.h>
+#include <wx/imaglist.h>
 #include <wx/menu.h>
 
 #include <functional>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -205,6 +208,36 @@ std::vector<int> MenuIds(TreeNodeData* node, wxMenuBar* bar) {
     for (wxMenuItem* item : menu.GetMenuItems())
         entries.push_back(item->IsSeparator() ? 0 : item->GetId());
     return entries;
+}
+
+TEST(ItemIconTest, TheListReusesTheMenuPicturesOfItems) {
+    std::unique_ptr<wxImageList> icons(CreateItemIconImageList());
+    ASSERT_EQ(ItemIconCount, icons->GetImageCount());
+    EXPECT_EQ(wxSize(16, 16), icons->GetSize());
+    struct Shared {
+        ItemIcon icon;
+        const wchar_t* bitmap;
+    };
+    const Shared shared[] = {
+        {ItemIcon::Alternative, L"alt"},
+        {ItemIcon::LeafCriterion, L"crit"},
+        {ItemIcon::Rating, L"meas"},
+        {ItemIcon::Weighting, L"weight"},
+        {ItemIcon::DMWeighting, L"DMWeighting"},
+        {ItemIcon::ReferenceAlternative, L"RefAlternative"},
+        {ItemIcon::ReferenceRating, L"RefMeasurement"},
+    };
+    auto pixels = [](const wxBitmap& bitmap) {
+        const wxImage image = bitmap.ConvertToImage();
+        return std::string(reinterpret_cast<const char*>(image.GetData()), image.GetWidth() * image.GetHeight() * 3);
+    };
+    for (const Shared& c : shared) {
+        const wxBitmap menu = LoadMenuBitmap(wxString(wxS("rc/graphics/")) + c.bitmap + wxS(".xpm"));
+        EXPECT_EQ(pixels(menu), pixels(icons->GetBitmap(IconIndex(c.icon)))) << wxString(c.bitmap).utf8_str();
+    }
+    // The others are pictures of their own.
+    EXPECT_NE(pixels(icons->GetBitmap(IconIndex(ItemIcon::Rating))),
+              pixels(icons->GetBitmap(IconIndex(ItemIcon::ReadOnlyRating))));
 }
 
 TEST(ModelTreeMenuTest, ContextMenusCopyTheMenuBarsEntries) {

@@ -64,6 +64,14 @@ wxTreeEvent KeyEvent(KZTreeCtrl* tree, int key) {
     return event;
 }
 
+/// Delete, Rename, Copy and Cut as T or F.
+wxString Answers(const TreeNodeData* node) {
+    wxString answers;
+    for (bool answer : {node->CanDelete(), node->CanRename(), node->CanCopy(), node->CanCut()})
+        answers += answer ? wxS("T") : wxS("F");
+    return answers;
+}
+
 TEST_F(ModelTreeTest, CapabilitiesByNodeKindAndRole) {
     BuildHouses(wxS("Capabilities"));
     TreeModel m(wxS("Capabilities"));
@@ -108,10 +116,13 @@ TEST_F(ModelTreeTest, CapabilitiesByNodeKindAndRole) {
             } else {
                 SetTreePermissionChecker(nullptr);
             }
-            wxString got;
-            for (bool answer : {c.data->CanDelete(), c.data->CanRename(), c.data->CanCopy(), c.data->CanCut()})
-                got += answer ? wxS("T") : wxS("F");
-            EXPECT_EQ(wxString(c.answers[role]), got) << c.node << ", role " << role;
+            EXPECT_EQ(wxString(c.answers[role]), Answers(c.data)) << c.node << ", role " << role;
+            // Undo records and deletions outside the tree make their own node
+            // data for an item: it answers as the tree's node does.
+            if (c.data->GetItem()) {
+                EXPECT_EQ(wxString(c.answers[role]), Answers(MakeTreeNodeData(c.data->GetItem()).get()))
+                    << c.node << ", role " << role;
+            }
         }
     }
     // Nothing is pasteable from an empty clipboard, whoever asks.
