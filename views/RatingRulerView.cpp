@@ -5,10 +5,6 @@
 
 #include <wx/menu.h>
 
-namespace {
-constexpr const wchar_t* kRemoveLabel = L"Remove";
-} // namespace
-
 wxIMPLEMENT_CLASS(RatingRulerView, RulerView);
 
 wxBEGIN_EVENT_TABLE(RatingRulerView, RulerView)
@@ -76,7 +72,7 @@ wxMenu* RatingRulerView::CreateContextMenu() {
         AppendRulerMenuItem(menu, RulerCommandIds::ClearRight, nullptr);
         if (IsMovable(pressed)) {
             menu->AppendSeparator();
-            menu->Append(RulerCommandIds::Remove, kRemoveLabel, wxEmptyString);
+            menu->Append(RulerCommandIds::Remove, RulerTexts::Remove, wxEmptyString);
         }
         return menu;
     }

@@ -9,14 +9,6 @@
 
 #include <algorithm>
 
-namespace {
-constexpr const wchar_t* kRemoveLabel = L"Remove";
-constexpr const wchar_t* kAddAllLabel = L"Add All";
-constexpr const wchar_t* kExpandLabel = L"Expand";
-constexpr const wchar_t* kShowAllItemsLabel = L"Show All Items";
-constexpr const wchar_t* kHideAllItemsLabel = L"Hide All Items";
-} // namespace
-
 wxIMPLEMENT_ABSTRACT_CLASS(RulerView, wxScrolledWindow);
 
 wxBEGIN_EVENT_TABLE(RulerView, wxScrolledWindow)
@@ -290,10 +282,10 @@ void RulerView::ClearMenu(wxMenu* menu) {
 }
 
 void RulerView::AppendCommonMenuItems(wxMenu* menu) {
-    menu->Append(RulerCommandIds::Expand, kExpandLabel, wxEmptyString);
+    menu->Append(RulerCommandIds::Expand, RulerTexts::Expand, wxEmptyString);
     menu->AppendSeparator();
-    menu->Append(RulerCommandIds::ShowAllItems, kShowAllItemsLabel, wxEmptyString);
-    menu->Append(RulerCommandIds::HideAllItems, kHideAllItemsLabel, wxEmptyString);
+    menu->Append(RulerCommandIds::ShowAllItems, RulerTexts::ShowAllItems, wxEmptyString);
+    menu->Append(RulerCommandIds::HideAllItems, RulerTexts::HideAllItems, wxEmptyString);
 }
 
 bool RulerView::FillAddItemMenu(wxMenu* menu) {
@@ -304,7 +296,7 @@ bool RulerView::FillAddItemMenu(wxMenu* menu) {
     if (!menu)
         return !unplaced.empty();
     if (unplaced.size() >= 2) {
-        menu->Append(RulerCommandIds::AddAll, kAddAllLabel, wxEmptyString);
+        menu->Append(RulerCommandIds::AddAll, RulerTexts::AddAll, wxEmptyString);
         menu->AppendSeparator();
     }
     for (const auto& entry : unplaced)

@@ -20,6 +20,17 @@ class wxDC;
 class wxMenu;
 class wxUpdateUIEvent;
 
+/// The rulers' own texts.
+namespace RulerTexts {
+inline constexpr const wchar_t* Remove = L"Remove";
+inline constexpr const wchar_t* AddAll = L"Add All";
+inline constexpr const wchar_t* Expand = L"Expand";
+inline constexpr const wchar_t* ShowAllItems = L"Show All Items";
+inline constexpr const wchar_t* HideAllItems = L"Hide All Items";
+inline constexpr const wchar_t* Worst = L"Worst";
+inline constexpr const wchar_t* Best = L"Best";
+} // namespace RulerTexts
+
 /// The side panel beside a ruler.
 class RulerViewListener {
 public:

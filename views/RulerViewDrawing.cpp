@@ -103,8 +103,8 @@ void RulerView::DrawScale(wxDC& dc) {
             dc.SetFont(RulerLabelFont(RulerFont::Normal));
             dc.SetBackgroundMode(wxTRANSPARENT);
             dc.SetTextForeground(kEndLabelGrey);
-            const wxString worst = wxS("Worst");
-            const wxString best = wxS("Best");
+            const wxString worst = RulerTexts::Worst;
+            const wxString best = RulerTexts::Best;
             const wxSize worstSize = dc.GetTextExtent(worst);
             const wxSize bestSize = dc.GetTextExtent(best);
             dc.DrawText(worst, x0 - (worstSize.GetWidth() + 4), yT - (worstSize.GetHeight() + 4));

@@ -7,10 +7,6 @@
 
 #include <wx/menu.h>
 
-namespace {
-constexpr const wchar_t* kRemoveLabel = L"Remove";
-} // namespace
-
 wxIMPLEMENT_CLASS(WeightingRulerView, RulerView);
 
 wxBEGIN_EVENT_TABLE(WeightingRulerView, RulerView)
@@ -111,7 +107,7 @@ wxMenu* WeightingRulerView::CreateContextMenu() {
         AppendRulerMenuItem(menu, RulerCommandIds::SetRight, nullptr);
         if (IsMovable(pressed)) {
             menu->AppendSeparator();
-            menu->Append(RulerCommandIds::Remove, kRemoveLabel, wxEmptyString);
+            menu->Append(RulerCommandIds::Remove, RulerTexts::Remove, wxEmptyString);
         }
         return menu;
     }
