@@ -1,0 +1,102 @@
+// The rulers' context menus and update handling against the real, trimmed
+// menu bar: labels come from its Ruler menu, and entries it lacks are left
+// out without being looked at.
+#include "app/MenuBar.h"
+
+#include "tests/views/RulerTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+
+#include <memory>
+
+namespace {
+
+using namespace rulertest;
+using namespace xmltest;
+
+std::vector<wxString> Labels(wxMenu* menu) {
+    std::vector<wxString> labels;
+    for (const wxMenuItem* item : menu->GetMenuItems())
+        labels.push_back(item->IsSeparator() ? wxString(wxS("-")) : item->GetItemLabel());
+    return labels;
+}
+
+TEST(RulerMenuTest, ContextMenusCopyTheTrimmedRulerMenu) {
+    std::unique_ptr<wxMenuBar> bar(BuildMenuBar());
+    TrimMenuBar(bar.get());
+    ASSERT_EQ(wxS("Ruler"), bar->GetMenuLabelText(3));
+    wxMenu* rulerMenu = bar->GetMenu(3);
+    ASSERT_EQ(nullptr, rulerMenu->FindItem(RulerCommandIds::AddDecisionMaker));
+
+    auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("Rulers"), wxPoint(0, 0), wxSize(800, 300));
+    frame->Show();
+    {
+        viewtest::ControlledModel m(wxS("RulerMenu"));
+        Model& model = *m.model;
+        Alternative* first = AddAlternative(model, wxS("First"));
+        AddAlternative(model, wxS("R&D"));
+        Criterion* cost = AddCriterion(model, m.Root(), wxS("Cost"));
+        Measurement* rating =
+            AddMeasurement(model, cost, wxS("Ratings"), MeasurementRating, false, nullptr, {{first, 40.0}});
+        Criterion* quality = AddCriterion(model, m.Root(), wxS("Quality"));
+        Criterion* q1 = AddCriterion(model, quality, wxS("Q1"));
+        AddCriterion(model, quality, wxS("Q2"));
+        Measurement* criteria = AddMeasurement(model, quality, wxS("Criteria Weights"), MeasurementCriteriaWeighting,
+                                               false, nullptr, {{q1, 10.0}});
+        Measurement* people =
+            AddMeasurement(model, quality, wxS("DM Weights"), MeasurementDMWeighting, false, nullptr, {});
+
+        auto show = [&](RulerView* ruler, Measurement* measurement) {
+            ruler->SetSize(800, 300);
+            ruler->SetModel(&model);
+            ruler->SetMeasurement(measurement);
+            guitest::Pump(20);
+        };
+
+        auto* ratings = new RatingProbe(frame, rulerMenu, false);
+        show(ratings, rating);
+        std::unique_ptr<wxMenu> menu(ratings->CreateContextMenu());
+        const std::vector<wxString> empty = {
+            wxS("Add Alternative"), wxS("-"), wxS("Clear Left"),     wxS("Clear Right"),
+            wxS("Expand"),          wxS("-"), wxS("Show All Items"), wxS("Hide All Items")};
+        EXPECT_EQ(empty, Labels(menu.get()));
+        wxMenu* add = menu->FindItem(RulerCommandIds::AddAlternative)->GetSubMenu();
+        ASSERT_NE(nullptr, add);
+        EXPECT_EQ(std::vector<wxString>{wxS("R&&D")}, Labels(add)); // one unplaced: no Add All
+        ratings->SetPressedPosition(ratings->FindPositionByItemID(first->GetID()));
+        menu.reset(ratings->CreateContextMenu());
+        const std::vector<wxString> onItem = {wxS("Set Left"),    wxS("Set Right"), wxS("-"),     wxS("Clear Left"),
+                                              wxS("Clear Right"), wxS("-"),         wxS("Remove")};
+        EXPECT_EQ(onItem, Labels(menu.get()));
+        // The Ruler menu's own submenu is refilled for the main menu.
+        EXPECT_TRUE(Enabled(ratings, RulerCommandIds::AddAlternative));
+        EXPECT_EQ(1u, rulerMenu->FindItem(RulerCommandIds::AddAlternative)->GetSubMenu()->GetMenuItemCount());
+
+        auto* childWeights = new WeightingProbe(frame, rulerMenu, nullptr);
+        show(childWeights, criteria);
+        menu.reset(childWeights->CreateContextMenu());
+        EXPECT_EQ(wxS("Add Criterion"), Labels(menu.get()).front());
+        EXPECT_TRUE(Enabled(childWeights, RulerCommandIds::AddCriterion));
+        EXPECT_FALSE(Enabled(childWeights, RulerCommandIds::AddDecisionMaker));
+        childWeights->SetPressedPosition(childWeights->FindPositionByItemID(q1->GetID()));
+        menu.reset(childWeights->CreateContextMenu());
+        EXPECT_EQ((std::vector<wxString>{wxS("Set Right"), wxS("-"), wxS("Remove")}), Labels(menu.get()));
+
+        // Add Decision Maker is trimmed: neither menu nor update touches it.
+        auto* dmWeights = new WeightingProbe(frame, rulerMenu, &model.GetDecisionMakers());
+        show(dmWeights, people);
+        ASSERT_GE(dmWeights->GetItemCount(), 1u);
+        menu.reset(dmWeights->CreateContextMenu());
+        const std::vector<wxString> common = {wxS("Expand"), wxS("-"), wxS("Show All Items"), wxS("Hide All Items")};
+        EXPECT_EQ(common, Labels(menu.get()));
+        EXPECT_FALSE(Enabled(dmWeights, RulerCommandIds::AddDecisionMaker));
+        EXPECT_FALSE(Enabled(dmWeights, RulerCommandIds::AddCriterion));
+        frame->DestroyChildren();
+    }
+    frame->Destroy();
+    guitest::Pump(30);
+}
+
+} // namespace
