@@ -602,4 +602,49 @@ TEST_F(RulerTest, SaveWritesTheValuesLogsAndRetitlesThePage) {
     EXPECT_EQ(std::vector<int>{26}, reopened.sink.errors);
 }
 
+TEST_F(RulerTest, ReferenceRatingsAsRulerAndAsOverlay) {
+    BuildModel(wxS("Reference"));
+    Model& model = *m->model;
+    Alternative* low = AddAlternative(model, wxS("Low"), wxString(), true);
+    Alternative* high = AddAlternative(model, wxS("High"), wxString(), true);
+    Measurement* reference =
+        AddMeasurement(model, nullptr, wxString(), MeasurementRating, true, nullptr, {{low, 10.0}, {high, 90.0}});
+    ASSERT_NE(nullptr, reference);
+
+    // Edited itself, a reference rating places the reference alternatives;
+    // Show All and Hide All are not offered on it.
+    RatingProbe* own = Show(new RatingProbe(frame, rulerMenu.get(), false), reference);
+    ASSERT_EQ(2u, own->GetItemCount());
+    EXPECT_EQ(low, own->GetItem(0));
+    EXPECT_EQ(nullptr, own->FindItem(alpha->GetID()));
+    EXPECT_FALSE(Enabled(own, RulerCommandIds::ShowAllItems));
+    EXPECT_FALSE(Enabled(own, RulerCommandIds::HideAllItems));
+
+    // Laid over a rating, its items are drawn but never movable; they go
+    // with the overlay.
+    RatingProbe* ruler = ShowRating();
+    EXPECT_TRUE(Enabled(ruler, RulerCommandIds::HideAllItems));
+    ruler->SetReferenceMeasurement(reference);
+    Position* overlaid = ruler->FindPositionByItemID(low->GetID());
+    ASSERT_NE(nullptr, overlaid);
+    EXPECT_FALSE(ruler->IsMovable(overlaid));
+    EXPECT_EQ(7, ruler->CountPositions(Visibility::Shown, PositionClass::Any));
+    EXPECT_EQ(3, ruler->CountPositions(Visibility::Shown, PositionClass::Movable));
+    guitest::SaveImage(Paint(ruler), wxS("ruler_reference_overlay"));
+    const wxPoint p = LabelCentre(ruler, overlaid);
+    Mouse(ruler, wxEVT_LEFT_DOWN, p.x, p.y, true);
+    Mouse(ruler, wxEVT_MOTION, p.x + 30, p.y, true);
+    EXPECT_EQ(nullptr, ruler->GetDraggedPosition());
+    Mouse(ruler, wxEVT_LEFT_UP, p.x + 30, p.y);
+    EXPECT_DOUBLE_EQ(10.0, overlaid->GetValue());
+
+    own->Destroy();
+    ASSERT_TRUE(model.DeleteMeasurement(reference, true, true));
+    delete reference;
+    EXPECT_EQ(nullptr, ruler->GetReferenceMeasurement());
+    EXPECT_EQ(nullptr, ruler->FindPositionByItemID(low->GetID()));
+    EXPECT_EQ(5, ruler->CountPositions(Visibility::Shown, PositionClass::Any));
+    Paint(ruler);
+}
+
 } // namespace
