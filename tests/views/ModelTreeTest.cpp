@@ -250,6 +250,15 @@ TEST_F(ModelTreeTest, KeysAndPropertiesOnRootAndGroupNodes) {
         EXPECT_EQ(c.properties, event.GetEnabled()) << c.node;
     }
 
+    // What the main window asks before criterion commands.
+    m.tree->SelectItem(m.Root()->GetTreeItemId());
+    EXPECT_TRUE(m.tree->IsCriterionSelected(false));
+    EXPECT_FALSE(m.tree->IsCriterionSelected(true));
+    m.tree->SelectItem(m.Root()->GetChild(0)->GetTreeItemId());
+    EXPECT_TRUE(m.tree->IsCriterionSelected(true));
+    m.tree->SelectItem(weights);
+    EXPECT_FALSE(m.tree->IsCriterionSelected(false));
+
     // On an alternative, Delete asks first and F2 starts the label editor.
     Alternative* flat = FindAlternativeByName(m.model->GetAlternatives(), wxS("Flat"));
     m.tree->SelectItem(flat->GetTreeItemId());
