@@ -1,9 +1,14 @@
 // Builds a large model with the storage layer and times, in one run, a plain
-// scan of every rating value, the library's Solve, and weight generation for
-// every decision maker.
+// scan of every rating value, the library's Solve (with the memory it adds),
+// weight generation for every decision maker, and loading one rating's values
+// as the window does. Sizes come from the command line:
+//   solver_bench [alternatives leaves decision-makers [model file to keep]]
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <wx/dynlib.h>
@@ -11,6 +16,9 @@
 #include <wx/init.h>
 #include <wx/wxsqlite3.h>
 
+#include "model/Measurement.h"
+#include "model/ModelItem.h"
+#include "model/ModelStore.h"
 #include "solverlib/VLMInterface.h"
 #include "storage/DBManager.h"
 #include "storage/SchemaTables.h"
@@ -18,11 +26,28 @@
 
 namespace {
 
-constexpr int kAlternatives = 1000;
-constexpr int kBranches = 20;
+// The bench model: 1,000 alternatives x 200 leaves x 10 decision makers.
+int kAlternatives = 1000;
+int kBranches = 20;
 constexpr int kLeavesPerBranch = 10;
-constexpr int kDecisionMakers = 10;
+int kDecisionMakers = 10;
 constexpr int kNoItem = 2147483647;
+
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM"); 0 when unreadable.
+long StatusKB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.compare(0, key.size(), key) == 0)
+            return std::atol(line.c_str() + key.size());
+    return 0;
+}
+
+// Starts a new peak of the resident size (Linux: "5" resets VmHWM).
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -158,8 +183,23 @@ int main(int argc, char** argv) {
     if (!initializer.IsOk())
         return 1;
 
-    const bool keep = argc > 1;
-    const wxString path = keep ? wxString(argv[1]) : wxFileName::CreateTempFileName(L"solverbench");
+    if (argc != 1 && argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: %s [alternatives leaves decision-makers [model file to keep]]\n", argv[0]);
+        return 2;
+    }
+    if (argc >= 4) {
+        kAlternatives = std::atoi(argv[1]);
+        const int leaves = std::atoi(argv[2]);
+        kDecisionMakers = std::atoi(argv[3]);
+        kBranches = leaves / kLeavesPerBranch;
+        if (kAlternatives < 2 || kDecisionMakers < 1 || kBranches < 1 || leaves % kLeavesPerBranch != 0) {
+            std::fprintf(stderr, "sizes: alternatives >= 2, decision makers >= 1, leaves a multiple of %d\n",
+                         kLeavesPerBranch);
+            return 2;
+        }
+    }
+    const bool keep = argc == 5;
+    const wxString path = keep ? wxString(argv[4]) : wxFileName::CreateTempFileName(L"solverbench");
     if (wxFileExists(path))
         wxRemoveFile(path);
 
@@ -217,18 +257,60 @@ int main(int argc, char** argv) {
         std::printf("weight generation:  %8.3f s  (%zu decision makers%s)\n", weights, model.decisionMakerNames.size(),
                     generated ? "" : ", FAILED");
 
+        // The scan again right before the solve, so both meet the same cache.
+        start = Clock::now();
+        PlainScan(db, rows);
+        const double rescan = Seconds(start);
+        const long residentBefore = StatusKB("VmRSS");
+        ResetPeak();
         start = Clock::now();
         const bool loaded = solver->Load(wxString(), wxString(), wxString(), model.root);
         const double load = Seconds(start);
         const bool solved = loaded && solver->Solve(&container);
         const double solve = Seconds(start);
+        const long added = StatusKB("VmHWM") - residentBefore;
+        const double raw = model.values * 8.0 / 1024.0;
+        std::printf("plain scan again:   %8.3f s\n", rescan);
         std::printf("solve:              %8.3f s  (load %.3f s, %zu ratings%s)\n", solve, load,
                     container.GetValues().size(), solved ? "" : ", FAILED");
-        std::printf("solve / plain scan: %8.1f\n", scan > 0 ? solve / scan : 0.0);
+        std::printf("solve / plain scan: %8.2f\n", rescan > 0 ? solve / rescan : 0.0);
+        std::printf("memory added:       %8.1f MB peak, %.2f x the values' raw size (%.1f MB)\n", added / 1024.0,
+                    raw > 0 ? added / raw : 0.0, raw / 1024.0);
 
         releaseSolver(solver);
         wgRelease(generator);
         if (!generated || !solved)
+            status = 1;
+    }
+
+    // One rating's values as the window loads them, through the model store
+    // (whose open adds the index on ratings); ten ratings of one leaf.
+    {
+        ModelStore store;
+        if (store.Open(path, wxString(), wxString(), false) != 0) {
+            std::fprintf(stderr, "the model store cannot open %s\n", static_cast<const char*>(path.utf8_str()));
+            return 1;
+        }
+        AlternativeArray ordinary;
+        AlternativeArray reference;
+        store.LoadAlternatives(&ordinary, &reference);
+        const int pages = 10;
+        size_t positions = 0;
+        const Clock::time_point start = Clock::now();
+        for (int ruler = 1; ruler <= pages; ++ruler) {
+            std::unique_ptr<PositionArray> values = store.LoadRatingValues(ruler, &ordinary);
+            if (values) {
+                positions += values->size();
+                for (Position* position : *values)
+                    delete position;
+            }
+        }
+        const double pageLoad = Seconds(start);
+        std::printf("rating page load:   %8.2f ms per rating (%d ratings, %zu positions)\n", pageLoad * 1000.0 / pages,
+                    pages, positions);
+        ordinary.DeleteContents();
+        reference.DeleteContents();
+        if (positions != static_cast<size_t>(pages) * static_cast<size_t>(kAlternatives))
             status = 1;
     }
     if (!keep)

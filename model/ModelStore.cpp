@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <wx/log.h>
+
 #include "model/ModelUpgradeStep.h"
 #include "model/RulerGenerator.h"
 #include "model/StoreTransaction.h"
@@ -66,6 +68,8 @@ int ModelStore::Open(const wxString& name, const wxString& user, const wxString&
 
     if (!database_.CreateSchema() || !SetCurrentUser(user))
         return OpenFailed;
+    if (role == kFullRights)
+        AddRatingIndex();
 
     const int passwordResult = CheckPassword(user, password);
     if (passwordResult != 0)
@@ -77,6 +81,19 @@ int ModelStore::Open(const wxString& name, const wxString& user, const wxString&
         if (listener)
             listener->DatabaseOpened(&database_);
     return OpenOk;
+}
+
+void ModelStore::AddRatingIndex() {
+    // One rating's values are read by its ruler: without this index every
+    // rating page scans all values of the model. New models get it, older
+    // files get it on the working copy; readers that do not know it are not
+    // affected. Only speed depends on it, so a failure leaves the model open.
+    DBConnection* connection = database_.GetConnection();
+    if (connection && !connection->ExecSql(wxS("CREATE INDEX IF NOT EXISTS RulerValuesByRuler "
+                                               "ON RulerValues(RulerID, AlternativeID)")))
+        wxLogTrace("orvex.sql", "the index on rating values could not be added");
+    if (connection)
+        connection->CommitTrans();
 }
 
 void ModelStore::Close() {

@@ -158,6 +158,8 @@ public:
     DBManager& GetDatabase() { return database_; }
 
 private:
+    /// Adds the index that finds one rating's values.
+    void AddRatingIndex();
     /// Sets where and from clauses, queries, and resets both.
     bool QueryTable(DBTable* table, const wxString& where, const wxString& from);
     /// Rating measurements from the current Ruler result, merged with the

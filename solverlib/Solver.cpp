@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include <wx/filename.h>
+
 #include "solverlib/DataSource.h"
 #include "storage/DBManager.h"
 
@@ -25,6 +27,19 @@ bool AllFinite(const Matrix& matrix) {
         if (!std::isfinite(data[i]))
             return false;
     return true;
+}
+
+// Opening by name must never make a model of a file that is none (an empty
+// file, another program's database) nor create a file: only an existing file
+// that already holds every table of a model qualifies. The probe only reads.
+bool IsExistingModel(const wxString& path) {
+    if (path.empty() || !wxFileName::FileExists(path))
+        return false;
+    DBManager probe;
+    bool none = true;
+    const bool complete = probe.Open(path, path, wxString()) && probe.CheckTables(path, &none) && !none;
+    probe.Close();
+    return complete;
 }
 
 } // namespace
@@ -79,7 +94,9 @@ void SolverBase::RescaleSolution(SolutionValueList& values, double lo, double hi
 
 // ---------------------------------------------------------------------------
 
-Solver::Solver() : ownDataSource_(new SolverDataSource) {
+Solver::Solver() : Solver(std::make_unique<SolverDataSource>()) {}
+
+Solver::Solver(std::unique_ptr<SolverDataSource> dataSource) : ownDataSource_(dataSource.release()) {
     SetDataSource(ownDataSource_);
 }
 
@@ -89,7 +106,7 @@ Solver::~Solver() {
 
 bool Solver::Connect(const wxString& name, const wxString& user, const wxString& password) {
     DBManager* dbManager = dataSource_ ? dataSource_->GetDBManager() : nullptr;
-    if (!dbManager)
+    if (!dbManager || !IsExistingModel(name))
         return false;
     return dbManager->OpenAs(name, user, password, 2) && dbManager->CreateSchema();
 }
@@ -153,49 +170,87 @@ bool Solver::SolveRatings(SolutionContainer* container) {
     result_.Resize(n, 1);
     Matrix ratings;
     Matrix weights;
-    if (!BuildRatingMatrix(ratings, weights) || !ComputeRatings(ratings, weights, result_))
+    if (!BuildRatingMatrix(ratings, weights) || !ComputeRatings(ratings, weights, result_)) {
+        ReportUnusableRuler(*container);
         return false;
+    }
     StoreResults(result_, container->GetValues());
     return listener_ && listener_->Progress(100);
 }
 
+void Solver::ReportUnusableRuler(SolutionContainer& container) const {
+    const std::vector<LoadedRuler>& rulers = ownDataSource_->GetLoadedRulers();
+    if (failedRuler_ < 0 || failedRuler_ >= static_cast<int>(rulers.size()))
+        return;
+    const LoadedRuler& ruler = rulers[static_cast<size_t>(failedRuler_)];
+    SolvabilityRecord& record = container.GetSolvability();
+    record.solvable = 0;
+    record.kind = 1;
+    record.criterionNamed = 1;
+    record.criterionId = ruler.criterionId;
+    record.items.push_back(std::make_unique<ItemSolvability>(ruler.id, ruler.name, ItemSolvability::Incomplete));
+}
+
 bool Solver::BuildRatingMatrix(Matrix& ratings, Matrix& weights) {
+    failedRuler_ = -1;
+    rowRulers_.clear();
     const int count = values_.Count();
     if (matrices_.Count() <= 0 || matrices_.Count() != count)
         return false;
     int used = 0;
-    for (int j = 0; j < count; ++j)
-        if (values_.At(j) > kWeightThreshold)
+    for (int j = 0; j < count; ++j) {
+        const double weight = values_.At(j);
+        // A weight that is not a number (a damaged criterion weight) has no
+        // place in the sum: the ruler is named instead.
+        if (!std::isfinite(weight)) {
+            failedRuler_ = j;
+            return false;
+        }
+        if (weight > kWeightThreshold)
             ++used;
+    }
     if (used < 1)
         return false;
 
+    // Each weighted ruler must hold one value per alternative. When they lie
+    // one after the other in the loaded block, the rating matrix is that
+    // block itself.
     const int n = ItemCount();
-    ratings.Resize(used, n);
-    weights.Resize(used, 1);
-    std::vector<bool> placed;
-    bool result = true;
+    double* first = nullptr;
+    bool contiguous = true;
     int row = 0;
+    for (int j = 0; j < count; ++j) {
+        if (!(values_.At(j) > kWeightThreshold))
+            continue;
+        Matrix& ruler = matrices_.At(j);
+        if (ruler.GetRows() != n || ruler.GetCols() != 1)
+            continue;
+        if (!first)
+            first = ruler.GetData();
+        contiguous = contiguous && ruler.GetData() == first + static_cast<size_t>(row) * static_cast<size_t>(n);
+        ++row;
+    }
+    if (!weights.Resize(used, 1))
+        return false;
+    if (!(contiguous && first && ratings.Attach(used, n, first)) && !ratings.Resize(used, n))
+        return false;
+    const bool copy = ratings.GetData() != first;
+
+    bool result = true;
+    row = 0;
     for (int j = 0; j < count; ++j) {
         const double weight = values_.At(j);
         if (weight > kWeightThreshold) {
-            // Every alternative must have exactly one value on the ruler, and
-            // each value goes to its own alternative's column.
             const Matrix& ruler = matrices_.At(j);
-            if (ruler.GetRows() != n || ruler.GetCols() < 2)
+            if (ruler.GetRows() != n || ruler.GetCols() != 1) {
+                failedRuler_ = j;
                 return false;
-            placed.assign(static_cast<size_t>(n), false);
-            for (int i = 0; i < n; ++i) {
-                const double position = *ruler.At(i, 0);
-                if (!(position >= 1 && position <= n))
-                    return false;
-                const int column = static_cast<int>(position) - 1;
-                if (placed[static_cast<size_t>(column)])
-                    return false;
-                placed[static_cast<size_t>(column)] = true;
-                *ratings.At(row, column) = *ruler.At(i, 1);
             }
+            if (copy)
+                std::copy(ruler.GetData(), ruler.GetData() + n,
+                          ratings.GetData() + static_cast<size_t>(row) * static_cast<size_t>(n));
             *weights.At(row, 0) = weight;
+            rowRulers_.push_back(j);
             ++row;
         }
         if (result)
@@ -204,40 +259,86 @@ bool Solver::BuildRatingMatrix(Matrix& ratings, Matrix& weights) {
     return result;
 }
 
-bool Solver::ComputeRatings(Matrix& ratings, const Matrix& weights, Matrix& result) {
+namespace {
+
+// The power of two that brings the largest magnitude into [0.5, 1); 0 for 0.
+int ExponentOf(double largest) {
+    int exponent = 0;
+    if (largest > 0)
+        std::frexp(largest, &exponent);
+    return exponent;
+}
+
+} // namespace
+
+bool Solver::ComputeRatings(const Matrix& ratings, const Matrix& weights, Matrix& result) {
     result.SetZero();
     if (ratings.IsEmpty() || weights.IsEmpty() || ratings.GetRows() != weights.GetRows())
         return false;
     const int rows = ratings.GetRows();
     const int cols = ratings.GetCols();
     result.Resize(cols, 1);
+    double* sums = result.GetData();
 
+    // Every row is brought near 1 by a power of two before it is squared,
+    // and the weights below 1 the same way, so that no finite value
+    // overflows. Scaling by a power of two is exact: every value comes out
+    // as it would unscaled, times the weights' power of two, which the
+    // scaling onto 0..100 takes out again.
+    double largestWeight = 0.0;
+    for (int i = 0; i < rows; ++i)
+        largestWeight = std::max(largestWeight, std::fabs(*weights.At(i, 0)));
+    const int weightExponent = std::max(0, ExponentOf(largestWeight));
+
+    std::vector<double> scaled(static_cast<size_t>(cols));
+    std::vector<double> largestTerm(static_cast<size_t>(rows), 0.0);
     bool ok = true;
     for (int i = 0; i < rows; ++i) {
-        double sum = 0.0;
+        const double* row = ratings.GetData() + static_cast<size_t>(i) * static_cast<size_t>(cols);
+        double largest = 0.0;
         for (int j = 0; j < cols; ++j)
-            sum += *ratings.At(i, j);
+            largest = std::max(largest, std::fabs(row[j]));
+        const int rowExponent = ExponentOf(largest);
+        double sum = 0.0;
+        for (int j = 0; j < cols; ++j) {
+            scaled[static_cast<size_t>(j)] = std::ldexp(row[j], -rowExponent);
+            sum += scaled[static_cast<size_t>(j)];
+        }
         // cols * sum of squared deviations: the same as cols * q - s * s, but
         // exactly 0 for a row of equal values, which stays unchanged.
         const double mean = sum / cols;
         double squares = 0.0;
         for (int j = 0; j < cols; ++j) {
-            const double deviation = *ratings.At(i, j) - mean;
+            const double deviation = scaled[static_cast<size_t>(j)] - mean;
             squares += deviation * deviation;
         }
         const double spread = cols * squares;
-        const double factor = spread > 0 ? *weights.At(i, 0) / std::sqrt(spread) : 1.0;
-        for (int j = 0; j < cols; ++j)
-            *ratings.At(i, j) *= factor;
+        double& term = largestTerm[static_cast<size_t>(i)];
+        if (spread > 0) {
+            const double factor = std::ldexp(*weights.At(i, 0), -weightExponent) / std::sqrt(spread);
+            for (int j = 0; j < cols; ++j) {
+                const double value = scaled[static_cast<size_t>(j)] * factor;
+                sums[j] += value;
+                term = std::max(term, std::fabs(value));
+            }
+        } else {
+            for (int j = 0; j < cols; ++j) {
+                const double value = std::ldexp(row[j], -weightExponent);
+                sums[j] += value;
+                term = std::max(term, std::fabs(value));
+            }
+        }
         if (ok)
             ok = listener_ && listener_->Progress(Percent((i * 0.5 / cols + 0.5) * 100));
     }
 
-    for (int j = 0; j < cols; ++j) {
-        double column = 0.0;
-        for (int i = 0; i < rows; ++i)
-            column += *ratings.At(i, j);
-        *result.At(j, 0) = column;
+    if (!AllFinite(result)) {
+        // Only rulers of equal values far beyond the others can get here:
+        // name the largest.
+        const auto largest = std::max_element(largestTerm.begin(), largestTerm.end());
+        const size_t at = static_cast<size_t>(largest - largestTerm.begin());
+        failedRuler_ = at < rowRulers_.size() ? rowRulers_[at] : -1;
+        return false;
     }
     result.AddScalar(-result.GetMin());
     const double largest = result.GetMax();
@@ -245,6 +346,5 @@ bool Solver::ComputeRatings(Matrix& ratings, const Matrix& weights, Matrix& resu
         result.Scale(100.0 / largest);
     else
         result.Fill(50.0);
-    // A value that is not a number (or an overflow) is no rating.
     return ok && AllFinite(result);
 }

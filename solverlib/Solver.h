@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "solverlib/SolverBase.h"
 #include "solverlib/SolverDataSource.h"
@@ -12,6 +13,8 @@
 class Solver : public SolverBase {
 public:
     Solver();
+    /// A solver that reads through the given data source instead of its own.
+    explicit Solver(std::unique_ptr<SolverDataSource> dataSource);
     ~Solver() override;
 
     bool Connect(const wxString& name, const wxString& user, const wxString& password) override;
@@ -23,10 +26,12 @@ public:
 
     /// One row per ruler whose weight is above the threshold: the ruler's
     /// signed values by alternative, and its weight. Phase one of progress.
+    /// The rows view the loaded block when the weighted rulers lie there one
+    /// after the other.
     bool BuildRatingMatrix(Matrix& ratings, Matrix& weights);
     /// Standardises and weights every row, sums the columns and scales the
-    /// sums onto 0..100. Phase two of progress.
-    bool ComputeRatings(Matrix& ratings, const Matrix& weights, Matrix& result);
+    /// sums onto 0..100, leaving the rows as they are. Phase two of progress.
+    bool ComputeRatings(const Matrix& ratings, const Matrix& weights, Matrix& result);
 
     const Matrix& GetResult() const { return result_; }
 
@@ -34,7 +39,14 @@ private:
     bool LoadSelection(const wxString& decisionMakerIds, const wxString& criterionIds, const wxString& alternativeIds,
                        int criterionId);
     bool SolveRatings(SolutionContainer* container);
+    /// Names the ruler that stopped the computation in the container.
+    void ReportUnusableRuler(SolutionContainer& container) const;
 
     SolverDataSource* ownDataSource_;
     Matrix result_;
+    /// The ruler (matrix position) whose values or weight made the last
+    /// computation fail; -1 when none did.
+    int failedRuler_ = -1;
+    /// The ruler (matrix position) of each row of the last rating matrix.
+    std::vector<int> rowRulers_;
 };

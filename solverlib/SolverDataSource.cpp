@@ -1,7 +1,17 @@
 #include "solverlib/SolverDataSource.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <map>
 #include <memory>
+#include <set>
+#include <unordered_map>
+
+#include <wx/arrstr.h>
+#include <wx/log.h>
+#include <wx/wxsqlite3.h>
 
 #include "storage/CriterionInfoQuery.h"
 #include "storage/DBManager.h"
@@ -230,7 +240,8 @@ bool SolvabilityInfoQuery::LoadMissingAlternatives(int decisionMakerId, int crit
                    L"AND (CriterionID = " +
                    c +
                    L" OR CriterionID IS NULL) "
-                   L"AND AlternativeID IS NULL ";
+                   // A value that is not a finite number is as good as none.
+                   L"AND (AlternativeID IS NULL OR NOT (typeof(Val) IN ('integer', 'real') AND abs(Val) < 9e999)) ";
     if (!filter_.alternativeIds.empty())
         sql += L"AND (Alternative.ID IN " + filter_.alternativeIds + L")";
     sql += L"AND " + BitAndExpression(GetDBMSKind(), L"Alternative.Type", L"1") + L" = 0 ORDER BY Alternative.Name";
@@ -272,63 +283,470 @@ void SolverDataSource::FreeQueries() {
     usedAlternativesQuery_ = nullptr;
 }
 
+namespace {
+
+// Ids of an id list as MakeIDList writes them, sorted; Load has checked the
+// text.
+std::vector<long long> ParseIDList(const wxString& list) {
+    std::vector<long long> ids;
+    wxString body = list.Mid(1, list.length() >= 2 ? list.length() - 2 : 0);
+    for (const wxString& part : wxSplit(body, IDListSeparator, 0)) {
+        long long id = 0;
+        if (part.ToLongLong(&id))
+            ids.push_back(id);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+bool Contains(const std::vector<long long>& sorted, long long id) {
+    return std::binary_search(sorted.begin(), sorted.end(), id);
+}
+
+// An integer column of the current row, or false when the value is no
+// integer that an id column could equal.
+bool ReadID(wxSQLite3ResultSet& rows, int column, std::int32_t& id) {
+    if (rows.GetColumnType(column) != WXSQLITE_INTEGER)
+        return false;
+    const long long value = rows.GetInt64(column).GetValue();
+    if (value < INT32_MIN || value > INT32_MAX)
+        return false;
+    id = static_cast<std::int32_t>(value);
+    return true;
+}
+
+// A name as the table layer reads it into its 60-character buffer.
+wxString ReadName(wxSQLite3ResultSet& rows, int column) {
+    if (rows.GetColumnType(column) != WXSQLITE_TEXT)
+        return wxString();
+    return rows.GetAsString(column).Left(static_cast<size_t>(TextBufferChars(120) - 1));
+}
+
+/// Position of an id among the ids it was built from: a plain array when the
+/// ids are dense enough, a hash map otherwise.
+class IDIndex {
+public:
+    explicit IDIndex(const std::vector<std::int32_t>& ids) {
+        std::int32_t highest = -1;
+        bool nonNegative = true;
+        for (std::int32_t id : ids) {
+            highest = std::max(highest, id);
+            nonNegative = nonNegative && id >= 0;
+        }
+        dense_ = nonNegative && static_cast<long long>(highest) < 4LL * static_cast<long long>(ids.size()) + 4096;
+        if (dense_) {
+            positions_.assign(static_cast<size_t>(highest + 1), -1);
+            for (size_t i = 0; i < ids.size(); ++i)
+                positions_[static_cast<size_t>(ids[i])] = static_cast<int>(i);
+        } else {
+            for (size_t i = 0; i < ids.size(); ++i)
+                map_.emplace(ids[i], static_cast<int>(i));
+        }
+    }
+
+    int Find(long long id) const {
+        if (dense_)
+            return id >= 0 && id < static_cast<long long>(positions_.size()) ? positions_[static_cast<size_t>(id)] : -1;
+        const auto it = map_.find(id);
+        return it == map_.end() ? -1 : it->second;
+    }
+
+private:
+    bool dense_ = false;
+    std::vector<int> positions_;
+    std::unordered_map<long long, int> map_;
+};
+
+struct CriterionRow {
+    std::int32_t id = 0;
+    std::int32_t parent = 0;
+    bool parentKnown = false;
+    bool preferredHigher = false;
+};
+
+struct RulerRow {
+    std::int32_t id = 0;
+    std::int32_t decisionMaker = 0;
+    std::int32_t criterion = 0;
+    bool decisionMakerKnown = false;
+    bool criterionKnown = false;
+    bool selected = false;  // passes the filter and the type test
+    bool weighted = false;  // its decision maker has a weight for its criterion
+    bool anyValue = false;  // any RulerValues row names it
+    bool duplicate = false; // an alternative has two values on it
+    bool unusable = false;  // a value that is not a finite number
+    long joined = 0;        // values of selected alternatives
+    long usable = 0;        // of those, the finite numbers
+    double sign = 1.0;
+    int blockRow = -1;
+    wxString name;
+    std::vector<double> critWeights;
+};
+
+// The criteria whose parent chain reaches the top criterion (the top one
+// included); a chain that runs in a circle or to a missing parent does not.
+std::vector<char> ReachableCriteria(const std::vector<CriterionRow>& criteria, const IDIndex& index, std::int32_t top) {
+    enum : char { Unknown = 0, Visiting, Yes, No };
+    std::vector<char> state(criteria.size(), Unknown);
+    std::vector<int> chain;
+    for (size_t start = 0; start < criteria.size(); ++start) {
+        chain.clear();
+        int at = static_cast<int>(start);
+        char answer = No;
+        while (true) {
+            if (at < 0) {
+                answer = No;
+                break;
+            }
+            char& s = state[static_cast<size_t>(at)];
+            if (s == Yes || s == No) {
+                answer = s;
+                break;
+            }
+            if (s == Visiting) {
+                answer = No;
+                break;
+            }
+            const CriterionRow& row = criteria[static_cast<size_t>(at)];
+            if (row.id == top) {
+                answer = Yes;
+                break;
+            }
+            s = Visiting;
+            chain.push_back(at);
+            at = row.parentKnown ? index.Find(row.parent) : -1;
+        }
+        if (at >= 0 && criteria[static_cast<size_t>(at)].id == top)
+            state[static_cast<size_t>(at)] = Yes;
+        for (int visited : chain)
+            state[static_cast<size_t>(visited)] = answer;
+    }
+    std::vector<char> reachable(criteria.size());
+    for (size_t i = 0; i < criteria.size(); ++i)
+        reachable[i] = state[i] == Yes;
+    return reachable;
+}
+
+} // namespace
+
+void SolverDataSource::ResetCounts() {
+    loadedRulers_.clear();
+    block_.clear();
+    block_.shrink_to_fit();
+    missingRatings_.clear();
+    groups_.clear();
+    loaded_ = false;
+}
+
 bool SolverDataSource::LoadData(ModelItemIDList& items, ModelItemIDList& second, MatrixList& matrices,
                                 ValueList& weights) {
+    // The lists may view the block: empty them before it goes.
     items.clear();
     second.clear();
     matrices.Clear();
     weights.Clear();
+    ResetCounts();
     MakeQueries();
 
-    DMWeightCalculator calculator;
-    calculator.SetIDLists(filter_.decisionMakerIds, filter_.criterionIds);
-    const PropertiesTable* properties = dbManager_ ? dbManager_->GetTables().properties : nullptr;
-    calculator.SetWeightingMode(properties ? properties->GetWeightingMode() : kDefaultWeightingMode);
-
-    bool ok = dbManager_ && rulerValuesQuery_ && weightInfoQuery_ && usedAlternativesQuery_ &&
-              usedAlternativesQuery_->Load(filter_, items) && calculator.Load(dbManager_->GetConnection(), false) &&
-              rulerValuesQuery_->Run(filter_) && ReadValues(items, matrices, weights, calculator);
+    DBConnection* connection = OpenConnection();
+    bool ok = false;
+    if (connection && rulerValuesQuery_ && weightInfoQuery_ && usedAlternativesQuery_) {
+        try {
+            ok = ReadModel(*connection, items, matrices, weights);
+        } catch (const wxSQLite3Exception& e) {
+            wxLogTrace("orvex.sql", "reading the ratings failed: %s", e.GetMessage());
+            ok = false;
+        }
+    }
     if (!ok) {
+        items.clear();
         matrices.Clear();
         weights.Clear();
+        ResetCounts();
     }
     FreeQueries();
+    loaded_ = ok;
     return ok;
 }
 
-bool SolverDataSource::ReadValues(ModelItemIDList& items, MatrixList& matrices, ValueList& weights,
-                                  DMWeightCalculator& calculator) {
-    // Each ruler's rows are grouped by its id, and every value is placed by
-    // its alternative: a value must never land on another alternative's row
-    // or another ruler's matrix.
-    RulerValuesQuery& rows = *rulerValuesQuery_;
-    std::vector<double> positions;
-    std::vector<double> values;
-    bool current = rows.GetNext();
-    while (current) {
-        const std::int32_t ruler = rows.RulerID;
-        double weight = 0.0;
-        positions.clear();
-        values.clear();
-        do {
-            const int index = IndexOfID(items, rows.AlternativeID);
-            if (index < 0)
-                return false;
-            positions.push_back(index + 1);
-            values.push_back(rows.IsPreferredHigher != 0 ? rows.Val : -rows.Val);
-            weight += calculator.GetWeight(rows.CriterionID, rows.DecisionMakerID) * rows.CritWeight /
-                      weightInfoQuery_->GetNormFactor(rows.DecisionMakerID);
-            current = rows.GetNext();
-        } while (current && rows.RulerID == ruler);
+bool SolverDataSource::ReadModel(DBConnection& connection, ModelItemIDList& items, MatrixList& matrices,
+                                 ValueList& weights) {
+    wxSQLite3Database* db = connection.GetDatabase();
+    if (!db)
+        return false;
+    const bool dmListed = !filter_.decisionMakerIds.empty();
+    const bool criterionListed = !filter_.criterionIds.empty();
+    const bool alternativeListed = !filter_.alternativeIds.empty();
+    const std::vector<long long> dmList = dmListed ? ParseIDList(filter_.decisionMakerIds) : std::vector<long long>();
+    const std::vector<long long> criterionList =
+        criterionListed ? ParseIDList(filter_.criterionIds) : std::vector<long long>();
+    const std::vector<long long> alternativeList =
+        alternativeListed ? ParseIDList(filter_.alternativeIds) : std::vector<long long>();
 
-        Matrix matrix(static_cast<int>(values.size()), 2);
-        for (size_t i = 0; i < values.size(); ++i) {
-            *matrix.At(static_cast<int>(i), 0) = positions[i];
-            *matrix.At(static_cast<int>(i), 1) = values[i];
-        }
-        weights.Append(weight);
-        matrices.Append(matrix);
+    // The small tables, each read once.
+    std::vector<std::int32_t> dmIds;
+    {
+        wxSQLite3ResultSet rows = db->ExecuteQuery(L"SELECT ID FROM DecisionMaker");
+        std::int32_t id = 0;
+        while (rows.NextRow())
+            if (ReadID(rows, 0, id))
+                dmIds.push_back(id);
     }
+    const IDIndex dmIndex(dmIds);
+
+    std::vector<CriterionRow> criteria;
+    bool parentMissing = false; // a NULL parent leaves "NOT IN parents" with no leaf
+    std::vector<long long> parents;
+    {
+        wxSQLite3ResultSet rows = db->ExecuteQuery(L"SELECT ID, ParentID, IsPreferredHigher FROM Criterion");
+        while (rows.NextRow()) {
+            CriterionRow row;
+            if (!ReadID(rows, 0, row.id))
+                continue;
+            row.parentKnown = ReadID(rows, 1, row.parent);
+            if (rows.GetColumnType(1) == WXSQLITE_NULL)
+                parentMissing = true;
+            else if (row.parentKnown)
+                parents.push_back(row.parent);
+            // Read as the table layer reads a two-byte integer column.
+            row.preferredHigher =
+                rows.GetColumnType(2) == WXSQLITE_INTEGER &&
+                static_cast<std::int16_t>(static_cast<std::int32_t>(rows.GetInt64(2).GetValue())) != 0;
+            criteria.push_back(row);
+        }
+    }
+    std::sort(parents.begin(), parents.end());
+    std::vector<std::int32_t> criterionIds;
+    for (const CriterionRow& row : criteria)
+        criterionIds.push_back(row.id);
+    const IDIndex criterionIndex(criterionIds);
+    const std::vector<char> reachable = ReachableCriteria(criteria, criterionIndex, filter_.criterionId);
+
+    std::vector<std::int32_t> alternativeIds;
+    std::vector<wxString> alternativeNames;
+    {
+        wxSQLite3ResultSet rows = db->ExecuteQuery(L"SELECT ID, Name, Type&1 FROM Alternative ORDER BY ID");
+        std::int32_t id = 0;
+        while (rows.NextRow()) {
+            if (!ReadID(rows, 0, id) || rows.GetColumnType(2) == WXSQLITE_NULL || rows.GetInt64(2) != 0)
+                continue;
+            if (alternativeListed && !Contains(alternativeList, id))
+                continue;
+            alternativeIds.push_back(id);
+            alternativeNames.push_back(ReadName(rows, 1));
+        }
+    }
+    const IDIndex alternativeIndex(alternativeIds);
+
+    // Criterion weights by decision maker and criterion. A decision maker
+    // without any counts each ruler with weight 1; one that has some, but
+    // none for a ruler's criterion, leaves that ruler out.
+    std::vector<char> dmHasWeights(dmIds.size(), 0);
+    std::map<Pair, std::vector<double>> critWeights;
+    {
+        wxSQLite3ResultSet rows =
+            db->ExecuteQuery(L"SELECT DecisionMakerID, CriterionID, GlobalWeight FROM CriterionWeights ORDER BY rowid");
+        std::int32_t dm = 0;
+        std::int32_t criterion = 0;
+        while (rows.NextRow()) {
+            if (!ReadID(rows, 0, dm))
+                continue;
+            const int at = dmIndex.Find(dm);
+            if (at >= 0)
+                dmHasWeights[static_cast<size_t>(at)] = 1;
+            if (!ReadID(rows, 1, criterion))
+                continue;
+            // A missing weight counts as 1; anything but a number as the
+            // table layer reads it, 0.
+            const int type = rows.GetColumnType(2);
+            const double weight = type == WXSQLITE_NULL ? 1.0 : type == WXSQLITE_FLOAT ? rows.GetDouble(2) : 0.0;
+            critWeights[Pair(dm, criterion)].push_back(weight);
+        }
+    }
+
+    std::vector<RulerRow> rulers;
+    {
+        wxSQLite3ResultSet rows = db->ExecuteQuery(L"SELECT ID, DecisionMakerID, CriterionID, Type&1, Name FROM Ruler");
+        while (rows.NextRow()) {
+            RulerRow row;
+            if (!ReadID(rows, 0, row.id))
+                continue;
+            row.decisionMakerKnown = ReadID(rows, 1, row.decisionMaker) && dmIndex.Find(row.decisionMaker) >= 0;
+            row.criterionKnown = ReadID(rows, 2, row.criterion) && criterionIndex.Find(row.criterion) >= 0;
+            const bool typeOk = rows.GetColumnType(3) != WXSQLITE_NULL && rows.GetInt64(3) == 0;
+            if (typeOk && row.decisionMakerKnown && row.criterionKnown &&
+                (!dmListed || Contains(dmList, row.decisionMaker)) &&
+                (!criterionListed || Contains(criterionList, row.criterion)) &&
+                reachable[static_cast<size_t>(criterionIndex.Find(row.criterion))]) {
+                row.selected = true;
+                row.name = ReadName(rows, 4);
+                const CriterionRow& criterion = criteria[static_cast<size_t>(criterionIndex.Find(row.criterion))];
+                row.sign = criterion.preferredHigher ? 1.0 : -1.0;
+                if (!dmHasWeights[static_cast<size_t>(dmIndex.Find(row.decisionMaker))]) {
+                    row.weighted = true;
+                    row.critWeights.assign(1, 1.0);
+                } else {
+                    const auto it = critWeights.find(Pair(row.decisionMaker, row.criterion));
+                    row.weighted = it != critWeights.end();
+                    if (row.weighted)
+                        row.critWeights = it->second;
+                }
+            }
+            rulers.push_back(std::move(row));
+        }
+    }
+    // Matrices come by decision maker, then ruler.
+    std::sort(rulers.begin(), rulers.end(), [](const RulerRow& a, const RulerRow& b) {
+        return a.decisionMaker != b.decisionMaker ? a.decisionMaker < b.decisionMaker : a.id < b.id;
+    });
+    std::vector<std::int32_t> rulerIds;
+    int blockRows = 0;
+    for (RulerRow& row : rulers) {
+        rulerIds.push_back(row.id);
+        if (row.selected && row.weighted)
+            row.blockRow = blockRows++;
+    }
+    const IDIndex rulerIndex(rulerIds);
+
+    // Every value once: no join, no sort. A cell that holds no value yet is
+    // a NaN (SQLite hands out none); one whose value is unusable, infinity.
+    const size_t columns = alternativeIds.size();
+    block_.assign(static_cast<size_t>(blockRows) * columns, std::numeric_limits<double>::quiet_NaN());
+    std::vector<char> used(columns, 0);
+    {
+        wxSQLite3ResultSet rows = db->ExecuteQuery(L"SELECT RulerID, AlternativeID, Val FROM RulerValues");
+        std::int32_t id = 0;
+        while (rows.NextRow()) {
+            if (!ReadID(rows, 0, id))
+                continue;
+            const int r = rulerIndex.Find(id);
+            if (r < 0)
+                continue;
+            RulerRow& ruler = rulers[static_cast<size_t>(r)];
+            ruler.anyValue = true;
+            if (!ruler.selected || !ReadID(rows, 1, id))
+                continue;
+            const int column = alternativeIndex.Find(id);
+            if (column < 0)
+                continue;
+            used[static_cast<size_t>(column)] = 1;
+            ++ruler.joined;
+            const int type = rows.GetColumnType(2);
+            const double value = type == WXSQLITE_FLOAT || type == WXSQLITE_INTEGER ? rows.GetDouble(2) : std::nan("");
+            const bool usable = std::isfinite(value);
+            if (usable)
+                ++ruler.usable;
+            else
+                ruler.unusable = true;
+            if (ruler.blockRow < 0)
+                continue;
+            double& cell = block_[static_cast<size_t>(ruler.blockRow) * columns + static_cast<size_t>(column)];
+            if (!std::isnan(cell))
+                ruler.duplicate = true;
+            cell = usable ? ruler.sign * value : std::numeric_limits<double>::infinity();
+        }
+    }
+
+    // The rated alternatives; the block keeps only their columns and the
+    // rows of rulers that hold any of their values.
+    std::vector<size_t> usedColumns;
+    for (size_t c = 0; c < columns; ++c) {
+        if (!used[c])
+            continue;
+        usedColumns.push_back(c);
+        items.push_back(std::make_unique<ModelItemID>(alternativeIds[c], alternativeNames[c]));
+    }
+    const size_t n = usedColumns.size();
+    size_t kept = 0;
+    for (const RulerRow& ruler : rulers) {
+        if (ruler.blockRow < 0 || ruler.joined == 0)
+            continue;
+        const double* from = block_.data() + static_cast<size_t>(ruler.blockRow) * columns;
+        double* to = block_.data() + kept * n;
+        if (from != to || n != columns)
+            for (size_t i = 0; i < n; ++i)
+                to[i] = from[usedColumns[i]];
+        ++kept;
+    }
+    block_.resize(kept * n);
+
+    DMWeightCalculator calculator;
+    calculator.SetIDLists(filter_.decisionMakerIds, filter_.criterionIds);
+    const PropertiesTable* properties = dbManager_->GetTables().properties;
+    calculator.SetWeightingMode(properties ? properties->GetWeightingMode() : kDefaultWeightingMode);
+    if (!calculator.Load(&connection, false))
+        return false;
+
+    size_t row = 0;
+    for (const RulerRow& ruler : rulers) {
+        if (ruler.blockRow < 0 || ruler.joined == 0)
+            continue;
+        // One term per value row, as the rows came when each value was
+        // joined with each of the decision maker's weights for the criterion.
+        const double dmWeight = calculator.GetWeight(ruler.criterion, ruler.decisionMaker);
+        const double norm = weightInfoQuery_->GetNormFactor(ruler.decisionMaker);
+        double weight = 0.0;
+        for (long i = 0; i < ruler.joined; ++i)
+            for (double critWeight : ruler.critWeights)
+                weight += dmWeight * critWeight / norm;
+        const bool wellFormed = !ruler.duplicate && !ruler.unusable && ruler.critWeights.size() == 1 &&
+                                static_cast<size_t>(ruler.joined) == n;
+        matrices.AppendOwned(wellFormed ? std::make_unique<Matrix>(static_cast<int>(n), 1, block_.data() + row * n)
+                                        : std::make_unique<Matrix>());
+        weights.Append(weight);
+        LoadedRuler info;
+        info.id = ruler.id;
+        info.name = ruler.name;
+        info.decisionMakerId = ruler.decisionMaker;
+        info.criterionId = ruler.criterion;
+        loadedRulers_.push_back(info);
+        ++row;
+    }
+
+    // What the completeness test needs: pairs of a selected decision maker
+    // and a selected criterion (the leaves unless the filter lists criteria)
+    // where either has no ruler at all or a ruler holds no value, and per
+    // pair the values its selected rulers hold.
+    std::vector<std::int32_t> checkedDms;
+    for (std::int32_t id : dmIds)
+        if (!dmListed || Contains(dmList, id))
+            checkedDms.push_back(id);
+    std::vector<std::int32_t> checkedCriteria;
+    for (size_t i = 0; i < criteria.size(); ++i) {
+        const std::int32_t id = criteria[i].id;
+        const bool chosen = criterionListed ? Contains(criterionList, id)
+                                            : !parentMissing && !std::binary_search(parents.begin(), parents.end(), id);
+        if (chosen && reachable[i])
+            checkedCriteria.push_back(id);
+    }
+    std::set<std::int32_t> dmsWithRuler;
+    std::set<std::int32_t> criteriaWithRuler;
+    for (const RulerRow& ruler : rulers) {
+        if (ruler.decisionMakerKnown)
+            dmsWithRuler.insert(ruler.decisionMaker);
+        if (ruler.criterionKnown)
+            criteriaWithRuler.insert(ruler.criterion);
+    }
+    const std::set<std::int32_t> checkedDmSet(checkedDms.begin(), checkedDms.end());
+    const std::set<std::int32_t> checkedCriterionSet(checkedCriteria.begin(), checkedCriteria.end());
+    for (std::int32_t dm : checkedDms)
+        for (std::int32_t criterion : checkedCriteria)
+            if (!dmsWithRuler.count(dm) || !criteriaWithRuler.count(criterion))
+                missingRatings_.emplace_back(dm, criterion);
+    std::map<Pair, RatingGroup> groups;
+    for (const RulerRow& ruler : rulers) {
+        if (!ruler.anyValue && ruler.decisionMakerKnown && ruler.criterionKnown &&
+            checkedDmSet.count(ruler.decisionMaker) && checkedCriterionSet.count(ruler.criterion))
+            missingRatings_.emplace_back(ruler.decisionMaker, ruler.criterion);
+        if (!ruler.selected || ruler.joined == 0)
+            continue;
+        RatingGroup& group = groups[Pair(ruler.decisionMaker, ruler.criterion)];
+        group.pair = Pair(ruler.decisionMaker, ruler.criterion);
+        group.usable += ruler.usable;
+        group.unusable = group.unusable || ruler.unusable;
+    }
+    for (const auto& entry : groups)
+        groups_.push_back(entry.second);
     return true;
 }
 
@@ -339,7 +757,7 @@ bool SolverDataSource::CheckSolvability(SolutionContainer* container) {
         return true;
     container->ClearUnmeasuredNodes();
     DBConnection* connection = OpenConnection();
-    if (!connection)
+    if (!connection || !loaded_)
         return true;
     const SchemaTables& tables = dbManager_->GetTables();
     if (!tables.decisionMaker || !tables.criterion || (filter_.alternativeIds.empty() && !tables.alternative))
@@ -356,6 +774,21 @@ bool SolverDataSource::CheckSolvability(SolutionContainer* container) {
         alternatives.SetWhereClause(wxString());
     }
 
+    std::vector<Pair> incomplete = missingRatings_;
+    for (const RatingGroup& group : groups_)
+        if (group.usable != expected || group.unusable)
+            incomplete.push_back(group.pair);
+    if (incomplete.empty())
+        return false;
+    std::sort(incomplete.begin(), incomplete.end());
+    incomplete.erase(std::unique(incomplete.begin(), incomplete.end()), incomplete.end());
+
+    UnmeasuredNodeList& nodes = container->GetUnmeasuredNodes();
     SolvabilityInfoQuery query(connection, filter_);
-    return query.FindUnmeasuredNodes(expected, container->GetUnmeasuredNodes());
+    for (size_t i = 0; i < incomplete.size() && i < static_cast<size_t>(kMaxUnmeasuredNodes); ++i) {
+        nodes.push_back(std::make_unique<UnmeasuredNode>(incomplete[i].first, incomplete[i].second));
+        // A list that cannot be read stays empty; the rating stays incomplete.
+        query.LoadMissingAlternatives(incomplete[i].first, incomplete[i].second, nodes.back()->missingAlternatives);
+    }
+    return true;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <wx/string.h>
@@ -103,32 +104,69 @@ private:
     SolveFilter filter_;
 };
 
+/// One rating ruler as loaded, in the order of the matrices.
+struct LoadedRuler {
+    std::int32_t id = 0;
+    wxString name;
+    std::int32_t decisionMakerId = 0;
+    std::int32_t criterionId = 0;
+};
+
 /// The Solver's only way to the model: loads the rating matrices and weights
 /// for a filter and tests the selected ratings for completeness.
+///
+/// The load reads the small tables once and every rating value in one pass,
+/// without a join, into one block of rulers by alternatives; it counts the
+/// values of each ruler on the way, so the completeness test needs no query
+/// unless something is missing. Only criteria below the solve's top criterion
+/// take part, and a value that is not a finite number counts as missing.
 class SolverDataSource : public DataSource {
 public:
     SolverDataSource() = default;
     ~SolverDataSource() override;
 
     /// items: the rated alternatives by id; second: only emptied; one matrix
-    /// per rating ruler (rows: alternative position from 1, signed value) and
-    /// one weight per ruler.
+    /// per rating ruler and one weight per ruler. A ruler's matrix holds its
+    /// signed values by alternative position (one column, viewing a block
+    /// this data source owns until the next load), or is empty when the
+    /// ruler does not hold exactly one value per alternative.
     bool LoadData(ModelItemIDList& items, ModelItemIDList& second, MatrixList& matrices, ValueList& weights) override;
     void MakeQueries() override;
     void FreeQueries() override;
     virtual void SetFilter(const SolveFilter& filter);
     /// True when the model cannot be solved for the filter: some selected
     /// rating is incomplete (the container's nodes say which), or the check
-    /// cannot run.
+    /// cannot run. Judged on what the last load counted.
     virtual bool CheckSolvability(SolutionContainer* container);
 
     const SolveFilter& GetFilter() const { return filter_; }
+    /// The loaded rulers, one per matrix.
+    const std::vector<LoadedRuler>& GetLoadedRulers() const { return loadedRulers_; }
+
+protected:
+    std::vector<LoadedRuler> loadedRulers_;
 
 private:
-    bool ReadValues(ModelItemIDList& items, MatrixList& matrices, ValueList& weights, DMWeightCalculator& calculator);
+    /// Decision maker and criterion of a selected rating that lacks values.
+    using Pair = std::pair<std::int32_t, std::int32_t>;
+    /// The values the selected rulers of one decision maker on one criterion
+    /// hold for selected alternatives.
+    struct RatingGroup {
+        Pair pair;
+        long usable = 0;
+        bool unusable = false;
+    };
+
+    bool ReadModel(DBConnection& connection, ModelItemIDList& items, MatrixList& matrices, ValueList& weights);
+    void ResetCounts();
 
     SolveFilter filter_;
     RulerValuesQuery* rulerValuesQuery_ = nullptr;
     WeightInfoQuery* weightInfoQuery_ = nullptr;
     UsedAlternativesQuery* usedAlternativesQuery_ = nullptr;
+
+    std::vector<double> block_;
+    bool loaded_ = false;
+    std::vector<Pair> missingRatings_;
+    std::vector<RatingGroup> groups_;
 };

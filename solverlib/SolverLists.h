@@ -21,6 +21,14 @@ public:
         items_.push_back(std::make_unique<T>(element));
         return true;
     }
+    /// Takes an element made elsewhere, such as a matrix that views a block
+    /// of its owner's.
+    bool AppendOwned(std::unique_ptr<T> element) {
+        if (!element)
+            return false;
+        items_.push_back(std::move(element));
+        return true;
+    }
     /// Inserts before the element at `index`; `index` = Count appends.
     virtual bool InsertAt(const T& element, int index) {
         if (index == Count())

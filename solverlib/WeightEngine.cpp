@@ -176,6 +176,31 @@ bool WeightEngine::CheckComparability(SolvabilityRecord& record) {
     return answer;
 }
 
+bool WeightEngine::CheckValues(SolvabilityRecord& record) {
+    // An infinite value says nothing about the ratio of two children: its
+    // weighting is as good as incomplete, and is named as such.
+    const int weightings = std::min(matrices_.Count(), static_cast<int>(second_.size()));
+    const size_t first = record.items.size() >= static_cast<size_t>(weightings)
+                             ? record.items.size() - static_cast<size_t>(weightings)
+                             : 0;
+    bool usable = true;
+    for (int w = 0; w < weightings; ++w) {
+        Matrix& m = matrices_.At(w);
+        for (int i = 0; i < m.GetRows(); ++i) {
+            if (std::isinf(*m.At(i, 1))) {
+                usable = false;
+                const size_t at = first + static_cast<size_t>(w);
+                if (at < record.items.size() && record.items[at])
+                    record.items[at]->state = ItemSolvability::Incomplete;
+                break;
+            }
+        }
+    }
+    if (!usable)
+        record.solvable = 0;
+    return usable;
+}
+
 bool WeightEngine::CheckConnectivity(ItemSolvabilityList& rows, int weightings) {
     // Each weighting only shares a child with some other one; that still
     // lets the weightings fall into groups with no child in common, whose
@@ -215,7 +240,7 @@ bool WeightEngine::Estimate(SolutionContainer* container) {
     bool ok = false;
     if (container) {
         container->Reset();
-        ok = CheckComparability(container->GetSolvability());
+        ok = CheckComparability(container->GetSolvability()) && CheckValues(container->GetSolvability());
     }
 
     const int n = ItemCount();
@@ -273,5 +298,9 @@ bool WeightEngine::Estimate(SolutionContainer* container) {
 
     if (converged && container)
         StoreResults(x1_, container->GetValues());
+    // A failure always leaves its reason: the node at least, which the
+    // generator names.
+    if (!converged && container)
+        container->GetSolvability().solvable = 0;
     return converged;
 }

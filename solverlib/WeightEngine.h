@@ -46,6 +46,9 @@ private:
     /// Whether the children form one group through the connected weightings;
     /// weightings outside the first one's group are marked unconnected.
     bool CheckConnectivity(ItemSolvabilityList& rows, int weightings);
+    /// Marks every weighting that holds an infinite value incomplete; false
+    /// when there is one.
+    bool CheckValues(SolvabilityRecord& record);
 
     WeightDataSource* weightSource_ = nullptr;
     Matrix x0_;

@@ -214,3 +214,232 @@ TEST(WeightDataSource, EmptyNamesReadEveryWeighting) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// The one-pass load against the join queries it replaced: on every edge case
+// the two must give the same items, matrices, weights, values, progress,
+// unmeasured nodes and reasons.
+
+#include "ReferenceDataSource.h"
+
+namespace {
+
+struct Outcome {
+    bool loaded = false;
+    bool solved = false;
+    std::vector<std::tuple<int, wxString>> items;
+    std::vector<std::vector<double>> matrices;
+    std::vector<double> weights;
+    std::vector<std::tuple<int, wxString, double>> values;
+    std::vector<int> progress;
+    std::vector<std::tuple<int, int, std::vector<std::tuple<int, wxString>>>> nodes;
+    std::tuple<int, int, int, int> record;
+    std::vector<std::tuple<int, wxString, int>> reasons;
+
+    bool operator==(const Outcome& o) const {
+        return loaded == o.loaded && solved == o.solved && items == o.items && matrices == o.matrices &&
+               weights == o.weights && values == o.values && progress == o.progress && nodes == o.nodes &&
+               record == o.record && reasons == o.reasons;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& o) {
+    out << "loaded " << o.loaded << " solved " << o.solved << " items " << o.items.size() << " matrices "
+        << o.matrices.size() << " values";
+    for (const auto& v : o.values)
+        out << " " << std::get<0>(v) << "=" << std::get<2>(v);
+    out << " progress";
+    for (int p : o.progress)
+        out << " " << p;
+    out << " nodes";
+    for (const auto& n : o.nodes)
+        out << " " << std::get<0>(n) << "/" << std::get<1>(n) << "(" << std::get<2>(n).size() << ")";
+    out << " record " << std::get<0>(o.record) << std::get<1>(o.record) << std::get<2>(o.record) << " "
+        << std::get<3>(o.record) << " reasons " << o.reasons.size();
+    return out;
+}
+
+Outcome RunSolver(Solver& solver, DBManager& db, const SolveFilter& filter) {
+    Outcome o;
+    RecordingListener listener;
+    solver.SetDBManager(&db);
+    solver.SetListener(&listener);
+    o.loaded = solver.Load(filter.decisionMakerIds, filter.criterionIds, filter.alternativeIds, filter.criterionId);
+    for (const auto& item : solver.GetItems())
+        o.items.emplace_back(item->id, item->name);
+    for (int j = 0; j < solver.GetMatrices().Count(); ++j) {
+        const Matrix& m = solver.GetMatrices().At(j);
+        o.matrices.emplace_back(m.GetData(), m.GetData() + static_cast<size_t>(m.GetRows()) * m.GetCols());
+    }
+    for (int j = 0; j < solver.GetValues().Count(); ++j)
+        o.weights.push_back(solver.GetValues().At(j));
+    SolutionContainer container;
+    o.solved = solver.Solve(&container);
+    for (const auto& value : container.GetValues())
+        o.values.emplace_back(value->id, value->name, value->value);
+    o.progress = listener.reports;
+    for (const auto& node : container.GetUnmeasuredNodes()) {
+        std::vector<std::tuple<int, wxString>> missing;
+        for (const auto& alternative : node->missingAlternatives)
+            missing.emplace_back(alternative->id, alternative->name);
+        o.nodes.emplace_back(node->decisionMakerId, node->criterionId, missing);
+    }
+    const SolvabilityRecord& record = container.GetSolvability();
+    o.record = std::make_tuple(record.kind, record.solvable, record.criterionNamed, record.criterionId);
+    for (const auto& row : record.items)
+        o.reasons.emplace_back(row->id, row->name, row->state);
+    return o;
+}
+
+Outcome ExpectSameOutcome(TestModel& model, const SolveFilter& filter, const char* what) {
+    Solver onePass;
+    Solver reference(std::make_unique<ReferenceDataSource>());
+    const Outcome expected = RunSolver(reference, model.Db(), filter);
+    const Outcome actual = RunSolver(onePass, model.Db(), filter);
+    EXPECT_EQ(expected, actual) << what << " " << filter.decisionMakerIds << "/" << filter.criterionIds << "/"
+                                << filter.alternativeIds;
+    return actual;
+}
+
+wxString IdList(std::initializer_list<int> ids) {
+    wxString text = L"(";
+    for (int id : ids)
+        text += wxString::Format(text.length() > 1 ? L",%d" : L"%d", id);
+    return text + L")";
+}
+
+class OnePassLoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = model.Criterion(L"Goal");
+        price = model.Criterion(L"Price", root, false);
+        size = model.Criterion(L"Size", root);
+        a = model.Alternative(L"Villa");
+        b = model.Alternative(L"Barn");
+        c = model.Alternative(L"Attic");
+        anchor = model.Alternative(L"Anchor", true);
+        ann = model.DecisionMaker(L"Ann");
+        bob = model.DecisionMaker(L"Bob");
+    }
+
+    /// Every filter the program can pass: none, each list alone, and lists
+    /// together, with the norm factor taken on the path of a leaf.
+    std::vector<SolveFilter> Filters() {
+        std::vector<SolveFilter> filters(6);
+        for (SolveFilter& f : filters)
+            f.criterionId = root;
+        filters[1].decisionMakerIds = IdList({bob});
+        filters[2].criterionIds = IdList({size});
+        filters[2].criterionId = size;
+        filters[3].alternativeIds = IdList({a, c});
+        filters[4].decisionMakerIds = IdList({ann, bob});
+        filters[4].criterionIds = IdList({price, size});
+        filters[4].alternativeIds = IdList({a, b, c});
+        filters[5].alternativeIds = IdList({a, b, anchor});
+        return filters;
+    }
+
+    /// The outcomes of the one-pass load, one per filter.
+    std::vector<Outcome> Compare(const char* what) {
+        std::vector<Outcome> outcomes;
+        for (const SolveFilter& filter : Filters())
+            outcomes.push_back(ExpectSameOutcome(model, filter, what));
+        return outcomes;
+    }
+
+    TestModel model;
+    int root = 0, price = 0, size = 0, a = 0, b = 0, c = 0, anchor = 0, ann = 0, bob = 0;
+};
+
+TEST_F(OnePassLoad, CompleteRatingsWithWeightsAndReferenceItems) {
+    model.CriterionWeight(ann, price, 0.4, 0.4);
+    model.CriterionWeight(ann, size, 0.6, 0.6);
+    // Bob has no criterion weights at all: each of his rulers weighs 1.
+    model.Rating(ann, price, {{c, 30}, {a, 10}, {b, 55.5}, {anchor, 100}});
+    model.Rating(ann, size, {{a, 70}, {b, 20}, {c, 45}, {anchor, 0}});
+    model.Rating(bob, price, {{a, 80}, {b, 35}, {c, 60}});
+    model.Rating(bob, size, {{a, 5}, {b, 95}, {c, 50}});
+    const int reference = model.Rating(ann, size, {{a, 100}, {b, 0}});
+    model.Exec(wxString::Format(L"UPDATE Ruler SET Type = 1 WHERE ID = %d", reference));
+    const std::vector<Outcome> outcomes = Compare("complete");
+    for (size_t i : {0, 1, 2, 3, 4}) {
+        EXPECT_TRUE(outcomes[i].solved) << i;
+        EXPECT_FALSE(outcomes[i].values.empty()) << i;
+    }
+    // The anchor is listed but rated by none: every rating lacks it.
+    EXPECT_FALSE(outcomes[5].solved);
+    EXPECT_FALSE(outcomes[5].nodes.empty());
+}
+
+TEST_F(OnePassLoad, NullWeightAndDecisionMakerWeighting) {
+    model.CriterionWeight(ann, price, 0.4, 0.4);
+    model.CriterionWeight(ann, size, 0.6, 0.6);
+    model.Exec(wxString::Format(L"UPDATE CriterionWeights SET GlobalWeight = NULL WHERE CriterionID = %d", size));
+    model.DecisionMakerWeighting(ann, price, {{ann, 0}, {bob, 50}});
+    model.Rating(ann, price, {{a, 10}, {b, 55.5}, {c, 30}});
+    model.Rating(ann, size, {{a, 70}, {b, 20}, {c, 45}});
+    model.Rating(bob, price, {{a, 80}, {b, 35}, {c, 60}});
+    model.Rating(bob, size, {{a, 5}, {b, 95}, {c, 50}});
+    Compare("null weight");
+}
+
+// Cid has weights, none of them for Size: his Size ruler takes no part.
+TEST_F(OnePassLoad, WeightsWithoutTheRulersCriterion) {
+    const int cid = model.DecisionMaker(L"Cid");
+    model.CriterionWeight(cid, price, 0.5, 0.5);
+    for (int dm : {ann, bob, cid}) {
+        model.Rating(dm, price, {{a, 10.0 + dm}, {b, 50}, {c, 90}});
+        model.Rating(dm, size, {{a, 90}, {b, 40.0 + dm}, {c, 20}});
+    }
+    Compare("weight missing");
+}
+
+TEST_F(OnePassLoad, MissingValues) {
+    model.Rating(ann, price, {{a, 10}, {b, 55.5}, {c, 30}});
+    model.Rating(ann, size, {{a, 70}});
+    model.Rating(bob, price, {{a, 80}, {b, 35}, {c, 60}});
+    // Bob has no Size ruler; an empty ruler of Ann's on a third criterion.
+    const int light = model.Criterion(L"Light", root);
+    model.Rating(ann, light, {});
+    model.Rating(bob, light, {{a, 1}, {b, 2}, {c, 3}});
+    Compare("missing");
+}
+
+TEST_F(OnePassLoad, MoreThanFiveIncompleteRatings) {
+    for (int i = 0; i < 7; ++i) {
+        const int criterion = model.Criterion(wxString::Format(L"C%d", i), root);
+        model.Rating(ann, criterion, {{a, 50}});
+        model.Rating(bob, criterion, {{a, 50}, {b, 10}, {c, 20}});
+    }
+    model.Rating(ann, price, {{a, 1}, {b, 2}, {c, 3}});
+    Compare("seven incomplete");
+}
+
+// Two weights for one pair: the ruler's values come twice, and the solve is
+// refused, naming the ruler.
+TEST_F(OnePassLoad, DuplicateWeightRowsAreRefused) {
+    model.CriterionWeight(ann, price, 0.3, 0.3);
+    model.CriterionWeight(ann, price, 0.7, 0.7);
+    model.CriterionWeight(ann, size, 0.6, 0.6);
+    model.Rating(ann, price, {{a, 10}, {b, 55.5}, {c, 30}});
+    model.Rating(ann, size, {{a, 70}, {b, 20}, {c, 45}});
+    model.Rating(bob, price, {{a, 80}, {b, 35}, {c, 60}});
+    model.Rating(bob, size, {{a, 5}, {b, 95}, {c, 50}});
+    Compare("duplicate weights");
+
+    Solver solver;
+    const Outcome outcome = RunSolver(solver, model.Db(), Filters()[0]);
+    EXPECT_FALSE(outcome.solved);
+    ASSERT_EQ(1u, outcome.reasons.size());
+    EXPECT_EQ(price, std::get<3>(outcome.record));
+    EXPECT_EQ(0, std::get<1>(outcome.record));
+}
+
+// A ruler that rates one alternative twice and another not at all.
+TEST_F(OnePassLoad, DuplicatedAlternativeOnARuler) {
+    model.Rating(ann, price, {{a, 10}, {b, 55.5}, {c, 30}});
+    model.Rating(ann, size, {{a, 70}, {a, 20}, {c, 45}});
+    Compare("duplicate alternative");
+}
+
+} // namespace

@@ -1,11 +1,15 @@
 // Overall ratings through the loaded library, on small hand-built models.
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <wx/wxsqlite3.h>
 
 #include "SolverTestSupport.h"
 #include "storage/SolutionContainer.h"
@@ -246,6 +250,130 @@ TEST_F(SolverTest, IdListsAreCheckedBeforeTheyReachSql) {
     EXPECT_TRUE(model.Db().GetConnection()->TableExists(L"Ruler"));
 }
 
+// Values of any finite size give the ratings that the same values at
+// ordinary size give: squaring them must not overflow.
+TEST_F(SolverTest, HugeFiniteValuesGiveTheRatingsOfOrdinaryOnes) {
+    struct HugeCase {
+        const char* what;
+        std::vector<double> huge;     // on Price, per alternative
+        std::vector<double> ordinary; // the same ruler at ordinary size
+    };
+    const HugeCase cases[] = {
+        {"1e150", {1e150, 5e150, 9e150}, {1, 5, 9}},
+        {"1e160", {1e160, 5e160, 9e160}, {1, 5, 9}},
+        {"1e160 on one alternative", {1e160, 50, 20}, {100, 0.5e-158 * 100, 0.2e-158 * 100}},
+        {"+-1e308", {1e308, -1e308, 0}, {1, -1, 0}},
+    };
+    int run = 0;
+    for (const HugeCase& c : cases) {
+        std::map<int, double> results[2];
+        for (int scale = 0; scale < 2; ++scale) {
+            TestModel fresh(wxString::Format(L"huge%d", run++));
+            vlm.setDBManager(solver, nullptr, &fresh.Db());
+            const int top = fresh.Criterion(L"Goal");
+            const int price = fresh.Criterion(L"Price", top);
+            const int size = fresh.Criterion(L"Size", top);
+            const int dm = fresh.DecisionMaker(L"Ann");
+            const int ids[] = {fresh.Alternative(L"A"), fresh.Alternative(L"B"), fresh.Alternative(L"C")};
+            const std::vector<double>& values = scale == 0 ? c.huge : c.ordinary;
+            fresh.Rating(dm, price, {{ids[0], values[0]}, {ids[1], values[1]}, {ids[2], values[2]}});
+            fresh.Rating(dm, size, {{ids[0], 30}, {ids[1], 70}, {ids[2], 60}});
+            ASSERT_TRUE(solver->Load(wxString(), wxString(), wxString(), top)) << c.what;
+            ASSERT_TRUE(solver->Solve(&container)) << c.what;
+            for (const auto& value : container.GetValues())
+                results[scale][value->id - ids[0]] = value->value;
+        }
+        ASSERT_EQ(3u, results[0].size()) << c.what;
+        for (const auto& [position, value] : results[1])
+            EXPECT_NEAR(value, results[0][position], 1e-9) << c.what << " alternative " << position;
+    }
+}
+
+// A value that is not a finite number is no value: the rating is
+// incomplete and named with the alternative it lacks, like a missing row.
+TEST_F(SolverTest, ValuesThatAreNoNumbersCountAsMissing) {
+    const char* const stored[] = {"NULL", "'abc'", "'NaN'", "9e999", "-9e999", "X'00'"};
+    int run = 0;
+    for (const char* value : stored) {
+        TestModel fresh(wxString::Format(L"nan%d", run++));
+        vlm.setDBManager(solver, nullptr, &fresh.Db());
+        const int top = fresh.Criterion(L"Goal");
+        const int price = fresh.Criterion(L"Price", top);
+        const int size = fresh.Criterion(L"Size", top);
+        const int dm = fresh.DecisionMaker(L"Ann");
+        const int a = fresh.Alternative(L"A");
+        const int b = fresh.Alternative(L"B");
+        fresh.Rating(dm, price, {{a, 10}, {b, 90}});
+        const int ruler = fresh.Rating(dm, size, {{a, 40}, {b, 60}});
+        fresh.Exec(wxString::Format(L"UPDATE RulerValues SET Val = %s WHERE RulerID = %d AND AlternativeID = %d", value,
+                                    ruler, b));
+
+        ASSERT_TRUE(solver->Load(wxString(), wxString(), wxString(), top)) << value;
+        EXPECT_FALSE(solver->Solve(&container)) << value;
+        EXPECT_FALSE(container.HasValues()) << value;
+        ASSERT_EQ(1u, container.GetUnmeasuredNodes().size()) << value;
+        const UnmeasuredNode& node = *container.GetUnmeasuredNodes()[0];
+        EXPECT_EQ(dm, node.decisionMakerId) << value;
+        EXPECT_EQ(size, node.criterionId) << value;
+        ASSERT_EQ(1u, node.missingAlternatives.size()) << value;
+        EXPECT_EQ(L"B", node.missingAlternatives[0]->name) << value;
+    }
+}
+
+// A criterion weight too large to use fails the solve with the ruler and
+// its criterion named, not with an empty answer.
+TEST_F(SolverTest, AnUnusableCriterionWeightIsNamed) {
+    const int dm = model.DecisionMaker(L"Ann");
+    const int price = model.Criterion(L"Price", root);
+    const int size = model.Criterion(L"Size", root);
+    const int a = model.Alternative(L"A");
+    const int b = model.Alternative(L"B");
+    const int c = model.Alternative(L"C");
+    model.CriterionWeight(dm, price, 0.5, 0.5);
+    model.CriterionWeight(dm, size, 1e308, 0.5);
+    model.Rating(dm, price, {{a, 10}, {b, 50}, {c, 90}});
+    const int ruler = model.Rating(dm, size, {{a, 90}, {b, 20}, {c, 40}});
+
+    ASSERT_TRUE(solver->Load(wxString(), wxString(), wxString(), root));
+    EXPECT_FALSE(solver->Solve(&container));
+    EXPECT_FALSE(container.HasValues());
+    const SolvabilityRecord& record = container.GetSolvability();
+    EXPECT_EQ(0, record.solvable);
+    EXPECT_EQ(1, record.kind);
+    EXPECT_EQ(1, record.criterionNamed);
+    EXPECT_EQ(size, record.criterionId);
+    ASSERT_EQ(1u, record.items.size());
+    EXPECT_EQ(ruler, record.items[0]->id);
+    EXPECT_EQ(ItemSolvability::Incomplete, record.items[0]->state);
+}
+
+// Criteria whose parent chain never reaches the solve's top criterion (a
+// circle, a parent that does not exist) are no part of the tree: their
+// ratings, complete or not, do not count.
+TEST_F(SolverTest, CriteriaTheTreeCannotReachAreLeftOut) {
+    const int dm = model.DecisionMaker(L"Ann");
+    const int price = model.Criterion(L"Price", root);
+    const int a = model.Alternative(L"A");
+    const int b = model.Alternative(L"B");
+    model.Rating(dm, price, {{a, 10}, {b, 90}});
+    const int first = model.Criterion(L"Loop 1", root);
+    const int second = model.Criterion(L"Loop 2", first);
+    model.Exec(wxString::Format(L"UPDATE Criterion SET ParentID = %d WHERE ID = %d", second, first));
+    const int orphan = model.Criterion(L"Orphan", 987654);
+    const int orphanChild = model.Criterion(L"Orphan's child", orphan);
+    // Each would turn the result round, or leave the solve incomplete.
+    model.Rating(dm, second, {{a, 100}, {b, 0}});
+    model.Rating(dm, orphanChild, {{a, 100}, {b, 0}});
+    model.Rating(dm, orphan, {{a, 100}});
+
+    for (const wxString& criteria : {wxString(), wxString::Format(L"(%d,%d,%d)", price, second, orphanChild)}) {
+        ASSERT_TRUE(solver->Load(wxString(), criteria, wxString(), root));
+        ASSERT_TRUE(solver->Solve(&container)) << criteria;
+        EXPECT_EQ(0.0, Values()[a]) << criteria;
+        EXPECT_EQ(100.0, Values()[b]) << criteria;
+    }
+}
+
 class ProgressTest : public SolverTest {
 protected:
     // One decision maker, four criteria, three alternatives: four rulers.
@@ -365,6 +493,53 @@ TEST(VLMLibEntryPoints, EitherHandleAloneReceivesTheDatabaseManager) {
     EXPECT_TRUE(model.Weights().empty());
 
     vlm.wgRelease(generator);
+    vlm.releaseSolver(solver);
+}
+
+// Connecting by name opens an existing model only: a file that is none is
+// left byte for byte as it was, and no file is created.
+TEST(VLMLibEntryPoints, SetDataSourceRefusesFilesThatAreNoModel) {
+    VLMModule vlm;
+    ASSERT_TRUE(vlm.IsComplete());
+    TestModel model;
+    const int dm = model.DecisionMaker(L"Ann");
+    SolverInterface* solver = vlm.createSolver();
+    vlm.setDBManager(solver, nullptr, &model.Db());
+
+    const wxString folder = testenv::TempDir();
+    const auto write = [&](const wxString& name, const std::string& bytes) {
+        const wxString path = wxFileName(folder, name).GetFullPath();
+        std::ofstream(path.ToStdString(), std::ios::binary) << bytes;
+        return path;
+    };
+    const auto read = [](const wxString& path) {
+        std::ifstream in(path.ToStdString(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const wxString empty = write(L"empty.orvex", "");
+    const wxString text = write(L"text.orvex", "not a database\n");
+    const wxString other = wxFileName(folder, L"other.db").GetFullPath();
+    {
+        wxSQLite3Database db;
+        db.Open(other);
+        db.ExecuteUpdate("CREATE TABLE Notes(Body TEXT)");
+        db.ExecuteUpdate("INSERT INTO Notes VALUES ('keep me')");
+        db.Close();
+    }
+    const wxString missing = wxFileName(folder, L"missing.orvex").GetFullPath();
+
+    for (const wxString& path : {empty, text, other}) {
+        const std::string before = read(path);
+        EXPECT_FALSE(vlm.setDataSource(solver, nullptr, path, wxString(), wxString())) << path;
+        EXPECT_EQ(before, read(path)) << path;
+    }
+    EXPECT_FALSE(vlm.setDataSource(solver, nullptr, missing, wxString(), wxString()));
+    EXPECT_FALSE(wxFileExists(missing));
+    // The model the solver had stays its model.
+    EXPECT_TRUE(solver->TestConnection());
+    EXPECT_EQ(1, model.Db().GetConnection()->Scalar(wxString::Format(L"SELECT COUNT(*) FROM DecisionMaker "
+                                                                     L"WHERE ID = %d",
+                                                                     dm)));
     vlm.releaseSolver(solver);
 }
 

@@ -286,6 +286,15 @@ TEST_F(WeightGeneratorTest, ExtremeValuesGiveFiniteWeightsOrAFailure) {
     const auto before = model.Weights();
     EXPECT_FALSE(Generate(L"Ann"));
     EXPECT_TRUE(before == model.Weights());
+    // The failure says where and why: the node, and its weighting as
+    // incomplete.
+    const SolvabilityRecord& record = container.GetSolvability();
+    EXPECT_EQ(0, record.solvable);
+    EXPECT_EQ(1, record.criterionNamed);
+    EXPECT_EQ(odd, record.criterionId);
+    ASSERT_EQ(1u, record.items.size());
+    EXPECT_EQ(infinite, record.items[0]->id);
+    EXPECT_EQ(ItemSolvability::Incomplete, record.items[0]->state);
 }
 
 // A parent chain that runs in a circle (a damaged file) ends the run instead
