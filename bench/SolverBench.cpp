@@ -3,6 +3,7 @@
 // weight generation for every decision maker, and loading one rating's values
 // as the window does. Sizes come from the command line:
 //   solver_bench [alternatives leaves decision-makers [model file to keep]]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -257,21 +258,37 @@ int main(int argc, char** argv) {
         std::printf("weight generation:  %8.3f s  (%zu decision makers%s)\n", weights, model.decisionMakerNames.size(),
                     generated ? "" : ", FAILED");
 
-        // The scan again right before the solve, so both meet the same cache.
-        start = Clock::now();
-        PlainScan(db, rows);
-        const double rescan = Seconds(start);
-        const long residentBefore = StatusKB("VmRSS");
-        ResetPeak();
-        start = Clock::now();
-        const bool loaded = solver->Load(wxString(), wxString(), wxString(), model.root);
-        const double load = Seconds(start);
-        const bool solved = loaded && solver->Solve(&container);
-        const double solve = Seconds(start);
-        const long added = StatusKB("VmHWM") - residentBefore;
+        // Scan and solve by turns, five times each; the fastest of each is
+        // the figure, which keeps a busy machine's noise out of the ratio.
+        const int rounds = 5;
+        double rescan = 0.0;
+        double load = 0.0;
+        double solve = 0.0;
+        long added = 0;
+        bool solved = true;
+        for (int round = 0; round < rounds; ++round) {
+            start = Clock::now();
+            PlainScan(db, rows);
+            const double scanned = Seconds(start);
+            const long residentBefore = StatusKB("VmRSS");
+            ResetPeak();
+            container.Reset();
+            start = Clock::now();
+            const bool loaded = solver->Load(wxString(), wxString(), wxString(), model.root);
+            const double loading = Seconds(start);
+            solved = loaded && solver->Solve(&container) && solved;
+            const double solving = Seconds(start);
+            added = std::max(added, StatusKB("VmHWM") - residentBefore);
+            if (round == 0 || scanned < rescan)
+                rescan = scanned;
+            if (round == 0 || solving < solve) {
+                solve = solving;
+                load = loading;
+            }
+        }
         const double raw = model.values * 8.0 / 1024.0;
-        std::printf("plain scan again:   %8.3f s\n", rescan);
-        std::printf("solve:              %8.3f s  (load %.3f s, %zu ratings%s)\n", solve, load,
+        std::printf("plain scan, best:   %8.3f s  (of %d)\n", rescan, rounds);
+        std::printf("solve, best:        %8.3f s  (load %.3f s, %zu ratings%s)\n", solve, load,
                     container.GetValues().size(), solved ? "" : ", FAILED");
         std::printf("solve / plain scan: %8.2f\n", rescan > 0 ? solve / rescan : 0.0);
         std::printf("memory added:       %8.1f MB peak, %.2f x the values' raw size (%.1f MB)\n", added / 1024.0,

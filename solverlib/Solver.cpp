@@ -269,6 +269,20 @@ int ExponentOf(double largest) {
     return exponent;
 }
 
+/// Multiplies by 2 to the power of minus `exponent`: one multiplication where
+/// the factor is a normal number, exact either way.
+class PowerOfTwo {
+public:
+    explicit PowerOfTwo(int exponent)
+        : exponent_(exponent), factor_(std::ldexp(1.0, -exponent)), multiply_(exponent > -1000 && exponent < 1000) {}
+    double operator()(double value) const { return multiply_ ? value * factor_ : std::ldexp(value, -exponent_); }
+
+private:
+    int exponent_;
+    double factor_;
+    bool multiply_;
+};
+
 } // namespace
 
 bool Solver::ComputeRatings(const Matrix& ratings, const Matrix& weights, Matrix& result) {
@@ -288,7 +302,7 @@ bool Solver::ComputeRatings(const Matrix& ratings, const Matrix& weights, Matrix
     double largestWeight = 0.0;
     for (int i = 0; i < rows; ++i)
         largestWeight = std::max(largestWeight, std::fabs(*weights.At(i, 0)));
-    const int weightExponent = std::max(0, ExponentOf(largestWeight));
+    const PowerOfTwo weightScale(std::max(0, ExponentOf(largestWeight)));
 
     std::vector<double> scaled(static_cast<size_t>(cols));
     std::vector<double> largestTerm(static_cast<size_t>(rows), 0.0);
@@ -298,10 +312,10 @@ bool Solver::ComputeRatings(const Matrix& ratings, const Matrix& weights, Matrix
         double largest = 0.0;
         for (int j = 0; j < cols; ++j)
             largest = std::max(largest, std::fabs(row[j]));
-        const int rowExponent = ExponentOf(largest);
+        const PowerOfTwo rowScale(ExponentOf(largest));
         double sum = 0.0;
         for (int j = 0; j < cols; ++j) {
-            scaled[static_cast<size_t>(j)] = std::ldexp(row[j], -rowExponent);
+            scaled[static_cast<size_t>(j)] = rowScale(row[j]);
             sum += scaled[static_cast<size_t>(j)];
         }
         // cols * sum of squared deviations: the same as cols * q - s * s, but
@@ -315,7 +329,7 @@ bool Solver::ComputeRatings(const Matrix& ratings, const Matrix& weights, Matrix
         const double spread = cols * squares;
         double& term = largestTerm[static_cast<size_t>(i)];
         if (spread > 0) {
-            const double factor = std::ldexp(*weights.At(i, 0), -weightExponent) / std::sqrt(spread);
+            const double factor = weightScale(*weights.At(i, 0)) / std::sqrt(spread);
             for (int j = 0; j < cols; ++j) {
                 const double value = scaled[static_cast<size_t>(j)] * factor;
                 sums[j] += value;
@@ -323,7 +337,7 @@ bool Solver::ComputeRatings(const Matrix& ratings, const Matrix& weights, Matrix
             }
         } else {
             for (int j = 0; j < cols; ++j) {
-                const double value = std::ldexp(row[j], -weightExponent);
+                const double value = weightScale(row[j]);
                 sums[j] += value;
                 term = std::max(term, std::fabs(value));
             }

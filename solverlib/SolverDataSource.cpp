@@ -431,8 +431,7 @@ std::vector<char> ReachableCriteria(const std::vector<CriterionRow>& criteria, c
 
 void SolverDataSource::ResetCounts() {
     loadedRulers_.clear();
-    block_.clear();
-    block_.shrink_to_fit();
+    block_.reset();
     missingRatings_.clear();
     groups_.clear();
     loaded_ = false;
@@ -608,23 +607,37 @@ bool SolverDataSource::ReadModel(DBConnection& connection, ModelItemIDList& item
     }
     const IDIndex rulerIndex(rulerIds);
 
-    // Every value once: no join, no sort. A cell that holds no value yet is
-    // a NaN (SQLite hands out none); one whose value is unusable, infinity.
+    // Every value once: no join, no sort. Ids are read as doubles, which
+    // tells an integer from a NULL (NaN) or a fraction in one call; text
+    // reads as 0, so where some row or alternative has id 0 every id's type
+    // is asked instead.
     const size_t columns = alternativeIds.size();
-    block_.assign(static_cast<size_t>(blockRows) * columns, std::numeric_limits<double>::quiet_NaN());
+    const size_t cells = static_cast<size_t>(blockRows) * columns;
+    block_.reset(new double[std::max<size_t>(cells, 1)]);
+    std::vector<unsigned char> filled(cells, 0); // 1 a value, 2 an unusable one
     std::vector<char> used(columns, 0);
+    const bool idZero = rulerIndex.Find(0) >= 0 || alternativeIndex.Find(0) >= 0;
+    const auto readID = [idZero](wxSQLite3ResultSet& rows, int column, long long& id) {
+        if (idZero && rows.GetColumnType(column) != WXSQLITE_INTEGER)
+            return false;
+        const double value = rows.GetDouble(column, std::numeric_limits<double>::quiet_NaN());
+        if (!(value >= INT32_MIN && value <= INT32_MAX))
+            return false;
+        id = static_cast<long long>(value);
+        return static_cast<double>(id) == value;
+    };
     {
         wxSQLite3ResultSet rows = db->ExecuteQuery(L"SELECT RulerID, AlternativeID, Val FROM RulerValues");
-        std::int32_t id = 0;
+        long long id = 0;
         while (rows.NextRow()) {
-            if (!ReadID(rows, 0, id))
+            if (!readID(rows, 0, id))
                 continue;
             const int r = rulerIndex.Find(id);
             if (r < 0)
                 continue;
             RulerRow& ruler = rulers[static_cast<size_t>(r)];
             ruler.anyValue = true;
-            if (!ruler.selected || !ReadID(rows, 1, id))
+            if (!ruler.selected || !readID(rows, 1, id))
                 continue;
             const int column = alternativeIndex.Find(id);
             if (column < 0)
@@ -640,10 +653,11 @@ bool SolverDataSource::ReadModel(DBConnection& connection, ModelItemIDList& item
                 ruler.unusable = true;
             if (ruler.blockRow < 0)
                 continue;
-            double& cell = block_[static_cast<size_t>(ruler.blockRow) * columns + static_cast<size_t>(column)];
-            if (!std::isnan(cell))
+            const size_t cell = static_cast<size_t>(ruler.blockRow) * columns + static_cast<size_t>(column);
+            if (filled[cell])
                 ruler.duplicate = true;
-            cell = usable ? ruler.sign * value : std::numeric_limits<double>::infinity();
+            filled[cell] = usable ? 1 : 2;
+            block_[cell] = ruler.sign * value;
         }
     }
 
@@ -661,14 +675,13 @@ bool SolverDataSource::ReadModel(DBConnection& connection, ModelItemIDList& item
     for (const RulerRow& ruler : rulers) {
         if (ruler.blockRow < 0 || ruler.joined == 0)
             continue;
-        const double* from = block_.data() + static_cast<size_t>(ruler.blockRow) * columns;
-        double* to = block_.data() + kept * n;
+        const double* from = block_.get() + static_cast<size_t>(ruler.blockRow) * columns;
+        double* to = block_.get() + kept * n;
         if (from != to || n != columns)
             for (size_t i = 0; i < n; ++i)
                 to[i] = from[usedColumns[i]];
         ++kept;
     }
-    block_.resize(kept * n);
 
     DMWeightCalculator calculator;
     calculator.SetIDLists(filter_.decisionMakerIds, filter_.criterionIds);
@@ -685,13 +698,16 @@ bool SolverDataSource::ReadModel(DBConnection& connection, ModelItemIDList& item
         // joined with each of the decision maker's weights for the criterion.
         const double dmWeight = calculator.GetWeight(ruler.criterion, ruler.decisionMaker);
         const double norm = weightInfoQuery_->GetNormFactor(ruler.decisionMaker);
+        std::vector<double> terms;
+        for (double critWeight : ruler.critWeights)
+            terms.push_back(dmWeight * critWeight / norm);
         double weight = 0.0;
         for (long i = 0; i < ruler.joined; ++i)
-            for (double critWeight : ruler.critWeights)
-                weight += dmWeight * critWeight / norm;
+            for (double term : terms)
+                weight += term;
         const bool wellFormed = !ruler.duplicate && !ruler.unusable && ruler.critWeights.size() == 1 &&
                                 static_cast<size_t>(ruler.joined) == n;
-        matrices.AppendOwned(wellFormed ? std::make_unique<Matrix>(static_cast<int>(n), 1, block_.data() + row * n)
+        matrices.AppendOwned(wellFormed ? std::make_unique<Matrix>(static_cast<int>(n), 1, block_.get() + row * n)
                                         : std::make_unique<Matrix>());
         weights.Append(weight);
         LoadedRuler info;

@@ -165,7 +165,7 @@ private:
     WeightInfoQuery* weightInfoQuery_ = nullptr;
     UsedAlternativesQuery* usedAlternativesQuery_ = nullptr;
 
-    std::vector<double> block_;
+    std::unique_ptr<double[]> block_; // rulers x alternatives, not zero-filled
     bool loaded_ = false;
     std::vector<Pair> missingRatings_;
     std::vector<RatingGroup> groups_;

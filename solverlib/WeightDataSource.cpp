@@ -1,7 +1,12 @@
 #include "solverlib/WeightDataSource.h"
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <vector>
+
+#include <wx/log.h>
+#include <wx/wxsqlite3.h>
 
 #include "storage/DBManager.h"
 #include "storage/Matrix.h"
@@ -96,6 +101,177 @@ WeightDataSource::~WeightDataSource() {
     FreeQueries();
 }
 
+void WeightDataSource::SetDecisionMaker(const wxString& name) {
+    decisionMaker_ = name;
+    preloaded_ = false;
+}
+
+void WeightDataSource::SetDecisionMakerId(std::int32_t id) {
+    decisionMakerId_ = id;
+    preloaded_ = false;
+}
+
+namespace {
+
+// A name as the table layer reads it into its 60-character buffer.
+wxString ReadName(wxSQLite3ResultSet& rows, int column) {
+    if (rows.GetColumnType(column) != WXSQLITE_TEXT)
+        return wxString();
+    return rows.GetAsString(column).Left(static_cast<size_t>(TextBufferChars(120) - 1));
+}
+
+bool ReadID(wxSQLite3ResultSet& rows, int column, std::int32_t& id) {
+    if (rows.GetColumnType(column) != WXSQLITE_INTEGER)
+        return false;
+    const long long value = rows.GetInt64(column).GetValue();
+    if (value < INT32_MIN || value > INT32_MAX)
+        return false;
+    id = static_cast<std::int32_t>(value);
+    return true;
+}
+
+} // namespace
+
+bool WeightDataSource::Preload() {
+    preloaded_ = false;
+    criteria_.clear();
+    rulers_.clear();
+    values_.clear();
+    DBConnection* connection = OpenConnection();
+    wxSQLite3Database* db = connection ? connection->GetDatabase() : nullptr;
+    if (!db || decisionMakerId_ == 0)
+        return false;
+    const wxString evaluator = wxString::Format(L"%d", decisionMakerId_);
+    try {
+        std::vector<std::int32_t> parents;
+        {
+            wxSQLite3ResultSet rows = db->ExecuteQuery(L"SELECT ID, Name, ParentID FROM Criterion ORDER BY ID");
+            while (rows.NextRow()) {
+                CriterionRow row;
+                if (!ReadID(rows, 0, row.id))
+                    continue;
+                row.name = ReadName(rows, 1);
+                if (ReadID(rows, 2, row.parent))
+                    parents.push_back(row.parent);
+                else
+                    row.parent = 0;
+                criteria_.push_back(row);
+            }
+        }
+        for (std::int32_t parent : parents) {
+            const auto it = std::lower_bound(criteria_.begin(), criteria_.end(), parent,
+                                             [](const CriterionRow& row, std::int32_t id) { return row.id < id; });
+            if (it != criteria_.end() && it->id == parent)
+                ++it->children;
+        }
+        {
+            wxSQLite3ResultSet rows = db->ExecuteQuery(
+                L"SELECT ID, CriterionID, Name FROM WeightRuler WHERE DMEvaluatorID = " + evaluator + L" ORDER BY ID");
+            while (rows.NextRow()) {
+                RulerRow row;
+                if (ReadID(rows, 0, row.id) && ReadID(rows, 1, row.criterion)) {
+                    row.name = ReadName(rows, 2);
+                    rulers_.push_back(row);
+                }
+            }
+        }
+        {
+            wxSQLite3ResultSet rows = db->ExecuteQuery(
+                L"SELECT WeightRulerValues.WeightRulerID, WeightRulerValues.CriterionID, WeightRulerValues.Val "
+                L"FROM WeightRuler, WeightRulerValues WHERE WeightRuler.DMEvaluatorID = " +
+                evaluator +
+                L" AND WeightRuler.ID = WeightRulerValues.WeightRulerID"
+                L" GROUP BY WeightRulerValues.WeightRulerID, WeightRulerValues.CriterionID, WeightRulerValues.Val "
+                L" ORDER BY WeightRulerValues.WeightRulerID, WeightRulerValues.CriterionID");
+            while (rows.NextRow()) {
+                ValueRow row;
+                if (!ReadID(rows, 0, row.ruler))
+                    continue;
+                // A criterion id that is none matches no child: it is left out.
+                if (!ReadID(rows, 1, row.criterion))
+                    row.criterion = 0;
+                // Read as the table layer reads a double.
+                row.value = rows.GetColumnType(2) == WXSQLITE_FLOAT ? rows.GetDouble(2) : 0.0;
+                values_.push_back(row);
+            }
+        }
+    } catch (const wxSQLite3Exception& e) {
+        wxLogTrace("orvex.sql", "reading the weightings failed: %s", e.GetMessage());
+        criteria_.clear();
+        rulers_.clear();
+        values_.clear();
+        return false;
+    }
+    preloaded_ = true;
+    return true;
+}
+
+bool WeightDataSource::FindParent(std::int32_t criterion, std::int32_t& parent) const {
+    const auto it = std::lower_bound(criteria_.begin(), criteria_.end(), criterion,
+                                     [](const CriterionRow& row, std::int32_t key) { return row.id < key; });
+    if (!preloaded_ || it == criteria_.end() || it->id != criterion)
+        return false;
+    parent = it->parent;
+    return true;
+}
+
+bool WeightDataSource::LoadPreloaded(ModelItemIDList& items, ModelItemIDList& weightings, MatrixList& matrices,
+                                     ValueList& weights) {
+    // The node by name, as the queries match it; a name no criterion has
+    // matches nothing, an empty one every node.
+    const auto findCriterion = [this](std::int32_t id) -> const CriterionRow* {
+        const auto it = std::lower_bound(criteria_.begin(), criteria_.end(), id,
+                                         [](const CriterionRow& row, std::int32_t key) { return row.id < key; });
+        return it != criteria_.end() && it->id == id ? &*it : nullptr;
+    };
+    const auto valuesOf = [this](std::int32_t ruler) {
+        const auto first = std::lower_bound(values_.begin(), values_.end(), ruler,
+                                            [](const ValueRow& row, std::int32_t key) { return row.ruler < key; });
+        auto last = first;
+        while (last != values_.end() && last->ruler == ruler)
+            ++last;
+        return std::make_pair(first, last);
+    };
+    std::vector<const RulerRow*> selected;
+    for (const RulerRow& ruler : rulers_) {
+        const CriterionRow* node = findCriterion(ruler.criterion);
+        if (!node || (!criterion_.empty() && node->name != criterion_))
+            continue;
+        const auto range = valuesOf(ruler.id);
+        if (range.first == range.second)
+            continue;
+        selected.push_back(&ruler);
+        for (auto it = range.first; it != range.second; ++it) {
+            const CriterionRow* child = findCriterion(it->criterion);
+            if (child && IndexOfID(items, child->id) < 0)
+                InsertSortedByID(items, std::make_unique<ModelItemID>(child->id, child->name));
+        }
+    }
+    std::vector<double> positions;
+    std::vector<double> values;
+    for (const RulerRow* ruler : selected) {
+        positions.clear();
+        values.clear();
+        const auto range = valuesOf(ruler->id);
+        for (auto it = range.first; it != range.second; ++it) {
+            const int index = IndexOfID(items, it->criterion);
+            if (index < 0)
+                continue;
+            positions.push_back(index + 1);
+            values.push_back(it->value);
+        }
+        weightings.push_back(std::make_unique<ModelItemID>(ruler->id, ruler->name));
+        Matrix matrix(static_cast<int>(values.size()), 2);
+        for (size_t i = 0; i < values.size(); ++i) {
+            *matrix.At(static_cast<int>(i), 0) = positions[i];
+            *matrix.At(static_cast<int>(i), 1) = values[i];
+        }
+        weights.Append(1.0);
+        matrices.Append(matrix);
+    }
+    return true;
+}
+
 void WeightDataSource::SetCriterion(const wxString& name) {
     criterion_ = name;
     CountChildren();
@@ -103,6 +279,12 @@ void WeightDataSource::SetCriterion(const wxString& name) {
 
 void WeightDataSource::CountChildren() {
     childCount_ = 0;
+    if (preloaded_) {
+        for (const CriterionRow& row : criteria_)
+            if (row.name == criterion_)
+                childCount_ += row.children;
+        return;
+    }
     DBConnection* connection = OpenConnection();
     if (!connection)
         return;
@@ -141,6 +323,8 @@ bool WeightDataSource::LoadData(ModelItemIDList& items, ModelItemIDList& weighti
     weightings.clear();
     matrices.Clear();
     weights.Clear();
+    if (preloaded_)
+        return LoadPreloaded(items, weightings, matrices, weights);
     MakeQueries();
     const bool ok = infoQuery_ && valuesQuery_ && usedCriteriaQuery_ &&
                     usedCriteriaQuery_->Load(decisionMaker_, criterion_, items) &&

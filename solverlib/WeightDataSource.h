@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -61,18 +62,50 @@ public:
                   ValueList& weights) override;
     void MakeQueries() override;
     void FreeQueries() override;
-    virtual void SetDecisionMaker(const wxString& name) { decisionMaker_ = name; }
+    virtual void SetDecisionMaker(const wxString& name);
+    /// The evaluator by id (0: by name only). With an id, Preload reads the
+    /// evaluator's weightings once and every node is served from memory.
+    void SetDecisionMakerId(std::int32_t id);
+    /// Reads the criteria and all of the evaluator's weightings at once.
+    bool Preload();
+    /// The parent id of a criterion as Preload read it; false when the
+    /// criterion is not there.
+    bool FindParent(std::int32_t criterion, std::int32_t& parent) const;
     /// Sets the node and counts its children.
     virtual void SetCriterion(const wxString& name);
     virtual int GetChildCount() { return childCount_; }
     virtual void CountChildren();
 
 private:
+    /// One value row as the values query gives it.
+    struct ValueRow {
+        std::int32_t ruler = 0;
+        std::int32_t criterion = 0;
+        double value = 0.0;
+    };
+    struct RulerRow {
+        std::int32_t id = 0;
+        std::int32_t criterion = 0;
+        wxString name;
+    };
+    struct CriterionRow {
+        std::int32_t id = 0;
+        std::int32_t parent = 0; // 0 when the parent is no integer
+        wxString name;
+        int children = 0;
+    };
+
+    bool LoadPreloaded(ModelItemIDList& items, ModelItemIDList& weightings, MatrixList& matrices, ValueList& weights);
     bool ReadWeightings(ModelItemIDList& items, ModelItemIDList& weightings, MatrixList& matrices, ValueList& weights);
 
     wxString decisionMaker_;
     wxString criterion_;
     std::int32_t childCount_ = 0;
+    std::int32_t decisionMakerId_ = 0;
+    bool preloaded_ = false;
+    std::vector<CriterionRow> criteria_; // by id
+    std::vector<RulerRow> rulers_;       // by id
+    std::vector<ValueRow> values_;       // by ruler, criterion
     WeightRulerInfoQuery* infoQuery_ = nullptr;
     WeightRulerValuesQuery* valuesQuery_ = nullptr;
     UsedCriteriaQuery* usedCriteriaQuery_ = nullptr;

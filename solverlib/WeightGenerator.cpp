@@ -1,6 +1,9 @@
 #include "solverlib/WeightGenerator.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include <wx/log.h>
 
 #include <wx/wxsqlite3.h>
 
@@ -209,12 +212,16 @@ bool WeightGenerator::StoreWeight(int decisionMakerId, int criterionId, double v
 
 bool WeightGenerator::ComputeLocalWeights(bool& defaultsUsed, SolutionContainer& container) {
     criterionId_ = 0;
+    runWeights_.clear();
     ModelItemIDList parents;
     {
         CriterionInfoQuery query(dbManager_->GetConnection());
         if (!query.GetParentCriteria(parents))
             return false;
     }
+    // The decision maker's weightings are read once, not once per node.
+    if (!source_.Preload())
+        return false;
     defaultsUsed = false;
     bool ok = true;
     for (const auto& parent : parents) {
@@ -242,33 +249,66 @@ bool WeightGenerator::ComputeLocalWeights(bool& defaultsUsed, SolutionContainer&
         record.kind = 2;
         for (size_t i = 0; ok && i < container.GetValues().size(); ++i) {
             const SolutionValue* value = container.GetValues()[i].get();
-            ok = value && StoreWeight(decisionMakerId_, value->id, value->value, true);
+            ok = value && std::isfinite(value->value);
+            if (ok)
+                runWeights_.push_back(RunWeight{value->id, value->value, 1.0});
         }
     }
     return ok;
 }
 
 bool WeightGenerator::ComputeGlobalWeights() {
-    LocalWeightList list;
-    {
-        LocalWeightQuery query(dbManager_->GetConnection());
-        if (!query.Load(decisionMaker_, list))
-            return false;
-    }
-    const int count = list.Count();
-    for (int i = 0; i < count; ++i) {
-        const std::int32_t criterion = list.At(i).CritID;
+    // Each criterion's global weight is the product of the local weights on
+    // its way up, as far as this run found local weights.
+    std::vector<RunWeight>& rows = runWeights_;
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const RunWeight& a, const RunWeight& b) { return a.criterion < b.criterion; });
+    const auto find = [&rows](std::int32_t criterion) -> int {
+        const auto it = std::lower_bound(rows.begin(), rows.end(), criterion,
+                                         [](const RunWeight& row, std::int32_t key) { return row.criterion < key; });
+        return it != rows.end() && it->criterion == criterion ? static_cast<int>(it - rows.begin()) : -1;
+    };
+    const int count = static_cast<int>(rows.size());
+    for (RunWeight& row : rows) {
         double global = 1.0;
         int steps = 0;
-        for (int at = list.FindByCriterion(criterion); at >= 0; at = list.FindByCriterion(list.At(at).ParentID)) {
+        std::int32_t parent = 0;
+        for (int at = find(row.criterion); at >= 0;
+             at = source_.FindParent(rows[static_cast<size_t>(at)].criterion, parent) ? find(parent) : -1) {
             // A path longer than the list goes round in a circle: the parent
             // chain of the file is damaged.
             if (++steps > count)
                 return false;
-            global *= list.At(at).LocalWeight;
+            global *= rows[static_cast<size_t>(at)].local;
         }
-        if (!StoreWeight(decisionMakerId_, criterion, global, false))
+        if (!std::isfinite(global))
             return false;
+        row.global = global;
+    }
+    return InsertWeights();
+}
+
+bool WeightGenerator::InsertWeights() {
+    DBConnection* connection = dbManager_ ? dbManager_->GetConnection() : nullptr;
+    wxSQLite3Database* db = connection ? connection->GetDatabase() : nullptr;
+    if (!db)
+        return false;
+    try {
+        wxSQLite3Statement insert = db->PrepareStatement(
+            "INSERT INTO CriterionWeights (DecisionMakerID, CriterionID, GlobalWeight, LocalWeight) "
+            "VALUES (?, ?, ?, ?)");
+        for (const RunWeight& row : runWeights_) {
+            insert.Bind(1, decisionMakerId_);
+            insert.Bind(2, row.criterion);
+            insert.Bind(3, row.global);
+            insert.Bind(4, row.local);
+            insert.ExecuteUpdate();
+            insert.Reset();
+        }
+        insert.Finalize();
+    } catch (const wxSQLite3Exception& e) {
+        wxLogTrace("orvex.sql", "writing the criteria weights failed: %s", e.GetMessage());
+        return false;
     }
     return true;
 }
@@ -304,6 +344,7 @@ bool WeightGenerator::GenerateWeights(const wxString& decisionMaker, bool& defau
         return false;
     }
     source_.SetDecisionMaker(decisionMaker);
+    source_.SetDecisionMakerId(decisionMakerId_);
 
     WeightTransaction transaction(connection);
     bool result = transaction.Begin() && ClearWeights(false) && ComputeLocalWeights(defaultsUsed, *container) &&

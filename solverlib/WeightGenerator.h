@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -83,6 +84,17 @@ public:
 
 private:
     std::int32_t WeightingMode() const;
+    /// Writes the run's rows, local and global weight together, through one
+    /// prepared statement.
+    bool InsertWeights();
+
+    /// A criterion's local weight found by this run, and its global weight.
+    struct RunWeight {
+        std::int32_t criterion = 0;
+        double local = 0.0;
+        double global = 1.0;
+    };
+    std::vector<RunWeight> runWeights_;
 
     wxString decisionMaker_;
     std::int32_t decisionMakerId_ = 0;
