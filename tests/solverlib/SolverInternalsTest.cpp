@@ -443,3 +443,82 @@ TEST_F(OnePassLoad, DuplicatedAlternativeOnARuler) {
 }
 
 } // namespace
+
+namespace {
+
+struct WeightingLoad {
+    int children = 0;
+    std::vector<std::tuple<int, wxString>> items;
+    std::vector<std::tuple<int, wxString>> weightings;
+    std::vector<std::vector<double>> matrices;
+    std::vector<double> weights;
+    bool operator==(const WeightingLoad& o) const {
+        return children == o.children && items == o.items && weightings == o.weightings && matrices == o.matrices &&
+               weights == o.weights;
+    }
+};
+
+WeightingLoad LoadWeightings(WeightDataSource& source, const wxString& node) {
+    WeightingLoad load;
+    source.SetCriterion(node);
+    load.children = source.GetChildCount();
+    ModelItemIDList items;
+    ModelItemIDList weightings;
+    MatrixList matrices;
+    ValueList weights;
+    EXPECT_TRUE(source.LoadData(items, weightings, matrices, weights)) << node;
+    for (const auto& item : items)
+        load.items.emplace_back(item->id, item->name);
+    for (const auto& weighting : weightings)
+        load.weightings.emplace_back(weighting->id, weighting->name);
+    for (int j = 0; j < matrices.Count(); ++j) {
+        const Matrix& m = matrices.At(j);
+        load.matrices.emplace_back(m.GetData(), m.GetData() + static_cast<size_t>(m.GetRows()) * m.GetCols());
+        load.weights.push_back(weights.At(j));
+    }
+    return load;
+}
+
+// The evaluator's weightings read once give every node what the per-node
+// queries by name give: repeated rows once, a value without a number as 0,
+// values of criteria that do not exist left out, weightings without values
+// and other evaluators' weightings not at all.
+TEST(WeightDataSource, WeightingsReadOnceMatchThePerNodeQueries) {
+    TestModel model;
+    const int root = model.Criterion(L"Goal");
+    const int a = model.Criterion(L"A", root);
+    const int b = model.Criterion(L"B's", root);
+    const int c = model.Criterion(L"C", a);
+    const int d = model.Criterion(L"D", a);
+    model.Criterion(L"E", b);
+    const int ann = model.DecisionMaker(L"Ann");
+    const int bob = model.DecisionMaker(L"Bob");
+    model.Weighting(ann, root, {{a, 10}, {b, 20}});
+    model.Weighting(ann, root, {{a, 10}, {b, 20}, {a, 10}});
+    const int withNull = model.Weighting(ann, a, {{c, 30}, {d, 40}});
+    model.Exec(wxString::Format(L"UPDATE WeightRulerValues SET Val = NULL WHERE WeightRulerID = %d AND "
+                                L"CriterionID = %d",
+                                withNull, d));
+    model.Weighting(ann, a, {{c, 5}, {987654, 7}, {d, 9}});
+    model.Weighting(bob, a, {{c, 1}, {d, 2}});
+    model.Weighting(ann, b, {});
+
+    for (const wchar_t* node : {L"Goal", L"A", L"B's", L"C", L"Nothing"}) {
+        WeightDataSource byQuery;
+        byQuery.SetDBManager(&model.Db());
+        byQuery.SetDecisionMaker(L"Ann");
+        WeightDataSource readOnce;
+        readOnce.SetDBManager(&model.Db());
+        readOnce.SetDecisionMaker(L"Ann");
+        readOnce.SetDecisionMakerId(ann);
+        ASSERT_TRUE(readOnce.Preload());
+        const WeightingLoad expected = LoadWeightings(byQuery, node);
+        EXPECT_TRUE(expected == LoadWeightings(readOnce, node)) << node;
+        if (wxString(node) == L"A") {
+            EXPECT_EQ(2, expected.children);
+            EXPECT_EQ(2u, expected.weightings.size());
+        }
+    }
+}
+
+} // namespace
