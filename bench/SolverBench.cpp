@@ -258,9 +258,9 @@ int main(int argc, char** argv) {
         std::printf("weight generation:  %8.3f s  (%zu decision makers%s)\n", weights, model.decisionMakerNames.size(),
                     generated ? "" : ", FAILED");
 
-        // Scan and solve by turns, five times each; the fastest of each is
+        // Scan and solve by turns, nine times each; the fastest of each is
         // the figure, which keeps a busy machine's noise out of the ratio.
-        const int rounds = 5;
+        const int rounds = 9;
         double rescan = 0.0;
         double load = 0.0;
         double solve = 0.0;

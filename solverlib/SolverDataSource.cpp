@@ -607,10 +607,10 @@ bool SolverDataSource::ReadModel(DBConnection& connection, ModelItemIDList& item
     }
     const IDIndex rulerIndex(rulerIds);
 
-    // Every value once: no join, no sort. Ids are read as doubles, which
-    // tells an integer from a NULL (NaN) or a fraction in one call; text
-    // reads as 0, so where some row or alternative has id 0 every id's type
-    // is asked instead.
+    // Every value once: no join, no sort, and no more calls per row than
+    // the plain scan makes. Ids are read as doubles, which tells an integer
+    // from a NULL (NaN) or a fraction in one call; text reads as 0, so where
+    // some ruler or alternative has id 0 every id's type is asked instead.
     const size_t columns = alternativeIds.size();
     const size_t cells = static_cast<size_t>(blockRows) * columns;
     block_.reset(new double[std::max<size_t>(cells, 1)]);
@@ -644,8 +644,14 @@ bool SolverDataSource::ReadModel(DBConnection& connection, ModelItemIDList& item
                 continue;
             used[static_cast<size_t>(column)] = 1;
             ++ruler.joined;
-            const int type = rows.GetColumnType(2);
-            const double value = type == WXSQLITE_FLOAT || type == WXSQLITE_INTEGER ? rows.GetDouble(2) : std::nan("");
+            // NULL reads as NaN; text and blobs read as 0, so only a 0 needs
+            // its type asked.
+            double value = rows.GetDouble(2, std::numeric_limits<double>::quiet_NaN());
+            if (value == 0.0) {
+                const int type = rows.GetColumnType(2);
+                if (type != WXSQLITE_FLOAT && type != WXSQLITE_INTEGER)
+                    value = std::numeric_limits<double>::quiet_NaN();
+            }
             const bool usable = std::isfinite(value);
             if (usable)
                 ++ruler.usable;
