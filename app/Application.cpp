@@ -2,8 +2,8 @@
 
 #include "app/ShellFrame.h"
 #include "dialogs/WinAbout.h"
-#include "model/TextConstants.h"
 #include "platform/ConfigStore.h"
+#include "platform/ProductSettingsKeys.h"
 #include "platform/RegistrySettings.h"
 
 #include <wx/confbase.h>

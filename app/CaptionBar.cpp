@@ -1,7 +1,8 @@
 #include "app/CaptionBar.h"
 
-#include "model/TextConstants.h"
-#include "model/UiDrawing.h"
+#include "app/MainWindowTexts.h"
+#include "views/UiDrawing.h"
+#include "views/ViewTexts.h"
 
 #include <wx/bitmap.h>
 #include <wx/brush.h>

@@ -1,7 +1,7 @@
 #include "app/MenuBar.h"
 
 #include "app/CommandIds.h"
-#include "model/TextConstants.h"
+#include "app/MainWindowTexts.h"
 #include "rc/graphics/Images.h"
 
 #include <wx/frame.h>

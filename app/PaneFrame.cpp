@@ -3,8 +3,8 @@
 #include "app/PaneFrame.h"
 
 #include "app/CommandIds.h"
-#include "model/TextConstants.h"
 #include "platform/ConfigAccess.h"
+#include "platform/ProductSettingsKeys.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/filename.h>

@@ -1,8 +1,8 @@
 // PaneFrame: building the panes, and the window layout kept in the settings.
 #include "app/PaneFrame.h"
 
-#include "model/TextConstants.h"
 #include "platform/ConfigAccess.h"
+#include "platform/ProductSettingsKeys.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/html/helpctrl.h>

@@ -1,7 +1,7 @@
 #include "app/ShellFrame.h"
 
 #include "app/CaptionBar.h"
-#include "model/TextConstants.h"
+#include "platform/ProductSettingsKeys.h"
 #include "platform/RegistrySettings.h"
 
 #include <wx/filename.h>

@@ -1,6 +1,6 @@
 #include "dialogs/WinAbout.h"
 
-#include "model/TextConstants.h"
+#include "platform/ProductSettingsKeys.h"
 #include "platform/RegistrySettings.h"
 
 #include <wx/bitmap.h>

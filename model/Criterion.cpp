@@ -1,8 +1,8 @@
 #include "model/Criterion.h"
 
 #include "model/DecisionMaker.h"
+#include "model/ItemKindNames.h"
 #include "model/ModelStoreInterface.h"
-#include "model/TextConstants.h"
 
 namespace {
 ModelStoreInterface* publishedStore = nullptr;

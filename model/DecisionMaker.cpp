@@ -1,9 +1,9 @@
 #include "model/DecisionMaker.h"
 
+#include "model/ItemKindNames.h"
 #include "model/ModelStoreInterface.h"
-#include "model/TextConstants.h"
+#include "model/PermissionChecker.h"
 #include "storage/DBManager.h"
-#include "storage/PermissionChecker.h"
 
 namespace {
 

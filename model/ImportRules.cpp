@@ -2,9 +2,9 @@
 
 #include "model/Criterion.h"
 #include "model/DecisionMaker.h"
+#include "model/ItemKindNames.h"
 #include "model/Measurement.h"
 #include "model/Model.h"
-#include "model/TextConstants.h"
 
 #include <wx/intl.h>
 

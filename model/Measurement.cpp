@@ -2,7 +2,7 @@
 
 #include "model/Criterion.h"
 #include "model/DecisionMaker.h"
-#include "model/TextConstants.h"
+#include "model/ItemKindNames.h"
 
 #include <algorithm>
 #include <cmath>

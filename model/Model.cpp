@@ -1,8 +1,8 @@
 #include "model/Model.h"
 
+#include "model/ModelTexts.h"
 #include "model/ModelUpgradeStep.h"
 #include "model/StoreTransaction.h"
-#include "model/TextConstants.h"
 
 #include <wx/filename.h>
 

@@ -7,7 +7,7 @@
 #include "model/ModelChangeLog.h"
 #include "model/ModelItem.h"
 #include "model/ModelStore.h"
-#include "storage/PermissionChecker.h"
+#include "model/PermissionChecker.h"
 
 #include <wx/string.h>
 

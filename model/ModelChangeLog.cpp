@@ -1,6 +1,7 @@
 #include "model/ModelChangeLog.h"
 
-#include "model/TextConstants.h"
+#include "model/ModelTexts.h"
+#include "platform/ProductSettingsKeys.h"
 #include "platform/RegistrySettings.h"
 
 #include <wx/datetime.h>

@@ -1,7 +1,7 @@
 #include "model/ModelFile.h"
 
 #include "model/SafeFileCopy.h"
-#include "model/TextConstants.h"
+#include "platform/ProductSettingsKeys.h"
 
 #include <wx/file.h>
 #include <wx/filedlg.h>

@@ -1,6 +1,8 @@
 #include "model/ModelItem.h"
 
-#include "model/TextConstants.h"
+#include "model/ItemKindNames.h"
+#include "model/ModelTexts.h"
+#include "platform/ProductSettingsKeys.h"
 
 #include <algorithm>
 #include <climits>

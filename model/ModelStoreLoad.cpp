@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "model/TextConstants.h"
+#include "model/ModelTexts.h"
 #include "storage/ModelItemID.h"
 #include "storage/SchemaTables.h"
 

@@ -4,8 +4,8 @@
 
 #include <wx/wxsqlite3.h>
 
+#include "model/ModelTexts.h"
 #include "model/StoreTransaction.h"
-#include "model/TextConstants.h"
 #include "storage/DBManager.h"
 #include "storage/SchemaTables.h"
 

@@ -6,7 +6,7 @@
 #include "model/Measurement.h"
 #include "model/Model.h"
 #include "model/ModelControllerInterface.h"
-#include "model/TextConstants.h"
+#include "model/ModelTexts.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

@@ -1,6 +1,6 @@
 #include "storage/ConnectionSettings.h"
 
-#include "model/TextConstants.h"
+#include "platform/ProductSettingsKeys.h"
 #include "storage/DBConnection.h"
 
 #include <wx/confbase.h>

@@ -17,7 +17,7 @@ bool HasControlCharacter(const wxString& text) {
 
 } // namespace
 
-DBUserManager::DBUserManager() : connection_(nullptr), permissions_(nullptr, 0) {}
+DBUserManager::DBUserManager() : connection_(nullptr) {}
 
 DBUserManager::~DBUserManager() = default;
 
@@ -181,12 +181,10 @@ bool DBUserManager::ChangePassword(const wxString& user, const wxString& passwor
     }
 }
 
-bool DBUserManager::SetupUser(const wxString& user, int role, int weightingMode, const SchemaTables* /*tables*/) {
+bool DBUserManager::SetupUser(const wxString& user, int role, int /*weightingMode*/, const SchemaTables* /*tables*/) {
     if (!CanManageUsers(user))
         return false;
     UseDatabase(connection_, databaseName_);
-    permissions_.SetRole(role);
-    permissions_.SetWeightingMode(weightingMode);
     bool ok = true;
     if (Dbms() == DBMS_POSTGRESQL)
         ok = Run(wxS("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO ") + user);

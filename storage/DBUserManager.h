@@ -1,7 +1,7 @@
 // Server logins of a model: the owner, decision-maker and read-only logins.
 #pragma once
 
-#include "storage/PermissionChecker.h"
+#include "storage/Role.h"
 
 #include <wx/string.h>
 
@@ -44,9 +44,6 @@ public:
     /// Revokes SELECT, INSERT, UPDATE and DELETE on a table; results unused.
     void RevokeTablePrivileges(const wxString& table, const wxString& user);
 
-    /// The role and weighting mode SetupUser recorded last.
-    const PermissionChecker& GetPermissions() const { return permissions_; }
-
 private:
     int Dbms() const;
     bool Run(const wxString& statement);
@@ -57,7 +54,6 @@ private:
 
     DBConnection* connection_;
     wxString databaseName_;
-    PermissionChecker permissions_;
 };
 
 /// The two MySQL accounts of a user, the name cut to 16 characters: for

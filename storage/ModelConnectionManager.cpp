@@ -1,6 +1,6 @@
 #include "storage/ModelConnectionManager.h"
 
-#include "model/TextConstants.h"
+#include "platform/ProductSettingsKeys.h"
 #include "storage/ConnectionSettings.h"
 #include "storage/SchemaTables.h"
 

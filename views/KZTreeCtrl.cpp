@@ -1,11 +1,11 @@
 #include "views/KZTreeCtrl.h"
 
-#include "model/TextConstants.h"
-#include "storage/PermissionChecker.h"
+#include "model/PermissionChecker.h"
 #include "views/ItemIcons.h"
 #include "views/ModelController.h"
 #include "views/TreeCommandIds.h"
 #include "views/TreeNodeData.h"
+#include "views/ViewTexts.h"
 
 #include <wx/font.h>
 #include <wx/intl.h>

@@ -6,13 +6,14 @@
 #include "model/Measurement.h"
 #include "model/Model.h"
 #include "model/ModelXMLDocument.h"
-#include "model/TextConstants.h"
+#include "platform/ProductSettingsKeys.h"
 #include "storage/WeightingMode.h"
 #include "views/ItemIcons.h"
 #include "views/KZTreeCtrl.h"
 #include "views/OutputSink.h"
 #include "views/TreeNodeData.h"
 #include "views/UndoRecord.h"
+#include "views/ViewTexts.h"
 
 #include <wx/dialog.h>
 #include <wx/intl.h>

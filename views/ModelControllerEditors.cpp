@@ -4,8 +4,8 @@
 
 #include "model/Measurement.h"
 #include "model/Model.h"
-#include "model/TextConstants.h"
 #include "views/RulerView.h"
+#include "views/ViewTexts.h"
 
 #include <wx/aui/auibook.h>
 

@@ -1,10 +1,10 @@
 #include "views/TreeNodeData.h"
 
 #include "model/Criterion.h"
+#include "model/ItemKindNames.h"
 #include "model/Measurement.h"
-#include "model/TextConstants.h"
+#include "model/PermissionChecker.h"
 #include "rc/graphics/Images.h"
-#include "storage/PermissionChecker.h"
 #include "views/ModelController.h"
 #include "views/TreeCommandIds.h"
 

@@ -3,8 +3,8 @@
 
 #include "GuiTestSupport.h"
 #include "WindowCapture.h"
-#include "model/TextConstants.h"
-#include "model/UiDrawing.h"
+#include "app/MainWindowTexts.h"
+#include "views/UiDrawing.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "app/PaneFrame.h"
-#include "model/TextConstants.h"
 #include "platform/ConfigStore.h"
+#include "platform/ProductSettingsKeys.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/fileconf.h>

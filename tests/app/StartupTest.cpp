@@ -5,10 +5,11 @@
 // This binary has its own main(): the application under test is Application.
 #include "app/Application.h"
 #include "app/CaptionBar.h"
+#include "app/MainWindowTexts.h"
 #include "app/ShellFrame.h"
 #include "dialogs/WinAbout.h"
-#include "model/TextConstants.h"
 #include "platform/ConfigStore.h"
+#include "platform/ProductSettingsKeys.h"
 #include "platform/RegistrySettings.h"
 #include "solve/SolverLibrary.h"
 

@@ -3,7 +3,7 @@
 
 #include "GuiTestSupport.h"
 #include "WindowCapture.h"
-#include "model/TextConstants.h"
+#include "platform/ProductSettingsKeys.h"
 #include "platform/RegistrySettings.h"
 
 #include <gtest/gtest.h>

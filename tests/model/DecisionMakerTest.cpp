@@ -1,7 +1,7 @@
 #include "model/DecisionMaker.h"
 #include "model/ModelStoreInterface.h"
 #include "storage/DBManager.h"
-#include "storage/PermissionChecker.h"
+#include "model/PermissionChecker.h"
 
 #include <gtest/gtest.h>
 #include <wx/string.h>

@@ -1,4 +1,9 @@
-#include "model/TextConstants.h"
+#include "app/MainWindowTexts.h"
+#include "dialogs/DialogTexts.h"
+#include "model/ItemKindNames.h"
+#include "model/ModelTexts.h"
+#include "platform/ProductSettingsKeys.h"
+#include "views/ViewTexts.h"
 
 #include <gtest/gtest.h>
 #include <wx/arrstr.h>

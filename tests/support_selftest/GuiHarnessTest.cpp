@@ -2,7 +2,7 @@
 // and a screenshot.
 #include "GuiTestSupport.h"
 
-#include "model/UiDrawing.h"
+#include "views/UiDrawing.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>

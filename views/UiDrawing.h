@@ -1,4 +1,5 @@
-// The program's drawing colours, pens and brushes.
+// The program's drawing colours (red 237,34,41, green 38,169,76, blue
+// 48,78,159, grey 128,128,128), pens and brushes.
 #pragma once
 
 class wxColour;

@@ -1,11 +1,11 @@
 // The import dialog under a real window system: its controls, the mapping
 // of its choices to the import rules, and imports driven through it.
-#include "model/WinImportModel.h"
+#include "dialogs/WinImportModel.h"
 
 #include "GuiTestSupport.h"
-#include "RecordingSink.h"
 #include "TestEnvironment.h"
 #include "dialogs/WinConfirmAction.h"
+#include "tests/views/RecordingSink.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>

@@ -1,8 +1,7 @@
-#include "storage/PermissionChecker.h"
+#include "model/PermissionChecker.h"
 
+#include "model/ItemKindNames.h"
 #include "storage/WeightingMode.h"
-
-#include "model/TextConstants.h"
 
 namespace {
 

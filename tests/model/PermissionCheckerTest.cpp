@@ -1,4 +1,4 @@
-#include "storage/PermissionChecker.h"
+#include "model/PermissionChecker.h"
 
 #include <gtest/gtest.h>
 #include <wx/string.h>

@@ -1,7 +1,7 @@
-#include "model/WinImportModel.h"
+#include "dialogs/WinImportModel.h"
 
 #include "model/ModelControllerInterface.h"
-#include "model/TextConstants.h"
+#include "platform/ProductSettingsKeys.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

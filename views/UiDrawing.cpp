@@ -1,34 +1,40 @@
-#include "model/UiDrawing.h"
-
-#include "model/TextConstants.h"
+#include "views/UiDrawing.h"
 
 #include <wx/brush.h>
 #include <wx/colour.h>
 #include <wx/pen.h>
 
-// Function-local statics: pens and brushes are made from their colours on
-// first use, so no order of global initialisation can leave them blank.
 namespace {
-wxColour Make(const UiTexts::Rgb& c) {
+struct Rgb {
+    unsigned char r, g, b;
+};
+constexpr Rgb RedRgb{237, 34, 41};
+constexpr Rgb GreenRgb{38, 169, 76};
+constexpr Rgb BlueRgb{48, 78, 159};
+constexpr Rgb GreyRgb{128, 128, 128};
+
+wxColour Make(const Rgb& c) {
     return wxColour(c.r, c.g, c.b, wxALPHA_OPAQUE);
 }
 } // namespace
 
+// Function-local statics: pens and brushes are made from their colours on
+// first use, so no order of global initialisation can leave them blank.
 namespace UiDrawing {
 const wxColour& RedColour() {
-    static const wxColour c = Make(UiTexts::RedRgb);
+    static const wxColour c = Make(RedRgb);
     return c;
 }
 const wxColour& GreenColour() {
-    static const wxColour c = Make(UiTexts::GreenRgb);
+    static const wxColour c = Make(GreenRgb);
     return c;
 }
 const wxColour& BlueColour() {
-    static const wxColour c = Make(UiTexts::BlueRgb);
+    static const wxColour c = Make(BlueRgb);
     return c;
 }
 const wxColour& GreyColour() {
-    static const wxColour c = Make(UiTexts::GreyRgb);
+    static const wxColour c = Make(GreyRgb);
     return c;
 }
 const wxPen& RedPen() {

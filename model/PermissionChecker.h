@@ -1,6 +1,8 @@
 // Role-based permission tests for every change to a model.
 #pragma once
 
+#include "storage/Role.h"
+
 #include <wx/string.h>
 
 /// Obtains the exclusive lock of the open model on request; the main window
@@ -12,13 +14,6 @@ public:
 
 protected:
     virtual ~LockRequestListener() = default;
-};
-
-/// Users' roles, as the type code of the current user's decision maker.
-enum PermissionRole : int {
-    RoleReadOnly = 0,
-    RoleDecisionMaker = 1,
-    RoleModelOwner = 2,
 };
 
 /// What a user wants to do with an item.
