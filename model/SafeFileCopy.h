@@ -9,9 +9,23 @@ class wxFile;
 /// flushes it to disk. False when source cannot be read or a write fails.
 bool CopyFileContent(const wxString& source, wxFile& out);
 
-/// Replaces target by a copy of source: the copy is written to a new file in
-/// target's folder, flushed, given target's permission bits (or the usual
-/// ones for a new file) and renamed over target. Target is therefore either
-/// left as it was or holds the complete copy; the temporary file never stays
-/// behind. False on any failure.
+/// Replaces target by a copy of source. When target is a symbolic link (or a
+/// chain of them) the file it points to is replaced and the link stays. The
+/// copy is written to a new file named with SaveTempFilePrefix in the real
+/// file's folder, flushed, given the original's owner and group (where the
+/// process may) and permission bits (or the usual ones for a new file),
+/// renamed over it, and the folder is flushed so that the rename survives a
+/// power cut. Target is therefore either left as it was or holds the complete
+/// copy; the temporary file never stays behind. Stale temporary files of
+/// earlier saves that were killed are removed from that folder first. False
+/// on any failure.
 bool ReplaceFileWithCopy(const wxString& source, const wxString& target);
+
+/// What the name of every temporary file of a save starts with.
+extern const wxChar* const SaveTempFilePrefix;
+
+/// Removes the regular files in folder whose name starts with
+/// SaveTempFilePrefix and that were last written more than maxAgeSeconds
+/// ago: what saves that were killed before their rename left behind. Answers
+/// how many were removed.
+int RemoveStaleSaveFiles(const wxString& folder, long maxAgeSeconds);

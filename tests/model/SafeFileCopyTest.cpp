@@ -11,9 +11,12 @@
 #include <wx/filename.h>
 
 #include <csignal>
+#include <ctime>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
 
 namespace {
 
@@ -110,6 +113,122 @@ TEST_F(SafeCopyFixture, RefusedCopiesTouchNothing) {
     EXPECT_FALSE(ReplaceFileWithCopy(source, directory));
     EXPECT_TRUE(wxDirExists(directory));
     EXPECT_EQ(1u, FileCount(folder));
+}
+
+bool IsLink(const wxString& path) {
+    struct stat st {};
+    return lstat(path.fn_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+void Age(const wxString& path, long seconds) {
+    utimbuf times{};
+    times.actime = times.modtime = std::time(nullptr) - seconds;
+    ASSERT_EQ(0, utime(path.fn_str(), &times));
+}
+
+// The link stays a link and the file it names gets the new content; the
+// temporary file is made beside the real file, not beside the link.
+TEST_F(SafeCopyFixture, SavingThroughALinkKeepsTheLink) {
+    const wxString elsewhere = folder + wxS("/real");
+    ASSERT_TRUE(wxFileName::Mkdir(elsewhere));
+    const wxString real = elsewhere + wxS("/Real.orvex");
+    WriteBytes(real, "old model");
+    ASSERT_EQ(0, chmod(real.fn_str(), 0640));
+    WriteBytes(source, "new model");
+
+    struct LinkCase {
+        const char* link;   // in folder
+        const char* points; // what the link holds
+    };
+    const LinkCase kLinks[] = {
+        {"Absolute.orvex", nullptr}, // filled in below: the real file's full path
+        {"Relative.orvex", "real/Real.orvex"},
+        {"Chain.orvex", "Relative.orvex"},
+    };
+    for (const LinkCase& c : kLinks) {
+        const wxString link = folder + wxS("/") + c.link;
+        const wxString points = c.points ? wxString(c.points) : real;
+        ASSERT_EQ(0, symlink(points.fn_str(), link.fn_str())) << c.link;
+    }
+    for (const LinkCase& c : kLinks) {
+        const wxString link = folder + wxS("/") + c.link;
+        const std::string content = std::string("saved through ") + c.link;
+        WriteBytes(source, content);
+        ASSERT_TRUE(ReplaceFileWithCopy(source, link)) << c.link;
+        EXPECT_TRUE(IsLink(link)) << c.link;
+        EXPECT_EQ(content, ReadBytes(real)) << c.link;
+        EXPECT_EQ(0640u, ModeOf(real)) << c.link;
+    }
+    EXPECT_EQ(1u, FileCount(elsewhere)); // the real file alone, no temporary file left
+
+    // A dangling link: the save makes the file that it names.
+    const wxString dangling = folder + wxS("/Dangling.orvex");
+    ASSERT_EQ(0, symlink("real/New.orvex", dangling.fn_str()));
+    WriteBytes(source, "first save");
+    ASSERT_TRUE(ReplaceFileWithCopy(source, dangling));
+    EXPECT_TRUE(IsLink(dangling));
+    EXPECT_EQ("first save", ReadBytes(elsewhere + wxS("/New.orvex")));
+
+    // A loop of links has no file behind it: refused, nothing made.
+    const wxString loopA = folder + wxS("/LoopA.orvex");
+    const wxString loopB = folder + wxS("/LoopB.orvex");
+    ASSERT_EQ(0, symlink("LoopB.orvex", loopA.fn_str()));
+    ASSERT_EQ(0, symlink("LoopA.orvex", loopB.fn_str()));
+    EXPECT_FALSE(ReplaceFileWithCopy(source, loopA));
+    EXPECT_TRUE(IsLink(loopA));
+    EXPECT_TRUE(IsLink(loopB));
+}
+
+// A save killed before its rename leaves its temporary file; the next save
+// in that folder removes it, but only an old one with this program's prefix:
+// a young one may belong to a save that is running now.
+TEST_F(SafeCopyFixture, NextSaveRemovesStaleTemporaryFilesOnly) {
+    WriteBytes(target, "old model");
+    WriteBytes(source, "new model");
+    const wxString prefix = folder + wxS("/") + SaveTempFilePrefix;
+    const wxString stale = prefix + wxS("House.orvex.Ab12Cd");
+    const wxString staleOther = prefix + wxS("Other.orvex.Zz99Yy");
+    const wxString young = prefix + wxS("House.orvex.Ef34Gh");
+    const wxString foreign = folder + wxS("/.House.orvex.Ij56Kl");
+    const wxString staleDir = prefix + wxS("Folder");
+    for (const wxString& path : {stale, staleOther, young, foreign})
+        WriteBytes(path, std::string(4096, 'x'));
+    ASSERT_TRUE(wxFileName::Mkdir(staleDir));
+    Age(stale, 3600);
+    Age(staleOther, 24 * 3600);
+    Age(foreign, 3600);
+    Age(staleDir, 3600);
+    // A link with our prefix: neither followed nor removed.
+    const wxString staleLink = prefix + wxS("Link");
+    ASSERT_EQ(0, symlink(target.fn_str(), staleLink.fn_str()));
+
+    ASSERT_TRUE(ReplaceFileWithCopy(source, target));
+    EXPECT_EQ("new model", ReadBytes(target));
+    EXPECT_FALSE(wxFileExists(stale));
+    EXPECT_FALSE(wxFileExists(staleOther));
+    EXPECT_TRUE(wxFileExists(young));
+    EXPECT_TRUE(wxFileExists(foreign));
+    EXPECT_TRUE(wxDirExists(staleDir));
+    EXPECT_TRUE(IsLink(staleLink));
+    EXPECT_EQ("new model", ReadBytes(staleLink));
+}
+
+// Root saving another user's file gives it back to that user.
+TEST_F(SafeCopyFixture, KeepsOwnerAndGroup) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+    WriteBytes(target, "old model");
+    WriteBytes(source, "new model");
+    ASSERT_EQ(0, chown(target.fn_str(), 4321, 4322));
+    ASSERT_EQ(0, chmod(target.fn_str(), 02660));
+
+    ASSERT_TRUE(ReplaceFileWithCopy(source, target));
+    struct stat st {};
+    ASSERT_EQ(0, stat(target.fn_str(), &st));
+    EXPECT_EQ(4321u, st.st_uid);
+    EXPECT_EQ(4322u, st.st_gid);
+    EXPECT_EQ(02660u, st.st_mode & 07777);
+    EXPECT_EQ("new model", ReadBytes(target));
 }
 
 TEST(CopyFileContent, FillsAnOpenFile) {
