@@ -81,9 +81,7 @@ ModelItem* AlternativeMatchRule::Find(const wxString& name) {
     Model* model = GetModel();
     if (!model)
         return nullptr;
-    if (Alternative* alternative = FindAlternativeByName(model->GetAlternatives(), name))
-        return alternative;
-    return FindAlternativeByName(model->GetReferenceAlternatives(), name);
+    return model->FindAlternative(name);
 }
 
 DecisionMakerMatchRule::DecisionMakerMatchRule() {
@@ -155,11 +153,11 @@ void NameMappingList::Add(const wxString& oldName, const wxString& newName) {
     if (oldName == newName)
         return;
     entries_.push_back(NameMappingEntry{oldName, newName});
+    // The first pair of a name answers its lookups.
+    index_.emplace(oldName, newName);
 }
 
 wxString NameMappingList::Lookup(const wxString& name) const {
-    for (const NameMappingEntry& entry : entries_)
-        if (entry.oldName == name)
-            return entry.newName;
-    return name;
+    const auto it = index_.find(name);
+    return it != index_.end() ? it->second : name;
 }

@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 class Criterion;
@@ -171,10 +172,16 @@ public:
     /// The new name of the first pair whose old name equals `name` exactly,
     /// else `name` itself.
     virtual wxString Lookup(const wxString& name) const;
-    virtual void Clear() { entries_.clear(); }
+    virtual void Clear() {
+        entries_.clear();
+        index_.clear();
+    }
 
     size_t GetCount() const { return entries_.size(); }
 
 private:
     std::vector<NameMappingEntry> entries_;
+    // Old name to new name, so that an import of many items looks each one
+    // up without walking every pair.
+    std::map<wxString, wxString> index_;
 };

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
 
 // ---- Position ----
 
@@ -250,20 +252,24 @@ void Measurement::SetPositions(std::unique_ptr<PositionArray> positions) {
         return;
     // Keep the one-position-per-item rule on whatever a load hands over:
     // null entries go, and a later position for an item replaces an earlier one.
+    // Looked up by item, not by walking the array: a ruler may hold a
+    // hundred thousand values.
     auto adopted = std::make_unique<PositionArray>();
     adopted->reserve(positions->size());
+    std::unordered_set<const Position*> seen;
+    std::unordered_map<const ModelItem*, size_t> slotOfItem;
     for (Position* position : *positions) {
-        if (!position)
+        if (!position || !seen.insert(position).second)
             continue;
-        auto same = std::find_if(adopted->begin(), adopted->end(), [&](const Position* held) {
-            return held == position || (held->GetItem() && held->GetItem() == position->GetItem());
-        });
-        if (same == adopted->end()) {
-            adopted->push_back(position);
-        } else if (*same != position) {
-            delete *same;
-            *same = position;
+        if (const ModelItem* item = position->GetItem()) {
+            const auto slot = slotOfItem.emplace(item, adopted->size());
+            if (!slot.second) {
+                delete (*adopted)[slot.first->second];
+                (*adopted)[slot.first->second] = position;
+                continue;
+            }
         }
+        adopted->push_back(position);
     }
     positions_ = std::move(adopted);
     SortPositions();

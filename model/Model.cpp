@@ -5,6 +5,7 @@
 #include "model/StoreTransaction.h"
 
 #include <wx/filename.h>
+#include <wx/intl.h>
 
 namespace {
 
@@ -122,6 +123,7 @@ int Model::Open(const wxString& path) {
 
     if (result == ModelErrorNone) {
         path_ = path;
+        openedPath_ = path;
         const bool alternativesLoaded = store_.LoadAlternatives(alternatives_.get(), referenceAlternatives_.get());
         rootCriterion_ = store_.LoadRootCriterion().release();
         const bool decisionMakersLoaded = decisionMakers_.Load();
@@ -133,6 +135,8 @@ int Model::Open(const wxString& path) {
         if (!alternativesLoaded || !rootCriterion_ || !decisionMakersLoaded || !referenceLoaded) {
             result = ModelErrorLoad;
             Close();
+        } else {
+            CollectOpenWarnings();
         }
     }
 
@@ -142,7 +146,42 @@ int Model::Open(const wxString& path) {
     return result;
 }
 
+void Model::CollectOpenWarnings() {
+    // What a damaged file holds that the model cannot show: said once, here,
+    // rather than left for the user to find as a tree or a ruler that differs
+    // from what the solver reads.
+    wxArrayString names;
+    if (store_.FindUnreachableCriteria(rootCriterion_->GetID(), names) && !names.IsEmpty()) {
+        wxString list;
+        for (size_t i = 0; i < names.GetCount(); ++i)
+            list += (i == 0 ? wxS("\"") : wxS(", \"")) + names[i] + wxS("\"");
+        openWarnings_.Add(
+            wxString::Format(_("These criteria are not connected to the criteria tree and are left out: %s."), list));
+    }
+    wxArrayString kinds;
+    if (store_.FindRulersWithUnreadableValues(kinds, names))
+        for (size_t i = 0; i < names.GetCount(); ++i)
+            openWarnings_.Add(wxString::Format(_("The %s \"%s\" holds values that cannot be read; they are treated "
+                                                 "as missing."),
+                                               kinds[i].Lower(), names[i]));
+}
+
+bool Model::Reload() {
+    if (openedPath_.empty())
+        return false;
+    const wxString shown = path_;
+    const bool logOpen = changeLog_.IsOpen();
+    const int result = Open(openedPath_);
+    path_ = shown;
+    if (logOpen)
+        OpenChangeLog();
+    return result == ModelErrorNone;
+}
+
 void Model::Close() {
+    openWarnings_.Clear();
+    alternativeNames_.clear();
+    alternativeNamesBuilt_ = false;
     alternatives_->DeleteContents();
     referenceRatings_->DeleteContents();
     EmptyAndDelete(referenceAlternatives_.get());
@@ -190,6 +229,13 @@ wxString Model::GetErrorText() const {
             return wxS("The model is currently locked for editing by another user.");
         case ModelErrorPermission:
             return permissions_.GetErrorText();
+        case ModelErrorMissingTables: {
+            wxString text = wxS("The model file is damaged and cannot be opened.  Missing tables:");
+            const wxArrayString& missing = store_.GetMissingTables();
+            for (size_t i = 0; i < missing.GetCount(); ++i)
+                text += (i == 0 ? wxS(" ") : wxS(", ")) + missing[i];
+            return text + wxS(".");
+        }
         default:
             break;
     }
@@ -413,6 +459,7 @@ Alternative* Model::CreateAlternative(const wxString& name, const wxString& comm
     }
     Alternative* created = alternative.release();
     (reference ? referenceAlternatives_ : alternatives_)->Add(created);
+    IndexAlternativeName(created);
     modified_ = true;
     return created;
 }
@@ -503,15 +550,18 @@ bool Model::EditAlternative(Alternative* alternative, const wxString& name, cons
         return false;
     Alternative backup(-1, wxString());
     alternative->CopyTo(&backup);
+    UnindexAlternativeName(alternative);
     if (!name.empty())
         alternative->SetName(name);
     alternative->SetComments(comments);
     alternative->SetReference(reference);
     if (!store_.UpdateAlternative(alternative)) {
         alternative->CopyFrom(&backup);
+        IndexAlternativeName(alternative);
         lastError_ = ModelErrorModifyAlternative;
         return false;
     }
+    IndexAlternativeName(alternative);
     // Keep the alternative in the array its flag names, where a later delete
     // and the reference ratings look for it.
     if (backup.IsReference() != reference) {
@@ -579,6 +629,7 @@ bool Model::DeleteAlternative(Alternative* alternative) {
     }
     AlternativeArray* held = alternative->IsReference() ? referenceAlternatives_.get() : alternatives_.get();
     held->Remove(alternative);
+    UnindexAlternativeName(alternative);
     modified_ = true;
     return true;
 }
@@ -672,30 +723,13 @@ bool Model::SaveMeasurementValues(Measurement* measurement) {
     // failure half way rolls the ruler back to what it held.
     StoreTransaction unit(store_.GetDatabase().GetConnection());
     bool ok = unit.IsActive() && store_.DeleteMeasurementValues(measurement);
-    const int rulerId = measurement->GetID();
-    for (size_t i = 0; ok && i < measurement->GetPositionCount(); ++i) {
-        const Position* position = measurement->GetPosition(i);
-        if (!position) {
-            ok = false;
-            break;
-        }
-        switch (measurement->GetMeasurementKind()) {
-            case MeasurementRating:
-                ok = store_.StoreRatingValue(rulerId, position->GetItemID(), position->GetValue());
-                break;
-            case MeasurementCriteriaWeighting:
-                ok = store_.StoreWeightingValue(rulerId, position->GetItemID(), position->GetValue());
-                weightsStale_ = true;
-                break;
-            case MeasurementDMWeighting:
-                ok = store_.StoreDMWeightingValue(rulerId, position->GetItemID(), position->GetValue());
-                weightsStale_ = true;
-                break;
-            default:
-                ok = false;
-                break;
-        }
-    }
+    for (size_t i = 0; ok && i < measurement->GetPositionCount(); ++i)
+        ok = measurement->GetPosition(i) != nullptr;
+    const int kind = measurement->GetMeasurementKind();
+    ok = ok && (kind == MeasurementRating || kind == MeasurementCriteriaWeighting || kind == MeasurementDMWeighting);
+    ok = ok && store_.InsertMeasurementValues(measurement);
+    if (kind != MeasurementRating)
+        weightsStale_ = true;
     ok = ok && unit.Commit();
     if (!ok) {
         unit.Rollback();
@@ -742,8 +776,7 @@ wxString Model::MakeCopyName(const wxString& name, bool nameGiven, int kind, Cri
 bool Model::ItemNameExists(const wxString& name, int kind, Criterion* criterion, DecisionMaker* decisionMaker) {
     switch (kind) {
         case ItemKindAlternative:
-            return FindAlternativeByName(alternatives_.get(), name) ||
-                   FindAlternativeByName(referenceAlternatives_.get(), name);
+            return FindAlternative(name) != nullptr;
         case ItemKindCriterion:
             return CriterionNameExists(name);
         case ItemKindRating:
@@ -757,6 +790,49 @@ bool Model::ItemNameExists(const wxString& name, int kind, Criterion* criterion,
             return FindMeasurementByName(referenceRatings_.get(), name) != nullptr;
         default:
             return false;
+    }
+}
+
+Alternative* Model::FindAlternative(const wxString& name) {
+    if (!alternativeNamesBuilt_) {
+        alternativeNames_.clear();
+        alternativeNamesBuilt_ = true;
+        for (Alternative* alternative : *alternatives_)
+            IndexAlternativeName(alternative);
+        for (Alternative* alternative : *referenceAlternatives_)
+            IndexAlternativeName(alternative);
+    }
+    // As a walk through the ordinary alternatives by id, then the reference
+    // ones, would find it; the name is compared again in case an item was
+    // renamed behind the model's back.
+    Alternative* best = nullptr;
+    const auto range = alternativeNames_.equal_range(name.Lower());
+    for (auto it = range.first; it != range.second; ++it) {
+        Alternative* candidate = it->second;
+        const wxString held = candidate->GetName();
+        if (held.length() != name.length() || held.CmpNoCase(name) != 0)
+            continue;
+        if (!best || (best->IsReference() && !candidate->IsReference()) ||
+            (best->IsReference() == candidate->IsReference() && candidate->GetID() < best->GetID()))
+            best = candidate;
+    }
+    return best;
+}
+
+void Model::IndexAlternativeName(Alternative* alternative) {
+    if (alternativeNamesBuilt_ && alternative)
+        alternativeNames_.emplace(alternative->GetName().Lower(), alternative);
+}
+
+void Model::UnindexAlternativeName(Alternative* alternative) {
+    if (!alternativeNamesBuilt_ || !alternative)
+        return;
+    const auto range = alternativeNames_.equal_range(alternative->GetName().Lower());
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second == alternative) {
+            alternativeNames_.erase(it);
+            return;
+        }
     }
 }
 

@@ -9,8 +9,10 @@
 #include "model/ModelStore.h"
 #include "model/PermissionChecker.h"
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include <map>
 #include <memory>
 
 class CriterionInfoQuery;
@@ -45,6 +47,7 @@ enum ModelError : int {
     ModelErrorUsersInModel = 23,
     ModelErrorLockedByOther = 24,
     ModelErrorPermission = 26,
+    ModelErrorMissingTables = 27,
 };
 
 /// The open model: ordinary and reference alternatives, the criteria tree
@@ -78,6 +81,17 @@ public:
     /// Releases every item and closes the store and the change log; the
     /// Model is empty afterwards.
     void Close();
+    /// What the last successful Open found in the file but cannot show, one
+    /// line each: criteria that the tree does not reach, rulers with values
+    /// that cannot be read (left off the ruler). Empty for a sound file; the
+    /// window shows these after opening.
+    const wxArrayString& GetOpenWarnings() const { return openWarnings_; }
+    /// Drops everything loaded and opens the model file again, keeping the
+    /// path shown and an open change log (the flags are as after Open):
+    /// after a failed import whose writes were rolled back, memory matches
+    /// the file again. Every item pointer held outside the model, and the
+    /// store's connection, are stale afterwards.
+    bool Reload();
     /// Opens the change log under the current user's and the model's name.
     void OpenChangeLog();
 
@@ -200,13 +214,22 @@ public:
     bool ItemNameExists(const wxString& name, int kind, Criterion* criterion, DecisionMaker* decisionMaker);
     /// Asks the model file, not the loaded tree, ignoring case.
     bool CriterionNameExists(const wxString& name);
+    /// The alternative of that name ignoring case, ordinary before reference
+    /// and the lower id first; null when there is none. Looked up in an index
+    /// that the model's own operations keep, so large imports stay linear.
+    Alternative* FindAlternative(const wxString& name);
 
 private:
     /// The permission test of the item operations: false (and error 26)
     /// when refused.
     bool Permitted(int operation, int kind);
+    /// Fills openWarnings_ after a successful open.
+    void CollectOpenWarnings();
+    void IndexAlternativeName(Alternative* alternative);
+    void UnindexAlternativeName(Alternative* alternative);
 
     wxString path_;
+    wxString openedPath_; // the file Open was given (the working copy)
     bool modified_ = false;
     bool weightsStale_ = true;
     std::unique_ptr<AlternativeArray> alternatives_;
@@ -219,4 +242,8 @@ private:
     int lastError_ = ModelErrorNone;
     ModelChangeLog changeLog_;
     bool lockedExclusive_ = false;
+    wxArrayString openWarnings_;
+    // Alternatives of both kinds by lower-case name; built on first lookup.
+    std::multimap<wxString, Alternative*> alternativeNames_;
+    bool alternativeNamesBuilt_ = false;
 };

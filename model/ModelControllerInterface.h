@@ -41,6 +41,9 @@ public:
     virtual bool CheckNewMeasurement(Criterion* criterion, int itemKind, int decisionMakerId, bool showMessage) = 0;
     /// Leaves the main window without an undo record.
     virtual void ClearUndo() = 0;
+    /// The model dropped every item and loaded itself again from its file
+    /// (a failed import rolled back): what shows items must be rebuilt.
+    virtual void ModelReloaded() {}
     /// The modal dialog that a model failure inside a command ends; null
     /// unregisters it.
     virtual void SetModalDialog(wxDialog* dialog) = 0;

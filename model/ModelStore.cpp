@@ -24,9 +24,11 @@ enum {
     OpenUnreadableFormat = 20,
     OpenWrongPassword = 21,
     OpenUpgradeFailed = 22,
+    OpenMissingTables = 27,
 };
 
 constexpr int kFullRights = 2;
+constexpr size_t kSchemaTableCount = 11;
 constexpr int kModelOwner = 2;
 
 } // namespace
@@ -46,14 +48,19 @@ ModelStore::~ModelStore() {
 int ModelStore::Open(const wxString& name, const wxString& user, const wxString& password, bool flag) {
     // The cached query lives on the connection that the open replaces.
     ReleaseCriterionInfoQuery();
+    missingTables_.Clear();
 
     // Probe at full rights: only a complete, current model (or a file without
     // any table, which becomes a new model) grants role 2.
     int role = 0;
     {
         DBManager probe;
-        if (probe.OpenAs(name, user, password, kFullRights) && probe.CreateSchema())
-            role = probe.GetUserRole();
+        if (probe.OpenAs(name, user, password, kFullRights)) {
+            if (probe.CreateSchema())
+                role = probe.GetUserRole();
+        } else if (IsDamaged(probe)) {
+            return OpenMissingTables;
+        }
     }
 
     if (!database_.OpenAs(name, user, password, role)) {
@@ -94,6 +101,22 @@ void ModelStore::AddRatingIndex() {
         wxLogTrace("orvex.sql", "the index on rating values could not be added");
     if (connection)
         connection->CommitTrans();
+}
+
+bool ModelStore::IsDamaged(DBManager& probe) {
+    // Read before anything is built in the file: the table objects create
+    // what they miss, so a later look would find the tables all there, and
+    // the model would open with its ratings or weights silently gone.
+    const wxArrayString missing = probe.MissingTables();
+    if (missing.IsEmpty() || missing.GetCount() == kSchemaTableCount)
+        return false;
+    // Without Properties the version is unknown, and no format this program
+    // reads lacks that table; with it, an older format that lacks tables is
+    // for the upgrade to complete.
+    if (missing.Index(wxS("Properties")) == wxNOT_FOUND && !probe.IsSchemaCurrent())
+        return false;
+    missingTables_ = missing;
+    return true;
 }
 
 void ModelStore::Close() {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 #include "model/Criterion.h"
@@ -111,6 +112,15 @@ public:
     /// The stored root (the lowest id without parent), or a new root named
     /// "Criteria" stored at once when the file has none; null on failure.
     virtual std::unique_ptr<Criterion> LoadRootCriterion();
+    /// The names of the stored criteria that the tree under the root never
+    /// reaches (a parent chain that loops or names a missing criterion, a
+    /// second root and what hangs below it), sorted; false when the
+    /// criteria cannot be read.
+    bool FindUnreachableCriteria(int rootId, wxArrayString& names);
+    /// The rulers holding a value that cannot be placed (NULL, text, NaN or
+    /// an infinity), as their measurement kind's display name and their
+    /// name, in kind order and then by name.
+    bool FindRulersWithUnreadableValues(wxArrayString& kinds, wxArrayString& names);
     /// The stored weights of the pair, 1.0 and 1.0 without a row; false only
     /// without the table object.
     virtual bool GetCriterionWeights(int criterionId, int decisionMakerId, double* local, double* global);
@@ -119,6 +129,10 @@ public:
     virtual bool StoreRatingValue(int rulerId, int alternativeId, double value);
     virtual bool StoreWeightingValue(int weightRulerId, int criterionId, double value);
     virtual bool StoreDMWeightingValue(int dmRulerId, int decisionMakerId, double value);
+    /// Inserts the positions of a ruler whose values were deleted before,
+    /// through one prepared statement: one row per item, the last value
+    /// given for it. False (nothing kept by itself) when a row fails.
+    bool InsertMeasurementValues(const Measurement* measurement);
     virtual bool InsertAlternative(Alternative* alternative);
     virtual bool InsertCriterion(Criterion* criterion);
     virtual bool InsertMeasurement(Measurement* measurement);
@@ -156,10 +170,15 @@ public:
 
     /// The model database; the listeners get it when it is opened.
     DBManager& GetDatabase() { return database_; }
+    /// The tables whose absence made the last Open refuse the file (27).
+    const wxArrayString& GetMissingTables() const { return missingTables_; }
 
 private:
     /// Adds the index that finds one rating's values.
     void AddRatingIndex();
+    /// Whether the file that the probe could not open is a model that lost
+    /// some of its tables; their names are kept for the error text.
+    bool IsDamaged(DBManager& probe);
     /// Sets where and from clauses, queries, and resets both.
     bool QueryTable(DBTable* table, const wxString& where, const wxString& from);
     /// Rating measurements from the current Ruler result, merged with the
@@ -206,4 +225,5 @@ private:
     DBManager database_;
     CriterionInfoQuery* criterionInfoQuery_ = nullptr;
     std::vector<DBLoginListener*> loginListeners_;
+    wxArrayString missingTables_;
 };

@@ -2,6 +2,9 @@
 #include "model/ModelStore.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
 
 #include "model/ModelTexts.h"
 #include "storage/ModelItemID.h"
@@ -33,6 +36,18 @@ Criterion* FindCriterion(const CriterionArray* criteria, int id) {
                                      [](const Criterion* c, int key) { return c->GetID() < key; });
     return it != criteria->end() && (*it)->GetID() == id ? *it : nullptr;
 }
+
+// The Val column of a values table; a row whose value is NULL (a NaN is
+// stored as one), text or infinite holds nothing that a ruler could place.
+bool HasUsableValue(const DBTable& table, double value) {
+    for (size_t i = 0; i < table.GetColumnCount(); ++i)
+        if (wxString(table.GetColumnDef(i)->name) == wxS("Val"))
+            return table.HasValue(i) && std::isfinite(value);
+    return false;
+}
+
+// The condition on a values table that picks the values above.
+const wxChar* const kUnreadableValue = wxS("typeof(Val) NOT IN ('integer', 'real') OR Val IN (9e999, -9e999)");
 
 Criterion* NewCriterionFromRow(const CriterionTable& row) {
     auto* criterion = new Criterion(row.ID, wxString(row.Name), row.IsPreferredHigher == 1);
@@ -254,7 +269,7 @@ std::unique_ptr<PositionArray> ModelStore::LoadWeightingValues(int weightRulerId
     auto positions = NewPositionArray();
     while (table->GetNext()) {
         Criterion* child = criterion ? criterion->FindChildByID(table->CriterionID) : nullptr;
-        if (child)
+        if (child && HasUsableValue(*table, table->Val))
             positions->push_back(new Position(child, table->Val));
     }
     return positions;
@@ -268,7 +283,8 @@ std::unique_ptr<PositionArray> ModelStore::LoadDMWeightingValues(int dmRulerId, 
         return nullptr;
     auto positions = NewPositionArray();
     while (table->GetNext())
-        positions->push_back(new Position(FindDecisionMaker(decisionMakers, table->DecisionMakerID), table->Val));
+        if (HasUsableValue(*table, table->Val))
+            positions->push_back(new Position(FindDecisionMaker(decisionMakers, table->DecisionMakerID), table->Val));
     return positions;
 }
 
@@ -323,6 +339,81 @@ std::unique_ptr<Criterion> ModelStore::LoadRootCriterion() {
     if (!InsertCriterion(root.get()))
         return nullptr;
     return root;
+}
+
+bool ModelStore::FindUnreachableCriteria(int rootId, wxArrayString& names) {
+    names.Clear();
+    CriterionTable* table = database_.GetTables().criterion;
+    if (!table || !QueryTable(table, wxString(), wxString()))
+        return false;
+    std::multimap<int, int> children;
+    std::map<int, wxString> named;
+    while (table->GetNext()) {
+        children.emplace(table->ParentID, table->ID);
+        named[table->ID] = wxString(table->Name);
+    }
+    FinishReads();
+
+    // Walk down from the root as the tree does, which never descends into
+    // a criterion from itself or from the "no item" id.
+    std::vector<int> pending{rootId};
+    named.erase(rootId);
+    while (!pending.empty()) {
+        const int parent = pending.back();
+        pending.pop_back();
+        if (parent == kNoItemID)
+            continue;
+        const auto range = children.equal_range(parent);
+        for (auto it = range.first; it != range.second; ++it)
+            if (named.erase(it->second) != 0)
+                pending.push_back(it->second);
+    }
+    for (const auto& left : named)
+        names.Add(left.second);
+    names.Sort();
+    return true;
+}
+
+bool ModelStore::FindRulersWithUnreadableValues(wxArrayString& kinds, wxArrayString& names) {
+    kinds.Clear();
+    names.Clear();
+    const SchemaTables& tables = database_.GetTables();
+    const wxString rulerValues =
+        wxString(wxS("ID IN (SELECT RulerID FROM RulerValues WHERE ")) + kUnreadableValue + wxS(")");
+    const wxString weightValues =
+        wxString(wxS("ID IN (SELECT WeightRulerID FROM WeightRulerValues WHERE ")) + kUnreadableValue + wxS(")");
+    const wxString dmValues =
+        wxString(wxS("ID IN (SELECT DMRulerID FROM DMRulerValues WHERE ")) + kUnreadableValue + wxS(")");
+    bool ok = true;
+    if (RulerTable* rulers = tables.ruler) {
+        rulers->SetOrderByClause(wxS("Name"));
+        ok = QueryTable(rulers, rulerValues, wxString()) && ok;
+        rulers->SetOrderByClause(wxString());
+        while (ok && rulers->GetNext()) {
+            kinds.Add(MeasurementItemKindName((rulers->Type & 1) != 0 ? ItemKindReferenceRating : ItemKindRating));
+            names.Add(wxString(rulers->Name));
+        }
+    }
+    if (WeightRulerTable* rulers = tables.weightRuler) {
+        rulers->SetOrderByClause(wxS("Name"));
+        ok = QueryTable(rulers, weightValues, wxString()) && ok;
+        rulers->SetOrderByClause(wxString());
+        while (ok && rulers->GetNext()) {
+            kinds.Add(MeasurementItemKindName(ItemKindWeighting));
+            names.Add(wxString(rulers->Name));
+        }
+    }
+    if (DMRulerTable* rulers = tables.dmRuler) {
+        rulers->SetOrderByClause(wxS("Name"));
+        ok = QueryTable(rulers, dmValues, wxString()) && ok;
+        rulers->SetOrderByClause(wxString());
+        while (ok && rulers->GetNext()) {
+            kinds.Add(MeasurementItemKindName(ItemKindDMWeighting));
+            names.Add(wxString(rulers->Name));
+        }
+    }
+    FinishReads();
+    return ok;
 }
 
 bool ModelStore::GetCriterionWeights(int criterionId, int decisionMakerId, double* local, double* global) {
@@ -380,7 +471,7 @@ std::unique_ptr<PositionArray> ModelStore::TakeRulerValues(int rulerId, Alternat
     // Rulers and values come in the same order; rows of a lower ruler id
     // than this one belong to no ruler being built and are passed over.
     while (valuesPending && values->RulerID <= rulerId) {
-        if (values->RulerID == rulerId) {
+        if (values->RulerID == rulerId && HasUsableValue(*values, values->Val)) {
             if (Alternative* alternative = FindAlternativeByID(alternatives, values->AlternativeID))
                 positions->push_back(new Position(alternative, values->Val));
         }

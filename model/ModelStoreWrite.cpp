@@ -5,6 +5,13 @@
 #include "model/StoreTransaction.h"
 #include "storage/SchemaTables.h"
 
+#include <wx/log.h>
+#include <wx/wxsqlite3.h>
+
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
 namespace {
 
 wxString Decimal(int value) {
@@ -230,6 +237,58 @@ bool ModelStore::StoreValue(Table* table, std::int32_t& rulerKey, std::int32_t& 
     table->Val = value;
     if (!(found ? table->Update() : table->Insert()))
         return false;
+    CommitOutside();
+    return true;
+}
+
+bool ModelStore::InsertMeasurementValues(const Measurement* measurement) {
+    DBConnection* connection = database_.GetConnection();
+    if (!measurement || !connection || !connection->IsOpen())
+        return false;
+    const wxChar* statementText = nullptr;
+    switch (measurement->GetMeasurementKind()) {
+        case MeasurementRating:
+            statementText = wxS("INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (?, ?, ?)");
+            break;
+        case MeasurementCriteriaWeighting:
+            statementText = wxS("INSERT INTO WeightRulerValues(WeightRulerID, CriterionID, Val) VALUES (?, ?, ?)");
+            break;
+        case MeasurementDMWeighting:
+            statementText = wxS("INSERT INTO DMRulerValues(DMRulerID, DecisionMakerID, Val) VALUES (?, ?, ?)");
+            break;
+        default:
+            return false;
+    }
+    // One row per item, with the last value given for it, as writing the
+    // values one by one (update when the pair has a row) would leave.
+    std::vector<std::pair<int, double>> rows;
+    std::unordered_map<int, size_t> rowOfItem;
+    for (size_t i = 0; i < measurement->GetPositionCount(); ++i) {
+        const Position* position = measurement->GetPosition(i);
+        if (!position)
+            return false;
+        const auto slot = rowOfItem.emplace(position->GetItemID(), rows.size());
+        if (slot.second)
+            rows.emplace_back(position->GetItemID(), position->GetValue());
+        else
+            rows[slot.first->second].second = position->GetValue();
+    }
+    if (rows.empty())
+        return true;
+    try {
+        wxSQLite3Statement statement = connection->GetDatabase()->PrepareStatement(statementText);
+        for (const auto& row : rows) {
+            statement.Bind(1, measurement->GetID());
+            statement.Bind(2, row.first);
+            statement.Bind(3, row.second);
+            statement.ExecuteUpdate();
+            statement.Reset();
+        }
+        statement.Finalize();
+    } catch (const wxSQLite3Exception& e) {
+        wxLogTrace("orvex.sql", "%s: %s", statementText, e.GetMessage());
+        return false;
+    }
     CommitOutside();
     return true;
 }

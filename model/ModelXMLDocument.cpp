@@ -144,16 +144,27 @@ bool ModelXMLDocument::ParseXmlDouble(const wxString& text, double* value) {
 // ---- writing helpers ----
 
 const unsigned char* ModelXMLDocument::ToXmlChars(const wxString& text) {
+    // A character that UTF-8 cannot hold (a surrogate, a value above
+    // U+10FFFF) has no text to write: no text rather than an empty one.
+    for (const wxUniChar c : text) {
+        const wxUint32 code = c.GetValue();
+        if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+            return nullptr;
+    }
     conversion_ = text.utf8_str();
+    if (!text.empty() && conversion_.length() == 0)
+        return nullptr;
     return reinterpret_cast<const unsigned char*>(conversion_.data());
 }
 
-void ModelXMLDocument::SetAttribute(xmlNodePtr element, const char* name, const wxString& value) {
-    xmlNewProp(element, BAD_CAST name, ToXmlChars(value));
+bool ModelXMLDocument::SetAttribute(xmlNodePtr element, const char* name, const wxString& value) {
+    const unsigned char* chars = ToXmlChars(value);
+    return chars && xmlNewProp(element, BAD_CAST name, chars);
 }
 
-void ModelXMLDocument::AddTextChild(xmlNodePtr element, const char* name, const wxString& text) {
-    xmlNewTextChild(element, nullptr, BAD_CAST name, ToXmlChars(text));
+bool ModelXMLDocument::AddTextChild(xmlNodePtr element, const char* name, const wxString& text) {
+    const unsigned char* chars = ToXmlChars(text);
+    return chars && xmlNewTextChild(element, nullptr, BAD_CAST name, chars);
 }
 
 xmlNodePtr ModelXMLDocument::NewElement(const char* name) {
@@ -179,9 +190,8 @@ xmlNodePtr ModelXMLDocument::NewElement(const char* name) {
 bool ModelXMLDocument::WriteNameComment(xmlNodePtr element, ModelItem* item) {
     if (!element || !item)
         return false;
-    SetAttribute(element, "Name", item->GetName());
-    AddTextChild(element, "Comment", item->GetComments());
-    return true;
+    // An item written without its name would come back as another item.
+    return SetAttribute(element, "Name", item->GetName()) && AddTextChild(element, "Comment", item->GetComments());
 }
 
 // ---- writing ----
@@ -261,9 +271,8 @@ bool ModelXMLDocument::WriteRulerValueElement(Position* position) {
     xmlNodePtr element = NewElement("RulerValue");
     if (!element)
         return false;
-    SetAttribute(element, "Name", position->GetItem() ? position->GetItem()->GetName() : wxString());
-    SetAttribute(element, "Value", FormatXmlDouble(position->GetValue()));
-    return true;
+    return SetAttribute(element, "Name", position->GetItem() ? position->GetItem()->GetName() : wxString()) &&
+           SetAttribute(element, "Value", FormatXmlDouble(position->GetValue()));
 }
 
 bool ModelXMLDocument::WriteMeasurement(Measurement* measurement) {
@@ -275,7 +284,8 @@ bool ModelXMLDocument::WriteMeasurement(Measurement* measurement) {
         model_->LoadPositions(measurement);
     const int kind = measurement->GetMeasurementKind();
     SetAttribute(element, "Type", FormatXmlInteger(kind));
-    SetAttribute(element, "DecisionMaker", measurement->GetDecisionMaker()->GetName());
+    if (!SetAttribute(element, "DecisionMaker", measurement->GetDecisionMaker()->GetName()))
+        return false;
     SetAttribute(element, "SubType", FormatXmlInteger(measurement->IsReference() ? 1 : 0));
 
     for (size_t i = 0; i < measurement->GetPositionCount(); ++i) {
@@ -372,7 +382,8 @@ bool ModelXMLDocument::WriteSolution(const std::vector<std::unique_ptr<SolutionV
         xmlNodePtr child = xmlNewChild(element, nullptr, BAD_CAST "Alternative", nullptr);
         if (!child)
             return false;
-        SetAttribute(child, "Name", value->name);
+        if (!SetAttribute(child, "Name", value->name))
+            return false;
         SetAttribute(child, "Value", FormatXmlDouble(value->value));
     }
     return true;

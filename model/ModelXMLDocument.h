@@ -38,10 +38,11 @@ wxString ImportResultMessage(int code);
 
 /// One short-lived XML document: built for one write or one read, then
 /// destroyed. Items are read into the model only through the controller, so
-/// the tree, the undo record and the change log follow; a read is not a
-/// transaction, except that a document whose names, comments or numbers the
-/// model would not accept from the keyboard is refused before anything
-/// changes.
+/// the tree, the undo record and the change log follow. A document whose
+/// names, comments or numbers the model would not accept from the keyboard
+/// is refused before anything changes; a whole-model read (ReadModel, Read)
+/// is one unit in the model file, and one that fails half way is rolled
+/// back and the model loaded again from the file (the controller is told).
 class ModelXMLDocument {
 public:
     /// Any of the three may be null (a solution or error document needs none).
@@ -129,9 +130,12 @@ private:
     // Writing helpers.
     _xmlNode* NewElement(const char* name);
     bool WriteNameComment(_xmlNode* element, ModelItem* item);
+    /// The text as UTF-8 for the library; null when it cannot be converted.
     const unsigned char* ToXmlChars(const wxString& text);
-    void SetAttribute(_xmlNode* element, const char* name, const wxString& value);
-    void AddTextChild(_xmlNode* element, const char* name, const wxString& text);
+    /// False when the text cannot be written (it holds a character that
+    /// UTF-8 cannot encode) or the library refuses.
+    bool SetAttribute(_xmlNode* element, const char* name, const wxString& value);
+    bool AddTextChild(_xmlNode* element, const char* name, const wxString& text);
     bool WriteRulerValueElement(Position* position);
     bool IsWrittenRatingValue(Position* position);
 
@@ -145,6 +149,8 @@ private:
     bool Validate(_xmlNode* element);
     bool ValidateItemElement(_xmlNode* element);
     void LeaveOut(const wxString& line);
+    /// ReadRulerValue, gathering the new position into values when given.
+    bool ReadRulerValueInto(Measurement* measurement, std::vector<Position*>* values);
 
     _xmlDoc* document_ = nullptr;
     _xmlNode* current_ = nullptr;

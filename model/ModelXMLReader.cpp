@@ -7,6 +7,7 @@
 #include "model/Model.h"
 #include "model/ModelControllerInterface.h"
 #include "model/ModelTexts.h"
+#include "model/StoreTransaction.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -15,6 +16,7 @@
 #include <wx/intl.h>
 
 #include <climits>
+#include <memory>
 #include <set>
 
 namespace {
@@ -313,6 +315,18 @@ int ModelXMLDocument::ReadModel() {
     if (reading && !scope.Accepts(current_))
         reading = false;
 
+    // The whole read is one unit in the model file: thousands of rows go in
+    // with one commit, and a read that fails half way takes back all it
+    // wrote; the model is then loaded again from the file, as it was.
+    std::unique_ptr<StoreTransaction> unit;
+    if (reading) {
+        unit = std::make_unique<StoreTransaction>(model_->GetStore().GetDatabase().GetConnection());
+        reading = unit->IsActive();
+    }
+    const bool started = reading;
+    const bool wasModified = started && model_->IsModified();
+    const bool wasStale = started && model_->IsWeightsStale();
+
     if (reading) {
         current_ = ChildElement(current_, 0);
         while (reading && IsElement(current_, "DecisionMaker"))
@@ -330,11 +344,25 @@ int ModelXMLDocument::ReadModel() {
         if (reading && IsElement(current_, "Criterion"))
             reading = ReadCriterion(nullptr);
     }
+    int result = reading ? (SkipBlank(current_) ? ImportSyntaxError : ImportSucceeded) : failure;
+    if (started && (result != ImportSucceeded || !unit->Commit())) {
+        if (result == ImportSucceeded)
+            result = ImportInvalidData;
+        unit->Rollback();
+        // The undo record points at items that the reload replaces.
+        if (controller_)
+            controller_->ClearUndo();
+        model_->Reload();
+        model_->SetModified(wasModified);
+        model_->SetWeightsStale(wasStale);
+        if (controller_)
+            controller_->ModelReloaded();
+        current_ = nullptr;
+    }
+    unit.reset();
     if (controller_)
         controller_->ClearUndo();
-    if (!reading)
-        return failure;
-    return SkipBlank(current_) ? ImportSyntaxError : ImportSucceeded;
+    return result;
 }
 
 bool ModelXMLDocument::ReadItem(int kind, Criterion* criterion) {
@@ -496,13 +524,22 @@ bool ModelXMLDocument::ReadMeasurement(Criterion* criterion) {
         if (!controller_->NewMeasurement(kind, criterion, &templ, &created) || !created)
             return false;
 
+        // The values are gathered and handed over at once: placing them one
+        // by one looks for the item among those already placed each time.
         xmlNodePtr self = current_;
         current_ = ChildElement(self, 1);
+        auto values = std::make_unique<PositionArray>();
         bool valuesRead = true;
         while (valuesRead && IsElement(current_, "RulerValue"))
-            valuesRead = ReadRulerValue(created);
+            valuesRead = ReadRulerValueInto(created, values.get());
         current_ = self;
-        if (!valuesRead || !model_->SaveMeasurementValues(created))
+        if (!valuesRead) {
+            for (Position* position : *values)
+                delete position;
+            return false;
+        }
+        created->SetPositions(std::move(values));
+        if (!model_->SaveMeasurementValues(created))
             return false;
     }
     Advance();
@@ -510,6 +547,10 @@ bool ModelXMLDocument::ReadMeasurement(Criterion* criterion) {
 }
 
 bool ModelXMLDocument::ReadRulerValue(Measurement* measurement) {
+    return ReadRulerValueInto(measurement, nullptr);
+}
+
+bool ModelXMLDocument::ReadRulerValueInto(Measurement* measurement, PositionArray* values) {
     ModelXMLReadScope scope(this);
     wxString name, valueText;
     if (!controller_ || !measurement || !IsElement(current_, "RulerValue") || !GetAttribute(current_, "Name", &name) ||
@@ -563,7 +604,9 @@ bool ModelXMLDocument::ReadRulerValue(Measurement* measurement) {
             break;
     }
 
-    if (item) {
+    if (item && values) {
+        values->push_back(new Position(item, value));
+    } else if (item) {
         measurement->AddPosition(new Position(item, value));
     } else {
         skippedValues_ = true;

@@ -33,9 +33,70 @@ bool StorageClassFits(int storageClass, ColumnCType cType) {
         return storageClass == WXSQLITE_TEXT;
     if (IsIntegerCType(cType))
         return storageClass == WXSQLITE_INTEGER;
+    // A column declared without a type keeps whole numbers as integers.
     if (cType == COLUMN_CTYPE_FLOAT || cType == COLUMN_CTYPE_DOUBLE)
-        return storageClass == WXSQLITE_FLOAT;
+        return storageClass == WXSQLITE_FLOAT || storageClass == WXSQLITE_INTEGER;
     return false;
+}
+
+// Length of the well-formed UTF-8 sequence at text[0] (the code point goes
+// to `code`), or 0 when the bytes there are no such sequence.
+size_t Utf8Sequence(const unsigned char* text, size_t available, wxUint32& code) {
+    const unsigned char lead = text[0];
+    if (lead < 0x80) {
+        code = lead;
+        return 1;
+    }
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF; // bounds of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+        if (lead == 0xE0)
+            low = 0xA0; // overlong
+        else if (lead == 0xED)
+            high = 0x9F; // surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+        if (lead == 0xF0)
+            low = 0x90; // overlong
+        else if (lead == 0xF4)
+            high = 0x8F; // above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (available < length || text[1] < low || text[1] > high)
+        return 0;
+    for (size_t i = 1; i < length; ++i) {
+        if ((text[i] & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (text[i] & 0x3F);
+    }
+    return length;
+}
+
+// Text from the file as it is, with every byte that is not part of a
+// well-formed UTF-8 sequence read as U+FFFD: another tool may have stored
+// anything, and a strict conversion would give the empty text instead.
+wxString DecodeUtf8Lenient(const unsigned char* text, size_t length) {
+    std::wstring out;
+    out.reserve(length);
+    for (size_t i = 0; i < length;) {
+        wxUint32 code = 0;
+        const size_t used = Utf8Sequence(text + i, length - i, code);
+        if (used == 0) {
+            out += wchar_t(0xFFFD);
+            ++i;
+        } else {
+            out += static_cast<wchar_t>(code);
+            i += used;
+        }
+    }
+    return wxString(out);
 }
 
 } // namespace
@@ -56,7 +117,13 @@ bool DBConnection::ReadColumn(int index, void* buffer, int size, ColumnCType cTy
         if (cType == COLUMN_CTYPE_TEXT) {
             if (size < 0)
                 size = 0;
-            const wxString text = isNull ? wxString() : resultSet.GetAsString(index);
+            wxString text;
+            if (!isNull) {
+                int length = 0;
+                const unsigned char* bytes = resultSet.GetBlob(index, length);
+                if (bytes && length > 0)
+                    text = DecodeUtf8Lenient(bytes, static_cast<size_t>(length));
+            }
             const size_t room = static_cast<size_t>(size / 2);
             const size_t count = std::min(room, text.length());
             auto* out = static_cast<wchar_t*>(buffer);

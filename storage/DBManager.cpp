@@ -221,6 +221,16 @@ bool DBManager::CheckTables(const wxString& /*modelName*/, bool* none) {
     return present == 0 || present == all;
 }
 
+wxArrayString DBManager::MissingTables() {
+    wxArrayString missing;
+    if (!connection_)
+        return missing;
+    for (const wchar_t* name : kSchemaTableNames)
+        if (!connection_->TableExists(name))
+            missing.Add(name);
+    return missing;
+}
+
 bool DBManager::CreateSchema() {
     if (!TestConnection() || schemaExternal_)
         return false;

@@ -105,6 +105,9 @@ public:
     bool OpenAs(const wxString& modelName, const wxString& user, const wxString& password, int role);
     /// True when none or all of the eleven tables exist; `none` tells which.
     bool CheckTables(const wxString& modelName, bool* none = nullptr);
+    /// The names of the eleven tables that the open file lacks, in the order
+    /// CheckTables tests them; empty without a connection.
+    wxArrayString MissingTables();
     /// Builds the eleven table objects, creating missing tables.
     bool CreateSchema();
     void Close();

@@ -299,6 +299,7 @@ bool DBTable::QueryOnKeyFields() {
 }
 
 bool DBTable::GetNext() {
+    present_.assign(columns_.size(), false);
     if (!connection_ || !connection_->NextRow(resultSet_))
         return false;
     int resultColumns = 0;
@@ -313,7 +314,11 @@ bool DBTable::GetNext() {
     // read is zero-filled rather than left holding the previous row's value.
     for (int i = 0; i < resultColumns; ++i) {
         const ColumnDef* column = columns_[static_cast<size_t>(i)];
-        DBConnection::ReadColumn(i, column->buffer, column->size, column->cType, *resultSet_);
+        const bool read = DBConnection::ReadColumn(i, column->buffer, column->size, column->cType, *resultSet_);
+        try {
+            present_[static_cast<size_t>(i)] = read && !resultSet_->IsNull(i);
+        } catch (const wxSQLite3Exception&) {
+        }
     }
     return true;
 }

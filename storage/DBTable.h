@@ -112,6 +112,11 @@ public:
     static wxString FormatColumnValue(const ColumnDef& column);
     static wxString BuildColumnCondition(const ColumnDef& column);
 
+    /// Whether column `index` of the row that GetNext read last held a value
+    /// of its type: false for NULL, for a value that could not be read (text
+    /// in a number column) and for a column the row did not have.
+    bool HasValue(size_t index) const { return index < present_.size() && present_[index]; }
+
     size_t GetColumnCount() const { return columns_.size(); }
     const ColumnDef* GetColumnDef(size_t index) const { return index < columns_.size() ? columns_[index] : nullptr; }
     bool IsQueryOnly() const { return queryOnly_; }
@@ -137,6 +142,7 @@ protected:
     wxString fromClause_;
     wxString orderClause_;
     bool queryOnly_;
+    std::vector<bool> present_;
 };
 
 /// Texts in SQL: every ' doubled and the whole enclosed in quotes; N'...' for

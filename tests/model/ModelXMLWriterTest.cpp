@@ -141,6 +141,49 @@ TEST(ModelXMLWriter, MeasurementWithoutOwnerFailsAtTheTopAndIsPassedOverInACrite
     sample.reference->SetDecisionMaker(sample.user);
 }
 
+// A name that UTF-8 cannot hold (here a character above U+10FFFF, which
+// only memory can carry: the store reads such bytes as U+FFFD) must fail the
+// export, never be written as an empty name that would read back as another item.
+TEST(ModelXMLWriter, NameThatCannotBeWrittenFailsTheExport) {
+    SampleModel sample(wxS("Unwritable"));
+    const wxString path = testenv::TempDir() + wxS("/unwritable.orvexexp");
+    testfiles::WriteBytes(path, "earlier export");
+    wxString bad = wxS("Hou");
+    bad += wxUniChar(0x110000);
+    const wxString kept = sample.house->GetName();
+
+    struct Case {
+        const char* what;
+        ModelItem* item;
+        bool comment;
+    };
+    const Case kCases[] = {
+        {"alternative", sample.house, false},
+        {"criterion", sample.cost, false},
+        {"rating", sample.costRating, false},
+        {"comment", sample.flat, true},
+    };
+    for (const Case& c : kCases) {
+        const wxString before = c.comment ? c.item->GetComments() : c.item->GetName();
+        c.comment ? c.item->SetComments(bad) : c.item->SetName(bad);
+        ModelXMLDocument document(sample.model.get(), nullptr, nullptr);
+        EXPECT_FALSE(document.SaveFile(path)) << c.what;
+        EXPECT_EQ("earlier export", testfiles::ReadBytes(path)) << c.what;
+        c.comment ? c.item->SetComments(before) : c.item->SetName(before);
+    }
+    ModelXMLDocument single(sample.model.get(), nullptr, nullptr);
+    sample.house->SetName(bad);
+    EXPECT_FALSE(single.WriteItem(sample.house));
+    sample.house->SetName(kept);
+
+    // Replacement characters are ordinary text and go through.
+    sample.house->SetName(wxString(L"Hou\uFFFDse"));
+    ModelXMLDocument replaced(sample.model.get(), nullptr, nullptr);
+    EXPECT_TRUE(replaced.SaveFile(path));
+    EXPECT_NE(std::string::npos, testfiles::ReadBytes(path).find("Hou&#xFFFD;se"));
+    sample.house->SetName(kept);
+}
+
 TEST(ModelXMLWriter, SingleItemsSolutionAndError) {
     SampleModel sample(wxS("Items"));
     ModelXMLDocument dm(sample.model.get(), nullptr, nullptr);

@@ -128,9 +128,8 @@ TEST_F(ConnectionFixture, TypeMismatchesAndBadColumnsZeroFillAndFail) {
     };
     const Case cases[] = {
         {1, COLUMN_CTYPE_KEY, "text in an INTEGER column"}, {3, COLUMN_CTYPE_DOUBLE, "text in a DOUBLE column"},
-        {4, COLUMN_CTYPE_TEXT, "number read as text"},      {4, COLUMN_CTYPE_DOUBLE, "integer read as a double"},
-        {1, static_cast<ColumnCType>(6), "unknown C type"}, {0, COLUMN_CTYPE_KEY, "column number 0"},
-        {5, COLUMN_CTYPE_KEY, "beyond the last column"},
+        {4, COLUMN_CTYPE_TEXT, "number read as text"},      {1, static_cast<ColumnCType>(6), "unknown C type"},
+        {0, COLUMN_CTYPE_KEY, "column number 0"},           {5, COLUMN_CTYPE_KEY, "beyond the last column"},
     };
     for (const Case& c : cases) {
         unsigned char buffer[TextBufferChars(16) * sizeof(wchar_t)];
@@ -141,6 +140,41 @@ TEST_F(ConnectionFixture, TypeMismatchesAndBadColumnsZeroFillAndFail) {
         EXPECT_EQ(0, buffer[size - 1]) << c.what;
     }
     EXPECT_FALSE(conn.GetData(1, COLUMN_CTYPE_KEY, nullptr, 4)) << "no buffer";
+}
+
+// A column without a declared type keeps whole numbers as integers: read as
+// a double they are the number, not 0.
+TEST_F(ConnectionFixture, WholeNumberReadsAsADouble) {
+    Row(3);
+    double value = 0;
+    EXPECT_TRUE(conn.GetData(4, COLUMN_CTYPE_DOUBLE, &value, 8));
+    EXPECT_EQ(7.0, value);
+}
+
+// Text that another tool stored without being UTF-8 reads with U+FFFD in
+// place of each byte that is no part of a well-formed sequence, never as
+// the empty text.
+TEST_F(ConnectionFixture, BrokenUtf8ReadsWithReplacementCharacters) {
+    struct Utf8Case {
+        const char* hex;
+        const wchar_t* read;
+    };
+    const Utf8Case kCases[] = {
+        {"436166C3A9", L"Caf\u00E9"},                 // well formed
+        {"41F4908080", L"A\uFFFD\uFFFD\uFFFD\uFFFD"}, // above U+10FFFF
+        {"41C0AF42", L"A\uFFFD\uFFFDB"},              // overlong
+        {"41EDA08042", L"A\uFFFD\uFFFD\uFFFDB"},      // a surrogate
+        {"41E282", L"A\uFFFD\uFFFD"},                 // cut short at the end
+        {"F09F988041", L"\U0001F600A"},               // four bytes, well formed
+        {"FF", L"\uFFFD"},
+    };
+    for (const Utf8Case& c : kCases) {
+        ASSERT_TRUE(conn.ExecSql(wxString::Format(wxS("SELECT CAST(X'%s' AS TEXT)"), c.hex)));
+        ASSERT_TRUE(conn.GetNext());
+        wchar_t buffer[TextBufferChars(120)];
+        EXPECT_TRUE(conn.GetData(1, COLUMN_CTYPE_TEXT, buffer, 120)) << c.hex;
+        EXPECT_EQ(std::wstring(c.read), std::wstring(buffer)) << c.hex;
+    }
 }
 
 TEST_F(ConnectionFixture, TextIsCutToHalfTheByteSizeWithoutOverrun) {

@@ -147,6 +147,44 @@ TEST_F(ModelXMLRead, ImportIntoAnEmptyModelRecreatesEverything) {
     EXPECT_EQ(expected, Snapshot(reopened));
 }
 
+// An import that fails half way, here when the model file refuses a row
+// deep inside the criteria tree after alternatives, criteria and a rating
+// went in, leaves the model as it was, in the file and in memory.
+TEST_F(ModelXMLRead, ImportThatFailsHalfWayLeavesTheModelUnchanged) {
+    const wxString path = ExportSample(wxS("HalfSource"));
+    ControlledModel m(wxS("HalfTarget"));
+    AddAlternative(*m.model, wxS("Kept"));
+    AddCriterion(*m.model, m.Root(), wxS("Old"));
+    m.model->SetModified(false);
+    const wxString before = Snapshot(m);
+    DBConnection* connection = m.model->GetStore().GetDatabase().GetConnection();
+    const wxString countAll = wxS("SELECT (SELECT COUNT(*) FROM Alternative) * 1000000 + (SELECT COUNT(*) FROM "
+                                  "Criterion) * 10000 + (SELECT COUNT(*) FROM Ruler) * 100 + (SELECT COUNT(*) FROM "
+                                  "RulerValues)");
+    const long long rowsBefore = connection->Scalar(countAll);
+    ASSERT_TRUE(connection->ExecSql(wxS("CREATE TRIGGER Refuse BEFORE INSERT ON Criterion WHEN NEW.Name = 'Light' "
+                                        "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+
+    ModelXMLDocument document(m.model.get(), &m.controller, nullptr);
+    DialogDefaults(document.GetImportRules());
+    EXPECT_NE(ImportSucceeded, document.Read(path));
+    connection = m.model->GetStore().GetDatabase().GetConnection(); // the model was loaded again
+    ASSERT_NE(nullptr, connection);
+    EXPECT_EQ(rowsBefore, connection->Scalar(countAll));
+    m.model->LoadCriterion(m.Root());
+    EXPECT_EQ(before, Snapshot(m));
+    EXPECT_FALSE(m.model->IsModified());
+    EXPECT_EQ(nullptr, m.sink.undo);
+    EXPECT_EQ(nullptr, m.model->FindAlternative(wxS("House")));
+
+    // Without the obstacle the same file imports in full.
+    ASSERT_TRUE(connection->ExecSql(wxS("DROP TRIGGER Refuse")));
+    ModelXMLDocument again(m.model.get(), &m.controller, nullptr);
+    DialogDefaults(again.GetImportRules());
+    EXPECT_EQ(ImportSucceeded, again.Read(path));
+    EXPECT_NE(nullptr, m.model->FindAlternative(wxS("House")));
+}
+
 TEST_F(ModelXMLRead, ResultCodes) {
     ControlledModel m(wxS("Codes"));
     const wxString valid = wxS("<Alternative Name=\"A\" Type=\"0\"><Comment/></Alternative>");
@@ -175,24 +213,24 @@ TEST_F(ModelXMLRead, ResultCodes) {
         {"decision maker late",
          wxS("<Model VLM_XML_Version=\"2.0\">") + valid +
              wxS("<DecisionMaker Name=\"D\" Type=\"1\" Hash=\"\"><Comment/></DecisionMaker></Model>"),
-         ImportSyntaxError, true},
+         ImportSyntaxError, false},
         {"second criterion",
          wxS("<Model VLM_XML_Version=\"2.0\">") + valid +
              wxS("<Criterion Name=\"Criteria\" IsPreferenceIncreasing=\"1\"><Comment/></Criterion>"
                  "<Criterion Name=\"Criteria\" IsPreferenceIncreasing=\"1\"><Comment/></Criterion></Model>"),
-         ImportSyntaxError, true},
-        {"stray text", wxS("<Model VLM_XML_Version=\"2.0\">") + valid + wxS("text</Model>"), ImportSyntaxError, true},
+         ImportSyntaxError, false},
+        {"stray text", wxS("<Model VLM_XML_Version=\"2.0\">") + valid + wxS("text</Model>"), ImportSyntaxError, false},
         {"xml comment", wxS("<Model VLM_XML_Version=\"2.0\">") + valid + wxS("<!-- c --></Model>"), ImportSyntaxError,
-         true},
+         false},
         {"no comment element",
          wxS("<Model VLM_XML_Version=\"2.0\">") + valid +
              wxS("<Criterion Name=\"Criteria\" IsPreferenceIncreasing=\"1\"><Criterion Name=\"X\" "
                  "IsPreferenceIncreasing=\"1\"><Comment/></Criterion></Criterion></Model>"),
-         ImportInvalidData, true},
+         ImportInvalidData, false},
         {"alternative without type",
          wxS("<Model VLM_XML_Version=\"2.0\">") + valid +
              wxS("<Alternative Name=\"B\"><Comment/></Alternative></Model>"),
-         ImportInvalidData, true},
+         ImportInvalidData, false},
     };
     for (const Case& c : cases) {
         ControlledModel target(wxS("Codes"));
@@ -200,7 +238,11 @@ TEST_F(ModelXMLRead, ResultCodes) {
             c.text.empty() ? testenv::TempDir() + wxS("/absent.orvexexp") : WriteFile(wxS("case.orvexexp"), c.text);
         ModelXMLDocument document(target.model.get(), &target.controller, nullptr);
         EXPECT_EQ(c.result, document.Read(path)) << c.name;
+        // A read that fails takes back what it imported before it failed.
         EXPECT_EQ(c.importsA, FindAlternativeByName(target.model->GetAlternatives(), wxS("A")) != nullptr) << c.name;
+        EXPECT_EQ(c.importsA ? 1 : 0, target.model->GetStore().GetDatabase().GetConnection()->Scalar(
+                                          wxS("SELECT COUNT(*) FROM Alternative WHERE Name = 'A'")))
+            << c.name;
     }
 
     // A document without a model reads nothing.

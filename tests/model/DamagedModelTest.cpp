@@ -1,0 +1,169 @@
+// Opening model files that another tool or a failing disk left damaged: a
+// clear error or a named warning, never a silent change of what they hold.
+#include "model/Model.h"
+
+#include "TestEnvironment.h"
+#include "TestFiles.h"
+#include "storage/DBConnection.h"
+
+#include <gtest/gtest.h>
+#include <wx/wxsqlite3.h>
+
+#include <memory>
+
+namespace {
+
+struct DamagedModel : ::testing::Test {
+    void SetUp() override {
+        path = testfiles::NewPath(wxString(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                                  wxS(".orvex"));
+        model = std::make_unique<Model>();
+        ASSERT_EQ(0, model->Open(path));
+        root = model->GetRootCriterion();
+        model->LoadCriterion(root);
+    }
+    // Damage is done by another connection while the model is closed, as
+    // another tool would.
+    void Damage(std::initializer_list<const char*> statements) {
+        model->Close();
+        wxSQLite3Database db;
+        db.Open(path);
+        for (const char* sql : statements)
+            db.ExecuteUpdate(wxString::FromUTF8(sql));
+        db.Close();
+    }
+    int Reopen() {
+        model = std::make_unique<Model>();
+        const int result = model->Open(path);
+        root = model->GetRootCriterion();
+        if (root)
+            model->LoadCriterion(root);
+        return result;
+    }
+    Criterion* NewCriterion(Criterion* parent, const wxString& name) {
+        Criterion* criterion = model->CreateCriterion(parent, name, wxString());
+        if (criterion)
+            model->LoadCriterion(criterion);
+        return criterion;
+    }
+
+    wxString path;
+    std::unique_ptr<Model> model;
+    Criterion* root = nullptr;
+};
+
+TEST_F(DamagedModel, MissingTableIsNamedAndNotRecreated) {
+    Damage({"DROP TABLE RulerValues"});
+    const std::string before = testfiles::ReadBytes(path);
+    EXPECT_EQ(ModelErrorMissingTables, Reopen());
+    EXPECT_EQ(wxS("The model file is damaged and cannot be opened.  Missing tables: RulerValues."),
+              model->GetErrorText());
+    EXPECT_EQ(nullptr, model->GetRootCriterion());
+    model.reset();
+    EXPECT_EQ(before, testfiles::ReadBytes(path));
+}
+
+// The tree shows what hangs below the root; everything else is named once
+// on opening, so the user learns why the tree and the file differ.
+TEST_F(DamagedModel, UnreachableCriteriaAreNamedOnOpening) {
+    ASSERT_NE(nullptr, NewCriterion(root, wxS("Kept")));
+    const int rootId = root->GetID();
+    Damage({
+        "INSERT INTO Criterion(ID, ParentID, Name, IsPreferredHigher, Type) VALUES (100, 999, 'Orphan', 1, 0)",
+        "INSERT INTO Criterion(ID, ParentID, Name, IsPreferredHigher, Type) VALUES (101, 100, 'Below orphan', 1, 0)",
+        "INSERT INTO Criterion(ID, ParentID, Name, IsPreferredHigher, Type) VALUES (102, 103, 'Loop A', 1, 0)",
+        "INSERT INTO Criterion(ID, ParentID, Name, IsPreferredHigher, Type) VALUES (103, 102, 'Loop B', 1, 0)",
+        "INSERT INTO Criterion(ID, ParentID, Name, IsPreferredHigher, Type) VALUES (104, 104, 'Own parent', 1, 0)",
+        "INSERT INTO Criterion(ID, ParentID, Name, IsPreferredHigher, Type) VALUES (105, 2147483647, 'Second root', 1, "
+        "0)",
+        "INSERT INTO Criterion(ID, ParentID, Name, IsPreferredHigher, Type) VALUES (106, 105, 'Below second', 1, 0)",
+    });
+    ASSERT_EQ(0, Reopen());
+    EXPECT_EQ(rootId, root->GetID());
+    ASSERT_EQ(1u, root->GetChildCount());
+    EXPECT_EQ(wxS("Kept"), root->GetChild(0)->GetName());
+    ASSERT_EQ(1u, model->GetOpenWarnings().GetCount());
+    EXPECT_EQ(wxS("These criteria are not connected to the criteria tree and are left out: \"Below orphan\", "
+                  "\"Below second\", \"Loop A\", \"Loop B\", \"Orphan\", \"Own parent\", \"Second root\"."),
+              model->GetOpenWarnings()[0]);
+}
+
+TEST_F(DamagedModel, SoundFileOpensWithoutWarnings) {
+    Criterion* price = NewCriterion(root, wxS("Price"));
+    ASSERT_NE(nullptr, NewCriterion(price, wxS("Rent")));
+    ASSERT_EQ(0, Reopen());
+    EXPECT_TRUE(model->GetOpenWarnings().IsEmpty());
+}
+
+// NULL (what a NaN becomes in the file), text and infinities are values the
+// ruler cannot place: the position is left off, so the rating is incomplete
+// rather than showing 0, and the ruler is named once on opening.
+TEST_F(DamagedModel, UnreadableValuesAreMissingAndNamedOnce) {
+    Alternative* good = model->CreateAlternative(wxS("Good"), wxString(), false);
+    Alternative* null = model->CreateAlternative(wxS("Null"), wxString(), false);
+    Alternative* text = model->CreateAlternative(wxS("Text"), wxString(), false);
+    Alternative* up = model->CreateAlternative(wxS("Up"), wxString(), false);
+    Alternative* down = model->CreateAlternative(wxS("Down"), wxString(), false);
+    Criterion* price = NewCriterion(root, wxS("Price"));
+    Criterion* size = NewCriterion(root, wxS("Size"));
+    ASSERT_TRUE(good && null && text && up && down && price && size);
+    Measurement* rating = model->CreateMeasurement(price, wxS("Prices"), wxString(), MeasurementRating, false, nullptr);
+    Measurement* sound = model->CreateMeasurement(size, wxS("Sizes"), wxString(), MeasurementRating, false, nullptr);
+    Measurement* weights =
+        model->CreateMeasurement(root, wxS("Weights"), wxString(), MeasurementCriteriaWeighting, false, nullptr);
+    ASSERT_TRUE(rating && sound && weights);
+    for (Alternative* alternative : {good, null, text, up, down})
+        rating->AddPosition(new Position(alternative, 40));
+    sound->AddPosition(new Position(good, 10));
+    weights->AddPosition(new Position(price, 1));
+    weights->AddPosition(new Position(size, 2));
+    ASSERT_TRUE(model->SaveMeasurementValues(rating));
+    ASSERT_TRUE(model->SaveMeasurementValues(sound));
+    ASSERT_TRUE(model->SaveMeasurementValues(weights));
+    const wxString alt = wxS("UPDATE RulerValues SET Val = %s WHERE AlternativeID = %d");
+    const std::string damage[] = {
+        std::string(wxString::Format(alt, wxS("NULL"), null->GetID()).utf8_str()),
+        std::string(wxString::Format(alt, wxS("'forty'"), text->GetID()).utf8_str()),
+        std::string(wxString::Format(alt, wxS("9e999"), up->GetID()).utf8_str()),
+        std::string(wxString::Format(alt, wxS("-9e999"), down->GetID()).utf8_str()),
+        std::string(
+            wxString::Format(wxS("UPDATE WeightRulerValues SET Val = NULL WHERE CriterionID = %d"), size->GetID())
+                .utf8_str()),
+    };
+    Damage({damage[0].c_str(), damage[1].c_str(), damage[2].c_str(), damage[3].c_str(), damage[4].c_str()});
+
+    ASSERT_EQ(0, Reopen());
+    const wxArrayString& warnings = model->GetOpenWarnings();
+    ASSERT_EQ(2u, warnings.GetCount());
+    EXPECT_EQ(wxS("The rating \"Prices\" holds values that cannot be read; they are treated as missing."), warnings[0]);
+    EXPECT_EQ(wxS("The weighting \"Weights\" holds values that cannot be read; they are treated as missing."),
+              warnings[1]);
+
+    ASSERT_EQ(1u, root->GetMeasurementCount());
+    Measurement* loadedWeights = root->GetMeasurement(0);
+    model->LoadPositions(loadedWeights);
+    ASSERT_EQ(1u, loadedWeights->GetPositionCount());
+    EXPECT_EQ(wxS("Price"), loadedWeights->GetPosition(0)->GetItem()->GetName());
+
+    Criterion* loadedPrice = root->GetChild(0)->GetName() == wxS("Price") ? root->GetChild(0) : root->GetChild(1);
+    model->LoadCriterion(loadedPrice);
+    ASSERT_EQ(1u, loadedPrice->GetMeasurementCount());
+    Measurement* loadedRating = loadedPrice->GetMeasurement(0);
+    model->LoadPositions(loadedRating);
+    ASSERT_EQ(1u, loadedRating->GetPositionCount());
+    EXPECT_EQ(wxS("Good"), loadedRating->GetPosition(0)->GetItem()->GetName());
+    EXPECT_DOUBLE_EQ(40.0, loadedRating->GetPosition(0)->GetValue());
+    EXPECT_EQ(0, model->GetLastError());
+}
+
+// Bytes that are no UTF-8 (here a code point above U+10FFFF and a lone
+// continuation byte) read as U+FFFD; the rest of the name stays.
+TEST_F(DamagedModel, InvalidUtf8NamesReadWithReplacementCharacters) {
+    ASSERT_NE(nullptr, model->CreateAlternative(wxS("Placeholder"), wxString(), false));
+    Damage({"UPDATE Alternative SET Name = CAST(X'486F75F4908080736580' AS TEXT) WHERE Name = 'Placeholder'"});
+    ASSERT_EQ(0, Reopen());
+    ASSERT_EQ(1u, model->GetAlternativeCount());
+    EXPECT_EQ(wxString(L"Hou\uFFFD\uFFFD\uFFFD\uFFFDse\uFFFD"), model->GetAlternative(0)->GetName());
+}
+
+} // namespace
