@@ -51,6 +51,8 @@ wxString ImportResultMessage(int code) {
             return wxS("The import file contains syntax errors.");
         case ImportInvalidData:
             return wxS("The model data could not be parsed; the data is invalid or could not be imported.");
+        case ImportTooLarge:
+            return wxS("The file is larger than 128 MB and cannot be imported.");
         default:
             return wxString();
     }

@@ -31,7 +31,13 @@ enum ImportResult : int {
     ImportVersionUnsupported = 2,
     ImportSyntaxError = 3,
     ImportInvalidData = 4,
+    ImportTooLarge = 5,
 };
+
+/// The largest document, in bytes, that Read, ParseFile and FromString
+/// accept (FromString counts the text as UTF-8); a larger one is refused
+/// before it is parsed, so that no file makes the parser take gigabytes.
+constexpr size_t kMaxModelXmlBytes = 128u * 1024u * 1024u;
 
 /// The text of an import result code; empty for unknown codes.
 wxString ImportResultMessage(int code);
@@ -96,9 +102,12 @@ public:
     /// Parses the file and reads a whole Model document.
     int Read(const wxString& path);
     /// Replaces the document by the parsed text; an empty text gives an empty
-    /// document. True when a document exists afterwards.
+    /// document. True when a document exists afterwards. Accepts what Read
+    /// accepts from a file holding the same text in any encoding: the text
+    /// is already decoded, so its declaration's encoding is not looked at.
     bool FromString(const wxString& text);
-    /// Parses the file without reading items.
+    /// Parses the file without reading items; false for a file larger than
+    /// kMaxModelXmlBytes, which is not read at all.
     bool ParseFile(const wxString& path);
     /// Reads the Model element at the reading position.
     int ReadModel();

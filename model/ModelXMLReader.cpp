@@ -18,6 +18,7 @@
 #include <climits>
 #include <memory>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -62,6 +63,32 @@ wxString TextContent(xmlNodePtr node) {
     const wxString text = wxString::FromUTF8(reinterpret_cast<const char*>(content));
     xmlFree(content);
     return text;
+}
+
+// Removes the encoding pseudo-attribute from an XML declaration at the start
+// of utf8, leaving everything else as it was.
+void DropDeclaredEncoding(std::string& utf8) {
+    if (utf8.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        utf8.erase(0, 3);
+    if (utf8.compare(0, 5, "<?xml") != 0)
+        return;
+    const size_t end = utf8.find("?>");
+    if (end == std::string::npos)
+        return;
+    size_t name = utf8.find("encoding", 5);
+    if (name == std::string::npos || name > end)
+        return;
+    size_t quote = utf8.find_first_of("\"'", name);
+    if (quote == std::string::npos || quote > end)
+        return;
+    const size_t close = utf8.find(utf8[quote], quote + 1);
+    if (close == std::string::npos || close > end)
+        return;
+    size_t from = name;
+    while (from > 5 &&
+           (utf8[from - 1] == ' ' || utf8[from - 1] == '\t' || utf8[from - 1] == '\r' || utf8[from - 1] == '\n'))
+        --from;
+    utf8.erase(from, close + 1 - from);
 }
 
 wxString MeasurementLine(const Measurement& measurement, Criterion* criterion) {
@@ -130,8 +157,15 @@ bool ModelXMLDocument::FromString(const wxString& text) {
         document_ = xmlNewDoc(BAD_CAST "1.0");
         return document_ != nullptr;
     }
-    const wxScopedCharBuffer utf8 = text.utf8_str();
-    return Parse(utf8.data(), utf8.length(), "UTF-8");
+    std::string utf8(text.utf8_str().data());
+    if (utf8.size() > kMaxModelXmlBytes)
+        return false;
+    // The text is decoded already: an encoding that its declaration names
+    // (UTF-16, Latin-1, ...) no longer describes these bytes, and would make
+    // the parser refuse a text that Read takes from a file. Without it the
+    // bytes parse as UTF-8, as they are, by the same path as a file.
+    DropDeclaredEncoding(utf8);
+    return Parse(utf8.data(), utf8.size(), nullptr);
 }
 
 bool ModelXMLDocument::ParseFile(const wxString& path) {
@@ -142,7 +176,7 @@ bool ModelXMLDocument::ParseFile(const wxString& path) {
     if (!wxFileName::FileExists(path) || !file.Open(path, wxFile::read))
         return false;
     const wxFileOffset length = file.Length();
-    if (length < 0 || length > INT_MAX)
+    if (length < 0 || static_cast<wxULongLong_t>(length) > kMaxModelXmlBytes)
         return false;
     wxCharBuffer data(static_cast<size_t>(length));
     if (length > 0 && file.Read(data.data(), static_cast<size_t>(length)) != static_cast<ssize_t>(length))
@@ -154,6 +188,11 @@ int ModelXMLDocument::Read(const wxString& path) {
     // A file that does not parse leaves nothing of an earlier read behind either.
     skippedValues_ = false;
     leftOut_.Clear();
+    if (wxFileName::FileExists(path) &&
+        static_cast<wxULongLong_t>(wxFileName::GetSize(path).GetValue()) > kMaxModelXmlBytes) {
+        ClearDocument();
+        return ImportTooLarge;
+    }
     if (!ParseFile(path))
         return wxFileName::FileExists(path) ? ImportSyntaxError : ImportFileMissing;
     return ReadModel();

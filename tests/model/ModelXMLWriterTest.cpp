@@ -9,11 +9,13 @@
 
 #include <gtest/gtest.h>
 #include <wx/ffile.h>
+#include <wx/strconv.h>
 #include <wx/filename.h>
 #include <wx/regex.h>
 #include <wx/utils.h>
 
 #include <clocale>
+#include <unistd.h>
 #include <cmath>
 #include <limits>
 
@@ -182,6 +184,59 @@ TEST(ModelXMLWriter, NameThatCannotBeWrittenFailsTheExport) {
     EXPECT_TRUE(replaced.SaveFile(path));
     EXPECT_NE(std::string::npos, testfiles::ReadBytes(path).find("Hou&#xFFFD;se"));
     sample.house->SetName(kept);
+}
+
+// A text parses the same from a file (in whatever encoding its declaration
+// names) and from a string: the clipboard and the undo records read the
+// documents that an import reads.
+TEST(ModelXMLParse, FileAndStringAcceptTheSameDocuments) {
+    const wxString body = wxString(L"<Model Name=\"Caf\u00E9\" VLM_XML_Version=\"2.0\"/>");
+    struct Encoded {
+        const char* name;
+        wxString text;
+        wxMBConv* conv; // how the file holds the text
+        std::string bom;
+    };
+    wxCSConv latin1(wxFONTENCODING_ISO8859_1);
+    wxMBConvUTF16LE utf16;
+    // 12 MB, in runs of blanks between elements: no single node reaches the
+    // parser's own limits, which both ways keep.
+    wxString spread = wxString(L"<Model Name=\"Caf\u00E9\" VLM_XML_Version=\"2.0\">");
+    const wxString run = wxS("<Comment/>") + wxString(wxS(' '), 1000);
+    for (int i = 0; i < 12000; ++i)
+        spread += run;
+    spread += wxS("</Model>");
+    const Encoded kCases[] = {
+        {"plain", body, &wxConvUTF8, ""},
+        {"declared UTF-8", wxS("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + body, &wxConvUTF8, ""},
+        {"Latin-1", wxS("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n") + body, &latin1, ""},
+        {"UTF-16", wxS("<?xml version='1.0' encoding='UTF-16'?>\n") + body, &utf16, "\xFF\xFE"},
+        {"12 MB of blanks", spread, &wxConvUTF8, ""},
+    };
+    for (const Encoded& c : kCases) {
+        const wxString path = testenv::TempDir() + wxS("/same.orvexexp");
+        const wxCharBuffer bytes = c.text.mb_str(*c.conv);
+        testfiles::WriteBytes(path, c.bom + std::string(bytes.data(), bytes.length()));
+        ModelXMLDocument fromFile(nullptr, nullptr, nullptr);
+        ASSERT_TRUE(fromFile.ParseFile(path)) << c.name;
+        ModelXMLDocument fromString(nullptr, nullptr, nullptr);
+        ASSERT_TRUE(fromString.FromString(c.text)) << c.name;
+        EXPECT_EQ(fromFile.ToString(), fromString.ToString()) << c.name;
+        EXPECT_TRUE(fromString.ToString().Contains(wxS("Caf&#xE9;"))) << c.name;
+    }
+}
+
+// A file past the size limit is refused before anything of it is read.
+TEST(ModelXMLParse, OversizedFileIsRefusedUnread) {
+    SampleModel sample(wxS("Oversized"));
+    const wxString path = testenv::TempDir() + wxS("/huge.orvexexp");
+    testfiles::WriteBytes(path, "<Model VLM_XML_Version=\"2.0\"><!--");
+    ASSERT_EQ(0, truncate(path.fn_str(), static_cast<off_t>(kMaxModelXmlBytes) + 1)); // sparse: costs no disk
+    ModelXMLDocument document(sample.model.get(), nullptr, nullptr);
+    EXPECT_EQ(ImportTooLarge, document.Read(path));
+    EXPECT_EQ(wxS("The file is larger than 128 MB and cannot be imported."), ImportResultMessage(ImportTooLarge));
+    EXPECT_FALSE(document.ParseFile(path));
+    EXPECT_EQ(wxString(), document.ToString());
 }
 
 TEST(ModelXMLWriter, SingleItemsSolutionAndError) {

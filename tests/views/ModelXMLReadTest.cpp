@@ -250,7 +250,7 @@ TEST_F(ModelXMLRead, ResultCodes) {
     EXPECT_EQ(ImportInvalidData,
               unbound.Read(WriteFile(wxS("unbound.orvexexp"), wxS("<Model VLM_XML_Version=\"2.0\"/>"))));
     EXPECT_EQ(wxS("The file version is not supported "), ImportResultMessage(ImportVersionUnsupported));
-    EXPECT_EQ(wxString(), ImportResultMessage(5));
+    EXPECT_EQ(wxString(), ImportResultMessage(6));
 }
 
 // Documents that must not change the model at all: hostile parser input and

@@ -1,0 +1,111 @@
+// Times the import of a model XML file of 1,000, 10,000 and 100,000
+// alternatives (or the counts given on the command line) into a new model,
+// through the controller as the import dialog does, with one rating that
+// places every alternative. Prints seconds and the time per alternative so
+// that the growth can be read off in one run.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/init.h>
+
+#include "model/Model.h"
+#include "model/ModelXMLDocument.h"
+#include "model/XmlParserGuard.h"
+#include "views/ModelController.h"
+#include "views/OutputSink.h"
+#include "views/UndoRecord.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class QuietSink : public OutputSink {
+public:
+    void AddLogLine(const wxString&) override { ++lines; }
+    void SetUndo(UndoRecord* record) override { delete record; }
+    void ReportModelError() override { ++errors; }
+    long lines = 0;
+    long errors = 0;
+};
+
+wxString ExportText(int alternatives) {
+    wxString text;
+    text.reserve(static_cast<size_t>(alternatives) * 120);
+    text << wxS("<Model Name=\"Bench\" VLM_XML_Version=\"2.0\">\n");
+    for (int i = 0; i < alternatives; ++i)
+        text << wxString::Format(wxS("  <Alternative Name=\"Alt%07d\" Type=\"0\"><Comment>c</Comment></Alternative>\n"),
+                                 i);
+    text << wxS("  <Criterion Name=\"Criteria\" IsPreferenceIncreasing=\"1\"><Comment/>\n")
+         << wxS("    <Criterion Name=\"Price\" IsPreferenceIncreasing=\"0\"><Comment/>\n")
+         << wxS("      <Measurement Name=\"Prices\" Type=\"0\" DecisionMaker=\"Default User\" SubType=\"0\">"
+                "<Comment/>\n");
+    for (int i = 0; i < alternatives; ++i)
+        text << wxString::Format(wxS("        <RulerValue Name=\"Alt%07d\" Value=\"%d\"/>\n"), i, i % 101);
+    text << wxS("      </Measurement>\n    </Criterion>\n  </Criterion>\n</Model>\n");
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    wxInitializer initializer;
+    if (!initializer.IsOk())
+        return 1;
+    XmlParserGuard parser;
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i)
+        counts.push_back(std::atoi(argv[i]));
+    if (counts.empty())
+        counts = {1000, 10000, 100000};
+
+    const wxString folder = wxFileName::GetTempDir();
+    std::printf("%12s %12s %16s\n", "alternatives", "seconds", "us/alternative");
+    for (const int count : counts) {
+        const wxString xmlPath = folder + wxS("/orvex-import-bench.orvexexp");
+        const wxString modelPath = folder + wxS("/orvex-import-bench.orvex");
+        {
+            wxFFile file(xmlPath, wxS("wb"));
+            file.Write(ExportText(count), wxConvUTF8);
+        }
+        if (wxFileExists(modelPath))
+            wxRemoveFile(modelPath);
+
+        Model model;
+        if (model.Open(modelPath) != 0)
+            return 1;
+        QuietSink sink;
+        ModelController controller;
+        controller.SetModel(&model);
+        controller.SetOutputSink(&sink);
+        UndoRecord::SetController(&controller);
+
+        ModelXMLDocument document(&model, &controller, nullptr);
+        ImportRules& rules = document.GetImportRules();
+        rules.alternatives.SetMode(MergeKeep, MergeCreate);
+        rules.criteria.SetMode(MergeKeep, MergeCreate);
+        rules.measurements.SetMode(MergeKeep, MergeCreate);
+        rules.ratingAlternatives.SetMode(MergeKeep, MergeCreate);
+        rules.weightingCriteria.SetMode(MergeKeep, MergeCreate);
+
+        const Clock::time_point start = Clock::now();
+        const int result = document.Read(xmlPath);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        UndoRecord::SetController(nullptr);
+        if (result != ImportSucceeded || model.GetAlternativeCount() != static_cast<size_t>(count) || sink.errors) {
+            std::printf("import of %d alternatives failed (result %d, %zu alternatives)\n", count, result,
+                        model.GetAlternativeCount());
+            return 1;
+        }
+        std::printf("%12d %12.3f %16.1f\n", count, seconds, seconds * 1e6 / count);
+        std::fflush(stdout);
+        controller.SetModel(nullptr);
+        model.Close();
+        wxRemoveFile(modelPath);
+        wxRemoveFile(xmlPath);
+    }
+    return 0;
+}
