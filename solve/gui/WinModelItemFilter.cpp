@@ -1,0 +1,92 @@
+#include "solve/gui/WinModelItemFilter.h"
+
+#include <wx/button.h>
+#include <wx/intl.h>
+#include <wx/sizer.h>
+#include <wx/statline.h>
+
+wxIMPLEMENT_DYNAMIC_CLASS(WinModelItemFilter, wxDialog);
+
+wxBEGIN_EVENT_TABLE(WinModelItemFilter, wxDialog)
+    EVT_INIT_DIALOG(WinModelItemFilter::OnInitDialog)
+    EVT_BUTTON(WinModelItemFilter::ID_OK, WinModelItemFilter::OnOK)
+    EVT_BUTTON(WinModelItemFilter::ID_CANCEL, WinModelItemFilter::OnCancel)
+wxEND_EVENT_TABLE()
+
+WinModelItemFilter::WinModelItemFilter(wxWindow* parent, ModelItemFilter* filter, ModelControllerInterface* controller,
+                                       wxImageList* images, const wxString& caption) {
+    Create(parent, caption);
+    model_ = filter ? filter->GetModel() : nullptr;
+    if (filter && panel_)
+        SetFilter(filter, controller, images);
+}
+
+WinModelItemFilter::~WinModelItemFilter() = default;
+
+bool WinModelItemFilter::Create(wxWindow* parent, const wxString& caption) {
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_BLOCK_EVENTS);
+    if (!wxDialog::Create(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, Style, wxS("dialog")))
+        return false;
+    CreateControls();
+    if (GetSizer())
+        GetSizer()->SetSizeHints(this);
+    Centre(wxBOTH);
+    return true;
+}
+
+void WinModelItemFilter::CreateControls() {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    SetSizer(top);
+    panel_ = new PanelModelItemFilter(this, ID_PANEL, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, this);
+    top->Add(panel_, wxSizerFlags(1).Expand().Border(wxALL, 5));
+    top->Add(new wxStaticLine(this, wxID_STATIC, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL, wxS("staticLine")),
+             wxSizerFlags().Expand().Border(wxALL, 5));
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(buttons, wxSizerFlags().Expand().Border(wxALL, 5));
+    buttons->Add(5, 5, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    okButton_ = new wxButton(this, ID_OK, _("OK"));
+    okButton_->SetDefault();
+    buttons->Add(okButton_, wxSizerFlags().CentreVertical().Border(wxALL, 5));
+    cancelButton_ = new wxButton(this, ID_CANCEL, _("Cancel"));
+    buttons->Add(cancelButton_, wxSizerFlags().CentreVertical().Border(wxALL, 5));
+}
+
+void WinModelItemFilter::SetFilter(ModelItemFilter* filter, ModelControllerInterface* controller, wxImageList* images) {
+    if (!filter || !panel_)
+        return;
+    model_ = filter->GetModel();
+    callerFilter_ = filter;
+    filter->ApplyTo(&workingCopy_);
+    panel_->SetFilter(&workingCopy_);
+    panel_->SetController(controller);
+    panel_->SetImageList(images);
+}
+
+void WinModelItemFilter::SetOKLabel(const wxString& label) {
+    if (okButton_)
+        okButton_->SetLabel(label);
+}
+
+void WinModelItemFilter::SetCancelLabel(const wxString& label) {
+    if (cancelButton_)
+        cancelButton_->SetLabel(label);
+}
+
+void WinModelItemFilter::EndFilter(int code) {
+    if (code != 0)
+        EndModal(code);
+}
+
+void WinModelItemFilter::OnInitDialog(wxInitDialogEvent&) {
+    // No validators: nothing to transfer.
+}
+
+void WinModelItemFilter::OnOK(wxCommandEvent&) {
+    if (callerFilter_)
+        workingCopy_.ApplyTo(callerFilter_);
+    EndModal(ID_OK);
+}
+
+void WinModelItemFilter::OnCancel(wxCommandEvent&) {
+    EndModal(ID_CANCEL);
+}
