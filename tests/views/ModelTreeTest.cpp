@@ -126,7 +126,7 @@ TEST_F(ModelTreeTest, CapabilitiesByNodeKindAndRole) {
         }
     }
     // Nothing is pasteable from an empty clipboard, whoever asks.
-    checker.SetRole(RoleModelOwner);
+    checker.SetRole(Role::ModelOwner);
     SetTreePermissionChecker(&checker);
     for (const Case& c : cases)
         EXPECT_FALSE(c.data->CanPaste()) << c.node;
