@@ -58,7 +58,8 @@ public:
     /// ModelErrorNone accepted, ModelErrorWrongPassword refused,
     /// ModelErrorLoad when the database does not answer.
     virtual ModelError CheckPassword(const wxString& user, const wxString& password);
-    /// The model's weighting mode; 7283 without the Properties table object.
+    /// The model's weighting mode; WeightingModeDefault without the Properties
+    /// table object.
     virtual int GetWeightParadigm();
     /// A criteria query on the open database, made on first request and
     /// kept (owned by the store) until released, closed or reopened.

@@ -4,6 +4,7 @@
 
 #include "TestEnvironment.h"
 #include "storage/DBConnection.h"
+#include "storage/SQLiteConnection.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
