@@ -203,7 +203,8 @@ bool CriterionNodeData::CanPaste() const {
         return false;
     if (ClipboardOffers(ItemTypeNames::CriterionName))
         // A rated leaf never becomes a parent by pasting.
-        return Allowed(Operation::Add, ItemKindCriterion) && (criterion->IsBranch() || criterion->GetRatingCount() == 0);
+        return Allowed(Operation::Add, ItemKindCriterion) &&
+               (criterion->IsBranch() || criterion->GetRatingCount() == 0);
     if (ClipboardOffers(ItemTypeNames::RatingName) && nodeController->CanCreateMeasurement(MeasurementRating, GetId()))
         return true;
     return ClipboardOffers(ItemTypeNames::DecisionMakerWeightingName) &&

@@ -111,7 +111,7 @@ TEST_F(ModelTreeTest, CapabilitiesByNodeKindAndRole) {
         ASSERT_NE(nullptr, c.data) << c.node;
         for (int role = 0; role < 4; ++role) {
             if (role < 3) {
-                checker.SetRole(role);
+                checker.SetRole(RoleFromStoredType(role));
                 SetTreePermissionChecker(&checker);
             } else {
                 SetTreePermissionChecker(nullptr);
