@@ -304,7 +304,7 @@ int main(int argc, char** argv) {
     // (whose open adds the index on ratings); ten ratings of one leaf.
     {
         ModelStore store;
-        if (store.Open(path, wxString(), wxString(), false) != 0) {
+        if (store.Open(path) != ModelErrorNone) {
             std::fprintf(stderr, "the model store cannot open %s\n", static_cast<const char*>(path.utf8_str()));
             return 1;
         }
