@@ -22,6 +22,7 @@
 #include "model/ModelStore.h"
 #include "solverlib/VLMInterface.h"
 #include "storage/DBManager.h"
+#include "storage/ModelItemID.h"
 #include "storage/SchemaTables.h"
 #include "storage/SolutionContainer.h"
 
@@ -32,7 +33,6 @@ int kAlternatives = 1000;
 int kBranches = 20;
 constexpr int kLeavesPerBranch = 10;
 int kDecisionMakers = 10;
-constexpr int kNoItem = 2147483647;
 
 // A field of /proc/self/status in kB ("VmRSS", "VmHWM"); 0 when unreadable.
 long StatusKB(const char* field) {
@@ -104,7 +104,7 @@ bool Build(DBManager& db, Model& model) {
             t.criterion->IsPreferredHigher = 1;
             return Insert(*t.criterion);
         };
-        model.root = criterion(L"Goal", kNoItem);
+        model.root = criterion(L"Goal", kNoItemID);
         std::vector<int> branches;
         std::vector<std::vector<int>> leaves;
         for (int b = 0; b < kBranches; ++b) {
@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         DBManager db;
-        if (!db.OpenAs(path, wxString(), wxString(), 2) || !db.CreateSchema()) {
+        if (!db.OpenAs(path, wxString(), wxString(), Role::ModelOwner) || !db.CreateSchema()) {
             std::fprintf(stderr, "cannot create %s\n", static_cast<const char*>(path.utf8_str()));
             return 1;
         }
@@ -304,7 +304,7 @@ int main(int argc, char** argv) {
     // (whose open adds the index on ratings); ten ratings of one leaf.
     {
         ModelStore store;
-        if (store.Open(path, wxString(), wxString(), false) != 0) {
+        if (store.Open(path) != ModelErrorNone) {
             std::fprintf(stderr, "the model store cannot open %s\n", static_cast<const char*>(path.utf8_str()));
             return 1;
         }

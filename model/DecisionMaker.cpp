@@ -60,11 +60,11 @@ DecisionMakerList::~DecisionMakerList() {
         all_->DeleteContents();
 }
 
-DecisionMaker* DecisionMakerList::AddDecisionMaker(int* code, const wxString& name, const wxString& passwordHash,
+DecisionMaker* DecisionMakerList::AddDecisionMaker(ModelError* code, const wxString& name, const wxString& passwordHash,
                                                    const wxString& comments, int type) {
-    int result = ResultNotPermitted;
+    ModelError result = ModelErrorPermission;
     DecisionMaker* added = nullptr;
-    if (all_ && store_ && checker_ && checker_->CheckPermission(OperationAdd, ItemKindDecisionMaker)) {
+    if (all_ && store_ && checker_ && checker_->CheckPermission(Operation::Add, ItemKindDecisionMaker)) {
         auto candidate =
             std::make_unique<DecisionMaker>(0, MakeUniqueName(name.empty() ? wxString(wxS("DM")) : name), type);
         candidate->SetPasswordHash(passwordHash);
@@ -72,9 +72,9 @@ DecisionMaker* DecisionMakerList::AddDecisionMaker(int* code, const wxString& na
         if (store_->InsertDecisionMaker(candidate.get())) {
             added = candidate.release();
             all_->Add(added);
-            result = ResultOk;
+            result = ModelErrorNone;
         } else {
-            result = ResultNotAdded;
+            result = ModelErrorCreateDecisionMaker;
         }
     }
     RebuildWeightingOwners();
@@ -84,11 +84,11 @@ DecisionMaker* DecisionMakerList::AddDecisionMaker(int* code, const wxString& na
     return added;
 }
 
-int DecisionMakerList::Update(DecisionMaker* decisionMaker, const wxString& name, const wxString& passwordHash,
-                              const wxString& comments, int type, bool force) {
-    int result = ResultNotPermitted;
+ModelError DecisionMakerList::Update(DecisionMaker* decisionMaker, const wxString& name, const wxString& passwordHash,
+                                     const wxString& comments, int type, bool force) {
+    ModelError result = ModelErrorPermission;
     if (store_ && checker_ && decisionMaker &&
-        (force || checker_->CheckPermission(OperationEdit, ItemKindDecisionMaker))) {
+        (force || checker_->CheckPermission(Operation::Edit, ItemKindDecisionMaker))) {
         // The row is written from a copy; the decision maker itself takes the
         // new values (its password above all) only once the store has them.
         DecisionMaker proposed(decisionMaker->GetID(), name.empty() ? decisionMaker->GetName() : name, type);
@@ -99,9 +99,9 @@ int DecisionMakerList::Update(DecisionMaker* decisionMaker, const wxString& name
             decisionMaker->SetPasswordHash(proposed.GetPasswordHash());
             decisionMaker->SetType(proposed.GetType());
             decisionMaker->SetComments(proposed.GetComments());
-            result = ResultOk;
+            result = ModelErrorNone;
         } else {
-            result = ResultNotUpdated;
+            result = ModelErrorModifyDecisionMaker;
         }
     }
     RebuildWeightingOwners();
@@ -109,19 +109,19 @@ int DecisionMakerList::Update(DecisionMaker* decisionMaker, const wxString& name
     return result;
 }
 
-int DecisionMakerList::Remove(DecisionMaker* decisionMaker, MeasurementArray* measurements) {
-    int result = ResultNotPermitted;
+ModelError DecisionMakerList::Remove(DecisionMaker* decisionMaker, MeasurementArray* measurements) {
+    ModelError result = ModelErrorPermission;
     if (all_ && store_ && decisionMaker && owner_ && checker_ &&
-        checker_->CheckPermission(OperationDelete, ItemKindDecisionMaker)) {
+        checker_->CheckPermission(Operation::Delete, ItemKindDecisionMaker)) {
         // A caller that does not want the rulers back gets them deleted here.
         MeasurementArray unwanted;
         owner_->DropDecisionMakerMeasurements(decisionMaker->GetID(), measurements ? measurements : &unwanted);
         DeleteMeasurements(&unwanted);
         if (store_->DeleteDecisionMaker(decisionMaker)) {
             all_->Remove(decisionMaker);
-            result = ResultOk;
+            result = ModelErrorNone;
         } else {
-            result = ResultNotRemoved;
+            result = ModelErrorRemoveDecisionMaker;
         }
     }
     RebuildWeightingOwners();
@@ -166,7 +166,7 @@ void DecisionMakerList::RebuildWeightingOwners() {
     // Only the role matters here; nobody is asked for a lock.
     PermissionScope scope(checker_, 1);
     for (DecisionMaker* decisionMaker : *all_)
-        if (checker_->IsPermitted(decisionMaker->GetType(), OperationAdd, ItemKindWeighting))
+        if (checker_->IsPermitted(decisionMaker->GetRole(), Operation::Add, ItemKindWeighting))
             weightingOwners_->Add(decisionMaker);
 }
 
@@ -179,7 +179,7 @@ void DecisionMakerList::Clear() {
     RebuildWeightingOwners();
 }
 
-void DecisionMakerList::Notify(int code) {
+void DecisionMakerList::Notify(ModelError code) {
     if (owner_)
         owner_->SetLastError(code);
 }

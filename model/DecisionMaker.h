@@ -2,7 +2,9 @@
 #pragma once
 
 #include "model/Measurement.h"
+#include "model/ModelError.h"
 #include "model/ModelItem.h"
+#include "storage/Role.h"
 
 #include <memory>
 
@@ -10,16 +12,18 @@ class DecisionMaker;
 class ModelStoreInterface;
 class PermissionChecker;
 
-/// A person whose ratings and weightings count. The type code is also the
-/// permission role of the current user: 0 read only, 1 decision maker,
-/// 2 model owner.
+/// A person whose ratings and weightings count. The stored type code is also
+/// the permission role of the current user (see Role).
 class DecisionMaker : public ModelItem {
 public:
     /// The stored password is that of the empty password.
     DecisionMaker(int id, const wxString& name, int type);
 
+    /// The stored type code, as the file and the XML keep it.
     int GetType() const { return type_; }
     void SetType(int type) { type_ = type; }
+    Role GetRole() const { return RoleFromStoredType(type_); }
+    void SetRole(Role role) { type_ = StoredType(role); }
     /// The stored form of the password, never the password itself.
     wxString GetPasswordHash() const { return passwordHash_; }
     /// Takes a stored form as it is (database, XML, another decision maker);
@@ -47,7 +51,7 @@ using DecisionMakerArray = SortedItemArray<DecisionMaker, CompareDecisionMakersB
 class DecisionMakerListOwner {
 public:
     /// Keeps the code as the model's last error.
-    virtual void SetLastError(int code) = 0;
+    virtual void SetLastError(ModelError code) = 0;
     /// Takes every measurement of the decision maker out of the loaded model
     /// into scratch, which the caller owns (earlier contents are deleted).
     virtual void DropDecisionMakerMeasurements(int decisionMakerId, MeasurementArray* scratch) = 0;
@@ -59,15 +63,6 @@ public:
 /// the subset that may own criteria weightings.
 class DecisionMakerList {
 public:
-    /// Result codes, as the model numbers its errors.
-    enum {
-        ResultOk = 0,
-        ResultNotAdded = 6,
-        ResultNotRemoved = 11,
-        ResultNotUpdated = 16,
-        ResultNotPermitted = 26,
-    };
-
     DecisionMakerList();
     virtual ~DecisionMakerList();
 
@@ -81,12 +76,12 @@ public:
     /// decision maker. An empty name keeps the old one; an empty stored
     /// password becomes that of the empty password. With force the
     /// permission test is skipped.
-    virtual int Update(DecisionMaker* decisionMaker, const wxString& name, const wxString& passwordHash,
-                       const wxString& comments, int type, bool force);
+    virtual ModelError Update(DecisionMaker* decisionMaker, const wxString& name, const wxString& passwordHash,
+                              const wxString& comments, int type, bool force);
     /// Takes the decision maker's measurements out of the loaded model into
     /// measurements, then deletes it from the store and from the list; the
     /// object itself goes back to the caller.
-    virtual int Remove(DecisionMaker* decisionMaker, MeasurementArray* measurements);
+    virtual ModelError Remove(DecisionMaker* decisionMaker, MeasurementArray* measurements);
     /// Reloads every decision maker from the store.
     virtual bool Load();
     virtual DecisionMakerArray* GetAll() const { return all_.get(); }
@@ -97,11 +92,11 @@ public:
     virtual wxString MakeUniqueName(const wxString& baseName) const;
     virtual void RebuildWeightingOwners();
     virtual void Clear();
-    virtual void Notify(int code);
+    virtual void Notify(ModelError code);
 
     /// A new decision maker named after name (or "DM"), stored and listed;
     /// null on failure. The result code goes to *code as well.
-    DecisionMaker* AddDecisionMaker(int* code, const wxString& name, const wxString& passwordHash,
+    DecisionMaker* AddDecisionMaker(ModelError* code, const wxString& name, const wxString& passwordHash,
                                     const wxString& comments, int type);
     /// The first decision maker with this name, of the same length, exactly
     /// or ignoring case.
@@ -110,11 +105,11 @@ public:
     // The names the windows and reports use for the same operations.
     DecisionMaker* FindByID(int id) const { return FindById(id); }
     DecisionMakerArray* GetVisible() const { return GetWeightingOwners(); }
-    int UpdateDecisionMaker(DecisionMaker* decisionMaker, const wxString& name, const wxString& passwordHash,
-                            const wxString& comments, int type, bool force) {
+    ModelError UpdateDecisionMaker(DecisionMaker* decisionMaker, const wxString& name, const wxString& passwordHash,
+                                   const wxString& comments, int type, bool force) {
         return Update(decisionMaker, name, passwordHash, comments, type, force);
     }
-    int RemoveDecisionMaker(DecisionMaker* decisionMaker, MeasurementArray* measurements) {
+    ModelError RemoveDecisionMaker(DecisionMaker* decisionMaker, MeasurementArray* measurements) {
         return Remove(decisionMaker, measurements);
     }
 

@@ -9,24 +9,25 @@
 
 namespace {
 
-constexpr int kModelOwner = RoleModelOwner;
-
 const wxChar* const kAccessErrorTail =
     wxS(".  A problem occurred while accessing the model file.  Unsaved data may be lost.");
 
-// The operation and kind of each storage error code 2-17, for its message.
+// The action and kind of each storage error code 2-17, for its message.
 struct StorageError {
-    int operation;
-    int kind;
+    StoreAction action;
+    ModelItemKind kind;
 };
 const StorageError kStorageErrors[] = {
-    {0, ItemKindRating},      {0, ItemKindWeighting},     {0, ItemKindCriterion}, // 2-4
-    {0, ItemKindAlternative}, {0, ItemKindDecisionMaker},                         // 5-6
-    {2, ItemKindRating},      {2, ItemKindWeighting},     {2, ItemKindCriterion}, // 7-9
-    {2, ItemKindAlternative}, {2, ItemKindDecisionMaker},                         // 10-11
-    {1, ItemKindRating},      {1, ItemKindWeighting},     {1, ItemKindCriterion}, // 12-14
-    {1, ItemKindAlternative}, {1, ItemKindDecisionMaker},                         // 15-16
-    {3, ItemKindRating},                                                          // 17
+    {StoreAction::Create, ItemKindRating},        {StoreAction::Create, ItemKindWeighting},   // 2-3
+    {StoreAction::Create, ItemKindCriterion},     {StoreAction::Create, ItemKindAlternative}, // 4-5
+    {StoreAction::Create, ItemKindDecisionMaker},                                             // 6
+    {StoreAction::Remove, ItemKindRating},        {StoreAction::Remove, ItemKindWeighting},   // 7-8
+    {StoreAction::Remove, ItemKindCriterion},     {StoreAction::Remove, ItemKindAlternative}, // 9-10
+    {StoreAction::Remove, ItemKindDecisionMaker},                                             // 11
+    {StoreAction::Modify, ItemKindRating},        {StoreAction::Modify, ItemKindWeighting},   // 12-13
+    {StoreAction::Modify, ItemKindCriterion},     {StoreAction::Modify, ItemKindAlternative}, // 14-15
+    {StoreAction::Modify, ItemKindDecisionMaker},                                             // 16
+    {StoreAction::Save, ItemKindRating},                                                      // 17
 };
 
 // Formats of the unique names.
@@ -105,30 +106,30 @@ Model::~Model() {
     decisionMakers_.SetOwner(nullptr);
 }
 
-void Model::SetLastError(int code) {
+void Model::SetLastError(ModelError code) {
     lastError_ = code;
 }
 
 // ---- lifecycle ----
 
-int Model::Open(const wxString& path) {
+ModelError Model::Open(const wxString& path) {
     Close();
-    int result = store_.Open(path, wxString(), wxString(), false);
+    lockedExclusive_ = false;
+    ModelError result = store_.Open(path);
 
-    const int type = store_.GetCurrentUser().GetType();
-    const int lock = store_.RequestLock(type == kModelOwner);
-    lockedExclusive_ = lock == 0 && type == kModelOwner;
-    permissions_.SetRole(type);
-    lastError_ = lock;
-
+    // Only an open model has a lock to ask for and a user whose role counts.
     if (result == ModelErrorNone) {
+        const Role role = store_.GetCurrentUser().GetRole();
+        const ModelError lock = store_.RequestLock(role == Role::ModelOwner);
+        lockedExclusive_ = lock == ModelErrorNone && role == Role::ModelOwner;
+        permissions_.SetRole(role);
         path_ = path;
         openedPath_ = path;
         const bool alternativesLoaded = store_.LoadAlternatives(alternatives_.get(), referenceAlternatives_.get());
         rootCriterion_ = store_.LoadRootCriterion().release();
         const bool decisionMakersLoaded = decisionMakers_.Load();
         const bool referenceLoaded =
-            store_.LoadReferenceRatings(referenceRatings_.get(), decisionMakers_.GetAll(), type != kModelOwner);
+            store_.LoadReferenceRatings(referenceRatings_.get(), decisionMakers_.GetAll(), role != Role::ModelOwner);
         result = lock;
         // A model opened without its root or its items would look empty and
         // invite edits that cannot be stored: report it as a load failure.
@@ -241,7 +242,7 @@ wxString Model::GetErrorText() const {
     }
     if (lastError_ >= ModelErrorCreateRating && lastError_ <= ModelErrorSaveValues) {
         const StorageError& error = kStorageErrors[lastError_ - ModelErrorCreateRating];
-        return GetOperationText(error.operation, error.kind) + kAccessErrorTail;
+        return GetOperationText(error.action, error.kind) + kAccessErrorTail;
     }
     return wxString();
 }
@@ -250,22 +251,20 @@ bool Model::HasAccessError() const {
     return lastError_ >= ModelErrorLoad && lastError_ <= ModelErrorSaveValues;
 }
 
-wxString Model::GetOperationText(int operation, int kind) {
+wxString Model::GetOperationText(StoreAction action, ModelItemKind kind) {
     wxString text = wxS("Unable to ");
-    switch (operation) {
-        case 0:
+    switch (action) {
+        case StoreAction::Create:
             text += wxS("create the new ");
             break;
-        case 1:
+        case StoreAction::Modify:
             text += wxS("modify the ");
             break;
-        case 2:
+        case StoreAction::Remove:
             text += wxS("remove the ");
             break;
-        case 3:
+        case StoreAction::Save:
             text += wxS("save ");
-            break;
-        default:
             break;
     }
     switch (kind) {
@@ -317,7 +316,7 @@ bool Model::LoadMeasurementsOfCriterion(Criterion* criterion, std::unique_ptr<Me
         lastError_ = ModelErrorLoad;
         return false;
     }
-    const bool all = GetCurrentUser().GetType() == kModelOwner;
+    const bool all = GetCurrentUser().GetRole() == Role::ModelOwner;
     DecisionMakerArray* decisionMakers = decisionMakers_.GetAll();
     out = criterion->IsBranch() ? store_.LoadWeightingsOfCriterion(criterion->GetID(), decisionMakers, all)
                                 : store_.LoadRatingsOfCriterion(criterion->GetID(), decisionMakers, all);
@@ -402,7 +401,7 @@ bool Model::LoadDMWeights(DMWeightCalculator* calculator) {
 
 bool Model::GenerateRatings(bool withValues) {
     lastError_ = ModelErrorNone;
-    if (!Permitted(OperationAdd, ItemKindRating))
+    if (!Permitted(Operation::Add, ItemKindRating))
         return false;
     const bool ok = store_.GenerateRatings(withValues);
     lastError_ = ok ? ModelErrorNone : ModelErrorLoad;
@@ -411,19 +410,19 @@ bool Model::GenerateRatings(bool withValues) {
 
 bool Model::GenerateWeightings(bool withValues) {
     lastError_ = ModelErrorNone;
-    if (!Permitted(OperationAdd, ItemKindWeighting))
+    if (!Permitted(Operation::Add, ItemKindWeighting))
         return false;
     const bool ok = store_.GenerateWeightings(withValues);
     lastError_ = ok ? ModelErrorNone : ModelErrorLoad;
     return ok;
 }
 
-int Model::SetLockMode(bool exclusive) {
-    const int type = GetCurrentUser().GetType();
-    const bool exclusiveWanted = exclusive && type == kModelOwner;
-    const int answer = store_.RequestLock(exclusiveWanted);
-    lockedExclusive_ = answer == 0 && exclusiveWanted;
-    permissions_.SetRole(type);
+ModelError Model::SetLockMode(bool exclusive) {
+    const Role role = GetCurrentUser().GetRole();
+    const bool exclusiveWanted = exclusive && role == Role::ModelOwner;
+    const ModelError answer = store_.RequestLock(exclusiveWanted);
+    lockedExclusive_ = answer == ModelErrorNone && exclusiveWanted;
+    permissions_.SetRole(role);
     lastError_ = answer;
     return answer;
 }
@@ -435,7 +434,7 @@ bool Model::CheckPassword(const wxString& password) {
 
 // ---- item operations ----
 
-bool Model::Permitted(int operation, int kind) {
+bool Model::Permitted(Operation operation, int kind) {
     if (permissions_.CheckPermission(operation, kind))
         return true;
     lastError_ = ModelErrorPermission;
@@ -446,7 +445,7 @@ Alternative* Model::CreateAlternative(const wxString& name, const wxString& comm
     lastError_ = ModelErrorNone;
     // The test may ask the main window for the exclusive lock, which leaves
     // its own answer in the last error.
-    if (!Permitted(OperationAdd, ItemKindAlternative) || lastError_ != ModelErrorNone)
+    if (!Permitted(Operation::Add, ItemKindAlternative) || lastError_ != ModelErrorNone)
         return nullptr;
     const wxString base = !name.empty() ? name : reference ? wxString(wxS("RefA")) : wxString(wxS("A"));
     auto alternative =
@@ -470,7 +469,7 @@ Criterion* Model::CreateCriterion(Criterion* parent, const wxString& name, const
         lastError_ = ModelErrorPermission;
         return nullptr;
     }
-    if (!Permitted(OperationAdd, ItemKindCriterion) || lastError_ != ModelErrorNone)
+    if (!Permitted(Operation::Add, ItemKindCriterion) || lastError_ != ModelErrorNone)
         return nullptr;
     const wxString base = name.empty() ? wxString(wxS("C")) : name;
     auto criterion = std::make_unique<Criterion>(
@@ -496,7 +495,7 @@ Measurement* Model::CreateMeasurement(Criterion* criterion, const wxString& name
         lastError_ = ModelErrorPermission;
         return nullptr;
     }
-    if (!Permitted(OperationAdd, kind))
+    if (!Permitted(Operation::Add, kind))
         return nullptr;
 
     wxString base = name;
@@ -546,7 +545,7 @@ bool Model::EditAlternative(Alternative* alternative, const wxString& name, cons
         lastError_ = ModelErrorPermission;
         return false;
     }
-    if (!Permitted(OperationEdit, ItemKindAlternative))
+    if (!Permitted(Operation::Edit, ItemKindAlternative))
         return false;
     Alternative backup(-1, wxString());
     alternative->CopyTo(&backup);
@@ -580,7 +579,7 @@ bool Model::EditCriterion(Criterion* criterion, const wxString& name, const wxSt
         lastError_ = ModelErrorPermission;
         return false;
     }
-    if (!Permitted(OperationEdit, ItemKindCriterion))
+    if (!Permitted(Operation::Edit, ItemKindCriterion))
         return false;
     Criterion backup(-1, wxString(), true);
     criterion->CopyTo(&backup);
@@ -603,7 +602,7 @@ bool Model::EditMeasurement(Measurement* measurement, const wxString& name, cons
         lastError_ = ModelErrorPermission;
         return false;
     }
-    if (!Permitted(OperationEdit, measurement->GetItemKind()))
+    if (!Permitted(Operation::Edit, measurement->GetItemKind()))
         return false;
     ModelItem backup(-1, wxString());
     measurement->CopyTo(&backup);
@@ -621,7 +620,7 @@ bool Model::EditMeasurement(Measurement* measurement, const wxString& name, cons
 
 bool Model::DeleteAlternative(Alternative* alternative) {
     lastError_ = ModelErrorNone;
-    if (!Permitted(OperationDelete, ItemKindAlternative))
+    if (!Permitted(Operation::Delete, ItemKindAlternative))
         return false;
     if (!alternative || !store_.DeleteAlternative(alternative)) {
         lastError_ = ModelErrorRemoveAlternative;
@@ -645,7 +644,7 @@ bool Model::DeleteCriterion(Criterion* criterion, bool nested) {
         lastError_ = ModelErrorPermission;
         return false;
     }
-    if (!Permitted(OperationDelete, ItemKindCriterion))
+    if (!Permitted(Operation::Delete, ItemKindCriterion))
         return false;
     if (!criterion->IsLoaded())
         LoadCriterion(criterion);
@@ -694,7 +693,7 @@ bool Model::DeleteMeasurement(Measurement* measurement, bool detach, bool delete
         lastError_ = ModelErrorPermission;
         return false;
     }
-    if (!Permitted(OperationDelete, measurement->GetItemKind()))
+    if (!Permitted(Operation::Delete, measurement->GetItemKind()))
         return false;
     if (deleteFromStore && !store_.DeleteMeasurement(measurement)) {
         lastError_ = measurement->IsWeighting() ? ModelErrorRemoveWeighting : ModelErrorRemoveRating;
@@ -716,7 +715,7 @@ bool Model::SaveMeasurementValues(Measurement* measurement) {
         lastError_ = ModelErrorPermission;
         return false;
     }
-    if (!Permitted(OperationEdit, measurement->GetItemKind()))
+    if (!Permitted(Operation::Edit, measurement->GetItemKind()))
         return false;
 
     // The old values go only together with the new ones being written: a

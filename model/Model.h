@@ -5,6 +5,7 @@
 #include "model/DecisionMaker.h"
 #include "model/Measurement.h"
 #include "model/ModelChangeLog.h"
+#include "model/ModelError.h"
 #include "model/ModelItem.h"
 #include "model/ModelStore.h"
 #include "model/PermissionChecker.h"
@@ -19,37 +20,6 @@ class CriterionInfoQuery;
 class DBLoginListenerRegistry;
 class DMWeightCalculator;
 
-/// The Model's last error codes; GetErrorText gives their messages.
-enum ModelError : int {
-    ModelErrorNone = 0,
-    ModelErrorLoad = 1,
-    ModelErrorCreateRating = 2,
-    ModelErrorCreateWeighting = 3,
-    ModelErrorCreateCriterion = 4,
-    ModelErrorCreateAlternative = 5,
-    ModelErrorCreateDecisionMaker = 6,
-    ModelErrorRemoveRating = 7,
-    ModelErrorRemoveWeighting = 8,
-    ModelErrorRemoveCriterion = 9,
-    ModelErrorRemoveAlternative = 10,
-    ModelErrorRemoveDecisionMaker = 11,
-    ModelErrorModifyRating = 12,
-    ModelErrorModifyWeighting = 13,
-    ModelErrorModifyCriterion = 14,
-    ModelErrorModifyAlternative = 15,
-    ModelErrorModifyDecisionMaker = 16,
-    ModelErrorSaveValues = 17,
-    ModelErrorOpen = 18,
-    ModelErrorUpgradeAbandoned = 19,
-    ModelErrorUnreadableFormat = 20,
-    ModelErrorWrongPassword = 21,
-    ModelErrorUpgradeFailed = 22,
-    ModelErrorUsersInModel = 23,
-    ModelErrorLockedByOther = 24,
-    ModelErrorPermission = 26,
-    ModelErrorMissingTables = 27,
-};
-
 /// The open model: ordinary and reference alternatives, the criteria tree
 /// (loaded one criterion at a time) with its ratings and weightings, the
 /// decision makers and the reference ratings. Every change tests the user's
@@ -60,7 +30,7 @@ class Model : public DecisionMakerListOwner {
 public:
     Model();
     /// Keeps the code as the last error.
-    void SetLastError(int code) override;
+    void SetLastError(ModelError code) override;
     /// Deletes what scratch held, then takes every loaded measurement of the
     /// decision maker (its reference ratings too) out of the model into
     /// scratch, leaving the store alone: the store deletes their rows with
@@ -76,8 +46,9 @@ public:
 
     /// Opens the model database at path (the working copy) and loads the
     /// alternatives, the root criterion, the decision makers and the
-    /// reference ratings; 0 or an error code, also kept as the last error.
-    int Open(const wxString& path);
+    /// reference ratings; ModelErrorNone or the error, also kept as the last
+    /// error.
+    ModelError Open(const wxString& path);
     /// Releases every item and closes the store and the change log; the
     /// Model is empty afterwards.
     void Close();
@@ -123,7 +94,7 @@ public:
     bool IsLockedExclusive() const { return lockedExclusive_; }
     /// Whether the measurement belongs to the current user.
     bool IsOwnMeasurement(const Measurement* measurement);
-    int GetLastError() const { return lastError_; }
+    ModelError GetLastError() const { return lastError_; }
     /// The store, for the few callers that work on the database itself.
     ModelStore& GetStore() { return store_; }
 
@@ -133,9 +104,8 @@ public:
     wxString GetErrorText() const;
     /// A load or an item operation failed in the model file (codes 1-17).
     bool HasAccessError() const;
-    /// "Unable to " + operation text + kind text; operations 0 create,
-    /// 1 modify, 2 remove, 3 save.
-    static wxString GetOperationText(int operation, int kind);
+    /// "Unable to " + action text + kind text.
+    static wxString GetOperationText(StoreAction action, ModelItemKind kind);
 
     // ---- loading ----
 
@@ -172,7 +142,7 @@ public:
     bool GenerateWeightings(bool withValues);
     /// Asks for the model lock (exclusive for a model owner who asks) and
     /// sets the user's role; answers the lock's code.
-    int SetLockMode(bool exclusive);
+    ModelError SetLockMode(bool exclusive);
     bool CheckPassword(const wxString& password);
 
     // ---- item operations ----
@@ -222,7 +192,7 @@ public:
 private:
     /// The permission test of the item operations: false (and error 26)
     /// when refused.
-    bool Permitted(int operation, int kind);
+    bool Permitted(Operation operation, int kind);
     /// Fills openWarnings_ after a successful open.
     void CollectOpenWarnings();
     void IndexAlternativeName(Alternative* alternative);
@@ -239,7 +209,7 @@ private:
     ModelStore store_;
     DecisionMakerList decisionMakers_;
     PermissionChecker permissions_;
-    int lastError_ = ModelErrorNone;
+    ModelError lastError_ = ModelErrorNone;
     ModelChangeLog changeLog_;
     bool lockedExclusive_ = false;
     wxArrayString openWarnings_;

@@ -4,7 +4,6 @@
 
 #include <wx/log.h>
 
-#include "model/ModelUpgradeStep.h"
 #include "model/RulerGenerator.h"
 #include "model/StoreTransaction.h"
 #include "storage/CriterionInfoQuery.h"
@@ -15,21 +14,7 @@ namespace {
 
 const wxString kDefaultUserName = wxS("Default User");
 
-// The model's error codes that Open answers.
-enum {
-    OpenOk = 0,
-    OpenNoAnswer = 1,
-    OpenFailed = 18,
-    OpenUpgradeAborted = 19,
-    OpenUnreadableFormat = 20,
-    OpenWrongPassword = 21,
-    OpenUpgradeFailed = 22,
-    OpenMissingTables = 27,
-};
-
-constexpr int kFullRights = 2;
 constexpr size_t kSchemaTableCount = 11;
-constexpr int kModelOwner = 2;
 
 } // namespace
 
@@ -45,49 +30,35 @@ ModelStore::~ModelStore() {
     database_.Close();
 }
 
-int ModelStore::Open(const wxString& name, const wxString& user, const wxString& password, bool flag) {
+ModelError ModelStore::Open(const wxString& path, const wxString& user) {
     // The cached query lives on the connection that the open replaces.
     ReleaseCriterionInfoQuery();
     missingTables_.Clear();
 
-    // Probe at full rights: only a complete, current model (or a file without
-    // any table, which becomes a new model) grants role 2.
-    int role = 0;
-    {
-        DBManager probe;
-        if (probe.OpenAs(name, user, password, kFullRights)) {
-            if (probe.CreateSchema())
-                role = probe.GetUserRole();
-        } else if (IsDamaged(probe)) {
-            return OpenMissingTables;
-        }
-    }
-
-    if (!database_.OpenAs(name, user, password, role)) {
-        if (!database_.TestConnection() || database_.IsSchemaCurrent())
-            return OpenFailed;
-        if (role != kFullRights)
-            return OpenUnreadableFormat;
-        ModelUpgradeStep step;
-        if (!step.Run(database_.GetConnection(), name, flag))
-            return step.WasAborted() ? OpenUpgradeAborted : OpenUpgradeFailed;
+    // The file store grants its user full rights, so the file is opened once,
+    // as its owner: that accepts a file without tables as a new model.
+    const bool complete = database_.OpenAs(path, user, wxString(), Role::ModelOwner);
+    if (!complete) {
+        if (IsDamaged(database_))
+            return ModelErrorMissingTables;
+        if (!database_.TestConnection())
+            return ModelErrorOpen;
+        // An older format is refused untouched.
+        if (!database_.IsSchemaCurrent())
+            return ModelErrorUnreadableFormat;
     }
 
     if (!database_.CreateSchema() || !SetCurrentUser(user))
-        return OpenFailed;
-    if (role == kFullRights)
+        return ModelErrorOpen;
+    if (complete)
         AddRatingIndex();
-
-    const int passwordResult = CheckPassword(user, password);
-    if (passwordResult != 0)
-        return passwordResult;
 
     // A listener may remove itself while told; walk a copy.
     const std::vector<DBLoginListener*> listeners = loginListeners_;
     for (DBLoginListener* listener : listeners)
         if (listener)
             listener->DatabaseOpened(&database_);
-    return OpenOk;
+    return ModelErrorNone;
 }
 
 void ModelStore::AddRatingIndex() {
@@ -124,17 +95,17 @@ void ModelStore::Close() {
     database_.Close();
 }
 
-int ModelStore::RequestLock(bool /*exclusive*/) {
+ModelError ModelStore::RequestLock(bool /*exclusive*/) {
     // A file model is used by this process alone: nobody to wait for.
-    return 0;
+    return ModelErrorNone;
 }
 
-int ModelStore::CheckPassword(const wxString& user, const wxString& password) {
+ModelError ModelStore::CheckPassword(const wxString& user, const wxString& password) {
     wxString storedForm;
     HashPassword(password, storedForm);
     if (database_.VerifyPassword(user, storedForm))
-        return OpenOk;
-    return database_.CheckConnection() ? OpenWrongPassword : OpenNoAnswer;
+        return ModelErrorNone;
+    return database_.CheckConnection() ? ModelErrorWrongPassword : ModelErrorLoad;
 }
 
 CriterionInfoQuery* ModelStore::GetCriterionInfoQuery() {
@@ -187,7 +158,7 @@ bool ModelStore::SetCurrentUser(const wxString& name) {
 
     currentUser_.SetID(0);
     currentUser_.SetName(userName);
-    currentUser_.SetType(kModelOwner);
+    currentUser_.SetRole(Role::ModelOwner);
     return InsertDecisionMaker(&currentUser_);
 }
 

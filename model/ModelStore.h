@@ -12,17 +12,15 @@
 #include "model/DBLoginListener.h"
 #include "model/DecisionMaker.h"
 #include "model/Measurement.h"
+#include "model/ModelError.h"
 #include "model/ModelItem.h"
 #include "model/ModelStoreInterface.h"
 #include "storage/DBManager.h"
+#include "storage/ModelItemID.h"
 
 class CriterionInfoQuery;
 class DBTable;
 class DMWeightCalculator;
-
-/// The id that stands for "no item" in the id columns of a model file: the
-/// ParentID of the root criterion and the CriterionID of a reference rating.
-constexpr int kNoItemID = 2147483647;
 
 /// The model store: owns the model's DBManager, opens the model database,
 /// logs the user in as a decision maker of the model, tells the login
@@ -33,11 +31,6 @@ constexpr int kNoItemID = 2147483647;
 /// work; an operation made of several statements runs as one unit and leaves
 /// the file as it was when it fails. Inside a caller's own StoreTransaction
 /// nothing is committed until that unit commits.
-///
-/// Open answers the model's error codes: 0 opened; 1 the database did not
-/// answer the password test; 18 open failed; 19 upgrade abandoned; 20 the
-/// format is not current and the probe did not grant full rights; 21 wrong
-/// password; 22 upgrade failed.
 class ModelStore : public ModelStoreInterface, public DBLoginListenerRegistry {
 public:
     /// Closed, no user (id 0); publishes itself to the criteria.
@@ -49,20 +42,24 @@ public:
     /// Ratings and decision-maker weightings stored for the criterion.
     unsigned CountRatingsOfCriterion(int criterionId) override;
     ~ModelStore() override;
-    /// Opens the model file at `name` (the working copy) and logs `user` in,
-    /// "Default User" when it is empty. `flag` goes to the format upgrade.
-    virtual int Open(const wxString& name, const wxString& user, const wxString& password, bool flag);
+    /// Opens the model file at `path` (the working copy) once and logs `user`
+    /// in, "Default User" when it is empty. ModelErrorOpen when the file
+    /// cannot be opened or prepared, ModelErrorUnreadableFormat for a file
+    /// of another format version, which is left untouched.
+    virtual ModelError Open(const wxString& path, const wxString& user = wxString());
     /// Releases the cached criteria query and closes the database; the
     /// listeners are not told.
     virtual void Close();
-    /// The model lock between users; this store always grants it (0).
-    virtual int RequestLock(bool exclusive);
+    /// The model lock between users; this store always grants it.
+    virtual ModelError RequestLock(bool exclusive);
     /// Whether a stored criterion has this name, ignoring letter case.
     virtual bool CriterionNameExists(const wxString& name);
     virtual int CountCriteria();
-    /// 0 accepted, 21 refused, 1 when the database does not answer.
-    virtual int CheckPassword(const wxString& user, const wxString& password);
-    /// The model's weighting mode; 7283 without the Properties table object.
+    /// ModelErrorNone accepted, ModelErrorWrongPassword refused,
+    /// ModelErrorLoad when the database does not answer.
+    virtual ModelError CheckPassword(const wxString& user, const wxString& password);
+    /// The model's weighting mode; WeightingModeDefault without the Properties
+    /// table object.
     virtual int GetWeightParadigm();
     /// A criteria query on the open database, made on first request and
     /// kept (owned by the store) until released, closed or reopened.

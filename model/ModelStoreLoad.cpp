@@ -506,7 +506,7 @@ void ModelStore::SetReadOnlyByOwner(MeasurementArray* measurements) {
         const DecisionMaker* owner = measurement->GetDecisionMaker();
         if (!owner)
             continue;
-        const bool own = owner->GetID() == currentUser_.GetID() && owner->GetType() != 0;
+        const bool own = owner->GetID() == currentUser_.GetID() && owner->GetRole() != Role::ReadOnly;
         measurement->SetReadOnly(!own);
     }
 }

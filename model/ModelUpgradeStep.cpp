@@ -7,6 +7,8 @@
 #include "model/ModelTexts.h"
 #include "model/StoreTransaction.h"
 #include "storage/DBManager.h"
+#include "storage/ModelItemID.h"
+#include "storage/Role.h"
 #include "storage/SchemaTables.h"
 
 namespace {
@@ -17,9 +19,7 @@ const wxString kUnrecognizedFormat = wxS("The model format is unrecognized.");
 const wxString kNotModified = wxS("Tables or views could not be modified.");
 
 // Decision makers of this type (model owners) receive the new rulers.
-constexpr unsigned kRulerOwnerType = 2;
-// The ParentID of a criterion without parent.
-constexpr unsigned kNoParent = 2147483647u;
+constexpr int kRulerOwnerType = StoredType(Role::ModelOwner);
 
 wxString JoinClauses(std::initializer_list<const wchar_t*> clauses) {
     const wxString blanks(wxS(' '), 44);
@@ -95,10 +95,10 @@ bool ModelUpgradeStep::Upgrade() {
         const wxString rulerStatement = wxString::Format(
             JoinClauses({L"INSERT INTO DMRuler (%s DecisionMakerID, CriterionID, Name, Type)",
                          L"SELECT %s DecisionMaker.ID, Criterion.ID, %s, 0",
-                         L"FROM DecisionMaker, Criterion WHERE DecisionMaker.Type = %u AND Criterion.ParentID = %u"}),
+                         L"FROM DecisionMaker, Criterion WHERE DecisionMaker.Type = %d AND Criterion.ParentID = %d"}),
             sequence ? wxString(wxS(" ID, ")) : wxString(),
             sequence ? rulers.GetSequenceName() + wxS(", ") : wxString(),
-            QuoteSQLString(UiTexts::DecisionMakerWeights, connection_), kRulerOwnerType, kNoParent);
+            QuoteSQLString(UiTexts::DecisionMakerWeights, connection_), kRulerOwnerType, kNoItemID);
         ok = ok && connection_->ExecSql(rulerStatement);
 
         const wxString valuesStatement =

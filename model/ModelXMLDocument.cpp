@@ -329,7 +329,7 @@ bool ModelXMLDocument::WriteModel() {
     xmlNodePtr element = NewElement("Model");
     if (!element || !model_)
         return false;
-    const bool owner = model_->GetCurrentUser().GetType() == RoleModelOwner;
+    const bool owner = model_->GetCurrentUser().GetRole() == Role::ModelOwner;
     SetAttribute(element, "Name", model_->GetName());
     SetAttribute(element, "VLM_XML_Version", wxString::FromAscii(kVersion));
 

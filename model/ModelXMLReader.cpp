@@ -635,7 +635,7 @@ bool ModelXMLDocument::ReadRulerValueInto(Measurement* measurement, PositionArra
                 name = decisionMakerNames_.Lookup(name);
                 DecisionMaker* named = model_->GetDecisionMakers().FindByName(name, false);
                 DecisionMaker* owner = measurement->GetDecisionMaker();
-                if (named && owner && (owner->GetType() == RoleModelOwner || owner->GetID() == named->GetID()))
+                if (named && owner && (owner->GetRole() == Role::ModelOwner || owner->GetID() == named->GetID()))
                     item = named;
             }
             break;

@@ -15,7 +15,20 @@ constexpr int KindDMWeighting = 6;
 constexpr int KindDecisionMaker = 7;
 constexpr int KindWeightsNode = 8;
 
-const wchar_t* const OperationWords[] = {L"add", L"delete", L"edit", L"read"};
+// The verb of the refusal message; null for a number outside the enum.
+const wchar_t* OperationWord(Operation operation) {
+    switch (operation) {
+        case Operation::Add:
+            return L"add";
+        case Operation::Delete:
+            return L"delete";
+        case Operation::Edit:
+            return L"edit";
+        case Operation::Read:
+            return L"read";
+    }
+    return nullptr;
+}
 
 // Alternatives, criteria, reference ratings and decision makers belong to
 // every decision maker at once.
@@ -36,26 +49,26 @@ bool IsItemKind(int kind) {
 PermissionChecker::PermissionChecker(LockRequestListener* lockListener, int lockContext)
     : weightingMode_(WeightingModeDefault), lockContext_(lockContext), lockListener_(lockListener) {}
 
-bool PermissionChecker::CheckPermission(int operation, int kind) {
+bool PermissionChecker::CheckPermission(Operation operation, int kind) {
     lastOperation_ = operation;
     lastItemKind_ = kind;
     return IsPermitted(role_, operation, kind);
 }
 
-bool PermissionChecker::IsPermitted(int role, int operation, int kind) {
+bool PermissionChecker::IsPermitted(Role role, Operation operation, int kind) {
     switch (role) {
-        case RoleReadOnly:
-            return operation == OperationRead && IsItemKind(kind);
-        case RoleDecisionMaker:
+        case Role::ReadOnly:
+            return operation == Operation::Read && IsItemKind(kind);
+        case Role::DecisionMaker:
             if (kind == KindRating)
                 return true;
             if (kind == KindWeighting && weightingMode_ == WeightingModeEditWeightings)
                 return true;
             if (kind == KindDMWeighting && weightingMode_ == WeightingModePerCriterion)
                 return true;
-            return operation == OperationRead && IsItemKind(kind);
-        case RoleModelOwner:
-            if (IsSharedKind(kind) && operation != OperationRead && !HasExclusiveAccess())
+            return operation == Operation::Read && IsItemKind(kind);
+        case Role::ModelOwner:
+            if (IsSharedKind(kind) && operation != Operation::Read && !HasExclusiveAccess())
                 return false;
             return IsItemKind(kind);
         default:
@@ -65,15 +78,15 @@ bool PermissionChecker::IsPermitted(int role, int operation, int kind) {
 
 wxString PermissionChecker::GetErrorText() const {
     const bool namedKind = lastItemKind_ >= KindAlternative && lastItemKind_ <= KindDecisionMaker;
-    const bool namedOperation = lastOperation_ >= OperationAdd && lastOperation_ <= OperationRead;
-    if (!namedKind || !namedOperation)
+    const wchar_t* word = OperationWord(lastOperation_);
+    if (!namedKind || !word)
         return wxS("You are not permitted to perform this operation.");
-    return wxString(wxS("Permission error while attempting to ")) + OperationWords[lastOperation_] + wxS(" ") +
+    return wxString(wxS("Permission error while attempting to ")) + word + wxS(" ") +
            ItemTypeNames::ItemKindPluralNames[lastItemKind_] + wxS(".");
 }
 
 bool PermissionChecker::RequestExclusiveAccess() {
-    return role_ == RoleModelOwner && HasExclusiveAccess();
+    return role_ == Role::ModelOwner && HasExclusiveAccess();
 }
 
 bool PermissionChecker::HasExclusiveAccess() {

@@ -16,12 +16,12 @@ protected:
     virtual ~LockRequestListener() = default;
 };
 
-/// What a user wants to do with an item.
-enum PermissionOperation : int {
-    OperationAdd = 0,
-    OperationDelete = 1,
-    OperationEdit = 2,
-    OperationRead = 3,
+/// What a user asks to do with an item.
+enum class Operation : int {
+    Add = 0,
+    Delete = 1,
+    Edit = 2,
+    Read = 3,
 };
 
 /// Whether the user's role allows an operation on an item kind, and the
@@ -31,7 +31,7 @@ class PermissionChecker {
 public:
     explicit PermissionChecker(LockRequestListener* lockListener = nullptr, int lockContext = 0);
 
-    void SetRole(int role) { role_ = role; }
+    void SetRole(Role role) { role_ = role; }
     void SetWeightingMode(int mode) { weightingMode_ = mode; }
     void SetLockRequestListener(LockRequestListener* listener) { lockListener_ = listener; }
     /// 0: no exclusive lock recorded (ask the listener); 1: exclusive access
@@ -40,10 +40,10 @@ public:
     int GetLockContext() const { return lockContext_; }
 
     /// Tests the checker's own role and remembers the request for GetErrorText.
-    bool CheckPermission(int operation, int kind);
+    bool CheckPermission(Operation operation, int kind);
     /// Tests a given role without remembering anything; for the model owner it
     /// may still ask the lock listener, as CheckPermission does.
-    bool IsPermitted(int role, int operation, int kind);
+    bool IsPermitted(Role role, Operation operation, int kind);
     /// The message for the last refused CheckPermission.
     wxString GetErrorText() const;
 
@@ -54,8 +54,8 @@ public:
     bool HasExclusiveAccess();
 
 private:
-    int role_ = RoleReadOnly;
-    int lastOperation_ = OperationAdd;
+    Role role_ = Role::ReadOnly;
+    Operation lastOperation_ = Operation::Add;
     int lastItemKind_ = 0;
     int weightingMode_;
     int lockContext_;

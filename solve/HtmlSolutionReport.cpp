@@ -81,7 +81,7 @@ wxString HtmlEscape(const wxString& text) {
 bool HtmlSolutionReport::Build(ModelItemFilter* filter, const SolutionValueList& values, bool forwardOrder,
                                wxString& page) {
     built_ = true;
-    failure_ = 0;
+    failure_ = ModelErrorNone;
     page_.clear();
     SetFilter(filter);
     WriteHead();
@@ -96,7 +96,7 @@ bool HtmlSolutionReport::Build(ModelItemFilter* filter, const SolutionValueList&
     if (!built_) {
         // The caller shows the model's error: give it the first one again.
         Model* model = GetModel();
-        if (model && model->GetLastError() == ModelErrorNone && failure_ != 0)
+        if (model && model->GetLastError() == ModelErrorNone && failure_ != ModelErrorNone)
             model->SetLastError(failure_);
         return false;
     }
@@ -106,7 +106,7 @@ bool HtmlSolutionReport::Build(ModelItemFilter* filter, const SolutionValueList&
 
 void HtmlSolutionReport::FinishTable() {
     Model* model = GetModel();
-    const int error = model ? model->GetLastError() : ModelErrorLoad;
+    const ModelError error = model ? model->GetLastError() : ModelErrorLoad;
     if (model && error == ModelErrorNone)
         return;
     if (built_)

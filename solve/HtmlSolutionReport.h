@@ -1,6 +1,7 @@
 // The printable and savable record of one solve, as one HTML page.
 #pragma once
 
+#include "model/ModelError.h"
 #include "solve/RatingsTableBuilder.h"
 #include "storage/SolutionContainer.h"
 
@@ -46,5 +47,5 @@ private:
     wxString page_;
     bool rowToggle_ = true;
     bool built_ = false;
-    int failure_ = 0;
+    ModelError failure_ = ModelErrorNone;
 };

@@ -108,7 +108,7 @@ bool Solver::Connect(const wxString& name, const wxString& user, const wxString&
     DBManager* dbManager = dataSource_ ? dataSource_->GetDBManager() : nullptr;
     if (!dbManager || !IsExistingModel(name))
         return false;
-    return dbManager->OpenAs(name, user, password, 2) && dbManager->CreateSchema();
+    return dbManager->OpenAs(name, user, password, Role::ModelOwner) && dbManager->CreateSchema();
 }
 
 bool Solver::TestConnection() {

@@ -186,11 +186,11 @@ bool DBManager::Open(const wxString& dataSource, const wxString& databaseName, c
     return connection_->Open(dataSource, name, password, kind != DBMS_MYSQL);
 }
 
-bool DBManager::OpenAs(const wxString& modelName, const wxString& /*user*/, const wxString& /*password*/, int role) {
+bool DBManager::OpenAs(const wxString& modelName, const wxString& /*user*/, const wxString& /*password*/, Role role) {
     const wxString key = MakeDatabaseKey(modelName, role);
     if (!Open(modelName, modelName, key, nullptr))
         return false;
-    if (role == 2) {
+    if (role == Role::ModelOwner) {
         bool none = false;
         if (!CheckTables(modelName, &none))
             return false;
@@ -336,7 +336,7 @@ bool SQLServerObjectNameQuery::QueryNames() {
 
 // ---------------------------------------------------------------------------
 
-wxString MakeDatabaseKey(const wxString& /*modelName*/, int /*role*/) {
+wxString MakeDatabaseKey(const wxString& /*modelName*/, Role /*role*/) {
     wxConfigBase* config = wxConfigBase::Get(false);
     return config ? config->Read(kDatabaseKeySetting, wxString()) : wxString();
 }

@@ -6,6 +6,7 @@
 
 #include "storage/DBTable.h"
 #include "storage/DBConnection.h"
+#include "storage/Role.h"
 
 class AlternativeTable;
 class CriterionTable;
@@ -99,10 +100,10 @@ public:
     /// connection. The other arguments belong to the server back end.
     bool Open(const wxString& dataSource, const wxString& databaseName, const wxString& password,
               TempFileGuard* guard = nullptr);
-    /// Opens the model and checks it: in role 2 a file without tables is
+    /// Opens the model and checks it: as model owner a file without tables is
     /// accepted as new, one with some but not all tables is refused; then
     /// the schema version must be current. User and password are not used.
-    bool OpenAs(const wxString& modelName, const wxString& user, const wxString& password, int role);
+    bool OpenAs(const wxString& modelName, const wxString& user, const wxString& password, Role role);
     /// True when none or all of the eleven tables exist; `none` tells which.
     bool CheckTables(const wxString& modelName, bool* none = nullptr);
     /// The names of the eleven tables that the open file lacks, in the order
@@ -120,8 +121,8 @@ public:
     bool TestConnection();
     bool CheckConnection() { return TestConnection(); }
     bool IsSchemaCurrent();
-    /// The role an opened model grants its user: 2, all rights.
-    int GetUserRole() const { return 2; }
+    /// The role an opened model grants its user: all rights.
+    Role GetUserRole() const { return Role::ModelOwner; }
     /// The file store asks for no password: every one is accepted.
     bool VerifyPassword(const wxString& password) const;
     bool VerifyPassword(const wxString& user, const wxString& storedForm) const;
@@ -158,7 +159,7 @@ extern const wchar_t* const kReadOnlyRolePrefix;      // "OVXRO0"
 
 /// The database key for a model and a role. Read from the setting
 /// "Settings/Database Key" of the global configuration store, empty by default.
-wxString MakeDatabaseKey(const wxString& modelName, int role);
+wxString MakeDatabaseKey(const wxString& modelName, Role role);
 /// The stored form of a password: empty for the empty password, otherwise a
 /// salted bcrypt hash. False when no hash could be made.
 bool HashPassword(const wxString& password, wxString& storedForm);

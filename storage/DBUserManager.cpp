@@ -181,14 +181,14 @@ bool DBUserManager::ChangePassword(const wxString& user, const wxString& passwor
     }
 }
 
-bool DBUserManager::SetupUser(const wxString& user, int role, int /*weightingMode*/, const SchemaTables* /*tables*/) {
+bool DBUserManager::SetupUser(const wxString& user, Role role, int /*weightingMode*/, const SchemaTables* /*tables*/) {
     if (!CanManageUsers(user))
         return false;
     UseDatabase(connection_, databaseName_);
     bool ok = true;
     if (Dbms() == DBMS_POSTGRESQL)
         ok = Run(wxS("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO ") + user);
-    if (ok && role == RoleModelOwner)
+    if (ok && role == Role::ModelOwner)
         ok = GrantOwner(user);
     connection_->CommitTrans();
     return ok;
@@ -200,10 +200,10 @@ bool DBUserManager::SetupModelUsers(const wxString& name, int weightingMode, con
     bool ok = true;
     if (Dbms() == DBMS_SQLSERVER) {
         MapUserToDatabase(connection_, name, databaseName_);
-        ok = SetupUser(name, RoleModelOwner, weightingMode, tables);
+        ok = SetupUser(name, Role::ModelOwner, weightingMode, tables);
     }
-    ok = ok && SetupUser(MakeDecisionMakerRoleName(name), RoleDecisionMaker, weightingMode, tables);
-    return ok && SetupUser(MakeReadOnlyRoleName(name), RoleReadOnly, weightingMode, tables);
+    ok = ok && SetupUser(MakeDecisionMakerRoleName(name), Role::DecisionMaker, weightingMode, tables);
+    return ok && SetupUser(MakeReadOnlyRoleName(name), Role::ReadOnly, weightingMode, tables);
 }
 
 void DBUserManager::RevokeTablePrivileges(const wxString& table, const wxString& user) {

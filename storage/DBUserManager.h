@@ -35,9 +35,8 @@ public:
     bool ChangePassword(const wxString& user, const wxString& password);
     bool GrantConnect(const wxString& user);
     bool GrantOwner(const wxString& user);
-    /// Prepares a login for its role (0 read only, 1 decision maker, 2 model
-    /// owner) in the model database, and commits.
-    bool SetupUser(const wxString& user, int role, int weightingMode, const SchemaTables* tables);
+    /// Prepares a login for its role in the model database, and commits.
+    bool SetupUser(const wxString& user, Role role, int weightingMode, const SchemaTables* tables);
     /// Prepares the decision-maker and read-only logins of a model, and on
     /// SQL Server its owner login too.
     bool SetupModelUsers(const wxString& name, int weightingMode, const SchemaTables* tables);

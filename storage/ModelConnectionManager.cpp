@@ -429,11 +429,11 @@ bool ModelConnectionManager::CreateModelUsers(const wxString& name) {
     SetDatabaseName(name);
     const struct {
         wxString user;
-        int role;
+        Role role;
     } logins[] = {
-        {name, RoleModelOwner},
-        {MakeDecisionMakerRoleName(name), RoleDecisionMaker},
-        {MakeReadOnlyRoleName(name), RoleReadOnly},
+        {name, Role::ModelOwner},
+        {MakeDecisionMakerRoleName(name), Role::DecisionMaker},
+        {MakeReadOnlyRoleName(name), Role::ReadOnly},
     };
     // Without a database key every login would get the same empty password.
     for (const auto& login : logins) {
@@ -480,8 +480,8 @@ bool ModelConnectionManager::InitializeModel(const wxString& name, const wxStrin
     SetDatabaseName(name);
     bool initialized = false;
     DBManager model;
-    if (IsServerStore() && SetupUser(name, RoleModelOwner, weightingMode, nullptr) &&
-        model.OpenAs(name, name, MakeDatabaseKey(name, RoleModelOwner), RoleModelOwner) && model.CreateSchema()) {
+    if (IsServerStore() && SetupUser(name, Role::ModelOwner, weightingMode, nullptr) &&
+        model.OpenAs(name, name, MakeDatabaseKey(name, Role::ModelOwner), Role::ModelOwner) && model.CreateSchema()) {
         const SchemaTables& tables = model.GetTables();
         wxString storedForm;
         initialized = HashPassword(ownerPassword, storedForm) &&

@@ -7,6 +7,10 @@
 
 #include <wx/string.h>
 
+/// The id that stands for "no item" in the id columns of a model file: the
+/// ParentID of the root criterion and the CriterionID of a reference rating.
+constexpr int kNoItemID = 2147483647;
+
 /// An item's 32-bit row id with its name.
 struct ModelItemID {
     ModelItemID() = default;

@@ -162,7 +162,7 @@ bool ModelController::LoadCriterion(Criterion* criterion, bool reportFailure) {
 // ---- creating ----
 
 bool ModelController::CheckNewMeasurement(Criterion* criterion, int itemKind, int decisionMakerId, bool showMessage) {
-    if (!model_ || !model_->GetPermissionChecker().CheckPermission(OperationAdd, itemKind))
+    if (!model_ || !model_->GetPermissionChecker().CheckPermission(Operation::Add, itemKind))
         return false;
     if (itemKind != ItemKindReferenceRating && (!criterion || !LoadCriterionContents(criterion, false)))
         return false;

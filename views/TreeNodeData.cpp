@@ -41,7 +41,7 @@ bool ClipboardOffers(const wchar_t* format) {
     return clipboard && clipboard->IsSupported(wxDataFormat(wxString(format)));
 }
 
-bool Allowed(int operation, int kind) {
+bool Allowed(Operation operation, int kind) {
     return treePermissionChecker && treePermissionChecker->CheckPermission(operation, kind);
 }
 } // namespace
@@ -127,16 +127,16 @@ bool TreeNodeData::Copy() {
     return nodeController && nodeController->Copy(this);
 }
 
-bool TreeNodeData::Permitted(int operation) const {
+bool TreeNodeData::Permitted(Operation operation) const {
     return Allowed(operation, GetKind());
 }
 
 bool TreeNodeData::CanDelete() const {
-    return Permitted(OperationDelete);
+    return Permitted(Operation::Delete);
 }
 
 bool TreeNodeData::CanRename() const {
-    return Permitted(OperationEdit);
+    return Permitted(Operation::Edit);
 }
 
 wxString TreeNodeData::GetSortKey() const {
@@ -203,7 +203,8 @@ bool CriterionNodeData::CanPaste() const {
         return false;
     if (ClipboardOffers(ItemTypeNames::CriterionName))
         // A rated leaf never becomes a parent by pasting.
-        return Allowed(OperationAdd, ItemKindCriterion) && (criterion->IsBranch() || criterion->GetRatingCount() == 0);
+        return Allowed(Operation::Add, ItemKindCriterion) &&
+               (criterion->IsBranch() || criterion->GetRatingCount() == 0);
     if (ClipboardOffers(ItemTypeNames::RatingName) && nodeController->CanCreateMeasurement(MeasurementRating, GetId()))
         return true;
     return ClipboardOffers(ItemTypeNames::DecisionMakerWeightingName) &&
@@ -276,7 +277,7 @@ bool AlternativeGroupNodeData::HasContent() const {
 
 bool AlternativeGroupNodeData::CanPaste() const {
     const wchar_t* format = reference_ ? ItemTypeNames::ReferenceAlternativeName : ItemTypeNames::AlternativeName;
-    return treePermissionChecker && ClipboardOffers(format) && Allowed(OperationAdd, ItemKindAlternative);
+    return treePermissionChecker && ClipboardOffers(format) && Allowed(Operation::Add, ItemKindAlternative);
 }
 
 bool AlternativeGroupNodeData::Paste() {
@@ -327,7 +328,7 @@ bool ReferenceRatingGroupNodeData::HasContent() const {
 
 bool ReferenceRatingGroupNodeData::CanPaste() const {
     return treePermissionChecker && ClipboardOffers(ItemTypeNames::ReferenceRatingName) &&
-           Allowed(OperationAdd, ItemKindReferenceRating);
+           Allowed(Operation::Add, ItemKindReferenceRating);
 }
 
 bool ReferenceRatingGroupNodeData::Paste() {

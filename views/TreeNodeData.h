@@ -17,6 +17,7 @@ class PermissionChecker;
 class wxMenu;
 class wxMenuBar;
 class wxMenuItem;
+enum class Operation : int;
 
 /// The open model's permission checker for the capability tests; none
 /// while no model is open, and then every test answers false.
@@ -66,7 +67,7 @@ public:
 
 protected:
     /// The permission test of the node's own kind.
-    bool Permitted(int operation) const;
+    bool Permitted(Operation operation) const;
 
 private:
     ModelItem* item_;

@@ -360,7 +360,7 @@ TEST_F(ImportDialogTest, WhatWasLeftOutIsShownAfterSuccess) {
 TEST_F(ImportDialogTest, ModelFailureEndsTheDialog) {
     const wxString path = ExportFile(wxS("FailSource"));
     ControlledModel m(wxS("FailTarget"));
-    m.model->GetPermissionChecker().SetRole(RoleReadOnly);
+    m.model->GetPermissionChecker().SetRole(Role::ReadOnly);
     WinImportModel dialog(frame);
     dialog.SetModel(m.model.get(), &m.controller);
     ChooseFile(path);

@@ -2,6 +2,7 @@
 #include "model/ModelStoreInterface.h"
 #include "storage/DBManager.h"
 #include "model/PermissionChecker.h"
+#include "storage/WeightingMode.h"
 
 #include <gtest/gtest.h>
 #include <wx/string.h>
@@ -68,7 +69,7 @@ class FakeOwner : public DecisionMakerListOwner {
 public:
     explicit FakeOwner(std::vector<wxString>* events) : events_(events) {}
     ~FakeOwner() override { loaded.DeleteContents(); }
-    void SetLastError(int code) override { codes.push_back(code); }
+    void SetLastError(ModelError code) override { codes.push_back(code); }
     void DropDecisionMakerMeasurements(int decisionMakerId, MeasurementArray* scratch) override {
         events_->push_back(wxString::Format(wxS("drop %d"), decisionMakerId));
         DeleteMeasurements(scratch);
@@ -94,7 +95,7 @@ struct ListFixture : ::testing::Test {
     DecisionMakerList list;
 
     void SetUp() override {
-        checker.SetRole(RoleModelOwner);
+        checker.SetRole(Role::ModelOwner);
         list.SetOwner(&owner);
         list.SetStore(&store);
         list.SetPermissionChecker(&checker);
@@ -117,7 +118,7 @@ TEST_F(ListFixture, NewDecisionMakersGetUniqueNames) {
         {L"ANN", L"ANN1"}, {L"Bob", L"Bob"}, {L"An", L"An"}, // same letters, other length: free
     };
     for (const auto& c : cases) {
-        int code = -1;
+        auto code = static_cast<ModelError>(-1);
         DecisionMaker* added = list.AddDecisionMaker(&code, c.requested, wxS("h"), wxS("note"), 1);
         ASSERT_NE(nullptr, added) << c.requested;
         EXPECT_EQ(0, code);
@@ -134,22 +135,22 @@ TEST_F(ListFixture, NewDecisionMakersGetUniqueNames) {
 
 TEST_F(ListFixture, AddIsRefusedOrFailsWithItsCodes) {
     // Before the first load there is no array to add to.
-    int code = -1;
+    auto code = static_cast<ModelError>(-1);
     EXPECT_EQ(nullptr, list.AddDecisionMaker(&code, wxS("X"), wxString(), wxString(), 1));
-    EXPECT_EQ(26, code);
-    EXPECT_EQ(std::vector<int>{26}, owner.codes);
+    EXPECT_EQ(ModelErrorPermission, code);
+    EXPECT_EQ(std::vector<int>{ModelErrorPermission}, owner.codes);
 
     ASSERT_TRUE(list.Load());
-    checker.SetRole(RoleDecisionMaker);
+    checker.SetRole(Role::DecisionMaker);
     EXPECT_EQ(nullptr, list.AddDecisionMaker(&code, wxS("X"), wxString(), wxString(), 1));
-    EXPECT_EQ(26, code);
+    EXPECT_EQ(ModelErrorPermission, code);
 
-    checker.SetRole(RoleModelOwner);
+    checker.SetRole(Role::ModelOwner);
     store.failInsert = true;
     EXPECT_EQ(nullptr, list.AddDecisionMaker(&code, wxS("X"), wxString(), wxString(), 1));
-    EXPECT_EQ(6, code);
+    EXPECT_EQ(ModelErrorCreateDecisionMaker, code);
     EXPECT_EQ(0u, list.GetAll()->GetCount());
-    EXPECT_EQ(6, owner.codes.back());
+    EXPECT_EQ(ModelErrorCreateDecisionMaker, owner.codes.back());
 }
 
 TEST_F(ListFixture, UpdateWritesTheStoreBeforeTheDecisionMakerChanges) {
@@ -197,7 +198,7 @@ TEST_F(ListFixture, UpdatePermissionAndForce) {
     AddRow(1, L"Ann", 1);
     ASSERT_TRUE(list.Load());
     DecisionMaker* ann = list.FindById(1);
-    checker.SetRole(RoleReadOnly);
+    checker.SetRole(Role::ReadOnly);
     EXPECT_EQ(26, list.Update(ann, wxS("Annie"), wxString(), wxString(), 1, false));
     EXPECT_EQ(wxS("Ann"), ann->GetName());
     EXPECT_EQ(0, list.UpdateDecisionMaker(ann, wxS("Annie"), wxString(), wxString(), 1, true));
@@ -234,7 +235,7 @@ TEST_F(ListFixture, RemoveTakesTheRulersOutFirstAndHandsTheDecisionMakerBack) {
     EXPECT_EQ(bob, list.FindById(2));
     EXPECT_EQ(11, owner.codes.back());
 
-    checker.SetRole(RoleDecisionMaker);
+    checker.SetRole(Role::DecisionMaker);
     EXPECT_EQ(26, list.Remove(bob, nullptr));
     EXPECT_EQ(26, owner.codes.back());
 }
@@ -285,10 +286,11 @@ TEST_F(ListFixture, WeightingOwnersFollowTheWeightingMode) {
     AddRow(2, L"Member", 1);
     AddRow(3, L"Viewer", 0);
     struct ModeCase {
-        int mode;
+        WeightingMode mode;
         std::vector<int> owners;
     };
-    const ModeCase cases[] = {{7283, {1}}, {6825, {1, 2}}, {2386, {1}}};
+    const ModeCase cases[] = {
+        {WeightingModeDefault, {1}}, {WeightingModeEditWeightings, {1, 2}}, {WeightingModePerCriterion, {1}}};
     for (const auto& c : cases) {
         checker.SetWeightingMode(c.mode);
         ASSERT_TRUE(list.Load());

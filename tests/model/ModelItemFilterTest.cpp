@@ -62,7 +62,7 @@ struct FilterFixture : ::testing::Test {
         price = model.CreateCriterion(cost, wxS("Price"), wxString());
         tax = model.CreateCriterion(cost, wxS("Tax"), wxString());
         quality = model.CreateCriterion(root, wxS("Quality"), wxString());
-        int code = -1;
+        auto code = static_cast<ModelError>(-1);
         ASSERT_NE(nullptr, model.GetDecisionMakers().AddDecisionMaker(&code, wxS("Bob"), wxString(), wxString(), 1));
         ASSERT_TRUE(cost && price && tax && quality);
     }

@@ -2,6 +2,7 @@
 #include "storage/ModelItemID.h"
 
 #include "ModelStoreTestSupport.h"
+#include "storage/WeightingMode.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ class ModelStoreLoad : public ::testing::Test {
 protected:
     void SetUp() override {
         path = NewPath();
-        ASSERT_EQ(0, store.Open(path, wxEmptyString, wxEmptyString, false));
+        ASSERT_EQ(0, store.Open(path));
         ASSERT_EQ(1, store.GetCurrentUser().GetID());
         Sql(store, {
                        "INSERT INTO DecisionMaker(ID, Name, Password, Type, Comments) VALUES (2, 'Ann', '', 1, 'a')",
@@ -124,7 +125,7 @@ TEST_F(ModelStoreLoad, FileQuestions) {
     EXPECT_EQ(1u, store.CountRatingsOfCriterion(10)) << "the decision-maker weighting";
     EXPECT_EQ(0u, store.CountRatingsOfCriterion(13));
     EXPECT_EQ(4, store.CountCriteria());
-    EXPECT_EQ(7283, store.GetWeightParadigm());
+    EXPECT_EQ(WeightingModeDefault, store.GetWeightParadigm());
 
     struct NameCase {
         const wchar_t* name;
@@ -224,7 +225,7 @@ TEST_F(ModelStoreLoad, OwnRulersOfAReadOnlyUserAreReadOnly) {
     Sql(store, {"INSERT INTO Ruler(ID, DecisionMakerID, CriterionID, Name, Comments, Type) VALUES (23, 3, 12, 'Bobs', "
                 "'', 0)"});
     ModelStore bob;
-    ASSERT_EQ(0, bob.Open(path, wxS("Bob"), wxEmptyString, false));
+    ASSERT_EQ(0, bob.Open(path, wxS("Bob")));
     std::unique_ptr<MeasurementArray> own = bob.LoadRatingsOfCriterion(12, decisionMakers.get(), false);
     ASSERT_TRUE(own);
     ASSERT_EQ(std::vector<int>{23}, Ids(*own));
@@ -320,7 +321,7 @@ TEST_F(ModelStoreLoad, ClosedStoreAnswersFailureValues) {
     EXPECT_FALSE(store.LoadRatingValues(20, &ordinary));
     EXPECT_EQ(0u, store.CountRatingsOfCriterion(12));
     EXPECT_EQ(0, store.CountCriteria());
-    EXPECT_EQ(7283, store.GetWeightParadigm());
+    EXPECT_EQ(WeightingModeDefault, store.GetWeightParadigm());
     double local = 0, global = 0;
     EXPECT_FALSE(store.GetCriterionWeights(11, 1, &local, &global));
     EXPECT_FALSE(store.LoadRootCriterion());

@@ -22,7 +22,7 @@ class ModelStoreWrite : public ::testing::Test {
 protected:
     void SetUp() override {
         path = NewPath();
-        ASSERT_EQ(0, store.Open(path, wxEmptyString, wxEmptyString, false));
+        ASSERT_EQ(0, store.Open(path));
         Sql(store, {
                        "INSERT INTO DecisionMaker(ID, Name, Password, Type, Comments) VALUES (2, 'Ann', '', 1, '')",
                        "INSERT INTO DecisionMaker(ID, Name, Password, Type, Comments) VALUES (3, 'Bob', '', 1, '')",

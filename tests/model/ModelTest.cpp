@@ -4,6 +4,7 @@
 
 #include "TestEnvironment.h"
 #include "storage/DBConnection.h"
+#include "storage/SQLiteConnection.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
@@ -226,7 +227,7 @@ TEST_F(ModelFixture, FailedEditsRestoreTheItem) {
     EXPECT_FALSE(model->IsModified());
     EXPECT_EQ(wxS("Unable to modify the criterion.  A problem occurred while accessing the model file.  "
                   "Unsaved data may be lost."),
-              (model->SetLastError(14), model->GetErrorText()));
+              (model->SetLastError(ModelErrorModifyCriterion), model->GetErrorText()));
 }
 
 TEST_F(ModelFixture, ReferenceFlagEditMovesTheAlternativeWhereDeleteFindsIt) {
@@ -303,7 +304,7 @@ TEST_F(ModelFixture, RefusedPermissionGives26AndWritesNothing) {
     const long long rowsBefore =
         Count(wxS("SELECT (SELECT COUNT(*) FROM Alternative) + (SELECT COUNT(*) FROM Criterion) "
                   "+ (SELECT COUNT(*) FROM Ruler) + (SELECT COUNT(*) FROM WeightRuler)"));
-    model->GetPermissionChecker().SetRole(RoleReadOnly);
+    model->GetPermissionChecker().SetRole(Role::ReadOnly);
     model->SetModified(false);
 
     struct Case {
@@ -373,8 +374,8 @@ TEST_F(ModelFixture, RefusedPermissionGives26AndWritesNothing) {
     EXPECT_EQ(wxS("House"), alternative->GetName());
     EXPECT_EQ(1u, leaf->GetMeasurementCount());
     EXPECT_FALSE(model->IsModified());
-    model->SetLastError(26);
-    model->GetPermissionChecker().CheckPermission(OperationEdit, ItemKindRating);
+    model->SetLastError(ModelErrorPermission);
+    model->GetPermissionChecker().CheckPermission(Operation::Edit, ItemKindRating);
     EXPECT_EQ(wxS("Permission error while attempting to edit ratings."), model->GetErrorText());
     EXPECT_FALSE(model->HasAccessError());
 }
@@ -391,7 +392,7 @@ TEST_F(ModelFixture, LockListenerDecidesOverSharedItems) {
         }
         Model* model = nullptr;
         bool answer = false;
-        int leaveCode = 0;
+        ModelError leaveCode = ModelErrorNone;
         int asked = 0;
     } listener;
     listener.model = model.get();
@@ -401,11 +402,11 @@ TEST_F(ModelFixture, LockListenerDecidesOverSharedItems) {
     EXPECT_EQ(26, model->GetLastError());
     EXPECT_EQ(1, listener.asked);
     listener.answer = true;
-    listener.leaveCode = 24;
+    listener.leaveCode = ModelErrorLockedByOther;
     EXPECT_EQ(nullptr, model->CreateAlternative(wxS("House"), wxString(), false));
     EXPECT_EQ(24, model->GetLastError());
     EXPECT_EQ(0, Count(wxS("SELECT COUNT(*) FROM Alternative")));
-    listener.leaveCode = 0;
+    listener.leaveCode = ModelErrorNone;
     EXPECT_NE(nullptr, model->CreateAlternative(wxS("House"), wxString(), false));
     model->GetPermissionChecker().SetLockRequestListener(nullptr);
 }
@@ -444,14 +445,14 @@ TEST_F(ModelFixture, SavingRulerValuesIsAllOrNothing) {
     ASSERT_TRUE(model->SaveMeasurementValues(weighting));
     EXPECT_TRUE(model->IsWeightsStale());
     EXPECT_EQ(2, Count(wxS("SELECT COUNT(*) FROM WeightRulerValues")));
-    model->SetLastError(17);
+    model->SetLastError(ModelErrorSaveValues);
     EXPECT_EQ(
         wxS("Unable to save rating.  A problem occurred while accessing the model file.  Unsaved data may be lost."),
         model->GetErrorText());
 }
 
 TEST_F(ModelFixture, RemovingADecisionMakerTakesItsRulersOutOfTheModel) {
-    int code = -1;
+    auto code = static_cast<ModelError>(-1);
     DecisionMaker* bob = model->GetDecisionMakers().AddDecisionMaker(&code, wxS("Bob"), wxString(), wxString(), 1);
     ASSERT_NE(nullptr, bob);
     Criterion* price = NewCriterion(root, wxS("Price"));
@@ -512,16 +513,16 @@ TEST_F(ModelFixture, ErrorTexts) {
         {99, wxS("")},
     };
     for (const Case& c : cases) {
-        model->SetLastError(c.code);
+        model->SetLastError(static_cast<ModelError>(c.code));
         wxString expected = c.text;
         if (c.code >= 2 && c.code <= 17)
             expected += tail;
         EXPECT_EQ(expected, model->GetErrorText()) << c.code;
         EXPECT_EQ(c.code >= 1 && c.code <= 17, model->HasAccessError()) << c.code;
     }
-    model->SetLastError(22);
+    model->SetLastError(ModelErrorUpgradeFailed);
     EXPECT_TRUE(model->GetErrorText().StartsWith(wxS("The model format could not be upgraded.  ")));
-    EXPECT_EQ(wxS("Unable to save "), Model::GetOperationText(3, 6));
+    EXPECT_EQ(wxS("Unable to save "), Model::GetOperationText(StoreAction::Save, ItemKindDMWeighting));
 }
 
 TEST(Model, FailedOpenLeavesAnEmptyModel) {
@@ -533,6 +534,36 @@ TEST(Model, FailedOpenLeavesAnEmptyModel) {
     EXPECT_EQ(0u, model.GetAlternativeCount());
     EXPECT_EQ(wxString(), model.GetPath());
     EXPECT_EQ(nullptr, model.CreateCriterion(model.GetRootCriterion(), wxS("C"), wxString()));
+}
+
+// The lock belongs to an open model: a failed open must not take one on
+// behalf of the user of the model opened before.
+TEST_F(ModelFixture, AFailedOpenRequestsNoLock) {
+    ASSERT_TRUE(model->IsLockedExclusive());
+    struct Case {
+        const char* what;
+        wxString path;
+        ModelError error;
+    };
+    const wxString oldFormat = testenv::TempDir() + wxS("/old.orvex");
+    {
+        SQLiteConnection connection;
+        ASSERT_TRUE(connection.Open(oldFormat));
+        ASSERT_TRUE(connection.ExecSql(wxS("CREATE TABLE Properties (Name VARCHAR(20), Val VARCHAR(255))")));
+        ASSERT_TRUE(connection.ExecSql(wxS("INSERT INTO Properties VALUES ('VER', '1.2')")));
+        connection.CommitTrans();
+    }
+    const Case cases[] = {
+        {"no such folder", testenv::TempDir() + wxS("/no/such/folder/x.orvex"), ModelErrorOpen},
+        {"older format", oldFormat, ModelErrorUnreadableFormat},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(0, model->Open(path)) << c.what;
+        ASSERT_TRUE(model->IsLockedExclusive()) << c.what;
+        EXPECT_EQ(c.error, model->Open(c.path)) << c.what;
+        EXPECT_FALSE(model->IsLockedExclusive()) << c.what;
+        EXPECT_EQ(c.error, model->GetLastError()) << c.what;
+    }
 }
 
 TEST_F(ModelFixture, ADecisionMakerOpensWithoutTheExclusiveLock) {

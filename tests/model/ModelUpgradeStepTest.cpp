@@ -45,7 +45,7 @@ TEST(ModelUpgradeStep, OldWeightsBecomeDecisionMakerWeightingsAndTheFileReadsCur
 
     // The store now opens the file as a current model.
     ModelStore store;
-    EXPECT_EQ(0, store.Open(path, wxS("Owner A"), wxEmptyString, false));
+    EXPECT_EQ(0, store.Open(path, wxS("Owner A")));
     EXPECT_EQ(1, store.GetCurrentUser().GetID());
 }
 

@@ -19,7 +19,7 @@ class RulerGeneration : public ::testing::Test {
 protected:
     void SetUp() override {
         path = NewPath();
-        ASSERT_EQ(0, store.Open(path, wxEmptyString, wxEmptyString, false));
+        ASSERT_EQ(0, store.Open(path));
         user = store.GetCurrentUser().GetID();
         Sql(store, {
                        "INSERT INTO DecisionMaker(ID, Name, Password, Type, Comments) VALUES (2, 'Ann', '', 1, '')",

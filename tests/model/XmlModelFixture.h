@@ -55,7 +55,7 @@ inline Criterion* AddCriterion(Model& model, Criterion* parent, const wxString& 
 }
 
 inline DecisionMaker* AddDecisionMaker(Model& model, const wxString& name, int type) {
-    int code = 0;
+    ModelError code = ModelErrorNone;
     DecisionMaker* decisionMaker =
         model.GetDecisionMakers().AddDecisionMaker(&code, name, wxString(), wxString(), type);
     EXPECT_NE(nullptr, decisionMaker) << name << " code " << code;

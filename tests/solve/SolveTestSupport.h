@@ -66,9 +66,9 @@ public:
 
     /// A model owner, whom every owner sees.
     DecisionMaker* AddDecisionMaker(const wxString& name) {
-        int code = 0;
-        DecisionMaker* decisionMaker =
-            model_->GetDecisionMakers().AddDecisionMaker(&code, name, wxString(), wxString(), 2);
+        ModelError code = ModelErrorNone;
+        DecisionMaker* decisionMaker = model_->GetDecisionMakers().AddDecisionMaker(&code, name, wxString(), wxString(),
+                                                                                    StoredType(Role::ModelOwner));
         EXPECT_NE(nullptr, decisionMaker) << name;
         return decisionMaker;
     }

@@ -16,12 +16,10 @@
 #include "TestEnvironment.h"
 #include "solverlib/VLMInterface.h"
 #include "storage/DBManager.h"
+#include "storage/ModelItemID.h"
 #include "storage/SchemaTables.h"
 
 namespace solvertest {
-
-/// The id that stands for "no item" in a model file: the root's parent.
-constexpr int kNoItem = 2147483647;
 
 /// A model file in the test's temporary folder, opened through a DBManager
 /// with its eleven tables, and filled through the schema table objects.
@@ -31,7 +29,7 @@ public:
         path_ = wxFileName(testenv::TempDir(), name + L".orvex").GetFullPath();
         if (wxFileExists(path_))
             wxRemoveFile(path_);
-        EXPECT_TRUE(db_.OpenAs(path_, wxString(), wxString(), 2));
+        EXPECT_TRUE(db_.OpenAs(path_, wxString(), wxString(), Role::ModelOwner));
         EXPECT_TRUE(db_.CreateSchema());
     }
 
@@ -47,7 +45,7 @@ public:
         return Inserted(t);
     }
 
-    int Criterion(const wxString& name, int parent = kNoItem, bool preferredHigher = true) {
+    int Criterion(const wxString& name, int parent = kNoItemID, bool preferredHigher = true) {
         CriterionTable& t = *Tables().criterion;
         t.ClearRow();
         SetTextBuffer(t.Name, name);

@@ -8,6 +8,7 @@
 
 #include "SolverTestSupport.h"
 #include "storage/SolutionContainer.h"
+#include "storage/WeightingMode.h"
 
 using namespace solvertest;
 
@@ -169,7 +170,7 @@ TEST_F(WeightGeneratorTest, DefaultModeLeavesEveryoneWithTheLastWeights) {
 }
 
 TEST_F(WeightGeneratorTest, OtherModesKeepEachDecisionMakersOwnWeights) {
-    model.Tables().properties->SetWeightingMode(6825);
+    model.Tables().properties->SetWeightingMode(WeightingModeEditWeightings);
     const int ann = model.DecisionMaker(L"Ann");
     const int bob = model.DecisionMaker(L"Bob");
     const std::vector<int> ids = Children(root, 2, L"C");

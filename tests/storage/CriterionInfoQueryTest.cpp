@@ -6,10 +6,9 @@
 
 #include "SqlFixture.h"
 #include "storage/CriterionInfoQuery.h"
+#include "storage/ModelItemID.h"
 
 namespace {
-
-constexpr int kNoParent = 2147483647;
 
 std::vector<wxString> Names(const ModelItemIDList& list) {
     std::vector<wxString> names;
@@ -29,10 +28,10 @@ std::set<wxString> NameSet(const ModelItemIDList& list) {
 std::unique_ptr<DBConnection> OpenTrees() {
     using sqlfixture::Criterion;
     return sqlfixture::Open(L"trees", {
-                                          sqlfixture::kCriterionTable,     Criterion(1, kNoParent, L"Root"),
+                                          sqlfixture::kCriterionTable,     Criterion(1, kNoItemID, L"Root"),
                                           Criterion(2, 1, L"A"),           Criterion(3, 2, L"B"),
                                           Criterion(4, 3, L"C"),           Criterion(5, 4, L"D"),
-                                          Criterion(10, kNoParent, L"R"),  Criterion(11, 10, L"X1"),
+                                          Criterion(10, kNoItemID, L"R"),  Criterion(11, 10, L"X1"),
                                           Criterion(12, 11, L"X2"),        Criterion(13, 12, L"X3"),
                                           Criterion(14, 13, L"X4"),        Criterion(15, 14, L"X5"),
                                           Criterion(16, 15, L"X6"),        Criterion(17, 16, L"X7"),
@@ -158,7 +157,7 @@ TEST(CriterionInfoQuery, ParentCyclesInADamagedFileEndWithFalse) {
                        Criterion(2, 3, L"P"), Criterion(3, 2, L"Q"),                               // two in a ring
                        Criterion(4, 8, L"C1"), Criterion(5, 4, L"C2"), Criterion(6, 5, L"C3"),     // five in a ring
                        Criterion(7, 6, L"C4"), Criterion(8, 7, L"C5"), Criterion(9, 6, L"Hanger"), // below the ring
-                       Criterion(20, kNoParent, L"Root"), Criterion(21, 20, L"Fine"),              // a sound part
+                       Criterion(20, kNoItemID, L"Root"), Criterion(21, 20, L"Fine"),              // a sound part
                    });
     CriterionInfoQuery query(db.get());
     ModelItemIDList list;

@@ -30,7 +30,7 @@ std::string Tables(const wxString& path) {
 // A complete model file as this program writes it.
 void MakeModel(const wxString& path) {
     DBManager db;
-    ASSERT_TRUE(db.OpenAs(path, wxEmptyString, wxEmptyString, 2));
+    ASSERT_TRUE(db.OpenAs(path, wxEmptyString, wxEmptyString, Role::ModelOwner));
     ASSERT_TRUE(db.CreateSchema());
 }
 
@@ -42,7 +42,7 @@ bool AllTablesNull(const SchemaTables& t) {
 TEST(DBManager, NewFileIsAcceptedThenCompletedBySchemaCreation) {
     const wxString path = NewPath();
     DBManager db;
-    ASSERT_TRUE(db.OpenAs(path, wxS("user"), wxS("secret"), 2));
+    ASSERT_TRUE(db.OpenAs(path, wxS("user"), wxS("secret"), Role::ModelOwner));
     EXPECT_EQ("", Tables(path)) << "no version read, nothing created yet";
     EXPECT_TRUE(AllTablesNull(db.GetTables()));
     ASSERT_TRUE(db.CreateSchema());
@@ -65,32 +65,33 @@ TEST(DBManager, OpenAsChecksTablesAndVersion) {
     struct Case {
         const char* what;
         std::function<void(const wxString&)> prepare;
-        int role;
+        Role role;
         bool opens;
         const char* tablesAfter;
     };
     const Case cases[] = {
-        {"complete model, owner", MakeModel, 2, true, kAllTables},
-        {"complete model, read only", MakeModel, 0, true, kAllTables},
+        {"complete model, owner", MakeModel, Role::ModelOwner, true, kAllTables},
+        {"complete model, read only", MakeModel, Role::ReadOnly, true, kAllTables},
         {"9 of 11 tables, owner",
          [](const wxString& p) {
              MakeModel(p);
              Exec(p, {"DROP TABLE DMRuler", "DROP TABLE DMRulerValues"});
          },
-         2, false, nullptr},
+         Role::ModelOwner, false, nullptr},
         {"9 of 11 tables, read only: the version decides",
          [](const wxString& p) {
              MakeModel(p);
              Exec(p, {"DROP TABLE DMRuler", "DROP TABLE DMRulerValues"});
          },
-         0, true, nullptr},
-        {"no tables, read only: Properties is made with VER 1.3", [](const wxString&) {}, 0, true, "Properties"},
+         Role::ReadOnly, true, nullptr},
+        {"no tables, read only: Properties is made with VER 1.3", [](const wxString&) {}, Role::ReadOnly, true,
+         "Properties"},
         {"version 1.2, owner",
          [](const wxString& p) {
              MakeModel(p);
              Exec(p, {"UPDATE Properties SET Val = '1.2' WHERE Name = 'VER'"});
          },
-         2, false, kAllTables},
+         Role::ModelOwner, false, kAllTables},
     };
     for (const Case& c : cases) {
         const wxString path = NewPath();
@@ -115,7 +116,7 @@ TEST(DBManager, ClosedManagerAnswersFalseAndServerSlotsAreEmpty) {
     EXPECT_FALSE(db.CheckTables(wxS("x")));
     EXPECT_TRUE(AllTablesNull(db.GetTables()));
     EXPECT_FALSE(db.IsSchemaExternal());
-    EXPECT_EQ(2, db.GetUserRole());
+    EXPECT_EQ(Role::ModelOwner, db.GetUserRole());
     EXPECT_TRUE(db.VerifyPassword(wxS("anything")));
 
     const wxString path = NewPath();
@@ -135,9 +136,9 @@ TEST(DBManager, EveryOpenClosesFirstAndMakesANewConnection) {
     const wxString second = NewPath(wxS("second.orvex"));
     MakeModel(first);
     DBManager db;
-    ASSERT_TRUE(db.OpenAs(first, wxEmptyString, wxEmptyString, 2));
+    ASSERT_TRUE(db.OpenAs(first, wxEmptyString, wxEmptyString, Role::ModelOwner));
     ASSERT_TRUE(db.CreateSchema());
-    ASSERT_TRUE(db.OpenAs(second, wxEmptyString, wxEmptyString, 2));
+    ASSERT_TRUE(db.OpenAs(second, wxEmptyString, wxEmptyString, Role::ModelOwner));
     EXPECT_TRUE(AllTablesNull(db.GetTables()));
     ASSERT_TRUE(db.CreateSchema());
     ASSERT_TRUE(db.CreateSchema()) << "a second call replaces the table objects";
@@ -167,13 +168,13 @@ TEST(DBManager, TempFileGuardLeavesNothingBehind) {
 }
 
 TEST(DBManager, DatabaseKeyComesFromTheSettings) {
-    EXPECT_EQ("", Str(MakeDatabaseKey(wxS("Model"), 2))) << "no store";
+    EXPECT_EQ("", Str(MakeDatabaseKey(wxS("Model"), Role::ModelOwner))) << "no store";
     auto* store = new wxFileConfig(wxEmptyString, wxEmptyString, testenv::TempDir() + wxS("/settings.ini"));
     wxConfigBase::Set(store);
     store->SetPath(wxS("/3.7.0"));
-    EXPECT_EQ("", Str(MakeDatabaseKey(wxS("Model"), 2))) << "nothing set";
+    EXPECT_EQ("", Str(MakeDatabaseKey(wxS("Model"), Role::ModelOwner))) << "nothing set";
     store->Write(wxS("Settings/Database Key"), wxS("k3y"));
-    EXPECT_EQ("k3y", Str(MakeDatabaseKey(wxS("Model"), 0)));
+    EXPECT_EQ("k3y", Str(MakeDatabaseKey(wxS("Model"), Role::ReadOnly)));
     delete wxConfigBase::Set(nullptr);
 }
 

@@ -4,6 +4,7 @@
 
 #include "SqlFixture.h"
 #include "storage/DMWeightCalculator.h"
+#include "storage/WeightingMode.h"
 
 namespace {
 
@@ -71,55 +72,55 @@ TEST(DMWeightCalculator, WeightsByMode) {
     const WeightCase cases[] = {
         {"one weighting serves every criterion",
          {Ruler(1, 1, 4), Value(1, 1, 30), Value(1, 2, 10)},
-         7283,
+         WeightingModeDefault,
          L"",
          L"",
          {{4, 1, 0.75}, {4, 2, 0.25}, {9, 1, 0.75}, {123, 2, 0.25}, {5, 3, 0.0}}},
         {"the other shared mode behaves alike",
          {Ruler(1, 1, 9), Value(1, 1, 30), Value(1, 2, 10)},
-         6825,
+         WeightingModeEditWeightings,
          L"",
          L"",
          {{4, 1, 0.75}, {4, 2, 0.25}}},
         {"no weighting: equal shares over every decision maker",
          {},
-         7283,
+         WeightingModeDefault,
          L"",
          L"",
          {{4, 1, third}, {4, 2, third}, {4, 3, third}}},
         {"no weighting: equal shares over the listed decision makers",
          {},
-         7283,
+         WeightingModeDefault,
          L"(1,2)",
          L"",
          {{4, 1, 0.5}, {4, 2, 0.5}}},
         {"all-zero weighting: equal shares",
          {Ruler(1, 1, 4), Value(1, 1, 0), Value(1, 2, 0)},
-         7283,
+         WeightingModeDefault,
          L"",
          L"",
          {{4, 1, third}, {4, 3, third}}},
         {"per criterion: each criterion its own weighting, equal shares without one",
          {Ruler(1, 1, 4), Value(1, 1, 30), Value(1, 2, 10), Ruler(2, 1, 9), Value(2, 1, 10), Value(2, 3, 30)},
-         2386,
+         WeightingModePerCriterion,
          L"",
          L"",
          {{4, 1, 0.75}, {4, 2, 0.25}, {9, 1, 0.25}, {9, 3, 0.75}, {9, 2, 0.0}, {5, 1, third}, {5, 2, third}}},
         {"per criterion: the criterion list restricts the weightings",
          {Ruler(1, 1, 4), Value(1, 1, 30), Value(1, 2, 10), Ruler(2, 1, 9), Value(2, 1, 10), Value(2, 3, 30)},
-         2386,
+         WeightingModePerCriterion,
          L"",
          L"(9)",
          {{4, 1, third}, {9, 1, 0.25}}},
         {"per criterion: the owner of the higher type wins a duplicate",
          {Ruler(1, 2, 4), Value(1, 1, 10), Value(1, 2, 30), Ruler(2, 1, 4), Value(2, 1, 30), Value(2, 2, 10)},
-         2386,
+         WeightingModePerCriterion,
          L"",
          L"",
          {{4, 1, 0.75}, {4, 2, 0.25}}},
         {"a duplicate pair that does not follow its first row still sums to one",
          {Ruler(1, 1, 4), Value(1, 1, 30), Value(1, 2, 10), Ruler(2, 1, 4), Value(2, 3, 50), Value(2, 1, 90)},
-         7283,
+         WeightingModeDefault,
          L"",
          L"",
          {{4, 1, 30.0 / 90.0}, {4, 2, 10.0 / 90.0}, {4, 3, 50.0 / 90.0}}},
@@ -142,7 +143,7 @@ TEST(DMWeightCalculator, ListsNamesAndReload) {
     auto db = OpenModel(L"names", {Ruler(1, 1, 9), Value(1, 3, 20), Value(1, 1, 60), Ruler(2, 1, 4), Value(2, 2, 5)});
     DMWeightCalculator calculator;
     EXPECT_EQ(0.0, calculator.GetWeight(4, 1)); // nothing loaded yet
-    calculator.SetWeightingMode(2386);
+    calculator.SetWeightingMode(WeightingModePerCriterion);
     ASSERT_TRUE(calculator.Load(db.get(), true));
 
     const ModelItemIDList& criteria = calculator.GetCriteria();
@@ -181,7 +182,7 @@ TEST(DMWeightCalculator, Failures) {
     EXPECT_TRUE(calculator.GetCriteria().empty());
     EXPECT_EQ(0.0, calculator.GetWeight(4, 1));
     calculator.SetIDLists(L"", L"(4);DELETE FROM DMRuler");
-    calculator.SetWeightingMode(2386);
+    calculator.SetWeightingMode(WeightingModePerCriterion);
     EXPECT_FALSE(calculator.Load(db.get(), false));
 
     // Without the weighting tables the query fails and every decision maker
@@ -189,7 +190,7 @@ TEST(DMWeightCalculator, Failures) {
     auto bare = sqlfixture::Open(
         L"bare", {sqlfixture::kDecisionMakerTable, DecisionMaker(1, L"Ann", 2), DecisionMaker(2, L"Bob", 1)});
     calculator.SetIDLists(L"", L"");
-    calculator.SetWeightingMode(7283);
+    calculator.SetWeightingMode(WeightingModeDefault);
     EXPECT_FALSE(calculator.Load(bare.get(), false));
     EXPECT_DOUBLE_EQ(0.5, calculator.GetWeight(4, 2));
 

@@ -9,6 +9,7 @@
 #include "storage/ModelConnectionManager.h"
 
 #include "WxPrinters.h"
+#include "storage/WeightingMode.h"
 
 #include <gtest/gtest.h>
 #include <wx/dir.h>
@@ -306,7 +307,8 @@ TEST_F(ConfigFixture, ServerOperationsFailWithoutLeavingFiles) {
         {"CreateModelUsers", [&] { return manager_.CreateModelUsers(wxS("plan")); }, 10},
         {"DropModelUsers", [&] { return manager_.DropModelUsers(wxS("plan")); }, 11},
         {"RemoveModel", [&] { return manager_.RemoveModel(wxS("plan")); }, 11},
-        {"InitializeModel", [&] { return manager_.InitializeModel(wxS("plan"), wxS("owner"), wxS("pw"), 7283); }, 15},
+        {"InitializeModel",
+         [&] { return manager_.InitializeModel(wxS("plan"), wxS("owner"), wxS("pw"), WeightingModeDefault); }, 15},
     };
     for (const Case& c : cases) {
         manager_.SetError(0);

@@ -5,6 +5,7 @@
 
 #include "SQLiteTestSupport.h"
 #include "TestFiles.h"
+#include "storage/WeightingMode.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
@@ -41,7 +42,7 @@ TEST(SchemaTables, NewModelFileMatchesTheGoldenSchema) {
     const wxString path = NewPath();
     {
         DBManager db;
-        ASSERT_TRUE(db.OpenAs(path, wxEmptyString, wxEmptyString, 2));
+        ASSERT_TRUE(db.OpenAs(path, wxEmptyString, wxEmptyString, Role::ModelOwner));
         ASSERT_TRUE(db.CreateSchema());
     }
     wxArrayString output, errors;
@@ -101,13 +102,13 @@ TEST_F(SchemaFixture, KeysAndUniqueNamesAsTheFileDeclaresThem) {
 
 TEST_F(SchemaFixture, WeightingModeIsHeldByTheObject) {
     PropertiesTable properties(&conn);
-    EXPECT_EQ(7283, properties.GetWeightingMode());
-    EXPECT_TRUE(properties.SetWeightingMode(6825));
-    EXPECT_EQ(6825, properties.GetWeightingMode());
-    EXPECT_TRUE(properties.SetWeightingMode(2386));
+    EXPECT_EQ(WeightingModeDefault, properties.GetWeightingMode());
+    EXPECT_TRUE(properties.SetWeightingMode(WeightingModeEditWeightings));
+    EXPECT_EQ(WeightingModeEditWeightings, properties.GetWeightingMode());
+    EXPECT_TRUE(properties.SetWeightingMode(WeightingModePerCriterion));
     EXPECT_EQ("2386", Rows(path, "SELECT Val FROM Properties WHERE Name = 'WPD'"));
     PropertiesTable other(&conn);
-    EXPECT_EQ(7283, other.GetWeightingMode()) << "never read back from the file";
+    EXPECT_EQ(WeightingModeDefault, other.GetWeightingMode()) << "never read back from the file";
 }
 
 // Opening a model builds these table objects every time: they must not empty
@@ -116,7 +117,7 @@ TEST(SchemaTables, OpeningAModelKeepsDecisionMakerWeightings) {
     const wxString path = NewPath();
     {
         DBManager db;
-        ASSERT_TRUE(db.OpenAs(path, wxEmptyString, wxEmptyString, 2));
+        ASSERT_TRUE(db.OpenAs(path, wxEmptyString, wxEmptyString, Role::ModelOwner));
         ASSERT_TRUE(db.CreateSchema());
         DMRulerTable& rulers = *db.GetTables().dmRuler;
         rulers.DecisionMakerID = 1;
@@ -132,7 +133,7 @@ TEST(SchemaTables, OpeningAModelKeepsDecisionMakerWeightings) {
     }
     for (int open = 0; open < 2; ++open) {
         DBManager db;
-        ASSERT_TRUE(db.OpenAs(path, wxEmptyString, wxEmptyString, 2));
+        ASSERT_TRUE(db.OpenAs(path, wxEmptyString, wxEmptyString, Role::ModelOwner));
         ASSERT_TRUE(db.CreateSchema());
     }
     EXPECT_EQ("Weights", Rows(path, "SELECT Name FROM DMRuler"));
@@ -189,7 +190,7 @@ TEST(SchemaTables, NumbersInSqlIgnoreTheDesktopLocale) {
     ASSERT_TRUE(locale.IsActive()) << "no decimal-comma locale could be made";
 
     DBManager db;
-    ASSERT_TRUE(db.OpenAs(path, wxEmptyString, wxEmptyString, 2));
+    ASSERT_TRUE(db.OpenAs(path, wxEmptyString, wxEmptyString, Role::ModelOwner));
     ASSERT_TRUE(db.CreateSchema());
     EXPECT_TRUE(db.IsSchemaCurrent());
 
@@ -209,7 +210,7 @@ TEST(SchemaTables, NumbersInSqlIgnoreTheDesktopLocale) {
     EXPECT_EQ("VER|1.3", Rows(path, "SELECT Name || '|' || Val FROM Properties"));
     EXPECT_EQ("12.25", Rows(path, "SELECT Val FROM RulerValues"));
     DBManager reopened;
-    EXPECT_TRUE(reopened.OpenAs(path, wxEmptyString, wxEmptyString, 0));
+    EXPECT_TRUE(reopened.OpenAs(path, wxEmptyString, wxEmptyString, Role::ReadOnly));
 }
 
 } // namespace

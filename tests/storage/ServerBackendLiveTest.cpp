@@ -13,6 +13,7 @@
 #include "storage/ODBCDataSource.h"
 
 #include "WxPrinters.h"
+#include "storage/WeightingMode.h"
 
 #include <gtest/gtest.h>
 #include <wx/utils.h>
@@ -373,7 +374,8 @@ TEST(LiveUsers, PostgreSQLLoginsCreatedGrantedAndDropped) {
     EXPECT_TRUE(canLogIn(wxS("ovxvlmlive"), password));
     EXPECT_FALSE(canLogIn(wxS("ovxvlmlive"), wxS("wrong")));
 
-    ASSERT_TRUE(users.SetupUser(wxS("OVXVLMlive"), RoleModelOwner, 7283, nullptr)) << db.GetErrorMessage();
+    ASSERT_TRUE(users.SetupUser(wxS("OVXVLMlive"), Role::ModelOwner, WeightingModeDefault, nullptr))
+        << db.GetErrorMessage();
     EXPECT_EQ(wxString(wxS("ovxvlmlive")), owner());
 
     ASSERT_TRUE(users.ChangePassword(wxS("OVXVLMlive"), wxS("n3w'one")));

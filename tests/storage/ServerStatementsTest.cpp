@@ -8,6 +8,7 @@
 #include "storage/DBManager.h"
 #include "storage/DBSessionIdentity.h"
 #include "storage/DBUserManager.h"
+#include "storage/WeightingMode.h"
 
 #include <gtest/gtest.h>
 #include <wx/ffile.h>
@@ -323,10 +324,10 @@ TEST_F(UserStatements, SQLServerLogins) {
 TEST_F(UserStatements, SQLServerModelUsersIncludeTheOwner) {
     Use(ODBC_DBMS_SQL_SERVER);
     SchemaTables tables;
-    ASSERT_TRUE(users_.SetupModelUsers(wxS("OVXVLMm"), 6825, &tables));
+    ASSERT_TRUE(users_.SetupModelUsers(wxS("OVXVLMm"), WeightingModeEditWeightings, &tables));
     EXPECT_EQ((Statements{wxS("COMMIT"), wxS("GRANT ALL TO OVXVLMm"), wxS("COMMIT"), wxS("COMMIT"), wxS("COMMIT")}),
               db_->Statements());
-    EXPECT_FALSE(users_.SetupModelUsers(wxS("OVXVLMm"), 6825, nullptr));
+    EXPECT_FALSE(users_.SetupModelUsers(wxS("OVXVLMm"), WeightingModeEditWeightings, nullptr));
 }
 
 TEST_F(UserStatements, OracleLogins) {
@@ -337,7 +338,7 @@ TEST_F(UserStatements, OracleLogins) {
               db_->Statements());
 
     db_->ClearTranscript();
-    ASSERT_TRUE(users_.SetupUser(wxS("u"), RoleModelOwner, 7283, nullptr));
+    ASSERT_TRUE(users_.SetupUser(wxS("u"), Role::ModelOwner, WeightingModeDefault, nullptr));
     EXPECT_EQ((Statements{wxS("GRANT CREATE SESSION TO u"),
                           wxS("GRANT CREATE SESSION, CREATE TABLE, CREATE VIEW, CREATE SEQUENCE TO u"), wxS("COMMIT")}),
               db_->Statements());
@@ -388,7 +389,7 @@ TEST_F(UserStatements, UnsafeOrMissingNamesAndPasswordsSendNothing) {
         EXPECT_FALSE(users_.DropUser(name)) << name;
         EXPECT_FALSE(users_.GrantOwner(name)) << name;
         EXPECT_FALSE(users_.ChangePassword(name, wxS("pw"))) << name;
-        EXPECT_FALSE(users_.SetupUser(name, RoleModelOwner, 7283, nullptr)) << name;
+        EXPECT_FALSE(users_.SetupUser(name, Role::ModelOwner, WeightingModeDefault, nullptr)) << name;
         users_.RevokeTablePrivileges(wxS("Ruler"), name);
         users_.SetDatabaseName(name);
         EXPECT_FALSE(users_.CreateUser(wxS("u"), wxS("pw"))) << name;
@@ -404,7 +405,7 @@ TEST_F(UserStatements, UnsafeOrMissingNamesAndPasswordsSendNothing) {
     // An empty database name refuses everything but a new password.
     users_.SetDatabaseName(wxString());
     EXPECT_FALSE(users_.GrantConnect(wxS("u")));
-    EXPECT_FALSE(users_.SetupModelUsers(wxS("u"), 7283, nullptr));
+    EXPECT_FALSE(users_.SetupModelUsers(wxS("u"), WeightingModeDefault, nullptr));
     EXPECT_TRUE(db_->Statements().empty());
     EXPECT_TRUE(users_.ChangePassword(wxS("u"), wxS("pw")));
 
@@ -441,7 +442,7 @@ TEST(UserStatementsOnTheFileStore, CreatingALoginSendsNothingAndSucceeds) {
     EXPECT_TRUE(users.GrantOwner(wxS("u")));
     EXPECT_FALSE(users.DropUser(wxS("u")));
     EXPECT_FALSE(users.ChangePassword(wxS("u"), wxS("pw")));
-    EXPECT_TRUE(users.SetupUser(wxS("u"), RoleDecisionMaker, 2386, nullptr));
+    EXPECT_TRUE(users.SetupUser(wxS("u"), Role::DecisionMaker, WeightingModePerCriterion, nullptr));
     EXPECT_FALSE(file.TableExists(wxS("u")));
     users.SetDatabaseName(wxString());
     EXPECT_FALSE(users.CreateUser(wxS("u"), wxString()));

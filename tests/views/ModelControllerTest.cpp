@@ -231,7 +231,7 @@ TEST_F(ControllerTest, CheckNewMeasurementWithItsMessages) {
     }
 
     // A read-only user may add nothing, and is told nothing here.
-    m.model->GetPermissionChecker().SetRole(RoleReadOnly);
+    m.model->GetPermissionChecker().SetRole(Role::ReadOnly);
     EXPECT_FALSE(m.controller.CheckNewMeasurement(nullptr, ItemKindReferenceRating, me, true));
 }
 
@@ -255,7 +255,7 @@ TEST_F(ControllerTest, NoChildCriterionUnderARatedLeaf) {
 // reports the error; without an error the step reports nothing.
 TEST_F(ControllerTest, ModelFailureEndsTheRegisteredDialogFirst) {
     ControlledModel m(wxS("Failure"));
-    m.model->GetPermissionChecker().SetRole(RoleReadOnly);
+    m.model->GetPermissionChecker().SetRole(Role::ReadOnly);
     wxDialog dialog(frame, wxID_ANY, wxS("Properties"));
     m.controller.SetModalDialog(&dialog);
     std::vector<int> errorsWhileModal;

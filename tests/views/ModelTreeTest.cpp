@@ -111,7 +111,7 @@ TEST_F(ModelTreeTest, CapabilitiesByNodeKindAndRole) {
         ASSERT_NE(nullptr, c.data) << c.node;
         for (int role = 0; role < 4; ++role) {
             if (role < 3) {
-                checker.SetRole(role);
+                checker.SetRole(RoleFromStoredType(role));
                 SetTreePermissionChecker(&checker);
             } else {
                 SetTreePermissionChecker(nullptr);
@@ -126,7 +126,7 @@ TEST_F(ModelTreeTest, CapabilitiesByNodeKindAndRole) {
         }
     }
     // Nothing is pasteable from an empty clipboard, whoever asks.
-    checker.SetRole(RoleModelOwner);
+    checker.SetRole(Role::ModelOwner);
     SetTreePermissionChecker(&checker);
     for (const Case& c : cases)
         EXPECT_FALSE(c.data->CanPaste()) << c.node;

@@ -6,6 +6,7 @@
 #include "RecordingSink.h"
 #include "TestEnvironment.h"
 #include "storage/SchemaTables.h"
+#include "storage/WeightingMode.h"
 
 #include <gtest/gtest.h>
 #include <wx/ffile.h>
@@ -520,16 +521,16 @@ TEST_F(ModelXMLRead, PastedItems) {
 // no model owner may weigh only himself.
 TEST_F(ModelXMLRead, DecisionMakerWeightingOfANonOwnerKeepsOnlyHisOwnValue) {
     ControlledModel m(wxS("DMWeights"));
-    AddDecisionMaker(*m.model, wxS("Anna"), RoleDecisionMaker);
+    AddDecisionMaker(*m.model, wxS("Anna"), StoredType(Role::DecisionMaker));
     Criterion* leaf = AddCriterion(*m.model, m.Root(), wxS("Leaf"));
     // The mode is held, not read back from the file; the user becomes a
     // plain decision maker.
-    ASSERT_TRUE(m.model->GetStore().GetDatabase().GetTables().properties->SetWeightingMode(2386));
+    ASSERT_TRUE(m.model->GetStore().GetDatabase().GetTables().properties->SetWeightingMode(WeightingModePerCriterion));
     DecisionMaker* user = m.model->GetDecisionMakers().FindById(m.model->GetCurrentUser().GetID());
     ASSERT_EQ(0, m.model->GetDecisionMakers().Update(user, wxString(), user->GetPasswordHash(), wxString(),
-                                                     RoleDecisionMaker, true));
-    m.model->GetPermissionChecker().SetWeightingMode(2386);
-    m.model->GetPermissionChecker().SetRole(RoleDecisionMaker);
+                                                     StoredType(Role::DecisionMaker), true));
+    m.model->GetPermissionChecker().SetWeightingMode(WeightingModePerCriterion);
+    m.model->GetPermissionChecker().SetRole(Role::DecisionMaker);
     ModelXMLDocument document(m.model.get(), &m.controller, nullptr);
     ASSERT_TRUE(document.FromString(
         wxS("<Measurement Name=\"Who counts\" Type=\"2\" DecisionMaker=\"Anna\"><Comment/>"

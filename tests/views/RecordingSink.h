@@ -26,9 +26,9 @@ public:
     void ReportModelError() override {
         if (onReport)
             onReport();
-        errors.push_back(model ? model->GetLastError() : -1);
+        errors.push_back(model ? static_cast<int>(model->GetLastError()) : -1);
         if (model)
-            model->SetLastError(0);
+            model->SetLastError(ModelErrorNone);
     }
 
     Model* model = nullptr;

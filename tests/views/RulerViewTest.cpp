@@ -597,7 +597,7 @@ TEST_F(RulerTest, SaveWritesTheValuesLogsAndRetitlesThePage) {
     EXPECT_DOUBLE_EQ(53.0, ValueOf(*reopened.model, stored, wxS("Beta")));
 
     // A save the model refuses reports the model's error and stays modified.
-    reopened.model->GetPermissionChecker().SetRole(0);
+    reopened.model->GetPermissionChecker().SetRole(Role::ReadOnly);
     EXPECT_FALSE(reopened.controller.SaveMeasurement(stored));
     EXPECT_EQ(std::vector<int>{26}, reopened.sink.errors);
 }
