@@ -124,13 +124,14 @@ bool ModelUpgradeStep::SetCurrentVersion() {
     // Written here rather than through the Properties table object, whose
     // version read commits and would end the upgrade's unit early.
     connection_->FinishAllResultSets();
+    const wxString sql = wxS("UPDATE Properties SET Val = ? WHERE Name = ?");
     try {
-        wxSQLite3Statement statement =
-            connection_->GetDatabase()->PrepareStatement(wxS("UPDATE Properties SET Val = ? WHERE Name = ?"));
+        wxSQLite3Statement statement = connection_->GetDatabase()->PrepareStatement(sql);
         statement.Bind(1, wxString::FromCDouble(kCurrentSchemaVersion));
         statement.Bind(2, wxS("VER"));
         return statement.ExecuteUpdate() == 1;
-    } catch (const wxSQLite3Exception&) {
+    } catch (const wxSQLite3Exception& e) {
+        connection_->KeepError(e, sql);
         return false;
     }
 }

@@ -26,7 +26,8 @@ StoreTransaction::StoreTransaction(DBConnection* connection) : connection_(conne
     try {
         db->Savepoint(kSavepointName);
         active_ = true;
-    } catch (const wxSQLite3Exception&) {
+    } catch (const wxSQLite3Exception& e) {
+        connection_->KeepError(e, wxS("SAVEPOINT ") + kSavepointName);
         active_ = false;
     }
 }
@@ -42,7 +43,8 @@ bool StoreTransaction::IsOpen(DBConnection* connection) {
         return false;
     try {
         return !db->GetAutoCommit();
-    } catch (const wxSQLite3Exception&) {
+    } catch (const wxSQLite3Exception& e) {
+        connection->KeepError(e, wxS("autocommit state"));
         return false;
     }
 }
@@ -64,7 +66,8 @@ bool StoreTransaction::Commit() {
         db->ReleaseSavepoint(kSavepointName);
         active_ = false;
         return true;
-    } catch (const wxSQLite3Exception&) {
+    } catch (const wxSQLite3Exception& e) {
+        connection_->KeepError(e, wxS("RELEASE ") + kSavepointName);
         Rollback();
         return false;
     }
@@ -81,14 +84,16 @@ void StoreTransaction::Rollback() {
     try {
         db->Rollback(kSavepointName);
         db->ReleaseSavepoint(kSavepointName);
-    } catch (const wxSQLite3Exception&) {
+    } catch (const wxSQLite3Exception& e) {
+        connection_->KeepError(e, wxS("ROLLBACK TO ") + kSavepointName);
         // Last resort for the outermost level: never leave the file inside a
         // transaction that a later commit would keep half-done.
         if (outermost_) {
             try {
                 if (!db->GetAutoCommit())
                     db->Rollback();
-            } catch (const wxSQLite3Exception&) {
+            } catch (const wxSQLite3Exception& e) {
+                connection_->KeepError(e, wxS("ROLLBACK"));
             }
         }
     }

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev
   libwxgtk3.2-dev libwxsqlite3-3.2-dev libsqlite3-dev sqlite3 libxml2-dev locales
   unixodbc unixodbc-dev odbcinst

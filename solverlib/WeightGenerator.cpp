@@ -28,7 +28,7 @@ public:
     ~WeightTransaction() { Rollback(); }
 
     bool Begin() {
-        if (!Run([](wxSQLite3Database& db) { db.Savepoint(kName); }))
+        if (!Run(wxS("SAVEPOINT"), [](wxSQLite3Database& db) { db.Savepoint(kName); }))
             return false;
         open_ = true;
         return true;
@@ -36,7 +36,7 @@ public:
     bool Commit() {
         if (!open_)
             return false;
-        if (!Run([](wxSQLite3Database& db) { db.ReleaseSavepoint(kName); })) {
+        if (!Run(wxS("RELEASE"), [](wxSQLite3Database& db) { db.ReleaseSavepoint(kName); })) {
             Rollback();
             return false;
         }
@@ -47,7 +47,7 @@ public:
         if (!open_)
             return;
         open_ = false;
-        Run([](wxSQLite3Database& db) {
+        Run(wxS("ROLLBACK TO"), [](wxSQLite3Database& db) {
             db.Rollback(kName);
             db.ReleaseSavepoint(kName);
         });
@@ -57,7 +57,7 @@ private:
     static constexpr const wchar_t* kName = L"WeightGeneration";
 
     template <typename Step>
-    bool Run(Step step) {
+    bool Run(const wxString& what, Step step) {
         wxSQLite3Database* db = connection_ ? connection_->GetDatabase() : nullptr;
         if (!db)
             return false;
@@ -66,7 +66,8 @@ private:
         try {
             step(*db);
             return true;
-        } catch (const wxSQLite3Exception&) {
+        } catch (const wxSQLite3Exception& e) {
+            connection_->KeepError(e, what + wxS(" ") + kName);
             return false;
         }
     }

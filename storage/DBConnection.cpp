@@ -5,8 +5,12 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <vector>
 
+#include <wx/log.h>
 #include <wx/wxsqlite3.h>
+
+const wchar_t* const kSqlTraceMask = L"orvex.sql";
 
 namespace {
 
@@ -99,7 +103,87 @@ wxString DecodeUtf8Lenient(const unsigned char* text, size_t length) {
     return wxString(out);
 }
 
+bool NamesAPassword(const wxString& statement) {
+    const wxString upper = statement.Upper();
+    for (const wchar_t* word : {L"PASSWORD", L"IDENTIFIED", L"SP_ADDLOGIN", L"PWD="})
+        if (upper.find(word) != wxString::npos)
+            return true;
+    return false;
+}
+
+// Replaces the inside of every '...' and "..." literal (a doubled quote
+// stays inside) and every PWD=value by ***; collects what was replaced.
+wxString MaskLiterals(const wxString& statement, std::vector<wxString>& secrets) {
+    wxString out;
+    const size_t n = statement.length();
+    size_t i = 0;
+    while (i < n) {
+        const wxUniChar c = statement[i];
+        if (c == '\'' || c == '"') {
+            size_t j = i + 1;
+            wxString inside;
+            while (j < n) {
+                if (statement[j] == c) {
+                    if (j + 1 < n && statement[j + 1] == c) {
+                        inside += c;
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                inside += statement[j++];
+            }
+            secrets.push_back(inside);
+            out << c << wxS("***") << c;
+            i = j + 1;
+            continue;
+        }
+        if (statement.substr(i, 4).Upper() == wxS("PWD=")) {
+            size_t j = i + 4;
+            while (j < n && statement[j] != ';')
+                ++j;
+            secrets.push_back(statement.substr(i + 4, j - i - 4));
+            out << statement.substr(i, 4) << wxS("***");
+            i = j;
+            continue;
+        }
+        out << c;
+        ++i;
+    }
+    return out;
+}
+
 } // namespace
+
+void MaskPasswords(wxString& statement, wxString& message, bool carriesPassword) {
+    if (!carriesPassword && !NamesAPassword(statement))
+        return;
+    std::vector<wxString> secrets;
+    statement = MaskLiterals(statement, secrets);
+    // An error message may quote a piece of the statement, the secret too.
+    for (const wxString& secret : secrets) {
+        if (!secret.empty())
+            message.Replace(secret, wxS("***"));
+    }
+}
+
+void TraceSqlError(const wxSQLite3Exception& error, const wxString& statement, bool carriesPassword) {
+    wxString shown = statement;
+    wxString message = error.GetMessage();
+    MaskPasswords(shown, message, carriesPassword);
+    wxLogTrace(kSqlTraceMask, wxS("%s -- in: %s"), message, shown);
+}
+
+void DBConnection::KeepError(const wxSQLite3Exception& error, const wxString& statement, bool carriesPassword) {
+    KeepError(error.GetMessage(), statement, carriesPassword);
+}
+
+void DBConnection::KeepError(const wxString& message, const wxString& statement, bool carriesPassword) {
+    wxString shown = statement;
+    errorMessage_ = message;
+    MaskPasswords(shown, errorMessage_, carriesPassword);
+    wxLogTrace(kSqlTraceMask, wxS("%s -- in: %s"), errorMessage_, shown);
+}
 
 bool DBConnection::ReadColumn(int index, void* buffer, int size, ColumnCType cType, wxSQLite3ResultSet& resultSet) {
     try {
@@ -155,13 +239,14 @@ bool DBConnection::ReadColumn(int index, void* buffer, int size, ColumnCType cTy
             *static_cast<double*>(buffer) = isNull ? 0.0 : resultSet.GetDouble(index);
         }
         return true;
-    } catch (const wxSQLite3Exception&) {
+    } catch (const wxSQLite3Exception& e) {
+        KeepError(e, wxString::Format(wxS("read column %d"), index));
         ZeroFill(buffer, size, cType);
         return false;
     }
 }
 
-bool DBConnection::QueryInto(wxSQLite3ResultSet& resultSet, const wxString& sql) {
+bool DBConnection::QueryInto(wxSQLite3ResultSet& resultSet, const wxString& sql, bool carriesPassword) {
     FinishResultSet(&resultSet);
     wxSQLite3Database* database = GetDatabase();
     if (!database)
@@ -169,7 +254,8 @@ bool DBConnection::QueryInto(wxSQLite3ResultSet& resultSet, const wxString& sql)
     try {
         resultSet = database->ExecuteQuery(sql);
         return resultSet.IsOk();
-    } catch (const wxSQLite3Exception&) {
+    } catch (const wxSQLite3Exception& e) {
+        KeepError(e, sql, carriesPassword);
         resultSet = wxSQLite3ResultSet();
         return false;
     }
@@ -189,7 +275,8 @@ long long DBConnection::Scalar(const wxString& sql) {
         }
         rs.Finalize();
         return value;
-    } catch (const wxSQLite3Exception&) {
+    } catch (const wxSQLite3Exception& e) {
+        KeepError(e, sql);
         return 0;
     }
 }

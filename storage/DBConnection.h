@@ -7,7 +7,12 @@
 #include <wx/string.h>
 
 class wxSQLite3Database;
+class wxSQLite3Exception;
 class wxSQLite3ResultSet;
+
+/// The trace mask under which the database layer traces its failures with
+/// their statements: run with WXTRACE=orvex.sql to see them.
+extern const wchar_t* const kSqlTraceMask;
 
 /// The DBMS kinds as the whole database layer numbers them.
 enum DBMSKind { DBMS_SQLITE = 0, DBMS_ORACLE = 1, DBMS_SQLSERVER = 4, DBMS_MYSQL = 5, DBMS_POSTGRESQL = 6 };
@@ -93,12 +98,35 @@ public:
     /// buffer of `size` bytes of C type `cType`. Text buffers must hold
     /// TextBufferChars(size) wide characters. On a type mismatch or a bad
     /// index the buffer is zero-filled and the answer is false.
-    static bool ReadColumn(int index, void* buffer, int size, ColumnCType cType, wxSQLite3ResultSet& resultSet);
+    bool ReadColumn(int index, void* buffer, int size, ColumnCType cType, wxSQLite3ResultSet& resultSet);
 
     /// Runs `sql` as a query into `resultSet` (finished first); true when the
     /// statement was prepared and its first step gave a row or completion.
-    bool QueryInto(wxSQLite3ResultSet& resultSet, const wxString& sql);
+    /// A statement that carries a password says so, and is traced masked.
+    bool QueryInto(wxSQLite3ResultSet& resultSet, const wxString& sql, bool carriesPassword = false);
     /// The first column of the first row as a base-10 integer; 0 when there
     /// is none or the statement fails.
     long long Scalar(const wxString& sql);
+
+    /// The cause of the last failure on this connection; it stays until the
+    /// next failure replaces it.
+    const wxString& GetErrorMessage() const { return errorMessage_; }
+    /// Keeps the cause of a failure as the last error and traces it with the
+    /// statement (or a short name of the operation) under kSqlTraceMask. A
+    /// statement that carries a password is kept and traced without it.
+    void KeepError(const wxSQLite3Exception& error, const wxString& statement, bool carriesPassword = false);
+    void KeepError(const wxString& message, const wxString& statement, bool carriesPassword = false);
+
+private:
+    wxString errorMessage_;
 };
+
+/// Traces a failure that has no connection to keep it on (a table layer
+/// object without one); a statement carrying a password is masked.
+void TraceSqlError(const wxSQLite3Exception& error, const wxString& statement, bool carriesPassword = false);
+
+/// `statement` and `message` fit for a trace: when the statement carries a
+/// password (it says so, or it names one: PASSWORD, IDENTIFIED, a login
+/// procedure, PWD=), every quoted literal and PWD value is replaced by ***
+/// in both, since an error message may quote a piece of the statement.
+void MaskPasswords(wxString& statement, wxString& message, bool carriesPassword);

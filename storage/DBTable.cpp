@@ -4,6 +4,7 @@
 #include <cstring>
 #include <system_error>
 
+#include <wx/debug.h>
 #include <wx/regex.h>
 #include <wx/wxsqlite3.h>
 
@@ -108,7 +109,8 @@ DBTable::~DBTable() {
     } else {
         try {
             resultSet_->Finalize();
-        } catch (const wxSQLite3Exception&) {
+        } catch (const wxSQLite3Exception& e) {
+            TraceSqlError(e, wxS("finalize ") + tableName_);
         }
     }
     delete resultSet_;
@@ -305,7 +307,8 @@ bool DBTable::GetNext() {
     int resultColumns = 0;
     try {
         resultColumns = resultSet_->GetColumnCount();
-    } catch (const wxSQLite3Exception&) {
+    } catch (const wxSQLite3Exception& e) {
+        connection_->KeepError(e, wxS("column count of ") + tableName_);
         return false;
     }
     if (columns_.size() < static_cast<size_t>(resultColumns))
@@ -314,10 +317,11 @@ bool DBTable::GetNext() {
     // read is zero-filled rather than left holding the previous row's value.
     for (int i = 0; i < resultColumns; ++i) {
         const ColumnDef* column = columns_[static_cast<size_t>(i)];
-        const bool read = DBConnection::ReadColumn(i, column->buffer, column->size, column->cType, *resultSet_);
+        const bool read = connection_->ReadColumn(i, column->buffer, column->size, column->cType, *resultSet_);
         try {
             present_[static_cast<size_t>(i)] = read && !resultSet_->IsNull(i);
-        } catch (const wxSQLite3Exception&) {
+        } catch (const wxSQLite3Exception& e) {
+            connection_->KeepError(e, wxS("null test of a column of ") + tableName_);
         }
     }
     return true;
@@ -417,13 +421,14 @@ bool DBTable::IsTableEmpty() {
     if (!connection_ || queryOnly_ || !connection_->TableExists(tableName_))
         return true;
     connection_->FinishResultSet(resultSet_);
+    const wxString statement = wxS("SELECT 1 FROM ") + tableName_ + wxS(" LIMIT 1");
     try {
-        wxSQLite3ResultSet rs =
-            connection_->GetDatabase()->ExecuteQuery(wxS("SELECT 1 FROM ") + tableName_ + wxS(" LIMIT 1"));
+        wxSQLite3ResultSet rs = connection_->GetDatabase()->ExecuteQuery(statement);
         const bool empty = rs.Eof();
         rs.Finalize();
         return empty;
-    } catch (const wxSQLite3Exception&) {
+    } catch (const wxSQLite3Exception& e) {
+        connection_->KeepError(e, statement);
         // The table is there but cannot be read: do not risk its rows.
         return false;
     }
@@ -445,8 +450,7 @@ wxString QuoteSQLString(const wxString& text, DBConnection* connection) {
 }
 
 bool ExecSql(DBConnection* connection, const wxString& statement, bool commitFirst) {
-    if (!connection)
-        return false;
+    wxCHECK_MSG(connection, false, wxS("ExecSql needs a connection"));
     if (commitFirst)
         connection->CommitTrans();
     return connection->ExecSql(statement);
@@ -457,7 +461,8 @@ wxString BitAndExpression(int /*dbmsKind*/, const wxString& left, const wxString
 }
 
 bool DropColumn(DBConnection* connection, const wxString& table, const wxString& column) {
-    if (!connection || !connection->IsOpen() || table.empty() || column.empty())
+    wxCHECK_MSG(connection, false, wxS("DropColumn needs a connection"));
+    if (!connection->IsOpen() || table.empty() || column.empty())
         return false;
     connection->FinishAllResultSets();
     wxSQLite3Database& db = *connection->GetDatabase();
@@ -467,7 +472,8 @@ bool DropColumn(DBConnection* connection, const wxString& table, const wxString&
     try {
         if (!GetCreateStatement(db, table, createSql))
             return false;
-    } catch (const wxSQLite3Exception&) {
+    } catch (const wxSQLite3Exception& e) {
+        connection->KeepError(e, wxS("schema of ") + table);
         return false;
     }
     if (!RemoveColumnDefinition(createSql, column) || !ExtractColumnNames(createSql, names))
@@ -480,22 +486,33 @@ bool DropColumn(DBConnection* connection, const wxString& table, const wxString&
     const wxString savepoint = wxS("dropcolumn");
     try {
         db.Savepoint(savepoint);
-    } catch (const wxSQLite3Exception&) {
+    } catch (const wxSQLite3Exception& e) {
+        connection->KeepError(e, wxS("SAVEPOINT ") + savepoint);
         return false;
     }
+    const wxString steps[] = {
+        wxS("ALTER TABLE ") + table + wxS(" RENAME TO ") + original,
+        createSql,
+        wxS("INSERT INTO ") + table + wxS(" (") + names + wxS(") SELECT ") + names + wxS(" FROM ") + original,
+        wxS("DROP TABLE ") + original,
+    };
+    wxString current;
     try {
-        db.ExecuteUpdate(wxS("ALTER TABLE ") + table + wxS(" RENAME TO ") + original);
-        db.ExecuteUpdate(createSql);
-        db.ExecuteUpdate(wxS("INSERT INTO ") + table + wxS(" (") + names + wxS(") SELECT ") + names + wxS(" FROM ") +
-                         original);
-        db.ExecuteUpdate(wxS("DROP TABLE ") + original);
+        for (const wxString& step : steps) {
+            current = step;
+            db.ExecuteUpdate(step);
+        }
+        current = wxS("RELEASE ") + savepoint;
         db.ReleaseSavepoint(savepoint);
         return true;
-    } catch (const wxSQLite3Exception&) {
+    } catch (const wxSQLite3Exception& e) {
+        connection->KeepError(e, current);
         try {
             db.Rollback(savepoint);
             db.ReleaseSavepoint(savepoint);
-        } catch (const wxSQLite3Exception&) {
+        } catch (const wxSQLite3Exception& undoing) {
+            // The cause kept is the step's; this one is only traced.
+            TraceSqlError(undoing, wxS("ROLLBACK TO ") + savepoint);
         }
         return false;
     }

@@ -1,5 +1,7 @@
 #include "storage/DMWeightCalculator.h"
 
+#include <wx/debug.h>
+
 #include <set>
 #include <utility>
 
@@ -125,8 +127,7 @@ void DMWeightCalculator::SetWeightingMode(int mode) {
 
 bool DMWeightCalculator::Load(DBConnection* connection, bool withNames) {
     Reset();
-    if (!connection)
-        return false;
+    wxCHECK_MSG(connection, false, wxS("DMWeightCalculator::Load needs a connection"));
 
     DMInfoQuery query(connection);
     const bool ok = query.Run(weightingMode_, decisionMakerIdList_, criterionIdList_);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <wx/debug.h>
 #include <wx/wxsqlite3.h>
 
 SQLiteConnection::SQLiteConnection(void* /*environment*/)
@@ -15,7 +16,8 @@ SQLiteConnection::~SQLiteConnection() {
     try {
         if (database_->IsOpen())
             database_->Close();
-    } catch (const wxSQLite3Exception&) {
+    } catch (const wxSQLite3Exception& e) {
+        KeepError(e, wxS("close"));
     }
     UnregisterResultSet(ownResultSet_);
     delete ownResultSet_;
@@ -29,11 +31,14 @@ bool SQLiteConnection::Open(const wxString& dataSource, const wxString& /*databa
         if (database_->IsOpen())
             database_->Close();
         database_->Open(dataSource, wxEmptyString);
-    } catch (const wxSQLite3Exception&) {
+    } catch (const wxSQLite3Exception& e) {
+        KeepError(e, wxS("open ") + dataSource);
         try {
             if (database_->IsOpen())
                 database_->Close();
-        } catch (const wxSQLite3Exception&) {
+        } catch (const wxSQLite3Exception& closing) {
+            // The cause kept is the open's; this one is only traced.
+            TraceSqlError(closing, wxS("close after a failed open"));
         }
     }
     return database_->IsOpen();
@@ -44,7 +49,8 @@ void SQLiteConnection::Close() {
     try {
         if (database_->IsOpen())
             database_->Close();
-    } catch (const wxSQLite3Exception&) {
+    } catch (const wxSQLite3Exception& e) {
+        KeepError(e, wxS("close"));
     }
 }
 
@@ -53,16 +59,17 @@ bool SQLiteConnection::ExecSql(const wxString& statement) {
 }
 
 bool SQLiteConnection::ExecSqlUnlogged(const wxString& statement) {
-    return ExecSql(statement);
+    return QueryInto(*ownResultSet_, statement, true);
 }
 
 bool SQLiteConnection::CommitTrans() {
     FinishAllResultSets();
+    // In autocommit no transaction is open and there is nothing to commit.
     try {
-        if (database_->IsOpen())
+        if (database_->IsOpen() && !database_->GetAutoCommit())
             database_->ExecuteUpdate(wxS("commit transaction"));
-    } catch (const wxSQLite3Exception&) {
-        // No transaction is open in autocommit: the commit fails and that is fine.
+    } catch (const wxSQLite3Exception& e) {
+        KeepError(e, wxS("commit transaction"));
     }
     return true;
 }
@@ -108,7 +115,8 @@ bool SQLiteConnection::TableExists(const wxString& tableName, const wxString& /*
         rs.Finalize();
         stmt.Finalize();
         return found;
-    } catch (const wxSQLite3Exception&) {
+    } catch (const wxSQLite3Exception& e) {
+        KeepError(e, wxS("table exists ") + tableName);
         return false;
     }
 }
@@ -122,13 +130,13 @@ wxSQLite3Database* SQLiteConnection::GetDatabase() {
 }
 
 bool SQLiteConnection::FinishResultSet(wxSQLite3ResultSet* resultSet) {
-    if (!resultSet)
-        return false;
+    wxCHECK_MSG(resultSet, false, wxS("FinishResultSet needs a result set"));
     while (NextRow(resultSet)) {
     }
     try {
         resultSet->Finalize();
-    } catch (const wxSQLite3Exception&) {
+    } catch (const wxSQLite3Exception& e) {
+        KeepError(e, wxS("finalize"));
         return false;
     }
     return true;
@@ -140,8 +148,8 @@ void SQLiteConnection::FinishAllResultSets() {
 }
 
 void SQLiteConnection::RegisterResultSet(wxSQLite3ResultSet* resultSet) {
-    if (resultSet)
-        resultSets_.push_back(resultSet);
+    wxCHECK_RET(resultSet, wxS("RegisterResultSet needs a result set"));
+    resultSets_.push_back(resultSet);
 }
 
 void SQLiteConnection::UnregisterResultSet(wxSQLite3ResultSet* resultSet) {
@@ -151,13 +159,15 @@ void SQLiteConnection::UnregisterResultSet(wxSQLite3ResultSet* resultSet) {
 }
 
 bool SQLiteConnection::NextRow(wxSQLite3ResultSet* resultSet) {
-    if (!resultSet)
-        return false;
+    wxCHECK_MSG(resultSet, false, wxS("NextRow needs a result set"));
     try {
         if (!resultSet->IsOk() || resultSet->Eof())
             return false;
         return resultSet->NextRow();
-    } catch (const wxSQLite3Exception&) {
+    } catch (const wxSQLite3Exception& e) {
+        // A step can fail after the first row (a lock, a constraint of a
+        // later row): name the statement it belongs to.
+        KeepError(e, resultSet->IsOk() ? resultSet->GetSQL() : wxString(wxS("step")));
         return false;
     }
 }

@@ -199,7 +199,8 @@ TEST(DBTable, WithoutConnectionEveryStatementFails) {
     EXPECT_EQ(0, thing.Count());
     EXPECT_EQ(-1, thing.GetMaxOID());
     EXPECT_TRUE(thing.Open(false, true)) << "nothing to check without a connection";
-    EXPECT_FALSE(ExecSql(nullptr, wxS("SELECT 1"), true));
+    // A null connection is the caller's bug: asserted, and still false.
+    EXPECT_EQ(1, testenv::CountAsserts([] { EXPECT_FALSE(ExecSql(nullptr, wxS("SELECT 1"), true)); }));
 }
 
 TEST_F(TableFixture, ConstraintsAreNeverAddedAtTheCostOfRows) {
@@ -309,7 +310,7 @@ TEST_F(DropColumnFixture, RefusesWithoutChangingAnything) {
         EXPECT_EQ(before, CreateText("Thing")) << c.why;
         EXPECT_EQ("Thing", Tables()) << c.why;
     }
-    EXPECT_FALSE(DropColumn(nullptr, wxS("Thing"), wxS("Name")));
+    EXPECT_EQ(1, testenv::CountAsserts([] { EXPECT_FALSE(DropColumn(nullptr, wxS("Thing"), wxS("Name"))); }));
 }
 
 // Renaming and recreating succeed, then copying fails: everything is rolled
@@ -321,6 +322,8 @@ TEST_F(DropColumnFixture, AFailureHalfWayRollsEverythingBack) {
                });
     const std::string before = CreateText("Note");
     EXPECT_FALSE(DropColumn(&conn, wxS("Note"), wxS("Name")));
+    EXPECT_TRUE(conn.GetErrorMessage().Contains("syntax error"))
+        << "the copy's cause is kept: " << conn.GetErrorMessage();
     EXPECT_EQ(before, CreateText("Note"));
     EXPECT_EQ("Note\nThing", Tables());
     EXPECT_EQ("1|a|b", Rows(path, "SELECT ID || '|' || Name || '|' || Body FROM Note"));

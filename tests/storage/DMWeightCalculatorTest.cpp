@@ -170,8 +170,8 @@ TEST(DMWeightCalculator, Failures) {
     ASSERT_TRUE(calculator.Load(db.get(), false));
     EXPECT_DOUBLE_EQ(0.75, calculator.GetWeight(4, 1));
 
-    // A null connection resets everything.
-    EXPECT_FALSE(calculator.Load(nullptr, true));
+    // A null connection is the caller's bug: asserted, and still resets everything.
+    EXPECT_EQ(1, testenv::CountAsserts([&] { EXPECT_FALSE(calculator.Load(nullptr, true)); }));
     EXPECT_TRUE(calculator.GetCriteria().empty());
     EXPECT_TRUE(calculator.GetDecisionMakers().empty());
     EXPECT_EQ(0.0, calculator.GetWeight(4, 1));

@@ -233,7 +233,7 @@ TEST(SQLiteConnection, NextRowWithoutStatementAndUnregisterKeepsOrder) {
     SQLiteConnection conn;
     wxSQLite3ResultSet empty;
     EXPECT_FALSE(conn.NextRow(&empty));
-    EXPECT_FALSE(conn.NextRow(nullptr));
+    EXPECT_EQ(1, testenv::CountAsserts([&] { EXPECT_FALSE(conn.NextRow(nullptr)); })) << "a caller's bug";
     EXPECT_FALSE(conn.ExecSql(wxS("SELECT 1"))) << "closed connection";
     EXPECT_FALSE(conn.TableExists(wxS("T")));
     // Unregistering a set that was never registered is harmless.

@@ -12,6 +12,11 @@
 
 namespace {
 wxString g_root;
+int g_assertCount = 0;
+
+void CountAssert(const wxString&, int, const wxString&, const wxString&, const wxString&) {
+    ++g_assertCount;
+}
 
 wxString Sub(const char* name) {
     return g_root + wxS("/") + wxString::FromUTF8(name);
@@ -69,6 +74,14 @@ wxString TempDir() {
 
 void InstallAssertHandler() {
     wxSetAssertHandler(AssertToFailure);
+}
+
+int CountAsserts(const std::function<void()>& run) {
+    g_assertCount = 0;
+    const wxAssertHandler_t previous = wxSetAssertHandler(CountAssert);
+    run();
+    wxSetAssertHandler(previous);
+    return g_assertCount;
 }
 
 wxString DataDir() {

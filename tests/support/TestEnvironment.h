@@ -4,6 +4,8 @@
 
 #include <wx/string.h>
 
+#include <functional>
+
 namespace testenv {
 
 /// Creates the temporary folders and points HOME, XDG_CONFIG_HOME,
@@ -22,6 +24,10 @@ wxString TempDir();
 
 /// Turns wx asserts into test failures instead of modal dialogs or aborts.
 void InstallAssertHandler();
+
+/// Runs `run` with wx asserts counted instead of failing the test and
+/// answers how many fired: for tests that show a caller's bug is caught.
+int CountAsserts(const std::function<void()>& run);
 
 /// Folder of the checked-in test data.
 wxString DataDir();
