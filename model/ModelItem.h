@@ -9,7 +9,6 @@
 #include <type_traits>
 #include <vector>
 
-class wxWindow;
 class ModelItem;
 
 /// Item kinds; the number is the item's place in ItemTypeNames::ItemKindNames
@@ -104,12 +103,6 @@ public:
     /// Caption of the validation error box: the application title, the kind
     /// name and this item's current name.
     wxString ValidationErrorCaption() const;
-
-    // Window side, in the model layer's GUI library: check a proposed new
-    // value for this item and, with a parent window, show the error box.
-    bool ValidateName(const wxString& text, wxWindow* parent) const;
-    bool ValidateComments(const wxString& text, wxWindow* parent) const;
-    void ShowValidationError(const wxString& message, wxWindow* parent) const;
 
 protected:
     size_t GetListenerCount() const { return listeners_.size(); }

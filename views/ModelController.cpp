@@ -1,5 +1,6 @@
 #include "views/ModelController.h"
 
+#include "dialogs/ItemValidation.h"
 #include "dialogs/WinConfirmAction.h"
 #include "model/Criterion.h"
 #include "model/ImportRules.h"
@@ -463,7 +464,7 @@ bool ModelController::CanCreateMeasurement(int measurementKind, const wxTreeItem
 // ---- renaming and modifying ----
 
 bool ModelController::ValidateLabel(TreeNodeData* node, const wxString& text) {
-    return node && node->CanRename() && node->GetItem() && node->GetItem()->ValidateName(text, frame_);
+    return node && node->CanRename() && node->GetItem() && ValidateItemName(*node->GetItem(), text, frame_);
 }
 
 bool ModelController::ModifyItem(ModelItem* item, const wxString& name, const wxString& comments) {

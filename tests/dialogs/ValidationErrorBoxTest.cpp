@@ -1,6 +1,7 @@
 // The validation error box over a real editing window.
-#include "GuiTestSupport.h"
+#include "dialogs/ItemValidation.h"
 
+#include "GuiTestSupport.h"
 #include "model/Criterion.h"
 #include "model/ModelItem.h"
 
@@ -26,7 +27,8 @@ public:
         sizer->Add(text, 0, wxEXPAND | wxALL, 8);
         sizer->Add(ok, 0, wxALL, 8);
         SetSizer(sizer);
-        ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { accepted = item_->ValidateName(text->GetValue(), this); });
+        ok->Bind(wxEVT_BUTTON,
+                 [this](wxCommandEvent&) { accepted = ValidateItemName(*item_, text->GetValue(), this); });
     }
     void PressOk() {
         wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
@@ -84,15 +86,15 @@ TEST(ValidationErrorBox, CommentsAndTheWindowlessCheck) {
     guitest::ModalScript script;
     script.Then(wxID_OK);
 
-    EXPECT_TRUE(item.ValidateComments(wxString('c', 1024), frame));
-    EXPECT_FALSE(item.ValidateComments(wxString('c', 1025), frame));
+    EXPECT_TRUE(ValidateItemComments(item, wxString('c', 1024), frame));
+    EXPECT_FALSE(ValidateItemComments(item, wxString('c', 1025), frame));
     ASSERT_EQ(1u, script.Messages().size());
     EXPECT_EQ(ModelItem::InvalidCommentsMessage(), script.Messages()[0]);
     EXPECT_EQ(wxS("Orvex UVR:  Criterion 'Price'"), script.Titles()[0]);
 
     // Without a window the checks only answer.
-    EXPECT_FALSE(item.ValidateName(wxString(), nullptr));
-    EXPECT_FALSE(item.ValidateComments(wxString('c', 2000), nullptr));
+    EXPECT_FALSE(ValidateItemName(item, wxString(), nullptr));
+    EXPECT_FALSE(ValidateItemComments(item, wxString('c', 2000), nullptr));
     EXPECT_EQ(1u, script.Messages().size());
     frame->Destroy();
     guitest::Pump(50);
