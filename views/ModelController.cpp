@@ -606,10 +606,6 @@ bool ModelController::ShowProperties(TreeNodeData*) {
     return false;
 }
 
-bool ModelController::OpenEditor(Measurement*, bool) {
-    return false;
-}
-
 // ---- decision makers ----
 
 void ModelController::NewDecisionMaker(DecisionMaker* decisionMaker) {
