@@ -167,8 +167,7 @@ TEST_F(EditorPageTest, RatingPageOpensOnceWithReferenceOverlay) {
     wxListCtrl* list = panel->GetReferenceList();
     ASSERT_EQ(1, list->GetItemCount());
     list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-    guitest::Pump(50);
-    EXPECT_EQ(reference, ruler->GetReferenceMeasurement());
+    EXPECT_TRUE(guitest::PumpUntil([&] { return ruler->GetReferenceMeasurement() == reference; }));
     guitest::Pump(100);
     guitest::SaveScreenshot(pane, wxS("editor_rating"));
 
@@ -280,18 +279,21 @@ TEST_F(EditorPageTest, TinyWeightStillGetsASlice) {
     chart->SetPositions(positions);
     EXPECT_EQ((std::vector<int>{359, 1}), chart->SliceDegrees());
     chart->Update();
-    guitest::Pump(100);
-    const wxImage image = guitest::ClientImage(chart);
-    guitest::SaveImage(image, wxS("pie_tiny_slice"));
     // The one-degree wedge lies just below the three o'clock ray.
     int found = 0;
-    for (int radius = 120; radius < 190; radius += 5) {
-        const double angle = 359.5 * M_PI / 180.0;
-        const int x = 200 + static_cast<int>(radius * std::cos(angle));
-        const int y = 200 - static_cast<int>(std::lround(radius * std::sin(angle)));
-        if (Pixel(image, x, y) == WeightPieChart::SliceColour(1))
-            ++found;
-    }
+    guitest::PumpUntil([&] {
+        const wxImage image = guitest::ClientImage(chart);
+        found = 0;
+        for (int radius = 120; radius < 190; radius += 5) {
+            const double angle = 359.5 * M_PI / 180.0;
+            const int x = 200 + static_cast<int>(radius * std::cos(angle));
+            const int y = 200 - static_cast<int>(std::lround(radius * std::sin(angle)));
+            if (Pixel(image, x, y) == WeightPieChart::SliceColour(1))
+                ++found;
+        }
+        return found > 0;
+    });
+    guitest::SaveImage(guitest::ClientImage(chart), wxS("pie_tiny_slice"));
     EXPECT_GT(found, 0);
     chart->Destroy();
 }
