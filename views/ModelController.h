@@ -82,6 +82,13 @@ public:
     virtual bool Cut(TreeNodeData* node);
     virtual bool Paste(TreeNodeData* node, int itemKind, const wxString& format);
     virtual bool ShowProperties(TreeNodeData* node);
+    /// Moves the dragged node's item under the target: refused on its
+    /// current parent; the item is deleted without a question and read
+    /// back under the target with its decision makers kept. When that
+    /// fails it is read back where it was. Leaves no undo record.
+    bool MoveItem(TreeNodeData* source, TreeNodeData* target, int itemKind);
+    /// Whether the target is the node the source already hangs under.
+    bool IsCurrentParent(TreeNodeData* source, TreeNodeData* target) const;
 
     // ---- decision makers (the decision makers dialog tells these) ----
 
@@ -164,6 +171,11 @@ public:
     /// Redraws the current ruler when it is of that kind and places an item
     /// of that name.
     bool RefreshItemInCurrentEditor(int measurementKind, const wxString& itemName);
+    /// Re-reads the measurements of the whole criteria tree and reloads the
+    /// open rulers of other decision makers.
+    bool RefreshFromStore();
+    /// Children first; adds and removes nodes and pages as the store says.
+    bool RefreshCriterionMeasurements(Criterion* criterion);
     /// The item icons of the tree, which editor pages show too.
     void SetItemIcons(wxImageList* icons) { itemIcons_ = icons; }
 
@@ -182,6 +194,12 @@ private:
     /// Sets the node's label to the item's display name.
     void Relabel(ModelItem* item);
     wxImageList* ItemIconList() const;
+    /// "Error: cannot copy criterion." and the like.
+    void ShowCannot(const wxString& action, ModelItem* item) const;
+    /// Reads one item's model XML under the target and shows the notice of
+    /// left-out references; with keepOwners rulers keep their decision makers.
+    bool PasteText(TreeNodeData* node, int itemKind, const wxString& text, bool keepOwners);
+    Criterion* ParentOfItem(ModelItem* item) const;
     /// The frame's Ruler menu (the fourth), which lends rulers their labels.
     wxMenu* RulerMenu() const;
 

@@ -169,3 +169,67 @@ wxMenu* ModelController::RulerMenu() const {
     wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
     return bar && bar->GetMenuCount() > 3 ? bar->GetMenu(3) : nullptr;
 }
+
+// ---- re-reading from the store ----
+
+bool ModelController::RefreshFromStore() {
+    if (!model_ || !RefreshCriterionMeasurements(model_->GetRootCriterion()))
+        return false;
+    if (!notebook_)
+        return true;
+    for (size_t i = 0; i < notebook_->GetPageCount(); ++i) {
+        RulerView* editor = GetEditorAt(i);
+        Measurement* measurement = editor ? editor->GetMeasurement() : nullptr;
+        if (!measurement || model_->IsOwnMeasurement(measurement))
+            continue;
+        // The ruler points at the positions the unload deletes: it lets go
+        // of them first.
+        editor->ForgetPositions();
+        measurement->Unload();
+        model_->LoadPositions(measurement);
+        editor->ReloadMeasurement();
+    }
+    return true;
+}
+
+bool ModelController::RefreshCriterionMeasurements(Criterion* criterion) {
+    if (!model_ || !criterion || !tree_ || model_->GetLastError() != ModelErrorNone)
+        return false;
+    for (size_t i = 0; i < criterion->GetChildCount(); ++i)
+        if (!RefreshCriterionMeasurements(criterion->GetChild(i)))
+            return false;
+    MeasurementArray added;
+    MeasurementArray removed;
+    if (!model_->RefreshMeasurements(criterion, &added, &removed))
+        return false;
+    for (size_t i = 0; i < criterion->GetMeasurementCount(); ++i) {
+        Measurement* measurement = criterion->GetMeasurement(i);
+        if (measurement && !model_->IsOwnMeasurement(measurement)) {
+            Relabel(measurement);
+            UpdatePageTitle(measurement);
+        }
+    }
+    size_t inserted = 0;
+    bool allInserted = true;
+    for (; inserted < added.GetCount(); ++inserted) {
+        Measurement* measurement = added.Item(inserted);
+        criterion->AddMeasurement(measurement);
+        if (!InsertMeasurementNode(measurement, false)) {
+            criterion->RemoveMeasurement(measurement);
+            allInserted = false;
+            break;
+        }
+    }
+    if (allInserted) {
+        for (Measurement* measurement : removed) {
+            CloseEditor(measurement);
+            criterion->RemoveMeasurement(measurement);
+            RemoveTreeNode(measurement->GetTreeItemId(), false);
+            delete measurement;
+        }
+    }
+    // Those that never made it into the tree.
+    for (size_t i = inserted; i < added.GetCount(); ++i)
+        delete added.Item(i);
+    return allInserted;
+}

@@ -209,7 +209,8 @@ bool CriterionNodeData::Paste() {
         return false;
     if (ClipboardOffers(ItemTypeNames::CriterionName))
         return nodeController->Paste(this, ItemKindCriterion, ItemTypeNames::CriterionName);
-    if (ClipboardOffers(ItemTypeNames::RatingName))
+    // The same choice as CanPaste: a rating only where one may be created.
+    if (ClipboardOffers(ItemTypeNames::RatingName) && nodeController->CanCreateMeasurement(MeasurementRating, GetId()))
         return nodeController->Paste(this, ItemKindRating, ItemTypeNames::RatingName);
     if (ClipboardOffers(ItemTypeNames::DecisionMakerWeightingName))
         return nodeController->Paste(this, ItemKindDMWeighting, ItemTypeNames::DecisionMakerWeightingName);
