@@ -7,7 +7,7 @@
 #include "model/Measurement.h"
 #include "model/Model.h"
 #include "model/ModelXMLDocument.h"
-#include "model/TextConstants.h"
+#include "model/ItemKindNames.h"
 #include "views/ClipboardObjects.h"
 
 #include <gtest/gtest.h>
