@@ -399,6 +399,8 @@ bool ModelController::DeleteCriterion(TreeNodeData* node, bool interactive) {
         }
         xml = document.ToString();
     }
+    // Its pages would point at rulers that are about to go.
+    CloseCriterionEditors(criterion);
     if (!model_->DeleteCriterion(criterion, false)) {
         ReportModelError();
         return false;
@@ -439,6 +441,7 @@ bool ModelController::DeleteMeasurement(TreeNodeData* node, bool interactive) {
         }
         xml = document.ToString();
     }
+    CloseEditor(measurement);
     if (!model_->DeleteMeasurement(measurement, true, true)) {
         ReportModelError();
         return false;
@@ -591,23 +594,7 @@ bool ModelController::ModifyMeasurement(TreeNodeData* node, const wxString& name
 
 // ---- clipboard, properties and editors ----
 
-bool ModelController::Copy(TreeNodeData*) {
-    return false;
-}
-
-bool ModelController::Cut(TreeNodeData*) {
-    return false;
-}
-
-bool ModelController::Paste(TreeNodeData*, int, const wxString&) {
-    return false;
-}
-
 bool ModelController::ShowProperties(TreeNodeData*) {
-    return false;
-}
-
-bool ModelController::OpenEditor(Measurement*, bool) {
     return false;
 }
 

@@ -17,6 +17,8 @@ class ModelItem;
 class OutputSink;
 class RulerView;
 class wxAuiNotebook;
+class wxImageList;
+class wxMenu;
 class wxWindow;
 
 /// Performs every command that creates or removes a model item: asks the
@@ -73,15 +75,20 @@ public:
     /// The node's rename permission and the name rules (with their message).
     virtual bool ValidateLabel(TreeNodeData* node, const wxString& text);
 
-    // ---- clipboard, properties and editors ----
-    // These come with the clipboard objects, the properties dialog and the
-    // editor pages; until then they do nothing and answer false.
+    // ---- clipboard and properties ----
+    // The properties dialog comes later; until then it answers false.
 
     virtual bool Copy(TreeNodeData* node);
     virtual bool Cut(TreeNodeData* node);
     virtual bool Paste(TreeNodeData* node, int itemKind, const wxString& format);
     virtual bool ShowProperties(TreeNodeData* node);
-    virtual bool OpenEditor(Measurement* measurement, bool show);
+    /// Moves the dragged node's item under the target: refused on its
+    /// current parent; the item is deleted without a question and read
+    /// back under the target with its decision makers kept. When that
+    /// fails it is read back where it was. Leaves no undo record.
+    bool MoveItem(TreeNodeData* source, TreeNodeData* target, int itemKind);
+    /// Whether the target is the node the source already hangs under.
+    bool IsCurrentParent(TreeNodeData* source, TreeNodeData* target) const;
 
     // ---- decision makers (the decision makers dialog tells these) ----
 
@@ -152,6 +159,25 @@ public:
     /// Writes the ruler's values through the model and logs the save; a
     /// failure goes to the model-error report.
     virtual bool SaveMeasurement(Measurement* measurement);
+    /// Loads the measurement's values; with show its page is opened, or
+    /// selected when it is open already.
+    virtual bool OpenEditor(Measurement* measurement, bool show);
+    /// Deletes the measurement's page; false when none shows it.
+    bool CloseEditor(Measurement* measurement);
+    /// The pages of the criterion's measurements and of its whole subtree.
+    void CloseCriterionEditors(Criterion* criterion);
+    /// The selected page's side panel reloads its reference ratings.
+    void RefreshReferencePanel();
+    /// Redraws the current ruler when it is of that kind and places an item
+    /// of that name.
+    bool RefreshItemInCurrentEditor(int measurementKind, const wxString& itemName);
+    /// Re-reads the measurements of the whole criteria tree and reloads the
+    /// open rulers of other decision makers.
+    bool RefreshFromStore();
+    /// Children first; adds and removes nodes and pages as the store says.
+    bool RefreshCriterionMeasurements(Criterion* criterion);
+    /// The item icons of the tree, which editor pages show too.
+    void SetItemIcons(wxImageList* icons) { itemIcons_ = icons; }
 
 private:
     /// Ends a registered modal dialog, then has the sink report the model's error.
@@ -167,6 +193,15 @@ private:
     void SortChildren(const wxTreeItemId& parent);
     /// Sets the node's label to the item's display name.
     void Relabel(ModelItem* item);
+    wxImageList* ItemIconList() const;
+    /// "Error: cannot copy criterion." and the like.
+    void ShowCannot(const wxString& action, ModelItem* item) const;
+    /// Reads one item's model XML under the target and shows the notice of
+    /// left-out references; with keepOwners rulers keep their decision makers.
+    bool PasteText(TreeNodeData* node, int itemKind, const wxString& text, bool keepOwners);
+    Criterion* ParentOfItem(ModelItem* item) const;
+    /// The frame's Ruler menu (the fourth), which lends rulers their labels.
+    wxMenu* RulerMenu() const;
 
     wxWindow* frame_ = nullptr;
     OutputSink* sink_ = nullptr;
@@ -174,5 +209,6 @@ private:
     KZTreeCtrl* tree_ = nullptr;
     wxDialog* modalDialog_ = nullptr;
     wxAuiNotebook* notebook_ = nullptr;
+    wxImageList* itemIcons_ = nullptr;
     bool cutting_ = false;
 };

@@ -5,10 +5,10 @@
 #include "model/Measurement.h"
 #include "model/PermissionChecker.h"
 #include "rc/graphics/Images.h"
+#include "views/ClipboardObjects.h"
 #include "views/ModelController.h"
 #include "views/TreeCommandIds.h"
 
-#include <wx/clipbrd.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
 
@@ -33,12 +33,6 @@ void AppendEntries(TreeNodeData* node, wxMenu* menu, wxMenuBar* menuBar, std::in
         else
             AppendMenuCommand(node, command, menu, menuBar);
     }
-}
-
-/// Whether the clipboard holds data under the format of that name.
-bool ClipboardOffers(const wchar_t* format) {
-    wxClipboard* clipboard = wxTheClipboard;
-    return clipboard && clipboard->IsSupported(wxDataFormat(wxString(format)));
 }
 
 bool Allowed(Operation operation, int kind) {
@@ -216,7 +210,8 @@ bool CriterionNodeData::Paste() {
         return false;
     if (ClipboardOffers(ItemTypeNames::CriterionName))
         return nodeController->Paste(this, ItemKindCriterion, ItemTypeNames::CriterionName);
-    if (ClipboardOffers(ItemTypeNames::RatingName))
+    // The same choice as CanPaste: a rating only where one may be created.
+    if (ClipboardOffers(ItemTypeNames::RatingName) && nodeController->CanCreateMeasurement(MeasurementRating, GetId()))
         return nodeController->Paste(this, ItemKindRating, ItemTypeNames::RatingName);
     if (ClipboardOffers(ItemTypeNames::DecisionMakerWeightingName))
         return nodeController->Paste(this, ItemKindDMWeighting, ItemTypeNames::DecisionMakerWeightingName);

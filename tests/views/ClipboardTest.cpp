@@ -1,0 +1,300 @@
+// Copy, cut and paste through the real X clipboard, hostile clipboard data,
+// and the move that a tree drag makes.
+#include "TreeTestSupport.h"
+
+#include "dialogs/WinToast.h"
+#include "model/Criterion.h"
+#include "model/Measurement.h"
+#include "model/Model.h"
+#include "model/ModelXMLDocument.h"
+#include "model/ItemKindNames.h"
+#include "views/ClipboardObjects.h"
+
+#include <gtest/gtest.h>
+#include <wx/clipbrd.h>
+#include <wx/regex.h>
+#include <wx/stattext.h>
+
+#include <set>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace viewtest;
+using xmltest::AddAlternative;
+using xmltest::AddCriterion;
+using xmltest::AddMeasurement;
+
+std::vector<char> Utf16(const std::u16string& text) {
+    std::vector<char> bytes(text.size() * 2);
+    std::memcpy(bytes.data(), text.data(), bytes.size());
+    return bytes;
+}
+
+TEST(ClipboardTextObject, SizesAndZeroFilledCopies) {
+    ClipboardTextObject object(wxS("Alternative"), wxS("0123456789"));
+    EXPECT_EQ(24u, object.GetDataSize());
+    std::vector<unsigned char> buffer(object.GetDataSize(), 0xAB);
+    ASSERT_TRUE(object.GetDataHere(buffer.data()));
+    EXPECT_EQ('0', buffer[0]);
+    for (size_t i = 20; i < buffer.size(); ++i)
+        EXPECT_EQ(0, buffer[i]) << i;
+    ClipboardTextObject back(wxS("Alternative"));
+    ASSERT_TRUE(back.SetData(buffer.size(), buffer.data()));
+    EXPECT_EQ(wxS("0123456789"), back.GetText());
+}
+
+TEST(ClipboardTextObject, ReadsOnlyWithinTheGivenLength) {
+    struct Case {
+        const char* what;
+        std::vector<char> bytes;
+        size_t length; // bytes handed over, may be fewer than held
+        bool accepted;
+        const wchar_t* text;
+    };
+    std::vector<char> trailing = Utf16(u"abc");
+    trailing.insert(trailing.end(), {'x', 'x', 'x', 'x'});
+    std::vector<char> terminated = Utf16(std::u16string(u"ab\0\0cd", 6));
+    const Case kCases[] = {
+        {"no terminator", Utf16(u"abc"), 6, true, L"abc"},
+        {"bytes past the length", trailing, 6, true, L"abc"},
+        {"odd length", Utf16(u"abc"), 5, false, L""},
+        {"stops at the first zero", terminated, 12, true, L"ab"},
+        {"lone surrogate", Utf16(std::u16string(1, char16_t(0xD800))), 2, false, L""},
+        {"empty", {}, 0, true, L""},
+    };
+    for (const auto& c : kCases) {
+        ClipboardTextObject object(wxS("Alternative"));
+        EXPECT_EQ(c.accepted, object.SetData(c.length, c.bytes.data())) << c.what;
+        EXPECT_EQ(wxString(c.text), object.GetText()) << c.what;
+    }
+}
+
+class ClipboardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        name = wxString::FromUTF8(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        BuildModelFile(name, [&](Model& model) {
+            AddAlternative(model, wxS("X"));
+            AddAlternative(model, wxS("Beta"));
+            AddAlternative(model, wxS("Anchor"), wxString(), true);
+            Alternative* x = model.GetAlternatives()->Item(0);
+            Alternative* beta = model.GetAlternatives()->Item(1);
+            Criterion* cost = AddCriterion(model, model.GetRootCriterion(), wxS("Cost"));
+            AddCriterion(model, model.GetRootCriterion(), wxS("Empty"));
+            Criterion* group = AddCriterion(model, model.GetRootCriterion(), wxS("Group"));
+            AddCriterion(model, group, wxS("G1"));
+            AddMeasurement(model, cost, wxS("Ratings"), MeasurementRating, false, nullptr, {{x, 30.0}, {beta, 70.0}});
+        });
+        t = std::make_unique<TreeModel>(name);
+        t->tree->ExpandModel();
+        if (wxTheClipboard->Open()) {
+            wxTheClipboard->Clear();
+            wxTheClipboard->Close();
+        }
+    }
+    void TearDown() override {
+        WinToast::CloseAll();
+        t.reset();
+    }
+    Alternative* FindAlternative(const wxString& altName) {
+        for (Alternative* a : *t->model->GetAlternatives())
+            if (a->GetName() == altName)
+                return a;
+        return nullptr;
+    }
+    Criterion* FindCriterion(const wxString& critName) {
+        std::function<Criterion*(Criterion*)> find = [&](Criterion* c) -> Criterion* {
+            if (c->GetName() == critName)
+                return c;
+            for (size_t i = 0; i < c->GetChildCount(); ++i)
+                if (Criterion* found = find(c->GetChild(i)))
+                    return found;
+            return nullptr;
+        };
+        return find(t->Root());
+    }
+    TreeNodeData* Group(const wxTreeItemId& item) { return t->tree->GetNodeData(item); }
+
+    wxString name;
+    std::unique_ptr<TreeModel> t;
+};
+
+TEST_F(ClipboardTest, RepeatedPastesNameCopies) {
+    ASSERT_TRUE(t->controller.Copy(t->Node(FindAlternative(wxS("X")))));
+    EXPECT_TRUE(ClipboardOffers(ItemTypeNames::AlternativeName));
+    TreeNodeData* group = Group(t->tree->GetAlternativesNode());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(group->Paste()) << i;
+    for (const wchar_t* copy : {L"Copy of X", L"Copy of X(1)", L"Copy of X(2)"})
+        EXPECT_NE(nullptr, FindAlternative(copy)) << copy;
+    ASSERT_NE(nullptr, t->sink.undo);
+    EXPECT_EQ(ItemKindAlternative, t->sink.undo->GetKind());
+
+    // A reference alternative travels under its own format and only goes
+    // into the reference group.
+    Alternative* anchor = t->model->GetReferenceAlternatives()->Item(0);
+    ASSERT_TRUE(t->controller.Copy(t->Node(anchor)));
+    EXPECT_TRUE(ClipboardOffers(ItemTypeNames::ReferenceAlternativeName));
+    EXPECT_FALSE(group->CanPaste());
+    TreeNodeData* referenceGroup = Group(t->tree->GetReferenceAlternativesNode());
+    ASSERT_TRUE(referenceGroup->CanPaste());
+    EXPECT_TRUE(referenceGroup->Paste());
+    EXPECT_EQ(2u, t->model->GetReferenceAlternatives()->GetCount());
+}
+
+TEST_F(ClipboardTest, CutAsksNothingAndUndoRestores) {
+    guitest::ModalScript script; // any question would fail the test
+    ASSERT_TRUE(t->controller.Cut(t->Node(FindAlternative(wxS("Beta")))));
+    EXPECT_EQ(nullptr, FindAlternative(wxS("Beta")));
+    EXPECT_TRUE(script.Messages().empty());
+    ASSERT_NE(nullptr, t->sink.undo);
+    EXPECT_TRUE(t->sink.undo->Execute());
+    EXPECT_NE(nullptr, FindAlternative(wxS("Beta")));
+
+    // The root criterion is never copied.
+    script.Then(wxID_OK);
+    EXPECT_FALSE(t->controller.Copy(t->Node(t->Root())));
+    ASSERT_EQ(1u, script.Messages().size());
+    EXPECT_EQ(wxS("Error: cannot copy criterion."), script.Messages()[0]);
+}
+
+TEST_F(ClipboardTest, RatingWithMissingAlternativesKeepsTheKnownOnes) {
+    guitest::ModalScript script;
+    Criterion* cost = FindCriterion(wxS("Cost"));
+    Measurement* rating = cost->GetMeasurement(0);
+    ASSERT_TRUE(t->controller.Copy(t->Node(rating)));
+    wxString xml;
+    ASSERT_TRUE(ReadClipboardText(ItemTypeNames::RatingName, &xml));
+    // As if copied in another model: Beta does not exist here.
+    ASSERT_TRUE(t->controller.DeleteModelItem(FindAlternative(wxS("Beta"))));
+    ASSERT_TRUE(WriteClipboardText(ItemTypeNames::RatingName, xml));
+    TreeNodeData* empty = t->Node(FindCriterion(wxS("Empty")));
+    ASSERT_TRUE(empty->CanPaste());
+    // The reader offers to match the rating to one already there: no.
+    script.Then(2);
+    EXPECT_TRUE(empty->Paste());
+    Criterion* target = FindCriterion(wxS("Empty"));
+    ASSERT_EQ(1u, target->GetMeasurementCount());
+    Measurement* pasted = target->GetMeasurement(0);
+    t->model->LoadPositions(pasted);
+    EXPECT_EQ(1u, pasted->GetPositionCount());
+    ASSERT_EQ(1u, WinToast::GetOpenNotices().size());
+    auto* toast = wxDynamicCast(WinToast::GetOpenNotices().front(), WinToast);
+    EXPECT_EQ(wxS("Paste"), toast->GetTitleText()->GetLabel());
+}
+
+TEST_F(ClipboardTest, HostileDataPastesNothing) {
+    ASSERT_TRUE(t->controller.Copy(t->Node(FindAlternative(wxS("X")))));
+    wxString good;
+    ASSERT_TRUE(ReadClipboardText(ItemTypeNames::AlternativeName, &good));
+    ASSERT_TRUE(good.Contains(wxS("\"X\"")) || good.Contains(wxS(">X<")));
+    wxString slash = good, control = good;
+    slash.Replace(wxS("\"X\""), wxS("\"a/b\""));
+    slash.Replace(wxS(">X<"), wxS(">a/b<"));
+    control.Replace(wxS("\"X\""), wxS("\"a\x01"
+                                      "b\""));
+    control.Replace(wxS(">X<"), wxS(">a\x01"
+                                    "b<"));
+    struct Case {
+        const char* what;
+        wxString text;
+    };
+    const Case kCases[] = {
+        {"not XML", wxS("hello <<")},
+        {"slash in name", slash},
+        {"control character", control},
+        {"ten megabytes", wxString(wxS('A'), 10 * 1024 * 1024)},
+    };
+    TreeNodeData* group = Group(t->tree->GetAlternativesNode());
+    const size_t before = t->model->GetAlternatives()->GetCount();
+    for (const auto& c : kCases) {
+        guitest::ModalScript script;
+        for (int i = 0; i < 4; ++i)
+            script.Then(wxID_OK);
+        ASSERT_TRUE(WriteClipboardText(ItemTypeNames::AlternativeName, c.text)) << c.what;
+        EXPECT_NE(good, c.text) << c.what;
+        group->Paste();
+        EXPECT_EQ(before, t->model->GetAlternatives()->GetCount()) << c.what;
+    }
+
+    // A rating value that is not a number.
+    Measurement* rating = FindCriterion(wxS("Cost"))->GetMeasurement(0);
+    ASSERT_TRUE(t->controller.Copy(t->Node(rating)));
+    wxString xml;
+    ASSERT_TRUE(ReadClipboardText(ItemTypeNames::RatingName, &xml));
+    wxRegEx value(wxS("Value=\"[^\"]*\""));
+    if (value.IsValid() && value.Matches(xml))
+        value.Replace(&xml, wxS("Value=\"nan\""), 1);
+    else
+        xml.Replace(wxS("3.0000000000000000e+01"), wxS("nan"));
+    ASSERT_TRUE(xml.Contains(wxS("nan")));
+    ASSERT_TRUE(WriteClipboardText(ItemTypeNames::RatingName, xml));
+    guitest::ModalScript script;
+    for (int i = 0; i < 4; ++i)
+        script.Then(wxID_OK);
+    t->Node(FindCriterion(wxS("Empty")))->Paste();
+    EXPECT_EQ(0u, FindCriterion(wxS("Empty"))->GetMeasurementCount());
+}
+
+TEST_F(ClipboardTest, MoveKeepsOwnersAndLeavesNoUndo) {
+    Criterion* cost = FindCriterion(wxS("Cost"));
+    DecisionMaker* other = xmltest::AddDecisionMaker(*t->model, wxS("Other"), 1);
+    ASSERT_NE(nullptr, other);
+    Measurement* theirs = nullptr;
+    {
+        Measurement templ(-1, wxS("Theirs"), MeasurementRating, false);
+        templ.SetCriterion(cost);
+        templ.SetDecisionMaker(other);
+        ASSERT_TRUE(t->controller.NewMeasurement(MeasurementRating, cost, &templ, &theirs));
+    }
+    ASSERT_EQ(2u, cost->GetMeasurementCount());
+    const wxString clipboardText = wxS("the user's own text");
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->SetData(new wxTextDataObject(clipboardText));
+        wxTheClipboard->Close();
+    }
+
+    TreeNodeData* source = t->Node(cost);
+    TreeNodeData* group = t->Node(FindCriterion(wxS("Group")));
+    // Its own parent is refused.
+    EXPECT_TRUE(t->controller.IsCurrentParent(source, t->Node(t->Root())));
+    EXPECT_FALSE(t->controller.MoveItem(source, t->Node(t->Root()), ItemKindCriterion));
+    EXPECT_NE(nullptr, FindCriterion(wxS("Cost")));
+
+    // A drag carries the item in memory; the target asks about that.
+    wxString xml;
+    {
+        ModelXMLDocument document(t->model.get(), &t->controller, t->frame);
+        document.GetFilter().SelectAllDecisionMakers();
+        ASSERT_TRUE(document.WriteItem(cost));
+        xml = document.ToString();
+    }
+    SetTreeDragPayload(ItemTypeNames::CriterionName, xml);
+    SetTreeDragging(true);
+    const bool moved_ = t->controller.MoveItem(source, group, ItemKindCriterion);
+    SetTreeDragging(false);
+    ClearTreeDragPayload();
+    ASSERT_TRUE(moved_);
+    Criterion* moved = FindCriterion(wxS("Cost"));
+    ASSERT_NE(nullptr, moved);
+    EXPECT_EQ(wxS("Group"), moved->GetParent()->GetName());
+    ASSERT_EQ(2u, moved->GetMeasurementCount());
+    std::set<int> owners;
+    for (size_t i = 0; i < moved->GetMeasurementCount(); ++i)
+        owners.insert(moved->GetMeasurement(i)->GetDecisionMaker()->GetID());
+    EXPECT_EQ((std::set<int>{t->User()->GetID(), other->GetID()}), owners);
+    EXPECT_EQ(nullptr, t->sink.undo);
+
+    // The user's clipboard text is left alone.
+    wxTextDataObject text;
+    ASSERT_TRUE(wxTheClipboard->Open());
+    EXPECT_TRUE(wxTheClipboard->GetData(text));
+    wxTheClipboard->Close();
+    EXPECT_EQ(clipboardText, text.GetText());
+}
+
+} // namespace

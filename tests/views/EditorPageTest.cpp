@@ -1,0 +1,301 @@
+// Editor pages as real windows: the controller opens a ruler with its side
+// panel in a notebook; typed values, shares, the pie chart and the
+// reference overlay.
+#include "RulerTestSupport.h"
+
+#include "model/Model.h"
+#include "views/MeasurementEditorPane.h"
+#include "views/ModelController.h"
+#include "views/RulerSidePanel.h"
+
+#include <wx/artprov.h>
+#include <wx/aui/auibook.h>
+#include <wx/grid.h>
+#include <wx/imaglist.h>
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace rulertest;
+using namespace xmltest;
+using viewtest::ControlledModel;
+
+TEST(SidePanelFormat, ValuesInFixedOrExponentForm) {
+    struct Case {
+        double value;
+        const wchar_t* text;
+    };
+    const Case kCases[] = {
+        {0.0, L"0.000000"},      {123.25, L"123.250000"}, {1e7, L"1.000000e+07"},
+        {1e-7, L"1.000000e-07"}, {-2.0, L"-2.000000"},    {999999.5, L"999999.500000"},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(wxString(c.text), RulerSidePanel::FormatValue(c.value)) << c.value;
+}
+
+TEST(SidePanelFormat, SharesRoundHalfDown) {
+    struct Case {
+        std::vector<double> values;
+        std::vector<int> shares;
+    };
+    const Case kCases[] = {
+        {{12.5, 87.5}, {12, 87}},
+        {{12.51, 87.49}, {13, 87}},
+        {{0.0, 0.0, 0.0}, {100, 100, 100}},
+        {{1.0, 2.0, 1.0}, {25, 50, 25}},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(c.shares, RulerSidePanel::Percentages(c.values));
+}
+
+class EditorPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame = new wxFrame(nullptr, wxID_ANY, wxS("Editors"), wxPoint(0, 0), wxSize(900, 700));
+        frame->SetClientSize(900, 700);
+        auto* bar = new wxMenuBar;
+        for (const wchar_t* title : {L"File", L"Edit", L"Model"})
+            bar->Append(new wxMenu, title);
+        bar->Append(TrimmedRulerMenu().release(), wxS("Ruler"));
+        frame->SetMenuBar(bar);
+        notebook = new wxAuiNotebook(frame, 108);
+        icons = std::make_unique<wxImageList>(16, 16, true, 17);
+        for (int i = 0; i < 17; ++i)
+            icons->Add(
+                wxArtProvider::GetBitmap(i % 2 ? wxART_INFORMATION : wxART_WARNING, wxART_OTHER, wxSize(16, 16)));
+        frame->Show();
+        guitest::Pump(30);
+    }
+    void TearDown() override {
+        if (m)
+            m->controller.SetNotebook(nullptr);
+        frame->Destroy();
+        guitest::Pump(30);
+    }
+
+    /// "Cost" rated by the current user, a reference rating over two
+    /// reference alternatives, "Quality" weighted 10/20/30/40.
+    void BuildModel(const wxString& name) {
+        m = std::make_unique<ControlledModel>(name);
+        Model& model = *m->model;
+        Alternative* alpha = AddAlternative(model, wxS("Alpha"));
+        Alternative* beta = AddAlternative(model, wxS("Beta"));
+        Alternative* low = AddAlternative(model, wxS("Low"), wxString(), true);
+        Alternative* high = AddAlternative(model, wxS("High"), wxString(), true);
+        cost = AddCriterion(model, m->Root(), wxS("Cost"));
+        rating = AddMeasurement(model, cost, wxS("Ratings"), MeasurementRating, false, nullptr,
+                                {{alpha, 23.0}, {beta, 77.0}});
+        reference =
+            AddMeasurement(model, nullptr, wxS("Anchors"), MeasurementRating, true, nullptr, {{low, 10}, {high, 90}});
+        Criterion* quality = AddCriterion(model, m->Root(), wxS("Quality"));
+        for (const wchar_t* child : {L"Q1", L"Q2", L"Q3", L"Q4"})
+            children.push_back(AddCriterion(model, quality, child));
+        weighting =
+            AddMeasurement(model, quality, wxS("Criteria Weights"), MeasurementCriteriaWeighting, false, nullptr,
+                           {{children[0], 10.0}, {children[1], 20.0}, {children[2], 30.0}, {children[3], 40.0}});
+        m->controller.SetFrame(frame);
+        m->controller.SetNotebook(notebook);
+        m->controller.SetItemIcons(icons.get());
+    }
+
+    MeasurementEditorPane* PageAt(size_t index) {
+        return wxDynamicCast(notebook->GetPage(index), MeasurementEditorPane);
+    }
+    MeasurementEditorPane* Open(Measurement* measurement) {
+        EXPECT_TRUE(m->controller.OpenEditor(measurement, true));
+        guitest::Pump(50);
+        const int index = m->controller.FindEditorIndex(measurement);
+        EXPECT_GE(index, 0);
+        return index < 0 ? nullptr : PageAt(static_cast<size_t>(index));
+    }
+    /// Types text into a value cell through the grid's own editor.
+    void Type(wxGrid* grid, int row, const wxString& text) {
+        grid->SetGridCursor(row, 1);
+        grid->EnableCellEditControl();
+        wxGridCellEditor* editor = grid->GetCellEditor(row, 1);
+        auto* control = wxDynamicCast(editor->GetControl(), wxTextCtrl);
+        editor->DecRef();
+        ASSERT_NE(nullptr, control);
+        control->SetValue(text);
+        grid->DisableCellEditControl();
+    }
+    int RowOf(RulerSidePanel* panel, const wxString& name) {
+        for (int row = 0; row < panel->GetGrid()->GetNumberRows(); ++row)
+            if (panel->GetGrid()->GetCellValue(row, 0) == name)
+                return row;
+        return -1;
+    }
+
+    wxFrame* frame = nullptr;
+    wxAuiNotebook* notebook = nullptr;
+    std::unique_ptr<wxImageList> icons;
+    std::unique_ptr<ControlledModel> m;
+    Criterion* cost = nullptr;
+    std::vector<Criterion*> children;
+    Measurement* rating = nullptr;
+    Measurement* reference = nullptr;
+    Measurement* weighting = nullptr;
+};
+
+TEST_F(EditorPageTest, RatingPageOpensOnceWithReferenceOverlay) {
+    BuildModel(wxS("RatingPage"));
+    MeasurementEditorPane* pane = Open(rating);
+    ASSERT_NE(nullptr, pane);
+    ASSERT_EQ(1u, notebook->GetPageCount());
+    EXPECT_EQ(rating->GetLongName(true), notebook->GetPageText(0));
+    EXPECT_TRUE(notebook->GetPageBitmap(0).IsOk());
+    RulerView* ruler = pane->GetEditor();
+    RulerSidePanel* panel = pane->GetSidePanel();
+    ASSERT_TRUE(ruler && panel);
+    EXPECT_EQ(ruler, m->controller.GetCurrentEditor());
+    EXPECT_EQ(panel, ruler->GetParent()->GetChildren().GetFirst()->GetData());
+
+    // Ruler and panel share the height left after the borders 3:2.
+    const int free = pane->GetClientSize().y - 60;
+    EXPECT_NEAR(free * 3 / 5, ruler->GetSize().y, 2);
+    EXPECT_NEAR(free * 2 / 5, panel->GetSize().y, 2);
+
+    // A rating lists name, value and shown; the reference list offers the rating.
+    EXPECT_EQ(3, panel->GetGrid()->GetNumberCols());
+    EXPECT_EQ(2, panel->GetShownColumn());
+    EXPECT_EQ(2, panel->GetGrid()->GetNumberRows());
+    EXPECT_EQ(wxS("1"), panel->GetGrid()->GetCellValue(RowOf(panel, wxS("Alpha")), 2));
+    ASSERT_TRUE(panel->HasReferenceList());
+    wxListCtrl* list = panel->GetReferenceList();
+    ASSERT_EQ(1, list->GetItemCount());
+    list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    EXPECT_TRUE(guitest::PumpUntil([&] { return ruler->GetReferenceMeasurement() == reference; }));
+    guitest::Pump(100);
+    guitest::SaveScreenshot(pane, wxS("editor_rating"));
+
+    // Opening again selects the page instead of adding one.
+    Open(weighting);
+    ASSERT_EQ(2u, notebook->GetPageCount());
+    EXPECT_EQ(1, notebook->GetSelection());
+    Open(rating);
+    EXPECT_EQ(2u, notebook->GetPageCount());
+    EXPECT_EQ(0, notebook->GetSelection());
+
+    // A click on empty space in the list takes the overlay away.
+    rulertest::Mouse(list, wxEVT_LEFT_DOWN, list->GetClientSize().x - 5, list->GetClientSize().y - 5, true);
+    guitest::Pump(30);
+    EXPECT_EQ(nullptr, ruler->GetReferenceMeasurement());
+
+    // Hiding every item from the ruler's menu reaches the grid through the pane.
+    EXPECT_TRUE(rulertest::Command(ruler, RulerCommandIds::HideAllItems));
+    for (int row = 0; row < panel->GetGrid()->GetNumberRows(); ++row)
+        EXPECT_EQ(wxS("0"), panel->GetGrid()->GetCellValue(row, 2));
+    EXPECT_EQ(0, ruler->CountPositions(Visibility::Shown, PositionClass::Movable));
+
+    // Retitling and closing.
+    EXPECT_TRUE(m->controller.CloseEditor(weighting));
+    EXPECT_FALSE(m->controller.CloseEditor(weighting));
+    m->controller.CloseCriterionEditors(m->Root());
+    EXPECT_EQ(0u, notebook->GetPageCount());
+}
+
+TEST_F(EditorPageTest, TypedValuesAndWeightShares) {
+    BuildModel(wxS("WeightingPage"));
+    MeasurementEditorPane* pane = Open(weighting);
+    ASSERT_NE(nullptr, pane);
+    RulerSidePanel* panel = pane->GetSidePanel();
+    RulerView* ruler = pane->GetEditor();
+    wxGrid* grid = panel->GetGrid();
+    EXPECT_EQ(5, grid->GetNumberCols());
+    EXPECT_FALSE(panel->HasReferenceList());
+    EXPECT_TRUE(panel->GetPieChart()->IsShown());
+    EXPECT_EQ(wxS("40%"), grid->GetCellValue(RowOf(panel, wxS("Q4")), 2));
+    guitest::Pump(100);
+    guitest::SaveScreenshot(pane, wxS("editor_weighting"));
+
+    // Commas are dropped, not read as decimal separators.
+    const int q1 = RowOf(panel, wxS("Q1"));
+    Type(grid, q1, wxS("1,250.5"));
+    Position* position = ruler->FindPositionByItemID(children[0]->GetID());
+    ASSERT_NE(nullptr, position);
+    EXPECT_DOUBLE_EQ(1250.5, position->GetValue());
+    ASSERT_NE(nullptr, ruler->GetUndo());
+    EXPECT_EQ(PositionChangeKind::Moved, ruler->GetUndo()->GetKind());
+    EXPECT_DOUBLE_EQ(10.0, ruler->GetUndo()->GetValue());
+    EXPECT_EQ(wxS("1250.500000"), grid->GetCellValue(RowOf(panel, wxS("Q1")), 1));
+
+    // Refused values leave the cell and the position as they were.
+    struct Refusal {
+        const wchar_t* typed;
+        const wchar_t* message;
+    };
+    const Refusal kRefusals[] = {
+        {L"-3", L"Weight ruler values cannot be negative."},
+        {L"abc", L"The value you entered in not a valid number."},
+        {L"nan", L"The value you entered in not a valid number."},
+    };
+    for (const auto& r : kRefusals) {
+        guitest::ModalScript script;
+        script.Then(wxID_OK);
+        const int row = RowOf(panel, wxS("Q2"));
+        Type(grid, row, r.typed);
+        ASSERT_EQ(1u, script.Messages().size()) << r.typed;
+        EXPECT_EQ(wxString(r.message), script.Messages()[0]);
+        EXPECT_EQ(wxS("20.000000"), grid->GetCellValue(row, 1)) << r.typed;
+        EXPECT_DOUBLE_EQ(20.0, ruler->FindPositionByItemID(children[1]->GetID())->GetValue());
+    }
+}
+
+TEST_F(EditorPageTest, RatingAcceptsNegativeAndClampsReferenceHasNoList) {
+    BuildModel(wxS("Clamp"));
+    MeasurementEditorPane* pane = Open(rating);
+    RulerSidePanel* panel = pane->GetSidePanel();
+    const int row = RowOf(panel, wxS("Alpha"));
+    Type(panel->GetGrid(), row, wxS("-3"));
+    // The ruler's fixed ends clamp the value; the cell shows what was kept.
+    EXPECT_EQ(wxS("0.000000"), panel->GetGrid()->GetCellValue(RowOf(panel, wxS("Alpha")), 1));
+
+    MeasurementEditorPane* refPane = Open(reference);
+    RulerSidePanel* refPanel = refPane->GetSidePanel();
+    EXPECT_EQ(2, refPanel->GetGrid()->GetNumberCols());
+    EXPECT_FALSE(refPanel->HasReferenceList());
+    EXPECT_FALSE(refPanel->GetReferenceList()->IsShown());
+}
+
+TEST_F(EditorPageTest, ReadOnlyDisablesThePanel) {
+    BuildModel(wxS("ReadOnly"));
+    rating->SetReadOnly(true);
+    MeasurementEditorPane* pane = Open(rating);
+    EXPECT_FALSE(pane->GetSidePanel()->IsEnabled());
+}
+
+TEST_F(EditorPageTest, TinyWeightStillGetsASlice) {
+    BuildModel(wxS("Pie"));
+    auto* chart = new WeightPieChart(frame);
+    chart->SetSize(400, 400);
+    chart->Show();
+    std::vector<std::unique_ptr<Position>> owned;
+    owned.push_back(std::make_unique<Position>(children[0], 999.0));
+    owned.push_back(std::make_unique<Position>(children[3], 1.0));
+    std::vector<Position*> positions{owned[0].get(), owned[1].get()};
+    chart->SetPositions(positions);
+    EXPECT_EQ((std::vector<int>{359, 1}), chart->SliceDegrees());
+    chart->Update();
+    // The one-degree wedge lies just below the three o'clock ray.
+    int found = 0;
+    guitest::PumpUntil([&] {
+        const wxImage image = guitest::ClientImage(chart);
+        found = 0;
+        for (int radius = 120; radius < 190; radius += 5) {
+            const double angle = 359.5 * M_PI / 180.0;
+            const int x = 200 + static_cast<int>(radius * std::cos(angle));
+            const int y = 200 - static_cast<int>(std::lround(radius * std::sin(angle)));
+            if (Pixel(image, x, y) == WeightPieChart::SliceColour(1))
+                ++found;
+        }
+        return found > 0;
+    });
+    guitest::SaveImage(guitest::ClientImage(chart), wxS("pie_tiny_slice"));
+    EXPECT_GT(found, 0);
+    chart->Destroy();
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+// Model items on the system clipboard, and the in-memory payload of a tree drag.
+#pragma once
+
+#include <wx/dataobj.h>
+#include <wx/string.h>
+
+/// One item's model XML under a clipboard format named after its kind.
+/// The bytes are UTF-16 code units with one zero unit after the text; data
+/// from other programs is read only within the length the clipboard gives.
+class ClipboardTextObject : public wxDataObjectSimple {
+public:
+    /// An empty text makes an object that receives data.
+    explicit ClipboardTextObject(const wxString& formatName, const wxString& text = wxString());
+
+    wxString GetText() const { return text_; }
+
+    /// Twice the number of UTF-16 code units, plus 4 bytes.
+    size_t GetDataSize() const override;
+    /// Fills the whole advertised buffer: the text, then zeros.
+    bool GetDataHere(void* buffer) const override;
+    /// Refuses an odd byte count and text that is not valid UTF-16; stops at
+    /// the first zero code unit within the given length.
+    bool SetData(size_t length, const void* buffer) override;
+
+    // The format-taking overloads forward to the ones above; naming them
+    // here keeps the base's versions visible.
+    size_t GetDataSize(const wxDataFormat&) const override { return GetDataSize(); }
+    bool GetDataHere(const wxDataFormat&, void* buffer) const override { return GetDataHere(buffer); }
+    bool SetData(const wxDataFormat&, size_t length, const void* buffer) override { return SetData(length, buffer); }
+
+private:
+    wxString text_;
+};
+
+/// The formats a drag saves and restores, in the order they are tried.
+extern const wchar_t* const ClipboardFormatNames[8];
+
+/// A saved clipboard content: the first of ClipboardFormatNames on offer.
+class ClipboardAccess {
+public:
+    /// Clears, then saves the first offered format with its text.
+    void Fetch();
+    /// Puts the saved content back; nothing when nothing was saved.
+    void Put();
+
+    const wxString& GetFormatName() const { return formatName_; }
+    const wxString& GetText() const { return text_; }
+
+private:
+    wxString formatName_;
+    wxString text_;
+};
+
+// The tree's drags carry their item in memory, never through the system
+// clipboard, so a drag leaves whatever the user copied elsewhere alone.
+// While a drag runs (IsTreeDragging) the two functions below read this
+// payload instead of the clipboard.
+
+/// Set when a drag starts; cleared when it ends.
+void SetTreeDragPayload(const wxString& formatName, const wxString& text);
+void ClearTreeDragPayload();
+const wxString& GetTreeDragPayloadFormat();
+
+/// Whether items of that format can be pasted now: the drag payload's
+/// format during a tree drag, else what the clipboard offers.
+bool ClipboardOffers(const wxString& formatName);
+/// The text to paste under that format (the drag payload during a tree
+/// drag); false when there is none.
+bool ReadClipboardText(const wxString& formatName, wxString* text);
+/// Replaces the clipboard's content with the item's text; false when the
+/// clipboard is missing or does not open.
+bool WriteClipboardText(const wxString& formatName, const wxString& text);

@@ -1,0 +1,50 @@
+#include "views/MeasurementEditorPane.h"
+
+#include "views/RulerCommandIds.h"
+#include "views/RulerSidePanel.h"
+#include "views/RulerView.h"
+
+#include <wx/sizer.h>
+
+wxBEGIN_EVENT_TABLE(MeasurementEditorPane, wxPanel)
+    EVT_MENU(RulerCommandIds::ShowAllItems, MeasurementEditorPane::OnShowAllItems)
+    EVT_MENU(RulerCommandIds::HideAllItems, MeasurementEditorPane::OnShowAllItems)
+wxEND_EVENT_TABLE()
+
+MeasurementEditorPane::MeasurementEditorPane(wxWindow* notebook, wxWindow* owner)
+    : wxPanel(notebook, wxID_ANY, wxPoint(0, 0), notebook ? notebook->GetClientSize() : wxDefaultSize,
+              wxTAB_TRAVERSAL | wxNO_BORDER, wxS("panel")),
+      owner_(owner) {}
+
+void MeasurementEditorPane::SetWindows(RulerView* editor, RulerSidePanel* sidePanel) {
+    if (editor_)
+        editor_->SetSidePanel(nullptr);
+    if (sidePanel_)
+        sidePanel_->SetRuler(nullptr);
+    editor_ = editor;
+    sidePanel_ = sidePanel;
+    if (sidePanel_)
+        sidePanel_->SetRuler(editor_);
+    if (editor_ && sidePanel_) {
+        // The proportions share out the whole height, not what is left
+        // above the sizes the windows were created with.
+        editor_->SetMinSize(wxSize(-1, 1));
+        sidePanel_->SetMinSize(wxSize(-1, 1));
+        // The borders sit outside the two proportional items, so that the
+        // ruler and the panel share what is left after them 3:2.
+        auto* inner = new wxBoxSizer(wxVERTICAL);
+        inner->Add(editor_, wxSizerFlags(3).Expand());
+        inner->AddSpacer(20);
+        inner->Add(sidePanel_, wxSizerFlags(2).Expand());
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(inner, wxSizerFlags(1).Expand().Border(wxALL, 20));
+        SetSizer(sizer, true);
+        Layout();
+    }
+    Refresh();
+}
+
+void MeasurementEditorPane::OnShowAllItems(wxCommandEvent& event) {
+    if (sidePanel_)
+        sidePanel_->ShowAllItems(event.GetId() == RulerCommandIds::ShowAllItems);
+}

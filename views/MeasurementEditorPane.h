@@ -1,0 +1,32 @@
+// The content-notebook page of an open rating or weighting.
+#pragma once
+
+#include <wx/panel.h>
+
+class RulerSidePanel;
+class RulerView;
+class wxCommandEvent;
+
+/// Holds a ruler above its side panel (3:2 of the height) and wires the
+/// two together. The windows are the pane's children; it only points at them.
+class MeasurementEditorPane : public wxPanel {
+public:
+    /// Sized to the notebook's client area.
+    MeasurementEditorPane(wxWindow* notebook, wxWindow* owner);
+
+    /// Detaches the earlier pair, attaches the new one and lays them out.
+    void SetWindows(RulerView* editor, RulerSidePanel* sidePanel);
+    RulerView* GetEditor() const { return editor_; }
+    RulerSidePanel* GetSidePanel() const { return sidePanel_; }
+    wxWindow* GetOwner() const { return owner_; }
+
+private:
+    /// Show All Items and Hide All Items from the ruler's context menu.
+    void OnShowAllItems(wxCommandEvent& event);
+
+    wxWindow* owner_;
+    RulerView* editor_ = nullptr;
+    RulerSidePanel* sidePanel_ = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,547 @@
+#include "views/RulerSidePanel.h"
+
+#include "model/Model.h"
+#include "platform/ProductSettingsKeys.h"
+
+#include <wx/dcclient.h>
+#include <wx/grid.h>
+#include <wx/imaglist.h>
+#include <wx/listctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
+namespace {
+
+// clang-format off
+const char* const kEyeXpm[] = {
+    "16 16 6 1",
+    "  c None",
+    ". c #000000",
+    "+ c #FFFFFF",
+    "@ c #3C1450",
+    "# c #5A2878",
+    "$ c #C8C8C8",
+    "                ",
+    "                ",
+    "                ",
+    "     ......     ",
+    "   ..$++++$..   ",
+    "  .$++.##.++$.  ",
+    " .$++.#@@#.++$. ",
+    ".$+++#@..@#+++$.",
+    ".$+++#@..@#+++$.",
+    " .$++.#@@#.++$. ",
+    "  .$++.##.++$.  ",
+    "   ..$++++$..   ",
+    "     ......     ",
+    "                ",
+    "                ",
+    "                ",
+};
+// clang-format on
+
+const wxBitmap& EyeBitmap() {
+    static const wxBitmap eye(kEyeXpm);
+    return eye;
+}
+
+std::vector<Position*> SortedByName(const std::vector<Position*>& positions) {
+    std::vector<Position*> sorted(positions);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Position* a, const Position* b) { return ComparePositionsByName(a, b) < 0; });
+    return sorted;
+}
+
+/// The shown column's eye.
+class VisibilityCellRenderer : public wxGridCellStringRenderer {
+public:
+    void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
+              bool isSelected) override {
+        wxGridCellRenderer::Draw(grid, attr, dc, rect, row, col, isSelected);
+        if (grid.GetCellValue(row, col) == wxS("1"))
+            dc.DrawBitmap(EyeBitmap(), rect.x + 4, rect.y + 1, true);
+    }
+    wxSize GetBestSize(wxGrid&, wxGridCellAttr&, wxDC&, int, int) override { return EyeBitmap().GetSize(); }
+    wxGridCellRenderer* Clone() const override { return new VisibilityCellRenderer; }
+};
+
+/// The colour column's swatch of the row's slice.
+class ColourSwatchRenderer : public wxGridCellRenderer {
+public:
+    explicit ColourSwatchRenderer(WeightPieChart* chart) : chart_(chart) {}
+    void Draw(wxGrid&, wxGridCellAttr&, wxDC& dc, const wxRect& rect, int row, int, bool) override {
+        dc.SetPen(*wxWHITE_PEN);
+        dc.SetBrush(*wxWHITE_BRUSH);
+        dc.DrawRectangle(rect);
+        if (!chart_)
+            return;
+        const int side = std::min(rect.width, rect.height) - 4;
+        dc.SetPen(*wxGREY_PEN);
+        chart_->SelectSliceBrush(&dc, row);
+        dc.DrawRectangle(rect.x + 2, rect.y + 2, side, side);
+    }
+    wxSize GetBestSize(wxGrid&, wxGridCellAttr&, wxDC&, int, int) override { return wxSize(1, 1); }
+    wxGridCellRenderer* Clone() const override { return new ColourSwatchRenderer(chart_); }
+
+private:
+    WeightPieChart* chart_;
+};
+
+} // namespace
+
+// ---- WeightPieChart ----
+
+wxBEGIN_EVENT_TABLE(WeightPieChart, wxWindow)
+    EVT_PAINT(WeightPieChart::OnPaint)
+wxEND_EVENT_TABLE()
+
+WeightPieChart::WeightPieChart(wxWindow* parent)
+    : wxWindow(parent, ID_PIE_CHART, wxDefaultPosition, wxSize(0, 0), 0, wxS("panel")) {
+    SetBackgroundColour(*wxWHITE);
+}
+
+void WeightPieChart::SetPositions(const std::vector<Position*>& positions) {
+    values_.clear();
+    for (const Position* position : SortedByName(positions))
+        if (position && position->IsEditable())
+            values_.push_back(position->GetValue());
+    Refresh();
+}
+
+wxColour WeightPieChart::SliceColour(int index) {
+    static const unsigned char kPalette[20][3] = {
+        {255, 255, 255}, {192, 192, 192}, {48, 78, 159},   {237, 34, 41},   {193, 163, 255},
+        {214, 255, 125}, {255, 160, 127}, {202, 222, 250}, {255, 105, 105}, {125, 255, 125},
+        {255, 216, 123}, {141, 200, 255}, {77, 77, 77},    {228, 182, 184}, {143, 206, 76},
+        {78, 127, 186},  {147, 112, 219}, {175, 138, 83},  {80, 180, 50},   {0, 0, 0},
+    };
+    const int slot = ((index % 20) + 20) % 20;
+    return wxColour(kPalette[slot][0], kPalette[slot][1], kPalette[slot][2]);
+}
+
+void WeightPieChart::SelectSliceBrush(wxDC* dc, int index) {
+    brush_ = wxBrush(SliceColour(index), wxBRUSHSTYLE_SOLID);
+    if (dc)
+        dc->SetBrush(brush_);
+}
+
+std::vector<int> WeightPieChart::SliceDegrees() const {
+    double total = 0.0;
+    for (double value : values_)
+        total += value;
+    std::vector<int> degrees;
+    if (total <= 0.0)
+        return degrees;
+    for (double value : values_)
+        degrees.push_back(std::max(1, static_cast<int>(value * 360.0 / total)));
+    return degrees;
+}
+
+void WeightPieChart::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    const wxSize size = GetClientSize();
+    const int diameter = std::min(size.x, size.y);
+    const std::vector<int> degrees = SliceDegrees();
+    double start = 0.0;
+    for (size_t j = 0; j < degrees.size(); ++j) {
+        const double end = start + degrees[j];
+        SelectSliceBrush(&dc, static_cast<int>(j));
+        // Equal angles draw the whole disc: the first slice is the
+        // background the others are laid on.
+        if (j == 0)
+            dc.DrawEllipticArc(0, 0, diameter, diameter, 0, 0);
+        else
+            dc.DrawEllipticArc(0, 0, diameter, diameter, static_cast<int>(start), static_cast<int>(end));
+        start = end;
+    }
+}
+
+// ---- RulerSidePanel ----
+
+wxBEGIN_EVENT_TABLE(RulerSidePanel, wxScrolled<wxPanel>)
+    EVT_SIZE(RulerSidePanel::OnSize)
+    EVT_GRID_CMD_CELL_CHANGED(RulerSidePanel::ID_GRID, RulerSidePanel::OnCellChanged)
+    EVT_GRID_CMD_CELL_LEFT_CLICK(RulerSidePanel::ID_GRID, RulerSidePanel::OnCellLeftClick)
+    EVT_LIST_ITEM_SELECTED(RulerSidePanel::ID_REFERENCE_LIST, RulerSidePanel::OnReferenceSelected)
+    EVT_LIST_ITEM_DESELECTED(RulerSidePanel::ID_REFERENCE_LIST, RulerSidePanel::OnReferenceDeselected)
+wxEND_EVENT_TABLE()
+
+RulerSidePanel::RulerSidePanel(wxWindow* parent, wxWindow* owner, MeasurementArray* referenceRatings,
+                               wxImageList* itemIcons)
+    : referenceRatings_(referenceRatings), owner_(owner) {
+    wxSize size = wxDefaultSize;
+    if (parent) {
+        const wxSize client = parent->GetClientSize();
+        size = wxSize(client.x, std::min(300, client.y));
+    }
+    Create(parent, wxID_ANY, wxPoint(0, 0), size, wxVSCROLL | wxHSCROLL | wxSUNKEN_BORDER, wxS("panel"));
+    SetBackgroundColour(*wxWHITE);
+
+    grid_ = new wxGrid(this, ID_GRID, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS, wxS("grid"));
+    grid_->CreateGrid(0, columnCount_, wxGrid::wxGridSelectRows);
+    grid_->SetColSize(colourColumn_, grid_->GetDefaultRowSize());
+    grid_->HideRowLabels();
+    grid_->HideColLabels();
+
+    pieChart_ = new WeightPieChart(this);
+    pieChart_->Hide();
+    referenceList_ = new wxListCtrl(this, ID_REFERENCE_LIST, wxDefaultPosition, wxSize(0, 0),
+                                    wxLC_REPORT | wxLC_SINGLE_SEL, wxDefaultValidator, wxS("listCtrl"));
+    referenceList_->InsertColumn(0, _("Reference Rating"));
+    if (itemIcons)
+        referenceList_->SetImageList(itemIcons, wxIMAGE_LIST_SMALL);
+    referenceList_->Hide();
+    // GTK's list may send no deselection for a click on empty space, so the
+    // click itself is looked at.
+    referenceList_->Bind(wxEVT_LEFT_DOWN, &RulerSidePanel::OnReferenceListClick, this);
+
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    sizer->Add(grid_, wxSizerFlags(1).Expand());
+    sizer->AddStretchSpacer(1);
+    sizer->AddStretchSpacer(1);
+    SetSizer(sizer);
+}
+
+RulerSidePanel::~RulerSidePanel() {
+    SetRuler(nullptr);
+}
+
+bool RulerSidePanel::IsWeightingPanel() const {
+    if (!ruler_ || !pieChart_)
+        return false;
+    const int kind = ruler_->GetMeasurementKind();
+    return ruler_->GetMeasurement() && (kind == MeasurementCriteriaWeighting || kind == MeasurementDMWeighting);
+}
+
+bool RulerSidePanel::HasReferenceList() const {
+    if (!ruler_ || !referenceList_ || IsWeightingPanel())
+        return false;
+    const Measurement* measurement = ruler_->GetMeasurement();
+    return measurement && !measurement->IsReference();
+}
+
+void RulerSidePanel::SetRuler(RulerView* ruler) {
+    if (ruler_) {
+        ruler_->Unbind(wxEVT_DESTROY, &RulerSidePanel::OnRulerDestroyed, this);
+        ruler_->SetSidePanel(nullptr);
+    }
+    ruler_ = ruler;
+    if (!ruler_)
+        return;
+    ruler_->SetSidePanel(this);
+    ruler_->Bind(wxEVT_DESTROY, &RulerSidePanel::OnRulerDestroyed, this);
+    Measurement* measurement = ruler_->GetMeasurement();
+    ArrangeSidePanel();
+
+    const bool weighting = IsWeightingPanel();
+    if (!weighting && colourColumn_ >= 0) {
+        grid_->DeleteCols(colourColumn_);
+        colourColumn_ = -1;
+        --columnCount_;
+    }
+    if ((!measurement || measurement->IsReference()) && shownColumn_ >= 0) {
+        grid_->DeleteCols(shownColumn_);
+        shownColumn_ = -1;
+        if (colourColumn_ >= 0)
+            --colourColumn_;
+        --columnCount_;
+    }
+    if (!weighting && columnCount_ > 2) {
+        grid_->DeleteCols(2);
+        if (shownColumn_ > 2)
+            --shownColumn_;
+        if (colourColumn_ > 2)
+            --colourColumn_;
+        --columnCount_;
+    }
+    if (measurement && measurement->IsReadOnly()) {
+        grid_->ClearSelection();
+        Disable();
+    }
+    FillRows(ruler_->GetPositions());
+    if (HasReferenceList())
+        FillReferenceList(-1);
+}
+
+void RulerSidePanel::ArrangeSidePanel() {
+    wxSizer* sizer = GetSizer();
+    if (!sizer || sizer->GetItemCount() < 3)
+        return;
+    wxWindow* placed = nullptr;
+    if (IsWeightingPanel()) {
+        placed = pieChart_;
+        sizer->Detach(2);
+        sizer->Insert(2, pieChart_, wxSizerFlags(1).Shaped().Border(wxALL, 10));
+    } else if (HasReferenceList()) {
+        placed = referenceList_;
+        sizer->Detach(2);
+        sizer->Insert(2, referenceList_, wxSizerFlags(1).Expand().Border(wxALL, 10));
+    }
+    if (!placed)
+        return;
+    placed->Show();
+    Layout();
+    if (placed == referenceList_) {
+        listPlaced_ = true;
+        referenceList_->SetColumnWidth(0, referenceList_->GetClientSize().x -
+                                              wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, referenceList_));
+    }
+}
+
+bool RulerSidePanel::PositionsChanged(const std::vector<Position*>& positions) {
+    FillRows(positions);
+    return true;
+}
+
+void RulerSidePanel::FillRows(const std::vector<Position*>& positions) {
+    if (!ruler_ || !grid_)
+        return;
+    if (grid_->GetNumberRows() > 0)
+        grid_->DeleteRows(0, grid_->GetNumberRows());
+    rowIds_.clear();
+    const int rows = ruler_->CountPositions(Visibility::Any, PositionClass::Movable);
+    if (rows > 0)
+        grid_->AppendRows(rows);
+    const bool weighting = IsWeightingPanel();
+    int row = 0;
+    for (Position* position : SortedByName(positions)) {
+        if (!ruler_->IsMovable(position) || row >= rows)
+            continue;
+        rowIds_.push_back(position->GetItemID());
+        grid_->SetCellValue(row, 0, position->GetItemName());
+        grid_->SetReadOnly(row, 0);
+        grid_->SetCellValue(row, 1, FormatValue(position->GetValue()));
+        if (shownColumn_ >= 0) {
+            grid_->SetCellValue(row, shownColumn_, position->IsShown() ? wxS("1") : wxS("0"));
+            grid_->SetReadOnly(row, shownColumn_);
+            grid_->SetCellRenderer(row, shownColumn_, new VisibilityCellRenderer);
+        }
+        if (weighting) {
+            grid_->SetReadOnly(row, 2);
+            grid_->SetCellTextColour(row, 2, wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
+            if (colourColumn_ >= 0) {
+                grid_->SetReadOnly(row, colourColumn_);
+                grid_->SetCellRenderer(row, colourColumn_, new ColourSwatchRenderer(pieChart_));
+            }
+        }
+        ++row;
+    }
+    if (weighting) {
+        pieChart_->SetPositions(positions);
+        UpdatePercentages();
+    }
+    Refit();
+}
+
+void RulerSidePanel::Refit() {
+    refitting_ = true;
+    grid_->AutoSizeColumns(true);
+    if (colourColumn_ >= 0)
+        grid_->SetColSize(colourColumn_, grid_->GetDefaultRowSize());
+    refitting_ = false;
+}
+
+void RulerSidePanel::UpdatePercentages() {
+    if (!ruler_ || !IsWeightingPanel())
+        return;
+    std::vector<double> values;
+    for (int id : rowIds_) {
+        const Position* position = ruler_->FindPositionByItemID(id);
+        values.push_back(position && position->IsEditable() ? position->GetValue() : 0.0);
+    }
+    const std::vector<int> shares = Percentages(values);
+    for (size_t row = 0; row < shares.size() && static_cast<int>(row) < grid_->GetNumberRows(); ++row)
+        grid_->SetCellValue(static_cast<int>(row), 2, wxString::Format(wxS("%d%%"), shares[row]));
+}
+
+std::vector<int> RulerSidePanel::Percentages(const std::vector<double>& values) {
+    double total = 0.0;
+    for (double value : values)
+        total += value;
+    std::vector<int> shares;
+    for (double value : values) {
+        if (total == 0.0) {
+            shares.push_back(100);
+            continue;
+        }
+        // Nearest whole percent; an exact half goes down.
+        shares.push_back(static_cast<int>(std::ceil(value * 100.0 / total - 0.5)));
+    }
+    return shares;
+}
+
+wxString RulerSidePanel::FormatValue(double value) {
+    // The same form whatever the desktop's locale: typed values are read
+    // back in the C locale.
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    const double magnitude = std::fabs(value);
+    if (value == 0.0 || (magnitude > 1e-6 && magnitude < 1000000.0))
+        out << std::fixed << std::setprecision(6) << value;
+    else
+        out << std::scientific << std::setprecision(6) << value;
+    return wxString::FromAscii(out.str().c_str());
+}
+
+int RulerSidePanel::GetRowItemID(int row) const {
+    if (row < 0 || static_cast<size_t>(row) >= rowIds_.size())
+        return -1;
+    return rowIds_[static_cast<size_t>(row)];
+}
+
+Position* RulerSidePanel::RowPosition(int row) const {
+    const int id = GetRowItemID(row);
+    return ruler_ && id >= 0 ? ruler_->FindPositionByItemID(id) : nullptr;
+}
+
+void RulerSidePanel::ShowError(const wxString& message) const {
+    wxMessageBox(message, ProductSettingsKeys::AppTitle, wxOK | wxICON_ERROR, owner_);
+}
+
+void RulerSidePanel::OnCellChanged(wxGridEvent& event) {
+    if (event.GetCol() != 1 || !grid_ || !ruler_ || refitting_) {
+        event.Skip();
+        return;
+    }
+    const int row = event.GetRow();
+    wxString text = grid_->GetCellValue(row, 1);
+    text.Replace(wxS(","), wxEmptyString);
+    double value = 0.0;
+    wxString message;
+    if (!text.Trim(true).Trim(false).ToCDouble(&value) || !std::isfinite(value))
+        message = _("The value you entered in not a valid number.");
+    else if (value < 0.0 && !ruler_->AllowsNegativeValues())
+        message = _("Weight ruler values cannot be negative.");
+    else if (!ruler_->AcceptsValue(value))
+        message = _("The value you entered is out of range.");
+    Position* position = message.empty() ? RowPosition(row) : nullptr;
+    if (message.empty() && !position)
+        message = _("Could not find the specified position.");
+    if (!message.empty()) {
+        ShowError(message);
+        event.Veto();
+        return;
+    }
+    if (value != position->GetValue())
+        ruler_->SetUndo(
+            new PositionChange(ruler_, position->GetItemID(), position->GetValue(), PositionChangeKind::Moved));
+    ruler_->MovePosition(position, value, false, true, true);
+    // The ruler may have clamped the value to its fixed ends: show what it kept.
+    grid_->SetCellValue(row, 1, FormatValue(position->GetValue()));
+    Refit();
+    if (IsWeightingPanel()) {
+        pieChart_->SetPositions(ruler_->GetPositions());
+        UpdatePercentages();
+    }
+}
+
+void RulerSidePanel::OnCellLeftClick(wxGridEvent& event) {
+    const Measurement* measurement = ruler_ ? ruler_->GetMeasurement() : nullptr;
+    if (shownColumn_ >= 0 && event.GetCol() == shownColumn_ && measurement && !measurement->IsReference()) {
+        SetRowShown(event.GetRow(), grid_->GetCellValue(event.GetRow(), shownColumn_) != wxS("1"));
+        return;
+    }
+    event.Skip();
+}
+
+void RulerSidePanel::SetRowShown(int row, bool shown) {
+    if (!grid_ || row < 0 || row >= grid_->GetNumberRows() || shownColumn_ < 0)
+        return;
+    grid_->SetCellValue(row, shownColumn_, shown ? wxS("1") : wxS("0"));
+    if (Position* position = RowPosition(row))
+        ruler_->SetPositionVisible(position, shown);
+}
+
+void RulerSidePanel::ShowAllItems(bool shown) {
+    if (!grid_)
+        return;
+    for (int row = 0; row < grid_->GetNumberRows(); ++row)
+        SetRowShown(row, shown);
+}
+
+int RulerSidePanel::FillReferenceList(int selectedId) {
+    if (!referenceList_)
+        return -1;
+    referenceList_->DeleteAllItems();
+    if (!referenceRatings_)
+        return -1;
+    int selected = -1;
+    long index = 0;
+    for (Measurement* rating : *referenceRatings_) {
+        if (!rating)
+            continue;
+        const long inserted = referenceList_->InsertItem(index++, rating->GetName(), 14);
+        referenceList_->SetItemData(inserted, rating->GetID());
+        if (rating->GetID() == selectedId) {
+            referenceList_->SetItemState(inserted, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+            selected = static_cast<int>(inserted);
+        }
+    }
+    return selected;
+}
+
+void RulerSidePanel::RefreshReferenceList() {
+    if (!HasReferenceList())
+        return;
+    int id = -1;
+    const long selected = referenceList_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (selected >= 0)
+        id = static_cast<int>(referenceList_->GetItemData(selected));
+    // Refilling selects quietly; the ruler is told once below.
+    referenceList_->SetEvtHandlerEnabled(false);
+    FillReferenceList(id);
+    referenceList_->SetEvtHandlerEnabled(true);
+    ruler_->SetReferenceMeasurement(id >= 0 ? FindMeasurementByID(referenceRatings_, id) : nullptr);
+}
+
+void RulerSidePanel::OnReferenceSelected(wxListEvent& event) {
+    if (!ruler_ || !HasReferenceList())
+        return;
+    ruler_->SetReferenceMeasurement(FindMeasurementByID(referenceRatings_, static_cast<int>(event.GetData())));
+}
+
+void RulerSidePanel::OnReferenceDeselected(wxListEvent&) {
+    if (!ruler_ || !HasReferenceList())
+        return;
+    int flags = 0;
+    const wxPoint pointer = referenceList_->ScreenToClient(wxGetMousePosition());
+    // Selecting another rating also deselects this one; only a click on
+    // empty space takes the overlay away.
+    if (referenceList_->HitTest(pointer, flags) == wxNOT_FOUND)
+        ruler_->SetReferenceMeasurement(nullptr);
+}
+
+void RulerSidePanel::OnReferenceListClick(wxMouseEvent& event) {
+    event.Skip();
+    if (!ruler_ || !HasReferenceList())
+        return;
+    int flags = 0;
+    if (referenceList_->HitTest(event.GetPosition(), flags) != wxNOT_FOUND)
+        return;
+    const long selected = referenceList_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (selected >= 0)
+        referenceList_->SetItemState(selected, 0, wxLIST_STATE_SELECTED);
+    ruler_->SetReferenceMeasurement(nullptr);
+}
+
+void RulerSidePanel::OnRulerDestroyed(wxWindowDestroyEvent& event) {
+    event.Skip();
+    if (event.GetEventObject() == ruler_)
+        ruler_ = nullptr;
+}
+
+void RulerSidePanel::OnSize(wxSizeEvent& event) {
+    Refresh();
+    Layout();
+    if (listPlaced_ && referenceList_ && referenceList_->IsShown())
+        referenceList_->SetColumnWidth(0, referenceList_->GetClientSize().x -
+                                              wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, referenceList_));
+    event.Skip();
+}
