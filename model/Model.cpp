@@ -3,6 +3,7 @@
 #include "model/ModelTexts.h"
 #include "model/ModelUpgradeStep.h"
 #include "model/StoreTransaction.h"
+#include "storage/DBManager.h"
 
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -428,7 +429,10 @@ ModelError Model::SetLockMode(bool exclusive) {
 }
 
 bool Model::CheckPassword(const wxString& password) {
-    lastError_ = store_.CheckPassword(GetCurrentUser().GetName(), password);
+    // The user's stored form decides; the store's own check is the one that
+    // opening a model goes through.
+    lastError_ =
+        VerifyPasswordHash(password, GetCurrentUser().GetPasswordHash()) ? ModelErrorNone : ModelErrorWrongPassword;
     return lastError_ == ModelErrorNone;
 }
 

@@ -143,6 +143,7 @@ public:
     /// Asks for the model lock (exclusive for a model owner who asks) and
     /// sets the user's role; answers the lock's code.
     ModelError SetLockMode(bool exclusive);
+    /// Whether password is the current user's; last error 21 when it is not.
     bool CheckPassword(const wxString& password);
 
     // ---- item operations ----

@@ -42,7 +42,7 @@ std::unique_ptr<guitest::ModalScript> g_boxes; // every box start-up showed (non
 
 WinAbout* FindSplash() {
     for (wxWindow* w : wxTopLevelWindows)
-        if (auto* about = dynamic_cast<WinAbout*>(w))
+        if (auto* about = dynamic_cast<WinAbout*>(w); about && !about->IsBeingDeleted())
             return about;
     return nullptr;
 }
@@ -109,7 +109,12 @@ TEST(Startup, MainWindowShowsThePanesUnderTheCaptionBarWithTheSplashAbove) {
     ASSERT_TRUE(picture.IsOk());
     if (splash) {
         const wxImage splashPicture = capture::ClientImage(splash);
-        ASSERT_TRUE(splashPicture.IsOk());
+        if (!splashPicture.IsOk()) {
+            // It closed itself while its pixels were being read.
+            EXPECT_EQ(nullptr, FindSplash());
+            EXPECT_FALSE(capture::SavePng(picture, wxS("orvex_main_window")).empty());
+            return;
+        }
         const wxPoint offset = splash->ClientToScreen(wxPoint(0, 0)) - frame->ClientToScreen(wxPoint(0, 0));
         picture.Paste(splashPicture, offset.x, offset.y);
         capture::SavePng(splashPicture, wxS("orvex_splash"));

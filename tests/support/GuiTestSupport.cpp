@@ -9,6 +9,7 @@
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/stopwatch.h>
+#include <wx/weakref.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
@@ -38,9 +39,13 @@ bool PumpUntil(const std::function<bool()>& done, int ms) {
 wxImage ClientImage(wxWindow* window) {
     if (!window)
         return wxImage();
+    // A window may close itself while events are pumped (the splash does).
+    wxWeakRef<wxWindow> alive(window);
     window->Refresh(false);
     window->Update();
     Pump(50);
+    if (!alive || window->IsBeingDeleted())
+        return wxImage();
     const wxSize size = window->GetClientSize();
     if (size.GetWidth() <= 0 || size.GetHeight() <= 0)
         return wxImage();

@@ -1,0 +1,70 @@
+#include "dialogs/WinAcknowledgements.h"
+
+#include "platform/RegistrySettings.h"
+
+#include <wx/button.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+#include <wx/textfile.h>
+#include <wx/valgen.h>
+
+wxIMPLEMENT_DYNAMIC_CLASS(WinAcknowledgements, wxDialog);
+
+wxBEGIN_EVENT_TABLE(WinAcknowledgements, wxDialog)
+    EVT_INIT_DIALOG(WinAcknowledgements::LoadText)
+    EVT_BUTTON(WinAcknowledgements::ID_CLOSE, WinAcknowledgements::OnClose)
+wxEND_EVENT_TABLE()
+
+WinAcknowledgements::WinAcknowledgements() = default;
+
+WinAcknowledgements::WinAcknowledgements(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                                         const wxSize& size, long style) {
+    Create(parent, id, caption, pos, size, style);
+}
+
+bool WinAcknowledgements::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                                 const wxSize& size, long style) {
+    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
+    if (!wxDialog::Create(parent, id, caption, pos, size, style, wxS("dialog")))
+        return false;
+    CreateControls();
+    GetSizer()->SetSizeHints(this);
+    Centre();
+    return true;
+}
+
+void WinAcknowledgements::CreateControls() {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    SetSizer(top);
+    auto* text = new wxTextCtrl(this, ID_TEXT, wxString(), wxDefaultPosition, wxSize(400, 300),
+                                wxTE_MULTILINE | wxTE_READONLY, wxGenericValidator(&text_));
+    top->Add(text, wxSizerFlags().Expand().Border(wxALL, 5));
+    top->Add(new wxButton(this, ID_CLOSE, wxS("Close")), wxSizerFlags().CentreHorizontal().Border(wxALL, 5));
+}
+
+bool WinAcknowledgements::ReadTextFile(const wxString& path, wxString& text) {
+    text.clear();
+    wxTextFile file;
+    // wxTextFile detects a BOM (UTF-8, UTF-16, UTF-32); without one it
+    // tries UTF-8 and falls back to the local code page.
+    if (!wxFileName::FileExists(path) || !file.Open(path))
+        return false;
+    for (size_t i = 0; i < file.GetLineCount(); ++i)
+        text << file.GetLine(i) << wxS("\n");
+    return true;
+}
+
+void WinAcknowledgements::LoadText(wxInitDialogEvent&) {
+    wxLogNull quiet;
+    const wxString folder = settings_ ? settings_->GetInstallPath() : wxString();
+    const wxString path = wxFileName(folder, FileName).GetFullPath();
+    if (!settings_ || !ReadTextFile(path, text_))
+        text_ = UnreadableText;
+    TransferDataToWindow();
+}
+
+void WinAcknowledgements::OnClose(wxCommandEvent&) {
+    Close(false);
+}

@@ -1,0 +1,160 @@
+#include "dialogs/WinDBLogin.h"
+
+#include "model/Model.h"
+#include "model/ModelStore.h"
+
+#include <wx/button.h>
+#include <wx/config.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+#include <wx/valtext.h>
+
+namespace {
+wxStatusBar* statusBar = nullptr;
+int statusPane = 0;
+} // namespace
+
+wxIMPLEMENT_DYNAMIC_CLASS(WinDBLogin, wxDialog);
+
+wxBEGIN_EVENT_TABLE(WinDBLogin, wxDialog)
+    EVT_INIT_DIALOG(WinDBLogin::OnInitDialog)
+    EVT_BUTTON(WinDBLogin::ID_OK, WinDBLogin::OnOK)
+    EVT_BUTTON(WinDBLogin::ID_CANCEL, WinDBLogin::OnCancel)
+wxEND_EVENT_TABLE()
+
+WinDBLogin::WinDBLogin() {
+    connections_.SetConfig(wxConfigBase::Get(false));
+}
+
+WinDBLogin::WinDBLogin(wxWindow* parent, ModelStore* target, const wxString& modelName, wxWindowID id,
+                       const wxString& caption, const wxPoint& pos, const wxSize& size, long style) {
+    connections_.SetConfig(wxConfigBase::Get(false));
+    Create(parent, id, caption, pos, size, style);
+    modelName_ = modelName;
+    target_ = target;
+}
+
+WinDBLogin::~WinDBLogin() {
+    ClearPassword();
+}
+
+bool WinDBLogin::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                        const wxSize& size, long style) {
+    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
+    if (!wxDialog::Create(parent, id, caption, pos, size, style, wxS("dialog")))
+        return false;
+    CreateControls();
+    GetSizer()->SetSizeHints(this);
+    Centre(wxBOTH);
+    return true;
+}
+
+void WinDBLogin::CreateControls() {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    SetSizer(top);
+    auto* grid = new wxFlexGridSizer(2, 0, 0);
+    grid->AddGrowableCol(1);
+    top->Add(grid, wxSizerFlags().CentreHorizontal().Border(wxALL, 5));
+
+    const wxSizerFlags label = wxSizerFlags().Right().CentreVertical().Border(wxALL, 5);
+    const wxSizerFlags field = wxSizerFlags().Expand().CentreVertical().Border(wxALL, 5);
+    grid->Add(new wxStaticText(this, wxID_STATIC, _("Username:"), wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT),
+              label);
+    userText_ = new wxTextCtrl(this, ID_USER, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                               wxTextValidator(wxFILTER_NONE, &user_));
+    userText_->SetMaxLength(TextMaxLength);
+    grid->Add(userText_, field);
+    grid->Add(new wxStaticText(this, wxID_STATIC, _("User Password:"), wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT),
+              label);
+    passwordText_ = new wxTextCtrl(this, ID_PASSWORD, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD,
+                                   wxTextValidator(wxFILTER_NONE, &password_));
+    passwordText_->SetMaxLength(TextMaxLength);
+    grid->Add(passwordText_, field);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(buttons, wxSizerFlags().Expand().Border(wxALL, 5));
+    buttons->Add(5, 5, 1, wxALL, 5);
+    auto* ok = new wxButton(this, ID_OK, _("OK"));
+    ok->SetDefault();
+    buttons->Add(ok, wxSizerFlags().CentreVertical().Border(wxALL, 5));
+    buttons->Add(new wxButton(this, ID_CANCEL, _("Cancel")), wxSizerFlags().CentreVertical().Border(wxALL, 5));
+}
+
+void WinDBLogin::SetStatusBar(wxStatusBar* bar, int pane) {
+    statusBar = bar;
+    statusPane = pane;
+}
+
+void WinDBLogin::SetStatusText(const wxString& text) {
+    if (statusBar)
+        statusBar->SetStatusText(text, statusPane);
+}
+
+void WinDBLogin::OnInitDialog(wxInitDialogEvent&) {
+    const wxString decoded = connections_.DecodeConnectionName(modelName_, false);
+    if (!decoded.empty())
+        SetTitle(GetTitle() + decoded);
+    user_ = connections_.GetLoginUser();
+    TransferDataToWindow();
+}
+
+void WinDBLogin::EnableInputs(bool enable) {
+    for (wxTextCtrl* text : {userText_, passwordText_})
+        if (text)
+            text->Enable(enable);
+}
+
+void WinDBLogin::ClearPassword() {
+    password_.clear();
+    if (passwordText_)
+        passwordText_->ChangeValue(wxString());
+}
+
+void WinDBLogin::OnOK(wxCommandEvent&) {
+    TransferDataFromWindow();
+    if (!target_) {
+        ClearPassword();
+        return;
+    }
+    EnableInputs(false);
+    SetStatusText(wxS("Connecting to server..."));
+    if (user_.empty()) {
+        wxMessageBox(wxS("You must enter a username."), GetTitle(), wxOK | wxICON_ERROR, this);
+    } else {
+        {
+            wxBusyCursor busy;
+            result_ = target_->Open(modelName_, user_);
+        }
+        // No attempt keeps the password, whatever its outcome.
+        ClearPassword();
+        if (result_ == ModelErrorNone) {
+            connections_.SetLoginUser(user_);
+            EnableInputs(true);
+            SetStatusText(wxString());
+            EndModal(wxID_OK);
+            return;
+        }
+        if (result_ == ModelErrorOpen || result_ == ModelErrorWrongPassword) {
+            wxMessageBox(wxS("Cannot open model.  Please ensure that the user password is correct."), GetTitle(),
+                         wxOK | wxICON_ERROR, this);
+        } else {
+            EnableInputs(true);
+            SetStatusText(wxString());
+            EndModal(wxID_OK);
+            return;
+        }
+    }
+    ClearPassword();
+    EnableInputs(true);
+    SetStatusText(wxString());
+}
+
+void WinDBLogin::OnCancel(wxCommandEvent&) {
+    ClearPassword();
+    EndModal(wxID_CANCEL);
+}

@@ -1,0 +1,49 @@
+// Running one of the small dialogs modally with a script of actions.
+#pragma once
+
+#include "GuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/textctrl.h>
+
+#include <functional>
+
+namespace dialogtest {
+
+/// Shows the dialog modally, runs actions inside its loop, and ends it with
+/// -1 if the actions left it open; answers the modal result.
+inline int RunModal(wxDialog& dialog, const std::function<void()>& actions) {
+    dialog.CallAfter([&dialog, actions] {
+        guitest::Pump(20);
+        actions();
+        if (dialog.IsModal())
+            dialog.EndModal(-1);
+    });
+    return dialog.ShowModal();
+}
+
+/// Clicks the button as the user would (through its event handler).
+inline void Click(wxWindow& dialog, int id) {
+    auto* button = dynamic_cast<wxButton*>(dialog.FindWindow(id));
+    ASSERT_NE(nullptr, button) << id;
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+inline wxTextCtrl* Text(wxWindow& dialog, int id) {
+    return dynamic_cast<wxTextCtrl*>(dialog.FindWindow(id));
+}
+
+/// Types the text into the field: the field is marked modified.
+inline void Type(wxWindow& dialog, int id, const wxString& text) {
+    wxTextCtrl* field = Text(dialog, id);
+    ASSERT_NE(nullptr, field) << id;
+    field->SetValue(text);
+    field->MarkDirty();
+}
+
+} // namespace dialogtest

@@ -1,0 +1,145 @@
+// The server login against a fake store, the status pane and the upgrade box.
+#include "DialogTestSupport.h"
+
+#include "dialogs/WinDBLogin.h"
+#include "dialogs/WinUpgradeModel.h"
+#include "model/Model.h"
+#include "model/ModelStore.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/statusbr.h>
+
+namespace {
+
+using dialogtest::RunModal;
+using dialogtest::Text;
+using dialogtest::Type;
+
+/// Answers every open with a fixed code and keeps what it was given.
+class FakeStore : public ModelStore {
+public:
+    ModelError Open(const wxString& name, const wxString& user) override {
+        ++calls;
+        lastName = name;
+        lastUser = user;
+        return static_cast<ModelError>(answer);
+    }
+    int answer = 0;
+    int calls = 0;
+    wxString lastName, lastUser;
+};
+
+class LoginTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame = new wxFrame(nullptr, wxID_ANY, wxS("Owner"), wxPoint(20, 20), wxSize(500, 400));
+        frame->CreateStatusBar(3);
+        frame->Show();
+        WinDBLogin::SetStatusBar(frame->GetStatusBar(), 2);
+    }
+    void TearDown() override {
+        WinDBLogin::SetStatusBar(nullptr, 0);
+        frame->Destroy();
+        guitest::Pump(30);
+    }
+    wxFrame* frame = nullptr;
+};
+
+TEST_F(LoginTest, AnswersOfTheStoreDecideWhetherTheDialogStaysOpen) {
+    const wxString refused = wxS("Cannot open model.  Please ensure that the user password is correct.");
+    const struct {
+        int answer;
+        int modal;
+        bool message;
+    } cases[] = {
+        {ModelErrorNone, wxID_OK, false},          {ModelErrorOpen, -1, true},
+        {ModelErrorWrongPassword, -1, true},       {ModelErrorLockedByOther, wxID_OK, false},
+        {ModelErrorUpgradeFailed, wxID_OK, false},
+    };
+    for (const auto& c : cases) {
+        FakeStore store;
+        store.answer = c.answer;
+        WinDBLogin dialog(frame, &store, wxS("Budget"), wxID_ANY, wxS("Login "));
+        wxString statusDuring;
+        std::vector<wxString> messages;
+        const int modal = RunModal(dialog, [&] {
+            EXPECT_EQ(wxS("Login Budget"), dialog.GetTitle());
+            Type(dialog, WinDBLogin::ID_USER, wxS("anna"));
+            Type(dialog, WinDBLogin::ID_PASSWORD, wxS("secret"));
+            guitest::ModalScript script;
+            if (c.message)
+                script.Then([&](wxDialog*) {
+                    statusDuring = frame->GetStatusBar()->GetStatusText(2);
+                    return wxID_OK;
+                });
+            dialogtest::Click(dialog, WinDBLogin::ID_OK);
+            messages = script.Messages();
+            EXPECT_TRUE(Text(dialog, WinDBLogin::ID_PASSWORD)->IsEmpty()) << c.answer;
+            EXPECT_TRUE(Text(dialog, WinDBLogin::ID_USER)->IsEnabled()) << c.answer;
+            EXPECT_TRUE(Text(dialog, WinDBLogin::ID_PASSWORD)->IsEnabled()) << c.answer;
+        });
+        EXPECT_EQ(c.modal, modal) << c.answer;
+        EXPECT_EQ(c.answer, dialog.GetResult());
+        EXPECT_EQ(1, store.calls) << c.answer;
+        EXPECT_EQ(wxS("Budget"), store.lastName);
+        EXPECT_EQ(wxS("anna"), store.lastUser);
+        if (c.message) {
+            ASSERT_EQ(1u, messages.size()) << c.answer;
+            EXPECT_EQ(refused, messages[0]);
+            EXPECT_EQ(wxS("Connecting to server..."), statusDuring);
+        }
+        EXPECT_EQ(wxString(), frame->GetStatusBar()->GetStatusText(2)) << c.answer;
+    }
+}
+
+TEST_F(LoginTest, AnEmptyUserIsRefusedWithoutAnAttempt) {
+    FakeStore store;
+    WinDBLogin dialog(frame, &store, wxS("Budget"));
+    std::vector<wxString> messages;
+    EXPECT_EQ(-1, RunModal(dialog, [&] {
+        Type(dialog, WinDBLogin::ID_PASSWORD, wxS("secret"));
+        guitest::ModalScript script;
+        script.Then(wxID_OK);
+        dialogtest::Click(dialog, WinDBLogin::ID_OK);
+        messages = script.Messages();
+        EXPECT_TRUE(Text(dialog, WinDBLogin::ID_PASSWORD)->IsEmpty());
+        EXPECT_TRUE(Text(dialog, WinDBLogin::ID_USER)->IsEnabled());
+    }));
+    EXPECT_EQ(0, store.calls);
+    ASSERT_EQ(1u, messages.size());
+    EXPECT_EQ(wxS("You must enter a username."), messages[0]);
+}
+
+TEST_F(LoginTest, StatusTextGoesToTheRegisteredPaneOnly) {
+    WinDBLogin::SetStatusText(wxS("Working"));
+    EXPECT_EQ(wxS("Working"), frame->GetStatusBar()->GetStatusText(2));
+    EXPECT_EQ(wxString(), frame->GetStatusBar()->GetStatusText(1));
+    WinDBLogin::SetStatusBar(nullptr, 0);
+    WinDBLogin::SetStatusText(wxS("Nowhere")); // nothing to write to, nothing happens
+    EXPECT_EQ(wxS("Working"), frame->GetStatusBar()->GetStatusText(2));
+}
+
+TEST_F(LoginTest, UpgradeWithTheFileStoreHasNoServerAndOnlyCancels) {
+    WinUpgradeModel dialog(frame);
+    EXPECT_FALSE(dialog.Run(nullptr, wxS("Budget")));
+    DBManager database;
+    EXPECT_FALSE(dialog.Run(&database, wxString()));
+
+    dialog.CallAfter([&] {
+        guitest::Pump(20);
+        EXPECT_EQ(wxS("No model server could be associated with this model.  Please define a server connection in "
+                      "the Orvex Administration tool."),
+                  dialog.GetErrorText());
+        EXPECT_EQ(wxString(), dialog.GetMessageText());
+        for (int id : {WinUpgradeModel::ID_USER, WinUpgradeModel::ID_PASSWORD, WinUpgradeModel::ID_UPGRADE})
+            EXPECT_FALSE(dialog.FindWindow(id)->IsEnabled()) << id;
+        EXPECT_TRUE(dialog.FindWindow(WinUpgradeModel::ID_CANCEL)->IsEnabled());
+        EXPECT_TRUE(Text(dialog, WinUpgradeModel::ID_USER)->IsEmpty());
+        guitest::SaveScreenshot(&dialog, wxS("upgrade_model"));
+        dialogtest::Click(dialog, WinUpgradeModel::ID_CANCEL);
+    });
+    EXPECT_FALSE(dialog.Run(&database, wxS("Budget")));
+}
+
+} // namespace
