@@ -1,5 +1,7 @@
 #include "model/Model.h"
 
+#include <wx/debug.h>
+
 #include "model/ModelTexts.h"
 #include "model/ModelUpgradeStep.h"
 #include "model/StoreTransaction.h"
@@ -470,6 +472,7 @@ Alternative* Model::CreateAlternative(const wxString& name, const wxString& comm
 Criterion* Model::CreateCriterion(Criterion* parent, const wxString& name, const wxString& comments) {
     lastError_ = ModelErrorNone;
     if (!parent) {
+        wxFAIL_MSG("CreateCriterion without a parent");
         lastError_ = ModelErrorPermission;
         return nullptr;
     }
@@ -546,6 +549,7 @@ Measurement* Model::CreateMeasurement(Criterion* criterion, const wxString& name
 bool Model::EditAlternative(Alternative* alternative, const wxString& name, const wxString& comments, bool reference) {
     lastError_ = ModelErrorNone;
     if (!alternative) {
+        wxFAIL_MSG("EditAlternative without an alternative");
         lastError_ = ModelErrorPermission;
         return false;
     }
@@ -580,6 +584,7 @@ bool Model::EditAlternative(Alternative* alternative, const wxString& name, cons
 bool Model::EditCriterion(Criterion* criterion, const wxString& name, const wxString& comments, bool preferredHigher) {
     lastError_ = ModelErrorNone;
     if (!criterion) {
+        wxFAIL_MSG("EditCriterion without a criterion");
         lastError_ = ModelErrorPermission;
         return false;
     }
@@ -603,6 +608,7 @@ bool Model::EditCriterion(Criterion* criterion, const wxString& name, const wxSt
 bool Model::EditMeasurement(Measurement* measurement, const wxString& name, const wxString& comments) {
     lastError_ = ModelErrorNone;
     if (!measurement) {
+        wxFAIL_MSG("EditMeasurement without a measurement");
         lastError_ = ModelErrorPermission;
         return false;
     }
@@ -645,6 +651,7 @@ bool Model::DeleteCriterion(Criterion* criterion, bool nested) {
         return false;
     }
     if (!criterion) {
+        wxFAIL_MSG("DeleteCriterion without a criterion");
         lastError_ = ModelErrorPermission;
         return false;
     }
@@ -694,6 +701,7 @@ bool Model::DeleteCriterion(Criterion* criterion, bool nested) {
 bool Model::DeleteMeasurement(Measurement* measurement, bool detach, bool deleteFromStore) {
     lastError_ = ModelErrorNone;
     if (!measurement) {
+        wxFAIL_MSG("DeleteMeasurement without a measurement");
         lastError_ = ModelErrorPermission;
         return false;
     }
@@ -716,6 +724,7 @@ bool Model::DeleteMeasurement(Measurement* measurement, bool detach, bool delete
 bool Model::SaveMeasurementValues(Measurement* measurement) {
     lastError_ = ModelErrorNone;
     if (!measurement) {
+        wxFAIL_MSG("SaveMeasurementValues without a measurement");
         lastError_ = ModelErrorPermission;
         return false;
     }

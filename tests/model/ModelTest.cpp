@@ -326,7 +326,11 @@ TEST_F(ModelFixture, RefusedPermissionGives26AndWritesNothing) {
          }},
         {"create null parent",
          [&] {
-             return model->CreateCriterion(nullptr, wxS("Tax"), wxString()) != nullptr;
+             // A null parent is the caller's bug: asserted, and still refused.
+             bool made = false;
+             EXPECT_EQ(1, testenv::CountAsserts(
+                              [&] { made = model->CreateCriterion(nullptr, wxS("Tax"), wxString()) != nullptr; }));
+             return made;
          }},
         {"edit alternative",
          [&] {
@@ -533,7 +537,11 @@ TEST(Model, FailedOpenLeavesAnEmptyModel) {
     EXPECT_EQ(nullptr, model.GetRootCriterion());
     EXPECT_EQ(0u, model.GetAlternativeCount());
     EXPECT_EQ(wxString(), model.GetPath());
-    EXPECT_EQ(nullptr, model.CreateCriterion(model.GetRootCriterion(), wxS("C"), wxString()));
+    // Without a root there is no parent to create under: the caller's bug, asserted and refused.
+    Criterion* made = nullptr;
+    EXPECT_EQ(1, testenv::CountAsserts(
+                     [&] { made = model.CreateCriterion(model.GetRootCriterion(), wxS("C"), wxString()); }));
+    EXPECT_EQ(nullptr, made);
 }
 
 // The lock belongs to an open model: a failed open must not take one on
