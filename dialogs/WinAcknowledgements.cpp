@@ -1,5 +1,7 @@
 #include "dialogs/WinAcknowledgements.h"
 
+#include "dialogs/DialogSkeleton.h"
+
 #include "platform/RegistrySettings.h"
 
 #include <wx/button.h>
@@ -26,12 +28,8 @@ WinAcknowledgements::WinAcknowledgements(wxWindow* parent, wxWindowID id, const 
 
 bool WinAcknowledgements::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                                  const wxSize& size, long style) {
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    if (!wxDialog::Create(parent, id, caption, pos, size, style, wxS("dialog")))
+    if (!CreateDialogSkeleton(this, parent, id, caption, pos, size, style, [this] { CreateControls(); }))
         return false;
-    CreateControls();
-    GetSizer()->SetSizeHints(this);
-    Centre();
     return true;
 }
 

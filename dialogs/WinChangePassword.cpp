@@ -1,5 +1,7 @@
 #include "dialogs/WinChangePassword.h"
 
+#include "dialogs/DialogSkeleton.h"
+
 #include "model/Model.h"
 #include "platform/ProductSettingsKeys.h"
 #include "storage/DBManager.h"
@@ -34,12 +36,8 @@ WinChangePassword::~WinChangePassword() {
 
 bool WinChangePassword::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                                const wxSize& size, long style) {
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    if (!wxDialog::Create(parent, id, caption, pos, size, style, wxS("dialog")))
+    if (!CreateDialogSkeleton(this, parent, id, caption, pos, size, style, [this] { CreateControls(); }))
         return false;
-    CreateControls();
-    GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
     return true;
 }
 

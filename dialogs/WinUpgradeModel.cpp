@@ -1,5 +1,7 @@
 #include "dialogs/WinUpgradeModel.h"
 
+#include "dialogs/DialogSkeleton.h"
+
 #include "storage/ModelConnectionManager.h"
 
 #include <wx/button.h>
@@ -45,12 +47,8 @@ WinUpgradeModel::~WinUpgradeModel() {
 
 bool WinUpgradeModel::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                              const wxSize& size, long style) {
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    if (!wxDialog::Create(parent, id, caption, pos, size, style, wxS("dialog")))
+    if (!CreateDialogSkeleton(this, parent, id, caption, pos, size, style, [this] { CreateControls(); }))
         return false;
-    CreateControls();
-    GetSizer()->SetSizeHints(this);
-    Centre();
     wxFont bold = errorText_->GetFont();
     bold.SetWeight(wxFONTWEIGHT_BOLD);
     errorText_->SetFont(bold);
