@@ -37,6 +37,11 @@
 #include "rc/graphics/contentpane.xpm"
 #include "rc/graphics/outputpane.xpm"
 #include "rc/graphics/app_icon.xpm"
+#include "rc/graphics/report_leaf.xpm"
+#include "rc/graphics/report_branch.xpm"
+#include "rc/graphics/report_rating.xpm"
+#include "rc/graphics/report_cylinder.xpm"
+#include "rc/graphics/report_dm.xpm"
 
 namespace Images {
 
@@ -77,5 +82,10 @@ const Xpm NavigationPane = navpane_xpm;
 const Xpm ContentPane = contentpane_xpm;
 const Xpm OutputPane = outputpane_xpm;
 const Xpm AppIcon = app_icon_xpm;
+const Xpm ReportLeafCriterion = report_leaf_xpm;
+const Xpm ReportBranchCriterion = report_branch_xpm;
+const Xpm ReportRating = report_rating_xpm;
+const Xpm ReportCylinder = report_cylinder_xpm;
+const Xpm ReportDecisionMaker = report_dm_xpm;
 
 } // namespace Images

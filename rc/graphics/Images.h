@@ -48,6 +48,13 @@ extern const Xpm NavigationPane;
 extern const Xpm ContentPane;
 extern const Xpm OutputPane;
 
+// 16 x 16 pictures in front of the cells of the ratings and weights report.
+extern const Xpm ReportLeafCriterion;
+extern const Xpm ReportBranchCriterion;
+extern const Xpm ReportRating;
+extern const Xpm ReportCylinder;
+extern const Xpm ReportDecisionMaker;
+
 /// 32 x 32 picture of the main window.
 extern const Xpm AppIcon;
 

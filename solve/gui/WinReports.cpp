@@ -1,0 +1,529 @@
+#include "solve/gui/WinReports.h"
+
+#include "model/Model.h"
+#include "model/ModelItemFilter.h"
+#include "platform/ConfigAccess.h"
+#include "platform/ProductSettingsKeys.h"
+#include "solve/NumberText.h"
+#include "solve/gui/ReportCellRenderer.h"
+#include "solve/gui/WinExportRatings.h"
+#include "solve/gui/WinModelItemFilter.h"
+#include "solve/gui/WxGridCsvSource.h"
+#include "storage/WeightingMode.h"
+
+#include <wx/button.h>
+#include <wx/display.h>
+#include <wx/grid.h>
+#include <wx/imaglist.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+using namespace ProductSettingsKeys;
+
+// Headings of the criteria-weights grid, written as they are.
+const wchar_t* const kCriterionHeading = L"Criterion";
+const wchar_t* const kWeightHeadings[] = {L"Local Weights", L"Global Weights", L"Weighting Values"};
+constexpr int kWeightColumns = 3;
+
+void ShowError(wxWindow* parent, const wxString& message) {
+    wxMessageBox(message, AppTitle, wxOK | wxICON_ERROR, parent);
+}
+
+wxGrid* NewGrid(wxWindow* parent, int id, const wxSize& size, int rows, int columns) {
+    auto* grid = new wxGrid(parent, id, wxDefaultPosition, size, wxSUNKEN_BORDER | wxHSCROLL | wxVSCROLL, wxS("grid"));
+    grid->SetDefaultColSize(50);
+    grid->SetDefaultRowSize(20);
+    grid->SetColLabelSize(20);
+    grid->SetRowLabelSize(0);
+    grid->CreateGrid(rows, columns, wxGrid::wxGridSelectCells);
+    return grid;
+}
+
+void ClearRows(wxGrid* grid) {
+    if (grid->GetNumberRows() > 0)
+        grid->DeleteRows(0, grid->GetNumberRows());
+}
+
+void ClearColumns(wxGrid* grid) {
+    if (grid->GetNumberCols() > 0)
+        grid->DeleteCols(0, grid->GetNumberCols());
+}
+
+void SetColumnCount(wxGrid* grid, int count) {
+    if (grid->GetNumberCols() < count)
+        grid->AppendCols(count - grid->GetNumberCols());
+    else if (grid->GetNumberCols() > count)
+        grid->DeleteCols(count, grid->GetNumberCols() - count);
+}
+
+void TakeOutPage(wxNotebook* notebook, wxWindow* page) {
+    const int index = notebook->FindPage(page);
+    if (index == wxNOT_FOUND)
+        return;
+    notebook->RemovePage(index);
+    // Out of the notebook but still the dialog's: keep it off the screen.
+    page->Hide();
+}
+
+} // namespace
+
+wxRect FitRectToArea(const wxRect& wanted, const wxRect& area) {
+    wxRect fitted = wanted;
+    fitted.width = std::min(wanted.width, area.width);
+    fitted.height = std::min(wanted.height, area.height);
+    fitted.x = std::max(area.x, std::min(wanted.x, area.x + area.width - fitted.width));
+    fitted.y = std::max(area.y, std::min(wanted.y, area.y + area.height - fitted.height));
+    return fitted;
+}
+
+wxIMPLEMENT_DYNAMIC_CLASS(WinReports, wxDialog);
+
+wxBEGIN_EVENT_TABLE(WinReports, wxDialog)
+    EVT_SIZE(WinReports::OnSize)
+    EVT_MOVE(WinReports::OnMove)
+    EVT_BUTTON(WinReports::ID_FILTER, WinReports::OnFilter)
+    EVT_BUTTON(WinReports::ID_EXPORT, WinReports::OnExport)
+    EVT_BUTTON(WinReports::ID_CLOSE, WinReports::OnClose)
+wxEND_EVENT_TABLE()
+
+WinReports::WinReports() = default;
+
+WinReports::WinReports(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
+                       long style) {
+    Create(parent, id, caption, pos, size, style);
+}
+
+WinReports::~WinReports() {
+    SetFilter(nullptr);
+}
+
+bool WinReports::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                        const wxSize& size, long style) {
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_BLOCK_EVENTS);
+    if (!wxDialog::Create(parent, id, caption, pos, size, style, wxS("dialog")))
+        return false;
+    reportIcons_.reset(CreateReportIconImageList());
+    CreateControls();
+    RestoreGeometry(pos, size);
+    return true;
+}
+
+void WinReports::CreateControls() {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    SetSizer(top);
+    notebook_ = new wxNotebook(this, ID_NOTEBOOK, wxDefaultPosition, wxDefaultSize, wxBK_TOP, wxS("notebook"));
+    top->Add(notebook_, wxSizerFlags(1).Expand().Border(wxALL, 5));
+
+    auto* ratingsPage =
+        new wxPanel(notebook_, ID_RATINGS_PAGE, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, wxS("panel"));
+    auto* ratingsSizer = new wxBoxSizer(wxVERTICAL);
+    ratingsPage->SetSizer(ratingsSizer);
+    ratingsGrid_ = NewGrid(ratingsPage, ID_RATINGS_GRID, wxDefaultSize, 1, 1);
+    ratingsGrid_->SetDefaultCellAlignment(wxALIGN_RIGHT, wxALIGN_CENTRE);
+    ratingsSizer->Add(ratingsGrid_, wxSizerFlags(1).Expand().Border(wxALL, 5));
+    auto* filterRow = new wxBoxSizer(wxHORIZONTAL);
+    ratingsSizer->Add(filterRow, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT, 5));
+    filterRow->Add(new wxButton(ratingsPage, ID_FILTER, _("Filter..."), wxDefaultPosition, wxDefaultSize, 0,
+                                wxDefaultValidator, wxS("button")),
+                   wxSizerFlags().CentreVertical().Border(wxALL, 5));
+    notebook_->AddPage(ratingsPage, _("Ratings"), false);
+
+    auto* weightsPage = new wxPanel(notebook_, ID_CRITERIA_WEIGHTS_PAGE, wxDefaultPosition, wxSize(100, 80),
+                                    wxTAB_TRAVERSAL, wxS("panel"));
+    auto* weightsSizer = new wxBoxSizer(wxVERTICAL);
+    weightsPage->SetSizer(weightsSizer);
+    criteriaWeightsGrid_ = NewGrid(weightsPage, ID_CRITERIA_WEIGHTS_GRID, wxSize(450, 400), 1, 4);
+    criteriaWeightsGrid_->SetColLabelSize(0);
+    criteriaWeightsGrid_->SetDefaultCellAlignment(wxALIGN_RIGHT, wxALIGN_CENTRE);
+    weightsSizer->Add(criteriaWeightsGrid_, wxSizerFlags(1).Expand().Border(wxALL, 5));
+    notebook_->AddPage(weightsPage, _("Criteria Weights"), false);
+
+    auto* dmWeightsPage =
+        new wxPanel(notebook_, ID_DM_WEIGHTS_PAGE, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, wxS("panel"));
+    auto* dmWeightsSizer = new wxBoxSizer(wxVERTICAL);
+    dmWeightsPage->SetSizer(dmWeightsSizer);
+    dmWeightsGrid_ = NewGrid(dmWeightsPage, ID_DM_WEIGHTS_GRID, wxSize(200, 150), 1, 1);
+    dmWeightsGrid_->SetDefaultRowSize(25);
+    dmWeightsGrid_->SetColLabelSize(0);
+    dmWeightsSizer->Add(dmWeightsGrid_, wxSizerFlags(1).Expand().Border(wxALL, 5));
+    notebook_->AddPage(dmWeightsPage, _("Decision Maker Weights"), false);
+
+    auto* bottomRow = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(bottomRow, wxSizerFlags().Expand().Border(wxALL, 5));
+    bottomRow->Add(new wxButton(this, ID_EXPORT, _("Export Report..."), wxDefaultPosition, wxDefaultSize, 0,
+                                wxDefaultValidator, wxS("button")),
+                   wxSizerFlags().CentreVertical().Border(wxALL, 5));
+    bottomRow->Add(5, 5, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    bottomRow->Add(new wxButton(this, ID_CLOSE, _("Close"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                                wxS("button")),
+                   wxSizerFlags().CentreVertical().Border(wxALL, 5));
+}
+
+// ---- geometry ----
+
+void WinReports::RestoreGeometry(const wxPoint& pos, const wxSize& size) {
+    const int x = ReadConfigLong(ReportsXValue, pos.x);
+    const int y = ReadConfigLong(ReportsYValue, pos.y);
+    int width = ReadConfigLong(ReportsWValue, size.GetWidth());
+    int height = ReadConfigLong(ReportsHValue, size.GetHeight());
+    // Without a store every value reads 0: an empty window helps nobody.
+    if (width <= 0)
+        width = size.GetWidth();
+    if (height <= 0)
+        height = size.GetHeight();
+    SetSize(x, y, width, height, wxSIZE_AUTO);
+
+    // A layout saved on a display that has since gone must not put the
+    // report where nobody can reach it.
+    const wxRect current = GetRect();
+    int display = wxDisplay::GetFromPoint(wxPoint(current.x + current.width / 2, current.y + current.height / 2));
+    if (display == wxNOT_FOUND)
+        display = wxDisplay::GetFromPoint(current.GetTopLeft());
+    if (display == wxNOT_FOUND)
+        display = 0;
+    if (static_cast<unsigned>(display) < wxDisplay::GetCount()) {
+        const wxRect fitted = FitRectToArea(current, wxDisplay(static_cast<unsigned>(display)).GetClientArea());
+        if (fitted != current)
+            SetSize(fitted);
+    }
+    geometryRestored_ = true;
+}
+
+void WinReports::OnMove(wxMoveEvent& event) {
+    if (geometryRestored_) {
+        const wxPoint position = GetPosition();
+        WriteConfigLong(ReportsXValue, position.x);
+        WriteConfigLong(ReportsYValue, position.y);
+    }
+    event.Skip();
+}
+
+void WinReports::OnSize(wxSizeEvent& event) {
+    if (geometryRestored_) {
+        const wxSize size = GetSize();
+        WriteConfigLong(ReportsWValue, size.GetWidth());
+        WriteConfigLong(ReportsHValue, size.GetHeight());
+    }
+    event.Skip();
+}
+
+// ---- loading ----
+
+bool WinReports::LoadModel(Model* model, wxImageList* images, int commandId) {
+    if (!model)
+        return false;
+    images_ = images;
+    SetFilter(nullptr);
+    filter_ = std::make_unique<ModelItemFilter>();
+    filter_->SetModel(model);
+    filter_->SelectAllAlternatives();
+    filter_->SelectAllDecisionMakers();
+    SetFilter(filter_.get());
+    loadError_ = ModelErrorNone;
+
+    for (wxGrid* grid : {ratingsGrid_, criteriaWeightsGrid_, dmWeightsGrid_})
+        if (grid)
+            ConfigureGrid(grid);
+
+    if (ratingsGrid_) {
+        FillRatingsHeader();
+        if (BuildRatings())
+            ratingsGrid_->AutoSizeColumns(true);
+    }
+
+    if (criteriaWeightsGrid_ && dmWeightsGrid_) {
+        if (!LoadDMWeights())
+            ReportModelError();
+        ClearRows(criteriaWeightsGrid_);
+        ClearRows(dmWeightsGrid_);
+        ClearColumns(dmWeightsGrid_);
+        FillCriteriaWeightsHeader();
+        AddDMWeightsHeader();
+        if (BuildCriteriaWeights()) {
+            criteriaWeightsGrid_->AutoSizeColumns(true);
+            dmWeightsGrid_->AutoSizeColumns(true);
+        }
+    }
+
+    SelectPage(commandId);
+    if (loadError_ != ModelErrorNone)
+        model->SetLastError(loadError_);
+    return model->GetLastError() == ModelErrorNone;
+}
+
+void WinReports::ConfigureGrid(wxGrid* grid) {
+    grid->EnableEditing(false);
+    grid->DisableDragRowSize();
+    grid->SetCellHighlightPenWidth(0);
+    grid->SetSelectionMode(wxGrid::wxGridSelectRows);
+}
+
+void WinReports::SetReportCell(wxGrid* grid, int row, int column, const wxString& text, ReportIcon icon, int indent) {
+    auto* renderer = new ReportCellRenderer(reportIcons_.get());
+    renderer->SetIndent(indent);
+    renderer->SetIcon(icon);
+    grid->SetCellRenderer(row, column, renderer);
+    grid->SetCellAlignment(row, column, wxALIGN_LEFT, wxALIGN_CENTRE);
+    grid->SetCellValue(row, column, text);
+}
+
+void WinReports::AddHeaderRow(wxGrid* grid) {
+    grid->AppendRows(1);
+    const int row = grid->GetNumberRows() - 1;
+    wxFont bold = grid->GetDefaultCellFont();
+    bold.SetWeight(wxFONTWEIGHT_BOLD);
+    for (int column = 0; column < grid->GetNumberCols(); ++column) {
+        grid->SetCellFont(row, column, bold);
+        grid->SetCellAlignment(row, column, wxALIGN_CENTRE, wxALIGN_BOTTOM);
+    }
+}
+
+void WinReports::FillRatingsHeader() {
+    ClearColumns(ratingsGrid_);
+    ClearRows(ratingsGrid_);
+    ModelItemFilter* filter = GetFilter();
+    if (!filter)
+        return;
+    const ModelItemIDList& alternatives = filter->GetAlternatives();
+    ratingsGrid_->AppendCols(static_cast<int>(alternatives.size()) + 1);
+    ratingsGrid_->SetColLabelValue(0, wxS("Ratings"));
+    int column = 1;
+    for (const auto& alternative : alternatives)
+        ratingsGrid_->SetColLabelValue(column++, alternative ? alternative->name : wxString());
+}
+
+void WinReports::FillCriteriaWeightsHeader() {
+    // One group of three columns per visible decision maker, headed with his
+    // name; one unnamed group when there is one (or none).
+    DecisionMakerArray* decisionMakers = GetDecisionMakers();
+    const bool named = decisionMakers && decisionMakers->GetCount() > 1;
+    const int groups = named ? static_cast<int>(decisionMakers->GetCount()) : 1;
+    SetColumnCount(criteriaWeightsGrid_, 1 + kWeightColumns * groups);
+    AddHeaderRow(criteriaWeightsGrid_);
+    criteriaWeightsGrid_->SetCellValue(0, 0, kCriterionHeading);
+    for (int group = 0; group < groups; ++group) {
+        const wxString prefix = named ? decisionMakers->Item(group)->GetName() + wxS(":  ") : wxString();
+        for (int i = 0; i < kWeightColumns; ++i)
+            criteriaWeightsGrid_->SetCellValue(0, 1 + kWeightColumns * group + i, prefix + kWeightHeadings[i]);
+    }
+}
+
+void WinReports::AddDMWeightsHeader() {
+    DecisionMakerArray* all = GetAllDecisionMakers();
+    if (!dmWeightsGrid_ || !all)
+        return;
+    AddHeaderRow(dmWeightsGrid_);
+    dmWeightsGrid_->AppendCols(static_cast<int>(all->GetCount()) + 1);
+    for (size_t i = 0; i < all->GetCount(); ++i)
+        SetReportCell(dmWeightsGrid_, 0, static_cast<int>(i) + 1, all->Item(i)->GetName(), ReportIcon::DecisionMaker,
+                      0);
+}
+
+void WinReports::SelectPage(int commandId) {
+    if (!notebook_)
+        return;
+    int wanted = 0;
+    if (commandId == ID_SHOW_DM_WEIGHTS)
+        wanted = 2;
+    else if (commandId == ID_SHOW_CRITERIA_WEIGHTS)
+        wanted = 1;
+    // The decision-maker weights are filled for the export only.
+    if (dmWeightsGrid_)
+        TakeOutPage(notebook_, dmWeightsGrid_->GetParent());
+    if (!weightsAvailable_ && criteriaWeightsGrid_) {
+        TakeOutPage(notebook_, criteriaWeightsGrid_->GetParent());
+        if (wanted > 0)
+            --wanted;
+    }
+    notebook_->SetSelection(wanted < static_cast<int>(notebook_->GetPageCount()) ? wanted : 0);
+}
+
+// ---- rows ----
+
+void WinReports::AddRatingsCriterion(Criterion* criterion, const CriterionPathInfo& pathInfo) {
+    if (!ratingsGrid_ || !criterion)
+        return;
+    ratingsGrid_->AppendRows(1);
+    SetReportCell(ratingsGrid_, ratingsGrid_->GetNumberRows() - 1, 0, pathInfo.pathText, ReportIcon::LeafCriterion, 0);
+}
+
+void WinReports::AddRatingsRow(Measurement* rating, const wxString& decisionMakerName) {
+    ModelItemFilter* filter = GetFilter();
+    if (!ratingsGrid_ || !rating || !filter)
+        return;
+    ratingsGrid_->AppendRows(1);
+    const int row = ratingsGrid_->GetNumberRows() - 1;
+    SetReportCell(ratingsGrid_, row, 0, decisionMakerName + wxS(":") + rating->GetName(), ReportIcon::Rating, 1);
+    int column = 1;
+    for (const auto& alternative : filter->GetAlternatives()) {
+        Position* position = alternative ? rating->FindPositionByItemID(alternative->id) : nullptr;
+        if (position && column < ratingsGrid_->GetNumberCols())
+            ratingsGrid_->SetCellValue(row, column, FormatDecimal3(position->GetValue()));
+        ++column;
+    }
+}
+
+void WinReports::AddCriterionWeights(Criterion* criterion, int depth) {
+    AddCriterionWeightsRow(criterion, depth);
+    AddDMWeightsRow(criterion);
+}
+
+void WinReports::AddCriterionWeightsRow(Criterion* criterion, int depth) {
+    DecisionMakerArray* decisionMakers = GetDecisionMakers();
+    if (!weightsAvailable_ || !criteriaWeightsGrid_ || !criterion || !decisionMakers)
+        return;
+    criteriaWeightsGrid_->AppendRows(1);
+    const int row = criteriaWeightsGrid_->GetNumberRows() - 1;
+    SetReportCell(criteriaWeightsGrid_, row, 0, criterion->GetName(),
+                  criterion->IsBranch() ? ReportIcon::BranchCriterion : ReportIcon::LeafCriterion, depth);
+    WeightingInfoList weights;
+    GetWeightingInfo(criterion, weights);
+    if (weights.size() != decisionMakers->GetCount())
+        return;
+    int column = 1;
+    for (const auto& info : weights) {
+        if (column + kWeightColumns - 1 >= criteriaWeightsGrid_->GetNumberCols())
+            break;
+        criteriaWeightsGrid_->SetCellValue(row, column, FormatDecimal3(info->localWeight));
+        criteriaWeightsGrid_->SetCellValue(row, column + 1, FormatDecimal3(info->globalWeight));
+        criteriaWeightsGrid_->SetCellValue(row, column + 2, info->valueText);
+        column += kWeightColumns;
+    }
+}
+
+void WinReports::AddDMWeightsRow(Criterion* criterion) {
+    Model* model = GetModel();
+    DecisionMakerArray* all = GetAllDecisionMakers();
+    if (!dmWeightsGrid_ || !criterion || !model || !all)
+        return;
+    const bool perCriterion = model->GetWeightParadigm() == WeightingModePerCriterion;
+    if (perCriterion ? !criterion->IsLeaf() : criterion != model->GetRootCriterion())
+        return;
+    dmWeightsGrid_->AppendRows(1);
+    const int row = dmWeightsGrid_->GetNumberRows() - 1;
+    SetReportCell(dmWeightsGrid_, row, 0, criterion->GetPath(),
+                  criterion->IsBranch() ? ReportIcon::BranchCriterion : ReportIcon::LeafCriterion, 0);
+    DMWeightCalculator& calculator = GetDMWeightCalculator();
+    for (size_t i = 0; i < all->GetCount(); ++i) {
+        const int column = static_cast<int>(i) + 1;
+        if (column >= dmWeightsGrid_->GetNumberCols())
+            break;
+        dmWeightsGrid_->SetCellValue(row, column,
+                                     FormatDecimal3(calculator.GetWeight(criterion->GetID(), all->Item(i)->GetID())));
+    }
+}
+
+void WinReports::FinishTable() {
+    ReportModelError();
+}
+
+void WinReports::ReportModelError() {
+    Model* model = GetModel();
+    if (!model || model->GetLastError() == ModelErrorNone)
+        return;
+    // Before the report runs (inside LoadModel) there is no modal run to
+    // end and no one to show it to yet: the opener reports it.
+    if (!IsModal()) {
+        if (loadError_ == ModelErrorNone)
+            loadError_ = model->GetLastError();
+        // Cleared until LoadModel ends, so that the tables after it are not
+        // refused for an error that is not theirs.
+        model->SetLastError(ModelErrorNone);
+        return;
+    }
+    if (model->HasAccessError()) {
+        EndModal(ResultAccessError);
+        return;
+    }
+    ShowError(this, model->GetErrorText());
+    model->SetLastError(ModelErrorNone);
+}
+
+// ---- commands ----
+
+void WinReports::RebuildRatings() {
+    if (!ratingsGrid_)
+        return;
+    FillRatingsHeader();
+    if (BuildRatings())
+        ratingsGrid_->AutoSizeColumns(true);
+    ratingsGrid_->ForceRefresh();
+}
+
+void WinReports::OnFilter(wxCommandEvent&) {
+    WinModelItemFilter dialog(this, GetFilter(), GetController(), images_, _("Specify Filter"));
+    if (dialog.ShowModal() == WinModelItemFilter::ID_OK)
+        RebuildRatings();
+    else
+        FinishTable();
+}
+
+void WinReports::OnExport(wxCommandEvent&) {
+    WinExportRatings dialog(this, ID_EXPORT_DIALOG, _("Export Ratings and Weights"), wxDefaultPosition,
+                            wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    Model* model = GetModel();
+    dialog.SetModelName(model ? model->GetName() : wxString());
+    dialog.SetWeightsAvailable(weightsAvailable_);
+    if (!ratingsGrid_ || !criteriaWeightsGrid_ || !dmWeightsGrid_ || dialog.ShowModal() != wxID_OK)
+        return;
+    WriteExport(dialog.GetFileName(), dialog.GetExportRatings(), dialog.GetExportCriteriaWeights(),
+                dialog.GetExportDMWeights());
+}
+
+bool WinReports::WriteExport(const wxString& path, bool ratings, bool criteriaWeights, bool dmWeights) {
+    GridCsvWriter writer(path);
+    if (!writer.IsOpened()) {
+        ShowError(this, _("The specified export file could not be opened.  Please try again."));
+        return false;
+    }
+    bool ok = true;
+    if (ratings && ratingsGrid_)
+        ok = writer.WriteGrid(WxGridCsvSource(ratingsGrid_), _("Ratings"), nullptr, true) && writer.WriteSectionBreak();
+    if (ok && criteriaWeights && weightsAvailable_ && criteriaWeightsGrid_)
+        ok = writer.WriteGrid(WxGridCsvSource(criteriaWeightsGrid_), _("Criteria Weights"), this, false) &&
+             writer.WriteSectionBreak();
+    if (ok && dmWeights && dmWeightsGrid_)
+        ok = writer.WriteGrid(WxGridCsvSource(dmWeightsGrid_), _("Decision Maker Weights"), this, false);
+    {
+        // A failed flush is a failed write. The file is closed here rather
+        // than by Close, which keeps a handle whose fclose failed and closes
+        // it a second time when the writer goes.
+        wxLogNull quiet;
+        ok = writer.Flush() && ok;
+        if (FILE* handle = writer.Detach())
+            ok = std::fclose(handle) == 0 && ok;
+    }
+    if (!ok)
+        ShowError(this, _("An error occurred while attempting to write the export file."));
+    return ok;
+}
+
+int WinReports::GetIndent(const GridCsvSource& grid, int row, int column) {
+    const auto* source = dynamic_cast<const WxGridCsvSource*>(&grid);
+    if (column != 0 || !source || !criteriaWeightsGrid_ || source->GetGrid() != criteriaWeightsGrid_)
+        return 0;
+    if (row < 0 || row >= criteriaWeightsGrid_->GetNumberRows())
+        return 0;
+    wxGridCellRenderer* renderer = criteriaWeightsGrid_->GetCellRenderer(row, 0);
+    const auto* report = dynamic_cast<ReportCellRenderer*>(renderer);
+    const int indent = report ? report->GetIndent() : 0;
+    if (renderer)
+        renderer->DecRef();
+    return indent;
+}
+
+void WinReports::OnClose(wxCommandEvent&) {
+    if (IsModal())
+        EndModal(0);
+    else
+        Hide();
+}

@@ -1,0 +1,174 @@
+// The export dialog: the proposed name, the choices, the chooser and the
+// question before a typed name replaces a file. Every modal run carries a
+// script, so that an unexpected question fails the test instead of waiting
+// for a click that never comes.
+#include "GuiTestSupport.h"
+#include "solve/gui/WinExportRatings.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/stdpaths.h>
+#include <wx/textctrl.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+wxString Documents() {
+    return wxStandardPaths::Get().GetDocumentsDir() + wxFILE_SEP_PATH;
+}
+
+void Touch(const wxString& path, const char* bytes = "x") {
+    wxFFile file(path, wxS("wb"));
+    ASSERT_TRUE(file.IsOpened()) << path;
+    file.Write(bytes, std::strlen(bytes));
+}
+
+wxString ReadAll(const wxString& path) {
+    wxFFile file(path, wxS("rb"));
+    wxString content;
+    file.ReadAll(&content);
+    return content;
+}
+
+class ExportDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame = new wxFrame(nullptr, wxID_ANY, wxS("Orvex UVR"), wxPoint(0, 0), wxSize(300, 200));
+        frame->Show();
+        guitest::Pump(20);
+        dialog = std::make_unique<WinExportRatings>(frame, WinExportRatings::ID_WINEXPORTRATINGS,
+                                                    wxS("Export Ratings and Weights"));
+    }
+    void TearDown() override {
+        SetExportFileChooser(nullptr);
+        dialog.reset();
+        frame->Destroy();
+        guitest::Pump(20);
+    }
+    wxTextCtrl* Text() { return dynamic_cast<wxTextCtrl*>(dialog->FindWindow(WinExportRatings::ID_FILE_NAME)); }
+    wxCheckBox* Box(int id) { return dynamic_cast<wxCheckBox*>(dialog->FindWindow(id)); }
+    bool OKEnabled() {
+        dialog->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        return dialog->FindWindow(wxID_OK)->IsEnabled();
+    }
+    void Click(int id) {
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(dialog->FindWindow(id));
+        dialog->FindWindow(id)->GetEventHandler()->ProcessEvent(click);
+    }
+
+    wxFrame* frame = nullptr;
+    std::unique_ptr<WinExportRatings> dialog;
+    // Registered once the dialog runs, so that it answers only what the
+    // dialog itself asks.
+    std::unique_ptr<guitest::ModalScript> script;
+};
+
+TEST_F(ExportDialogTest, ProposesTheFirstFreeReportNameInTheDocumentsFolder) {
+    dialog->SetModelName(wxS("House"));
+    EXPECT_EQ(Documents() + wxS("House Report.csv"), dialog->GetFileName());
+    Touch(Documents() + wxS("House Report.csv"));
+    Touch(Documents() + wxS("House Report1.csv"));
+    dialog->SetModelName(wxS("House"));
+    EXPECT_EQ(Documents() + wxS("House Report2.csv"), dialog->GetFileName());
+}
+
+TEST_F(ExportDialogTest, UnavailableWeightsUntickAndDisableTheirChoiceOnly) {
+    dialog->SetModelName(wxS("Flat"));
+    dialog->SetWeightsAvailable(false);
+    EXPECT_EQ(dialog->GetFileName(), Text()->GetValue());
+    EXPECT_FALSE(Box(WinExportRatings::ID_CRITERIA_WEIGHTS)->GetValue());
+    EXPECT_FALSE(Box(WinExportRatings::ID_CRITERIA_WEIGHTS)->IsEnabled());
+    EXPECT_TRUE(Box(WinExportRatings::ID_RATINGS)->GetValue());
+    EXPECT_TRUE(Box(WinExportRatings::ID_DM_WEIGHTS)->GetValue());
+
+    bool hidden = false;
+    dialog->CallAfter([&] {
+        script = std::make_unique<guitest::ModalScript>();
+        hidden = guitest::PumpUntil([&] { return !Box(WinExportRatings::ID_DM_WEIGHTS)->IsShown(); });
+        guitest::SaveScreenshot(dialog.get(), wxS("export"));
+        struct Case {
+            const char* path;
+            bool enabled;
+        };
+        const Case cases[] = {
+            {"Flat Report.csv", true},
+            {"missing/Flat Report.csv", false},
+            {"", false},
+            {".csv", true},
+        };
+        for (const Case& c : cases) {
+            Text()->SetValue(Documents() + wxString::FromUTF8(c.path));
+            EXPECT_EQ(c.enabled, OKEnabled()) << c.path;
+        }
+        Text()->SetValue(Documents() + wxS("Flat Report.csv"));
+        Click(wxID_OK);
+    });
+    EXPECT_EQ(wxID_OK, dialog->ShowModal());
+    EXPECT_TRUE(hidden);
+    EXPECT_TRUE(dialog->GetExportRatings());
+    EXPECT_FALSE(dialog->GetExportCriteriaWeights());
+    // Hidden, still handed on: the export writes the section.
+    EXPECT_TRUE(dialog->GetExportDMWeights());
+    ASSERT_TRUE(script);
+    EXPECT_TRUE(script->Messages().empty());
+}
+
+TEST_F(ExportDialogTest, TheChooserStartsFromTheTypedNameAndItsAnswerNeedsNoSecondQuestion) {
+    const wxString existing = Documents() + wxS("Chosen.csv");
+    Touch(existing);
+    wxString proposedFolder, proposedName;
+    SetExportFileChooser([&](wxWindow*, wxString& path, const wxString& folder, const wxString& name) {
+        proposedFolder = folder;
+        proposedName = name;
+        path = existing;
+        return true;
+    });
+    dialog->SetModelName(wxS("Villa"));
+    dialog->SetWeightsAvailable(true);
+    dialog->CallAfter([&] {
+        script = std::make_unique<guitest::ModalScript>();
+        Text()->SetValue(Documents() + wxS("Typed.csv"));
+        Click(WinExportRatings::ID_BROWSE);
+        EXPECT_EQ(existing, Text()->GetValue());
+        Click(wxID_OK);
+    });
+    EXPECT_EQ(wxID_OK, dialog->ShowModal());
+    EXPECT_EQ(Documents().BeforeLast(wxFILE_SEP_PATH), proposedFolder);
+    EXPECT_EQ(wxS("Typed.csv"), proposedName);
+    EXPECT_EQ(existing, dialog->GetFileName());
+    ASSERT_TRUE(script);
+    EXPECT_TRUE(script->Messages().empty());
+}
+
+TEST_F(ExportDialogTest, ATypedExistingNameIsConfirmedFirstAndNoKeepsTheFile) {
+    const wxString model = Documents() + wxS("House.orvex");
+    Touch(model, "model bytes");
+    dialog->SetModelName(wxS("House"));
+    dialog->SetWeightsAvailable(true);
+    bool stayedOpen = false;
+    dialog->CallAfter([&] {
+        script = std::make_unique<guitest::ModalScript>();
+        script->Then(wxID_NO).Then(wxID_YES);
+        Text()->SetValue(model);
+        Click(wxID_OK);
+        stayedOpen = dialog->IsModal();
+        Click(wxID_OK);
+    });
+    EXPECT_EQ(wxID_OK, dialog->ShowModal());
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_TRUE(script);
+    ASSERT_EQ(2U, script->Messages().size());
+    EXPECT_TRUE(script->Messages()[0].Contains(model)) << script->Messages()[0];
+    EXPECT_EQ(model, dialog->GetFileName());
+    // The dialog writes nothing itself: the file is as it was.
+    EXPECT_EQ(wxS("model bytes"), ReadAll(model));
+}
+
+} // namespace

@@ -1,0 +1,412 @@
+// The ratings and weights report over a real model file: its grids, pages,
+// geometry, filter, CSV export and model errors.
+#include "GuiTestSupport.h"
+#include "SolveTestSupport.h"
+#include "TestFiles.h"
+#include "model/ModelItemFilter.h"
+#include "platform/ProductSettingsKeys.h"
+#include "solve/gui/ReportCellRenderer.h"
+#include "solve/gui/WinExportRatings.h"
+#include "solve/gui/WinModelItemFilter.h"
+#include "solve/gui/WinReports.h"
+#include "views/ItemIcons.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/display.h>
+#include <wx/ffile.h>
+#include <wx/fileconf.h>
+#include <wx/frame.h>
+#include <wx/grid.h>
+#include <wx/imaglist.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using solvetest::LoadingController;
+using solvetest::TestModel;
+
+/// Three alternatives; Goal > Cost and Goal > Quality > (Comfort, Space);
+/// the owner's ratings of Cost and Comfort, his weightings of Goal and
+/// Quality, and his generated criteria weights.
+struct ReportFixture {
+    ReportFixture() : controller(&model.Get()) {
+        EXPECT_TRUE(model->EditCriterion(model.Root(), wxS("Goal"), wxString(), true));
+        house = model.AddAlternative(wxS("House"));
+        flat = model.AddAlternative(wxS("Flat"));
+        villa = model.AddAlternative(wxS("Villa"));
+        cost = model.AddCriterion(model.Root(), wxS("Cost"));
+        quality = model.AddCriterion(model.Root(), wxS("Quality"));
+        comfort = model.AddCriterion(quality, wxS("Comfort"));
+        space = model.AddCriterion(quality, wxS("Space"));
+        DecisionMaker* owner = model.Owner();
+        model.Ruler(cost, owner, wxS("Cost rating"), {{house, 72.5}, {flat, 40}, {villa, 90}});
+        model.Ruler(comfort, owner, wxS("Comfort rating"), {{house, 10}, {flat, 20}});
+        model.Ruler(model.Root(), owner, wxS("Goal weighting"), {{cost, 60}, {quality, 40}}, true);
+        model.Ruler(quality, owner, wxS("Quality weighting"), {{comfort, 70}, {space, 30}}, true);
+        struct Weight {
+            Criterion* criterion;
+            double local;
+            double global;
+        };
+        for (const Weight& w :
+             {Weight{cost, 0.6, 0.6}, Weight{quality, 0.4, 0.4}, Weight{comfort, 0.7, 0.28}, Weight{space, 0.3, 0.12}})
+            AddWeights(owner, w.criterion, w.local, w.global);
+        images.reset(CreateItemIconImageList());
+        store = new wxFileConfig(wxS("Orvex UVR"), wxS("Norvane Systems Inc."),
+                                 testenv::ConfigHome() + wxS("/reports.ini"), wxString(), wxCONFIG_USE_LOCAL_FILE);
+        delete wxConfigBase::Set(store);
+        frame = new wxFrame(nullptr, wxID_ANY, wxS("Orvex UVR"), wxPoint(0, 0), wxSize(300, 200));
+        frame->Show();
+        guitest::Pump(20);
+    }
+    ~ReportFixture() {
+        frame->Destroy();
+        guitest::Pump(20);
+        delete wxConfigBase::Set(nullptr);
+    }
+
+    void AddWeights(DecisionMaker* decisionMaker, Criterion* criterion, double local, double global) {
+        model.Exec(wxString::Format(wxS("INSERT INTO CriterionWeights(DecisionMakerID, CriterionID, GlobalWeight, "
+                                        "LocalWeight) VALUES (%d, %d, %s, %s)"),
+                                    decisionMaker->GetID(), criterion->GetID(), wxString::FromCDouble(global),
+                                    wxString::FromCDouble(local)));
+    }
+
+    /// A report made and loaded as the main window opens it.
+    std::unique_ptr<WinReports> Open(int command = WinReports::ID_SHOW_RATINGS, bool weightsAvailable = true,
+                                     ModelControllerInterface* through = nullptr) {
+        auto report = std::make_unique<WinReports>(frame, WinReports::ID_WINREPORTS, wxS("Ratings and Weightings"));
+        report->SetController(through ? through : &controller);
+        report->SetWeightsAvailable(weightsAvailable);
+        loaded = report->LoadModel(&model.Get(), images.get(), command);
+        return report;
+    }
+
+    TestModel model;
+    LoadingController controller;
+    std::unique_ptr<wxImageList> images;
+    wxFileConfig* store = nullptr;
+    wxFrame* frame = nullptr;
+    bool loaded = false;
+    Alternative* house = nullptr;
+    Alternative* flat = nullptr;
+    Alternative* villa = nullptr;
+    Criterion* cost = nullptr;
+    Criterion* quality = nullptr;
+    Criterion* comfort = nullptr;
+    Criterion* space = nullptr;
+};
+
+/// Every cell, row by row, cells joined by "|": readable in a failure.
+std::vector<wxString> Rows(wxGrid* grid) {
+    std::vector<wxString> rows;
+    for (int r = 0; r < grid->GetNumberRows(); ++r) {
+        wxString row;
+        for (int c = 0; c < grid->GetNumberCols(); ++c)
+            row << (c ? wxS("|") : wxS("")) << grid->GetCellValue(r, c);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<wxString> Labels(wxGrid* grid) {
+    std::vector<wxString> labels;
+    for (int c = 0; c < grid->GetNumberCols(); ++c)
+        labels.push_back(grid->GetColLabelValue(c));
+    return labels;
+}
+
+/// The renderer's icon and indent of a report cell; -1, -1 for a plain one.
+std::pair<int, int> IconAndIndent(wxGrid* grid, int row, int column) {
+    wxGridCellRenderer* renderer = grid->GetCellRenderer(row, column);
+    std::pair<int, int> result{-1, -1};
+    if (auto* report = dynamic_cast<ReportCellRenderer*>(renderer))
+        result = {static_cast<int>(report->GetIcon()), report->GetIndent()};
+    renderer->DecRef();
+    return result;
+}
+
+void Click(wxWindow* parent, int id) {
+    wxWindow* button = parent->FindWindow(id);
+    ASSERT_NE(nullptr, button) << id;
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+TEST(Reports, GridsShowTheRatingsAndTheCriteriaWeights) {
+    ReportFixture f;
+    auto report = f.Open();
+    ASSERT_TRUE(f.loaded);
+    wxGrid* ratings = report->GetRatingsGrid();
+    EXPECT_EQ((std::vector<wxString>{wxS("Ratings"), wxS("Flat"), wxS("House"), wxS("Villa")}), Labels(ratings));
+    EXPECT_EQ((std::vector<wxString>{
+                  wxS("Goal\\Cost|||"),
+                  wxS("Default User:Cost rating|40.000|72.500|90.000"),
+                  wxS("Goal\\Quality\\Comfort|||"),
+                  wxS("Default User:Comfort rating|20.000|10.000|"),
+                  // Every leaf of the selection has its heading, rated or not.
+                  wxS("Goal\\Quality\\Space|||"),
+              }),
+              Rows(ratings));
+    using Icon = ReportIcon;
+    EXPECT_EQ(std::make_pair(static_cast<int>(Icon::LeafCriterion), 0), IconAndIndent(ratings, 0, 0));
+    EXPECT_EQ(std::make_pair(static_cast<int>(Icon::Rating), 1), IconAndIndent(ratings, 1, 0));
+    EXPECT_EQ(std::make_pair(-1, -1), IconAndIndent(ratings, 1, 1));
+
+    wxGrid* weights = report->GetCriteriaWeightsGrid();
+    EXPECT_EQ((std::vector<wxString>{
+                  wxS("Criterion|Local Weights|Global Weights|Weighting Values"),
+                  wxS("Goal|||"),
+                  wxS("Cost|0.600|0.600|60.000"),
+                  wxS("Quality|0.400|0.400|40.000"),
+                  wxS("Comfort|0.700|0.280|70.000"),
+                  wxS("Space|0.300|0.120|30.000"),
+              }),
+              Rows(weights));
+    EXPECT_EQ(std::make_pair(static_cast<int>(Icon::BranchCriterion), 0), IconAndIndent(weights, 1, 0));
+    EXPECT_EQ(std::make_pair(static_cast<int>(Icon::LeafCriterion), 1), IconAndIndent(weights, 2, 0));
+    EXPECT_EQ(std::make_pair(static_cast<int>(Icon::LeafCriterion), 2), IconAndIndent(weights, 4, 0));
+    EXPECT_TRUE(weights->GetCellFont(0, 1).GetWeight() == wxFONTWEIGHT_BOLD);
+
+    // Default weighting mode: the root's row only.
+    EXPECT_EQ((std::vector<wxString>{wxS("|Default User"), wxS("Goal|1.000")}), Rows(report->GetDMWeightsGrid()));
+
+    report->Show();
+    guitest::Pump(100);
+    guitest::SaveScreenshot(report.get(), wxS("reports"));
+    report->GetNotebook()->SetSelection(1);
+    guitest::Pump(50);
+    guitest::SaveScreenshot(report.get(), wxS("reports_weights"));
+    report->Hide();
+}
+
+TEST(Reports, SeveralVisibleDecisionMakersGetAColumnGroupEach) {
+    ReportFixture f;
+    DecisionMaker* pat = f.model.AddDecisionMaker(wxS("Pat"));
+    ASSERT_NE(nullptr, pat);
+    f.model.Ruler(f.model.Root(), pat, wxS("Pat's weighting"), {{f.cost, 30}, {f.quality, 70}}, true);
+    f.AddWeights(pat, f.cost, 0.3, 0.3);
+    f.AddWeights(pat, f.quality, 0.7, 0.7);
+    auto report = f.Open();
+    ASSERT_TRUE(f.loaded);
+    const std::vector<wxString> rows = Rows(report->GetCriteriaWeightsGrid());
+    ASSERT_EQ(6U, rows.size());
+    // Each person's three values under his own name, not the last one's in
+    // the only three cells.
+    EXPECT_EQ(wxS("Criterion|Default User:  Local Weights|Default User:  Global Weights|Default User:  Weighting "
+                  "Values|Pat:  Local Weights|Pat:  Global Weights|Pat:  Weighting Values"),
+              rows[0]);
+    EXPECT_EQ(wxS("Cost|0.600|0.600|60.000|0.300|0.300|30.000"), rows[2]);
+    EXPECT_EQ(wxS("Comfort|0.700|0.280|70.000|1.000|1.000|"), rows[4]);
+    EXPECT_EQ(wxS("|Default User|Pat"), Rows(report->GetDMWeightsGrid())[0]);
+}
+
+TEST(Reports, TheCommandChoosesThePageAndTheDecisionMakerWeightsPageIsNeverShown) {
+    struct Case {
+        int command;
+        bool weightsAvailable;
+        size_t pages;
+        const wchar_t* selected;
+    };
+    const Case cases[] = {
+        {WinReports::ID_SHOW_RATINGS, true, 2, L"Ratings"},
+        {WinReports::ID_SHOW_CRITERIA_WEIGHTS, true, 2, L"Criteria Weights"},
+        {WinReports::ID_SHOW_DM_WEIGHTS, true, 2, L"Ratings"},
+        {WinReports::ID_SHOW_CRITERIA_WEIGHTS, false, 1, L"Ratings"},
+        {WinReports::ID_SHOW_DM_WEIGHTS, false, 1, L"Ratings"},
+    };
+    ReportFixture f;
+    for (const Case& c : cases) {
+        auto report = f.Open(c.command, c.weightsAvailable);
+        const wxString what = wxString::Format(wxS("%d %d"), c.command, c.weightsAvailable);
+        EXPECT_TRUE(f.loaded) << what;
+        wxNotebook* notebook = report->GetNotebook();
+        EXPECT_EQ(c.pages, notebook->GetPageCount()) << what;
+        EXPECT_EQ(wxString(c.selected), notebook->GetPageText(notebook->GetSelection())) << what;
+        EXPECT_EQ(wxNOT_FOUND, notebook->FindPage(report->GetDMWeightsGrid()->GetParent())) << what;
+        // Filled all the same, for the export.
+        EXPECT_EQ(2, report->GetDMWeightsGrid()->GetNumberRows()) << what;
+        // Unavailable weights: the header only.
+        EXPECT_EQ(c.weightsAvailable ? 6 : 1, report->GetCriteriaWeightsGrid()->GetNumberRows()) << what;
+    }
+}
+
+TEST(Reports, AcceptedFilterRebuildsTheRatingsGridOnly) {
+    ReportFixture f;
+    auto report = f.Open();
+    ASSERT_TRUE(f.loaded);
+    report->Show();
+    guitest::Pump(30);
+    // Marks that a rebuild of the weights grids would wipe out.
+    report->GetCriteriaWeightsGrid()->SetCellValue(1, 1, wxS("mark"));
+    report->GetDMWeightsGrid()->SetCellValue(1, 0, wxS("mark"));
+    const std::vector<wxString> ratingsBefore = Rows(report->GetRatingsGrid());
+
+    guitest::ModalScript script;
+    // Cancel first: nothing changes; then OK with House alone.
+    script.Then(WinModelItemFilter::ID_CANCEL).Then([&](wxDialog* dialog) {
+        EXPECT_NE(nullptr, dynamic_cast<WinModelItemFilter*>(dialog));
+        report->GetFilter()->RemoveAlternative(wxS("Flat"));
+        report->GetFilter()->RemoveAlternative(wxS("Villa"));
+        return static_cast<int>(WinModelItemFilter::ID_OK);
+    });
+    Click(report.get(), WinReports::ID_FILTER);
+    EXPECT_EQ(ratingsBefore, Rows(report->GetRatingsGrid()));
+    Click(report.get(), WinReports::ID_FILTER);
+    EXPECT_EQ(0U, script.Pending());
+    EXPECT_EQ((std::vector<wxString>{wxS("Ratings"), wxS("House")}), Labels(report->GetRatingsGrid()));
+    EXPECT_EQ((std::vector<wxString>{wxS("Goal\\Cost|"), wxS("Default User:Cost rating|72.500"),
+                                     wxS("Goal\\Quality\\Comfort|"), wxS("Default User:Comfort rating|10.000"),
+                                     wxS("Goal\\Quality\\Space|")}),
+              Rows(report->GetRatingsGrid()));
+    EXPECT_EQ(wxS("mark"), report->GetCriteriaWeightsGrid()->GetCellValue(1, 1));
+    EXPECT_EQ(wxS("mark"), report->GetDMWeightsGrid()->GetCellValue(1, 0));
+    report->Hide();
+}
+
+TEST(Reports, ExportWritesTheGoldenFile) {
+    ReportFixture f;
+    // Numbers keep their full stop under a desktop locale with a comma.
+    testfiles::DecimalCommaLocale comma;
+    auto report = f.Open();
+    ASSERT_TRUE(f.loaded);
+    const wxString path = testenv::TempDir() + wxS("/export.csv");
+    guitest::ModalScript script;
+    script.Then([&](wxDialog* dialog) {
+        auto* exportDialog = dynamic_cast<WinExportRatings*>(dialog);
+        EXPECT_NE(nullptr, exportDialog);
+        if (!exportDialog)
+            return static_cast<int>(wxID_CANCEL);
+        EXPECT_EQ(wxS("Export Ratings and Weights"), exportDialog->GetTitle());
+        dynamic_cast<wxTextCtrl*>(exportDialog->FindWindow(WinExportRatings::ID_FILE_NAME))->SetValue(path);
+        exportDialog->TransferDataFromWindow();
+        return static_cast<int>(wxID_OK);
+    });
+    Click(report.get(), WinReports::ID_EXPORT);
+    EXPECT_EQ(0U, script.Pending());
+    EXPECT_EQ(1U, script.Messages().size());
+    EXPECT_EQ(testfiles::ReadBytes(testenv::DataDir() + wxS("/reports_export.csv")), testfiles::ReadBytes(path));
+}
+
+TEST(Reports, ExportFailuresAreShown) {
+    struct Case {
+        const char* path;
+        const wchar_t* message;
+    };
+    const Case cases[] = {
+        {"/nonexistent-folder/report.csv", L"The specified export file could not be opened.  Please try again."},
+        {"/dev/full", L"An error occurred while attempting to write the export file."},
+    };
+    ReportFixture f;
+    auto report = f.Open();
+    for (const Case& c : cases) {
+        guitest::ModalScript script;
+        script.Then(wxID_OK);
+        EXPECT_FALSE(report->WriteExport(wxString::FromUTF8(c.path), true, true, true)) << c.path;
+        ASSERT_EQ(1U, script.Messages().size()) << c.path;
+        EXPECT_EQ(wxString(c.message), script.Messages()[0]) << c.path;
+        EXPECT_EQ(wxS("Orvex UVR"), script.Titles()[0]);
+    }
+}
+
+// A criterion that cannot be loaded while the report is filled: no modal run
+// to end yet, so the error waits in the model for the opener, even though a
+// later criterion loads cleanly.
+TEST(Reports, AModelErrorWhileLoadingIsLeftForTheOpener) {
+    ReportFixture f;
+    struct RefusingController : LoadingController {
+        using LoadingController::LoadingController;
+        bool LoadCriterion(Criterion* criterion, bool report) override {
+            return criterion->GetName() != wxS("Cost") && LoadingController::LoadCriterion(criterion, report);
+        }
+    } refusing(&f.model.Get());
+    auto report = f.Open(WinReports::ID_SHOW_RATINGS, true, &refusing);
+    EXPECT_FALSE(f.loaded);
+    EXPECT_TRUE(f.model->HasAccessError());
+    EXPECT_FALSE(report->IsModal());
+    // The rest of the walk went on.
+    EXPECT_EQ(5, report->GetCriteriaWeightsGrid()->GetNumberRows());
+}
+
+TEST(Reports, AModelErrorWhileRunningEndsTheReportOrIsShown) {
+    struct Case {
+        ModelError error;
+        int result;
+        bool shown;
+    };
+    const Case cases[] = {
+        {ModelErrorLoad, WinReports::ResultAccessError, false},
+        {ModelErrorSaveValues, WinReports::ResultAccessError, false},
+        {ModelErrorOpen, 0, true},
+    };
+    ReportFixture f;
+    for (const Case& c : cases) {
+        f.model->SetLastError(c.error);
+        const wxString errorText = f.model->GetErrorText();
+        f.model->SetLastError(ModelErrorNone);
+        auto report = f.Open();
+        ASSERT_TRUE(f.loaded);
+        std::unique_ptr<guitest::ModalScript> script;
+        bool stillModal = false;
+        report->CallAfter([&] {
+            script = std::make_unique<guitest::ModalScript>();
+            script->Then(WinModelItemFilter::ID_CANCEL);
+            if (c.shown)
+                script->Then(wxID_OK);
+            f.model->SetLastError(c.error);
+            // Cancelling the filter ends a table, which reports the error.
+            Click(report.get(), WinReports::ID_FILTER);
+            stillModal = report->IsModal();
+            if (stillModal)
+                Click(report.get(), WinReports::ID_CLOSE);
+        });
+        EXPECT_EQ(c.result, report->ShowModal()) << c.error;
+        ASSERT_TRUE(script);
+        EXPECT_EQ(c.shown, stillModal) << c.error;
+        EXPECT_EQ(c.shown ? 2U : 1U, script->Messages().size()) << c.error;
+        if (c.shown) {
+            EXPECT_EQ(errorText, script->Messages()[1]);
+            EXPECT_EQ(ModelErrorNone, f.model->GetLastError());
+        } else {
+            // For the opener, who closes and reopens the model.
+            EXPECT_EQ(c.error, f.model->GetLastError());
+        }
+        f.model->SetLastError(ModelErrorNone);
+    }
+}
+
+TEST(Reports, PositionAndSizeAreRestoredAndKeptOnADisplay) {
+    ReportFixture f;
+    {
+        auto report = f.Open();
+        report->Show();
+        guitest::Pump(50);
+        report->SetSize(130, 140, 620, 410);
+        guitest::PumpUntil([&] { return report->GetPosition() == wxPoint(130, 140); });
+        guitest::Pump(50);
+        report->Hide();
+    }
+    {
+        auto report = f.Open();
+        EXPECT_EQ(wxPoint(130, 140), report->GetPosition());
+        EXPECT_EQ(wxSize(620, 410), report->GetSize());
+    }
+    // A layout saved on a larger or a lost display.
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    f.store->Write(ProductSettingsKeys::ReportsXValue, 5000);
+    f.store->Write(ProductSettingsKeys::ReportsYValue, -3000);
+    f.store->Write(ProductSettingsKeys::ReportsWValue, area.width + 500);
+    f.store->Write(ProductSettingsKeys::ReportsHValue, 300);
+    auto report = f.Open();
+    EXPECT_TRUE(area.Contains(report->GetRect())) << report->GetRect().x << "," << report->GetRect().y << " "
+                                                  << report->GetRect().width << "x" << report->GetRect().height;
+}
+
+} // namespace
