@@ -9,6 +9,8 @@
 #include "solve/gui/WinExportRatings.h"
 #include "solve/gui/WinModelItemFilter.h"
 #include "solve/gui/WinReports.h"
+#include "storage/SchemaTables.h"
+#include "storage/WeightingMode.h"
 #include "views/ItemIcons.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +208,28 @@ TEST(Reports, SeveralVisibleDecisionMakersGetAColumnGroupEach) {
     EXPECT_EQ(wxS("Cost|0.600|0.600|60.000|0.300|0.300|30.000"), rows[2]);
     EXPECT_EQ(wxS("Comfort|0.700|0.280|70.000|1.000|1.000|"), rows[4]);
     EXPECT_EQ(wxS("|Default User|Pat"), Rows(report->GetDMWeightsGrid())[0]);
+}
+
+TEST(Reports, TheDecisionMakerWeightsHaveARowPerLeafOnlyWhenEveryCriterionHasItsOwnWeighting) {
+    struct Case {
+        WeightingMode mode;
+        std::vector<wxString> firstColumn;
+    };
+    const Case cases[] = {
+        {WeightingModeDefault, {wxS(""), wxS("Goal")}},
+        {WeightingModeEditWeightings, {wxS(""), wxS("Goal")}},
+        {WeightingModePerCriterion,
+         {wxS(""), wxS("Goal\\Cost"), wxS("Goal\\Quality\\Comfort"), wxS("Goal\\Quality\\Space")}},
+    };
+    ReportFixture f;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(f.model->GetStore().GetDatabase().GetTables().properties->SetWeightingMode(c.mode));
+        auto report = f.Open();
+        std::vector<wxString> firstColumn;
+        for (int row = 0; row < report->GetDMWeightsGrid()->GetNumberRows(); ++row)
+            firstColumn.push_back(report->GetDMWeightsGrid()->GetCellValue(row, 0));
+        EXPECT_EQ(c.firstColumn, firstColumn) << static_cast<int>(c.mode);
+    }
 }
 
 TEST(Reports, TheCommandChoosesThePageAndTheDecisionMakerWeightsPageIsNeverShown) {
