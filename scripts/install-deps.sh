@@ -9,7 +9,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   libwxgtk3.2-dev libwxsqlite3-3.2-dev libsqlite3-dev sqlite3 libxml2-dev locales
   unixodbc unixodbc-dev odbcinst
-  xvfb xauth
+  xvfb xauth xdotool x11-apps netpbm
+  groff
   postgresql odbc-postgresql mariadb-server odbc-mariadb
 )
 

@@ -1,0 +1,133 @@
+# Installs the build into a temporary prefix, twice (a prefix with the
+# settings folder given to the install script, and a staged DESTDIR
+# install), and checks the layout a user and a package get.
+# cmake -DBUILD_DIR=<build> -DHAVE_QUICK_PDF=<ON|OFF> -P InstallLayout.cmake
+
+cmake_minimum_required(VERSION 3.25)
+
+set(root "${BUILD_DIR}/install-layout-test")
+file(REMOVE_RECURSE "${root}")
+set(errors "")
+macro(fail message)
+  string(APPEND errors "  ${message}\n")
+endmacro()
+
+# Checks one installed tree: <tree><prefix>/... and <tree><xdg>/..., with the
+# machine file naming <prefix>.
+function(check_tree tree prefix xdg)
+  set(p "${tree}${prefix}")
+  foreach(file lib/orvex-uvr/Orvex lib/orvex-uvr/VLMLib.so share/orvex-uvr/Orvex.htb share/orvex-uvr/Copyright.txt
+               share/orvex-uvr/HousePurchase.orvex share/applications/orvex-uvr.desktop
+               share/icons/hicolor/48x48/apps/orvex-uvr.png)
+    if(NOT EXISTS "${p}/${file}")
+      string(APPEND errors "  missing ${p}/${file}\n")
+    endif()
+  endforeach()
+  if(HAVE_QUICK_PDF)
+    file(READ "${p}/share/orvex-uvr/Quick.pdf" head LIMIT 5 HEX)
+    if(NOT head STREQUAL "255044462d") # "%PDF-"
+      string(APPEND errors "  Quick.pdf is not a PDF\n")
+    endif()
+  endif()
+
+  # The command is a relative link, so the tree can move as a whole.
+  if(NOT IS_SYMLINK "${p}/bin/orvex-uvr")
+    string(APPEND errors "  ${p}/bin/orvex-uvr is not a symbolic link\n")
+  else()
+    file(READ_SYMLINK "${p}/bin/orvex-uvr" target)
+    file(REAL_PATH "${p}/bin/orvex-uvr" resolved)
+    file(REAL_PATH "${p}/lib/orvex-uvr/Orvex" program)
+    if(NOT target STREQUAL "../lib/orvex-uvr/Orvex" OR NOT resolved STREQUAL program)
+      string(APPEND errors "  bin/orvex-uvr points at '${target}'\n")
+    endif()
+  endif()
+
+  set(machine "${tree}${xdg}/Norvane Systems Inc./Orvex UVR.conf")
+  if(NOT EXISTS "${machine}")
+    string(APPEND errors "  missing machine file ${machine}\n")
+  else()
+    file(READ "${machine}" text)
+    if(NOT text STREQUAL "[3.7.0/Regular]\nInstall Path=${prefix}/share/orvex-uvr\n")
+      string(APPEND errors "  machine file reads:\n${text}\n")
+    endif()
+  endif()
+
+  # The icon is a 48 x 48 PNG: signature, then the IHDR width and height.
+  file(READ "${p}/share/icons/hicolor/48x48/apps/orvex-uvr.png" png LIMIT 24 HEX)
+  if(NOT png MATCHES "^89504e470d0a1a0a0000000d494844520000003000000030$")
+    string(APPEND errors "  icon header ${png}\n")
+  endif()
+
+  file(STRINGS "${p}/share/applications/orvex-uvr.desktop" desktop)
+  foreach(line "[Desktop Entry]" "Type=Application" "Name=Orvex UVR" "Exec=orvex-uvr %f" "Icon=orvex-uvr")
+    if(NOT line IN_LIST desktop)
+      string(APPEND errors "  desktop entry lacks '${line}'\n")
+    endif()
+  endforeach()
+  set(errors "${errors}" PARENT_SCOPE)
+endfunction()
+
+# 1. A prefix of its own, the settings folder given to the install script.
+set(tree "${root}/a")
+execute_process(COMMAND ${CMAKE_COMMAND} -DCMAKE_INSTALL_PREFIX=${tree}/usr -DORVEX_XDG_CONFIG_DIR=${tree}/etc/xdg
+                        -P "${BUILD_DIR}/cmake_install.cmake"
+                RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT (result EQUAL 0))
+  fail("installing into ${tree}/usr failed")
+endif()
+check_tree("" "${tree}/usr" "${tree}/etc/xdg")
+
+# 2. A package build: DESTDIR staging with the real prefix /usr and the
+# default settings folder /etc/xdg.
+set(tree "${root}/b")
+set(ENV{DESTDIR} "${tree}")
+execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix /usr RESULT_VARIABLE result OUTPUT_QUIET)
+unset(ENV{DESTDIR})
+if(NOT (result EQUAL 0))
+  fail("installing with DESTDIR failed")
+endif()
+check_tree("${tree}" "/usr" "/etc/xdg")
+
+# The book: a zip whose project file names every page, each one inside.
+set(book "${root}/book")
+file(ARCHIVE_EXTRACT INPUT "${root}/a/usr/share/orvex-uvr/Orvex.htb" DESTINATION "${book}")
+file(STRINGS "${book}/Orvex.hhp" project)
+foreach(line "Contents file=Orvex.hhc" "Index file=Orvex.hhk" "Default topic=index.html")
+  if(NOT ("${line}" IN_LIST project))
+    fail("Orvex.hhp lacks '${line}'")
+  endif()
+endforeach()
+file(GLOB pages RELATIVE "${book}" "${book}/*.html")
+list(LENGTH pages page_count)
+if(NOT (page_count GREATER_EQUAL 8))
+  fail("the book has ${page_count} pages")
+endif()
+foreach(page IN LISTS pages)
+  if(NOT ("${page}" IN_LIST project))
+    fail("Orvex.hhp does not list ${page}")
+  endif()
+  file(READ "${book}/${page}" html)
+  # Pages describe what this program does, never the server back end.
+  if(NOT (NOT html MATCHES "ODBC|SQL Server|PostgreSQL|MySQL|Oracle"))
+    fail("${page} mentions the server back end")
+  endif()
+endforeach()
+
+# Acknowledgements: UTF-8 text naming every component that ships with Orvex.
+file(READ "${root}/a/usr/share/orvex-uvr/Copyright.txt" copyright)
+file(STRINGS "${root}/a/usr/share/orvex-uvr/Copyright.txt" copyright_lines ENCODING UTF-8)
+if(NOT (copyright MATCHES "^Orvex UVR"))
+  fail("Copyright.txt does not start with the program's line")
+endif()
+foreach(component wxWidgets wxSQLite3 SQLite libxml2 unixODBC "GTK 3" zlib libpng libjpeg
+                  "Independent JPEG Group" PCRE2)
+  string(FIND "${copyright}" "${component}" at)
+  if(NOT (NOT at EQUAL -1))
+    fail("Copyright.txt does not name ${component}")
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE "${root}")
+if(errors)
+  message(FATAL_ERROR "install layout:\n${errors}")
+endif()
