@@ -71,9 +71,9 @@ endfunction()
 set(tree "${root}/a")
 execute_process(COMMAND ${CMAKE_COMMAND} -DCMAKE_INSTALL_PREFIX=${tree}/usr -DORVEX_XDG_CONFIG_DIR=${tree}/etc/xdg
                         -P "${BUILD_DIR}/cmake_install.cmake"
-                RESULT_VARIABLE result OUTPUT_QUIET)
+                RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT (result EQUAL 0))
-  fail("installing into ${tree}/usr failed")
+  fail("installing into ${tree}/usr failed:\n${out}")
 endif()
 check_tree("" "${tree}/usr" "${tree}/etc/xdg")
 
@@ -81,10 +81,11 @@ check_tree("" "${tree}/usr" "${tree}/etc/xdg")
 # default settings folder /etc/xdg.
 set(tree "${root}/b")
 set(ENV{DESTDIR} "${tree}")
-execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix /usr RESULT_VARIABLE result OUTPUT_QUIET)
+execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix /usr
+                RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
 unset(ENV{DESTDIR})
 if(NOT (result EQUAL 0))
-  fail("installing with DESTDIR failed")
+  fail("installing with DESTDIR failed:\n${out}")
 endif()
 check_tree("${tree}" "/usr" "/etc/xdg")
 
