@@ -1,0 +1,35 @@
+// The overall ratings of a solve as a read-only rating a ruler can show.
+#pragma once
+
+#include "storage/SolutionContainer.h"
+
+#include <memory>
+#include <vector>
+
+class Alternative;
+class Measurement;
+
+/// A read-only rating with one position per solution value, on temporary
+/// alternatives that exist only for it. Owns both; the rating goes before the
+/// alternatives its positions point to. A ruler showing the rating must let
+/// go of it before this object is destroyed.
+class SolutionRuler {
+public:
+    SolutionRuler();
+    ~SolutionRuler();
+
+    SolutionRuler(const SolutionRuler&) = delete;
+    SolutionRuler& operator=(const SolutionRuler&) = delete;
+
+    /// Replaces the positions by one per value, in list order, each on a new
+    /// alternative named after the value's row. A ruler showing the rating
+    /// must be detached first: the old positions are deleted.
+    void Load(const SolutionValueList& values);
+    Measurement* GetMeasurement() const { return measurement_.get(); }
+    size_t GetItemCount() const { return items_.size(); }
+
+private:
+    // Declared before the rating so that they are destroyed after it.
+    std::vector<std::unique_ptr<Alternative>> items_;
+    std::unique_ptr<Measurement> measurement_;
+};

@@ -1,0 +1,527 @@
+#include "solve/gui/WinSolutionOutput.h"
+
+#include "model/DecisionMaker.h"
+#include "model/Model.h"
+#include "platform/ProductSettingsKeys.h"
+#include "rc/graphics/Images.h"
+#include "solve/HtmlSolutionReport.h"
+#include "solve/NumberText.h"
+#include "solve/SolverBridge.h"
+#include "storage/CriterionInfoQuery.h"
+#include "views/RatingRulerView.h"
+
+#include <wx/button.h>
+#include <wx/dcmemory.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/grid.h>
+#include <wx/html/htmprint.h>
+#include <wx/imaglist.h>
+#include <wx/intl.h>
+#include <wx/listctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/file.h>
+
+namespace {
+
+constexpr int ProgressImageSize = 15;
+// Room for the sort arrow after the text; the painter draws it there.
+const wxChar* const AlternativeColumnLabel = wxS("Alternative      ");
+const wxChar* const SolutionColumnLabel = wxS("Solution      ");
+
+/// The progress list's pictures, drawn here so that they look the same
+/// whatever icon theme the desktop has: a red disc with a white cross, a
+/// yellow triangle with an exclamation mark, a speech bubble with an "i".
+wxBitmap DrawProgressImage(WinSolutionOutput::ProgressImage kind) {
+    const wxColour transparent(255, 0, 255);
+    wxBitmap bitmap(ProgressImageSize, ProgressImageSize, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(wxBrush(transparent));
+        dc.Clear();
+        switch (kind) {
+        case WinSolutionOutput::ProgressImage::Error:
+            dc.SetPen(wxPen(wxColour(160, 0, 0)));
+            dc.SetBrush(wxBrush(wxColour(220, 30, 30)));
+            dc.DrawEllipse(0, 0, ProgressImageSize, ProgressImageSize);
+            dc.SetPen(wxPen(*wxWHITE, 2));
+            dc.DrawLine(4, 4, 11, 11);
+            dc.DrawLine(10, 4, 3, 11);
+            break;
+        case WinSolutionOutput::ProgressImage::Warning: {
+            const wxPoint corners[] = {wxPoint(7, 0), wxPoint(14, 14), wxPoint(0, 14)};
+            dc.SetPen(wxPen(wxColour(120, 90, 0)));
+            dc.SetBrush(wxBrush(wxColour(250, 210, 20)));
+            dc.DrawPolygon(3, corners);
+            dc.SetPen(wxPen(*wxBLACK, 2));
+            dc.DrawLine(7, 5, 7, 10);
+            dc.DrawRectangle(6, 11, 2, 2);
+            break;
+        }
+        case WinSolutionOutput::ProgressImage::Information: {
+            const wxPoint tail[] = {wxPoint(3, 10), wxPoint(3, 14), wxPoint(8, 10)};
+            dc.SetPen(wxPen(wxColour(90, 90, 90)));
+            dc.SetBrush(*wxWHITE_BRUSH);
+            dc.DrawPolygon(3, tail);
+            dc.DrawRoundedRectangle(0, 0, ProgressImageSize, 11, 3);
+            dc.SetPen(wxPen(wxColour(0, 60, 200), 2));
+            dc.DrawLine(7, 5, 7, 9);
+            dc.DrawRectangle(6, 2, 2, 2);
+            break;
+        }
+        }
+        dc.SelectObject(wxNullBitmap);
+    }
+    bitmap.SetMask(new wxMask(bitmap, transparent));
+    return bitmap;
+}
+
+} // namespace
+
+bool ChooseSolutionFile(wxWindow* parent, wxString& path) {
+    wxFileDialog dialog(parent, _("Save solution to file..."), wxString(), wxString(),
+                        wxS("HTML Files (*.html;*.htm)|*.html;*.htm|All Files (*.*)|*.*"),
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, wxS("filedlg"));
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    path = dialog.GetPath();
+    return true;
+}
+
+bool PrintSolutionReport(const wxString& page) {
+    wxHtmlEasyPrinting printer(_("Solution Report"), nullptr);
+    return printer.PrintText(page, wxString());
+}
+
+wxIMPLEMENT_DYNAMIC_CLASS(WinSolutionOutput, wxDialog);
+
+wxBEGIN_EVENT_TABLE(WinSolutionOutput, wxDialog)
+    EVT_INIT_DIALOG(WinSolutionOutput::OnInitDialog)
+    EVT_CLOSE(WinSolutionOutput::OnClose)
+    EVT_GRID_LABEL_LEFT_CLICK(WinSolutionOutput::OnGridLabelClick)
+    // Report: both commands need values to report.
+    EVT_BUTTON(WinSolutionOutput::ID_PRINT, WinSolutionOutput::OnPrint)
+    EVT_UPDATE_UI(WinSolutionOutput::ID_PRINT, WinSolutionOutput::OnUpdateReport)
+    EVT_BUTTON(WinSolutionOutput::ID_SAVE, WinSolutionOutput::OnSave)
+    EVT_UPDATE_UI(WinSolutionOutput::ID_SAVE, WinSolutionOutput::OnUpdateReport)
+    EVT_BUTTON(WinSolutionOutput::ID_CLOSE, WinSolutionOutput::OnCloseButton)
+wxEND_EVENT_TABLE()
+
+WinSolutionOutput::WinSolutionOutput() {
+    Init();
+}
+
+WinSolutionOutput::WinSolutionOutput(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                                     const wxSize& size, long style) {
+    Init();
+    Create(parent, id, caption, pos, size, style);
+}
+
+WinSolutionOutput::~WinSolutionOutput() {
+    // The ruler lets go of the solution's rating before the rating and its
+    // temporary alternatives go with the members.
+    if (rulerView_)
+        rulerView_->SetMeasurement(nullptr);
+    container_.SetModel(nullptr);
+}
+
+void WinSolutionOutput::Init() {
+    mode_ = SolveMode::WeightsThenSolve;
+    resultCode_ = ResultFailed;
+    sortColumn_ = 0;
+    forwardOrder_ = true;
+}
+
+bool WinSolutionOutput::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                               const wxSize& size, long style) {
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_BLOCK_EVENTS);
+    if (!wxDialog::Create(parent, id, caption, pos, size, style, wxS("dialog")))
+        return false;
+    CreateControls();
+    if (GetSizer())
+        GetSizer()->SetSizeHints(this);
+    Centre();
+    SetupControls();
+    return true;
+}
+
+void WinSolutionOutput::CreateControls() {
+    topSizer_ = new wxBoxSizer(wxVERTICAL);
+    SetSizer(topSizer_);
+
+    auto* header = new wxBoxSizer(wxHORIZONTAL);
+    topSizer_->Add(header, wxSizerFlags().Expand().Border(wxALL, 5));
+    header->Add(new wxStaticBitmap(this, wxID_STATIC, wxBitmap(Images::Solve)), wxSizerFlags().Border(wxALL, 5));
+    auto* labels = new wxFlexGridSizer(0, 2, 0, 0);
+    labels->AddGrowableCol(1);
+    header->Add(labels, wxSizerFlags(1).Expand());
+
+    const wxSizerFlags caption = wxSizerFlags().Right().CentreVertical().Border(wxALL, 5);
+    const wxSizerFlags value = wxSizerFlags().Expand().Border(wxALL, 5);
+    labels->Add(new wxStaticText(this, wxID_STATIC, _("Solving Model:")), caption);
+    modelNameLabel_ = new wxStaticText(this, wxID_STATIC, _("A Model"));
+    modelNameLabel_->SetToolTip(_("Model Name"));
+    modelNameLabel_->SetHelpText(_("Model Name"));
+    labels->Add(modelNameLabel_, value);
+    labels->Add(new wxStaticText(this, wxID_STATIC, _("Solver:")), caption);
+    labels->Add(new wxStaticText(this, wxID_STATIC, _("VLM")), value);
+    labels->Add(new wxStaticText(this, wxID_STATIC, _("Parent Criterion:")),
+                wxSizerFlags().Centre().Border(wxALL, 5));
+    parentCriterionLabel_ = new wxStaticText(this, wxID_STATIC, _("Static text"));
+    labels->Add(parentCriterionLabel_, value);
+    labels->Add(new wxStaticText(this, wxID_STATIC, _("Decision Makers:")), caption);
+    decisionMakersText_ = new wxTextCtrl(this, ID_DECISION_MAKERS, wxString(), wxDefaultPosition, wxDefaultSize,
+                                         wxTE_MULTILINE | wxTE_READONLY);
+    labels->Add(decisionMakersText_, value);
+
+    topSizer_->Add(new wxStaticLine(this, wxID_STATIC), wxSizerFlags().Expand().Border(wxALL, 5));
+    topSizer_->Add(new wxStaticText(this, wxID_STATIC, _("Solution")), wxSizerFlags().Border(wxALL, 5));
+    placeholder_ = new wxPanel(this, ID_PLACEHOLDER);
+    topSizer_->Add(placeholder_, wxSizerFlags(3).Expand().Border(wxLEFT | wxRIGHT, 5));
+
+    auto* results = new wxBoxSizer(wxHORIZONTAL);
+    topSizer_->Add(results, wxSizerFlags().Expand().Border(wxALL, 5));
+    grid_ = new wxGrid(this, ID_GRID, wxDefaultPosition, wxDefaultSize, wxSUNKEN_BORDER | wxVSCROLL);
+    grid_->SetDefaultColSize(0);
+    grid_->SetDefaultRowSize(20);
+    grid_->SetColLabelSize(20);
+    grid_->SetRowLabelSize(0);
+    grid_->CreateGrid(1, 2, wxGrid::wxGridSelectRows);
+    results->Add(grid_, wxSizerFlags(1).Expand());
+
+    auto* progress = new wxBoxSizer(wxVERTICAL);
+    results->Add(progress, wxSizerFlags(2).Expand());
+    progress->Add(new wxStaticText(this, wxID_STATIC, _("Solver Progress")),
+                  wxSizerFlags().Border(wxLEFT | wxRIGHT, 5));
+    progressList_ = new wxListCtrl(this, ID_PROGRESS, wxDefaultPosition, wxDefaultSize,
+                                   wxLC_REPORT | wxLC_NO_HEADER | wxSUNKEN_BORDER);
+    progress->Add(progressList_, wxSizerFlags(1).Expand().Border(wxTOP, 5));
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    topSizer_->Add(buttons, wxSizerFlags().Expand().Border(wxALL, 5));
+    buttons->Add(new wxButton(this, ID_PRINT, _("Print Report...")), wxSizerFlags().CentreVertical().Border(wxALL, 5));
+    buttons->Add(new wxButton(this, ID_SAVE, _("Save To File...")), wxSizerFlags().CentreVertical().Border(wxALL, 5));
+    buttons->Add(5, 5, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    buttons->Add(new wxButton(this, ID_CLOSE, _("Close")), wxSizerFlags().CentreVertical().Border(wxALL, 5));
+}
+
+void WinSolutionOutput::SetupControls() {
+    auto* images = new wxImageList(ProgressImageSize, ProgressImageSize, true, 3);
+    for (ProgressImage kind : {ProgressImage::Error, ProgressImage::Warning, ProgressImage::Information})
+        images->Add(DrawProgressImage(kind));
+    progressList_->AssignImageList(images, wxIMAGE_LIST_SMALL);
+    progressList_->InsertColumn(0, wxString(), wxLIST_FORMAT_LEFT, 2000);
+
+    grid_->EnableEditing(false);
+    grid_->DisableDragRowSize();
+    grid_->SetCellHighlightPenWidth(0);
+    grid_->SetColLabelValue(0, AlternativeColumnLabel);
+    grid_->SetColLabelValue(1, SolutionColumnLabel);
+    grid_->AutoSizeColumns(true);
+    headerPainter_.Attach(grid_);
+    headerPainter_.SetSortColumn(0, true);
+    grid_->SetMinSize(wxSize(-1, 200));
+
+    rulerView_ = new RatingRulerView(this, nullptr, true);
+    if (topSizer_->Replace(placeholder_, rulerView_)) {
+        // Nothing else ever shows in its place.
+        placeholder_->Destroy();
+        placeholder_ = nullptr;
+    }
+    topSizer_->Layout();
+
+    topSizer_->Fit(this);
+    Centre();
+    progressList_->DeleteAllItems();
+    if (grid_->GetNumberRows() > 0)
+        grid_->DeleteRows(0, grid_->GetNumberRows());
+    container_.Reset();
+}
+
+void WinSolutionOutput::SetModelName(const wxString& name) {
+    modelName_ = name;
+    if (!modelNameLabel_)
+        return;
+    modelNameLabel_->SetToolTip(name);
+    modelNameLabel_->SetHelpText(name);
+    modelNameLabel_->SetLabel(wxControl::EscapeMnemonics(wxFileName(name).GetName()));
+}
+
+void WinSolutionOutput::SetSolverBridge(SolverBridge* bridge) {
+    bridge_ = bridge;
+    if (bridge) {
+        ShowFilter(bridge->GetFilter());
+        container_.SetModel(filter_.GetModel());
+    } else {
+        container_.SetModel(nullptr);
+    }
+}
+
+void WinSolutionOutput::SetTreeNavigator(TreeNavigator* navigator, Criterion* rootCriterion) {
+    navigator_ = navigator;
+    rootCriterion_ = rootCriterion;
+}
+
+void WinSolutionOutput::ShowFilter(const ModelItemFilter& filter) {
+    filter.ApplyTo(&filter_);
+    Model* model = filter_.GetModel();
+    if (!model)
+        return;
+    if (decisionMakersText_) {
+        wxString names;
+        const ModelItemIDList& selected = filter_.GetDecisionMakers();
+        const DecisionMakerArray* all = model->GetDecisionMakers().GetAll();
+        if (all && selected.size() == all->GetCount())
+            names = _("All: ");
+        bool first = true;
+        for (const auto& entry : selected) {
+            if (!first)
+                names << wxS(", ");
+            names << entry->name;
+            first = false;
+        }
+        decisionMakersText_->ChangeValue(names);
+    }
+    Criterion* parent = filter_.GetCriterion();
+    if (parent && parentCriterionLabel_) {
+        if (CriterionInfoQuery* query = model->GetCriterionInfoQuery()) {
+            ModelItemIDList path;
+            if (query->GetCriterionPath(parent->GetID(), path))
+                parentCriterionLabel_->SetLabel(wxControl::EscapeMnemonics(query->FormatPath(path)));
+        }
+        model->ReleaseCriterionInfoQuery();
+    }
+}
+
+bool WinSolutionOutput::Progress(int) {
+    return true;
+}
+
+// ---- the run ----
+
+void WinSolutionOutput::OnInitDialog(wxInitDialogEvent& event) {
+    // GTK initialises the dialog once it is mapped, not before: the run
+    // still happens here, before the first paint, so that the caller gets
+    // its result from the one modal run.
+    messages_.Clear();
+    bool succeeded = false;
+    switch (mode_) {
+    case SolveMode::SolveOnly:
+        succeeded = RunSolve();
+        break;
+    case SolveMode::WeightsOnly:
+        succeeded = RunWeightGeneration();
+        break;
+    case SolveMode::WeightsThenSolve:
+        succeeded = RunWeightGeneration() && RunSolve();
+        break;
+    }
+    resultCode_ = succeeded ? ResultSolved : ResultFailed;
+    event.Skip();
+}
+
+bool WinSolutionOutput::RunWeightGeneration() {
+    if (!bridge_)
+        return false;
+    AddProgressLine(_("Generating Weights..."), ProgressImage::Information);
+    container_.Reset();
+    // The bridge empties the list it is given: each step has its own, so
+    // that the lines of the weights survive the solve.
+    wxArrayString lines;
+    const bool generated = bridge_->GenerateWeights(&container_, lines);
+    for (const wxString& line : lines) {
+        AddProgressLine(line, generated ? ProgressImage::Warning : ProgressImage::Error);
+        messages_.Add(line);
+    }
+    if (!generated)
+        HighlightFailures();
+    return generated;
+}
+
+bool WinSolutionOutput::RunSolve() {
+    if (!bridge_)
+        return false;
+    AddProgressLine(_("Solving..."), ProgressImage::Information);
+    container_.Reset();
+    wxArrayString lines;
+    const bool solved = bridge_->Solve(&container_, lines, this);
+    if (solved) {
+        forwardOrder_ = true;
+        FillGrid(true);
+        AddProgressLine(_("Solution Complete."), ProgressImage::Information);
+        if (container_.GetStatus() == 0)
+            AddProgressLine(container_.FormatSuggestion(), ProgressImage::Warning);
+    } else {
+        for (const wxString& line : lines)
+            AddProgressLine(line, ProgressImage::Error);
+    }
+    for (const wxString& line : lines)
+        messages_.Add(line);
+    HighlightFailures();
+    return solved;
+}
+
+void WinSolutionOutput::AddProgressLine(const wxString& text, ProgressImage image) {
+    if (!progressList_)
+        return;
+    progressList_->InsertItem(progressList_->GetItemCount(), text, static_cast<int>(image));
+    progressList_->Update();
+}
+
+void WinSolutionOutput::HighlightFailures() {
+    if (!navigator_ || !rootCriterion_)
+        return;
+    for (size_t i = 0; i < container_.GetUnmeasuredNodes().size(); ++i) {
+        ModelItemIDList path;
+        if (container_.GetUnmeasuredNodePath(i, path))
+            HighlightPath(path);
+    }
+    const SolvabilityRecord& record = container_.GetSolvability();
+    if (!record.solvable && record.criterionNamed) {
+        ModelItemIDList path;
+        if (container_.GetUnsolvablePath(path))
+            HighlightPath(path);
+    }
+}
+
+void WinSolutionOutput::HighlightPath(const ModelItemIDList& path) {
+    (void)path; // the tree navigator lands separately
+}
+
+// ---- the grid ----
+
+void WinSolutionOutput::FillGrid(bool firstFill) {
+    if (!grid_ || !rulerView_)
+        return;
+    SolutionValueList& values = container_.GetValues();
+    const SolutionRanking ranking(values);
+    const int count = static_cast<int>(values.size());
+    if (firstFill) {
+        // The ruler must not hold the old positions while they are replaced.
+        rulerView_->SetMeasurement(nullptr);
+        solutionRuler_.Load(values);
+        rulerView_->SetMeasurement(solutionRuler_.GetMeasurement());
+        rulerView_->SetCurrentPosition(rulerView_->PreviousPosition(nullptr, Visibility::Shown, PositionClass::Movable));
+        rulerView_->Refresh(false);
+        if (grid_->GetNumberRows() > 0)
+            grid_->DeleteRows(0, grid_->GetNumberRows());
+        if (count > 0)
+            grid_->AppendRows(count);
+    }
+    for (int i = 0; i < count && i < grid_->GetNumberRows(); ++i) {
+        const SolutionValue* value = values[static_cast<size_t>(i)].get();
+        if (!value)
+            continue;
+        const int row = forwardOrder_ ? i : count - 1 - i;
+        grid_->SetCellValue(row, 0, value->name);
+        grid_->SetCellValue(row, 1, FormatDecimal3(value->value));
+        SetRowWeight(row, ranking.GetRank(value) == 1 ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
+    }
+    grid_->AutoSizeColumns(true);
+    Fit();
+    Centre();
+}
+
+void WinSolutionOutput::SetRowWeight(int row, int weight) {
+    for (int column = 0; column < grid_->GetNumberCols(); ++column) {
+        wxFont font = grid_->GetCellFont(row, column);
+        if (font.GetNumericWeight() == weight)
+            continue;
+        font.SetNumericWeight(weight);
+        grid_->SetCellFont(row, column, font);
+    }
+}
+
+void WinSolutionOutput::OnGridLabelClick(wxGridEvent& event) {
+    // Not skipped: the grid would select a column.
+    if (!container_.HasValues() || event.GetRow() != -1 || event.GetCol() < 0)
+        return;
+    const int column = event.GetCol();
+    forwardOrder_ = column != sortColumn_ ? true : !forwardOrder_;
+    sortColumn_ = column;
+    headerPainter_.SetSortColumn(column, forwardOrder_);
+    // The value comparison is tolerant and so not a strict weak order: only
+    // the merge sort made for it may sort with it.
+    SortSolutionValues(container_.GetValues(), column == 0 ? CompareSolutionValueNames : CompareSolutionValues);
+    FillGrid(false);
+    if (wxWindow* labels = grid_->GetGridColLabelWindow())
+        labels->Refresh();
+}
+
+// ---- the report ----
+
+bool WinSolutionOutput::BuildReportHtml(wxString& html) {
+    HtmlSolutionReport report;
+    report.SetController(controller_);
+    const bool built = report.Build(&filter_, container_.GetValues(), forwardOrder_, html);
+    report.SetFilter(nullptr);
+    if (!built)
+        EndRun(ResultModelError);
+    return built;
+}
+
+void WinSolutionOutput::OnPrint(wxCommandEvent&) {
+    wxString page;
+    if (!BuildReportHtml(page))
+        return;
+    if (printReport_)
+        printReport_(page);
+    else
+        PrintSolutionReport(page);
+}
+
+void WinSolutionOutput::OnSave(wxCommandEvent&) {
+    wxString path;
+    const bool chosen = chooseFile_ ? chooseFile_(this, path) : ChooseSolutionFile(this, path);
+    if (!chosen || path.empty())
+        return;
+    wxString page;
+    if (!BuildReportHtml(page))
+        return;
+    SaveReport(path, page);
+}
+
+void WinSolutionOutput::SaveReport(const wxString& path, const wxString& page) {
+    // One line: the byte order mark makes browsers read the page as UTF-8.
+    wxString text(wxUniChar(0xFEFF));
+    text << page << wxS("\r\n");
+    // Written beside the target and renamed over it: a failed write leaves
+    // a file the user chose to replace as it was.
+    wxTempFile file;
+    const bool saved = file.Open(path) && file.Write(text, wxConvUTF8) && file.Commit();
+    if (!saved) {
+        file.Discard();
+        wxMessageBox(_("The solution could not be saved to the specified file."), ProductSettingsKeys::AppTitle,
+                     wxOK | wxICON_ERROR, this);
+    }
+}
+
+void WinSolutionOutput::OnUpdateReport(wxUpdateUIEvent& event) {
+    event.Enable(container_.HasValues());
+}
+
+// ---- closing ----
+
+void WinSolutionOutput::EndRun(int code) {
+    resultCode_ = code;
+    SetReturnCode(code);
+    if (IsModal())
+        EndModal(code);
+}
+
+void WinSolutionOutput::OnCloseButton(wxCommandEvent&) {
+    Close();
+}
+
+void WinSolutionOutput::OnClose(wxCloseEvent&) {
+    if (IsModal())
+        EndModal(resultCode_);
+    else
+        Hide();
+}

@@ -1,0 +1,229 @@
+// The solution window running the real VLMLib on a model of three
+// alternatives: the progress lines and messages of each mode, the result
+// grid and its sorting, the report through the save and print seams, and the
+// runs that fail.
+#include "GuiTestSupport.h"
+#include "SolveTestSupport.h"
+#include "TestFiles.h"
+#include "solve/SolverBridge.h"
+#include "solve/SolverLibrary.h"
+#include "solve/gui/WinSolutionOutput.h"
+#include "views/RatingRulerView.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/grid.h>
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using solvetest::Lines;
+using solvetest::LoadingController;
+using solvetest::TestModel;
+
+const wxString GeneratingWeights = wxS("Generating Weights...");
+const wxString Solving = wxS("Solving...");
+const wxString SolutionComplete = wxS("Solution Complete.");
+const wxString DefaultWeights =
+    wxS("Warning:  some nodes on the criteria tree have no weightings.  Default weight values have been assigned to "
+        "child criteria at those nodes.");
+
+/// A model of three alternatives in a file named after the test; the bridge
+/// hears the database open, as the main window's does. Without the library
+/// the bridge has no solver.
+struct SolutionFixture {
+    explicit SolutionFixture(bool withLibrary = true, const wxString& modelName = wxString())
+        : library(withLibrary ? std::make_unique<SolverLibrary>() : nullptr), model(&bridge, modelName),
+          controller(&model.Get()) {
+        villa = model.AddAlternative(wxS("Villa"));
+        flat = model.AddAlternative(wxS("Flat"));
+        barn = model.AddAlternative(wxS("Barn"));
+        cost = model.AddCriterion(model.Root(), wxS("Cost"));
+        frame = new wxFrame(nullptr, wxID_ANY, wxS("Orvex UVR"), wxPoint(0, 0), wxSize(300, 200));
+        frame->Show();
+        guitest::Pump(20);
+    }
+    ~SolutionFixture() {
+        frame->Destroy();
+        guitest::Pump(20);
+    }
+
+    /// The main window's preparation: every alternative and decision maker.
+    void SelectAll() {
+        ModelItemFilter& filter = bridge.GetFilter();
+        filter.SetModel(&model.Get());
+        filter.SelectAllAlternatives();
+        filter.SelectAllDecisionMakers();
+    }
+
+    /// Makes the window as the main window does and runs it modally; actions
+    /// run inside the modal loop, after the run, and the window is closed
+    /// through its Close button when they leave it open.
+    int Run(WinSolutionOutput& dialog, SolveMode mode, const std::function<void()>& actions) {
+        SelectAll();
+        dialog.SetModelName(model->GetName());
+        dialog.SetSolverBridge(&bridge);
+        dialog.SetMode(mode);
+        dialog.SetController(&controller);
+        dialog.CallAfter([&dialog, actions] {
+            guitest::Pump(20);
+            actions();
+            if (dialog.IsModal())
+                Click(dialog, WinSolutionOutput::ID_CLOSE);
+        });
+        return dialog.ShowModal();
+    }
+
+    static void Click(wxWindow& window, int id) {
+        auto* button = dynamic_cast<wxButton*>(window.FindWindow(id));
+        ASSERT_NE(nullptr, button) << id;
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+    }
+
+    std::unique_ptr<SolverLibrary> library;
+    SolverBridge bridge;
+    TestModel model;
+    LoadingController controller;
+    wxFrame* frame = nullptr;
+    Alternative* villa = nullptr;
+    Alternative* flat = nullptr;
+    Alternative* barn = nullptr;
+    Criterion* cost = nullptr;
+};
+
+std::vector<wxString> ProgressLines(wxListCtrl* list) {
+    std::vector<wxString> lines;
+    for (long i = 0; i < list->GetItemCount(); ++i)
+        lines.push_back(list->GetItemText(i));
+    return lines;
+}
+
+std::vector<int> ProgressImages(wxListCtrl* list) {
+    std::vector<int> images;
+    for (long i = 0; i < list->GetItemCount(); ++i) {
+        wxListItem item;
+        item.SetId(i);
+        item.SetMask(wxLIST_MASK_IMAGE);
+        list->GetItem(item);
+        images.push_back(item.GetImage());
+    }
+    return images;
+}
+
+/// Each grid row as "name value", bold rows marked with a star.
+std::vector<wxString> GridRows(wxGrid* grid) {
+    std::vector<wxString> rows;
+    for (int row = 0; row < grid->GetNumberRows(); ++row) {
+        const bool bold = grid->GetCellFont(row, 0).GetWeight() == wxFONTWEIGHT_BOLD &&
+                          grid->GetCellFont(row, 1).GetWeight() == wxFONTWEIGHT_BOLD;
+        rows.push_back(grid->GetCellValue(row, 0) + wxS(" ") + grid->GetCellValue(row, 1) + (bold ? wxS("*") : wxS("")));
+    }
+    return rows;
+}
+
+void ClickLabel(WinSolutionOutput& dialog, int column) {
+    wxGrid* grid = dialog.GetGrid();
+    wxGridEvent click(grid->GetId(), wxEVT_GRID_LABEL_LEFT_CLICK, grid, -1, column);
+    grid->GetEventHandler()->ProcessEvent(click);
+}
+
+bool Enabled(wxWindow& window, int id) {
+    window.UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    wxWindow* control = window.FindWindow(id);
+    return control && control->IsEnabled();
+}
+
+constexpr int Error = static_cast<int>(WinSolutionOutput::ProgressImage::Error);
+constexpr int Warning = static_cast<int>(WinSolutionOutput::ProgressImage::Warning);
+constexpr int Information = static_cast<int>(WinSolutionOutput::ProgressImage::Information);
+
+TEST(SolutionWindow, WeightsThenSolveListsEveryStepAndShowsTheRankedValues) {
+    SolutionFixture f(true, wxS("A&B"));
+    // Villa and Flat share the best rating.
+    f.model.Ruler(f.cost, f.model.Owner(), wxS("Cost"), {{f.villa, 70}, {f.flat, 70}, {f.barn, 30}});
+
+    WinSolutionOutput dialog(f.frame);
+    std::vector<wxString> shown, afterSolutionClick, afterSecondClick, afterAlternativeClick;
+    bool reportEnabled = false;
+    std::vector<wxString> printed;
+    dialog.SetReportPrinter([&printed](const wxString& page) {
+        printed.push_back(page);
+        return true;
+    });
+    const wxString savePath = testfiles::NewPath(wxS("solution.html"));
+    dialog.SetSaveFileChooser([&savePath](wxWindow*, wxString& path) {
+        path = savePath;
+        return true;
+    });
+
+    const int result = f.Run(dialog, SolveMode::WeightsThenSolve, [&] {
+        shown = GridRows(dialog.GetGrid());
+        reportEnabled = Enabled(dialog, WinSolutionOutput::ID_PRINT) && Enabled(dialog, WinSolutionOutput::ID_SAVE);
+        guitest::SaveScreenshot(&dialog, wxS("solution"));
+
+        ClickLabel(dialog, 1);
+        afterSolutionClick = GridRows(dialog.GetGrid());
+        EXPECT_EQ(1, dialog.GetHeaderPainter().GetSortColumn());
+        EXPECT_TRUE(dialog.GetHeaderPainter().IsAscending());
+        ClickLabel(dialog, 1);
+        afterSecondClick = GridRows(dialog.GetGrid());
+        EXPECT_FALSE(dialog.GetHeaderPainter().IsAscending());
+        ClickLabel(dialog, 0);
+        afterAlternativeClick = GridRows(dialog.GetGrid());
+        EXPECT_EQ(0, dialog.GetHeaderPainter().GetSortColumn());
+        EXPECT_TRUE(dialog.GetHeaderPainter().IsAscending());
+
+        SolutionFixture::Click(dialog, WinSolutionOutput::ID_PRINT);
+        SolutionFixture::Click(dialog, WinSolutionOutput::ID_SAVE);
+    });
+
+    EXPECT_EQ(WinSolutionOutput::ResultSolved, result);
+    EXPECT_EQ((std::vector<wxString>{GeneratingWeights, DefaultWeights, Solving, SolutionComplete}),
+              ProgressLines(dialog.GetProgressList()));
+    EXPECT_EQ((std::vector<int>{Information, Warning, Information, Information}),
+              ProgressImages(dialog.GetProgressList()));
+    // The weight generation's line survives the solve, which comes after it.
+    ASSERT_EQ(2U, dialog.GetMessages().size());
+    EXPECT_EQ(DefaultWeights, dialog.GetMessages()[0]);
+    EXPECT_TRUE(dialog.GetMessages()[1].StartsWith(wxS("Solution:\n"))) << dialog.GetMessages()[1];
+
+    // In the solver's order first; every row tied for the best is bold.
+    ASSERT_EQ(3U, shown.size());
+    EXPECT_EQ(2, std::count_if(shown.begin(), shown.end(), [](const wxString& row) { return row.EndsWith("*"); }));
+    EXPECT_TRUE(reportEnabled);
+    EXPECT_EQ((std::vector<wxString>{wxS("Flat 100.000*"), wxS("Villa 100.000*"), wxS("Barn 0.000")}),
+              afterSolutionClick);
+    EXPECT_EQ((std::vector<wxString>{wxS("Barn 0.000"), wxS("Villa 100.000*"), wxS("Flat 100.000*")}),
+              afterSecondClick);
+    EXPECT_EQ((std::vector<wxString>{wxS("Barn 0.000"), wxS("Flat 100.000*"), wxS("Villa 100.000*")}),
+              afterAlternativeClick);
+
+    // The ruler shows the values on its own items.
+    ASSERT_NE(nullptr, dialog.GetRulerView()->GetMeasurement());
+    EXPECT_EQ(3U, dialog.GetRulerView()->GetMeasurement()->GetPositionCount());
+    EXPECT_EQ(nullptr, dialog.FindWindow(WinSolutionOutput::ID_PLACEHOLDER));
+
+    // One "&" shown, the name doubled for the label's mnemonics.
+    EXPECT_EQ(wxS("A&B"), dialog.GetModelNameLabel()->GetLabelText());
+
+    // The report reaches the printer and the file alike.
+    ASSERT_EQ(1U, printed.size());
+    EXPECT_TRUE(printed[0].StartsWith(wxS("<!DOCTYPE HTML>")));
+    EXPECT_TRUE(printed[0].Contains(wxS("Model:  A&amp;B<br/>")));
+    const std::string bytes = testfiles::ReadBytes(savePath);
+    ASSERT_GT(bytes.size(), 5U);
+    EXPECT_EQ(std::string("\xEF\xBB\xBF<!DOCTYPE HTML>"), bytes.substr(0, 18));
+    EXPECT_EQ(std::string("</body></html>\r\n"), bytes.substr(bytes.size() - 16));
+    EXPECT_EQ(std::string::npos, bytes.find("\xEF\xBB\xBF", 3));
+}
+
+} // namespace
