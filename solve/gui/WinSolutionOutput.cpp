@@ -19,6 +19,7 @@
 #include <wx/imaglist.h>
 #include <wx/intl.h>
 #include <wx/listctrl.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -46,35 +47,35 @@ wxBitmap DrawProgressImage(WinSolutionOutput::ProgressImage kind) {
         dc.SetBackground(wxBrush(transparent));
         dc.Clear();
         switch (kind) {
-        case WinSolutionOutput::ProgressImage::Error:
-            dc.SetPen(wxPen(wxColour(160, 0, 0)));
-            dc.SetBrush(wxBrush(wxColour(220, 30, 30)));
-            dc.DrawEllipse(0, 0, ProgressImageSize, ProgressImageSize);
-            dc.SetPen(wxPen(*wxWHITE, 2));
-            dc.DrawLine(4, 4, 11, 11);
-            dc.DrawLine(10, 4, 3, 11);
-            break;
-        case WinSolutionOutput::ProgressImage::Warning: {
-            const wxPoint corners[] = {wxPoint(7, 0), wxPoint(14, 14), wxPoint(0, 14)};
-            dc.SetPen(wxPen(wxColour(120, 90, 0)));
-            dc.SetBrush(wxBrush(wxColour(250, 210, 20)));
-            dc.DrawPolygon(3, corners);
-            dc.SetPen(wxPen(*wxBLACK, 2));
-            dc.DrawLine(7, 5, 7, 10);
-            dc.DrawRectangle(6, 11, 2, 2);
-            break;
-        }
-        case WinSolutionOutput::ProgressImage::Information: {
-            const wxPoint tail[] = {wxPoint(3, 10), wxPoint(3, 14), wxPoint(8, 10)};
-            dc.SetPen(wxPen(wxColour(90, 90, 90)));
-            dc.SetBrush(*wxWHITE_BRUSH);
-            dc.DrawPolygon(3, tail);
-            dc.DrawRoundedRectangle(0, 0, ProgressImageSize, 11, 3);
-            dc.SetPen(wxPen(wxColour(0, 60, 200), 2));
-            dc.DrawLine(7, 5, 7, 9);
-            dc.DrawRectangle(6, 2, 2, 2);
-            break;
-        }
+            case WinSolutionOutput::ProgressImage::Error:
+                dc.SetPen(wxPen(wxColour(160, 0, 0)));
+                dc.SetBrush(wxBrush(wxColour(220, 30, 30)));
+                dc.DrawEllipse(0, 0, ProgressImageSize, ProgressImageSize);
+                dc.SetPen(wxPen(*wxWHITE, 2));
+                dc.DrawLine(4, 4, 11, 11);
+                dc.DrawLine(10, 4, 3, 11);
+                break;
+            case WinSolutionOutput::ProgressImage::Warning: {
+                const wxPoint corners[] = {wxPoint(7, 0), wxPoint(14, 14), wxPoint(0, 14)};
+                dc.SetPen(wxPen(wxColour(120, 90, 0)));
+                dc.SetBrush(wxBrush(wxColour(250, 210, 20)));
+                dc.DrawPolygon(3, corners);
+                dc.SetPen(wxPen(*wxBLACK, 2));
+                dc.DrawLine(7, 5, 7, 10);
+                dc.DrawRectangle(6, 11, 2, 2);
+                break;
+            }
+            case WinSolutionOutput::ProgressImage::Information: {
+                const wxPoint tail[] = {wxPoint(3, 10), wxPoint(3, 14), wxPoint(8, 10)};
+                dc.SetPen(wxPen(wxColour(90, 90, 90)));
+                dc.SetBrush(*wxWHITE_BRUSH);
+                dc.DrawPolygon(3, tail);
+                dc.DrawRoundedRectangle(0, 0, ProgressImageSize, 11, 3);
+                dc.SetPen(wxPen(wxColour(0, 60, 200), 2));
+                dc.DrawLine(7, 5, 7, 9);
+                dc.DrawRectangle(6, 2, 2, 2);
+                break;
+            }
         }
         dc.SelectObject(wxNullBitmap);
     }
@@ -171,8 +172,7 @@ void WinSolutionOutput::CreateControls() {
     labels->Add(modelNameLabel_, value);
     labels->Add(new wxStaticText(this, wxID_STATIC, _("Solver:")), caption);
     labels->Add(new wxStaticText(this, wxID_STATIC, _("VLM")), value);
-    labels->Add(new wxStaticText(this, wxID_STATIC, _("Parent Criterion:")),
-                wxSizerFlags().Centre().Border(wxALL, 5));
+    labels->Add(new wxStaticText(this, wxID_STATIC, _("Parent Criterion:")), wxSizerFlags().Centre().Border(wxALL, 5));
     parentCriterionLabel_ = new wxStaticText(this, wxID_STATIC, _("Static text"));
     labels->Add(parentCriterionLabel_, value);
     labels->Add(new wxStaticText(this, wxID_STATIC, _("Decision Makers:")), caption);
@@ -312,15 +312,15 @@ void WinSolutionOutput::OnInitDialog(wxInitDialogEvent& event) {
     messages_.Clear();
     bool succeeded = false;
     switch (mode_) {
-    case SolveMode::SolveOnly:
-        succeeded = RunSolve();
-        break;
-    case SolveMode::WeightsOnly:
-        succeeded = RunWeightGeneration();
-        break;
-    case SolveMode::WeightsThenSolve:
-        succeeded = RunWeightGeneration() && RunSolve();
-        break;
+        case SolveMode::SolveOnly:
+            succeeded = RunSolve();
+            break;
+        case SolveMode::WeightsOnly:
+            succeeded = RunWeightGeneration();
+            break;
+        case SolveMode::WeightsThenSolve:
+            succeeded = RunWeightGeneration() && RunSolve();
+            break;
     }
     resultCode_ = succeeded ? ResultSolved : ResultFailed;
     event.Skip();
@@ -407,7 +407,8 @@ void WinSolutionOutput::FillGrid(bool firstFill) {
         rulerView_->SetMeasurement(nullptr);
         solutionRuler_.Load(values);
         rulerView_->SetMeasurement(solutionRuler_.GetMeasurement());
-        rulerView_->SetCurrentPosition(rulerView_->PreviousPosition(nullptr, Visibility::Shown, PositionClass::Movable));
+        rulerView_->SetCurrentPosition(
+            rulerView_->PreviousPosition(nullptr, Visibility::Shown, PositionClass::Movable));
         rulerView_->Refresh(false);
         if (grid_->GetNumberRows() > 0)
             grid_->DeleteRows(0, grid_->GetNumberRows());
@@ -493,10 +494,21 @@ void WinSolutionOutput::SaveReport(const wxString& path, const wxString& page) {
     text << page << wxS("\r\n");
     // Written beside the target and renamed over it: a failed write leaves
     // a file the user chose to replace as it was.
-    wxTempFile file;
-    const bool saved = file.Open(path) && file.Write(text, wxConvUTF8) && file.Commit();
+    bool saved = false;
+    wxString cause;
+    {
+        // The box below says it in the user's terms; the toolkit's own
+        // error window would say it twice.
+        wxLogNull quiet;
+        wxTempFile file;
+        saved = file.Open(path) && file.Write(text, wxConvUTF8) && file.Commit();
+        if (!saved) {
+            cause = wxSysErrorMsgStr();
+            file.Discard();
+        }
+    }
     if (!saved) {
-        file.Discard();
+        wxLogTrace(wxS("orvex.report"), wxS("saving the solution to '%s' failed: %s"), path, cause);
         wxMessageBox(_("The solution could not be saved to the specified file."), ProductSettingsKeys::AppTitle,
                      wxOK | wxICON_ERROR, this);
     }

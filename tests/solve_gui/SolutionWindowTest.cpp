@@ -125,7 +125,8 @@ std::vector<wxString> GridRows(wxGrid* grid) {
     for (int row = 0; row < grid->GetNumberRows(); ++row) {
         const bool bold = grid->GetCellFont(row, 0).GetWeight() == wxFONTWEIGHT_BOLD &&
                           grid->GetCellFont(row, 1).GetWeight() == wxFONTWEIGHT_BOLD;
-        rows.push_back(grid->GetCellValue(row, 0) + wxS(" ") + grid->GetCellValue(row, 1) + (bold ? wxS("*") : wxS("")));
+        rows.push_back(grid->GetCellValue(row, 0) + wxS(" ") + grid->GetCellValue(row, 1) +
+                       (bold ? wxS("*") : wxS("")));
     }
     return rows;
 }
@@ -224,6 +225,125 @@ TEST(SolutionWindow, WeightsThenSolveListsEveryStepAndShowsTheRankedValues) {
     EXPECT_EQ(std::string("\xEF\xBB\xBF<!DOCTYPE HTML>"), bytes.substr(0, 18));
     EXPECT_EQ(std::string("</body></html>\r\n"), bytes.substr(bytes.size() - 16));
     EXPECT_EQ(std::string::npos, bytes.find("\xEF\xBB\xBF", 3));
+}
+
+TEST(SolutionWindow, FailedWeightGenerationStopsTheRunAndLeavesNothingToReport) {
+    SolutionFixture f;
+    Criterion* fixed = f.model.AddCriterion(f.cost, wxS("Fixed"));
+    Criterion* running = f.model.AddCriterion(f.cost, wxS("Running"));
+    ASSERT_TRUE(fixed && running);
+    // Running has no place on the weighting below Cost.
+    f.model.Ruler(f.cost, f.model.Owner(), wxS("Mine"), {{fixed, 50}}, true);
+    f.model.Ruler(fixed, f.model.Owner(), wxS("Fixed"), {{f.villa, 70}, {f.flat, 20}, {f.barn, 30}});
+    f.model.Ruler(running, f.model.Owner(), wxS("Running"), {{f.villa, 10}, {f.flat, 20}, {f.barn, 30}});
+
+    WinSolutionOutput dialog(f.frame);
+    bool printEnabled = true, saveEnabled = true;
+    const int result = f.Run(dialog, SolveMode::WeightsThenSolve, [&] {
+        printEnabled = Enabled(dialog, WinSolutionOutput::ID_PRINT);
+        saveEnabled = Enabled(dialog, WinSolutionOutput::ID_SAVE);
+        // Without values a label click sorts nothing and moves no arrow.
+        ClickLabel(dialog, 1);
+        EXPECT_EQ(0, dialog.GetHeaderPainter().GetSortColumn());
+        EXPECT_TRUE(dialog.GetHeaderPainter().IsAscending());
+    });
+
+    EXPECT_EQ(WinSolutionOutput::ResultFailed, result);
+    const std::vector<wxString> failure{wxS("Weights could not be generated.  "),
+                                        wxS("Cannot solve for 1 weight(s) on path Criteria\\Cost:  'Mine' incomplete")};
+    EXPECT_EQ(failure, Lines(dialog.GetMessages()));
+    std::vector<wxString> expected{GeneratingWeights};
+    expected.insert(expected.end(), failure.begin(), failure.end());
+    EXPECT_EQ(expected, ProgressLines(dialog.GetProgressList()));
+    EXPECT_EQ((std::vector<int>{Information, Error, Error}), ProgressImages(dialog.GetProgressList()));
+    EXPECT_FALSE(printEnabled);
+    EXPECT_FALSE(saveEnabled);
+    EXPECT_EQ(0, dialog.GetGrid()->GetNumberRows());
+}
+
+// Without the library each step that needs it says so, and a run that
+// must first generate weights never starts the solve.
+TEST(SolutionWindow, WithoutTheLibraryEveryModeFailsWithTheLibraryLine) {
+    SolutionFixture f(false);
+    f.model.Ruler(f.cost, f.model.Owner(), wxS("Cost"), {{f.villa, 70}, {f.flat, 20}, {f.barn, 30}});
+    ASSERT_FALSE(SolverLibrary::IsAvailable());
+    const wxString missing = wxS("The solver library could not be loaded.");
+    struct ModeCase {
+        SolveMode mode;
+        std::vector<wxString> progress;
+    };
+    const ModeCase cases[] = {
+        {SolveMode::SolveOnly, {Solving, missing}},
+        {SolveMode::WeightsOnly, {GeneratingWeights, missing}},
+        {SolveMode::WeightsThenSolve, {GeneratingWeights, missing}},
+    };
+    for (const ModeCase& c : cases) {
+        WinSolutionOutput dialog(f.frame);
+        EXPECT_EQ(WinSolutionOutput::ResultFailed, f.Run(dialog, c.mode, [] {})) << static_cast<int>(c.mode);
+        EXPECT_EQ(c.progress, ProgressLines(dialog.GetProgressList())) << static_cast<int>(c.mode);
+        EXPECT_EQ(std::vector<wxString>{missing}, Lines(dialog.GetMessages())) << static_cast<int>(c.mode);
+    }
+
+    // No bridge at all: nothing runs and nothing is listed.
+    WinSolutionOutput dialog(f.frame);
+    dialog.CallAfter([&dialog] { SolutionFixture::Click(dialog, WinSolutionOutput::ID_CLOSE); });
+    EXPECT_EQ(WinSolutionOutput::ResultFailed, dialog.ShowModal());
+    EXPECT_EQ(0, dialog.GetProgressList()->GetItemCount());
+    EXPECT_TRUE(dialog.GetMessages().empty());
+}
+
+TEST(SolutionWindow, AFileThatCannotBeWrittenIsReportedAndTheWindowStaysOpen) {
+    SolutionFixture f;
+    f.model.Ruler(f.cost, f.model.Owner(), wxS("Cost"), {{f.villa, 70}, {f.flat, 20}, {f.barn, 30}});
+    // An existing file the save must not damage when it fails.
+    const wxString existing = testfiles::NewPath(wxS("kept.html"));
+    testfiles::WriteBytes(existing, "kept");
+    const wxString unwritable = testenv::TempDir() + wxS("/no such folder/solution.html");
+
+    WinSolutionOutput dialog(f.frame);
+    dialog.SetSaveFileChooser([&unwritable](wxWindow*, wxString& path) {
+        path = unwritable;
+        return true;
+    });
+    guitest::ModalScript boxes;
+    // The window itself runs modally; the message box gets OK.
+    boxes.Then([](wxDialog*) { return wxID_NONE; }).Then(wxID_OK);
+    bool stillOpen = false;
+    const int result = f.Run(dialog, SolveMode::SolveOnly, [&] {
+        SolutionFixture::Click(dialog, WinSolutionOutput::ID_SAVE);
+        stillOpen = dialog.IsModal();
+    });
+    EXPECT_EQ(WinSolutionOutput::ResultSolved, result);
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(2U, boxes.Messages().size());
+    EXPECT_EQ(wxS("The solution could not be saved to the specified file."), boxes.Messages()[1]);
+    EXPECT_EQ(wxS("Orvex UVR"), boxes.Titles()[1]);
+    EXPECT_FALSE(wxFileExists(unwritable));
+    EXPECT_EQ("kept", testfiles::ReadBytes(existing));
+}
+
+// A report that meets a model error ends the run with its own answer, and
+// prints nothing.
+TEST(SolutionWindow, AReportTheModelCannotCompleteEndsTheRunWith100) {
+    SolutionFixture f;
+    f.model.Ruler(f.cost, f.model.Owner(), wxS("Cost"), {{f.villa, 70}, {f.flat, 20}, {f.barn, 30}});
+    // Opened afresh, as the main window opens a file: the report has to load
+    // the criteria itself, and one table it needs is gone.
+    f.model.Reopen();
+    f.bridge.DatabaseOpened(&f.model->GetStore().GetDatabase());
+    f.controller.SetModel(&f.model.Get());
+    f.model.Exec(wxS("ALTER TABLE WeightRuler RENAME TO WeightRulerGone"));
+
+    WinSolutionOutput dialog(f.frame);
+    bool printed = false;
+    dialog.SetReportPrinter([&printed](const wxString&) { return printed = true; });
+    const int result = f.Run(dialog, SolveMode::SolveOnly, [&] {
+        EXPECT_EQ(WinSolutionOutput::ResultSolved, dialog.GetResultCode());
+        SolutionFixture::Click(dialog, WinSolutionOutput::ID_PRINT);
+    });
+    EXPECT_EQ(WinSolutionOutput::ResultModelError, result);
+    EXPECT_FALSE(printed);
+    EXPECT_NE(0, f.model->GetLastError());
 }
 
 } // namespace
