@@ -149,6 +149,9 @@ constexpr int Information = static_cast<int>(WinSolutionOutput::ProgressImage::I
 
 TEST(SolutionWindow, WeightsThenSolveListsEveryStepAndShowsTheRankedValues) {
     SolutionFixture f(true, wxS("A&B"));
+    // The grid's numbers keep their full stop on a desktop with a decimal comma.
+    testfiles::DecimalCommaLocale comma;
+    ASSERT_TRUE(comma.IsActive()) << "no decimal-comma locale could be made";
     // Villa and Flat share the best rating.
     f.model.Ruler(f.cost, f.model.Owner(), wxS("Cost"), {{f.villa, 70}, {f.flat, 70}, {f.barn, 30}});
 
