@@ -9,6 +9,7 @@
 #include "solve/SolverBridge.h"
 #include "storage/CriterionInfoQuery.h"
 #include "views/RatingRulerView.h"
+#include "views/TreeNavigator.h"
 
 #include <wx/button.h>
 #include <wx/dcmemory.h>
@@ -380,18 +381,14 @@ void WinSolutionOutput::HighlightFailures() {
     for (size_t i = 0; i < container_.GetUnmeasuredNodes().size(); ++i) {
         ModelItemIDList path;
         if (container_.GetUnmeasuredNodePath(i, path))
-            HighlightPath(path);
+            navigator_->HighlightCriterionPath(rootCriterion_, path);
     }
     const SolvabilityRecord& record = container_.GetSolvability();
     if (!record.solvable && record.criterionNamed) {
         ModelItemIDList path;
         if (container_.GetUnsolvablePath(path))
-            HighlightPath(path);
+            navigator_->HighlightCriterionPath(rootCriterion_, path);
     }
-}
-
-void WinSolutionOutput::HighlightPath(const ModelItemIDList& path) {
-    (void)path; // the tree navigator lands separately
 }
 
 // ---- the grid ----

@@ -125,7 +125,6 @@ private:
     bool RunSolve();
     void AddProgressLine(const wxString& text, ProgressImage image);
     void HighlightFailures();
-    void HighlightPath(const ModelItemIDList& path);
     void FillGrid(bool firstFill);
     void SetRowWeight(int row, int weight);
     void SaveReport(const wxString& path, const wxString& page);
