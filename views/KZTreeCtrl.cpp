@@ -2,7 +2,9 @@
 
 #include "model/PermissionChecker.h"
 #include "views/ItemIcons.h"
+#include "views/ClipboardObjects.h"
 #include "views/ModelController.h"
+#include "views/TreeDragDrop.h"
 #include "views/TreeCommandIds.h"
 #include "views/TreeNodeData.h"
 #include "views/ViewTexts.h"
@@ -22,6 +24,7 @@ wxBEGIN_EVENT_TABLE(KZTreeCtrl, wxTreeCtrl)
     EVT_TREE_BEGIN_LABEL_EDIT(wxID_ANY, KZTreeCtrl::OnBeginLabelEdit)
     EVT_TREE_END_LABEL_EDIT(wxID_ANY, KZTreeCtrl::OnEndLabelEdit)
     EVT_TREE_KEY_DOWN(wxID_ANY, KZTreeCtrl::OnKeyDown)
+    EVT_TREE_BEGIN_DRAG(wxID_ANY, KZTreeCtrl::OnBeginDrag)
 
     EVT_MENU(TreeCommandIds::Cut, KZTreeCtrl::OnCut)
     EVT_MENU(TreeCommandIds::Copy, KZTreeCtrl::OnCopy)
@@ -37,7 +40,10 @@ KZTreeCtrl::KZTreeCtrl() = default;
 
 KZTreeCtrl::KZTreeCtrl(wxWindow* parent, wxMenuBar* menuBar, wxWindowID id, const wxPoint& pos, const wxSize& size,
                        long style)
-    : wxTreeCtrl(parent, id, pos, size, style, wxDefaultValidator, wxS("treeCtrl")), menuBar_(menuBar) {}
+    : wxTreeCtrl(parent, id, pos, size, style, wxDefaultValidator, wxS("treeCtrl")), menuBar_(menuBar) {
+    dropTarget_ = new TreeDropTarget(this);
+    SetDropTarget(dropTarget_);
+}
 
 KZTreeCtrl::~KZTreeCtrl() {
     SetTreeNodeController(nullptr);
@@ -224,6 +230,37 @@ void KZTreeCtrl::OnKeyDown(wxTreeEvent& event) {
         node->Delete();
     else
         EditLabel(GetSelection());
+}
+
+void KZTreeCtrl::OnBeginDrag(wxTreeEvent& event) {
+    DragNode(event.GetItem());
+}
+
+bool KZTreeCtrl::DragNode(const wxTreeItemId& item) {
+    TreeNodeData* node = GetNodeData(item);
+    ModelController* controller = GetTreeNodeController();
+    if (!dropTarget_ || !node || !node->GetItem() || !controller || !node->CanCopy())
+        return false;
+    wxString format;
+    wxString text;
+    if (!controller->WriteItemText(node, &format, &text))
+        return false;
+    const TreeDragToken token = NextTreeDragToken();
+    TreeDragData data(token);
+    SetTreeDragPayload(format, text);
+    dropTarget_->SetDraggedNode(item, token);
+    SetTreeDragging(true);
+    if (dragLoop_) {
+        dragLoop_(data);
+    } else {
+        wxDropSource source(data, this);
+        source.DoDragDrop(wxDrag_DefaultMove);
+    }
+    SetTreeDragging(false);
+    dropTarget_->ClearDraggedNode();
+    ClearTreeDragPayload();
+    // The node may be gone now: a move deletes it.
+    return true;
 }
 
 void KZTreeCtrl::OnCut(wxCommandEvent&) {

@@ -5,9 +5,14 @@
 #include "model/Measurement.h"
 #include "model/ModelItem.h"
 
+#include <wx/dnd.h>
 #include <wx/treectrl.h>
 
+#include <functional>
+
 class ModelController;
+class TreeDragData;
+class TreeDropTarget;
 class TreeNodeData;
 class wxMenuBar;
 
@@ -51,6 +56,15 @@ public:
     /// The node data of the selection, or null.
     TreeNodeData* GetSelectedNodeData() const;
 
+    /// Drags the item's node: its model XML is the payload that targets
+    /// paste while the drag runs; the system clipboard is left alone. False
+    /// when the node cannot be copied.
+    bool DragNode(const wxTreeItemId& item);
+    /// The toolkit's drag loop unless replaced (tests script one).
+    using DragLoop = std::function<wxDragResult(TreeDragData& data)>;
+    void SetDragLoop(DragLoop loop) { dragLoop_ = std::move(loop); }
+    TreeDropTarget* GetTreeDropTarget() const { return dropTarget_; }
+
     /// By sort key ignoring case; nodes without data first; ties keep the
     /// order in which the nodes were made.
     int OnCompareItems(const wxTreeItemId& first, const wxTreeItemId& second) override;
@@ -63,6 +77,7 @@ public:
     void OnBeginLabelEdit(wxTreeEvent& event);
     void OnEndLabelEdit(wxTreeEvent& event);
     void OnKeyDown(wxTreeEvent& event);
+    void OnBeginDrag(wxTreeEvent& event);
     void OnCut(wxCommandEvent& event);
     void OnCopy(wxCommandEvent& event);
     void OnPaste(wxCommandEvent& event);
@@ -77,6 +92,8 @@ private:
     wxTreeItemId referenceAlternativesNode_;
     wxTreeItemId referenceRatingsNode_;
     wxMenuBar* menuBar_ = nullptr;
+    TreeDropTarget* dropTarget_ = nullptr; // owned by the window
+    DragLoop dragLoop_;
 
     wxDECLARE_DYNAMIC_CLASS(KZTreeCtrl);
     wxDECLARE_EVENT_TABLE();

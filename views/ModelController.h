@@ -79,6 +79,9 @@ public:
     // The properties dialog comes later; until then it answers false.
 
     virtual bool Copy(TreeNodeData* node);
+    /// The node's item as model XML under its kind's format, as Copy puts it
+    /// on the clipboard; the clipboard itself is not touched.
+    bool WriteItemText(TreeNodeData* node, wxString* format, wxString* text);
     virtual bool Cut(TreeNodeData* node);
     virtual bool Paste(TreeNodeData* node, int itemKind, const wxString& format);
     virtual bool ShowProperties(TreeNodeData* node);

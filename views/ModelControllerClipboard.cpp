@@ -68,14 +68,27 @@ bool ModelController::Copy(TreeNodeData* node) {
         ShowCannot(wxS("Copy"), item);
         return false;
     }
-    ModelXMLDocument document(model_, this, frame_);
-    if (!document.WriteItem(item))
+    wxString format;
+    wxString text;
+    if (!WriteItemText(node, &format, &text))
         return false;
-    if (!WriteClipboardText(item->GetKindName(), document.ToString())) {
+    if (!WriteClipboardText(format, text)) {
         ShowCannot(wxS("Copy"), item);
         return false;
     }
     return true;
+}
+
+bool ModelController::WriteItemText(TreeNodeData* node, wxString* format, wxString* text) {
+    ModelItem* item = node ? node->GetItem() : nullptr;
+    if (!model_ || !item || !format || !text)
+        return false;
+    ModelXMLDocument document(model_, this, frame_);
+    if (!document.WriteItem(item))
+        return false;
+    *format = item->GetKindName();
+    *text = document.ToString();
+    return !text->empty();
 }
 
 bool ModelController::Cut(TreeNodeData* node) {

@@ -9,6 +9,7 @@
 #include "model/ModelXMLDocument.h"
 #include "model/ItemKindNames.h"
 #include "views/ClipboardObjects.h"
+#include "views/TreeDragDrop.h"
 
 #include <gtest/gtest.h>
 #include <wx/clipbrd.h>
@@ -240,61 +241,220 @@ TEST_F(ClipboardTest, HostileDataPastesNothing) {
     EXPECT_EQ(0u, FindCriterion(wxS("Empty"))->GetMeasurementCount());
 }
 
-TEST_F(ClipboardTest, MoveKeepsOwnersAndLeavesNoUndo) {
-    Criterion* cost = FindCriterion(wxS("Cost"));
-    DecisionMaker* other = xmltest::AddDecisionMaker(*t->model, wxS("Other"), 1);
-    ASSERT_NE(nullptr, other);
-    Measurement* theirs = nullptr;
-    {
+void SetClipboardText(const wxString& text) {
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxTextDataObject(text));
+    wxTheClipboard->Close();
+}
+
+wxString ClipboardText() {
+    wxTextDataObject text;
+    if (!wxTheClipboard->Open())
+        return wxS("<not open>");
+    const bool read = wxTheClipboard->GetData(text);
+    wxTheClipboard->Close();
+    return read ? text.GetText() : wxString(wxS("<none>"));
+}
+
+/// Hands the drag's bytes to the drop target as the toolkit would, with the
+/// byte at `flip` changed when it is not negative.
+void Transfer(const TreeDragData& data, TreeDropTarget* target, int flip = -1) {
+    std::vector<unsigned char> bytes(data.GetDataSize());
+    ASSERT_TRUE(data.GetDataHere(bytes.data()));
+    if (flip >= 0)
+        bytes[static_cast<size_t>(flip)] ^= 0x5a;
+    ASSERT_TRUE(target->GetDragData()->SetData(bytes.size(), bytes.data()));
+}
+
+wxPoint CentreOf(KZTreeCtrl* tree, const wxTreeItemId& item) {
+    wxRect rect;
+    tree->GetBoundingRect(item, rect, true);
+    return wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2);
+}
+
+class TreeDragTest : public ClipboardTest {
+protected:
+    void SetUp() override {
+        ClipboardTest::SetUp();
+        target = t->tree->GetTreeDropTarget();
+        ASSERT_NE(nullptr, target);
+        cost = FindCriterion(wxS("Cost"));
+        other = xmltest::AddDecisionMaker(*t->model, wxS("Other"), 1);
+        ASSERT_NE(nullptr, other);
         Measurement templ(-1, wxS("Theirs"), MeasurementRating, false);
         templ.SetCriterion(cost);
         templ.SetDecisionMaker(other);
-        ASSERT_TRUE(t->controller.NewMeasurement(MeasurementRating, cost, &templ, &theirs));
+        ASSERT_TRUE(t->controller.NewMeasurement(MeasurementRating, cost, &templ, nullptr));
+        ASSERT_EQ(2u, cost->GetMeasurementCount());
+        t->controller.ClearUndo();
+        SetClipboardText(userText);
     }
-    ASSERT_EQ(2u, cost->GetMeasurementCount());
-    const wxString clipboardText = wxS("the user's own text");
-    if (wxTheClipboard->Open()) {
-        wxTheClipboard->SetData(new wxTextDataObject(clipboardText));
-        wxTheClipboard->Close();
+    /// The owners of the criterion's rulers.
+    std::set<int> Owners(Criterion* criterion) {
+        std::set<int> owners;
+        for (size_t i = 0; criterion && i < criterion->GetMeasurementCount(); ++i)
+            owners.insert(criterion->GetMeasurement(i)->GetDecisionMaker()->GetID());
+        return owners;
+    }
+    /// Drags the item's node with the loop, which gets the drag's data.
+    void Drag(ModelItem* item, const std::function<void(TreeDragData&)>& loop) {
+        bool ran = false;
+        t->tree->SetDragLoop([&](TreeDragData& data) {
+            ran = true;
+            EXPECT_TRUE(IsTreeDragging());
+            loop(data);
+            return wxDragNone;
+        });
+        EXPECT_TRUE(t->tree->DragNode(item->GetTreeItemId()));
+        EXPECT_TRUE(ran);
+        EXPECT_FALSE(IsTreeDragging());
+        EXPECT_FALSE(target->GetDraggedNode().IsOk());
+        t->tree->SetDragLoop(nullptr);
     }
 
-    TreeNodeData* source = t->Node(cost);
-    TreeNodeData* group = t->Node(FindCriterion(wxS("Group")));
-    // Its own parent is refused.
-    EXPECT_TRUE(t->controller.IsCurrentParent(source, t->Node(t->Root())));
-    EXPECT_FALSE(t->controller.MoveItem(source, t->Node(t->Root()), ItemKindCriterion));
-    EXPECT_NE(nullptr, FindCriterion(wxS("Cost")));
+    const wxString userText = wxS("the user's own text");
+    TreeDropTarget* target = nullptr;
+    Criterion* cost = nullptr;
+    DecisionMaker* other = nullptr;
+};
 
-    // A drag carries the item in memory; the target asks about that.
-    wxString xml;
-    {
-        ModelXMLDocument document(t->model.get(), &t->controller, t->frame);
-        document.GetFilter().SelectAllDecisionMakers();
-        ASSERT_TRUE(document.WriteItem(cost));
-        xml = document.ToString();
-    }
-    SetTreeDragPayload(ItemTypeNames::CriterionName, xml);
-    SetTreeDragging(true);
-    const bool moved_ = t->controller.MoveItem(source, group, ItemKindCriterion);
-    SetTreeDragging(false);
-    ClearTreeDragPayload();
-    ASSERT_TRUE(moved_);
+TEST_F(TreeDragTest, CopyKeepsTheSourceAndTheClipboard) {
+    Criterion* group = FindCriterion(wxS("Group"));
+    const int costId = cost->GetID();
+    wxDragResult result = wxDragError;
+    Drag(cost, [&](TreeDragData& data) {
+        Transfer(data, target);
+        // Paste enabling reads the drag's own item, not the clipboard.
+        EXPECT_TRUE(t->Node(group)->CanPaste());
+        EXPECT_TRUE(ClipboardOffers(ItemTypeNames::CriterionName));
+        result = target->DropOn(group->GetTreeItemId(), wxDragCopy);
+    });
+    EXPECT_EQ(wxDragCopy, result);
+    Criterion* source = FindCriterion(wxS("Cost"));
+    ASSERT_NE(nullptr, source);
+    EXPECT_EQ(costId, source->GetID());
+    EXPECT_EQ(t->Root(), source->GetParent());
+    EXPECT_EQ(2u, source->GetMeasurementCount());
+    Criterion* copy = FindCriterion(wxS("Copy of Cost"));
+    ASSERT_NE(nullptr, copy);
+    EXPECT_EQ(group, copy->GetParent());
+    EXPECT_EQ(userText, ClipboardText());
+    // Outside the drag, the clipboard answers again.
+    EXPECT_FALSE(ClipboardOffers(ItemTypeNames::CriterionName));
+}
+
+TEST_F(TreeDragTest, MoveKeepsEveryOwnerAndLeavesNoUndo) {
+    Criterion* group = FindCriterion(wxS("Group"));
+    const std::set<int> owners{t->User()->GetID(), other->GetID()};
+    ASSERT_EQ(owners, Owners(cost));
+    wxDragResult over = wxDragError;
+    wxDragResult result = wxDragError;
+    Drag(cost, [&](TreeDragData& data) {
+        Transfer(data, target);
+        const wxPoint at = CentreOf(t->tree, group->GetTreeItemId());
+        over = target->OnDragOver(at.x, at.y, wxDragMove);
+        result = target->DropOn(group->GetTreeItemId(), wxDragMove);
+    });
+    EXPECT_EQ(wxDragMove, over);
+    EXPECT_EQ(wxDragMove, result);
     Criterion* moved = FindCriterion(wxS("Cost"));
     ASSERT_NE(nullptr, moved);
     EXPECT_EQ(wxS("Group"), moved->GetParent()->GetName());
-    ASSERT_EQ(2u, moved->GetMeasurementCount());
-    std::set<int> owners;
-    for (size_t i = 0; i < moved->GetMeasurementCount(); ++i)
-        owners.insert(moved->GetMeasurement(i)->GetDecisionMaker()->GetID());
-    EXPECT_EQ((std::set<int>{t->User()->GetID(), other->GetID()}), owners);
+    EXPECT_EQ(owners, Owners(moved));
+    EXPECT_TRUE(moved->GetTreeItemId().IsOk());
+    EXPECT_TRUE(t->tree->GetItemParent(moved->GetTreeItemId()) == group->GetTreeItemId());
+    // An undo record would undo the move by deleting the item.
     EXPECT_EQ(nullptr, t->sink.undo);
+    EXPECT_EQ(userText, ClipboardText());
+}
 
-    // The user's clipboard text is left alone.
-    wxTextDataObject text;
-    ASSERT_TRUE(wxTheClipboard->Open());
-    EXPECT_TRUE(wxTheClipboard->GetData(text));
-    wxTheClipboard->Close();
-    EXPECT_EQ(clipboardText, text.GetText());
+TEST_F(TreeDragTest, RefusedDropsChangeNothing) {
+    Criterion* group = FindCriterion(wxS("Group"));
+    Criterion* g1 = FindCriterion(wxS("G1"));
+    Criterion* empty = FindCriterion(wxS("Empty"));
+    const wxTreeItemId rootNode = t->Root()->GetTreeItemId();
+    Drag(group, [&](TreeDragData& data) {
+        struct Case {
+            const char* what;
+            wxTreeItemId node;
+            wxDragResult kind;
+            int flip; // a byte of the token changed, or -1
+        };
+        const Case kCases[] = {
+            {"own descendant", g1->GetTreeItemId(), wxDragMove, -1},
+            {"own descendant, copied", g1->GetTreeItemId(), wxDragCopy, -1},
+            {"itself", group->GetTreeItemId(), wxDragMove, -1},
+            {"current parent", rootNode, wxDragMove, -1},
+            {"another process", empty->GetTreeItemId(), wxDragMove, 0},
+            {"another drag", empty->GetTreeItemId(), wxDragMove, 8},
+            {"neither copy nor move", empty->GetTreeItemId(), wxDragLink, -1},
+            {"no node", wxTreeItemId(), wxDragMove, -1},
+        };
+        for (const Case& c : kCases) {
+            Transfer(data, target, c.flip);
+            EXPECT_EQ(wxDragNone, target->DropOn(c.node, c.kind)) << c.what;
+        }
+        // The controller refuses the current parent on its own too.
+        EXPECT_TRUE(t->controller.IsCurrentParent(t->Node(group), t->Node(t->Root())));
+        EXPECT_FALSE(t->controller.MoveItem(t->Node(group), t->Node(t->Root()), ItemKindCriterion));
+        EXPECT_FALSE(target->CanDropOn(g1->GetTreeItemId()));
+        EXPECT_TRUE(target->IsSameOrDescendant(g1->GetTreeItemId()));
+        EXPECT_FALSE(target->IsSameOrDescendant(empty->GetTreeItemId()));
+        const wxPoint below = CentreOf(t->tree, g1->GetTreeItemId());
+        EXPECT_EQ(wxDragNone, target->OnDragOver(below.x, below.y, wxDragMove));
+        const wxPoint parent = CentreOf(t->tree, rootNode);
+        EXPECT_EQ(wxDragNone, target->OnDragOver(parent.x, parent.y, wxDragMove));
+        EXPECT_EQ(wxDragCopy, target->OnDragOver(parent.x, parent.y, wxDragCopy));
+        // A short or long read leaves no token to match.
+        const unsigned char bytes[24] = {};
+        EXPECT_FALSE(target->GetDragData()->SetData(15, bytes));
+        EXPECT_FALSE(target->GetDragData()->SetData(24, bytes));
+        EXPECT_EQ(wxDragNone, target->DropOn(empty->GetTreeItemId(), wxDragMove));
+        // The data of this drag is dropped once at most.
+        Transfer(data, target);
+        EXPECT_EQ(wxDragNone, target->DropOn(g1->GetTreeItemId(), wxDragMove));
+        EXPECT_EQ(wxDragNone, target->DropOn(empty->GetTreeItemId(), wxDragMove));
+    });
+    // No drag runs now: nothing is accepted, whatever the data says.
+    const wxPoint at = CentreOf(t->tree, empty->GetTreeItemId());
+    EXPECT_EQ(wxDragNone, target->OnDragOver(at.x, at.y, wxDragMove));
+    EXPECT_EQ(wxDragNone, target->DropOn(empty->GetTreeItemId(), wxDragMove));
+
+    EXPECT_EQ(t->Root(), group->GetParent());
+    EXPECT_EQ(group, g1->GetParent());
+    EXPECT_EQ(0u, empty->GetChildCount());
+    EXPECT_EQ(nullptr, FindCriterion(wxS("Copy of Group")));
+    EXPECT_EQ(userText, ClipboardText());
+}
+
+TEST_F(TreeDragTest, FailedMoveIsPutBackUnderItsOldParent) {
+    Criterion* group = FindCriterion(wxS("Group"));
+    DBConnection* connection = t->model->GetStore().GetDatabase().GetConnection();
+    ASSERT_NE(nullptr, connection);
+    // Nothing may be inserted under Group, on this connection only.
+    ASSERT_TRUE(connection->ExecSql(
+        wxString::Format(wxS("CREATE TEMP TRIGGER refuse_group BEFORE INSERT ON Criterion WHEN NEW.ParentID = %d "
+                             "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+                         group->GetID())));
+    connection->CommitTrans();
+    guitest::ModalScript script;
+    script.Then(wxID_OK).Then(wxID_OK);
+    wxDragResult result = wxDragError;
+    Drag(cost, [&](TreeDragData& data) {
+        Transfer(data, target);
+        result = target->DropOn(group->GetTreeItemId(), wxDragMove);
+    });
+    EXPECT_EQ(wxDragNone, result);
+    Criterion* back = FindCriterion(wxS("Cost"));
+    ASSERT_NE(nullptr, back);
+    EXPECT_EQ(t->Root(), back->GetParent());
+    EXPECT_EQ((std::set<int>{t->User()->GetID(), other->GetID()}), Owners(back));
+    EXPECT_TRUE(back->GetTreeItemId().IsOk());
+    EXPECT_EQ(1u, group->GetChildCount());
+    EXPECT_EQ(nullptr, t->sink.undo);
+    ASSERT_FALSE(script.Messages().empty());
+    EXPECT_TRUE(script.Messages().back().Contains(wxS("could not be moved"))) << script.Messages().back();
+    EXPECT_EQ(userText, ClipboardText());
 }
 
 } // namespace
