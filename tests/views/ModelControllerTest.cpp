@@ -12,6 +12,7 @@
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
 
+#include <map>
 #include <optional>
 
 namespace {
@@ -140,9 +141,13 @@ TEST_F(ControllerTest, InteractiveDeleteAsksThenUndoBringsTheSubtreeBack) {
     Criterion* comfort = AddCriterion(*m.model, m.Root(), wxS("Comfort"), false, wxS("all of it"));
     Criterion* space = AddCriterion(*m.model, comfort, wxS("Space"));
     Criterion* light = AddCriterion(*m.model, comfort, wxS("Light"));
+    DecisionMaker* anna = AddDecisionMaker(*m.model, wxS("Anna"), 1);
     AddMeasurement(*m.model, space, wxS("Space R"), MeasurementRating, false, user, {{house, 70.0}});
+    AddMeasurement(*m.model, space, wxS("Anna R"), MeasurementRating, false, anna, {{house, 40.0}});
     AddMeasurement(*m.model, comfort, wxS("W"), MeasurementCriteriaWeighting, false, user,
                    {{space, 2.0}, {light, 1.0}});
+    const int userId = user->GetID();
+    const int annaId = anna->GetID();
 
     guitest::ModalScript script;
     script.Then(wxID_NO).Then(wxID_YES);
@@ -167,13 +172,20 @@ TEST_F(ControllerTest, InteractiveDeleteAsksThenUndoBringsTheSubtreeBack) {
     EXPECT_EQ(wxS("all of it"), back->GetComments());
     Criterion* spaceBack = back->FindChildByName(wxS("Space"));
     ASSERT_NE(nullptr, spaceBack);
-    ASSERT_EQ(1u, spaceBack->GetMeasurementCount());
-    EXPECT_EQ(70.0, ValueOf(*m.model, spaceBack->GetMeasurement(0), wxS("House")));
+    // Every decision maker's rating comes back, each with its own owner.
+    ASSERT_EQ(2u, spaceBack->GetMeasurementCount());
+    std::map<int, double> byOwner;
+    for (size_t i = 0; i < spaceBack->GetMeasurementCount(); ++i) {
+        Measurement* rating = spaceBack->GetMeasurement(i);
+        ASSERT_NE(nullptr, rating->GetDecisionMaker());
+        byOwner[rating->GetDecisionMaker()->GetID()] = ValueOf(*m.model, rating, wxS("House"));
+    }
+    EXPECT_EQ((std::map<int, double>{{userId, 70.0}, {annaId, 40.0}}), byOwner);
     ASSERT_EQ(1u, back->GetMeasurementCount());
     EXPECT_EQ(2.0, ValueOf(*m.model, back->GetMeasurement(0), wxS("Space")));
     const std::vector<wxString> expected = {wxS("New criterion 'Comfort' added."), wxS("New criterion 'Space' added."),
-                                            wxS("New rating 'Space R' added."), wxS("New criterion 'Light' added."),
-                                            wxS("New weighting 'W' added.")};
+                                            wxS("New rating 'Space R' added."),    wxS("New rating 'Anna R' added."),
+                                            wxS("New criterion 'Light' added."),   wxS("New weighting 'W' added.")};
     EXPECT_EQ(expected, m.sink.lines);
 
     // While a tree drag moves a node, the question speaks of moving; a
