@@ -1,17 +1,21 @@
 #include "app/Application.h"
 
-#include "app/ShellFrame.h"
+#include "app/MainFrame.h"
 #include "dialogs/WinAbout.h"
 #include "platform/ConfigStore.h"
 #include "platform/ProductSettingsKeys.h"
 #include "platform/RegistrySettings.h"
 
+#include <wx/cmdline.h>
 #include <wx/confbase.h>
 #include <wx/fileconf.h>
 #include <wx/filefn.h>
 #include <wx/translation.h>
 
 Application::Application() {
+    // Start-up moves into the installation folder; a relative name on the
+    // command line still means the folder the user started from.
+    startupOptions_.SetLaunchFolder(wxGetCwd());
     InitConfig();
 }
 
@@ -67,15 +71,54 @@ void Application::InitTranslations() {
 
 bool Application::OnInit() {
     InitTranslations();
+    helpShown_ = PrintUsageIfAsked();
+    if (helpShown_)
+        return true; // OnRun ends the program at once
     // A command line the parser rejects never stops start-up: the toolkit
     // has shown its usage text and nothing was named.
     wxApp::OnInit();
+    // The single-instance check and the hand-over of the named file go here,
+    // before any window exists.
     CreateMainFrame();
+    OpenStartupModel();
     return true;
 }
 
+void Application::OnInitCmdLine(wxCmdLineParser& parser) {
+    // Not the base: the toolkit's own switches are not offered.
+    startupOptions_.OnInitCmdLine(parser);
+}
+
+bool Application::OnCmdLineParsed(wxCmdLineParser& parser) {
+    return startupOptions_.OnCmdLineParsed(parser);
+}
+
+bool Application::PrintUsageIfAsked() {
+    for (int i = 1; i < argc; ++i) {
+        const wxString arg = argv[i];
+        if (arg == wxS("--help") || arg == wxS("-h")) {
+            wxCmdLineParser parser(argc, argv);
+            OnInitCmdLine(parser);
+            parser.Usage();
+            return true;
+        }
+    }
+    return false;
+}
+
+int Application::OnRun() {
+    if (helpShown_)
+        return 0;
+    return wxApp::OnRun();
+}
+
+void Application::OpenStartupModel() {
+    if (mainFrame_)
+        mainFrame_->OpenModelFile(startupOptions_.GetStartupModelPath());
+}
+
 void Application::CreateMainFrame() {
-    auto* frame = new ShellFrame(settings_);
+    auto* frame = new MainFrame(settings_);
     mainFrame_ = frame;
     SetTopWindow(frame);
     frame->Layout();

@@ -1,13 +1,14 @@
 // The application object: process-wide services, start-up and shutdown.
 #pragma once
 
+#include "app/StartupOptions.h"
 #include "model/XmlParserGuard.h"
 #include "solve/SolverLibrary.h"
 #include "storage/DBManager.h"
 
 #include <wx/app.h>
 
-class PaneFrame;
+class MainFrame;
 class RegistrySettings;
 class wxConfigBase;
 
@@ -22,6 +23,11 @@ public:
     ~Application() override;
 
     bool OnInit() override;
+    /// Declares only the "input file" parameter (no switches of the toolkit).
+    void OnInitCmdLine(wxCmdLineParser& parser) override;
+    bool OnCmdLineParsed(wxCmdLineParser& parser) override;
+    /// Ends at once, with status 0, when only the usage was asked for.
+    int OnRun() override;
 
     /// Creates, lays out and shows the main window, then the splash.
     virtual void CreateMainFrame();
@@ -31,7 +37,11 @@ public:
     /// Detaches the global configuration store and deletes it, which flushes it.
     virtual void ReleaseConfig();
 
-    PaneFrame* GetMainFrame() const { return mainFrame_; }
+    /// Opens the model named on the command line, or a new one, in the main window.
+    void OpenStartupModel();
+
+    MainFrame* GetMainFrame() const { return mainFrame_; }
+    StartupOptions& GetStartupOptions() { return startupOptions_; }
     RegistrySettings* GetRegistrySettings() const { return settings_; }
     wxConfigBase* GetConfig() const { return config_; }
     /// The solver library's loader; VLMLib stays loaded until the
@@ -41,9 +51,14 @@ public:
 private:
     /// Loads the translation catalogue of the user's language.
     void InitTranslations();
+    /// "--help" or "-h" on the command line, which the parser does not
+    /// declare: the usage is printed and no window opens.
+    bool PrintUsageIfAsked();
 
-    PaneFrame* mainFrame_ = nullptr;
+    MainFrame* mainFrame_ = nullptr;
     RegistrySettings* settings_ = nullptr;
+    StartupOptions startupOptions_;
+    bool helpShown_ = false;
     // Loads VLMLib when constructed, before any window exists; declared
     // first of the members with a lifetime so that it is unloaded last.
     SolverLibrary solverLibrary_;

@@ -3,6 +3,7 @@
 #include "app/PaneFrame.h"
 
 #include "app/CommandIds.h"
+#include "app/DesktopLauncher.h"
 #include "platform/ConfigAccess.h"
 #include "platform/ProductSettingsKeys.h"
 
@@ -20,12 +21,6 @@
 #include <wx/utils.h>
 
 namespace {
-bool LaunchWithDesktop(const wxString& path) {
-    // The launcher reports its own failures in a box; a missing viewer is silent here.
-    wxLogNull quiet;
-    return wxLaunchDefaultApplication(path);
-}
-
 PaneFrame::DocumentLauncher& Launcher() {
     static PaneFrame::DocumentLauncher launcher = LaunchWithDesktop;
     return launcher;
@@ -62,6 +57,10 @@ PaneFrame::PaneFrame()
 
 void PaneFrame::SetDocumentLauncher(DocumentLauncher launcher) {
     Launcher() = launcher ? std::move(launcher) : DocumentLauncher(LaunchWithDesktop);
+}
+
+bool PaneFrame::LaunchDocument(const wxString& path) {
+    return Launcher()(path);
 }
 
 // ---- Hooks with their defaults --------------------------------------------
@@ -356,5 +355,5 @@ void PaneFrame::OnHelpQuickstart(wxCommandEvent&) {
     const wxFileName guide(installFolder_, ProductSettingsKeys::QuickStartGuide);
     if (!guide.FileExists())
         return;
-    Launcher()(guide.GetFullPath());
+    LaunchDocument(guide.GetFullPath());
 }

@@ -74,6 +74,8 @@ public:
     const wxString& GetInstallFolder() const { return installFolder_; }
     /// Replaces how documents are opened; an empty function restores the default.
     static void SetDocumentLauncher(DocumentLauncher launcher);
+    /// Opens the document through the current launcher.
+    static bool LaunchDocument(const wxString& path);
 
     wxSplitterWindow* GetVerticalSplitter() const { return vertSplitter_; }
     wxSplitterWindow* GetHorizontalSplitter() const { return horzSplitter_; }

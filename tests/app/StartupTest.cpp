@@ -6,7 +6,8 @@
 #include "app/Application.h"
 #include "app/CaptionBar.h"
 #include "app/MainWindowTexts.h"
-#include "app/ShellFrame.h"
+#include "model/Model.h"
+#include "app/MainFrame.h"
 #include "dialogs/WinAbout.h"
 #include "platform/ConfigStore.h"
 #include "platform/ProductSettingsKeys.h"
@@ -75,11 +76,14 @@ TEST(Startup, MainWindowShowsThePanesUnderTheCaptionBarWithTheSplashAbove) {
     EXPECT_EQ(PaneFrame::ID_FRAME, frame->GetId());
     EXPECT_EQ(wxS("frame"), frame->GetName());
 
-    auto* shell = dynamic_cast<ShellFrame*>(frame);
-    ASSERT_NE(nullptr, shell);
-    CaptionBar* caption = shell->GetCaptionBar();
+    auto* main = dynamic_cast<MainFrame*>(frame);
+    ASSERT_NE(nullptr, main);
+    CaptionBar* caption = main->GetCaptionBar();
     ASSERT_NE(nullptr, caption);
-    EXPECT_EQ(wxString(UiTexts::NoModelOpened), caption->GetLeftText());
+    // Nothing was named on the command line: a new, empty model is open.
+    ASSERT_NE(nullptr, main->GetModel());
+    EXPECT_FALSE(main->GetModel()->GetName().empty());
+    EXPECT_EQ(main->GetModel()->GetName(), caption->GetLeftText());
     // The bar spans the frame above the panes.
     wxSplitterWindow* panes = frame->GetHorizontalSplitter();
     EXPECT_EQ(frame->GetClientSize().GetWidth(), caption->GetSize().GetWidth());

@@ -1,0 +1,232 @@
+// The program's main window: the open model, its tree, editor pages and commands.
+#pragma once
+
+#include "app/PaneFrame.h"
+#include "model/ModelChangeLog.h"
+#include "model/ModelFile.h"
+#include "model/PermissionChecker.h"
+#include "solve/SolverBridge.h"
+#include "storage/ModelConnectionManager.h"
+#include "views/ModelController.h"
+#include "views/OutputSink.h"
+
+#include <wx/arrstr.h>
+#include <wx/modalhook.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+class CaptionBar;
+class KZTreeCtrl;
+class Model;
+class RegistrySettings;
+class RulerView;
+class UndoRecord;
+class wxAuiNotebookEvent;
+class wxDropFilesEvent;
+class wxFileHistory;
+class wxImageList;
+class wxUpdateUIEvent;
+
+/// The one top-level window, titled with the application name. It owns the
+/// open model with its working copy, the controller that performs item
+/// commands, the frame-level undo record, the solver bridge and the recent
+/// models; the model tree is the navigation pane and the editor pages fill
+/// the content notebook. Commands are split across MainFrame*.cpp by concern.
+class MainFrame : public PaneFrame, public OutputSink, public LockRequestListener {
+public:
+    /// A file chooser: (parent, chosen path out, start folder, file name) ->
+    /// whether a path was chosen.
+    using FileChooser = std::function<bool(wxWindow*, wxString&, const wxString&, const wxString&)>;
+
+    /// Builds the whole window; `settings` may be null.
+    explicit MainFrame(RegistrySettings* settings);
+    ~MainFrame() override;
+
+    /// New Model (empty path), Open, a recent or dropped file, the reopen
+    /// after an access error and the start-up model all come through here.
+    /// False when the user cancelled the close of the open model or the file
+    /// could not be opened; a failed open drops the path from the history.
+    virtual bool OpenModelFile(const wxString& path);
+    /// Asks for a model file, starting at the last one opened.
+    virtual void OpenModel(const wxString& startPath);
+    /// Files dropped on the window or handed over by a second copy: exactly
+    /// one existing regular file named "*.orvex" that is not the open model.
+    /// While a modal dialog is open the drop waits until it has closed.
+    void OpenDroppedFiles(const wxArrayString& files);
+
+    /// False only when the user cancelled or a save the user asked for failed.
+    bool CloseModel(bool ask);
+    bool SaveModel(bool saveAs);
+    /// Saves the modified rulers in page order; the first page that fails is
+    /// selected and the later ones are left alone. Asks nothing.
+    bool SaveRulers(bool ask, bool secondFlag, const wxString& verb);
+    bool SaveRuler(RulerView* editor);
+    bool AnyRulerModified() const;
+    void DetachModel();
+    void UpdateCaption();
+    /// Saves page index's ruler and, with deletePage, removes the page.
+    bool ClosePage(int index, bool deletePage);
+
+    // ---- OutputSink ----
+    void AddLogLine(const wxString& text) override { AddLogLine(text, 0); }
+    void SetUndo(UndoRecord* record) override;
+    /// Shows the model's last error once. An access error closes the model
+    /// and reopens it from the user's file, later, from the event loop, and
+    /// only once however often it is reported before that runs.
+    void ReportModelError() override;
+
+    // ---- LockRequestListener ----
+    bool RequestExclusiveLock() override;
+
+    /// The change-log line: written to the model's change log and, after the
+    /// date and time, to the output pane.
+    int AddLogLine(const wxString& text, int image);
+    int AddOutputLine(const wxString& text, int image) override { return AddLogLine(text, image); }
+
+    // ---- PaneFrame hooks ----
+    int GetNavigationPageCount() const override { return 1; }
+    wxWindow* GetNavigationPage(int index) override;
+    int GetContentPageCount() const override;
+    wxWindow* GetContentPage(int index) override;
+    wxString GetContentPageLabel(int index) const override;
+    wxWindow* GetHeaderWindow() override;
+    bool CreateLayout() override { return Init(); }
+
+    /// Builds menus, toolbar and panes and wires the controller.
+    bool Init();
+
+    Model* GetModel() const { return model_.get(); }
+    KZTreeCtrl* GetTree() const { return tree_; }
+    CaptionBar* GetCaptionBar() const { return captionBar_; }
+    ModelController& GetController() { return controller_; }
+    ModelFile& GetModelFile() { return modelFile_; }
+    SolverBridge& GetSolverBridge() { return bridge_; }
+    ChangeLogSettings& GetChangeLogSettings() { return changeLogSettings_; }
+    wxFileHistory* GetFileHistory() const { return history_.get(); }
+    wxImageList* GetItemIcons() const { return itemIcons_.get(); }
+    UndoRecord* GetUndoRecord() const { return undo_.get(); }
+    /// Where Export asks for its file; an empty function restores the dialog.
+    void SetExportFileChooser(FileChooser chooser) { exportChooser_ = std::move(chooser); }
+
+    // ---- command handlers (MainFrameCommands.cpp), public for tests ----
+    void OnClose(wxCloseEvent& event);
+    void OnDropFiles(wxDropFilesEvent& event);
+    void OnNewModel(wxCommandEvent& event);
+    void OnOpenModel(wxCommandEvent& event);
+    void OnSaveModel(wxCommandEvent& event);
+    void OnSaveModelAs(wxCommandEvent& event);
+    void OnCloseModel(wxCommandEvent& event);
+    void OnSaveAllRulers(wxCommandEvent& event);
+    void OnExport(wxCommandEvent& event);
+    void OnImport(wxCommandEvent& event);
+    void OnUndo(wxCommandEvent& event);
+    void OnPreferences(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnAcknowledgements(wxCommandEvent& event);
+    void OnNewAlternative(wxCommandEvent& event);
+    void OnNewReferenceAlternative(wxCommandEvent& event);
+    void OnNewCriterion(wxCommandEvent& event);
+    void OnNewReferenceRating(wxCommandEvent& event);
+    void OnNewMeasurement(wxCommandEvent& event);
+    void OnRulerCommand(wxCommandEvent& event);
+    void OnGenerate(wxCommandEvent& event);
+    void OnNavigate(wxCommandEvent& event);
+    void OnEditDecisionMakers(wxCommandEvent& event);
+    void OnChangePassword(wxCommandEvent& event);
+    void OnShowReports(wxCommandEvent& event);
+    void OnExpandModel(wxCommandEvent& event);
+    void OnCollapseModel(wxCommandEvent& event);
+    void OnSolvePartial(wxCommandEvent& event);
+    void OnSolveAll(wxCommandEvent& event);
+    void OnViewLog(wxCommandEvent& event);
+    void OnRename(wxCommandEvent& event);
+    void OnOpenNodeEditor(wxCommandEvent& event);
+    void OnTabClose(wxCommandEvent& event);
+    void OnTabCloseAllButThis(wxCommandEvent& event);
+    void OnTabCloseAll(wxCommandEvent& event);
+    void OnEditCommand(wxCommandEvent& event);
+    void OnRecentModel(wxCommandEvent& event);
+    void OnPageChanging(wxAuiNotebookEvent& event);
+    void OnPageChanged(wxAuiNotebookEvent& event);
+    void OnPageClose(wxAuiNotebookEvent& event);
+    void OnTabRightUp(wxAuiNotebookEvent& event);
+
+    // ---- update-UI handlers (MainFrameEnabling.cpp) ----
+    void OnUpdateAlways(wxUpdateUIEvent& event);
+    void OnUpdateModelOpen(wxUpdateUIEvent& event);
+    void OnUpdateRecentModels(wxUpdateUIEvent& event);
+    void OnUpdateAddAlternative(wxUpdateUIEvent& event);
+    void OnUpdateUndo(wxUpdateUIEvent& event);
+    void OnUpdateNewCriterion(wxUpdateUIEvent& event);
+    void OnUpdateNewMeasurement(wxUpdateUIEvent& event);
+    void OnUpdateNewReferenceRating(wxUpdateUIEvent& event);
+    void OnUpdateGenerate(wxUpdateUIEvent& event);
+    void OnUpdateNavigate(wxUpdateUIEvent& event);
+    void OnUpdateEditDecisionMakers(wxUpdateUIEvent& event);
+    void OnUpdateExclusive(wxUpdateUIEvent& event);
+    void OnUpdateViewLog(wxUpdateUIEvent& event);
+    void OnUpdateEditCommands(wxUpdateUIEvent& event);
+    void OnUpdateRulerCommands(wxUpdateUIEvent& event);
+    void OnUpdateNotYetAvailable(wxUpdateUIEvent& event);
+
+private:
+    /// Counts the modal dialogs open anywhere in the program, so that a drop
+    /// never replaces the model under one; a waiting drop runs when the last
+    /// of them has closed.
+    class ModalWatch : public wxModalDialogHook {
+    public:
+        explicit ModalWatch(MainFrame* frame) : frame_(frame) { Register(); }
+        ~ModalWatch() override { Unregister(); }
+        bool Any() const { return !open_.empty(); }
+
+    protected:
+        int Enter(wxDialog* dialog) override;
+        void Exit(wxDialog* dialog) override;
+
+    private:
+        MainFrame* frame_;
+        std::set<wxDialog*> open_;
+    };
+
+    enum class OpenOutcome { Opened, Cancelled, Failed };
+    OpenOutcome OpenModelFileOutcome(const wxString& path);
+    /// The ruler menu's commands: first the ruler, then its page, never
+    /// back up to this frame.
+    bool ForwardToEditor(wxEvent& event);
+    /// The held drop, if the dialogs are gone.
+    void RunPendingDrop();
+    /// Whether the permission holds, tested without asking for a lock.
+    bool May(Operation operation, int kind);
+    void CreateItemImageList();
+    void ShowTabMenu();
+
+    RegistrySettings* settings_ = nullptr;
+    // Destroyed in reverse: the working copy first, the bridge (which
+    // releases the solver in VLMLib) last.
+    SolverBridge bridge_;
+    ModelController controller_;
+    ModelConnectionManager connections_;
+    ChangeLogSettings changeLogSettings_;
+    ModelFile modelFile_;
+
+    std::unique_ptr<Model> model_;
+    std::unique_ptr<wxImageList> itemIcons_;
+    std::unique_ptr<wxFileHistory> history_;
+    std::unique_ptr<UndoRecord> undo_;
+    // Records handed over while the held one executes; dropped after it.
+    std::vector<std::unique_ptr<UndoRecord>> undoAside_;
+    bool undoing_ = false;
+
+    KZTreeCtrl* tree_ = nullptr;
+    CaptionBar* captionBar_ = nullptr;
+
+    bool reopenPending_ = false;
+    wxArrayString pendingDrop_;
+    std::unique_ptr<ModalWatch> modalWatch_;
+    FileChooser exportChooser_;
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,478 @@
+// MainFrame: the event table and the command handlers.
+#include "app/CommandIds.h"
+#include "app/MainFrame.h"
+#include "app/MainWindowTexts.h"
+#include "dialogs/WinAbout.h"
+#include "dialogs/WinAcknowledgements.h"
+#include "dialogs/WinChangePassword.h"
+#include "dialogs/WinImportModel.h"
+#include "model/Model.h"
+#include "model/ModelXMLDocument.h"
+#include "platform/ProductSettingsKeys.h"
+#include "solve/gui/WinModelItemFilter.h"
+#include "views/KZTreeCtrl.h"
+#include "views/MeasurementEditorPane.h"
+#include "views/RulerView.h"
+#include "views/UndoRecord.h"
+
+#include <wx/aui/auibook.h>
+#include <wx/filedlg.h>
+#include <wx/filehistory.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/stdpaths.h>
+
+namespace ids = CommandIds;
+
+wxBEGIN_EVENT_TABLE(MainFrame, PaneFrame)
+    EVT_CLOSE(MainFrame::OnClose)
+    EVT_DROP_FILES(MainFrame::OnDropFiles)
+    // File
+    EVT_MENU(ids::FileNewModel, MainFrame::OnNewModel)
+    EVT_UPDATE_UI(ids::FileNewModel, MainFrame::OnUpdateAlways)
+    EVT_MENU(ids::FileOpenModel, MainFrame::OnOpenModel)
+    EVT_UPDATE_UI(ids::FileOpenModel, MainFrame::OnUpdateAlways)
+    EVT_MENU(ids::FileSaveModel, MainFrame::OnSaveModel)
+    EVT_UPDATE_UI(ids::FileSaveModel, MainFrame::OnUpdateModelOpen)
+    EVT_MENU(ids::FileSaveModelAs, MainFrame::OnSaveModelAs)
+    EVT_UPDATE_UI(ids::FileSaveModelAs, MainFrame::OnUpdateModelOpen)
+    EVT_MENU(ids::FileClose, MainFrame::OnCloseModel)
+    EVT_UPDATE_UI(ids::FileClose, MainFrame::OnUpdateModelOpen)
+    EVT_UPDATE_UI(ids::FileRecentModels, MainFrame::OnUpdateRecentModels)
+    EVT_MENU_RANGE(ids::FileRecentFirst, ids::FileRecentLast, MainFrame::OnRecentModel)
+    EVT_MENU(ids::FileExport, MainFrame::OnExport)
+    EVT_UPDATE_UI(ids::FileExport, MainFrame::OnUpdateAddAlternative)
+    EVT_MENU(ids::FileImport, MainFrame::OnImport)
+    EVT_UPDATE_UI(ids::FileImport, MainFrame::OnUpdateAddAlternative)
+    // Edit
+    EVT_MENU(ids::EditUndo, MainFrame::OnUndo)
+    EVT_UPDATE_UI(ids::EditUndo, MainFrame::OnUpdateUndo)
+    EVT_MENU(ids::EditPreferences, MainFrame::OnPreferences)
+    EVT_UPDATE_UI(ids::EditPreferences, MainFrame::OnUpdateNotYetAvailable)
+    EVT_MENU(ids::EditRename, MainFrame::OnRename)
+    EVT_MENU(ids::EditCut, MainFrame::OnEditCommand)
+    EVT_MENU(ids::EditCopy, MainFrame::OnEditCommand)
+    EVT_MENU(ids::EditPaste, MainFrame::OnEditCommand)
+    EVT_MENU(ids::EditDelete, MainFrame::OnEditCommand)
+    EVT_MENU(ids::EditProperties, MainFrame::OnEditCommand)
+    EVT_UPDATE_UI_RANGE(ids::EditCut, TreeCommandIds::EditLast, MainFrame::OnUpdateEditCommands)
+    EVT_MENU(ids::OpenNodeEditor, MainFrame::OnOpenNodeEditor)
+    // Model
+    EVT_MENU(ids::ModelNewAlternative, MainFrame::OnNewAlternative)
+    EVT_UPDATE_UI(ids::ModelNewAlternative, MainFrame::OnUpdateAddAlternative)
+    EVT_MENU(ids::ModelNewReferenceAlternative, MainFrame::OnNewReferenceAlternative)
+    EVT_UPDATE_UI(ids::ModelNewReferenceAlternative, MainFrame::OnUpdateAddAlternative)
+    EVT_MENU(ids::ModelNewCriterion, MainFrame::OnNewCriterion)
+    EVT_UPDATE_UI(ids::ModelNewCriterion, MainFrame::OnUpdateNewCriterion)
+    EVT_MENU(ids::ModelNewReferenceRating, MainFrame::OnNewReferenceRating)
+    EVT_UPDATE_UI(ids::ModelNewReferenceRating, MainFrame::OnUpdateNewReferenceRating)
+    EVT_MENU(ids::ModelNewRating, MainFrame::OnNewMeasurement)
+    EVT_UPDATE_UI(ids::ModelNewRating, MainFrame::OnUpdateNewMeasurement)
+    EVT_MENU(ids::ModelNewCriteriaWeighting, MainFrame::OnNewMeasurement)
+    EVT_UPDATE_UI(ids::ModelNewCriteriaWeighting, MainFrame::OnUpdateNewMeasurement)
+    EVT_MENU(ids::ModelNewDMWeighting, MainFrame::OnNewMeasurement)
+    EVT_UPDATE_UI(ids::ModelNewDMWeighting, MainFrame::OnUpdateNewMeasurement)
+    EVT_MENU(ids::ModelGenerate, MainFrame::OnGenerate)
+    EVT_UPDATE_UI(ids::ModelGenerate, MainFrame::OnUpdateGenerate)
+    EVT_MENU(ids::ModelPreviousRating, MainFrame::OnNavigate)
+    EVT_UPDATE_UI(ids::ModelPreviousRating, MainFrame::OnUpdateNotYetAvailable)
+    EVT_MENU(ids::ModelNextRating, MainFrame::OnNavigate)
+    EVT_UPDATE_UI(ids::ModelNextRating, MainFrame::OnUpdateNotYetAvailable)
+    EVT_MENU(ids::ModelPreviousWeighting, MainFrame::OnNavigate)
+    EVT_UPDATE_UI(ids::ModelPreviousWeighting, MainFrame::OnUpdateNotYetAvailable)
+    EVT_MENU(ids::ModelNextWeighting, MainFrame::OnNavigate)
+    EVT_UPDATE_UI(ids::ModelNextWeighting, MainFrame::OnUpdateNotYetAvailable)
+    EVT_MENU(ids::ModelEditDecisionMakers, MainFrame::OnEditDecisionMakers)
+    EVT_UPDATE_UI(ids::ModelEditDecisionMakers, MainFrame::OnUpdateNotYetAvailable)
+    EVT_MENU(ids::ModelChangePassword, MainFrame::OnChangePassword)
+    EVT_UPDATE_UI(ids::ModelChangePassword, MainFrame::OnUpdateModelOpen)
+    EVT_MENU(ids::ModelShowRatings, MainFrame::OnShowReports)
+    EVT_UPDATE_UI(ids::ModelShowRatings, MainFrame::OnUpdateNotYetAvailable)
+    EVT_MENU(ids::ModelShowCriteriaWeights, MainFrame::OnShowReports)
+    EVT_UPDATE_UI(ids::ModelShowCriteriaWeights, MainFrame::OnUpdateNotYetAvailable)
+    EVT_MENU(ids::ModelShowDMWeights, MainFrame::OnShowReports)
+    EVT_UPDATE_UI(ids::ModelShowDMWeights, MainFrame::OnUpdateNotYetAvailable)
+    EVT_MENU(ids::ModelExpand, MainFrame::OnExpandModel)
+    EVT_UPDATE_UI(ids::ModelExpand, MainFrame::OnUpdateModelOpen)
+    EVT_MENU(ids::ModelCollapse, MainFrame::OnCollapseModel)
+    EVT_UPDATE_UI(ids::ModelCollapse, MainFrame::OnUpdateModelOpen)
+    EVT_MENU(ids::ModelSolvePartial, MainFrame::OnSolvePartial)
+    EVT_UPDATE_UI(ids::ModelSolvePartial, MainFrame::OnUpdateNotYetAvailable)
+    EVT_MENU(ids::ModelSolveAll, MainFrame::OnSolveAll)
+    EVT_UPDATE_UI(ids::ModelSolveAll, MainFrame::OnUpdateNotYetAvailable)
+    EVT_MENU(ids::ModelViewLog, MainFrame::OnViewLog)
+    EVT_UPDATE_UI(ids::ModelViewLog, MainFrame::OnUpdateViewLog)
+    // Ruler
+    EVT_MENU(ids::RulerSave, MainFrame::OnRulerCommand)
+    EVT_MENU(ids::RulerSaveAll, MainFrame::OnSaveAllRulers)
+    EVT_MENU(ids::RulerShowAll, MainFrame::OnRulerCommand)
+    EVT_MENU(ids::RulerHideAll, MainFrame::OnRulerCommand)
+    EVT_MENU_RANGE(ids::RulerSetLeft, ids::RulerExpand, MainFrame::OnRulerCommand)
+    EVT_MENU_RANGE(ids::RulerAddAll, ids::RulerAddItemLast, MainFrame::OnRulerCommand)
+    EVT_UPDATE_UI_RANGE(ids::RulerFirst, ids::RulerLast, MainFrame::OnUpdateRulerCommands)
+    // Help
+    EVT_MENU(ids::HelpAbout, MainFrame::OnAbout)
+    EVT_MENU(ids::HelpAcknowledgements, MainFrame::OnAcknowledgements)
+    // Content tabs
+    EVT_MENU(ids::TabClose, MainFrame::OnTabClose)
+    EVT_MENU(ids::TabCloseAllButThis, MainFrame::OnTabCloseAllButThis)
+    EVT_MENU(ids::TabCloseAll, MainFrame::OnTabCloseAll)
+    EVT_AUINOTEBOOK_PAGE_CHANGING(PaneFrame::ID_CONTENT_NOTEBOOK, MainFrame::OnPageChanging)
+    EVT_AUINOTEBOOK_PAGE_CHANGED(PaneFrame::ID_CONTENT_NOTEBOOK, MainFrame::OnPageChanged)
+    EVT_AUINOTEBOOK_PAGE_CLOSE(PaneFrame::ID_CONTENT_NOTEBOOK, MainFrame::OnPageClose)
+    EVT_AUINOTEBOOK_TAB_RIGHT_UP(PaneFrame::ID_CONTENT_NOTEBOOK, MainFrame::OnTabRightUp)
+wxEND_EVENT_TABLE()
+
+// ---- Window ------------------------------------------------------------------
+
+void MainFrame::OnClose(wxCloseEvent& event) {
+    if (event.CanVeto() && !CloseModel(true)) {
+        event.Veto();
+        return;
+    }
+    Destroy();
+}
+
+void MainFrame::OnDropFiles(wxDropFilesEvent& event) {
+    wxArrayString files;
+    for (int i = 0; i < event.GetNumberOfFiles(); ++i)
+        files.push_back(event.GetFiles()[i]);
+    OpenDroppedFiles(files);
+}
+
+// ---- File --------------------------------------------------------------------
+
+void MainFrame::OnNewModel(wxCommandEvent&) {
+    OpenModelFile(wxString());
+}
+
+void MainFrame::OnOpenModel(wxCommandEvent&) {
+    OpenModel(wxString());
+}
+
+void MainFrame::OnSaveModel(wxCommandEvent&) {
+    SaveModel(false);
+}
+
+void MainFrame::OnSaveModelAs(wxCommandEvent&) {
+    SaveModel(true);
+}
+
+void MainFrame::OnCloseModel(wxCommandEvent&) {
+    CloseModel(true);
+}
+
+void MainFrame::OnSaveAllRulers(wxCommandEvent&) {
+    SaveRulers(false, false, wxString());
+}
+
+void MainFrame::OnRecentModel(wxCommandEvent& event) {
+    const size_t index = static_cast<size_t>(event.GetId() - ids::FileRecentFirst);
+    if (!history_ || index >= history_->GetCount())
+        return;
+    // A failed open takes the entry out of the history; a cancelled close keeps it.
+    const wxString entry = history_->GetHistoryFile(index);
+    if (!entry.empty())
+        OpenModelFile(entry);
+}
+
+void MainFrame::OnExport(wxCommandEvent&) {
+    if (!model_ || !RequestExclusiveLock())
+        return;
+    if (!SaveRulers(true, true, wxS("exporting the model")))
+        return;
+    ModelXMLDocument document(model_.get(), &controller_, this);
+    {
+        WinModelItemFilter filter(this, &document.GetFilter(), &controller_, itemIcons_.get(),
+                                  _("Specify Items To Export"));
+        filter.SetOKLabel(_("Export To File..."));
+        if (filter.ShowModal() != WinModelItemFilter::ID_OK)
+            return;
+    }
+    const wxString folder = wxStandardPaths::Get().GetDocumentsDir();
+    wxString path;
+    if (exportChooser_) {
+        if (!exportChooser_(this, path, folder, model_->GetName()) || path.empty())
+            return;
+    } else {
+        wxFileDialog dialog(this, wxGetTranslation(UiTexts::ExportToFile), folder, model_->GetName(),
+                            _("Orvex Export File (*.orvexexp)|*.orvexexp|All Files (*.*)|*.*"),
+                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, wxS("filedlg"));
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        path = dialog.GetPath();
+    }
+    const bool saved = document.SaveFile(path);
+    const wxString message =
+        wxString::Format(saved ? _("The model was successfully exported to file '%s'.")
+                               : _("An error occurred while attempting to export the model to file '%s'."),
+                         path);
+    wxMessageBox(message, ProductSettingsKeys::AppTitle, saved ? wxOK : wxOK | wxICON_ERROR, this);
+    AddLogLine(message);
+    ReportModelError();
+}
+
+void MainFrame::OnImport(wxCommandEvent&) {
+    if (!model_ || !RequestExclusiveLock())
+        return;
+    // The import reports line by line in the output pane.
+    const bool outputShown = IsOutputPaneShown();
+    ShowOutputPane(true);
+    {
+        WinImportModel dialog(this, WinImportModel::ID_WINIMPORTMODEL, _("Import Model"));
+        dialog.SetModel(model_.get(), &controller_);
+        if (dialog.ShowModal() == wxID_OK)
+            ReportModelError();
+    }
+    ShowOutputPane(outputShown);
+}
+
+// ---- Edit --------------------------------------------------------------------
+
+void MainFrame::OnUndo(wxCommandEvent&) {
+    if (RulerView* editor = controller_.GetCurrentEditor(); editor && editor->CanUndo()) {
+        editor->Undo();
+        return;
+    }
+    if (!undo_)
+        return;
+    undoing_ = true;
+    undo_->Execute();
+    // Whatever the reversal handed over is not undoable in its turn.
+    undo_.reset();
+    undoAside_.clear();
+    undoing_ = false;
+}
+
+void MainFrame::OnRename(wxCommandEvent& event) {
+    if (tree_)
+        tree_->OnRename(event);
+}
+
+void MainFrame::OnEditCommand(wxCommandEvent& event) {
+    if (!tree_)
+        return;
+    switch (event.GetId()) {
+        case ids::EditCut:
+            tree_->OnCut(event);
+            break;
+        case ids::EditCopy:
+            tree_->OnCopy(event);
+            break;
+        case ids::EditPaste:
+            tree_->OnPaste(event);
+            break;
+        case ids::EditDelete:
+            tree_->OnDelete(event);
+            break;
+        case ids::EditProperties:
+            tree_->OnProperties(event);
+            break;
+        default:
+            break;
+    }
+}
+
+void MainFrame::OnOpenNodeEditor(wxCommandEvent&) {
+    if (tree_)
+        tree_->OpenNodeEditor(tree_->GetSelection());
+}
+
+// ---- Model -------------------------------------------------------------------
+
+void MainFrame::OnNewAlternative(wxCommandEvent&) {
+    controller_.NewAlternative(nullptr);
+}
+
+void MainFrame::OnNewReferenceAlternative(wxCommandEvent&) {
+    Alternative templ(0, wxString());
+    templ.SetReference(true);
+    controller_.NewAlternative(&templ);
+}
+
+void MainFrame::OnNewCriterion(wxCommandEvent&) {
+    controller_.NewCriterion(nullptr, nullptr);
+}
+
+void MainFrame::OnNewReferenceRating(wxCommandEvent&) {
+    Measurement templ(0, wxString(), MeasurementRating, true);
+    controller_.NewMeasurement(MeasurementRating, nullptr, &templ);
+}
+
+void MainFrame::OnNewMeasurement(wxCommandEvent& event) {
+    const int kind = event.GetId() == ids::ModelNewRating              ? MeasurementRating
+                     : event.GetId() == ids::ModelNewCriteriaWeighting ? MeasurementCriteriaWeighting
+                                                                       : MeasurementDMWeighting;
+    if (!model_ || !tree_)
+        return;
+    // An accelerator can come before idle time has disabled the command:
+    // the refusal is told here rather than by a silent nothing.
+    Criterion* criterion = controller_.CriterionOfNode(tree_->GetSelectedNodeData());
+    if (!controller_.CheckNewMeasurement(criterion, ItemKindOfMeasurement(kind, false),
+                                         model_->GetCurrentUser().GetID(), true))
+        return;
+    controller_.NewMeasurement(kind, nullptr, nullptr);
+}
+
+void MainFrame::OnExpandModel(wxCommandEvent&) {
+    if (tree_)
+        tree_->ExpandModel();
+}
+
+void MainFrame::OnCollapseModel(wxCommandEvent&) {
+    if (tree_)
+        tree_->CollapseModel();
+}
+
+void MainFrame::OnChangePassword(wxCommandEvent&) {
+    if (!model_)
+        return;
+    WinChangePassword dialog(this, WinChangePassword::ID_DIALOG, _("Change User Password"));
+    dialog.SetModel(model_.get());
+    dialog.Centre();
+    if (dialog.ShowModal() == WinChangePassword::ResultModelError && model_ && model_->HasAccessError())
+        ReportModelError();
+}
+
+void MainFrame::OnViewLog(wxCommandEvent&) {
+    if (!model_ || !changeLogSettings_.IsLoggingOn())
+        return;
+    // Handed over as one argument; a failure to start a viewer is not news.
+    const wxString path = model_->GetChangeLog().GetFilePath();
+    if (!path.empty())
+        LaunchDocument(path);
+}
+
+// Not wired yet: these windows are still being built. Each command stays
+// disabled (OnUpdateNotYetAvailable) and its handler does nothing.
+void MainFrame::OnPreferences(wxCommandEvent&) {}
+void MainFrame::OnGenerate(wxCommandEvent&) {}
+void MainFrame::OnNavigate(wxCommandEvent&) {}
+void MainFrame::OnEditDecisionMakers(wxCommandEvent&) {}
+void MainFrame::OnShowReports(wxCommandEvent&) {}
+void MainFrame::OnSolvePartial(wxCommandEvent&) {}
+void MainFrame::OnSolveAll(wxCommandEvent&) {}
+
+// ---- Help --------------------------------------------------------------------
+
+void MainFrame::OnAbout(wxCommandEvent&) {
+    // The About box shows itself modally.
+    WinAbout about(this, settings_, true);
+}
+
+void MainFrame::OnAcknowledgements(wxCommandEvent&) {
+    WinAcknowledgements dialog(this, WinAcknowledgements::ID_DIALOG, _("Acknowledgements"));
+    dialog.SetSettings(settings_);
+    dialog.ShowModal();
+}
+
+// ---- Rulers ------------------------------------------------------------------
+
+bool MainFrame::ForwardToEditor(wxEvent& event) {
+    RulerView* editor = controller_.GetCurrentEditor();
+    if (!editor)
+        return false;
+    // Locally only: a command the ruler leaves alone would otherwise travel
+    // up through its parents to this frame and be forwarded again.
+    if (editor->ProcessWindowEventLocally(event))
+        return true;
+    for (wxWindow* parent = editor->GetParent(); parent && parent != this; parent = parent->GetParent())
+        if (auto* pane = dynamic_cast<MeasurementEditorPane*>(parent))
+            return pane->ProcessWindowEventLocally(event);
+    return false;
+}
+
+void MainFrame::OnRulerCommand(wxCommandEvent& event) {
+    ForwardToEditor(event);
+}
+
+// ---- Content tabs ------------------------------------------------------------
+
+bool MainFrame::ClosePage(int index, bool deletePage) {
+    wxAuiNotebook* notebook = GetContentNotebook();
+    if (!notebook || index < 0)
+        return false;
+    RulerView* editor = controller_.GetEditorAt(static_cast<size_t>(index));
+    if (!editor || !SaveRuler(editor))
+        return false;
+    const bool wasSelected = notebook->GetSelection() == index;
+    if (deletePage && !notebook->DeletePage(static_cast<size_t>(index)))
+        return false;
+    if (wasSelected)
+        if (RulerView* now = controller_.GetCurrentEditor())
+            now->SetUndo(nullptr);
+    return true;
+}
+
+void MainFrame::OnTabClose(wxCommandEvent&) {
+    if (wxAuiNotebook* notebook = GetContentNotebook())
+        ClosePage(notebook->GetSelection(), true);
+}
+
+void MainFrame::OnTabCloseAllButThis(wxCommandEvent&) {
+    wxAuiNotebook* notebook = GetContentNotebook();
+    if (!notebook)
+        return;
+    wxWindow* kept = notebook->GetCurrentPage();
+    for (int i = static_cast<int>(notebook->GetPageCount()) - 1; i >= 0; --i) {
+        if (notebook->GetPage(static_cast<size_t>(i)) == kept)
+            continue;
+        // A page whose ruler cannot be saved stays open.
+        ClosePage(i, true);
+    }
+}
+
+void MainFrame::OnTabCloseAll(wxCommandEvent&) {
+    wxAuiNotebook* notebook = GetContentNotebook();
+    if (notebook && SaveRulers(true, true, wxS("closing")))
+        notebook->DeleteAllPages();
+}
+
+void MainFrame::OnPageChanging(wxAuiNotebookEvent& event) {
+    RulerView* editor = controller_.GetCurrentEditor();
+    if (!editor) {
+        event.Skip();
+        return;
+    }
+    editor->ReloadReferenceMeasurement();
+    editor->SetUndo(nullptr);
+}
+
+void MainFrame::OnPageChanged(wxAuiNotebookEvent& event) {
+    RulerView* editor = controller_.GetCurrentEditor();
+    if (!editor) {
+        event.Skip();
+        return;
+    }
+    editor->NotifyPositionsChanged();
+    controller_.RefreshReferencePanel();
+    if (Measurement* measurement = editor->GetMeasurement(); measurement && tree_) {
+        const wxTreeItemId item(measurement->GetTreeItemId().GetID());
+        if (item.IsOk())
+            tree_->SelectItem(item);
+    }
+}
+
+void MainFrame::OnPageClose(wxAuiNotebookEvent& event) {
+    // The page the event names: a middle click closes a tab that need not
+    // be the selected one.
+    if (!ClosePage(event.GetSelection(), false))
+        event.Veto();
+}
+
+void MainFrame::OnTabRightUp(wxAuiNotebookEvent& event) {
+    wxAuiNotebook* notebook = GetContentNotebook();
+    if (!notebook)
+        return;
+    if (event.GetSelection() >= 0)
+        notebook->SetSelection(static_cast<size_t>(event.GetSelection()));
+    ShowTabMenu();
+}
+
+void MainFrame::ShowTabMenu() {
+    wxMenu menu;
+    menu.Append(ids::TabClose, wxString(UiTexts::TabClose));
+    menu.Append(ids::TabCloseAllButThis, wxString(UiTexts::TabCloseAllButThis));
+    menu.Append(ids::TabCloseAll, wxString(UiTexts::TabCloseAll));
+    PopupMenu(&menu);
+}
