@@ -37,6 +37,8 @@
 #include <wx/statusbr.h>
 #include <wx/tooltip.h>
 
+#include <algorithm>
+
 namespace {
 // The help book is a zip archive with pictures inside.
 void RegisterHelpHandlers() {
@@ -455,14 +457,25 @@ bool MainFrame::RequestExclusiveLock() {
 // ---- Dropped files ----------------------------------------------------------
 
 int MainFrame::ModalWatch::Enter(wxDialog* dialog) {
-    open_.insert(dialog);
+    open_.erase(std::remove_if(open_.begin(), open_.end(), [](const wxWeakRef<wxDialog>& d) { return !d; }),
+                open_.end());
+    open_.emplace_back(dialog);
     return wxID_NONE;
 }
 
 void MainFrame::ModalWatch::Exit(wxDialog* dialog) {
-    open_.erase(dialog);
-    if (open_.empty() && !frame_->pendingDrop_.empty())
+    open_.erase(std::remove_if(open_.begin(), open_.end(),
+                               [dialog](const wxWeakRef<wxDialog>& d) { return !d || d.get() == dialog; }),
+                open_.end());
+    if (!Any() && !frame_->pendingDrop_.empty())
         frame_->CallAfter(&MainFrame::RunPendingDrop);
+}
+
+bool MainFrame::ModalWatch::Any() const {
+    for (const wxWeakRef<wxDialog>& dialog : open_)
+        if (dialog && dialog->IsModal())
+            return true;
+    return false;
 }
 
 void MainFrame::OpenDroppedFiles(const wxArrayString& files) {

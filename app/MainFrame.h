@@ -11,11 +11,12 @@
 #include "views/OutputSink.h"
 
 #include <wx/arrstr.h>
+#include <wx/dialog.h>
 #include <wx/modalhook.h>
+#include <wx/weakref.h>
 
 #include <functional>
 #include <memory>
-#include <set>
 #include <vector>
 
 class CaptionBar;
@@ -173,14 +174,15 @@ public:
     void OnUpdateNotYetAvailable(wxUpdateUIEvent& event);
 
 private:
-    /// Counts the modal dialogs open anywhere in the program, so that a drop
-    /// never replaces the model under one; a waiting drop runs when the last
-    /// of them has closed.
+    /// Watches the modal dialogs of the whole program, so that a drop never
+    /// replaces the model under one; a waiting drop runs when the last of
+    /// them has closed.
     class ModalWatch : public wxModalDialogHook {
     public:
         explicit ModalWatch(MainFrame* frame) : frame_(frame) { Register(); }
         ~ModalWatch() override { Unregister(); }
-        bool Any() const { return !open_.empty(); }
+        /// Whether a dialog is running modally now.
+        bool Any() const;
 
     protected:
         int Enter(wxDialog* dialog) override;
@@ -188,7 +190,9 @@ private:
 
     private:
         MainFrame* frame_;
-        std::set<wxDialog*> open_;
+        // A dialog that another hook answers is never shown and never
+        // exits: only one that is really modal counts.
+        std::vector<wxWeakRef<wxDialog>> open_;
     };
 
     enum class OpenOutcome { Opened, Cancelled, Failed };

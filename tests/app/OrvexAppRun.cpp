@@ -1,0 +1,170 @@
+#include "OrvexAppRun.h"
+
+#include "app/Application.h"
+#include "app/MainFrame.h"
+#include "model/Model.h"
+#include "platform/ConfigStore.h"
+#include "platform/ProductSettingsKeys.h"
+
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <wx/dir.h>
+#include <wx/ffile.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/init.h>
+#include <wx/textfile.h>
+
+#include <cstring>
+#include <memory>
+
+wxIMPLEMENT_APP_NO_MAIN(Application);
+
+namespace apprun {
+namespace {
+
+wxString g_install;
+std::unique_ptr<guitest::ModalScript> g_boxes;
+
+bool RecordInstallFolder() {
+    g_install = testenv::Root() + wxS("/Orvex install");
+    if (!wxFileName::Mkdir(g_install, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
+        return false;
+    const wxString path = ConfigStore::MachineFilePath(ProductSettingsKeys::VendorName, ProductSettingsKeys::AppName);
+    wxFileName::Mkdir(wxFileName(path).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    wxTextFile file;
+    if (!file.Create(path))
+        return false;
+    file.AddLine(wxS("[3.7.0/Regular]"));
+    file.AddLine(wxS("Install Path=") + g_install);
+    // A fixed, normal window, so that pictures have one size.
+    const wxString user = ConfigStore::UserFilePath(ProductSettingsKeys::VendorName, ProductSettingsKeys::AppName);
+    wxFileName::Mkdir(wxFileName(user).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    wxTextFile layout;
+    if (!layout.Create(user))
+        return false;
+    for (const wchar_t* line : {L"[3.7.0/Settings/UI Settings]", L"maximized=0", L"left=0", L"top=0", L"width=1000",
+                                L"height=700", L"vertsplitterloc=260", L"horzsplitterloc=-150", L"outputpanevis=1"})
+        layout.AddLine(line);
+    return file.Write() && layout.Write();
+}
+
+int Run(char** argv) {
+    if (!RecordInstallFolder()) {
+        fprintf(stderr, "could not record the installation folder\n");
+        return 1;
+    }
+    const Options options = ScenarioOptions();
+    std::vector<std::string> texts{argv[0]};
+    texts.insert(texts.end(), options.args.begin(), options.args.end());
+    std::vector<char*> args;
+    for (std::string& text : texts)
+        args.push_back(&text[0]);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    if (!options.launchFolder.empty()) {
+        wxFileName::Mkdir(options.launchFolder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        wxSetWorkingDirectory(options.launchFolder);
+    }
+    if (!wxEntryStart(count, args.data())) {
+        fprintf(stderr, "wxWidgets could not start (is there a display?)\n");
+        return 1;
+    }
+    testenv::InstallAssertHandler();
+    g_boxes = std::make_unique<guitest::ModalScript>();
+    int result = 1;
+    if (options.beforeInit && !options.beforeInit()) {
+        fprintf(stderr, "the scenario's fixtures could not be built\n");
+    } else if (wxTheApp->CallOnInit()) {
+        result = RUN_ALL_TESTS();
+        // Whatever the tests left open goes without questions.
+        if (MainFrame* frame = Frame())
+            frame->Close(true);
+        guitest::PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 3000);
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->OnExit();
+    } else {
+        fprintf(stderr, "start-up was refused\n");
+    }
+    g_boxes.reset();
+    wxEntryCleanup();
+    return result;
+}
+
+bool OnlyListing(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--gtest_list_tests") == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+MainFrame* Frame() {
+    if (!wxTheApp)
+        return nullptr;
+    MainFrame* frame = wxGetApp().GetMainFrame();
+    return frame && wxTopLevelWindows.Find(frame) && !frame->IsBeingDeleted() ? frame : nullptr;
+}
+
+guitest::ModalScript& Boxes() {
+    return *g_boxes;
+}
+
+wxString InstallFolder() {
+    return g_install;
+}
+
+bool Command(int id) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(Frame());
+    return Frame()->GetEventHandler()->ProcessEvent(event);
+}
+
+bool Enabled(int id) {
+    wxUpdateUIEvent event(id);
+    event.SetEventObject(Frame());
+    Frame()->GetEventHandler()->ProcessEvent(event);
+    return event.GetSetEnabled() && event.GetEnabled();
+}
+
+void BuildModel(const wxString& path, const std::function<void(Model&)>& builder) {
+    wxFileName::Mkdir(wxFileName(path).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    if (wxFileName::FileExists(path))
+        wxRemoveFile(path);
+    Model model;
+    ASSERT_EQ(0, model.Open(path)) << path;
+    if (model.GetRootCriterion())
+        model.LoadCriterion(model.GetRootCriterion());
+    builder(model);
+    model.Close();
+}
+
+std::vector<wxString> WorkingCopies() {
+    wxArrayString files;
+    wxDir::GetAllFiles(wxFileName::GetTempDir(), &files, wxS("~OVX*"), wxDIR_FILES);
+    return std::vector<wxString>(files.begin(), files.end());
+}
+
+std::string Bytes(const wxString& path) {
+    wxFFile file(path, wxS("rb"));
+    std::string bytes;
+    if (file.IsOpened()) {
+        bytes.resize(static_cast<size_t>(file.Length()));
+        file.Read(&bytes[0], bytes.size());
+    }
+    return bytes;
+}
+
+} // namespace apprun
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (apprun::OnlyListing(argc, argv))
+        return RUN_ALL_TESTS();
+    testenv::Isolate();
+    const int result = apprun::Run(argv);
+    testenv::Cleanup();
+    return result;
+}

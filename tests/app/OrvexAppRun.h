@@ -1,0 +1,50 @@
+// Orvex started in-process under Xvfb for one scenario: each test binary
+// that includes this gives its options and its tests; the shared main()
+// starts the application as the program does, runs the tests against its
+// main window and shuts it down.
+#pragma once
+
+#include "GuiTestSupport.h"
+
+#include <wx/event.h>
+#include <wx/string.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class MainFrame;
+class Model;
+
+namespace apprun {
+
+struct Options {
+    /// Command-line arguments after the program name.
+    std::vector<std::string> args;
+    /// The folder the program is started from; empty keeps the test's folder.
+    wxString launchFolder;
+    /// Runs once wx has started and before OnInit: build fixtures here.
+    std::function<bool()> beforeInit;
+};
+
+/// Defined by each scenario binary.
+Options ScenarioOptions();
+
+MainFrame* Frame();
+/// Answers every box and dialog the application shows.
+guitest::ModalScript& Boxes();
+/// The installation folder the installer recorded (it holds a blank).
+wxString InstallFolder();
+
+/// Sends a menu command to the main window as the menu bar does.
+bool Command(int id);
+/// Whether the main window's update handling enables the command.
+bool Enabled(int id);
+/// Builds a model file at path with the builder, then closes it.
+void BuildModel(const wxString& path, const std::function<void(Model&)>& builder);
+/// The ~OVX working copies in the temporary folder.
+std::vector<wxString> WorkingCopies();
+/// The file's bytes.
+std::string Bytes(const wxString& path);
+
+} // namespace apprun
