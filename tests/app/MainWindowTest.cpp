@@ -83,16 +83,10 @@ TEST(MainWindow, OpensTheFirstFileNamedRelativeToTheLaunchFolder) {
     EXPECT_EQ(1u, apprun::WorkingCopies().size());
     EXPECT_TRUE(apprun::Boxes().Messages().empty());
 
+    // The window itself; the start-up test shows it with the splash above.
     guitest::Pump(200);
-    wxImage picture = capture::ClientImage(frame);
+    const wxImage picture = capture::ClientImage(frame);
     ASSERT_TRUE(picture.IsOk());
-    if (WinAbout* splash = FindSplash()) {
-        const wxImage splashPicture = capture::ClientImage(splash);
-        if (splashPicture.IsOk()) {
-            const wxPoint offset = splash->ClientToScreen(wxPoint(0, 0)) - frame->ClientToScreen(wxPoint(0, 0));
-            picture.Paste(splashPicture, offset.x, offset.y);
-        }
-    }
     EXPECT_FALSE(capture::SavePng(picture, wxS("main_window")).empty());
 }
 
