@@ -13,6 +13,7 @@
 #include "views/KZTreeCtrl.h"
 #include "views/MeasurementEditorPane.h"
 #include "views/RulerView.h"
+#include "views/TreeNavigator.h"
 #include "views/UndoRecord.h"
 
 #include <wx/aui/auibook.h>
@@ -75,13 +76,13 @@ wxBEGIN_EVENT_TABLE(MainFrame, PaneFrame)
     EVT_MENU(ids::ModelGenerate, MainFrame::OnGenerate)
     EVT_UPDATE_UI(ids::ModelGenerate, MainFrame::OnUpdateGenerate)
     EVT_MENU(ids::ModelPreviousRating, MainFrame::OnNavigate)
-    EVT_UPDATE_UI(ids::ModelPreviousRating, MainFrame::OnUpdateNotYetAvailable)
+    EVT_UPDATE_UI(ids::ModelPreviousRating, MainFrame::OnUpdateNavigate)
     EVT_MENU(ids::ModelNextRating, MainFrame::OnNavigate)
-    EVT_UPDATE_UI(ids::ModelNextRating, MainFrame::OnUpdateNotYetAvailable)
+    EVT_UPDATE_UI(ids::ModelNextRating, MainFrame::OnUpdateNavigate)
     EVT_MENU(ids::ModelPreviousWeighting, MainFrame::OnNavigate)
-    EVT_UPDATE_UI(ids::ModelPreviousWeighting, MainFrame::OnUpdateNotYetAvailable)
+    EVT_UPDATE_UI(ids::ModelPreviousWeighting, MainFrame::OnUpdateNavigate)
     EVT_MENU(ids::ModelNextWeighting, MainFrame::OnNavigate)
-    EVT_UPDATE_UI(ids::ModelNextWeighting, MainFrame::OnUpdateNotYetAvailable)
+    EVT_UPDATE_UI(ids::ModelNextWeighting, MainFrame::OnUpdateNavigate)
     EVT_MENU(ids::ModelEditDecisionMakers, MainFrame::OnEditDecisionMakers)
     EVT_UPDATE_UI(ids::ModelEditDecisionMakers, MainFrame::OnUpdateNotYetAvailable)
     EVT_MENU(ids::ModelChangePassword, MainFrame::OnChangePassword)
@@ -314,6 +315,20 @@ void MainFrame::OnNewMeasurement(wxCommandEvent& event) {
     controller_.NewMeasurement(kind, nullptr, nullptr);
 }
 
+void MainFrame::OnNavigate(wxCommandEvent& event) {
+    if (!tree_ || !tree_->GetSelection().IsOk())
+        return;
+    const int id = event.GetId();
+    const bool ratings = id == ids::ModelPreviousRating || id == ids::ModelNextRating;
+    const TreeNavigator::KindList& kinds =
+        ratings ? TreeNavigator::RatingNavigationKinds() : TreeNavigator::WeightingNavigationKinds();
+    TreeNavigator navigator(tree_);
+    if (id == ids::ModelPreviousRating || id == ids::ModelPreviousWeighting)
+        navigator.GoToPrevious(tree_->GetSelection(), kinds, true);
+    else
+        navigator.GoToNext(tree_->GetSelection(), kinds, true);
+}
+
 void MainFrame::OnExpandModel(wxCommandEvent&) {
     if (tree_)
         tree_->ExpandModel();
@@ -347,7 +362,6 @@ void MainFrame::OnViewLog(wxCommandEvent&) {
 // disabled (OnUpdateNotYetAvailable) and its handler does nothing.
 void MainFrame::OnPreferences(wxCommandEvent&) {}
 void MainFrame::OnGenerate(wxCommandEvent&) {}
-void MainFrame::OnNavigate(wxCommandEvent&) {}
 void MainFrame::OnEditDecisionMakers(wxCommandEvent&) {}
 void MainFrame::OnShowReports(wxCommandEvent&) {}
 void MainFrame::OnSolvePartial(wxCommandEvent&) {}
