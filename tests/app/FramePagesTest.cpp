@@ -1,0 +1,293 @@
+// The main window's editor pages, the enabling of its commands by the
+// user's role, and the documents it hands to the desktop.
+#include "OrvexAppRun.h"
+
+#include "app/CommandIds.h"
+#include "app/DesktopLauncher.h"
+#include "app/MainFrame.h"
+#include "dialogs/WinToast.h"
+#include "model/Model.h"
+#include "storage/SchemaTables.h"
+#include "storage/WeightingMode.h"
+#include "tests/model/XmlModelFixture.h"
+#include "views/KZTreeCtrl.h"
+#include "views/RulerView.h"
+
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <wx/aui/auibook.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/toolbar.h>
+#include <wx/utils.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+using namespace xmltest;
+namespace ids = CommandIds;
+
+wxString ModelPath() {
+    return testenv::TempDir() + wxS("/Pages.orvex");
+}
+
+void BuildPages(Model& model) {
+    Alternative* house = AddAlternative(model, wxS("House"));
+    Alternative* flat = AddAlternative(model, wxS("Flat"));
+    Criterion* root = model.GetRootCriterion();
+    Criterion* cost = AddCriterion(model, root, wxS("Cost"));
+    Criterion* comfort = AddCriterion(model, root, wxS("Comfort"));
+    Criterion* space = AddCriterion(model, comfort, wxS("Space"));
+    AddCriterion(model, comfort, wxS("Light"));
+    DecisionMaker* user = model.GetDecisionMakers().FindById(model.GetCurrentUser().GetID());
+    AddMeasurement(model, cost, wxS("Price"), MeasurementRating, false, user, {{house, 40.0}, {flat, 70.0}});
+    AddMeasurement(model, space, wxS("Size"), MeasurementRating, false, user, {{house, 80.0}, {flat, 30.0}});
+    AddMeasurement(model, comfort, wxS("W"), MeasurementCriteriaWeighting, false, user, {{space, 2.0}});
+}
+
+Model* OpenModel() {
+    return apprun::Frame()->GetModel();
+}
+
+Criterion* Find(const wchar_t* name) {
+    std::function<Criterion*(Criterion*)> walk = [&](Criterion* c) -> Criterion* {
+        if (c->GetName() == name)
+            return c;
+        for (size_t i = 0; i < c->GetChildCount(); ++i)
+            if (Criterion* hit = walk(c->GetChild(i)))
+                return hit;
+        return nullptr;
+    };
+    return walk(OpenModel()->GetRootCriterion());
+}
+
+wxAuiNotebook* Notebook() {
+    return apprun::Frame()->GetContentNotebook();
+}
+
+RulerView* Editor(size_t index) {
+    return apprun::Frame()->GetController().GetEditorAt(index);
+}
+
+/// Sends the notebook's close request for a tab, as its button or a middle
+/// click does; answers whether the close was allowed.
+bool RequestPageClose(int index) {
+    wxAuiNotebookEvent event(wxEVT_AUINOTEBOOK_PAGE_CLOSE, PaneFrame::ID_CONTENT_NOTEBOOK);
+    event.SetSelection(index);
+    event.SetEventObject(Notebook());
+    Notebook()->GetEventHandler()->ProcessEvent(event);
+    return event.IsAllowed();
+}
+
+void OpenThreePages() {
+    MainFrame* frame = apprun::Frame();
+    Notebook()->DeleteAllPages();
+    for (const wchar_t* criterion : {L"Cost", L"Space", L"Comfort"})
+        ASSERT_TRUE(frame->GetController().OpenEditor(Find(criterion)->GetMeasurement(0), true)) << criterion;
+    guitest::Pump(50);
+    ASSERT_EQ(3u, Notebook()->GetPageCount());
+    ASSERT_EQ(2, Notebook()->GetSelection());
+}
+
+TEST(FramePages, ClosingAPageSavesTheRulerOfTheTabThatAsked) {
+    OpenThreePages();
+    EXPECT_FALSE(apprun::Enabled(ids::RulerSaveAll));
+    Editor(0)->SetModified(true);
+    Editor(2)->SetModified(true);
+    EXPECT_TRUE(apprun::Enabled(ids::RulerSaveAll));
+
+    // A middle click on the first tab while the last is selected.
+    EXPECT_TRUE(RequestPageClose(0));
+    EXPECT_FALSE(Editor(0)->IsModified());
+    EXPECT_TRUE(Editor(2)->IsModified());
+
+    // A ruler that cannot be saved keeps its page.
+    RulerView* stuck = Editor(1);
+    ModelController* owner = stuck->GetOwner();
+    stuck->SetOwner(nullptr);
+    stuck->SetModified(true);
+    EXPECT_FALSE(RequestPageClose(1));
+    stuck->SetOwner(owner);
+    stuck->SetModified(false);
+    Editor(2)->SetModified(false);
+    EXPECT_FALSE(apprun::Enabled(ids::RulerSaveAll));
+}
+
+TEST(FramePages, CloseAllButThisKeepsTheSelectedPageAndOneThatCannotBeSaved) {
+    OpenThreePages();
+    Editor(0)->SetModified(true);
+    RulerView* stuck = Editor(1);
+    ModelController* owner = stuck->GetOwner();
+    stuck->SetOwner(nullptr);
+    stuck->SetModified(true);
+    RulerView* selected = Editor(2);
+
+    EXPECT_TRUE(apprun::Command(ids::TabCloseAllButThis));
+    ASSERT_EQ(2u, Notebook()->GetPageCount());
+    EXPECT_EQ(stuck, Editor(0));
+    EXPECT_EQ(selected, Editor(1));
+    EXPECT_EQ(selected, apprun::Frame()->GetController().GetCurrentEditor());
+
+    stuck->SetOwner(owner);
+    EXPECT_TRUE(apprun::Command(ids::TabCloseAll));
+    EXPECT_EQ(0u, Notebook()->GetPageCount());
+}
+
+TEST(FramePages, RulerCommandsReachTheRulerAndItsPageOnce) {
+    OpenThreePages();
+    RulerView* ruler = Editor(2);
+    int seen = 0;
+    auto count = [&](wxCommandEvent& event) {
+        ++seen;
+        event.Skip();
+    };
+    // Neither the ruler nor its page takes Select Alternative: it must not
+    // come back to the frame and round again.
+    apprun::Frame()->Bind(wxEVT_MENU, count, ids::RulerSelectAlternative);
+    apprun::Command(ids::RulerSelectAlternative);
+    apprun::Frame()->Unbind(wxEVT_MENU, count, ids::RulerSelectAlternative);
+    EXPECT_EQ(1, seen);
+    // Hide All is the page's: every item leaves the ruler.
+    apprun::Command(ids::RulerHideAll);
+    Measurement* shown = ruler->GetMeasurement();
+    ASSERT_GT(shown->GetPositionCount(), 0u);
+    for (size_t i = 0; i < shown->GetPositionCount(); ++i)
+        EXPECT_FALSE(shown->GetPosition(i)->IsShown());
+    apprun::Command(ids::RulerShowAll);
+    Notebook()->DeleteAllPages();
+    // With no page every ruler command is off.
+    EXPECT_FALSE(apprun::Enabled(ids::RulerShowAll));
+    EXPECT_FALSE(apprun::Enabled(ids::RulerExpand));
+}
+
+struct RoleCase {
+    const char* state;
+    bool model;
+    Role role;
+    int mode;
+    bool newAlternative, newRating, save, changePassword;
+    const wchar_t* generateLabel;
+};
+
+TEST(FramePages, EnablingFollowsTheModelAndTheRole) {
+    MainFrame* frame = apprun::Frame();
+    const wchar_t* shortLabel = L"Generate Ratings...";
+    const wchar_t* longLabel = L"Generate Ratings And Weightings...";
+    const RoleCase cases[] = {
+        {"no model", false, Role::ModelOwner, WeightingModeDefault, false, false, false, false, shortLabel},
+        {"read only", true, Role::ReadOnly, WeightingModeDefault, false, false, true, true, shortLabel},
+        {"decision maker", true, Role::DecisionMaker, WeightingModeDefault, false, true, true, true, shortLabel},
+        {"decision maker who edits weightings", true, Role::DecisionMaker, WeightingModeEditWeightings, false, true,
+         true, true, longLabel},
+        {"owner", true, Role::ModelOwner, WeightingModeDefault, true, true, true, true, longLabel},
+    };
+    for (const RoleCase& c : cases) {
+        SCOPED_TRACE(c.state);
+        if (!c.model) {
+            ASSERT_TRUE(frame->CloseModel(false));
+        } else {
+            if (!OpenModel()) {
+                ASSERT_TRUE(frame->OpenModelFile(ModelPath()));
+            }
+            PermissionChecker& checker = OpenModel()->GetPermissionChecker();
+            checker.SetRole(c.role);
+            checker.SetWeightingMode(c.mode);
+            OpenModel()->GetStore().GetDatabase().GetTables().properties->SetWeightingMode(c.mode);
+            // A leaf criterion without a rating of the user's.
+            frame->GetTree()->SelectItem(wxTreeItemId(Find(L"Light")->GetTreeItemId().GetID()));
+        }
+        frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        EXPECT_TRUE(apprun::Enabled(ids::FileNewModel));
+        EXPECT_TRUE(apprun::Enabled(ids::FileOpenModel));
+        EXPECT_EQ(c.newAlternative, apprun::Enabled(ids::ModelNewAlternative));
+        EXPECT_EQ(c.newAlternative, apprun::Enabled(ids::FileImport));
+        EXPECT_EQ(c.newRating, apprun::Enabled(ids::ModelNewRating));
+        EXPECT_EQ(c.save, apprun::Enabled(ids::FileSaveModel));
+        EXPECT_EQ(c.save, apprun::Enabled(ids::ModelExpand));
+        EXPECT_EQ(c.changePassword, apprun::Enabled(ids::ModelChangePassword));
+        EXPECT_EQ(c.model, apprun::Enabled(ids::ModelNextRating));
+        EXPECT_FALSE(apprun::Enabled(ids::EditUndo));
+        EXPECT_FALSE(apprun::Enabled(ids::ModelViewLog)); // logging is off
+        // The label and the tool's tip switch also while the command is off.
+        wxMenuItem* generate = frame->GetMenuBar()->FindItem(ids::ModelGenerate);
+        ASSERT_NE(nullptr, generate);
+        EXPECT_EQ(wxString(c.generateLabel), generate->GetItemLabelText());
+        wxToolBarToolBase* tool = frame->GetToolBar()->FindById(ids::ModelGenerate);
+        ASSERT_NE(nullptr, tool);
+        EXPECT_EQ(wxString(c.generateLabel).BeforeLast('.').BeforeLast('.').BeforeLast('.'), tool->GetShortHelp());
+        // Asking in idle time never shows the lock's notice.
+        EXPECT_TRUE(WinToast::GetOpenNotices().IsEmpty());
+    }
+    EXPECT_TRUE(apprun::Boxes().Messages().empty());
+}
+
+/// A stand-in for xdg-open, first in PATH, that writes down its arguments.
+struct FakeOpener {
+    FakeOpener() {
+        const wxString bin = testenv::TempDir() + wxS("/bin");
+        wxFileName::Mkdir(bin, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        argsFile = bin + wxS("/args");
+        const wxString script = bin + wxS("/xdg-open");
+        wxFFile file(script, wxS("w"));
+        file.Write(wxS("#!/bin/sh\n{ printf '%s\\n' \"$#\"; for a; do printf '%s\\n' \"$a\"; done; } > \"") + argsFile +
+                   wxS(".tmp\"\nmv \"") + argsFile + wxS(".tmp\" \"") + argsFile + wxS("\"\n"));
+        file.Close();
+        chmod(script.fn_str(), 0755);
+        wxString path;
+        wxGetEnv(wxS("PATH"), &path);
+        wxSetEnv(wxS("PATH"), bin + wxS(":") + path);
+    }
+    /// The arguments of the next run, or none when nothing ran in time.
+    wxArrayString Next(int ms) {
+        wxArrayString lines;
+        if (!guitest::PumpUntil([&] { return wxFileName::FileExists(argsFile); }, ms))
+            return lines;
+        wxString text;
+        wxFFile(argsFile).ReadAll(&text);
+        wxRemoveFile(argsFile);
+        return wxSplit(text.BeforeLast('\n'), '\n', '\0');
+    }
+    wxString argsFile;
+};
+
+TEST(FramePages, ViewLogAndQuickstartHandTheDesktopOneArgument) {
+    MainFrame* frame = apprun::Frame();
+    FakeOpener opener;
+    EXPECT_FALSE(LaunchWithDesktop(wxString()));
+
+    // Logging off: nothing to show.
+    ASSERT_NE(nullptr, OpenModel());
+    ASSERT_FALSE(frame->GetChangeLogSettings().IsLoggingOn());
+    apprun::Command(ids::ModelViewLog);
+    EXPECT_TRUE(opener.Next(300).IsEmpty());
+
+    frame->GetChangeLogSettings().SetLoggingOn(true);
+    frame->GetChangeLogSettings().SetLogDir(testenv::TempDir() + wxS("/my logs"), true);
+    ASSERT_TRUE(frame->OpenModelFile(ModelPath()));
+    EXPECT_TRUE(apprun::Enabled(ids::ModelViewLog));
+    const wxString log = OpenModel()->GetChangeLog().GetFilePath();
+    ASSERT_FALSE(log.empty());
+    apprun::Command(ids::ModelViewLog);
+    EXPECT_EQ(wxSplit(wxS("1\n") + log, '\n', '\0'), opener.Next(5000));
+
+    // The guide from the installation folder, whose name holds a blank.
+    const wxString guide = apprun::InstallFolder() + wxS("/Quick.pdf");
+    wxFFile(guide, wxS("w")).Write(wxS("%PDF-1.4\n"));
+    apprun::Command(ids::HelpQuickstart);
+    EXPECT_EQ(wxSplit(wxS("1\n") + guide, '\n', '\0'), opener.Next(5000));
+}
+
+} // namespace
+
+apprun::Options apprun::ScenarioOptions() {
+    Options options;
+    options.args = {std::string(ModelPath().utf8_str())};
+    options.beforeInit = [] {
+        apprun::BuildModel(ModelPath(), BuildPages);
+        return !::testing::Test::HasFailure();
+    };
+    return options;
+}
