@@ -200,6 +200,9 @@ private:
     /// The ruler menu's commands: first the ruler, then its page, never
     /// back up to this frame.
     bool ForwardToEditor(wxEvent& event);
+    /// Generates the criteria weights of every decision maker through the
+    /// bridge, logs its lines and highlights where it failed.
+    bool GenerateWeights(wxArrayString& messages);
     /// The held drop, if the dialogs are gone.
     void RunPendingDrop();
     /// Whether the permission holds, tested without asking for a lock.

@@ -9,7 +9,9 @@
 #include "model/Model.h"
 #include "model/ModelXMLDocument.h"
 #include "platform/ProductSettingsKeys.h"
+#include "solve/SolutionText.h"
 #include "solve/gui/WinModelItemFilter.h"
+#include "solve/gui/WinReports.h"
 #include "views/KZTreeCtrl.h"
 #include "views/MeasurementEditorPane.h"
 #include "views/RulerView.h"
@@ -88,11 +90,11 @@ wxBEGIN_EVENT_TABLE(MainFrame, PaneFrame)
     EVT_MENU(ids::ModelChangePassword, MainFrame::OnChangePassword)
     EVT_UPDATE_UI(ids::ModelChangePassword, MainFrame::OnUpdateModelOpen)
     EVT_MENU(ids::ModelShowRatings, MainFrame::OnShowReports)
-    EVT_UPDATE_UI(ids::ModelShowRatings, MainFrame::OnUpdateNotYetAvailable)
+    EVT_UPDATE_UI(ids::ModelShowRatings, MainFrame::OnUpdateExclusive)
     EVT_MENU(ids::ModelShowCriteriaWeights, MainFrame::OnShowReports)
-    EVT_UPDATE_UI(ids::ModelShowCriteriaWeights, MainFrame::OnUpdateNotYetAvailable)
+    EVT_UPDATE_UI(ids::ModelShowCriteriaWeights, MainFrame::OnUpdateExclusive)
     EVT_MENU(ids::ModelShowDMWeights, MainFrame::OnShowReports)
-    EVT_UPDATE_UI(ids::ModelShowDMWeights, MainFrame::OnUpdateNotYetAvailable)
+    EVT_UPDATE_UI(ids::ModelShowDMWeights, MainFrame::OnUpdateExclusive)
     EVT_MENU(ids::ModelExpand, MainFrame::OnExpandModel)
     EVT_UPDATE_UI(ids::ModelExpand, MainFrame::OnUpdateModelOpen)
     EVT_MENU(ids::ModelCollapse, MainFrame::OnCollapseModel)
@@ -329,6 +331,45 @@ void MainFrame::OnNavigate(wxCommandEvent& event) {
         navigator.GoToNext(tree_->GetSelection(), kinds, true);
 }
 
+bool MainFrame::GenerateWeights(wxArrayString& messages) {
+    messages.clear();
+    ResetHighlightedTreeItems(tree_);
+    bridge_.GetFilter().SetModel(model_.get());
+    SolutionText text(model_.get());
+    const bool generated = bridge_.GenerateWeights(&text, messages);
+    model_->SetWeightsStale(!generated);
+    ModelItemIDList path;
+    if (tree_ && text.GetUnsolvablePath(path))
+        TreeNavigator(tree_).HighlightCriterionPath(model_->GetRootCriterion(), path);
+    for (const wxString& line : messages)
+        AddLogLine(line);
+    return generated;
+}
+
+void MainFrame::OnShowReports(wxCommandEvent& event) {
+    if (!model_ || !SaveRulers(true, false, wxS("displaying weights and ratings")))
+        return;
+    bool weightsValid = true;
+    wxArrayString messages;
+    if (model_->IsWeightsStale() && !GenerateWeights(messages)) {
+        wxString text;
+        for (const wxString& line : messages)
+            text += line + wxS("\n");
+        if (!messages.empty())
+            text += wxS("\n");
+        text += _("Cannot generate criteria weights.  You will not be able to view them.");
+        wxMessageBox(text, ProductSettingsKeys::AppTitle, wxOK | wxICON_ERROR, this);
+        weightsValid = false;
+    }
+    WinReports reports(this, WinReports::ID_WINREPORTS, _("Ratings and Weightings"));
+    reports.SetController(&controller_);
+    reports.SetWeightsAvailable(weightsValid);
+    // A failed load is the model's error: reported, and the window not shown.
+    if (reports.LoadModel(model_.get(), itemIcons_.get(), event.GetId()))
+        reports.ShowModal();
+    ReportModelError();
+}
+
 void MainFrame::OnExpandModel(wxCommandEvent&) {
     if (tree_)
         tree_->ExpandModel();
@@ -363,7 +404,6 @@ void MainFrame::OnViewLog(wxCommandEvent&) {
 void MainFrame::OnPreferences(wxCommandEvent&) {}
 void MainFrame::OnGenerate(wxCommandEvent&) {}
 void MainFrame::OnEditDecisionMakers(wxCommandEvent&) {}
-void MainFrame::OnShowReports(wxCommandEvent&) {}
 void MainFrame::OnSolvePartial(wxCommandEvent&) {}
 void MainFrame::OnSolveAll(wxCommandEvent&) {}
 

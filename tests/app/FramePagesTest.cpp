@@ -7,6 +7,7 @@
 #include "app/MainFrame.h"
 #include "dialogs/WinToast.h"
 #include "model/Model.h"
+#include "solve/gui/WinReports.h"
 #include "storage/SchemaTables.h"
 #include "storage/WeightingMode.h"
 #include "tests/model/XmlModelFixture.h"
@@ -19,6 +20,7 @@
 #include <wx/aui/auibook.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
+#include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
@@ -222,6 +224,30 @@ TEST(FramePages, EnablingFollowsTheModelAndTheRole) {
         EXPECT_TRUE(WinToast::GetOpenNotices().IsEmpty());
     }
     EXPECT_TRUE(apprun::Boxes().Messages().empty());
+}
+
+TEST(FramePages, ShowRatingsOpensTheReportOnItsPage) {
+    MainFrame* frame = apprun::Frame();
+    if (!OpenModel()) {
+        ASSERT_TRUE(frame->OpenModelFile(ModelPath()));
+    }
+    OpenModel()->GetPermissionChecker().SetRole(Role::ModelOwner);
+    OpenModel()->SetWeightsStale(false);
+    ASSERT_TRUE(apprun::Enabled(ids::ModelShowRatings));
+    bool shown = false;
+    apprun::Boxes().Then([&](wxDialog* dialog) {
+        auto* reports = dynamic_cast<WinReports*>(dialog);
+        EXPECT_NE(nullptr, reports);
+        if (reports) {
+            shown = true;
+            EXPECT_EQ(WinReports::ID_WINREPORTS, reports->GetId());
+            EXPECT_GT(reports->GetRatingsGrid()->GetNumberRows(), 0);
+        }
+        return wxID_CANCEL;
+    });
+    apprun::Command(ids::ModelShowRatings);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
 }
 
 /// A stand-in for xdg-open, first in PATH, that writes down its arguments.
