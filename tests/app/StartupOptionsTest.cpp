@@ -1,0 +1,68 @@
+// Which model the command line names, against the folder the program was
+// started from.
+#include "app/StartupOptions.h"
+
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <wx/cmdline.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+
+#include <vector>
+
+namespace {
+
+struct LineCase {
+    const char* what;
+    std::vector<wxString> args;
+    const wchar_t* expected; // relative to the launch folder; null: nothing named
+};
+
+TEST(StartupOptions, TheFirstArgumentCountsWhenItIsAnExistingFile) {
+    const wxString launch = testenv::TempDir() + wxS("/started here");
+    ASSERT_TRUE(wxFileName::Mkdir(launch + wxS("/folder.orvex"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    for (const wchar_t* name : {L"/a.orvex", L"/b.orvex"})
+        ASSERT_TRUE(wxFFile(launch + name, wxS("w")).Write(wxS("x")));
+
+    const LineCase cases[] = {
+        {"nothing", {}, nullptr},
+        {"a relative name", {wxS("a.orvex")}, L"a.orvex"},
+        {"an absolute name", {launch + wxS("/b.orvex")}, L"b.orvex"},
+        {"two files: the first", {wxS("a.orvex"), wxS("b.orvex")}, L"a.orvex"},
+        {"a missing file", {wxS("missing.orvex")}, nullptr},
+        {"a missing file first", {wxS("missing.orvex"), wxS("a.orvex")}, nullptr},
+        {"a folder", {wxS("folder.orvex")}, nullptr},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        wxString line;
+        for (const wxString& arg : c.args)
+            line += wxS(" \"") + arg + wxS("\"");
+        wxCmdLineParser parser(line);
+        StartupOptions options;
+        options.SetLaunchFolder(launch);
+        options.OnInitCmdLine(parser);
+        ASSERT_EQ(0, parser.Parse(false));
+        EXPECT_TRUE(options.OnCmdLineParsed(parser));
+        if (c.expected) {
+            EXPECT_EQ(StartupMode::File, options.GetMode());
+            EXPECT_EQ(launch + wxS("/") + c.expected, options.GetStartupModelPath());
+        } else {
+            EXPECT_EQ(StartupMode::None, options.GetMode());
+            EXPECT_EQ(wxString(), options.GetStartupModelPath());
+        }
+    }
+}
+
+TEST(StartupOptions, OnlyTheInputFileIsDeclared) {
+    for (const char* option : {"--help", "-h", "--verbose", "--no-such-switch"}) {
+        wxCmdLineParser parser(wxString::FromUTF8(option));
+        StartupOptions options;
+        options.OnInitCmdLine(parser);
+        EXPECT_GT(parser.Parse(false), 0) << option; // refused: start-up goes on with nothing named
+        EXPECT_EQ(StartupMode::None, options.GetMode());
+    }
+}
+
+} // namespace
