@@ -200,6 +200,9 @@ private:
     /// The ruler menu's commands: first the ruler, then its page, never
     /// back up to this frame.
     bool ForwardToEditor(wxEvent& event);
+    /// Solves the whole model, or after the filter dialog the part chosen
+    /// there, in the solution window; its lines go to the log.
+    void Solve(bool partial);
     /// Generates the criteria weights of every decision maker through the
     /// bridge, logs its lines and highlights where it failed.
     bool GenerateWeights(wxArrayString& messages);

@@ -12,6 +12,7 @@
 #include "solve/SolutionText.h"
 #include "solve/gui/WinModelItemFilter.h"
 #include "solve/gui/WinReports.h"
+#include "solve/gui/WinSolutionOutput.h"
 #include "views/KZTreeCtrl.h"
 #include "views/MeasurementEditorPane.h"
 #include "views/RulerView.h"
@@ -100,9 +101,9 @@ wxBEGIN_EVENT_TABLE(MainFrame, PaneFrame)
     EVT_MENU(ids::ModelCollapse, MainFrame::OnCollapseModel)
     EVT_UPDATE_UI(ids::ModelCollapse, MainFrame::OnUpdateModelOpen)
     EVT_MENU(ids::ModelSolvePartial, MainFrame::OnSolvePartial)
-    EVT_UPDATE_UI(ids::ModelSolvePartial, MainFrame::OnUpdateNotYetAvailable)
+    EVT_UPDATE_UI(ids::ModelSolvePartial, MainFrame::OnUpdateExclusive)
     EVT_MENU(ids::ModelSolveAll, MainFrame::OnSolveAll)
-    EVT_UPDATE_UI(ids::ModelSolveAll, MainFrame::OnUpdateNotYetAvailable)
+    EVT_UPDATE_UI(ids::ModelSolveAll, MainFrame::OnUpdateExclusive)
     EVT_MENU(ids::ModelViewLog, MainFrame::OnViewLog)
     EVT_UPDATE_UI(ids::ModelViewLog, MainFrame::OnUpdateViewLog)
     // Ruler
@@ -370,6 +371,53 @@ void MainFrame::OnShowReports(wxCommandEvent& event) {
     ReportModelError();
 }
 
+void MainFrame::Solve(bool partial) {
+    if (!model_ || !model_->GetPermissionChecker().RequestExclusiveAccess())
+        return;
+    ResetHighlightedTreeItems(tree_);
+    const bool saved = SaveRulers(true, false, wxS("solving"));
+    const SolveMode mode = model_->IsWeightsStale() ? SolveMode::WeightsThenSolve : SolveMode::SolveOnly;
+    ModelItemFilter& filter = bridge_.GetFilter();
+    filter.SetModel(model_.get());
+    filter.SelectAllAlternatives();
+    filter.SelectAllDecisionMakers();
+    if (!saved)
+        return;
+    if (partial) {
+        WinModelItemFilter dialog(this, &filter, &controller_, itemIcons_.get(), _("Specify Filter"));
+        dialog.SetOKLabel(_("Solve"));
+        const int result = dialog.ShowModal();
+        if (result != WinModelItemFilter::ID_OK && result != WinModelItemFilter::ID_CANCEL)
+            ReportModelError();
+        if (result != WinModelItemFilter::ID_OK)
+            return;
+    }
+    TreeNavigator navigator(tree_);
+    WinSolutionOutput window(this);
+    window.SetModelName(model_->GetName());
+    window.SetSolverBridge(&bridge_);
+    window.SetMode(mode);
+    window.SetTreeNavigator(&navigator, model_->GetRootCriterion());
+    window.SetController(&controller_);
+    const int result = window.ShowModal();
+    for (const wxString& line : window.GetMessages())
+        AddLogLine(line);
+    if (!model_)
+        return;
+    if (result == WinSolutionOutput::ResultSolved)
+        model_->SetWeightsStale(false);
+    else if (result == WinSolutionOutput::ResultModelError)
+        ReportModelError();
+}
+
+void MainFrame::OnSolvePartial(wxCommandEvent&) {
+    Solve(true);
+}
+
+void MainFrame::OnSolveAll(wxCommandEvent&) {
+    Solve(false);
+}
+
 void MainFrame::OnExpandModel(wxCommandEvent&) {
     if (tree_)
         tree_->ExpandModel();
@@ -404,8 +452,6 @@ void MainFrame::OnViewLog(wxCommandEvent&) {
 void MainFrame::OnPreferences(wxCommandEvent&) {}
 void MainFrame::OnGenerate(wxCommandEvent&) {}
 void MainFrame::OnEditDecisionMakers(wxCommandEvent&) {}
-void MainFrame::OnSolvePartial(wxCommandEvent&) {}
-void MainFrame::OnSolveAll(wxCommandEvent&) {}
 
 // ---- Help --------------------------------------------------------------------
 

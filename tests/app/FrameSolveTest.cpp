@@ -1,0 +1,136 @@
+// Solving, the report commands' neighbour Export, from the main window, with
+// the real VLMLib.
+#include "OrvexAppRun.h"
+#include "WindowCapture.h"
+
+#include "app/CommandIds.h"
+#include "app/MainFrame.h"
+#include "model/Model.h"
+#include "solve/gui/WinModelItemFilter.h"
+#include "solve/gui/WinSolutionOutput.h"
+#include "tests/model/XmlModelFixture.h"
+
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
+
+namespace {
+
+using namespace xmltest;
+namespace ids = CommandIds;
+
+wxString ModelPath() {
+    return testenv::TempDir() + wxS("/Homes.orvex");
+}
+
+void BuildHomes(Model& model) {
+    Alternative* villa = AddAlternative(model, wxS("Villa"));
+    Alternative* flat = AddAlternative(model, wxS("Flat"));
+    Alternative* barn = AddAlternative(model, wxS("Barn"));
+    Criterion* cost = AddCriterion(model, model.GetRootCriterion(), wxS("Cost"));
+    DecisionMaker* user = model.GetDecisionMakers().FindById(model.GetCurrentUser().GetID());
+    AddMeasurement(model, cost, wxS("Cost"), MeasurementRating, false, user,
+                   {{villa, 70.0}, {flat, 60.0}, {barn, 30.0}});
+}
+
+Model* OpenModel() {
+    return apprun::Frame()->GetModel();
+}
+
+wxString Output() {
+    return apprun::Frame()->GetOutputText()->GetValue();
+}
+
+TEST(FrameSolve, SolveAllWithStaleWeightsGeneratesThemFirstAndLogsTheSolution) {
+    MainFrame* frame = apprun::Frame();
+    ASSERT_NE(nullptr, OpenModel());
+    OpenModel()->SetWeightsStale(true);
+    ASSERT_TRUE(apprun::Enabled(ids::ModelSolveAll));
+    ASSERT_TRUE(apprun::Enabled(ids::ModelSolvePartial));
+
+    wxString firstStep;
+    wxArrayString messages;
+    apprun::Boxes().Then([&](wxDialog* dialog) {
+        auto* window = dynamic_cast<WinSolutionOutput*>(dialog);
+        EXPECT_NE(nullptr, window);
+        dialog->CallAfter([&, dialog, window] {
+            guitest::Pump(150);
+            if (window) {
+                firstStep = window->GetProgressList()->GetItemText(0);
+                messages = window->GetMessages();
+            }
+            // The window over the frame, as the user sees them.
+            wxImage picture = capture::ClientImage(frame);
+            const wxImage solution = capture::ClientImage(dialog);
+            if (picture.IsOk() && solution.IsOk()) {
+                const wxPoint at = dialog->ClientToScreen(wxPoint(0, 0)) - frame->ClientToScreen(wxPoint(0, 0));
+                picture.Paste(solution, at.x, at.y);
+                EXPECT_FALSE(capture::SavePng(picture, wxS("solve_from_frame")).empty());
+            }
+            wxCommandEvent close(wxEVT_BUTTON, WinSolutionOutput::ID_CLOSE);
+            close.SetEventObject(dialog->FindWindow(WinSolutionOutput::ID_CLOSE));
+            dialog->GetEventHandler()->ProcessEvent(close);
+        });
+        return wxID_NONE; // shown for real: the run happens as it appears
+    });
+    apprun::Command(ids::ModelSolveAll);
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
+    EXPECT_EQ(wxS("Generating Weights..."), firstStep); // mode 2: weights, then the solve
+    EXPECT_FALSE(OpenModel()->IsWeightsStale());
+    ASSERT_FALSE(messages.empty());
+    for (const wxString& line : messages)
+        EXPECT_NE(wxNOT_FOUND, Output().Find(line)) << line;
+}
+
+TEST(FrameSolve, SolvePartialCancelledInTheFilterReportsNoError) {
+    ASSERT_NE(nullptr, OpenModel());
+    // An error left on the model would show if the cancel were reported.
+    OpenModel()->SetLastError(ModelErrorOpen);
+    const size_t seen = apprun::Boxes().Messages().size();
+    bool filterShown = false;
+    apprun::Boxes().Then([&](wxDialog* dialog) {
+        filterShown = dynamic_cast<WinModelItemFilter*>(dialog) != nullptr;
+        return WinModelItemFilter::ID_CANCEL;
+    });
+    apprun::Command(ids::ModelSolvePartial);
+    EXPECT_TRUE(filterShown);
+    EXPECT_EQ(seen + 1, apprun::Boxes().Messages().size());
+    OpenModel()->SetLastError(ModelErrorNone);
+}
+
+TEST(FrameSolve, ExportWritesTheChosenFile) {
+    MainFrame* frame = apprun::Frame();
+    ASSERT_NE(nullptr, OpenModel());
+    const wxString path = testenv::TempDir() + wxS("/Homes export.orvexexp");
+    wxString offeredName;
+    frame->SetExportFileChooser([&](wxWindow*, wxString& chosen, const wxString&, const wxString& name) {
+        offeredName = name;
+        chosen = path;
+        return true;
+    });
+    ASSERT_TRUE(apprun::Enabled(ids::FileExport));
+    apprun::Boxes().Then(WinModelItemFilter::ID_OK).Then(wxID_OK);
+    apprun::Command(ids::FileExport);
+    frame->SetExportFileChooser({});
+    EXPECT_EQ(wxS("Homes"), offeredName);
+    const std::string bytes = apprun::Bytes(path);
+    EXPECT_EQ(0u, bytes.find("<?xml")) << bytes.substr(0, 80);
+    const wxString message = wxS("The model was successfully exported to file '") + path + wxS("'.");
+    EXPECT_EQ(message, apprun::Boxes().Messages().back());
+    EXPECT_NE(wxNOT_FOUND, Output().Find(message));
+}
+
+} // namespace
+
+apprun::Options apprun::ScenarioOptions() {
+    Options options;
+    options.args = {std::string(ModelPath().utf8_str())};
+    options.beforeInit = [] {
+        apprun::BuildModel(ModelPath(), BuildHomes);
+        return !::testing::Test::HasFailure();
+    };
+    return options;
+}
