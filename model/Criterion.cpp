@@ -146,7 +146,7 @@ Criterion* Criterion::FindChildByName(const wxString& name) const {
     return nullptr;
 }
 
-Measurement* Criterion::FindMeasurementByKey(int id, int measurementKind) const {
+Measurement* Criterion::FindMeasurementByKey(int id, MeasurementKind measurementKind) const {
     if (!measurements_)
         return nullptr;
     const Measurement key(id, wxString(), measurementKind, false);
@@ -164,7 +164,7 @@ Measurement* Criterion::FindMeasurementByName(int decisionMakerId, const wxStrin
     return nullptr;
 }
 
-Measurement* Criterion::NextMeasurementOfKind(const Measurement* measurement, int measurementKind) const {
+Measurement* Criterion::NextMeasurementOfKind(const Measurement* measurement, MeasurementKind measurementKind) const {
     if (!measurements_)
         return nullptr;
     const int held = measurement ? measurements_->Index(measurement) : -1;
@@ -174,7 +174,7 @@ Measurement* Criterion::NextMeasurementOfKind(const Measurement* measurement, in
     return nullptr;
 }
 
-int Criterion::CountMeasurements(int decisionMakerId, int measurementKind) const {
+int Criterion::CountMeasurements(int decisionMakerId, MeasurementKind measurementKind) const {
     if (!measurements_)
         return 0;
     int count = 0;

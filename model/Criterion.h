@@ -28,7 +28,7 @@ public:
     /// Name, comments and the direction of preference.
     void CopyTo(ModelItem* other) const override;
     void CopyFrom(const ModelItem* other) override;
-    int GetItemKind() const override { return ItemKindCriterion; }
+    ModelItemKind GetItemKind() const override { return ItemKindCriterion; }
     wxString GetKindName() const override;
 
     Criterion* GetParent() const { return parent_; }
@@ -75,13 +75,13 @@ public:
     Criterion* FindChildByID(int id) const;
     /// Exact, case-sensitive name among the direct children.
     Criterion* FindChildByName(const wxString& name) const;
-    Measurement* FindMeasurementByKey(int id, int measurementKind) const;
+    Measurement* FindMeasurementByKey(int id, MeasurementKind measurementKind) const;
     /// Exact name among the measurements of one decision maker.
     Measurement* FindMeasurementByName(int decisionMakerId, const wxString& name) const;
     /// The next measurement of a kind after the given one (from the start
     /// when it is null or not held).
-    Measurement* NextMeasurementOfKind(const Measurement* measurement, int measurementKind) const;
-    int CountMeasurements(int decisionMakerId, int measurementKind) const;
+    Measurement* NextMeasurementOfKind(const Measurement* measurement, MeasurementKind measurementKind) const;
+    int CountMeasurements(int decisionMakerId, MeasurementKind measurementKind) const;
     /// The stored count when a store is published, else the measurements held.
     unsigned GetRatingCount() const;
     /// Compares the held measurements with a fresh load: vanished ones are

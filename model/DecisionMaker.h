@@ -33,7 +33,7 @@ public:
     /// When no stored form can be made the old one stays (answers false).
     bool SetPassword(const wxString& password);
 
-    int GetItemKind() const override { return ItemKindDecisionMaker; }
+    ModelItemKind GetItemKind() const override { return ItemKindDecisionMaker; }
     wxString GetKindName() const override;
 
 private:

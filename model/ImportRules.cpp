@@ -127,7 +127,7 @@ ModelItem* MeasurementMatchRule::Find(const wxString& name) {
     return nullptr;
 }
 
-void MeasurementMatchRule::SetKind(int measurementKind) {
+void MeasurementMatchRule::SetKind(MeasurementKind measurementKind) {
     kind_ = measurementKind;
     SetLabel(wxGetTranslation(measurementKind == MeasurementCriteriaWeighting ? ItemTypeNames::WeightingName
                                                                               : ItemTypeNames::RatingName));

@@ -3,6 +3,8 @@
 // another name.
 #pragma once
 
+#include "model/ItemKinds.h"
+
 #include <wx/string.h>
 
 #include <functional>
@@ -127,7 +129,7 @@ public:
     MeasurementMatchRule();
     ModelItem* Find(const wxString& name) override;
     /// Also sets the label: "Weighting" for kind 1, "Rating" otherwise.
-    virtual void SetKind(int measurementKind);
+    virtual void SetKind(MeasurementKind measurementKind);
     /// The owner becomes the current user, or, with reassigning off, the
     /// decision maker of that name when there is one.
     virtual void SetDecisionMaker(const wxString& name);
@@ -135,12 +137,12 @@ public:
     virtual void SetReassign(bool reassign) { reassign_ = reassign; }
     virtual bool GetReassign() const { return reassign_; }
     virtual DecisionMaker* GetDecisionMaker() const { return owner_; }
-    int GetKind() const { return kind_; }
+    MeasurementKind GetKind() const { return kind_; }
     bool IsReference() const { return reference_; }
 
 private:
     bool reassign_ = true;
-    int kind_ = 0;
+    MeasurementKind kind_ = MeasurementRating;
     DecisionMaker* owner_ = nullptr;
     bool reference_ = false;
 };

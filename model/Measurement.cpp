@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <wx/debug.h>
+
 // ---- Position ----
 
 Position::Position(ModelItem* item, double value) : value_(std::isfinite(value) ? value : 0.0), item_(item) {}
@@ -89,7 +91,15 @@ double SumPositionValues(const PositionArray* positions, bool countedOnly) {
 
 // ---- Measurement kinds ----
 
-int ItemKindOfMeasurement(int measurementKind, bool reference) {
+bool MeasurementKindFromNumber(int number, MeasurementKind* kind) {
+    wxCHECK_MSG(kind, false, "MeasurementKindFromNumber needs a result");
+    if (number < MeasurementRating || number > MeasurementDMWeighting)
+        return false;
+    *kind = static_cast<MeasurementKind>(number);
+    return true;
+}
+
+ModelItemKind ItemKindOfMeasurement(MeasurementKind measurementKind, bool reference) {
     switch (measurementKind) {
         case MeasurementRating:
             return reference ? ItemKindReferenceRating : ItemKindRating;
@@ -102,7 +112,7 @@ int ItemKindOfMeasurement(int measurementKind, bool reference) {
     }
 }
 
-int MeasurementKindOfItemKind(int itemKind) {
+MeasurementKind MeasurementKindOfItemKind(ModelItemKind itemKind) {
     switch (itemKind) {
         case ItemKindWeighting:
             return MeasurementCriteriaWeighting;
@@ -113,11 +123,11 @@ int MeasurementKindOfItemKind(int itemKind) {
     }
 }
 
-bool IsWeightingKind(int measurementKind) {
+bool IsWeightingKind(MeasurementKind measurementKind) {
     return measurementKind == MeasurementCriteriaWeighting || measurementKind == MeasurementDMWeighting;
 }
 
-wxString MeasurementItemKindName(int itemKind) {
+wxString MeasurementItemKindName(ModelItemKind itemKind) {
     switch (itemKind) {
         case ItemKindRating:
             return ItemTypeNames::RatingName;
@@ -132,7 +142,7 @@ wxString MeasurementItemKindName(int itemKind) {
     }
 }
 
-int ItemKindFromName(const wxString& name) {
+ModelItemKind ItemKindFromName(const wxString& name) {
     if (name == ItemTypeNames::RatingName)
         return ItemKindRating;
     if (name == ItemTypeNames::ReferenceRatingName)
@@ -158,7 +168,7 @@ int CompareMeasurements(const Measurement* first, const Measurement* second) {
 
 // ---- Measurement ----
 
-Measurement::Measurement(int id, const wxString& name, int measurementKind, bool reference)
+Measurement::Measurement(int id, const wxString& name, MeasurementKind measurementKind, bool reference)
     : ModelItem(id, name), measurementKind_(measurementKind), reference_(reference),
       positions_(std::make_unique<PositionArray>()) {}
 
@@ -168,7 +178,7 @@ Measurement::~Measurement() {
         StopObserving(observed_.back());
 }
 
-int Measurement::GetItemKind() const {
+ModelItemKind Measurement::GetItemKind() const {
     return ItemKindOfMeasurement(measurementKind_, reference_);
 }
 

@@ -11,13 +11,6 @@ class DecisionMaker;
 class Measurement;
 class Position;
 
-/// Measurement kinds.
-enum MeasurementKind : int {
-    MeasurementRating = 0,            ///< item kind 3, or 5 with the reference flag
-    MeasurementCriteriaWeighting = 1, ///< item kind 4
-    MeasurementDMWeighting = 2,       ///< item kind 6
-};
-
 /// Listener of a rating or weighting; the ruler views implement it. Only
 /// these may be registered on a measurement.
 class MeasurementListener : public ModelItemListener {
@@ -92,15 +85,15 @@ using MeasurementArray = SortedItemArray<Measurement, CompareMeasurements>;
 /// placed items so that a deleted item leaves every ruler at once.
 class Measurement : public ModelItem, public ModelItemListener {
 public:
-    Measurement(int id, const wxString& name, int measurementKind, bool reference);
+    Measurement(int id, const wxString& name, MeasurementKind measurementKind, bool reference);
     /// Deletes the positions, then tells its own listeners ItemDeleted.
     ~Measurement() override;
 
     wxString GetDisplayName() const override { return GetLongName(false); }
-    int GetItemKind() const override;
+    ModelItemKind GetItemKind() const override;
     wxString GetKindName() const override;
-    virtual void SetMeasurementKind(int kind) { measurementKind_ = kind; }
-    virtual int GetMeasurementKind() const { return measurementKind_; }
+    virtual void SetMeasurementKind(MeasurementKind kind) { measurementKind_ = kind; }
+    virtual MeasurementKind GetMeasurementKind() const { return measurementKind_; }
     virtual bool IsWeighting() const;
     /// [criterion ":"] [decision maker ":" for another's read-only ruler] name.
     virtual wxString GetLongName(bool withCriterion) const;
@@ -157,7 +150,7 @@ private:
 
     bool loaded_ = false;
     bool readOnly_ = false;
-    int measurementKind_;
+    MeasurementKind measurementKind_;
     bool reference_;
     Criterion* criterion_ = nullptr;
     DecisionMaker* decisionMaker_ = nullptr;
@@ -168,12 +161,14 @@ private:
     std::vector<ModelItem*> observed_;
 };
 
-int ItemKindOfMeasurement(int measurementKind, bool reference);
-int MeasurementKindOfItemKind(int itemKind);
-bool IsWeightingKind(int measurementKind);
-wxString MeasurementItemKindName(int itemKind);
-/// Inverse of MeasurementItemKindName by exact comparison; 0 for other texts.
-int ItemKindFromName(const wxString& name);
+ModelItemKind ItemKindOfMeasurement(MeasurementKind measurementKind, bool reference);
+/// The ruler kind of an item kind; a rating for every kind that is no weighting.
+MeasurementKind MeasurementKindOfItemKind(ModelItemKind itemKind);
+bool IsWeightingKind(MeasurementKind measurementKind);
+wxString MeasurementItemKindName(ModelItemKind itemKind);
+/// Inverse of MeasurementItemKindName by exact comparison; ItemKindNone for
+/// other texts.
+ModelItemKind ItemKindFromName(const wxString& name);
 
 /// First measurement, in array order, linked to a criterion and a decision
 /// maker with these ids.

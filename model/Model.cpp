@@ -440,7 +440,7 @@ bool Model::CheckPassword(const wxString& password) {
 
 // ---- item operations ----
 
-bool Model::Permitted(Operation operation, int kind) {
+bool Model::Permitted(Operation operation, ModelItemKind kind) {
     if (permissions_.CheckPermission(operation, kind))
         return true;
     lastError_ = ModelErrorPermission;
@@ -495,9 +495,9 @@ Criterion* Model::CreateCriterion(Criterion* parent, const wxString& name, const
 }
 
 Measurement* Model::CreateMeasurement(Criterion* criterion, const wxString& name, const wxString& comments,
-                                      int measurementKind, bool reference, DecisionMaker* decisionMaker) {
+                                      MeasurementKind measurementKind, bool reference, DecisionMaker* decisionMaker) {
     lastError_ = ModelErrorNone;
-    const int kind = ItemKindOfMeasurement(measurementKind, reference);
+    const ModelItemKind kind = ItemKindOfMeasurement(measurementKind, reference);
     if (!criterion && !reference) {
         lastError_ = ModelErrorPermission;
         return nullptr;
@@ -737,7 +737,7 @@ bool Model::SaveMeasurementValues(Measurement* measurement) {
     bool ok = unit.IsActive() && store_.DeleteMeasurementValues(measurement);
     for (size_t i = 0; ok && i < measurement->GetPositionCount(); ++i)
         ok = measurement->GetPosition(i) != nullptr;
-    const int kind = measurement->GetMeasurementKind();
+    const MeasurementKind kind = measurement->GetMeasurementKind();
     ok = ok && (kind == MeasurementRating || kind == MeasurementCriteriaWeighting || kind == MeasurementDMWeighting);
     ok = ok && store_.InsertMeasurementValues(measurement);
     if (kind != MeasurementRating)
@@ -766,7 +766,7 @@ void Model::DropDecisionMakerMeasurements(int decisionMakerId, MeasurementArray*
 
 // ---- names ----
 
-wxString Model::MakeCopyName(const wxString& name, bool nameGiven, int kind, Criterion* criterion,
+wxString Model::MakeCopyName(const wxString& name, bool nameGiven, ModelItemKind kind, Criterion* criterion,
                              DecisionMaker* decisionMaker) {
     CopyFormat format = nameGiven ? CopyFormat::CopyOf : CopyFormat::Numbered;
     int number = 1;
@@ -785,7 +785,8 @@ wxString Model::MakeCopyName(const wxString& name, bool nameGiven, int kind, Cri
     return candidate;
 }
 
-bool Model::ItemNameExists(const wxString& name, int kind, Criterion* criterion, DecisionMaker* decisionMaker) {
+bool Model::ItemNameExists(const wxString& name, ModelItemKind kind, Criterion* criterion,
+                           DecisionMaker* decisionMaker) {
     switch (kind) {
         case ItemKindAlternative:
             return FindAlternative(name) != nullptr;

@@ -156,7 +156,7 @@ public:
     /// A new rating or weighting on the criterion (none for a reference
     /// rating) made by decisionMaker, or by the current user when null.
     Measurement* CreateMeasurement(Criterion* criterion, const wxString& name, const wxString& comments,
-                                   int measurementKind, bool reference, DecisionMaker* decisionMaker);
+                                   MeasurementKind measurementKind, bool reference, DecisionMaker* decisionMaker);
     /// An empty name keeps the old one. A changed reference flag moves the
     /// alternative to the other array. On failure the item is restored.
     bool EditAlternative(Alternative* alternative, const wxString& name, const wxString& comments, bool reference);
@@ -180,9 +180,9 @@ public:
     /// A name for a new item of the kind that none of that kind uses yet:
     /// the name itself, "Copy of X", "Copy of X(1)", ... for a given name,
     /// "X1", "X2", ... for a default one. Always within the name limit.
-    wxString MakeCopyName(const wxString& name, bool nameGiven, int kind, Criterion* criterion,
+    wxString MakeCopyName(const wxString& name, bool nameGiven, ModelItemKind kind, Criterion* criterion,
                           DecisionMaker* decisionMaker);
-    bool ItemNameExists(const wxString& name, int kind, Criterion* criterion, DecisionMaker* decisionMaker);
+    bool ItemNameExists(const wxString& name, ModelItemKind kind, Criterion* criterion, DecisionMaker* decisionMaker);
     /// Asks the model file, not the loaded tree, ignoring case.
     bool CriterionNameExists(const wxString& name);
     /// The alternative of that name ignoring case, ordinary before reference
@@ -193,7 +193,7 @@ public:
 private:
     /// The permission test of the item operations: false (and error 26)
     /// when refused.
-    bool Permitted(Operation operation, int kind);
+    bool Permitted(Operation operation, ModelItemKind kind);
     /// Fills openWarnings_ after a successful open.
     void CollectOpenWarnings();
     void IndexAlternativeName(Alternative* alternative);

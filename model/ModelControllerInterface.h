@@ -2,6 +2,8 @@
 // that performs item commands for the main window.
 #pragma once
 
+#include "model/ItemKinds.h"
+
 class Alternative;
 class Criterion;
 class Measurement;
@@ -20,7 +22,7 @@ public:
     virtual bool NewAlternative(Alternative* templ, Alternative** created) = 0;
     /// Creates a rating or weighting from the template's name, comments,
     /// reference flag and owner (the current user when it has none).
-    virtual bool NewMeasurement(int measurementKind, Criterion* criterion, Measurement* templ,
+    virtual bool NewMeasurement(MeasurementKind measurementKind, Criterion* criterion, Measurement* templ,
                                 Measurement** created) = 0;
     /// Creates a child of the parent from the template's name, comments and
     /// direction of preference.
@@ -38,7 +40,8 @@ public:
     /// Whether the current user may add a measurement of the item kind
     /// (3-6) for the decision maker on the criterion (null for a reference
     /// rating), and the criterion holds none of that kind for him yet.
-    virtual bool CheckNewMeasurement(Criterion* criterion, int itemKind, int decisionMakerId, bool showMessage) = 0;
+    virtual bool CheckNewMeasurement(Criterion* criterion, ModelItemKind itemKind, int decisionMakerId,
+                                     bool showMessage) = 0;
     /// Leaves the main window without an undo record.
     virtual void ClearUndo() = 0;
     /// The model dropped every item and loaded itself again from its file

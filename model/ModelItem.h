@@ -1,6 +1,7 @@
 // The base of every model item, its observers, and the alternative.
 #pragma once
 
+#include "model/ItemKinds.h"
 #include "model/SortedItemArray.h"
 
 #include <wx/itemid.h>
@@ -10,20 +11,6 @@
 #include <vector>
 
 class ModelItem;
-
-/// Item kinds; the number is the item's place in ItemTypeNames::ItemKindNames
-/// and is what messages, permission checks and the tree use.
-enum ModelItemKind : int {
-    ItemKindNone = 0,        ///< a plain item, such as a ruler's end point
-    ItemKindAlternative = 1, ///< ordinary and reference alternatives alike
-    ItemKindCriterion = 2,
-    ItemKindRating = 3,
-    ItemKindWeighting = 4, ///< criteria weighting
-    ItemKindReferenceRating = 5,
-    ItemKindDMWeighting = 6, ///< decision-maker weighting
-    ItemKindDecisionMaker = 7,
-    ItemKindWeightsNode = 8, ///< the tree's "Weights" node, not an item
-};
 
 /// The model tree's handle of the node that shows an item. The model core
 /// only keeps it, without the tree's headers; it converts to and from the
@@ -87,7 +74,7 @@ public:
     virtual void CopyTo(ModelItem* other) const;
     /// Takes name and comments of the other item.
     virtual void CopyFrom(const ModelItem* other);
-    virtual int GetItemKind() const { return ItemKindNone; }
+    virtual ModelItemKind GetItemKind() const { return ItemKindNone; }
     virtual wxString GetKindName() const { return wxString(); }
 
     /// EventDeleted calls ItemDeleted, EventChanged ItemChanged; others nothing.
@@ -127,7 +114,7 @@ public:
 
     void CopyTo(ModelItem* other) const override;
     void CopyFrom(const ModelItem* other) override;
-    int GetItemKind() const override { return ItemKindAlternative; }
+    ModelItemKind GetItemKind() const override { return ItemKindAlternative; }
     wxString GetKindName() const override;
 
 private:

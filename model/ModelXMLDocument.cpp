@@ -284,7 +284,7 @@ bool ModelXMLDocument::WriteMeasurement(Measurement* measurement) {
         return false;
     if (model_)
         model_->LoadPositions(measurement);
-    const int kind = measurement->GetMeasurementKind();
+    const MeasurementKind kind = measurement->GetMeasurementKind();
     SetAttribute(element, "Type", FormatXmlInteger(kind));
     if (!SetAttribute(element, "DecisionMaker", measurement->GetDecisionMaker()->GetName()))
         return false;

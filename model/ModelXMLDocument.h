@@ -113,7 +113,7 @@ public:
     int ReadModel();
     /// Reads the element at the reading position as an item of the kind:
     /// 1 alternative, 2 criterion, 3-6 measurement, 7 decision maker.
-    bool ReadItem(int kind, Criterion* criterion);
+    bool ReadItem(ModelItemKind kind, Criterion* criterion);
     bool ReadAlternative();
     /// A criterion with its subtree under the parent (null: the root level).
     bool ReadCriterion(Criterion* parent);

@@ -404,7 +404,7 @@ int ModelXMLDocument::ReadModel() {
     return result;
 }
 
-bool ModelXMLDocument::ReadItem(int kind, Criterion* criterion) {
+bool ModelXMLDocument::ReadItem(ModelItemKind kind, Criterion* criterion) {
     switch (kind) {
         case ItemKindAlternative:
             return ReadAlternative();
@@ -529,7 +529,8 @@ bool ModelXMLDocument::ReadMeasurement(Criterion* criterion) {
     ok = GetAttribute(current_, "Type", &typeText) && ok;
     ok = GetAttribute(current_, "DecisionMaker", &ownerText) && ok;
     const bool hasSubType = GetAttribute(current_, "SubType", &subTypeText);
-    const int kind = static_cast<int>(ParseXmlInteger(typeText));
+    MeasurementKind kind = MeasurementRating;
+    ok = MeasurementKindFromNumber(static_cast<int>(ParseXmlInteger(typeText)), &kind) && ok;
     const bool reference = hasSubType && !subTypeText.empty() && ParseXmlInteger(subTypeText) != 0;
     const wxString ownerName = decisionMakerNames_.Lookup(ownerText);
 

@@ -5,16 +5,6 @@
 
 namespace {
 
-// Item kinds as the model numbers them.
-constexpr int KindAlternative = 1;
-constexpr int KindCriterion = 2;
-constexpr int KindRating = 3;
-constexpr int KindWeighting = 4;
-constexpr int KindReferenceRating = 5;
-constexpr int KindDMWeighting = 6;
-constexpr int KindDecisionMaker = 7;
-constexpr int KindWeightsNode = 8;
-
 // The verb of the refusal message; null for a number outside the enum.
 const wchar_t* OperationWord(Operation operation) {
     switch (operation) {
@@ -32,39 +22,40 @@ const wchar_t* OperationWord(Operation operation) {
 
 // Alternatives, criteria, reference ratings and decision makers belong to
 // every decision maker at once.
-bool IsSharedKind(int kind) {
-    return kind == KindAlternative || kind == KindCriterion || kind == KindReferenceRating || kind == KindDecisionMaker;
+bool IsSharedKind(ModelItemKind kind) {
+    return kind == ItemKindAlternative || kind == ItemKindCriterion || kind == ItemKindReferenceRating ||
+           kind == ItemKindDecisionMaker;
 }
 
 } // namespace
 
-bool IsMeasurementKind(int kind) {
-    return kind >= KindRating && kind <= KindDMWeighting;
+bool IsMeasurementKind(ModelItemKind kind) {
+    return kind >= ItemKindRating && kind <= ItemKindDMWeighting;
 }
 
-bool IsItemKind(int kind) {
-    return kind != 0 && kind != KindWeightsNode;
+bool IsItemKind(ModelItemKind kind) {
+    return kind != ItemKindNone && kind != ItemKindWeightsNode;
 }
 
 PermissionChecker::PermissionChecker(LockRequestListener* lockListener, int lockContext)
     : weightingMode_(WeightingModeDefault), lockContext_(lockContext), lockListener_(lockListener) {}
 
-bool PermissionChecker::CheckPermission(Operation operation, int kind) {
+bool PermissionChecker::CheckPermission(Operation operation, ModelItemKind kind) {
     lastOperation_ = operation;
     lastItemKind_ = kind;
     return IsPermitted(role_, operation, kind);
 }
 
-bool PermissionChecker::IsPermitted(Role role, Operation operation, int kind) {
+bool PermissionChecker::IsPermitted(Role role, Operation operation, ModelItemKind kind) {
     switch (role) {
         case Role::ReadOnly:
             return operation == Operation::Read && IsItemKind(kind);
         case Role::DecisionMaker:
-            if (kind == KindRating)
+            if (kind == ItemKindRating)
                 return true;
-            if (kind == KindWeighting && weightingMode_ == WeightingModeEditWeightings)
+            if (kind == ItemKindWeighting && weightingMode_ == WeightingModeEditWeightings)
                 return true;
-            if (kind == KindDMWeighting && weightingMode_ == WeightingModePerCriterion)
+            if (kind == ItemKindDMWeighting && weightingMode_ == WeightingModePerCriterion)
                 return true;
             return operation == Operation::Read && IsItemKind(kind);
         case Role::ModelOwner:
@@ -77,7 +68,7 @@ bool PermissionChecker::IsPermitted(Role role, Operation operation, int kind) {
 }
 
 wxString PermissionChecker::GetErrorText() const {
-    const bool namedKind = lastItemKind_ >= KindAlternative && lastItemKind_ <= KindDecisionMaker;
+    const bool namedKind = lastItemKind_ >= ItemKindAlternative && lastItemKind_ <= ItemKindDecisionMaker;
     const wchar_t* word = OperationWord(lastOperation_);
     if (!namedKind || !word)
         return wxS("You are not permitted to perform this operation.");

@@ -1,6 +1,7 @@
 // Role-based permission tests for every change to a model.
 #pragma once
 
+#include "model/ItemKinds.h"
 #include "storage/Role.h"
 
 #include <wx/string.h>
@@ -40,10 +41,10 @@ public:
     int GetLockContext() const { return lockContext_; }
 
     /// Tests the checker's own role and remembers the request for GetErrorText.
-    bool CheckPermission(Operation operation, int kind);
+    bool CheckPermission(Operation operation, ModelItemKind kind);
     /// Tests a given role without remembering anything; for the model owner it
     /// may still ask the lock listener, as CheckPermission does.
-    bool IsPermitted(Role role, Operation operation, int kind);
+    bool IsPermitted(Role role, Operation operation, ModelItemKind kind);
     /// The message for the last refused CheckPermission.
     wxString GetErrorText() const;
 
@@ -56,7 +57,7 @@ public:
 private:
     Role role_ = Role::ReadOnly;
     Operation lastOperation_ = Operation::Add;
-    int lastItemKind_ = 0;
+    ModelItemKind lastItemKind_ = ItemKindNone;
     int weightingMode_;
     int lockContext_;
     LockRequestListener* lockListener_;
@@ -79,6 +80,6 @@ private:
 };
 
 /// True for the ruler kinds 3 to 6.
-bool IsMeasurementKind(int kind);
+bool IsMeasurementKind(ModelItemKind kind);
 /// True for every kind that names an item: all but 0 and 8.
-bool IsItemKind(int kind);
+bool IsItemKind(ModelItemKind kind);

@@ -20,20 +20,7 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
-namespace {
-int ItemKindOfMeasurementKind(int measurementKind) {
-    switch (measurementKind) {
-        case MeasurementRating:
-            return ItemKindRating;
-        case MeasurementCriteriaWeighting:
-            return ItemKindWeighting;
-        case MeasurementDMWeighting:
-            return ItemKindDMWeighting;
-        default:
-            return ItemKindNone;
-    }
-}
-} // namespace
+namespace {} // namespace
 
 ModelController::ModelController() {
     // Model XML reads ask their questions with the four-answer dialog,
@@ -162,7 +149,8 @@ bool ModelController::LoadCriterion(Criterion* criterion, bool reportFailure) {
 
 // ---- creating ----
 
-bool ModelController::CheckNewMeasurement(Criterion* criterion, int itemKind, int decisionMakerId, bool showMessage) {
+bool ModelController::CheckNewMeasurement(Criterion* criterion, ModelItemKind itemKind, int decisionMakerId,
+                                          bool showMessage) {
     if (!model_ || !model_->GetPermissionChecker().CheckPermission(Operation::Add, itemKind))
         return false;
     if (itemKind != ItemKindReferenceRating && (!criterion || !LoadCriterionContents(criterion, false)))
@@ -276,7 +264,7 @@ bool ModelController::NewCriterion(Criterion* parent, Criterion* templ, Criterio
     return true;
 }
 
-bool ModelController::NewMeasurement(int measurementKind, Criterion* criterion, Measurement* templ,
+bool ModelController::NewMeasurement(MeasurementKind measurementKind, Criterion* criterion, Measurement* templ,
                                      Measurement** created) {
     if (created)
         *created = nullptr;
@@ -327,7 +315,7 @@ bool ModelController::ConfirmRemoval(TreeNodeData* node) {
 bool ModelController::DeleteItem(TreeNodeData* node, bool interactive) {
     if (!node)
         return false;
-    const int kind = node->GetKind();
+    const ModelItemKind kind = node->GetKind();
     if (IsMeasurementKind(kind))
         return DeleteMeasurement(node, interactive);
     if (kind == ItemKindAlternative)
@@ -430,7 +418,7 @@ bool ModelController::DeleteMeasurement(TreeNodeData* node, bool interactive) {
     }
     auto* measurement = static_cast<Measurement*>(node->GetItem());
     Criterion* criterion = measurement->GetCriterion();
-    const int kind = measurement->GetItemKind();
+    const ModelItemKind kind = measurement->GetItemKind();
     wxString xml;
     if (interactive) {
         ModelXMLDocument document(model_, this, frame_);
@@ -455,13 +443,13 @@ bool ModelController::DeleteMeasurement(TreeNodeData* node, bool interactive) {
     return true;
 }
 
-bool ModelController::CanCreateMeasurement(int measurementKind, const wxTreeItemId& item) {
+bool ModelController::CanCreateMeasurement(MeasurementKind measurementKind, const wxTreeItemId& item) {
     if (!tree_ || !model_)
         return false;
     const wxTreeItemId node = item.IsOk() ? item : tree_->GetSelection();
     Criterion* criterion = CriterionOfNode(tree_->GetNodeData(node));
-    return CheckNewMeasurement(criterion, ItemKindOfMeasurementKind(measurementKind), model_->GetCurrentUser().GetID(),
-                               false);
+    return CheckNewMeasurement(criterion, ItemKindOfMeasurement(measurementKind, false),
+                               model_->GetCurrentUser().GetID(), false);
 }
 
 // ---- renaming and modifying ----
@@ -478,7 +466,7 @@ bool ModelController::ModifyItem(ModelItem* item, const wxString& name, const wx
     TreeNodeData* node = FindNodeData(item);
     if (!node)
         return false;
-    const int kind = node->GetKind();
+    const ModelItemKind kind = node->GetKind();
     if (kind == ItemKindAlternative)
         return ModifyAlternative(node, cleanName, cleanComments, false);
     if (kind == ItemKindCriterion)
@@ -492,7 +480,7 @@ bool ModelController::RenameItem(TreeNodeData* node, const wxString& name) {
     ModelItem* item = node ? node->GetItem() : nullptr;
     if (!item || item->GetName() == name)
         return false;
-    const int kind = node->GetKind();
+    const ModelItemKind kind = node->GetKind();
     if (kind == ItemKindAlternative)
         return ModifyAlternative(node, name, item->GetComments(), true);
     if (kind == ItemKindCriterion)

@@ -41,7 +41,7 @@ public:
     bool NewAlternative(Alternative* templ, Alternative** created = nullptr) override;
     /// Without a criterion (and unless the template is a reference rating)
     /// the criterion is that of the tree's selected node.
-    bool NewMeasurement(int measurementKind, Criterion* criterion, Measurement* templ,
+    bool NewMeasurement(MeasurementKind measurementKind, Criterion* criterion, Measurement* templ,
                         Measurement** created = nullptr) override;
     /// Without a parent the parent is the criterion of the tree's selected node.
     bool NewCriterion(Criterion* parent, Criterion* templ, Criterion** created = nullptr) override;
@@ -54,13 +54,14 @@ public:
     TreeNodeData* FindNodeData(ModelItem* item) override;
     void SetModalDialog(wxDialog* dialog) override;
     /// With showMessage the reason for a refusal is shown in an error box.
-    bool CheckNewMeasurement(Criterion* criterion, int itemKind, int decisionMakerId, bool showMessage) override;
+    bool CheckNewMeasurement(Criterion* criterion, ModelItemKind itemKind, int decisionMakerId,
+                             bool showMessage) override;
     bool DeleteModelItem(ModelItem* item) override;
 
     /// Whether a measurement of the kind may be created on the criterion of
     /// the tree item (the selection when the item is not valid): a criterion
     /// node or a "Weights" node.
-    virtual bool CanCreateMeasurement(int measurementKind, const wxTreeItemId& item);
+    virtual bool CanCreateMeasurement(MeasurementKind measurementKind, const wxTreeItemId& item);
 
     // ---- renaming and modifying ----
 
@@ -83,13 +84,13 @@ public:
     /// on the clipboard; the clipboard itself is not touched.
     bool WriteItemText(TreeNodeData* node, wxString* format, wxString* text);
     virtual bool Cut(TreeNodeData* node);
-    virtual bool Paste(TreeNodeData* node, int itemKind, const wxString& format);
+    virtual bool Paste(TreeNodeData* node, ModelItemKind itemKind, const wxString& format);
     virtual bool ShowProperties(TreeNodeData* node);
     /// Moves the dragged node's item under the target: refused on its
     /// current parent; the item is deleted without a question and read
     /// back under the target with its decision makers kept. When that
     /// fails it is read back where it was. Leaves no undo record.
-    bool MoveItem(TreeNodeData* source, TreeNodeData* target, int itemKind);
+    bool MoveItem(TreeNodeData* source, TreeNodeData* target, ModelItemKind itemKind);
     /// Whether the target is the node the source already hangs under.
     bool IsCurrentParent(TreeNodeData* source, TreeNodeData* target) const;
 
@@ -173,7 +174,7 @@ public:
     void RefreshReferencePanel();
     /// Redraws the current ruler when it is of that kind and places an item
     /// of that name.
-    bool RefreshItemInCurrentEditor(int measurementKind, const wxString& itemName);
+    bool RefreshItemInCurrentEditor(MeasurementKind measurementKind, const wxString& itemName);
     /// Re-reads the measurements of the whole criteria tree and reloads the
     /// open rulers of other decision makers.
     bool RefreshFromStore();
@@ -201,7 +202,7 @@ private:
     void ShowCannot(const wxString& action, ModelItem* item) const;
     /// Reads one item's model XML under the target and shows the notice of
     /// left-out references; with keepOwners rulers keep their decision makers.
-    bool PasteText(TreeNodeData* node, int itemKind, const wxString& text, bool keepOwners);
+    bool PasteText(TreeNodeData* node, ModelItemKind itemKind, const wxString& text, bool keepOwners);
     Criterion* ParentOfItem(ModelItem* item) const;
     /// The frame's Ruler menu (the fourth), which lends rulers their labels.
     wxMenu* RulerMenu() const;

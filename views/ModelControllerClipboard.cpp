@@ -31,7 +31,7 @@ const wchar_t* const kPastedDMWeightingNotice =
     L"were removed from the weighting.";
 const wchar_t* const kMoveRestored = L"The %s \"%s\" could not be moved there and was put back where it was.";
 
-wxString NoticeFor(int itemKind) {
+wxString NoticeFor(ModelItemKind itemKind) {
     switch (itemKind) {
         case ItemKindCriterion:
             return wxGetTranslation(kPastedCriterionNotice);
@@ -48,7 +48,7 @@ wxString NoticeFor(int itemKind) {
 }
 
 /// The criterion a pasted item of that kind goes under.
-bool TakesParentCriterion(int itemKind) {
+bool TakesParentCriterion(ModelItemKind itemKind) {
     return itemKind == ItemKindCriterion || itemKind == ItemKindRating || itemKind == ItemKindWeighting ||
            itemKind == ItemKindDMWeighting;
 }
@@ -102,7 +102,7 @@ bool ModelController::Cut(TreeNodeData* node) {
     return done;
 }
 
-bool ModelController::Paste(TreeNodeData* node, int itemKind, const wxString& format) {
+bool ModelController::Paste(TreeNodeData* node, ModelItemKind itemKind, const wxString& format) {
     if (!model_ || !node || !frame_ || !wxTheClipboard || !ClipboardOffers(format) || !node->CanPaste())
         return false;
     wxString text;
@@ -111,7 +111,7 @@ bool ModelController::Paste(TreeNodeData* node, int itemKind, const wxString& fo
     return PasteText(node, itemKind, text, false);
 }
 
-bool ModelController::PasteText(TreeNodeData* node, int itemKind, const wxString& text, bool keepOwners) {
+bool ModelController::PasteText(TreeNodeData* node, ModelItemKind itemKind, const wxString& text, bool keepOwners) {
     Criterion* parent = TakesParentCriterion(itemKind) ? CriterionOfNode(node) : nullptr;
     ModelXMLDocument document(model_, this, frame_);
     if (!document.FromString(text))
@@ -154,7 +154,7 @@ bool ModelController::IsCurrentParent(TreeNodeData* source, TreeNodeData* target
            source->GetKind() == ItemKindCriterion;
 }
 
-bool ModelController::MoveItem(TreeNodeData* source, TreeNodeData* target, int itemKind) {
+bool ModelController::MoveItem(TreeNodeData* source, TreeNodeData* target, ModelItemKind itemKind) {
     ModelItem* item = source ? source->GetItem() : nullptr;
     if (!model_ || !item || !target || source == target || IsCurrentParent(source, target))
         return false;
@@ -167,7 +167,7 @@ bool ModelController::MoveItem(TreeNodeData* source, TreeNodeData* target, int i
     if (!document.WriteItem(item))
         return false;
     const wxString xml = document.ToString();
-    const int sourceKind = item->GetItemKind();
+    const ModelItemKind sourceKind = item->GetItemKind();
     const wxString kindName = item->GetKindName();
     const wxString name = item->GetName();
     Criterion* oldParent = ParentOfItem(item);

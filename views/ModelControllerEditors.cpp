@@ -150,7 +150,7 @@ void ModelController::RefreshReferencePanel() {
         pane->GetSidePanel()->RefreshReferenceList();
 }
 
-bool ModelController::RefreshItemInCurrentEditor(int measurementKind, const wxString& itemName) {
+bool ModelController::RefreshItemInCurrentEditor(MeasurementKind measurementKind, const wxString& itemName) {
     RulerView* editor = GetCurrentEditor();
     if (!editor || editor->GetMeasurementKind() != measurementKind || !editor->FindPositionByName(itemName))
         return false;

@@ -82,8 +82,8 @@ void RulerCore::Expand() {
 
 // ---- measurements ----
 
-int RulerCore::GetMeasurementKind() const {
-    return measurement_ ? measurement_->GetMeasurementKind() : 0;
+MeasurementKind RulerCore::GetMeasurementKind() const {
+    return measurement_ ? measurement_->GetMeasurementKind() : MeasurementRating;
 }
 
 bool RulerCore::IsReadOnly() const {

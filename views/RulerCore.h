@@ -2,6 +2,8 @@
 // ordered positions with their anchors, label rows and hit testing.
 #pragma once
 
+#include "model/ItemKinds.h"
+
 #include <wx/string.h>
 
 #include <vector>
@@ -121,7 +123,7 @@ public:
     Measurement* GetReferenceMeasurement() const { return reference_; }
     Measurement* GetEndItemMeasurement() const { return endItems_; }
     /// The measurement kind; 0 without a measurement.
-    int GetMeasurementKind() const;
+    MeasurementKind GetMeasurementKind() const;
     /// The measurement exists and the current user may not change it.
     bool IsReadOnly() const;
 

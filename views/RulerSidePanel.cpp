@@ -216,7 +216,7 @@ RulerSidePanel::~RulerSidePanel() {
 bool RulerSidePanel::IsWeightingPanel() const {
     if (!ruler_ || !pieChart_)
         return false;
-    const int kind = ruler_->GetMeasurementKind();
+    const MeasurementKind kind = ruler_->GetMeasurementKind();
     return ruler_->GetMeasurement() && (kind == MeasurementCriteriaWeighting || kind == MeasurementDMWeighting);
 }
 

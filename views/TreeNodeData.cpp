@@ -35,7 +35,7 @@ void AppendEntries(TreeNodeData* node, wxMenu* menu, wxMenuBar* menuBar, std::in
     }
 }
 
-bool Allowed(Operation operation, int kind) {
+bool Allowed(Operation operation, ModelItemKind kind) {
     return treePermissionChecker && treePermissionChecker->CheckPermission(operation, kind);
 }
 } // namespace
@@ -99,7 +99,7 @@ wxMenuItem* AppendMenuCommand(TreeNodeData*, int commandId, wxMenu* menu, wxMenu
 
 TreeNodeData::TreeNodeData(ModelItem* item) : item_(item), sequence_(nextSequence++) {}
 
-int TreeNodeData::GetKind() const {
+ModelItemKind TreeNodeData::GetKind() const {
     return item_ ? item_->GetItemKind() : ItemKindNone;
 }
 

@@ -35,7 +35,7 @@ public:
     virtual void SetItem(ModelItem* item) { item_ = item; }
     virtual ModelItem* GetItem() const { return item_; }
     /// The item's kind; 0 without an item, 8 for a "Weights" node.
-    virtual int GetKind() const;
+    virtual ModelItemKind GetKind() const;
     /// The node's context-menu entries, copied from the menu bar.
     virtual void AppendMenuItems(wxMenu* menu, wxMenuBar* menuBar);
     /// Double click or Enter.
@@ -142,7 +142,7 @@ public:
     explicit WeightsNodeData(Criterion* criterion) : criterion_(criterion) {}
     Criterion* GetCriterion() const { return criterion_; }
 
-    int GetKind() const override { return ItemKindWeightsNode; }
+    ModelItemKind GetKind() const override { return ItemKindWeightsNode; }
     void AppendMenuItems(wxMenu* menu, wxMenuBar* menuBar) override;
     bool HasContent() const override;
     bool Paste() override;

@@ -21,7 +21,7 @@ ModelController* UndoRecord::GetController() {
 
 // ---- AddItemUndo ----
 
-AddItemUndo::AddItemUndo(int kind, ModelItem* item) : UndoRecord(kind), item_(item) {
+AddItemUndo::AddItemUndo(ModelItemKind kind, ModelItem* item) : UndoRecord(kind), item_(item) {
     if (item_)
         item_->AddListener(this);
 }
@@ -49,7 +49,8 @@ bool AddItemUndo::Execute() {
 
 // ---- RemoveItemUndo ----
 
-RemoveItemUndo::RemoveItemUndo(int kind, const wxString& xml, Model* model, wxWindow* window, Criterion* parent)
+RemoveItemUndo::RemoveItemUndo(ModelItemKind kind, const wxString& xml, Model* model, wxWindow* window,
+                               Criterion* parent)
     : UndoRecord(kind), xml_(xml), model_(model), window_(window), parent_(parent) {
     if (parent_)
         parent_->AddListener(this);
@@ -94,7 +95,7 @@ bool RemoveItemUndo::Execute() {
 
 // ---- RenameItemUndo ----
 
-RenameItemUndo::RenameItemUndo(int kind, ModelItem* item, const wxString& oldName)
+RenameItemUndo::RenameItemUndo(ModelItemKind kind, ModelItem* item, const wxString& oldName)
     : UndoRecord(kind), item_(item), oldName_(oldName) {
     if (item_)
         item_->AddListener(this);

@@ -16,7 +16,7 @@ class wxWindow;
 /// reversal passes the same checks and writes its own log lines.
 class UndoRecord {
 public:
-    explicit UndoRecord(int kind) : kind_(kind) {}
+    explicit UndoRecord(ModelItemKind kind) : kind_(kind) {}
     virtual ~UndoRecord() = default;
 
     UndoRecord(const UndoRecord&) = delete;
@@ -25,7 +25,7 @@ public:
     /// Reverses the change; true on success.
     virtual bool Execute() { return false; }
     /// The item kind (1-7) the record concerns.
-    virtual int GetKind() const { return kind_; }
+    virtual ModelItemKind GetKind() const { return kind_; }
 
     /// The controller through which every record executes; none while the
     /// main window does not exist.
@@ -33,14 +33,14 @@ public:
     static ModelController* GetController();
 
 private:
-    int kind_;
+    ModelItemKind kind_;
 };
 
 /// Undoes an added item by deleting it without a question. The record
 /// forgets the item when something else deletes it first.
 class AddItemUndo : public UndoRecord, private MeasurementListener {
 public:
-    AddItemUndo(int kind, ModelItem* item);
+    AddItemUndo(ModelItemKind kind, ModelItem* item);
     ~AddItemUndo() override;
 
     bool Execute() override;
@@ -59,7 +59,7 @@ private:
 /// old parent criterion (none for alternatives and reference ratings).
 class RemoveItemUndo : public UndoRecord, private ModelItemListener {
 public:
-    RemoveItemUndo(int kind, const wxString& xml, Model* model, wxWindow* window, Criterion* parent);
+    RemoveItemUndo(ModelItemKind kind, const wxString& xml, Model* model, wxWindow* window, Criterion* parent);
     ~RemoveItemUndo() override;
 
     bool Execute() override;
@@ -84,7 +84,7 @@ private:
 /// is destroyed, for example with its decision maker or by a store refresh.
 class RenameItemUndo : public UndoRecord, private MeasurementListener {
 public:
-    RenameItemUndo(int kind, ModelItem* item, const wxString& oldName);
+    RenameItemUndo(ModelItemKind kind, ModelItem* item, const wxString& oldName);
     ~RenameItemUndo() override;
 
     bool Execute() override;

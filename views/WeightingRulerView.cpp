@@ -112,7 +112,7 @@ wxMenu* WeightingRulerView::CreateContextMenu() {
         return menu;
     }
     auto* add = new wxMenu;
-    const int kind = GetMeasurementKind();
+    const MeasurementKind kind = GetMeasurementKind();
     const int addId = kind == MeasurementCriteriaWeighting ? RulerCommandIds::AddCriterion
                       : kind == MeasurementDMWeighting     ? RulerCommandIds::AddDecisionMaker
                                                            : 0;
@@ -149,7 +149,7 @@ void WeightingRulerView::OnUpdateWeightingCommand(wxUpdateUIEvent& event) {
         case RulerCommandIds::AddDecisionMaker: {
             wxMenu* add = FindRulerSubMenu(id);
             ClearMenu(add);
-            const int kind = GetMeasurementKind();
+            const MeasurementKind kind = GetMeasurementKind();
             const bool matches = (id == RulerCommandIds::AddCriterion && kind == MeasurementCriteriaWeighting) ||
                                  (id == RulerCommandIds::AddDecisionMaker && kind == MeasurementDMWeighting);
             event.Enable(matches && !IsReadOnly() && add && FillAddItemMenu(add));

@@ -10,7 +10,7 @@
 
 namespace {
 
-Measurement* MakeMeasurement(int kind, int id, DecisionMaker* owner = nullptr, const wchar_t* name = L"m") {
+Measurement* MakeMeasurement(MeasurementKind kind, int id, DecisionMaker* owner = nullptr, const wchar_t* name = L"m") {
     auto* m = new Measurement(id, name, kind, false);
     m->SetDecisionMaker(owner);
     return m;
@@ -81,31 +81,31 @@ TEST(Criterion, PathJoinsNamesFromTheRoot) {
 TEST(Criterion, MeasurementsComeRatingsThenWeightingsThenDecisionMakerWeightings) {
     DecisionMaker ann(7, wxS("Ann"), 2), bob(8, wxS("Bob"), 1);
     Criterion criterion(1, wxS("Goal"), true);
-    criterion.AddMeasurement(MakeMeasurement(2, 9, &ann));
-    criterion.AddMeasurement(MakeMeasurement(0, 12, &ann, L"Ratings"));
-    criterion.AddMeasurement(MakeMeasurement(1, 3, &ann));
-    criterion.AddMeasurement(MakeMeasurement(0, 4, &bob, L"Ratings"));
+    criterion.AddMeasurement(MakeMeasurement(MeasurementDMWeighting, 9, &ann));
+    criterion.AddMeasurement(MakeMeasurement(MeasurementRating, 12, &ann, L"Ratings"));
+    criterion.AddMeasurement(MakeMeasurement(MeasurementCriteriaWeighting, 3, &ann));
+    criterion.AddMeasurement(MakeMeasurement(MeasurementRating, 4, &bob, L"Ratings"));
     EXPECT_EQ((std::vector<int>{4, 12, 1003, 2009}), Keys(criterion.GetMeasurements()));
     EXPECT_EQ(&criterion, criterion.GetMeasurement(0)->GetCriterion());
     EXPECT_EQ((1 << 28) | 3, MeasurementSortKey(criterion.GetMeasurement(2)));
     EXPECT_EQ(0, MeasurementSortKey(nullptr));
 
-    EXPECT_EQ(3, criterion.FindMeasurementByKey(3, 1)->GetID());
-    EXPECT_EQ(nullptr, criterion.FindMeasurementByKey(3, 0));
+    EXPECT_EQ(3, criterion.FindMeasurementByKey(3, MeasurementCriteriaWeighting)->GetID());
+    EXPECT_EQ(nullptr, criterion.FindMeasurementByKey(3, MeasurementRating));
     EXPECT_EQ(12, criterion.FindMeasurementByName(7, wxS("Ratings"))->GetID());
     EXPECT_EQ(4, criterion.FindMeasurementByName(8, wxS("Ratings"))->GetID());
     EXPECT_EQ(nullptr, criterion.FindMeasurementByName(7, wxS("ratings")));
-    EXPECT_EQ(1, criterion.CountMeasurements(7, 0));
-    EXPECT_EQ(1, criterion.CountMeasurements(8, 0));
-    EXPECT_EQ(1, criterion.CountMeasurements(7, 2));
-    EXPECT_EQ(0, criterion.CountMeasurements(8, 1));
+    EXPECT_EQ(1, criterion.CountMeasurements(7, MeasurementRating));
+    EXPECT_EQ(1, criterion.CountMeasurements(8, MeasurementRating));
+    EXPECT_EQ(1, criterion.CountMeasurements(7, MeasurementDMWeighting));
+    EXPECT_EQ(0, criterion.CountMeasurements(8, MeasurementCriteriaWeighting));
 
-    Measurement* first = criterion.NextMeasurementOfKind(nullptr, 0);
+    Measurement* first = criterion.NextMeasurementOfKind(nullptr, MeasurementRating);
     EXPECT_EQ(4, first->GetID());
-    EXPECT_EQ(12, criterion.NextMeasurementOfKind(first, 0)->GetID());
-    EXPECT_EQ(nullptr, criterion.NextMeasurementOfKind(criterion.GetMeasurement(1), 0));
-    Measurement stranger(99, wxS("s"), 0, false);
-    EXPECT_EQ(4, criterion.NextMeasurementOfKind(&stranger, 0)->GetID());
+    EXPECT_EQ(12, criterion.NextMeasurementOfKind(first, MeasurementRating)->GetID());
+    EXPECT_EQ(nullptr, criterion.NextMeasurementOfKind(criterion.GetMeasurement(1), MeasurementRating));
+    Measurement stranger(99, wxS("s"), MeasurementRating, false);
+    EXPECT_EQ(4, criterion.NextMeasurementOfKind(&stranger, MeasurementRating)->GetID());
 
     EXPECT_EQ(4u, criterion.GetRatingCount()); // no store: every kind held counts
 }
@@ -140,15 +140,15 @@ TEST(Criterion, MergeReportsVanishedAndNewMeasurementsAndRefreshesTheRest) {
         int changes = 0;
     } listener; // outlives the criterion and its rulers
     Criterion criterion(1, wxS("Price"), true);
-    Measurement* keptRating = MakeMeasurement(0, 5, nullptr, L"old name");
-    Measurement* vanished = MakeMeasurement(0, 6);
+    Measurement* keptRating = MakeMeasurement(MeasurementRating, 5, nullptr, L"old name");
+    Measurement* vanished = MakeMeasurement(MeasurementRating, 6);
     criterion.AddMeasurement(keptRating);
     criterion.AddMeasurement(vanished);
     keptRating->AddListener(&listener);
 
     MeasurementArray fresh, added, removed;
-    fresh.Add(MakeMeasurement(0, 5, nullptr, L"new name"));
-    Measurement* newWeighting = MakeMeasurement(1, 6); // same id, other kind: new
+    fresh.Add(MakeMeasurement(MeasurementRating, 5, nullptr, L"new name"));
+    Measurement* newWeighting = MakeMeasurement(MeasurementCriteriaWeighting, 6); // same id, other kind: new
     fresh.Add(newWeighting);
 
     criterion.MergeMeasurements(&fresh, &added, &removed);
@@ -169,10 +169,10 @@ TEST(Criterion, MergeReportsVanishedAndNewMeasurementsAndRefreshesTheRest) {
 
 TEST(Criterion, MergeWithoutOutArraysOnlyRefreshes) {
     Criterion criterion(1, wxS("Price"), true);
-    criterion.AddMeasurement(MakeMeasurement(0, 5, nullptr, L"a"));
+    criterion.AddMeasurement(MakeMeasurement(MeasurementRating, 5, nullptr, L"a"));
     MeasurementArray fresh;
-    fresh.Add(MakeMeasurement(0, 5, nullptr, L"b"));
-    fresh.Add(MakeMeasurement(0, 8));
+    fresh.Add(MakeMeasurement(MeasurementRating, 5, nullptr, L"b"));
+    fresh.Add(MakeMeasurement(MeasurementRating, 8));
     criterion.MergeMeasurements(&fresh, nullptr, nullptr);
     EXPECT_EQ(2u, fresh.GetCount());
     EXPECT_EQ(wxS("b"), criterion.GetMeasurement(0)->GetName());
@@ -209,7 +209,7 @@ TEST(Criterion, ReplacingArraysAdoptsAndLinks) {
     EXPECT_EQ(1u, root.GetChildCount());
 
     auto measurements = std::make_unique<MeasurementArray>();
-    Measurement* m = MakeMeasurement(1, 4);
+    Measurement* m = MakeMeasurement(MeasurementCriteriaWeighting, 4);
     measurements->Add(m);
     root.SetMeasurements(std::move(measurements));
     EXPECT_EQ(&root, m->GetCriterion());
@@ -238,12 +238,12 @@ TEST(Criterion, DestroyingATreeTakesItsRulersOffTheItems) {
     root->AddChild(cost);
     root->AddChild(size);
     // The criteria weighting places the root's own children.
-    Measurement* weighting = MakeMeasurement(1, 10);
+    Measurement* weighting = MakeMeasurement(MeasurementCriteriaWeighting, 10);
     root->AddMeasurement(weighting);
     weighting->AddPosition(new Position(cost, 60));
     weighting->AddPosition(new Position(size, 40));
     Alternative house(5, wxS("House"));
-    Measurement* rating = MakeMeasurement(0, 11);
+    Measurement* rating = MakeMeasurement(MeasurementRating, 11);
     cost->AddMeasurement(rating);
     rating->AddPosition(new Position(&house, 80));
 
@@ -253,7 +253,7 @@ TEST(Criterion, DestroyingATreeTakesItsRulersOffTheItems) {
     EXPECT_EQ(1u, weighting->GetPositionCount());
 
     delete root;
-    Measurement afterwards(12, wxS("later"), 0, false);
+    Measurement afterwards(12, wxS("later"), MeasurementRating, false);
     afterwards.AddPosition(new Position(&house, 1)); // the house holds no stale listener
 }
 

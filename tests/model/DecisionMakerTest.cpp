@@ -214,7 +214,7 @@ TEST_F(ListFixture, RemoveTakesTheRulersOutFirstAndHandsTheDecisionMakerBack) {
     AddRow(2, L"Bob", 1);
     ASSERT_TRUE(list.Load());
     DecisionMaker* ann = list.FindById(1);
-    auto* annsRating = new Measurement(10, wxS("Ratings"), 0, false);
+    auto* annsRating = new Measurement(10, wxS("Ratings"), MeasurementRating, false);
     annsRating->SetDecisionMaker(ann);
     owner.loaded.Add(annsRating);
 

@@ -66,9 +66,9 @@ TEST(ImportRules, LabelsFollowTheKind) {
     MeasurementMatchRule measurements;
     EXPECT_EQ(wxS("Rating"), measurements.GetLabel());
     EXPECT_TRUE(measurements.GetReassign());
-    measurements.SetKind(1);
+    measurements.SetKind(MeasurementCriteriaWeighting);
     EXPECT_EQ(wxS("Weighting"), measurements.GetLabel());
-    measurements.SetKind(2); // decision-maker weightings are worded as ratings
+    measurements.SetKind(MeasurementDMWeighting); // decision-maker weightings are worded as ratings
     EXPECT_EQ(wxS("Rating"), measurements.GetLabel());
 }
 

@@ -34,19 +34,19 @@ std::unique_ptr<PositionArray> MakePositions(std::initializer_list<Position*> po
 
 TEST(Measurement, KindsAndKindNames) {
     struct KindCase {
-        int measurementKind;
+        MeasurementKind measurementKind;
         bool reference;
-        int itemKind;
+        ModelItemKind itemKind;
         const wchar_t* kindName;
         bool weighting;
     };
     const KindCase cases[] = {
-        {0, false, 3, L"Rating", false},
-        {0, true, 5, L"Reference Rating", false},
-        {1, false, 4, L"Weighting", true},
-        {2, false, 6, L"Decision Maker Weighting", true},
-        {2, true, 6, L"Decision Maker Weighting", true},
-        {7, false, 0, L"", false},
+        {MeasurementRating, false, ItemKindRating, L"Rating", false},
+        {MeasurementRating, true, ItemKindReferenceRating, L"Reference Rating", false},
+        {MeasurementCriteriaWeighting, false, ItemKindWeighting, L"Weighting", true},
+        {MeasurementDMWeighting, false, ItemKindDMWeighting, L"Decision Maker Weighting", true},
+        {MeasurementDMWeighting, true, ItemKindDMWeighting, L"Decision Maker Weighting", true},
+        {static_cast<MeasurementKind>(7), false, ItemKindNone, L"", false},
     };
     for (const auto& c : cases) {
         Measurement m(1, wxS("m"), c.measurementKind, c.reference);
@@ -57,13 +57,24 @@ TEST(Measurement, KindsAndKindNames) {
         EXPECT_EQ(c.weighting, m.IsWeighting());
         EXPECT_EQ(c.weighting, IsWeightingKind(c.measurementKind));
         EXPECT_EQ(c.itemKind, ItemKindFromName(c.kindName));
-        if (c.itemKind) {
-            EXPECT_EQ(c.itemKind == 3 || c.itemKind == 5 ? 0 : c.measurementKind,
+        if (c.itemKind != ItemKindNone) {
+            EXPECT_EQ(c.itemKind == ItemKindRating || c.itemKind == ItemKindReferenceRating ? MeasurementRating
+                                                                                            : c.measurementKind,
                       MeasurementKindOfItemKind(c.itemKind));
         }
     }
-    EXPECT_EQ(0, ItemKindFromName(wxS("rating")));
-    EXPECT_EQ(0, MeasurementKindOfItemKind(1));
+    EXPECT_EQ(ItemKindNone, ItemKindFromName(wxS("rating")));
+    EXPECT_EQ(MeasurementRating, MeasurementKindOfItemKind(ItemKindAlternative));
+}
+
+TEST(Measurement, KindsFromStoredNumbers) {
+    for (int number = -1; number <= 4; ++number) {
+        const bool named = number >= 0 && number <= 2;
+        MeasurementKind kind = MeasurementDMWeighting;
+        EXPECT_EQ(named, MeasurementKindFromNumber(number, &kind)) << number;
+        // A refused number leaves the kind alone.
+        EXPECT_EQ(named ? number : static_cast<int>(MeasurementDMWeighting), static_cast<int>(kind)) << number;
+    }
 }
 
 TEST(Measurement, LongNames) {
@@ -81,7 +92,7 @@ TEST(Measurement, LongNames) {
         {true, true, true, L"Price:Ratings"},
     };
     for (const auto& c : cases) {
-        Measurement m(1, wxS("Ratings"), 0, c.reference);
+        Measurement m(1, wxS("Ratings"), MeasurementRating, c.reference);
         m.SetCriterion(&criterion);
         m.SetDecisionMaker(&other);
         m.SetReadOnly(c.readOnly);
@@ -90,10 +101,10 @@ TEST(Measurement, LongNames) {
             EXPECT_EQ(wxString(c.expected), m.GetDisplayName());
         }
     }
-    Measurement loose(2, wxS("Ref 1"), 0, true);
+    Measurement loose(2, wxS("Ref 1"), MeasurementRating, true);
     EXPECT_EQ(wxS("Ref 1"), loose.GetLongName(true));
     EXPECT_TRUE(loose.IsAttached());
-    Measurement unattached(3, wxS("x"), 0, false);
+    Measurement unattached(3, wxS("x"), MeasurementRating, false);
     EXPECT_FALSE(unattached.IsAttached());
 }
 
@@ -101,8 +112,8 @@ TEST(Measurement, DeletedAlternativeLeavesBothRulersAndNothingDangles) {
     auto* house = new Alternative(1, wxS("House"));
     Alternative flat(2, wxS("Flat"));
     RecordingRuler view1, view2; // outlive the rulers they watch
-    Measurement first(10, wxS("R1"), 0, false);
-    Measurement second(11, wxS("R2"), 0, false);
+    Measurement first(10, wxS("R1"), MeasurementRating, false);
+    Measurement second(11, wxS("R2"), MeasurementRating, false);
     first.AddListener(&view1);
     second.AddListener(&view2);
     first.AddPosition(new Position(house, 40));
@@ -124,7 +135,7 @@ TEST(Measurement, DeletedAlternativeLeavesBothRulersAndNothingDangles) {
 TEST(Measurement, SecondPlacementOfAnItemReplacesTheFirst) {
     auto* house = new Alternative(1, wxS("House"));
     RecordingRuler view;
-    Measurement rating(10, wxS("R"), 0, false);
+    Measurement rating(10, wxS("R"), MeasurementRating, false);
     rating.AddListener(&view);
     auto* first = new Position(house, 20);
     rating.AddPosition(first);
@@ -148,7 +159,7 @@ TEST(Measurement, TwoItemsWithOneIdEachLoseTheirOwnPosition) {
     // A ruler's end points are plain items that share id 0.
     auto* zero = new ModelItem(0, wxS("Z/0"));
     auto* hundred = new ModelItem(0, wxS("H/100"));
-    Measurement ends(0, wxString(), 0, true);
+    Measurement ends(0, wxString(), MeasurementRating, true);
     ends.AddPosition(new Position(zero, 0));
     ends.AddPosition(new Position(hundred, 100));
     ASSERT_EQ(2u, ends.GetPositionCount());
@@ -161,8 +172,8 @@ TEST(Measurement, TwoItemsWithOneIdEachLoseTheirOwnPosition) {
 
 TEST(Measurement, RemovePositionTouchesOnlyItsOwnPositions) {
     Alternative house(1, wxS("House"));
-    Measurement mine(10, wxS("Mine"), 0, false);
-    Measurement theirs(11, wxS("Theirs"), 0, false);
+    Measurement mine(10, wxS("Mine"), MeasurementRating, false);
+    Measurement theirs(11, wxS("Theirs"), MeasurementRating, false);
     auto* held = new Position(&house, 5);
     auto* foreign = new Position(&house, 7);
     mine.AddPosition(held);
@@ -180,7 +191,7 @@ TEST(Measurement, RemovePositionTouchesOnlyItsOwnPositions) {
 TEST(Measurement, RulerGoneBeforeItsItemsLeavesNoListener) {
     auto* house = new Alternative(1, wxS("House"));
     {
-        Measurement rating(10, wxS("R"), 0, false);
+        Measurement rating(10, wxS("R"), MeasurementRating, false);
         auto* position = new Position(house, 5);
         rating.AddPosition(position);
         // Taken out without unregistering: the ruler must still let go of
@@ -192,7 +203,7 @@ TEST(Measurement, RulerGoneBeforeItsItemsLeavesNoListener) {
 
 TEST(Measurement, SetPositionsAndUnload) {
     Alternative a(1, wxS("a")), b(2, wxS("B"));
-    Measurement rating(10, wxS("R"), 0, false);
+    Measurement rating(10, wxS("R"), MeasurementRating, false);
     EXPECT_FALSE(rating.IsLoaded());
     rating.SetPositions(MakePositions({new Position(&a, 50), new Position(&b, 25)}));
     EXPECT_TRUE(rating.IsLoaded());
@@ -219,7 +230,7 @@ TEST(Measurement, SetPositionsAndUnload) {
 TEST(Measurement, DeletePositionsStopsListening) {
     auto* a = new Alternative(1, wxS("a"));
     RecordingRuler view;
-    Measurement rating(10, wxS("R"), 0, false);
+    Measurement rating(10, wxS("R"), MeasurementRating, false);
     rating.AddListener(&view);
     rating.AddPosition(new Position(a, 1));
     rating.DeletePositions(false);
@@ -233,7 +244,7 @@ TEST(Measurement, DeletePositionsStopsListening) {
 TEST(Measurement, DestroyedRulerTellsItsOwnListeners) {
     Alternative a(1, wxS("a"));
     RecordingRuler view;
-    auto* rating = new Measurement(10, wxS("R"), 0, false);
+    auto* rating = new Measurement(10, wxS("R"), MeasurementRating, false);
     rating->AddListener(&view);
     rating->AddPosition(new Position(&a, 1));
     rating->SetComments(wxS("c"));
@@ -243,7 +254,7 @@ TEST(Measurement, DestroyedRulerTellsItsOwnListeners) {
 
 TEST(Position, Ordering) {
     Alternative lowerB(1, wxS("b")), upperA(2, wxS("A")), c(3, wxS("c")), d(4, wxS("d"));
-    Measurement rating(10, wxS("R"), 0, false);
+    Measurement rating(10, wxS("R"), MeasurementRating, false);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     auto* bad = new Position(&d, 0);
     rating.SetPositions(
@@ -312,8 +323,8 @@ TEST(MeasurementLookups, ByIdNameAndLinks) {
     Criterion price(4, wxS("Price"), true);
     DecisionMaker ann(9, wxS("Ann"), 1);
     MeasurementArray array;
-    auto* rating = new Measurement(5, wxS("Ratings"), 0, false);
-    auto* weighting = new Measurement(3, wxS("Weights"), 1, false);
+    auto* rating = new Measurement(5, wxS("Ratings"), MeasurementRating, false);
+    auto* weighting = new Measurement(3, wxS("Weights"), MeasurementCriteriaWeighting, false);
     rating->SetCriterion(&price);
     rating->SetDecisionMaker(&ann);
     array.Add(weighting);

@@ -135,7 +135,7 @@ TEST_F(ModelStoreWrite, MeasurementsGoToTheirTableWithOwnerCriterionAndType) {
     DecisionMaker ann(2, wxS("Ann"), 1);
 
     struct Case {
-        int kind;
+        MeasurementKind kind;
         bool reference;
         DecisionMaker* owner;
         Criterion* criterion;
@@ -168,7 +168,7 @@ TEST_F(ModelStoreWrite, MeasurementsGoToTheirTableWithOwnerCriterionAndType) {
         EXPECT_EQ(std::to_string(m.GetID()), Rows(path, (std::string("SELECT MAX(ID) FROM ") + c.table).c_str()));
     }
 
-    Measurement odd(5, wxS("odd"), 7, false);
+    Measurement odd(5, wxS("odd"), static_cast<MeasurementKind>(7), false);
     EXPECT_FALSE(store.InsertMeasurement(&odd));
     EXPECT_EQ(-1, odd.GetID());
 }
@@ -198,7 +198,7 @@ TEST_F(ModelStoreWrite, UpdatesWriteExistingRowsAndNeverInsert) {
     EXPECT_FALSE(store.UpdateAlternative(&gone));
     EXPECT_EQ(2, gone.GetID());
     EXPECT_EQ(1, Count(path, "Alternative"));
-    Measurement odd(30, wxS("odd"), 9, false);
+    Measurement odd(30, wxS("odd"), static_cast<MeasurementKind>(9), false);
     EXPECT_FALSE(store.SaveMeasurement(&odd));
 }
 

@@ -322,7 +322,8 @@ TEST_F(ModelFixture, RefusedPermissionGives26AndWritesNothing) {
          }},
         {"create rating",
          [&] {
-             return model->CreateMeasurement(leaf, wxString(), wxString(), 0, false, nullptr) != nullptr;
+             return model->CreateMeasurement(leaf, wxString(), wxString(), MeasurementRating, false, nullptr) !=
+                    nullptr;
          }},
         {"create null parent",
          [&] {

@@ -56,10 +56,11 @@ TEST(PermissionChecker, RoleOperationKindTable) {
         PermissionChecker checker; // no listener: exclusive access is assumed
         checker.SetRole(c.role);
         checker.SetWeightingMode(c.weightingMode);
-        for (int kind = 0; kind <= 8; ++kind) {
+        for (int number = 0; number <= 8; ++number) {
+            const auto kind = static_cast<ModelItemKind>(number);
             for (int column = 0; column <= 3; ++column) {
                 const auto operation = static_cast<Operation>(column);
-                const bool expected = c.grid[kind][column] == 'x';
+                const bool expected = c.grid[number][column] == 'x';
                 EXPECT_EQ(expected, checker.CheckPermission(operation, kind))
                     << "role " << StoredType(c.role) << " mode " << c.weightingMode << " kind " << kind << " op "
                     << column;
@@ -77,32 +78,32 @@ TEST(PermissionChecker, LockListenerIsAskedOnlyForOwnersChangingSharedItems) {
         Role role;
         int context;
         Operation operation;
-        int kind;
+        ModelItemKind kind;
         bool listenerAnswer;
         bool allowed;
         int requests;
     };
     const LockCase cases[] = {
         // Shared kinds 1, 2, 5, 7 changed by the owner: the listener decides.
-        {Role::ModelOwner, 0, Operation::Edit, 2, true, true, 1},
-        {Role::ModelOwner, 0, Operation::Edit, 2, false, false, 1},
-        {Role::ModelOwner, 0, Operation::Add, 1, false, false, 1},
-        {Role::ModelOwner, 0, Operation::Delete, 5, true, true, 1},
-        {Role::ModelOwner, 0, Operation::Add, 7, false, false, 1},
+        {Role::ModelOwner, 0, Operation::Edit, ItemKindCriterion, true, true, 1},
+        {Role::ModelOwner, 0, Operation::Edit, ItemKindCriterion, false, false, 1},
+        {Role::ModelOwner, 0, Operation::Add, ItemKindAlternative, false, false, 1},
+        {Role::ModelOwner, 0, Operation::Delete, ItemKindReferenceRating, true, true, 1},
+        {Role::ModelOwner, 0, Operation::Add, ItemKindDecisionMaker, false, false, 1},
         // Reading never asks, nor do the rulers that are no shared items.
-        {Role::ModelOwner, 0, Operation::Read, 1, false, true, 0},
-        {Role::ModelOwner, 0, Operation::Edit, 3, false, true, 0},
-        {Role::ModelOwner, 0, Operation::Add, 4, false, true, 0},
-        {Role::ModelOwner, 0, Operation::Delete, 6, false, true, 0},
-        {Role::ModelOwner, 0, Operation::Add, 8, true, false, 0},
+        {Role::ModelOwner, 0, Operation::Read, ItemKindAlternative, false, true, 0},
+        {Role::ModelOwner, 0, Operation::Edit, ItemKindRating, false, true, 0},
+        {Role::ModelOwner, 0, Operation::Add, ItemKindWeighting, false, true, 0},
+        {Role::ModelOwner, 0, Operation::Delete, ItemKindDMWeighting, false, true, 0},
+        {Role::ModelOwner, 0, Operation::Add, ItemKindWeightsNode, true, false, 0},
         // A recorded lock passes, any other context refuses, neither asks.
-        {Role::ModelOwner, 1, Operation::Edit, 2, false, true, 0},
-        {Role::ModelOwner, 2, Operation::Edit, 2, true, false, 0},
-        {Role::ModelOwner, -1, Operation::Edit, 2, true, false, 0},
-        {Role::ModelOwner, 2, Operation::Edit, 3, true, true, 0},
+        {Role::ModelOwner, 1, Operation::Edit, ItemKindCriterion, false, true, 0},
+        {Role::ModelOwner, 2, Operation::Edit, ItemKindCriterion, true, false, 0},
+        {Role::ModelOwner, -1, Operation::Edit, ItemKindCriterion, true, false, 0},
+        {Role::ModelOwner, 2, Operation::Edit, ItemKindRating, true, true, 0},
         // Other roles are refused by role, without asking.
-        {Role::DecisionMaker, 0, Operation::Edit, 2, true, false, 0},
-        {Role::ReadOnly, 0, Operation::Edit, 1, true, false, 0},
+        {Role::DecisionMaker, 0, Operation::Edit, ItemKindCriterion, true, false, 0},
+        {Role::ReadOnly, 0, Operation::Edit, ItemKindAlternative, true, false, 0},
     };
     for (const auto& c : cases) {
         CountingLockListener listener(c.listenerAnswer);
@@ -120,7 +121,7 @@ TEST(PermissionChecker, ExplicitRoleTestAsksTheListenerLikeTheOwnCheck) {
     CountingLockListener refusing(false);
     PermissionChecker checker(&refusing, 0);
     checker.SetRole(Role::ReadOnly);
-    EXPECT_FALSE(checker.IsPermitted(Role::ModelOwner, Operation::Edit, 2));
+    EXPECT_FALSE(checker.IsPermitted(Role::ModelOwner, Operation::Edit, ItemKindCriterion));
     EXPECT_EQ(1, refusing.requests);
 }
 
@@ -130,18 +131,18 @@ TEST(PermissionChecker, ScopeTestsWithoutAskingAndRestoresNestedContexts) {
     checker.SetRole(Role::ModelOwner);
     {
         PermissionScope outer(&checker, 1);
-        EXPECT_TRUE(checker.CheckPermission(Operation::Edit, 2));
+        EXPECT_TRUE(checker.CheckPermission(Operation::Edit, ItemKindCriterion));
         {
             PermissionScope inner(&checker, 1);
-            EXPECT_TRUE(checker.CheckPermission(Operation::Delete, 1));
+            EXPECT_TRUE(checker.CheckPermission(Operation::Delete, ItemKindAlternative));
             PermissionScope refused(&checker, 5);
-            EXPECT_FALSE(checker.CheckPermission(Operation::Delete, 1));
+            EXPECT_FALSE(checker.CheckPermission(Operation::Delete, ItemKindAlternative));
         }
         EXPECT_EQ(1, checker.GetLockContext());
     }
     EXPECT_EQ(0, checker.GetLockContext());
     EXPECT_EQ(0, refusing.requests);
-    EXPECT_FALSE(checker.CheckPermission(Operation::Edit, 2));
+    EXPECT_FALSE(checker.CheckPermission(Operation::Edit, ItemKindCriterion));
     EXPECT_EQ(1, refusing.requests);
 
     PermissionScope nothing(nullptr, 1); // a scope without checker is harmless
@@ -176,22 +177,22 @@ TEST(PermissionChecker, ExclusiveAccessRequests) {
 TEST(PermissionChecker, ErrorTextNamesOperationAndKind) {
     struct TextCase {
         Operation operation;
-        int kind;
+        ModelItemKind kind;
         const wchar_t* text;
     };
     const TextCase cases[] = {
-        {Operation::Edit, 3, L"Permission error while attempting to edit ratings."},
-        {Operation::Add, 1, L"Permission error while attempting to add alternatives."},
-        {Operation::Delete, 2, L"Permission error while attempting to delete criteria."},
-        {Operation::Read, 4, L"Permission error while attempting to read weightings."},
-        {Operation::Add, 5, L"Permission error while attempting to add reference ratings."},
-        {Operation::Edit, 6, L"Permission error while attempting to edit decision maker weightings."},
-        {Operation::Delete, 7, L"Permission error while attempting to delete decision makers."},
-        {Operation::Edit, 8, L"You are not permitted to perform this operation."},
-        {Operation::Edit, 0, L"You are not permitted to perform this operation."},
+        {Operation::Edit, ItemKindRating, L"Permission error while attempting to edit ratings."},
+        {Operation::Add, ItemKindAlternative, L"Permission error while attempting to add alternatives."},
+        {Operation::Delete, ItemKindCriterion, L"Permission error while attempting to delete criteria."},
+        {Operation::Read, ItemKindWeighting, L"Permission error while attempting to read weightings."},
+        {Operation::Add, ItemKindReferenceRating, L"Permission error while attempting to add reference ratings."},
+        {Operation::Edit, ItemKindDMWeighting, L"Permission error while attempting to edit decision maker weightings."},
+        {Operation::Delete, ItemKindDecisionMaker, L"Permission error while attempting to delete decision makers."},
+        {Operation::Edit, ItemKindWeightsNode, L"You are not permitted to perform this operation."},
+        {Operation::Edit, ItemKindNone, L"You are not permitted to perform this operation."},
         // Numbers outside the tables must not reach past them.
-        {Operation::Edit, 9, L"You are not permitted to perform this operation."},
-        {static_cast<Operation>(7), 3, L"You are not permitted to perform this operation."},
+        {Operation::Edit, static_cast<ModelItemKind>(9), L"You are not permitted to perform this operation."},
+        {static_cast<Operation>(7), ItemKindRating, L"You are not permitted to perform this operation."},
     };
     for (const auto& c : cases) {
         PermissionChecker checker;
@@ -213,9 +214,10 @@ TEST(PermissionChecker, RolesConvertFromTheStoredTypeAndBack) {
 }
 
 TEST(PermissionChecker, KindPredicates) {
-    for (int kind = -1; kind <= 9; ++kind) {
-        EXPECT_EQ(kind >= 3 && kind <= 6, IsMeasurementKind(kind)) << kind;
-        EXPECT_EQ(kind != 0 && kind != 8, IsItemKind(kind)) << kind;
+    for (int number = -1; number <= 9; ++number) {
+        const auto kind = static_cast<ModelItemKind>(number);
+        EXPECT_EQ(number >= 3 && number <= 6, IsMeasurementKind(kind)) << number;
+        EXPECT_EQ(number != 0 && number != 8, IsItemKind(kind)) << number;
     }
 }
 

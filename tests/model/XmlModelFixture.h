@@ -63,8 +63,9 @@ inline DecisionMaker* AddDecisionMaker(Model& model, const wxString& name, int t
 }
 
 /// A rating, weighting or reference rating with its values stored.
-inline Measurement* AddMeasurement(Model& model, Criterion* criterion, const wxString& name, int kind, bool reference,
-                                   DecisionMaker* owner, std::initializer_list<std::pair<ModelItem*, double>> values,
+inline Measurement* AddMeasurement(Model& model, Criterion* criterion, const wxString& name, MeasurementKind kind,
+                                   bool reference, DecisionMaker* owner,
+                                   std::initializer_list<std::pair<ModelItem*, double>> values,
                                    const wxString& comments = wxString()) {
     Measurement* measurement = model.CreateMeasurement(criterion, name, comments, kind, reference, owner);
     EXPECT_NE(nullptr, measurement) << name;

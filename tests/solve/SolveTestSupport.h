@@ -121,12 +121,12 @@ public:
         return model_->GetLastError() == 0;
     }
     bool NewAlternative(Alternative*, Alternative**) override { return false; }
-    bool NewMeasurement(int, Criterion*, Measurement*, Measurement**) override { return false; }
+    bool NewMeasurement(MeasurementKind, Criterion*, Measurement*, Measurement**) override { return false; }
     bool NewCriterion(Criterion*, Criterion*, Criterion**) override { return false; }
     bool DeleteItem(TreeNodeData*, bool) override { return false; }
     bool DeleteModelItem(ModelItem*) override { return false; }
     TreeNodeData* FindNodeData(ModelItem*) override { return nullptr; }
-    bool CheckNewMeasurement(Criterion*, int, int, bool) override { return false; }
+    bool CheckNewMeasurement(Criterion*, ModelItemKind, int, bool) override { return false; }
     void ClearUndo() override {}
     void SetModalDialog(wxDialog*) override {}
 

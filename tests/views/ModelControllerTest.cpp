@@ -110,7 +110,7 @@ TEST_F(ControllerTest, NonInteractiveDeletesAskNothingAndLeaveTheUndoRecord) {
     Criterion* comfort = AddCriterion(*m.model, m.Root(), wxS("Comfort"));
     Criterion* space = AddCriterion(*m.model, comfort, wxS("Space"));
     Measurement* rating = AddMeasurement(*m.model, space, wxS("R"), MeasurementRating, false, user, {{house, 5.0}});
-    m.sink.SetUndo(new UndoRecord(1));
+    m.sink.SetUndo(new UndoRecord(ItemKindAlternative));
     const int changes = m.sink.undoChanges;
 
     TreeNodeData ratingNode(rating);
@@ -210,7 +210,7 @@ TEST_F(ControllerTest, CheckNewMeasurementWithItsMessages) {
     struct Case {
         const char* name;
         Criterion* criterion;
-        int kind;
+        ModelItemKind kind;
         int decisionMaker;
         bool allowed;
         const wchar_t* message;
