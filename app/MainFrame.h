@@ -209,7 +209,7 @@ private:
     /// The held drop, if the dialogs are gone.
     void RunPendingDrop();
     /// Whether the permission holds, tested without asking for a lock.
-    bool May(Operation operation, int kind);
+    bool May(Operation operation, ModelItemKind kind);
     void CreateItemImageList();
     void ShowTabMenu();
 

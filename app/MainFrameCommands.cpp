@@ -304,9 +304,9 @@ void MainFrame::OnNewReferenceRating(wxCommandEvent&) {
 }
 
 void MainFrame::OnNewMeasurement(wxCommandEvent& event) {
-    const int kind = event.GetId() == ids::ModelNewRating              ? MeasurementRating
-                     : event.GetId() == ids::ModelNewCriteriaWeighting ? MeasurementCriteriaWeighting
-                                                                       : MeasurementDMWeighting;
+    const MeasurementKind kind = event.GetId() == ids::ModelNewRating              ? MeasurementRating
+                                 : event.GetId() == ids::ModelNewCriteriaWeighting ? MeasurementCriteriaWeighting
+                                                                                   : MeasurementDMWeighting;
     if (!model_ || !tree_)
         return;
     // An accelerator can come before idle time has disabled the command:

@@ -11,7 +11,7 @@
 
 namespace ids = CommandIds;
 
-bool MainFrame::May(Operation operation, int kind) {
+bool MainFrame::May(Operation operation, ModelItemKind kind) {
     if (!model_)
         return false;
     // Asking in idle time must never request the exclusive lock.
@@ -46,9 +46,9 @@ void MainFrame::OnUpdateNewCriterion(wxUpdateUIEvent& event) {
 }
 
 void MainFrame::OnUpdateNewMeasurement(wxUpdateUIEvent& event) {
-    const int kind = event.GetId() == ids::ModelNewRating              ? MeasurementRating
-                     : event.GetId() == ids::ModelNewCriteriaWeighting ? MeasurementCriteriaWeighting
-                                                                       : MeasurementDMWeighting;
+    const MeasurementKind kind = event.GetId() == ids::ModelNewRating              ? MeasurementRating
+                                 : event.GetId() == ids::ModelNewCriteriaWeighting ? MeasurementCriteriaWeighting
+                                                                                   : MeasurementDMWeighting;
     if (!model_) {
         event.Enable(false);
         return;
