@@ -23,7 +23,7 @@ namespace {
 RulerView* FindRuler(wxWindow* window) {
     if (!window)
         return nullptr;
-    if (auto* ruler = wxDynamicCast(window, RulerView))
+    if (auto* ruler = dynamic_cast<RulerView*>(window))
         return ruler;
     for (wxWindow* child : window->GetChildren())
         if (RulerView* ruler = FindRuler(child))

@@ -170,6 +170,7 @@ struct RoleCase {
     bool model;
     Role role;
     int mode;
+    // newAlternative: the owner's commands, solving and the reports among them.
     bool newAlternative, newRating, save, changePassword;
     const wchar_t* generateLabel;
 };
@@ -207,6 +208,9 @@ TEST(FramePages, EnablingFollowsTheModelAndTheRole) {
         EXPECT_EQ(c.newAlternative, apprun::Enabled(ids::ModelNewAlternative));
         EXPECT_EQ(c.newAlternative, apprun::Enabled(ids::FileImport));
         EXPECT_EQ(c.newRating, apprun::Enabled(ids::ModelNewRating));
+        EXPECT_EQ(c.newAlternative, apprun::Enabled(ids::ModelSolveAll));
+        EXPECT_EQ(c.newAlternative, apprun::Enabled(ids::ModelSolvePartial));
+        EXPECT_EQ(c.newAlternative, apprun::Enabled(ids::ModelShowRatings));
         EXPECT_EQ(c.save, apprun::Enabled(ids::FileSaveModel));
         EXPECT_EQ(c.save, apprun::Enabled(ids::ModelExpand));
         EXPECT_EQ(c.changePassword, apprun::Enabled(ids::ModelChangePassword));
