@@ -100,9 +100,12 @@ bool TreeDropTarget::Accepts(const wxTreeItemId& target, wxDragResult suggested)
         return true;
     if (suggested != wxDragMove)
         return false;
-    // Moving an item to where it already is would only give it new ids.
+    // Moving an item to where it already is would only give it new ids; an
+    // item the user may not delete can only be copied.
     ModelController* controller = GetTreeNodeController();
-    return controller && !controller->IsCurrentParent(tree_->GetNodeData(draggedNode_), tree_->GetNodeData(target));
+    TreeNodeData* dragged = tree_->GetNodeData(draggedNode_);
+    return controller && dragged && dragged->CanCut() &&
+           !controller->IsCurrentParent(dragged, tree_->GetNodeData(target));
 }
 
 wxDragResult TreeDropTarget::OnEnter(wxCoord x, wxCoord y, wxDragResult suggested) {

@@ -427,6 +427,33 @@ TEST_F(TreeDragTest, RefusedDropsChangeNothing) {
     EXPECT_EQ(userText, ClipboardText());
 }
 
+TEST_F(TreeDragTest, AnotherDecisionMakersRatingIsOnlyCopied) {
+    Measurement* theirs = nullptr;
+    for (size_t i = 0; i < cost->GetMeasurementCount(); ++i)
+        if (cost->GetMeasurement(i)->GetDecisionMaker() == other)
+            theirs = cost->GetMeasurement(i);
+    ASSERT_NE(nullptr, theirs);
+    const int theirsId = theirs->GetID();
+    Criterion* empty = FindCriterion(wxS("Empty"));
+    wxDragResult overMove = wxDragError, overCopy = wxDragError, move = wxDragError, copy = wxDragError;
+    Drag(theirs, [&](TreeDragData& data) {
+        const wxPoint at = CentreOf(t->tree, empty->GetTreeItemId());
+        overMove = target->OnDragOver(at.x, at.y, wxDragMove);
+        overCopy = target->OnDragOver(at.x, at.y, wxDragCopy);
+        Transfer(data, target);
+        move = target->DropOn(empty->GetTreeItemId(), wxDragMove);
+        Transfer(data, target);
+        copy = target->DropOn(empty->GetTreeItemId(), wxDragCopy);
+    });
+    EXPECT_EQ(wxDragNone, overMove);
+    EXPECT_EQ(wxDragCopy, overCopy);
+    EXPECT_EQ(wxDragNone, move);
+    EXPECT_EQ(wxDragCopy, copy);
+    ASSERT_EQ(2u, cost->GetMeasurementCount());
+    EXPECT_TRUE(cost->GetMeasurement(0)->GetID() == theirsId || cost->GetMeasurement(1)->GetID() == theirsId);
+    EXPECT_EQ(1u, empty->GetMeasurementCount());
+}
+
 TEST_F(TreeDragTest, FailedMoveIsPutBackUnderItsOldParent) {
     Criterion* group = FindCriterion(wxS("Group"));
     DBConnection* connection = t->model->GetStore().GetDatabase().GetConnection();
