@@ -8,6 +8,7 @@
 #include "app/CommandIds.h"
 #include "app/MainWindowTexts.h"
 #include "app/MenuBar.h"
+#include "dialogs/ModelFileDialogs.h"
 #include "dialogs/WinDBLogin.h"
 #include "dialogs/WinToast.h"
 #include "model/Model.h"
@@ -256,7 +257,7 @@ bool MainFrame::CloseModel(bool ask) {
         // A save that fails (or a Save As the user cancels) keeps the model
         // open: closing now would throw the work away.
         if (answer == wxYES) {
-            if (!SaveRulers(false, true, wxS("closing")) || !modelFile_.Save(this))
+            if (!SaveRulers(false, true, wxS("closing")) || !SaveModelFile(modelFile_, this))
                 return false;
             model_->SetModified(false);
         }
@@ -308,7 +309,7 @@ bool MainFrame::SaveModel(bool saveAs) {
     if (!model_)
         return false;
     SaveRulers(false, false, wxString());
-    const bool saved = saveAs ? modelFile_.SaveAs(this) : modelFile_.Save(this);
+    const bool saved = saveAs ? SaveModelFileAs(modelFile_, this) : SaveModelFile(modelFile_, this);
     if (!saved)
         return false;
     model_->SetPath(modelFile_.GetDisplayPath());

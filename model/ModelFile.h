@@ -3,9 +3,13 @@
 
 #include <wx/string.h>
 
-#include <functional>
-
-class wxWindow;
+/// What a save of the working copy came to.
+enum class ModelFileSave : int {
+    Saved = 0,
+    NoUserFile = 1,    ///< a new model: the window side asks where first
+    NoWorkingCopy = 2, ///< nothing to write, and the user's file is left alone
+    WriteFailed = 3,   ///< the user's file is as it was before
+};
 
 /// The user's model file is never edited in place: it is copied to a
 /// private temporary file ("~OVX..." in the temporary folder), the database
@@ -31,18 +35,16 @@ public:
     /// Removes the working copy; true when there was none. Both paths are
     /// cleared in every case.
     virtual bool Close();
-    /// Writes the working copy over the user's file (Save As for a new
-    /// model). A failure is shown over parent and leaves the user's file as
-    /// it was.
-    virtual bool Save(wxWindow* parent);
-    /// Asks for a path, binds to it and writes the working copy there.
-    virtual bool SaveAs(wxWindow* parent);
+    /// Writes the working copy over the user's file. A failure leaves the
+    /// user's file as it was.
+    virtual ModelFileSave Save();
+    /// Binds to the path and writes the working copy there. The binding
+    /// stays when the write fails, so that the next Save tries the same
+    /// place again.
+    virtual ModelFileSave SaveAs(const wxString& path);
     /// The user's path, or "New Model" for a model without one.
     virtual wxString GetDisplayPath() const;
     virtual wxString GetWorkingPath() const { return workingPath_; }
-    /// "Error <verb> the model.  Please ensure '<folder>' is writable." in a
-    /// message box over parent; nothing without a parent.
-    virtual void ShowFileError(wxWindow* parent, const wxString& verb, const wxString& fileName);
 
     wxString GetUserPath() const { return userPath_; }
 
@@ -50,26 +52,8 @@ public:
     static const wxChar* NewModelName();
 
 private:
-    bool CopyTo(const wxString& target);
+    ModelFileSave CopyTo(const wxString& target);
 
     wxString workingPath_;
     wxString userPath_;
 };
-
-/// A model file chooser: (parent, chosen path out, start folder, file name)
-/// -> whether a path was chosen.
-using ModelFileChooser = std::function<bool(wxWindow*, wxString&, const wxString&, const wxString&)>;
-
-/// "Open Model": an existing model file. The path is cleared first.
-bool ChooseModelFileToOpen(wxWindow* parent, wxString& path, const wxString& folder, const wxString& fileName);
-/// "Save Model As", prompting before an existing file is overwritten; the
-/// path is written only when the user confirms.
-bool ChooseModelFileToSave(wxWindow* parent, wxString& path, const wxString& folder, const wxString& fileName);
-/// The given folder, or the user's documents folder when it is empty.
-wxString DefaultModelFolder(const wxString& folder);
-
-/// Replace the file dialogs behind the two choosers (an empty function puts
-/// the dialog back); the previous chooser is answered. Tests answer them
-/// here, since a native chooser cannot be scripted.
-ModelFileChooser SetOpenModelFileChooser(ModelFileChooser chooser);
-ModelFileChooser SetSaveModelFileChooser(ModelFileChooser chooser);

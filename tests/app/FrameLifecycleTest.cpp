@@ -6,7 +6,7 @@
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "model/Model.h"
-#include "model/ModelFile.h"
+#include "dialogs/ModelFileDialogs.h"
 #include "platform/ConfigAccess.h"
 #include "storage/ConnectionSettings.h"
 #include "tests/model/XmlModelFixture.h"

@@ -1,0 +1,42 @@
+// The window side of the model file: where to open or save, and the words
+// for a save that failed.
+#pragma once
+
+#include "model/ModelFile.h"
+
+#include <wx/string.h>
+
+#include <functional>
+
+class wxWindow;
+
+/// A model file chooser: (parent, chosen path out, start folder, file name)
+/// -> whether a path was chosen.
+using ModelFileChooser = std::function<bool(wxWindow*, wxString&, const wxString&, const wxString&)>;
+
+/// "Open Model": an existing model file. The path is cleared first.
+bool ChooseModelFileToOpen(wxWindow* parent, wxString& path, const wxString& folder, const wxString& fileName);
+/// "Save Model As", prompting before an existing file is overwritten; the
+/// path is written only when the user confirms.
+bool ChooseModelFileToSave(wxWindow* parent, wxString& path, const wxString& folder, const wxString& fileName);
+/// The given folder, or the user's documents folder when it is empty.
+wxString DefaultModelFolder(const wxString& folder);
+
+/// Replace the file dialogs behind the two choosers (an empty function puts
+/// the dialog back); the previous chooser is answered. Tests answer them
+/// here, since a native chooser cannot be scripted.
+ModelFileChooser SetOpenModelFileChooser(ModelFileChooser chooser);
+ModelFileChooser SetSaveModelFileChooser(ModelFileChooser chooser);
+
+/// "Error <verb> the model.  Please ensure '<folder>' is writable."
+wxString ModelFileErrorText(const wxString& verb, const wxString& fileName);
+/// That text in a message box over parent; nothing without a parent.
+void ShowModelFileError(wxWindow* parent, const wxString& verb, const wxString& fileName);
+
+/// Writes the working copy over the user's file, asking where first for a
+/// model that has none (as SaveModelFileAs). A failure is shown over parent
+/// and leaves the user's file as it was.
+bool SaveModelFile(ModelFile& file, wxWindow* parent);
+/// Asks for a path (starting where the model lives now), binds the file to
+/// it and writes the working copy there; a failure is shown over parent.
+bool SaveModelFileAs(ModelFile& file, wxWindow* parent);

@@ -1,0 +1,182 @@
+// The model file's choosers, its saves through them and the error box that
+// words a failed save.
+#include "dialogs/ModelFileDialogs.h"
+
+#include "GuiTestSupport.h"
+#include "TestEnvironment.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/msgdlg.h>
+#include <wx/stdpaths.h>
+
+namespace {
+
+using testfiles::ReadBytes;
+using testfiles::WriteBytes;
+
+// A chooser that records what it was asked and answers from the test.
+struct ScriptedChooser {
+    ScriptedChooser() {
+        previous = SetSaveModelFileChooser(
+            [this](wxWindow* parent, wxString& path, const wxString& folder, const wxString& fileName) {
+                ++calls;
+                seenParent = parent;
+                seenFolder = folder;
+                seenFileName = fileName;
+                if (answer.empty())
+                    return false;
+                path = answer;
+                return true;
+            });
+    }
+    ~ScriptedChooser() { SetSaveModelFileChooser(previous); }
+    ModelFileChooser previous;
+    wxString answer; // empty: the user cancels
+    int calls = 0;
+    wxWindow* seenParent = nullptr;
+    wxString seenFolder, seenFileName;
+};
+
+struct ModelFileDialogs : ::testing::Test {
+    void SetUp() override {
+        const wxString name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder = testenv::TempDir() + wxS("/models-") + name;
+        wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        frame = new wxFrame(nullptr, wxID_ANY, wxS("Main"));
+        frame->Show(); // message boxes only take shown parents
+    }
+    void TearDown() override {
+        frame->Destroy();
+        guitest::Pump(20);
+    }
+    wxString folder;
+    wxFrame* frame = nullptr;
+};
+
+TEST_F(ModelFileDialogs, NewModelAsksWhereAndSaveAsStartsWhereTheModelLives) {
+    guitest::ModalScript noDialogs;
+    ScriptedChooser chooser;
+    ModelFile file;
+    ASSERT_TRUE(file.NewWorkingCopy());
+
+    // The first Save asks where, in the documents folder, with no name; a
+    // cancel is no failure to report.
+    EXPECT_FALSE(SaveModelFile(file, frame));
+    EXPECT_EQ(1, chooser.calls);
+    EXPECT_EQ(frame, chooser.seenParent);
+    EXPECT_EQ(wxStandardPaths::Get().GetDocumentsDir(), chooser.seenFolder);
+    EXPECT_EQ(wxString(), chooser.seenFileName);
+    EXPECT_EQ(wxS("New Model"), file.GetDisplayPath());
+
+    WriteBytes(file.GetWorkingPath(), "model bytes");
+    chooser.answer = folder + wxS("/House.orvex");
+    ASSERT_TRUE(SaveModelFile(file, frame));
+    EXPECT_EQ(chooser.answer, file.GetDisplayPath());
+    EXPECT_EQ("model bytes", ReadBytes(chooser.answer));
+
+    // A bound model saves without asking.
+    WriteBytes(file.GetWorkingPath(), "edited");
+    ASSERT_TRUE(SaveModelFile(file, frame));
+    EXPECT_EQ(2, chooser.calls);
+    EXPECT_EQ("edited", ReadBytes(chooser.answer));
+
+    // Save As starts where the model lives now; a cancel keeps the binding.
+    const wxString user = chooser.answer;
+    chooser.answer.clear();
+    EXPECT_FALSE(SaveModelFileAs(file, frame));
+    EXPECT_EQ(folder, chooser.seenFolder);
+    EXPECT_EQ(wxS("House.orvex"), chooser.seenFileName);
+    EXPECT_EQ(user, file.GetDisplayPath());
+    EXPECT_EQ(0u, noDialogs.Messages().size());
+}
+
+TEST_F(ModelFileDialogs, FailedSaveShowsTheFolderOverTheParentEachTime) {
+    const wxString user = folder + wxS("/House.orvex");
+    WriteBytes(user, "original");
+    ModelFile file;
+    ASSERT_TRUE(file.OpenWorkingCopy(user));
+    WriteBytes(file.GetWorkingPath(), "edited");
+
+    guitest::ModalScript script;
+    long style = 0;
+    wxWindow* parent = nullptr;
+    script.Then([&](wxDialog* box) {
+        parent = box->GetParent();
+        if (auto* message = dynamic_cast<wxMessageDialogBase*>(box))
+            style = message->GetMessageDialogStyle();
+        return wxID_OK;
+    });
+    script.Then(wxID_OK);
+
+    ScriptedChooser chooser;
+    const wxString gone = folder + wxS("/gone");
+    chooser.answer = gone + wxS("/Elsewhere.orvex");
+    EXPECT_FALSE(SaveModelFileAs(file, frame));
+    ASSERT_EQ(1u, script.Messages().size());
+    EXPECT_EQ(wxS("Error saving the model.  Please ensure '") + gone + wxS("' is writable."), script.Messages()[0]);
+    EXPECT_EQ(wxS("Orvex UVR"), script.Titles()[0]);
+    EXPECT_EQ(frame, parent);
+    EXPECT_TRUE(style & wxICON_ERROR);
+    EXPECT_TRUE(style & wxOK);
+
+    // The next Save tries the chosen place again without asking.
+    EXPECT_FALSE(SaveModelFile(file, frame));
+    EXPECT_EQ(2u, script.Messages().size());
+    EXPECT_EQ(1, chooser.calls);
+    EXPECT_EQ("original", ReadBytes(user));
+
+    // Without a parent window the error is not shown.
+    EXPECT_FALSE(SaveModelFile(file, nullptr));
+    ShowModelFileError(nullptr, wxS("saving"), user);
+    EXPECT_EQ(2u, script.Messages().size());
+}
+
+// The real file dialogs behind the two choosers, seen through the modal hook
+// (a native chooser cannot be answered with a path, only cancelled).
+TEST_F(ModelFileDialogs, ChoosersShowTheModelFileDialogs) {
+    struct Seen {
+        wxString title, folder, name, wildcard;
+        long style = 0;
+    };
+    auto record = [](Seen& seen) {
+        return [&seen](wxDialog* dialog) {
+            if (auto* chooser = dynamic_cast<wxFileDialog*>(dialog)) {
+                seen.title = chooser->GetMessage();
+                seen.folder = chooser->GetDirectory();
+                seen.name = chooser->GetFilename();
+                seen.wildcard = chooser->GetWildcard();
+                seen.style = chooser->GetWindowStyle();
+            }
+            return wxID_CANCEL;
+        };
+    };
+    Seen save, open;
+    guitest::ModalScript script;
+    script.Then(record(save)).Then(record(open));
+
+    wxString path = wxS("untouched");
+    EXPECT_FALSE(ChooseModelFileToSave(frame, path, wxString(), wxString()));
+    EXPECT_EQ(wxS("untouched"), path);
+    EXPECT_FALSE(ChooseModelFileToOpen(frame, path, folder, wxS("House.orvex")));
+    EXPECT_EQ(wxString(), path);
+
+    const wxString filter = wxS("Orvex Models (*.orvex)|*.orvex|All Files (*.*)|*.*");
+    EXPECT_EQ(wxS("Save Model As"), save.title);
+    EXPECT_EQ(wxStandardPaths::Get().GetDocumentsDir(), save.folder);
+    EXPECT_EQ(wxString(), save.name);
+    EXPECT_EQ(filter, save.wildcard);
+    EXPECT_TRUE(save.style & wxFD_SAVE);
+    EXPECT_TRUE(save.style & wxFD_OVERWRITE_PROMPT);
+    EXPECT_EQ(wxS("Open Model"), open.title);
+    EXPECT_EQ(folder, open.folder);
+    EXPECT_EQ(wxS("House.orvex"), open.name);
+    EXPECT_EQ(filter, open.wildcard);
+    EXPECT_TRUE(open.style & wxFD_OPEN);
+    EXPECT_TRUE(open.style & wxFD_FILE_MUST_EXIST);
+}
+
+} // namespace
