@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>
 #include <wx/ffile.h>
+#include <wx/datetime.h>
 #include <wx/filename.h>
 #include <wx/grid.h>
 #include <wx/menu.h>
@@ -136,6 +137,71 @@ TEST(FramePages, CloseAllButThisKeepsTheSelectedPageAndOneThatCannotBeSaved) {
     stuck->SetOwner(owner);
     EXPECT_TRUE(apprun::Command(ids::TabCloseAll));
     EXPECT_EQ(0u, Notebook()->GetPageCount());
+}
+
+TEST(FramePages, SaveSelectsTheRulerThatFailsAndStillWritesTheFile) {
+    OpenThreePages();
+    RulerView* stuck = Editor(1);
+    ModelController* owner = stuck->GetOwner();
+    stuck->SetOwner(nullptr);
+    stuck->SetModified(true);
+    OpenModel()->SetModified(true);
+    const wxDateTime longAgo(1, wxDateTime::Jan, 2001);
+    ASSERT_TRUE(wxFileName(ModelPath()).SetTimes(nullptr, &longAgo, nullptr));
+    const wxDateTime before = wxFileName(ModelPath()).GetModificationTime();
+
+    EXPECT_TRUE(apprun::Command(ids::FileSaveModel));
+    EXPECT_EQ(1, Notebook()->GetSelection());
+    EXPECT_TRUE(stuck->IsModified());
+    EXPECT_FALSE(OpenModel()->IsModified());
+    EXPECT_NE(before, wxFileName(ModelPath()).GetModificationTime());
+    stuck->SetOwner(owner);
+    stuck->SetModified(false);
+    Notebook()->DeleteAllPages();
+}
+
+TEST(FramePages, OnlyTheMostRecentActionAnywhereCanBeUndone) {
+    MainFrame* frame = apprun::Frame();
+    OpenThreePages();
+    Notebook()->SetSelection(0);
+    RulerView* ruler = Editor(0);
+    ASSERT_EQ(ruler, frame->GetController().GetCurrentEditor());
+    auto drag = [&] {
+        Measurement* shown = ruler->GetMeasurement();
+        ASSERT_GT(shown->GetPositionCount(), 0u);
+        const RulerRect rect = ruler->LabelRect(shown->GetPosition(0));
+        const wxPoint p(rect.x + rect.width / 2, rect.y + rect.height / 2);
+        for (auto step : {std::make_pair(wxEVT_LEFT_DOWN, 0), std::make_pair(wxEVT_MOTION, 10),
+                          std::make_pair(wxEVT_MOTION, 30), std::make_pair(wxEVT_LEFT_UP, 30)}) {
+            wxMouseEvent event(step.first);
+            event.m_x = p.x + step.second;
+            event.m_y = p.y;
+            event.m_leftDown = step.first != wxEVT_LEFT_UP;
+            event.SetEventObject(ruler);
+            ruler->GetEventHandler()->ProcessEvent(event);
+        }
+    };
+    drag();
+    ASSERT_TRUE(ruler->CanUndo());
+    EXPECT_TRUE(apprun::Enabled(ids::EditUndo));
+    EXPECT_TRUE(apprun::Command(ids::EditUndo));
+    EXPECT_FALSE(ruler->CanUndo());
+    EXPECT_EQ(nullptr, frame->GetUndoRecord());
+
+    // A frame-level action takes the ruler's record away.
+    drag();
+    ASSERT_TRUE(ruler->CanUndo());
+    const size_t alternatives = OpenModel()->GetAlternativeCount();
+    apprun::Command(ids::ModelNewAlternative);
+    guitest::Pump(50);
+    ASSERT_EQ(alternatives + 1, OpenModel()->GetAlternativeCount());
+    EXPECT_FALSE(ruler->CanUndo());
+    EXPECT_NE(nullptr, frame->GetUndoRecord());
+    apprun::Command(ids::EditUndo);
+    EXPECT_EQ(alternatives, OpenModel()->GetAlternativeCount());
+    EXPECT_EQ(nullptr, frame->GetUndoRecord());
+    ruler->SetModified(false);
+    Notebook()->DeleteAllPages();
 }
 
 TEST(FramePages, RulerCommandsReachTheRulerAndItsPageOnce) {
