@@ -15,6 +15,7 @@
 #include "views/TreeNodeData.h"
 #include "views/UndoRecord.h"
 #include "views/ViewTexts.h"
+#include "views/WinProperties.h"
 
 #include <wx/dialog.h>
 #include <wx/intl.h>
@@ -582,8 +583,17 @@ bool ModelController::ModifyMeasurement(TreeNodeData* node, const wxString& name
 
 // ---- clipboard, properties and editors ----
 
-bool ModelController::ShowProperties(TreeNodeData*) {
-    return false;
+bool ModelController::ShowProperties(TreeNodeData* node) {
+    if (!frame_ || !node || !model_)
+        return false;
+    WinProperties dialog(frame_, wxID_ANY, wxGetTranslation(UiTexts::Properties), wxDefaultPosition, wxDefaultSize,
+                         wxCAPTION | wxCLOSE_BOX | wxRESIZE_BORDER);
+    dialog.SetPermissionChecker(&model_->GetPermissionChecker());
+    dialog.SetController(this);
+    dialog.SetItem(node);
+    dialog.SetTree(tree_);
+    dialog.ShowModal();
+    return true;
 }
 
 // ---- decision makers ----

@@ -77,7 +77,6 @@ public:
     virtual bool ValidateLabel(TreeNodeData* node, const wxString& text);
 
     // ---- clipboard and properties ----
-    // The properties dialog comes later; until then it answers false.
 
     virtual bool Copy(TreeNodeData* node);
     /// The node's item as model XML under its kind's format, as Copy puts it
@@ -85,6 +84,8 @@ public:
     bool WriteItemText(TreeNodeData* node, wxString* format, wxString* text);
     virtual bool Cut(TreeNodeData* node);
     virtual bool Paste(TreeNodeData* node, ModelItemKind itemKind, const wxString& format);
+    /// The properties dialog over the frame for the node's item; false
+    /// without frame, node or model.
     virtual bool ShowProperties(TreeNodeData* node);
     /// Moves the dragged node's item under the target: refused on its
     /// current parent; the item is deleted without a question and read
