@@ -6,6 +6,7 @@
 #include "model/PermissionChecker.h"
 #include "views/KZTreeCtrl.h"
 #include "views/ModelController.h"
+#include "views/TreeNavigator.h"
 #include "views/TreeNodeData.h"
 
 #include <wx/button.h>
@@ -16,12 +17,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
-
-namespace {
-wxTreeItemId NeighbourItemNode(KZTreeCtrl*, const wxTreeItemId&, bool) {
-    return wxTreeItemId();
-}
-} // namespace
 
 wxIMPLEMENT_CLASS(WinProperties, wxDialog);
 
@@ -211,7 +206,8 @@ void WinProperties::Step(bool forward) {
     if (!Apply() || !tree_ || !node_ || !node_->GetItem())
         return;
     const wxTreeItemId start = node_->GetItem()->GetTreeItemId();
-    const wxTreeItemId found = NeighbourItemNode(tree_, start, forward);
+    TreeNavigator navigator(tree_);
+    const wxTreeItemId found = forward ? navigator.NextItemNode(start, true) : navigator.PreviousItemNode(start, true);
     if (!found.IsOk())
         return;
     if (TreeNodeData* data = tree_->GetNodeData(found))

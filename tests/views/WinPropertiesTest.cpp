@@ -200,6 +200,35 @@ TEST(WinPropertiesTest, AModelErrorEndsTheDialogWithZeroBeforeTheReport) {
     EXPECT_EQ(nullptr, m.controller.GetModalDialog());
 }
 
+TEST(WinPropertiesTest, PreviousAndNextStepThroughTheItemNodesAndStopAtTheEnds) {
+    BuildModel(wxS("Stepping"));
+    TreeModel m(wxS("Stepping"));
+    Dialog d(m, AlternativeNamed(*m.model, wxS("House")));
+    auto walk = [&](int button) {
+        std::vector<wxString> names;
+        for (int i = 0; i < 20; ++i) {
+            names.push_back(d.dialog.GetItem()->GetItem()->GetName());
+            const TreeNodeData* before = d.dialog.GetItem();
+            Click(d.dialog, button);
+            if (d.dialog.GetItem() == before)
+                break;
+        }
+        return names;
+    };
+    RunModal(d.dialog, [&] {
+        const std::vector<wxString> forward = walk(WinProperties::ID_NEXT);
+        const std::vector<wxString> backward = walk(WinProperties::ID_PREVIOUS);
+        const std::vector<wxString> expected = {wxS("House"), wxS("Criteria"), wxS("Space"), wxS("Hers"), wxS("Mine")};
+        EXPECT_EQ(expected, forward);
+        EXPECT_EQ(m.tree->GetSelection(), d.dialog.GetItem()->GetItem()->GetTreeItemId());
+        std::vector<wxString> reversed(backward.rbegin(), backward.rend());
+        ASSERT_FALSE(reversed.empty());
+        EXPECT_EQ(wxS("Flat"), reversed.front());
+        EXPECT_EQ(std::vector<wxString>(reversed.end() - expected.size(), reversed.end()), expected);
+        EXPECT_EQ(wxS("Properties for \"Flat\""), d.dialog.GetTitle());
+    });
+}
+
 TEST(WinPropertiesTest, ShowPropertiesRunsTheDialogOverTheFrame) {
     BuildModel(wxS("Show"));
     TreeModel m(wxS("Show"));
