@@ -15,6 +15,8 @@
 #include <wx/clipbrd.h>
 #include <wx/regex.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <set>
 
@@ -452,6 +454,62 @@ TEST_F(TreeDragTest, AnotherDecisionMakersRatingIsOnlyCopied) {
     ASSERT_EQ(2u, cost->GetMeasurementCount());
     EXPECT_TRUE(cost->GetMeasurement(0)->GetID() == theirsId || cost->GetMeasurement(1)->GetID() == theirsId);
     EXPECT_EQ(1u, empty->GetMeasurementCount());
+}
+
+TEST_F(TreeDragTest, RealDragMovesThroughTheToolkit) {
+#if defined(__SANITIZE_ADDRESS__)
+    // wxGTK's drag loop leaks a copied target name on every drag, and the
+    // sanitizer's fast unwinding stops inside GLib, where no suppression can
+    // tell it apart; the scripted drags above run our side of it there.
+    GTEST_SKIP() << "the toolkit's drag loop leaks under the sanitizer";
+#endif
+    Criterion* group = FindCriterion(wxS("Group"));
+    const wxPoint from = t->tree->ClientToScreen(CentreOf(t->tree, cost->GetTreeItemId()));
+    const wxPoint to = t->tree->ClientToScreen(CentreOf(t->tree, group->GetTreeItemId()));
+    // The toolkit's drag loop runs inside the begin-drag handler: a timer
+    // moves the pointer there once the drag runs and lets go, or gives up
+    // with Escape.
+    int ticks = 0;
+    int step = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        ++ticks;
+        if (!IsTreeDragging()) {
+            if (ticks > 150)
+                timer.Stop();
+            return;
+        }
+        wxUIActionSimulator sim;
+        ++step;
+        if (step <= 10)
+            sim.MouseMove(from.x + (to.x - from.x) * step / 10, from.y + (to.y - from.y) * step / 10);
+        else if (step == 12)
+            sim.MouseUp();
+        else if (step > 60)
+            sim.Char(WXK_ESCAPE);
+    });
+    wxUIActionSimulator sim;
+    sim.MouseMove(from);
+    guitest::Pump(50);
+    timer.Start(40);
+    sim.MouseDown();
+    guitest::Pump(30);
+    for (int i = 1; i <= 8 && step == 0; ++i) {
+        sim.MouseMove(from.x, from.y + i);
+        guitest::Pump(20);
+    }
+    EXPECT_TRUE(guitest::PumpUntil([&] { return (step > 12 && !IsTreeDragging()) || ticks > 150; }, 10000));
+    timer.Stop();
+    if (step == 0)
+        sim.MouseUp();
+    ASSERT_GT(step, 0) << "the drag never started";
+    guitest::Pump(50);
+    Criterion* moved = FindCriterion(wxS("Cost"));
+    ASSERT_NE(nullptr, moved);
+    EXPECT_EQ(group, moved->GetParent());
+    EXPECT_EQ((std::set<int>{t->User()->GetID(), other->GetID()}), Owners(moved));
+    EXPECT_EQ(userText, ClipboardText());
+    EXPECT_FALSE(target->GetDraggedNode().IsOk());
 }
 
 TEST_F(TreeDragTest, FailedMoveIsPutBackUnderItsOldParent) {
