@@ -3,6 +3,8 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include <cstdio>
+
 namespace {
 
 const wxString kLineBreak = wxS("\r\n");
@@ -79,4 +81,14 @@ bool GridCsvWriter::WriteGrid(const GridCsvSource& grid, const wxString& title, 
 
 bool GridCsvWriter::WriteSectionBreak() {
     return IsOpened() && Put(kLineBreak + kLineBreak);
+}
+
+bool GridCsvWriter::Finish() {
+    if (!IsOpened())
+        return false;
+    wxLogNull quiet;
+    bool ok = Flush();
+    if (FILE* handle = Detach())
+        ok = std::fclose(handle) == 0 && ok;
+    return ok;
 }

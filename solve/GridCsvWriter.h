@@ -31,7 +31,8 @@ protected:
 /// line per row, cells separated by commas, lines ended by CR LF. A cell
 /// holding a comma, a double quote or a line break is quoted, its quotes
 /// doubled, so that it reads back as one cell; every other cell is written
-/// as it is. The caller closes the file (Close) when done.
+/// as it is. The caller ends the file with Finish, not Close: a failed
+/// fclose leaves wxFFile holding the handle, which it would close again.
 class GridCsvWriter : public wxFFile {
 public:
     /// Creates or truncates the file and writes the byte-order mark; whether
@@ -43,6 +44,9 @@ public:
     bool WriteGrid(const GridCsvSource& grid, const wxString& title, GridIndentProvider* indent, bool withLabels);
     /// Two line breaks after a section.
     bool WriteSectionBreak();
+    /// Flushes and closes the file; false when either failed. The file is
+    /// closed either way.
+    bool Finish();
 
 private:
     bool Put(const wxString& text);

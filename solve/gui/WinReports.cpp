@@ -23,7 +23,6 @@
 #include <wx/sizer.h>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -493,15 +492,7 @@ bool WinReports::WriteExport(const wxString& path, bool ratings, bool criteriaWe
              writer.WriteSectionBreak();
     if (ok && dmWeights && dmWeightsGrid_)
         ok = writer.WriteGrid(WxGridCsvSource(dmWeightsGrid_), _("Decision Maker Weights"), this, false);
-    {
-        // A failed flush is a failed write. The file is closed here rather
-        // than by Close, which keeps a handle whose fclose failed and closes
-        // it a second time when the writer goes.
-        wxLogNull quiet;
-        ok = writer.Flush() && ok;
-        if (FILE* handle = writer.Detach())
-            ok = std::fclose(handle) == 0 && ok;
-    }
+    ok = writer.Finish() && ok;
     if (!ok)
         ShowError(this, _("An error occurred while attempting to write the export file."));
     return ok;

@@ -63,7 +63,7 @@ TEST(GridCsvWriter, TheReportsSectionsMatchTheGoldenFile) {
         EXPECT_TRUE(writer.WriteSectionBreak());
         EXPECT_TRUE(writer.WriteGrid(weights, wxS("Criteria Weights"), &depth, false));
         EXPECT_TRUE(writer.WriteSectionBreak());
-        EXPECT_TRUE(writer.Close());
+        EXPECT_TRUE(writer.Finish());
     }
     const std::string golden = Golden("report.csv");
     ASSERT_FALSE(golden.empty());
@@ -156,6 +156,25 @@ TEST(GridCsvWriter, AFileThatDidNotOpenOrFillsUpStopsTheSection) {
     const Table longCells({wxS("A")}, {{longTitle}, {wxS("2")}});
     EXPECT_FALSE(full.WriteGrid(longCells, wxString(), nullptr, false));
     EXPECT_EQ(1, longCells.cellReads);
+    EXPECT_FALSE(missing.Finish());
+}
+
+TEST(GridCsvWriter, FinishReportsALateFailureAndClosesOnce) {
+    // The short write stays in the buffer, so only the flush meets the full
+    // device; the file must be closed once (the sanitizer build would catch a
+    // second close) and the failure answered.
+    {
+        GridCsvWriter full(wxS("/dev/full"));
+        ASSERT_TRUE(full.IsOpened());
+        EXPECT_TRUE(full.WriteSectionBreak());
+        EXPECT_FALSE(full.Finish());
+        EXPECT_FALSE(full.IsOpened());
+    }
+    GridCsvWriter fine(NewPath(wxS("finish.csv")));
+    ASSERT_TRUE(fine.IsOpened());
+    EXPECT_TRUE(fine.WriteSectionBreak());
+    EXPECT_TRUE(fine.Finish());
+    EXPECT_FALSE(fine.IsOpened());
 }
 
 } // namespace
