@@ -37,13 +37,6 @@ wxClipboard* OpenClipboard() {
 }
 } // namespace
 
-const wchar_t* const ClipboardFormatNames[8] = {
-    ItemTypeNames::AlternativeName,     ItemTypeNames::CriterionName,
-    ItemTypeNames::RatingName,          ItemTypeNames::WeightingName,
-    ItemTypeNames::ReferenceRatingName, ItemTypeNames::DecisionMakerWeightingName,
-    ItemTypeNames::DecisionMakerName,   ItemTypeNames::ReferenceAlternativeName,
-};
-
 // ---- ClipboardTextObject ----
 
 ClipboardTextObject::ClipboardTextObject(const wxString& formatName, const wxString& text)
@@ -86,36 +79,6 @@ bool ClipboardTextObject::SetData(size_t length, const void* buffer) {
         return false;
     text_ = wxString(wide.data(), converted);
     return true;
-}
-
-// ---- ClipboardAccess ----
-
-void ClipboardAccess::Fetch() {
-    formatName_.clear();
-    text_.clear();
-    wxClipboard* clipboard = wxTheClipboard;
-    if (!clipboard)
-        return;
-    clipboard->UsePrimarySelection(false);
-    for (const wchar_t* name : ClipboardFormatNames) {
-        const wxDataFormat format{wxString(name)};
-        if (!clipboard->IsSupported(format))
-            continue;
-        if (!clipboard->Open())
-            continue;
-        formatName_ = name;
-        ClipboardTextObject data(name);
-        if (clipboard->GetData(data))
-            text_ = data.GetText();
-        clipboard->Close();
-        break;
-    }
-}
-
-void ClipboardAccess::Put() {
-    if (formatName_.empty() || text_.empty())
-        return;
-    WriteClipboardText(formatName_, text_);
 }
 
 // ---- drag payload and reading ----

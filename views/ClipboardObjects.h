@@ -32,25 +32,6 @@ private:
     wxString text_;
 };
 
-/// The formats a drag saves and restores, in the order they are tried.
-extern const wchar_t* const ClipboardFormatNames[8];
-
-/// A saved clipboard content: the first of ClipboardFormatNames on offer.
-class ClipboardAccess {
-public:
-    /// Clears, then saves the first offered format with its text.
-    void Fetch();
-    /// Puts the saved content back; nothing when nothing was saved.
-    void Put();
-
-    const wxString& GetFormatName() const { return formatName_; }
-    const wxString& GetText() const { return text_; }
-
-private:
-    wxString formatName_;
-    wxString text_;
-};
-
 // The tree's drags carry their item in memory, never through the system
 // clipboard, so a drag leaves whatever the user copied elsewhere alone.
 // While a drag runs (IsTreeDragging) the two functions below read this
