@@ -171,7 +171,6 @@ public:
     void OnUpdateViewLog(wxUpdateUIEvent& event);
     void OnUpdateEditCommands(wxUpdateUIEvent& event);
     void OnUpdateRulerCommands(wxUpdateUIEvent& event);
-    void OnUpdateNotYetAvailable(wxUpdateUIEvent& event);
 
 private:
     /// Watches the modal dialogs of the whole program, so that a drop never

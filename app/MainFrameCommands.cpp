@@ -6,6 +6,7 @@
 #include "dialogs/WinAcknowledgements.h"
 #include "dialogs/WinChangePassword.h"
 #include "dialogs/WinImportModel.h"
+#include "dialogs/WinOptions.h"
 #include "model/Model.h"
 #include "model/ModelXMLDocument.h"
 #include "platform/ProductSettingsKeys.h"
@@ -18,6 +19,8 @@
 #include "views/RulerView.h"
 #include "views/TreeNavigator.h"
 #include "views/UndoRecord.h"
+#include "views/WinEditDecisionMakers.h"
+#include "views/WinGenerateMeasurements.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/filedlg.h>
@@ -52,7 +55,7 @@ wxBEGIN_EVENT_TABLE(MainFrame, PaneFrame)
     EVT_MENU(ids::EditUndo, MainFrame::OnUndo)
     EVT_UPDATE_UI(ids::EditUndo, MainFrame::OnUpdateUndo)
     EVT_MENU(ids::EditPreferences, MainFrame::OnPreferences)
-    EVT_UPDATE_UI(ids::EditPreferences, MainFrame::OnUpdateNotYetAvailable)
+    EVT_UPDATE_UI(ids::EditPreferences, MainFrame::OnUpdateAlways)
     EVT_MENU(ids::EditRename, MainFrame::OnRename)
     EVT_MENU(ids::EditCut, MainFrame::OnEditCommand)
     EVT_MENU(ids::EditCopy, MainFrame::OnEditCommand)
@@ -87,7 +90,7 @@ wxBEGIN_EVENT_TABLE(MainFrame, PaneFrame)
     EVT_MENU(ids::ModelNextWeighting, MainFrame::OnNavigate)
     EVT_UPDATE_UI(ids::ModelNextWeighting, MainFrame::OnUpdateNavigate)
     EVT_MENU(ids::ModelEditDecisionMakers, MainFrame::OnEditDecisionMakers)
-    EVT_UPDATE_UI(ids::ModelEditDecisionMakers, MainFrame::OnUpdateNotYetAvailable)
+    EVT_UPDATE_UI(ids::ModelEditDecisionMakers, MainFrame::OnUpdateEditDecisionMakers)
     EVT_MENU(ids::ModelChangePassword, MainFrame::OnChangePassword)
     EVT_UPDATE_UI(ids::ModelChangePassword, MainFrame::OnUpdateModelOpen)
     EVT_MENU(ids::ModelShowRatings, MainFrame::OnShowReports)
@@ -418,6 +421,28 @@ void MainFrame::OnSolveAll(wxCommandEvent&) {
     Solve(false);
 }
 
+void MainFrame::OnGenerate(wxCommandEvent&) {
+    wxMenuItem* item = GetMenuBar() ? GetMenuBar()->FindItem(ids::ModelGenerate) : nullptr;
+    if (!SaveRulers(true, true, wxS("generating ratings or weightings")) || !model_ || !tree_ || !item)
+        return;
+    // The title follows the label, which says whether weightings are made too.
+    WinGenerateMeasurements dialog(this, WinGenerateMeasurements::ID_DIALOG, item->GetItemLabelText());
+    dialog.SetModel(&controller_, tree_, model_.get());
+    if (dialog.ShowModal() == WinGenerateMeasurements::ResultFailed)
+        ReportModelError();
+}
+
+void MainFrame::OnEditDecisionMakers(wxCommandEvent&) {
+    if (!model_)
+        return;
+    WinEditDecisionMakers dialog(this, wxID_ANY, _("Edit Decision Makers"));
+    dialog.SetModel(model_.get());
+    dialog.SetController(&controller_);
+    dialog.SetImageList(itemIcons_.get());
+    if (dialog.ShowModal() == WinEditDecisionMakers::ResultAccessError)
+        ReportModelError();
+}
+
 void MainFrame::OnExpandModel(wxCommandEvent&) {
     if (tree_)
         tree_->ExpandModel();
@@ -447,13 +472,14 @@ void MainFrame::OnViewLog(wxCommandEvent&) {
         LaunchDocument(path);
 }
 
-// Not wired yet: these windows are still being built. Each command stays
-// disabled (OnUpdateNotYetAvailable) and its handler does nothing.
-void MainFrame::OnPreferences(wxCommandEvent&) {}
-void MainFrame::OnGenerate(wxCommandEvent&) {}
-void MainFrame::OnEditDecisionMakers(wxCommandEvent&) {}
-
 // ---- Help --------------------------------------------------------------------
+
+void MainFrame::OnPreferences(wxCommandEvent&) {
+    WinOptions dialog(this, WinOptions::ID_DIALOG, _("Preferences"));
+    dialog.SetModel(model_.get());
+    dialog.SetChangeLogSettings(&changeLogSettings_);
+    dialog.ShowModal();
+}
 
 void MainFrame::OnAbout(wxCommandEvent&) {
     // The About box shows itself modally.

@@ -68,8 +68,7 @@ void MainFrame::OnUpdateGenerate(wxUpdateUIEvent& event) {
     event.SetText(both ? _("Generate Ratings And Weightings...") : _("Generate Ratings..."));
     if (wxToolBar* bar = GetToolBar())
         bar->SetToolShortHelp(ids::ModelGenerate, both ? _("Generate Ratings And Weightings") : _("Generate Ratings"));
-    // The generation dialog is still being built.
-    event.Enable(false);
+    event.Enable(ratings);
 }
 
 void MainFrame::OnUpdateNavigate(wxUpdateUIEvent& event) {
@@ -109,8 +108,4 @@ void MainFrame::OnUpdateRulerCommands(wxUpdateUIEvent& event) {
     }
     event.Enable(false);
     ForwardToEditor(event);
-}
-
-void MainFrame::OnUpdateNotYetAvailable(wxUpdateUIEvent& event) {
-    event.Enable(false);
 }

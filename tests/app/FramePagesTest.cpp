@@ -5,6 +5,7 @@
 #include "app/CommandIds.h"
 #include "app/DesktopLauncher.h"
 #include "app/MainFrame.h"
+#include "dialogs/WinOptions.h"
 #include "dialogs/WinToast.h"
 #include "model/Model.h"
 #include "solve/gui/WinReports.h"
@@ -13,6 +14,8 @@
 #include "tests/model/XmlModelFixture.h"
 #include "views/KZTreeCtrl.h"
 #include "views/RulerView.h"
+#include "views/WinEditDecisionMakers.h"
+#include "views/WinGenerateMeasurements.h"
 
 #include "TestEnvironment.h"
 
@@ -277,6 +280,9 @@ TEST(FramePages, EnablingFollowsTheModelAndTheRole) {
         EXPECT_EQ(c.newAlternative, apprun::Enabled(ids::ModelSolveAll));
         EXPECT_EQ(c.newAlternative, apprun::Enabled(ids::ModelSolvePartial));
         EXPECT_EQ(c.newAlternative, apprun::Enabled(ids::ModelShowRatings));
+        EXPECT_EQ(c.newAlternative, apprun::Enabled(ids::ModelEditDecisionMakers));
+        EXPECT_EQ(c.newRating, apprun::Enabled(ids::ModelGenerate)); // may add ratings
+        EXPECT_TRUE(apprun::Enabled(ids::EditPreferences));
         EXPECT_EQ(c.save, apprun::Enabled(ids::FileSaveModel));
         EXPECT_EQ(c.save, apprun::Enabled(ids::ModelExpand));
         EXPECT_EQ(c.changePassword, apprun::Enabled(ids::ModelChangePassword));
@@ -317,6 +323,58 @@ TEST(FramePages, ShowRatingsOpensTheReportOnItsPage) {
     });
     apprun::Command(ids::ModelShowRatings);
     EXPECT_TRUE(shown);
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
+}
+
+TEST(FramePages, ItemDialogsOpenFromTheirCommands) {
+    MainFrame* frame = apprun::Frame();
+    if (!OpenModel()) {
+        ASSERT_TRUE(frame->OpenModelFile(ModelPath()));
+    }
+    PermissionChecker& checker = OpenModel()->GetPermissionChecker();
+    checker.SetRole(Role::ModelOwner);
+    wxString seen;
+    apprun::Boxes().Then([&](wxDialog* dialog) {
+        EXPECT_NE(nullptr, dynamic_cast<WinOptions*>(dialog));
+        EXPECT_EQ(WinOptions::ID_DIALOG, dialog->GetId());
+        return wxID_CANCEL;
+    });
+    apprun::Command(ids::EditPreferences);
+
+    // The generation dialog takes its title from the command's label, which
+    // says whether weightings are made too.
+    struct GenerateCase {
+        Role role;
+        const wchar_t* title;
+    };
+    for (const GenerateCase& c : {GenerateCase{Role::ModelOwner, L"Generate Ratings And Weightings..."},
+                                  GenerateCase{Role::DecisionMaker, L"Generate Ratings..."}}) {
+        checker.SetRole(c.role);
+        checker.SetWeightingMode(WeightingModeDefault);
+        frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        ASSERT_TRUE(apprun::Enabled(ids::ModelGenerate));
+        apprun::Boxes().Then([&](wxDialog* dialog) {
+            EXPECT_NE(nullptr, dynamic_cast<WinGenerateMeasurements*>(dialog));
+            seen = dialog->GetTitle();
+            return wxID_CANCEL;
+        });
+        apprun::Command(ids::ModelGenerate);
+        EXPECT_EQ(wxString(c.title), seen);
+    }
+
+    // The decision makers dialog's access error is reported by the frame.
+    checker.SetRole(Role::ModelOwner);
+    OpenModel()->SetLastError(ModelErrorOpen);
+    const size_t before = apprun::Boxes().Messages().size();
+    apprun::Boxes()
+        .Then([](wxDialog* dialog) {
+            EXPECT_NE(nullptr, dynamic_cast<WinEditDecisionMakers*>(dialog));
+            return WinEditDecisionMakers::ResultAccessError;
+        })
+        .Then(wxID_OK);
+    apprun::Command(ids::ModelEditDecisionMakers);
+    EXPECT_EQ(before + 2, apprun::Boxes().Messages().size());
+    EXPECT_EQ(ModelErrorNone, OpenModel()->GetLastError());
     EXPECT_EQ(0u, apprun::Boxes().Pending());
 }
 
