@@ -23,7 +23,7 @@ WinConfirmAction::WinConfirmAction(wxWindow* parent, const wxString& message, co
     Create(parent, ID_WINCONFIRMACTION, _("Confirm Action"), wxDefaultPosition, wxSize(400, 300), Style);
     SetTitle(title);
     if (message_)
-        message_->SetLabel(message);
+        message_->SetLabelText(message);
     if (icon_)
         icon_->SetBitmap(wxArtProvider::GetBitmap(wxART_QUESTION, wxART_CMN_DIALOG));
     // The box was fitted to the placeholder; a long question makes it grow.

@@ -75,8 +75,8 @@ public:
     bool ValidateModelName(const wxString& name, int kind, bool adminMode, int* remaining = nullptr);
     /// On a match name becomes the stored name and the error is 2.
     bool ConnectionExists(wxString& name, bool adminMode);
-    int GetServerNames(wxArrayString& list);
-    void GetModelNames(wxArrayString& list, const wxString& serverName);
+    virtual int GetServerNames(wxArrayString& list);
+    virtual void GetModelNames(wxArrayString& list, const wxString& serverName);
     wxString GetModelServer(const wxString& name);
     wxString GetAdminUser(const wxString& name);
     wxString GetLoginUser();
@@ -90,7 +90,7 @@ public:
     bool IsAdminConnectionOpen();
 
     bool CreateModelConnection(const wxString& modelName, const wxString& adminName);
-    bool RemoveConnection(const wxString& name);
+    virtual bool RemoveConnection(const wxString& name);
     void RemoveServerConnections(const wxString& serverName);
     /// Lists the server's models and brings the model connections in line.
     bool SyncServerModels(wxArrayString& models, const wxString& serverName);

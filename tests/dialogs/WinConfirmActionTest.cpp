@@ -90,6 +90,9 @@ TEST_F(ConfirmActionTest, ShowsTitleMessageIconAndGrowsWithTheMessage) {
     WinConfirmAction dialog(frame, message, wxS("Import: criteria"));
     EXPECT_EQ(wxS("Import: criteria"), dialog.GetTitle());
     EXPECT_EQ(message, dialog.GetMessageText()->GetLabel());
+    // An item name with "&" is shown as it is, not as a mnemonic.
+    const wxString withAmpersand = wxS("Alternative:  R&D\n\nReplace it?");
+    EXPECT_EQ(withAmpersand, WinConfirmAction(frame, withAmpersand, wxS("Import")).GetMessageText()->GetLabelText());
     EXPECT_TRUE(dialog.GetIcon()->GetBitmap().IsOk());
     EXPECT_GT(dialog.GetSize().GetHeight(), plain.GetSize().GetHeight());
     EXPECT_GE(dialog.GetClientSize().GetWidth(), dialog.GetMessageText()->GetBestSize().GetWidth());
