@@ -188,7 +188,7 @@ void MainFrame::OnExport(wxCommandEvent&) {
         return;
     if (!SaveRulers(true, true, wxS("exporting the model")))
         return;
-    ModelXMLDocument document(model_.get(), &controller_, this);
+    ModelXMLDocument document(model_.get(), &controller_, controller_.GetConfirmFunction());
     {
         WinModelItemFilter filter(this, &document.GetFilter(), &controller_, itemIcons_.get(),
                                   _("Specify Items To Export"));

@@ -78,6 +78,12 @@ int WinConfirmAction::Ask(wxWindow* parent, const wxString& message, const wxStr
     return dialog.ShowModal();
 }
 
+ConfirmActionFunction WinConfirmAction::AskingOver(wxWindow* parent) {
+    return [parent](const wxString& message, const wxString& title) {
+        return Ask(parent, message, title);
+    };
+}
+
 void WinConfirmAction::OnYes(wxCommandEvent&) {
     EndModal(0);
 }

@@ -1,6 +1,8 @@
 // The Yes / Yes To All / No / No To All question about one item.
 #pragma once
 
+#include "model/ImportRules.h"
+
 #include <wx/dialog.h>
 
 class wxStaticBitmap;
@@ -35,6 +37,8 @@ public:
     /// Shows the question modally over parent and answers the result; the
     /// import rules ask their questions through it.
     static int Ask(wxWindow* parent, const wxString& message, const wxString& title);
+    /// Ask over that parent, in the form the import rules take.
+    static ConfirmActionFunction AskingOver(wxWindow* parent);
 
     wxStaticBitmap* GetIcon() const { return icon_; }
     wxStaticText* GetMessageText() const { return message_; }

@@ -1,5 +1,6 @@
 #include "dialogs/WinImportModel.h"
 
+#include "dialogs/WinConfirmAction.h"
 #include "model/ModelControllerInterface.h"
 #include "platform/ProductSettingsKeys.h"
 
@@ -188,7 +189,7 @@ void WinImportModel::CreateControls() {
 
 void WinImportModel::SetModel(Model* model, ModelControllerInterface* controller) {
     controller_ = controller;
-    document_.Bind(model, controller, this);
+    document_.Bind(model, controller, WinConfirmAction::AskingOver(this));
 }
 
 void WinImportModel::ApplyMergeOptions() {

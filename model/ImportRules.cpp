@@ -10,11 +10,6 @@
 
 namespace {
 
-ConfirmActionFunction& ConfirmFunction() {
-    static ConfirmActionFunction function;
-    return function;
-}
-
 const wxChar* const kExistsQuestion = wxS("\n\nThis item already exists in the model.  Replace the existing item?");
 const wxChar* const kMissingQuestion = wxS("\n\nThis item does not exist in the model.  Create a new item?");
 const wxChar* const kConfirmTitle = wxS("Confirm Action");
@@ -22,14 +17,6 @@ const wxChar* const kConfirmTitle = wxS("Confirm Action");
 } // namespace
 
 // ---- XMLParseRule ----
-
-void XMLParseRule::SetConfirmFunction(ConfirmActionFunction function) {
-    ConfirmFunction() = std::move(function);
-}
-
-const ConfirmActionFunction& XMLParseRule::GetConfirmFunction() {
-    return ConfirmFunction();
-}
 
 void XMLParseRule::SetMode(int ifExists, int ifMissing) {
     ifExists_ = ifExists;
@@ -53,8 +40,7 @@ wxString XMLParseRule::GetDisplayName(const wxString& name) {
 
 int XMLParseRule::Confirm(int& action, bool exists, const wxString& name) {
     const wxString message = label_ + wxS(":  ") + GetDisplayName(name) + (exists ? kExistsQuestion : kMissingQuestion);
-    const ConfirmActionFunction& ask = ConfirmFunction();
-    const int answer = ask ? ask(window_, message, kConfirmTitle) : ConfirmNo;
+    const int answer = confirm_ ? confirm_(message, kConfirmTitle) : ConfirmNo;
     const int yes = exists ? MergeReplace : MergeCreate;
     switch (answer) {
         case ConfirmYes:

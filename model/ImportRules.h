@@ -15,7 +15,6 @@ class Criterion;
 class DecisionMaker;
 class Model;
 class ModelItem;
-class wxWindow;
 
 /// The action an import rule takes for one item.
 enum MergeAction : int {
@@ -33,9 +32,9 @@ enum ConfirmAnswer : int {
     ConfirmNoToAll = 3,
 };
 
-/// Shows the four-answer question (parent, message, title) and answers one
-/// of the ConfirmAnswer codes; closing the question answers ConfirmNo.
-using ConfirmActionFunction = std::function<int(wxWindow*, const wxString&, const wxString&)>;
+/// Shows the four-answer question (message, title) and answers one of the
+/// ConfirmAnswer codes; closing the question answers ConfirmNo.
+using ConfirmActionFunction = std::function<int(const wxString&, const wxString&)>;
 
 /// Base of the import rules: the actions for existing and for missing items
 /// of one kind, and the question asked when an action is MergeAsk.
@@ -49,7 +48,6 @@ public:
     /// to *found whatever the action. found may be null.
     virtual int Resolve(const wxString& name, ModelItem** found);
     virtual void SetModel(Model* model) { model_ = model; }
-    virtual void SetWindow(wxWindow* window) { window_ = window; }
     virtual ModelItem* Find(const wxString& name) = 0;
     /// The name as the question shows it.
     virtual wxString GetDisplayName(const wxString& name);
@@ -61,13 +59,12 @@ public:
     int GetActionIfMissing() const { return ifMissing_; }
     const wxString& GetLabel() const { return label_; }
     Model* GetModel() const { return model_; }
-    wxWindow* GetWindow() const { return window_; }
 
-    /// The question every rule asks. The window layer installs its dialog
-    /// here; without one every question is answered No, so nothing is
-    /// created or replaced that the user was not asked about.
-    static void SetConfirmFunction(ConfirmActionFunction function);
-    static const ConfirmActionFunction& GetConfirmFunction();
+    /// How the rule asks its question; the window layer gives its dialog.
+    /// Without one every question is answered No, so nothing is created or
+    /// replaced that the user was not asked about.
+    void SetConfirmFunction(ConfirmActionFunction function) { confirm_ = std::move(function); }
+    const ConfirmActionFunction& GetConfirmFunction() const { return confirm_; }
 
 protected:
     // Rules live only as members of a document; nobody deletes one through
@@ -80,7 +77,7 @@ private:
     int ifMissing_ = MergeCreate;
     wxString label_;
     Model* model_ = nullptr;
-    wxWindow* window_ = nullptr;
+    ConfirmActionFunction confirm_;
 };
 
 /// Alternatives: ordinary ones first, then reference ones, by name ignoring case.

@@ -60,10 +60,10 @@ wxString ImportResultMessage(int code) {
 
 // ---- construction ----
 
-ModelXMLDocument::ModelXMLDocument(Model* model, ModelControllerInterface* controller, wxWindow* parent) {
+ModelXMLDocument::ModelXMLDocument(Model* model, ModelControllerInterface* controller, ConfirmActionFunction confirm) {
     ruleList_ = {&rules_.alternatives, &rules_.criteria,           &rules_.decisionMakers,
                  &rules_.measurements, &rules_.ratingAlternatives, &rules_.weightingCriteria};
-    Bind(model, controller, parent);
+    Bind(model, controller, confirm);
     FromString(wxString());
     skippedValues_ = false;
     rules_.ratingAlternatives.SetMode(MergeKeep, MergeAsk);
@@ -75,7 +75,7 @@ ModelXMLDocument::~ModelXMLDocument() {
     Bind(nullptr, nullptr, nullptr);
 }
 
-void ModelXMLDocument::Bind(Model* model, ModelControllerInterface* controller, wxWindow* parent) {
+void ModelXMLDocument::Bind(Model* model, ModelControllerInterface* controller, const ConfirmActionFunction& confirm) {
     model_ = model;
     controller_ = controller;
     if (model) {
@@ -89,7 +89,7 @@ void ModelXMLDocument::Bind(Model* model, ModelControllerInterface* controller, 
     }
     for (XMLParseRule* rule : ruleList_) {
         rule->SetModel(model);
-        rule->SetWindow(parent);
+        rule->SetConfirmFunction(confirm);
     }
 }
 

@@ -22,7 +22,6 @@ class Measurement;
 class Model;
 class ModelControllerInterface;
 class Position;
-class wxWindow;
 
 /// Result codes of reading a whole model document.
 enum ImportResult : int {
@@ -51,16 +50,18 @@ wxString ImportResultMessage(int code);
 /// back and the model loaded again from the file (the controller is told).
 class ModelXMLDocument {
 public:
-    /// Any of the three may be null (a solution or error document needs none).
-    ModelXMLDocument(Model* model, ModelControllerInterface* controller, wxWindow* parent);
+    /// Any of the three may be null (a solution or error document needs
+    /// none); without a confirm function every question is answered No.
+    ModelXMLDocument(Model* model, ModelControllerInterface* controller, ConfirmActionFunction confirm);
     virtual ~ModelXMLDocument();
 
     ModelXMLDocument(const ModelXMLDocument&) = delete;
     ModelXMLDocument& operator=(const ModelXMLDocument&) = delete;
 
     /// Stores model and controller, selects every alternative and the
-    /// current user for export, and gives every rule the model and window.
-    void Bind(Model* model, ModelControllerInterface* controller, wxWindow* parent);
+    /// current user for export, and gives every rule the model and the way
+    /// to ask.
+    void Bind(Model* model, ModelControllerInterface* controller, const ConfirmActionFunction& confirm);
     ModelItemFilter& GetFilter() { return filter_; }
     ImportRules& GetImportRules() { return rules_; }
 

@@ -23,11 +23,10 @@
 
 namespace {} // namespace
 
-ModelController::ModelController() {
-    // Model XML reads ask their questions with the four-answer dialog,
-    // unless someone installed another way of asking.
-    if (!XMLParseRule::GetConfirmFunction())
-        XMLParseRule::SetConfirmFunction(&WinConfirmAction::Ask);
+ModelController::ModelController() = default;
+
+ConfirmActionFunction ModelController::GetConfirmFunction() const {
+    return confirm_ ? confirm_ : WinConfirmAction::AskingOver(frame_);
 }
 
 ModelController::~ModelController() {
@@ -346,7 +345,7 @@ bool ModelController::DeleteAlternative(TreeNodeData* node, bool interactive) {
     auto* alternative = static_cast<Alternative*>(node->GetItem());
     wxString xml;
     if (interactive) {
-        ModelXMLDocument document(model_, this, frame_);
+        ModelXMLDocument document(model_, this, GetConfirmFunction());
         if (!document.WriteAlternative(alternative)) {
             ReportModelError();
             return false;
@@ -358,7 +357,7 @@ bool ModelController::DeleteAlternative(TreeNodeData* node, bool interactive) {
         return false;
     }
     if (interactive && sink_)
-        sink_->SetUndo(new RemoveItemUndo(ItemKindAlternative, xml, model_, frame_, nullptr));
+        sink_->SetUndo(new RemoveItemUndo(ItemKindAlternative, xml, model_, nullptr));
     RemoveTreeNode(alternative->GetTreeItemId(), false);
     const wxString format = alternative->IsReference() ? wxGetTranslation(UiTexts::LogReferenceAlternativeDeleted)
                                                        : wxGetTranslation(UiTexts::LogAlternativeDeleted);
@@ -378,7 +377,7 @@ bool ModelController::DeleteCriterion(TreeNodeData* node, bool interactive) {
     const bool parentBecomesLeaf = parent->GetParent() && parent->GetChildCount() == 1;
     wxString xml;
     if (interactive) {
-        ModelXMLDocument document(model_, this, frame_);
+        ModelXMLDocument document(model_, this, GetConfirmFunction());
         // Every owner's rulers go into the record, so that Undo brings back
         // the other decision makers' ratings too.
         document.GetFilter().SelectAllDecisionMakers();
@@ -395,7 +394,7 @@ bool ModelController::DeleteCriterion(TreeNodeData* node, bool interactive) {
         return false;
     }
     if (interactive && sink_)
-        sink_->SetUndo(new RemoveItemUndo(ItemKindCriterion, xml, model_, frame_, parent));
+        sink_->SetUndo(new RemoveItemUndo(ItemKindCriterion, xml, model_, parent));
     RemoveTreeNode(criterion->GetTreeItemId(), parentBecomesLeaf);
     if (parentBecomesLeaf) {
         const wxTreeItemId parentNode = parent->GetTreeItemId();
@@ -422,7 +421,7 @@ bool ModelController::DeleteMeasurement(TreeNodeData* node, bool interactive) {
     const ModelItemKind kind = measurement->GetItemKind();
     wxString xml;
     if (interactive) {
-        ModelXMLDocument document(model_, this, frame_);
+        ModelXMLDocument document(model_, this, GetConfirmFunction());
         document.GetFilter().SelectAllDecisionMakers();
         if (!document.WriteMeasurement(measurement)) {
             ReportModelError();
@@ -436,7 +435,7 @@ bool ModelController::DeleteMeasurement(TreeNodeData* node, bool interactive) {
         return false;
     }
     if (interactive && sink_)
-        sink_->SetUndo(new RemoveItemUndo(kind, xml, model_, frame_, criterion));
+        sink_->SetUndo(new RemoveItemUndo(kind, xml, model_, criterion));
     RemoveTreeNode(measurement->GetTreeItemId(), false);
     Log(wxString::Format(wxGetTranslation(UiTexts::LogItemDeleted), measurement->GetKindName(),
                          measurement->GetName()));

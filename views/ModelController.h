@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/Measurement.h"
+#include "model/ImportRules.h"
 #include "model/ModelControllerInterface.h"
 
 #include <wx/string.h>
@@ -132,6 +133,10 @@ public:
     Model* GetModel() const { return model_; }
     OutputSink* GetOutputSink() const { return sink_; }
     wxDialog* GetModalDialog() const { return modalDialog_; }
+    /// How model XML reads ask their questions; by default the four-answer
+    /// dialog over the frame.
+    void SetConfirmFunction(ConfirmActionFunction confirm) { confirm_ = std::move(confirm); }
+    ConfirmActionFunction GetConfirmFunction() const;
 
     // ---- removal ----
 
@@ -209,6 +214,7 @@ private:
     wxMenu* RulerMenu() const;
 
     wxWindow* frame_ = nullptr;
+    ConfirmActionFunction confirm_;
     OutputSink* sink_ = nullptr;
     Model* model_ = nullptr;
     KZTreeCtrl* tree_ = nullptr;

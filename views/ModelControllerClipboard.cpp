@@ -83,7 +83,7 @@ bool ModelController::WriteItemText(TreeNodeData* node, wxString* format, wxStri
     ModelItem* item = node ? node->GetItem() : nullptr;
     if (!model_ || !item || !format || !text)
         return false;
-    ModelXMLDocument document(model_, this, frame_);
+    ModelXMLDocument document(model_, this, GetConfirmFunction());
     if (!document.WriteItem(item))
         return false;
     *format = item->GetKindName();
@@ -113,7 +113,7 @@ bool ModelController::Paste(TreeNodeData* node, ModelItemKind itemKind, const wx
 
 bool ModelController::PasteText(TreeNodeData* node, ModelItemKind itemKind, const wxString& text, bool keepOwners) {
     Criterion* parent = TakesParentCriterion(itemKind) ? CriterionOfNode(node) : nullptr;
-    ModelXMLDocument document(model_, this, frame_);
+    ModelXMLDocument document(model_, this, GetConfirmFunction());
     if (!document.FromString(text))
         return false;
     if (keepOwners)
@@ -160,7 +160,7 @@ bool ModelController::MoveItem(TreeNodeData* source, TreeNodeData* target, Model
         return false;
     if (!source->CanCut() || !target->CanPaste())
         return false;
-    ModelXMLDocument document(model_, this, frame_);
+    ModelXMLDocument document(model_, this, GetConfirmFunction());
     // Every decision maker's rulers move with the item, not only the
     // current user's.
     document.GetFilter().SelectAllDecisionMakers();
@@ -185,7 +185,7 @@ bool ModelController::MoveItem(TreeNodeData* source, TreeNodeData* target, Model
         return true;
     }
     // Put it back where it was, with its own decision makers.
-    ModelXMLDocument restore(model_, this, frame_);
+    ModelXMLDocument restore(model_, this, GetConfirmFunction());
     bool restored = restore.FromString(xml);
     if (restored) {
         restore.GetImportRules().measurements.SetReassign(false);

@@ -49,9 +49,8 @@ bool AddItemUndo::Execute() {
 
 // ---- RemoveItemUndo ----
 
-RemoveItemUndo::RemoveItemUndo(ModelItemKind kind, const wxString& xml, Model* model, wxWindow* window,
-                               Criterion* parent)
-    : UndoRecord(kind), xml_(xml), model_(model), window_(window), parent_(parent) {
+RemoveItemUndo::RemoveItemUndo(ModelItemKind kind, const wxString& xml, Model* model, Criterion* parent)
+    : UndoRecord(kind), xml_(xml), model_(model), parent_(parent) {
     if (parent_)
         parent_->AddListener(this);
 }
@@ -72,7 +71,7 @@ bool RemoveItemUndo::Execute() {
     ModelController* controller = GetController();
     if (!controller || !model_ || orphaned_)
         return false;
-    ModelXMLDocument document(model_, controller, window_);
+    ModelXMLDocument document(model_, controller, controller->GetConfirmFunction());
     if (!document.FromString(xml_))
         return false;
     // The removed rulers come back with their own decision makers, not as

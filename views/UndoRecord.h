@@ -9,7 +9,6 @@ class Criterion;
 class Model;
 class ModelController;
 class ModelItem;
-class wxWindow;
 
 /// How to take back the last item command. The main window keeps one; a
 /// record reverses its command through the controller again, so the
@@ -59,7 +58,7 @@ private:
 /// old parent criterion (none for alternatives and reference ratings).
 class RemoveItemUndo : public UndoRecord, private ModelItemListener {
 public:
-    RemoveItemUndo(ModelItemKind kind, const wxString& xml, Model* model, wxWindow* window, Criterion* parent);
+    RemoveItemUndo(ModelItemKind kind, const wxString& xml, Model* model, Criterion* parent);
     ~RemoveItemUndo() override;
 
     bool Execute() override;
@@ -72,7 +71,6 @@ private:
 
     wxString xml_;
     Model* model_;
-    wxWindow* window_;
     Criterion* parent_;
     // The parent was deleted after the removal: there is nothing to read
     // the item back into.

@@ -108,12 +108,11 @@ TEST_F(ConfirmActionTest, ShowsTitleMessageIconAndGrowsWithTheMessage) {
 // The rules' question through the real dialog: message, title and parent
 // reach it, and Yes To All is remembered by the rule.
 TEST_F(ConfirmActionTest, ImportRuleAsksThroughTheDialog) {
-    XMLParseRule::SetConfirmFunction(&WinConfirmAction::Ask);
     Criterion root(1, wxS("Criteria"), true);
     CriterionMatchRule rule;
     rule.SetMode(MergeAsk, MergeAsk);
     rule.SetParent(&root);
-    rule.SetWindow(frame);
+    rule.SetConfirmFunction(WinConfirmAction::AskingOver(frame));
 
     guitest::ModalScript script;
     wxString message;
@@ -132,7 +131,6 @@ TEST_F(ConfirmActionTest, ImportRuleAsksThroughTheDialog) {
     EXPECT_EQ(wxS("Criterion:  Criteria\\Quality\n\nThis item does not exist in the model.  Create a new item?"),
               message);
     EXPECT_EQ(frame, parent);
-    XMLParseRule::SetConfirmFunction(nullptr);
 }
 
 } // namespace

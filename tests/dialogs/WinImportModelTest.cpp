@@ -64,14 +64,12 @@ wxChoice* ChoiceOf(wxWindow* dialog, int id) {
 class ImportDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        XMLParseRule::SetConfirmFunction(&WinConfirmAction::Ask);
         frame = new wxFrame(nullptr, wxID_ANY, wxS("Orvex UVR"), wxPoint(10, 10), wxSize(700, 500));
         frame->Show();
         guitest::Pump(50);
     }
     void TearDown() override {
         SetImportFileChooser(nullptr);
-        XMLParseRule::SetConfirmFunction(nullptr);
         frame->Destroy();
         guitest::Pump(50);
     }

@@ -11,8 +11,10 @@ namespace {
 // Answers the rules' questions from a script and records what was asked.
 class ScriptedQuestions {
 public:
-    explicit ScriptedQuestions(std::vector<int> answers) : answers_(std::move(answers)) {
-        XMLParseRule::SetConfirmFunction([this](wxWindow*, const wxString& message, const wxString& title) {
+    explicit ScriptedQuestions(std::vector<int> answers) : answers_(std::move(answers)) {}
+    /// Puts the script behind the rule's question.
+    void Answer(XMLParseRule& rule) {
+        rule.SetConfirmFunction([this](const wxString& message, const wxString& title) {
             messages.push_back(message);
             titles.push_back(title);
             if (next_ >= answers_.size()) {
@@ -22,7 +24,6 @@ public:
             return answers_[next_++];
         });
     }
-    ~ScriptedQuestions() { XMLParseRule::SetConfirmFunction(nullptr); }
 
     std::vector<wxString> messages;
     std::vector<wxString> titles;
@@ -99,6 +100,7 @@ TEST(ImportRules, ConfirmAnswersAndWhatTheyRemember) {
         rule.SetMode(MergeAsk, MergeAsk);
         rule.SetParent(tree.root);
         ScriptedQuestions questions({c.answer});
+        questions.Answer(rule);
         ModelItem* found = nullptr;
         const wxString name = c.exists ? wxS("Cost") : wxS("Quality");
         EXPECT_EQ(c.action, rule.Resolve(name, &found)) << c.exists << " " << c.answer;
@@ -116,6 +118,7 @@ TEST(ImportRules, YesToAllForExistingItemsStillAsksAboutMissingOnes) {
     rule.SetMode(MergeAsk, MergeAsk);
     rule.SetParent(tree.root);
     ScriptedQuestions questions({ConfirmYesToAll, ConfirmNo, ConfirmNo});
+    questions.Answer(rule);
     EXPECT_EQ(MergeReplace, rule.Resolve(wxS("Cost"), nullptr));
     EXPECT_EQ(MergeReplace, rule.Resolve(wxS("Cost"), nullptr)); // not asked
     EXPECT_EQ(MergeKeep, rule.Resolve(wxS("Quality"), nullptr));
@@ -129,6 +132,7 @@ TEST(ImportRules, QuestionShowsLabelPathAndCase) {
     rule.SetMode(MergeAsk, MergeAsk);
     rule.SetParent(tree.cost);
     ScriptedQuestions questions({ConfirmNo, ConfirmNo});
+    questions.Answer(rule);
     rule.Resolve(wxS("Price"), nullptr);
     rule.Resolve(wxS("Size"), nullptr);
     ASSERT_EQ(2u, questions.messages.size());
@@ -169,7 +173,6 @@ TEST(ImportRules, CriteriaMatchCaseSensitivelyAndKeepStillReportsTheItem) {
 }
 
 TEST(ImportRules, WithoutAQuestionEveryAskIsAnsweredNo) {
-    XMLParseRule::SetConfirmFunction(nullptr);
     SmallTree tree;
     CriterionMatchRule rule;
     rule.SetMode(MergeAsk, MergeAsk);

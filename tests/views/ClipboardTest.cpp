@@ -177,7 +177,9 @@ TEST_F(ClipboardTest, RatingWithMissingAlternativesKeepsTheKnownOnes) {
     ASSERT_TRUE(WriteClipboardText(ItemTypeNames::RatingName, xml));
     TreeNodeData* empty = t->Node(FindCriterion(wxS("Empty")));
     ASSERT_TRUE(empty->CanPaste());
-    // The reader offers to match the rating to one already there: no.
+    // The reader offers to match the rating to one already there, through
+    // the controller's own dialog: no.
+    t->controller.SetConfirmFunction(nullptr);
     script.Then(2);
     EXPECT_TRUE(empty->Paste());
     Criterion* target = FindCriterion(wxS("Empty"));

@@ -26,14 +26,9 @@ protected:
         frame = new wxFrame(nullptr, wxID_ANY, wxS("Orvex UVR"), wxPoint(10, 10), wxSize(400, 300));
         frame->Show();
         guitest::Pump(50);
-        XMLParseRule::SetConfirmFunction([](wxWindow*, const wxString& message, const wxString&) {
-            ADD_FAILURE() << "unexpected question " << message.utf8_str();
-            return static_cast<int>(ConfirmNo);
-        });
     }
     void TearDown() override {
         SetTreePermissionChecker(nullptr);
-        XMLParseRule::SetConfirmFunction(nullptr);
         frame->Destroy();
         guitest::Pump(50);
     }

@@ -12,16 +12,7 @@ namespace {
 using namespace xmltest;
 using viewtest::TreeModel;
 
-class ModelTreeTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        XMLParseRule::SetConfirmFunction([](wxWindow*, const wxString& message, const wxString&) {
-            ADD_FAILURE() << "unexpected question " << message.utf8_str();
-            return static_cast<int>(ConfirmNo);
-        });
-    }
-    void TearDown() override { XMLParseRule::SetConfirmFunction(nullptr); }
-};
+class ModelTreeTest : public ::testing::Test {};
 
 /// Two alternatives, a reference alternative with a reference rating, and
 /// root > Comfort > Space, Light plus root > Cost; Space holds the user's

@@ -8,11 +8,20 @@
 #include "views/OutputSink.h"
 #include "views/UndoRecord.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace viewtest {
+
+/// The controllers' question in tests that script none: any question fails
+/// the test, and is answered No.
+inline int RefuseUnexpectedQuestion(const wxString& message, const wxString&) {
+    ADD_FAILURE() << "unexpected question " << message.utf8_str();
+    return ConfirmNo;
+}
 
 /// Keeps the log lines and the undo record like the main window does, and
 /// clears the model's error after each report as the main window would.
@@ -46,6 +55,7 @@ struct ControlledModel {
         sink.model = model.get();
         controller.SetModel(model.get());
         controller.SetOutputSink(&sink);
+        controller.SetConfirmFunction(&RefuseUnexpectedQuestion);
         UndoRecord::SetController(&controller);
     }
     ~ControlledModel() {

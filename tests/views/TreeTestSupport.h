@@ -47,6 +47,7 @@ struct TreeModel {
         controller.SetModel(model.get());
         controller.SetOutputSink(&sink);
         controller.SetTree(tree);
+        controller.SetConfirmFunction(&RefuseUnexpectedQuestion);
         UndoRecord::SetController(&controller);
         SetTreePermissionChecker(&model->GetPermissionChecker());
         frame->Show();
