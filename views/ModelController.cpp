@@ -625,8 +625,11 @@ void ModelController::RenameDecisionMaker(DecisionMaker* decisionMaker, const wx
 void ModelController::DeleteDecisionMaker(DecisionMaker* decisionMaker, MeasurementArray* measurements) {
     if (!decisionMaker)
         return;
-    for (size_t i = 0; measurements && i < measurements->GetCount(); ++i)
+    // The caller deletes the measurements next: no page may keep showing one.
+    for (size_t i = 0; measurements && i < measurements->GetCount(); ++i) {
+        CloseEditor(measurements->Item(i));
         RemoveTreeNode(measurements->Item(i)->GetTreeItemId(), false);
+    }
     Log(wxString::Format(wxGetTranslation(UiTexts::LogDecisionMakerDeleted), decisionMaker->GetName()));
 }
 

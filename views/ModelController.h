@@ -102,8 +102,8 @@ public:
     virtual void ModifyDecisionMaker(DecisionMaker* decisionMaker);
     /// Relabels the decision maker's measurement nodes; logs under the given name.
     virtual void RenameDecisionMaker(DecisionMaker* decisionMaker, const wxString& name);
-    /// Removes the nodes of the decision maker's measurements, which the
-    /// caller then deletes.
+    /// Removes the nodes and closes the pages of the decision maker's
+    /// measurements, which the caller then deletes.
     virtual void DeleteDecisionMaker(DecisionMaker* decisionMaker, MeasurementArray* measurements);
 
     // ---- tree nodes ----

@@ -6,6 +6,7 @@
 #include "views/WinEditDecisionMakers.h"
 
 #include <gtest/gtest.h>
+#include <wx/aui/auibook.h>
 #include <wx/choice.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
@@ -22,8 +23,11 @@ using W = WinEditDecisionMakers;
 /// Anna (decision maker), Bob (read only) and Olga (another model owner).
 void BuildModel(const wxString& name) {
     viewtest::BuildModelFile(name, [](Model& model) {
-        AddDecisionMaker(model, wxS("Anna"), 1);
+        DecisionMaker* anna = AddDecisionMaker(model, wxS("Anna"), 1);
         AddDecisionMaker(model, wxS("Bob"), 0);
+        Alternative* house = AddAlternative(model, wxS("House"));
+        Criterion* space = AddCriterion(model, model.GetRootCriterion(), wxS("Space"));
+        AddMeasurement(model, space, wxS("Hers"), MeasurementRating, false, anna, {{house, 40.0}});
         AddDecisionMaker(model, wxS("Olga"), 2);
     });
 }
@@ -231,6 +235,14 @@ TEST(WinEditDecisionMakersTest, OnlyOKAndTheCloseBoxAskAboutEdits) {
 
 TEST(WinEditDecisionMakersTest, Deleting) {
     Fixture f(wxS("Deleting"));
+    // Anna's rating is open in an editor page, which must go with her.
+    auto* notebook = new wxAuiNotebook(f.m.frame, 108);
+    f.m.controller.SetNotebook(notebook);
+    Criterion* space = f.m.Root()->FindChildByName(wxS("Space"));
+    ASSERT_NE(nullptr, space);
+    ASSERT_EQ(1u, space->GetMeasurementCount());
+    ASSERT_TRUE(f.m.controller.OpenEditor(space->GetMeasurement(0), true));
+    ASSERT_EQ(1u, notebook->GetPageCount());
     f.Run([&](W& dialog) {
         // The root: the Delete key does nothing, not even ask.
         f.Select(dialog, wxString());
@@ -266,6 +278,10 @@ TEST(WinEditDecisionMakersTest, Deleting) {
     });
     EXPECT_EQ(nullptr, f.Stored(wxS("Anna")));
     EXPECT_NE(nullptr, f.Stored(wxS("Bob")));
+    EXPECT_EQ(0u, notebook->GetPageCount());
+    EXPECT_EQ(0u, space->GetMeasurementCount());
+    EXPECT_FALSE(f.m.tree->ItemHasChildren(space->GetTreeItemId()) && !f.m.Children(space->GetTreeItemId()).empty());
+    f.m.controller.SetNotebook(nullptr);
 }
 
 TEST(WinEditDecisionMakersTest, RefusalsShowTheirTextAndAccessErrorsEndWithOne) {
