@@ -1,5 +1,6 @@
 #include "dialogs/WinAbout.h"
 
+#include "dialogs/DialogSkeleton.h"
 #include "platform/ProductSettingsKeys.h"
 #include "platform/RegistrySettings.h"
 
@@ -45,13 +46,8 @@ WinAbout::WinAbout(wxWindow* parent, RegistrySettings* settings, bool about) {
 
 bool WinAbout::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
                       long style) {
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    if (!wxDialog::Create(parent, id, caption, pos, size, style, wxS("dialog")))
+    if (!CreateDialogSkeleton(this, parent, id, caption, pos, size, style, [this] { CreateControls(); }))
         return false;
-    CreateControls();
-    if (GetSizer())
-        GetSizer()->SetSizeHints(this);
-    Centre();
     if (versionText_)
         versionText_->SetLabelText(VersionLine());
     return true;

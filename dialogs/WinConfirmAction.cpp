@@ -1,5 +1,7 @@
 #include "dialogs/WinConfirmAction.h"
 
+#include "dialogs/DialogSkeleton.h"
+
 #include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/intl.h>
@@ -41,15 +43,7 @@ WinConfirmAction::WinConfirmAction(wxWindow* parent, wxWindowID id, const wxStri
 
 bool WinConfirmAction::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                               const wxSize& size, long style) {
-    SetExtraStyle(GetExtraStyle() | wxWS_EX_BLOCK_EVENTS);
-    wxDialog::Create(parent, id, caption, pos, size, style, wxS("dialog"));
-    CreateControls();
-    if (GetSizer()) {
-        GetSizer()->Fit(this);
-        GetSizer()->SetSizeHints(this);
-    }
-    Centre(wxBOTH);
-    return true;
+    return CreateDialogSkeleton(this, parent, id, caption, pos, size, style, [this] { CreateControls(); });
 }
 
 void WinConfirmAction::CreateControls() {

@@ -1,5 +1,6 @@
 #include "dialogs/WinImportModel.h"
 
+#include "dialogs/DialogSkeleton.h"
 #include "dialogs/WinConfirmAction.h"
 #include "model/ModelControllerInterface.h"
 #include "platform/ProductSettingsKeys.h"
@@ -98,14 +99,8 @@ void WinImportModel::SetDefaults() {
 bool WinImportModel::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                             const wxSize& size, long style) {
     SetDefaults();
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    if (!wxDialog::Create(parent, id, caption.empty() ? _("Import Model") : caption, pos, size, style, wxS("dialog")))
-        return false;
-    CreateControls();
-    if (GetSizer())
-        GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
+    return CreateDialogSkeleton(this, parent, id, caption.empty() ? _("Import Model") : caption, pos, size, style,
+                                [this] { CreateControls(); });
 }
 
 void WinImportModel::CreateControls() {
