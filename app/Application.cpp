@@ -22,8 +22,7 @@ Application::Application() {
 Application::~Application() {
     // The windows are gone by now; the toolkit destroyed them.
     mainFrame_ = nullptr;
-    delete settings_;
-    settings_ = nullptr;
+    settings_.reset();
     ReleaseConfig();
 }
 
@@ -40,8 +39,8 @@ void Application::InitConfig() {
     // Every per-user setting lives below the version.
     config_->SetPath(wxS("/") + wxString(ProductSettingsKeys::Version) + wxS("/"));
 
-    settings_ = new RegistrySettings(ProductSettingsKeys::VendorName, ProductSettingsKeys::AppName,
-                                     ProductSettingsKeys::Version, config_);
+    settings_ = std::make_unique<RegistrySettings>(ProductSettingsKeys::VendorName, ProductSettingsKeys::AppName,
+                                                   ProductSettingsKeys::Version, config_);
 
     // Files named without a folder (the quick-start guide, a relative file
     // on the command line) are the installed ones.
@@ -118,11 +117,11 @@ void Application::OpenStartupModel() {
 }
 
 void Application::CreateMainFrame() {
-    auto* frame = new MainFrame(settings_);
+    auto* frame = new MainFrame(settings_.get());
     mainFrame_ = frame;
     SetTopWindow(frame);
     frame->Layout();
     frame->Show();
     // The splash shows itself and goes after two seconds on its own.
-    new WinAbout(frame, settings_, false);
+    new WinAbout(frame, settings_.get(), false);
 }

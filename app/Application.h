@@ -8,6 +8,8 @@
 
 #include <wx/app.h>
 
+#include <memory>
+
 class MainFrame;
 class RegistrySettings;
 class wxConfigBase;
@@ -42,7 +44,7 @@ public:
 
     MainFrame* GetMainFrame() const { return mainFrame_; }
     StartupOptions& GetStartupOptions() { return startupOptions_; }
-    RegistrySettings* GetRegistrySettings() const { return settings_; }
+    RegistrySettings* GetRegistrySettings() const { return settings_.get(); }
     wxConfigBase* GetConfig() const { return config_; }
     /// The solver library's loader; VLMLib stays loaded until the
     /// application object goes, after every window.
@@ -56,7 +58,7 @@ private:
     bool PrintUsageIfAsked();
 
     MainFrame* mainFrame_ = nullptr;
-    RegistrySettings* settings_ = nullptr;
+    std::unique_ptr<RegistrySettings> settings_;
     StartupOptions startupOptions_;
     bool helpShown_ = false;
     // Loads VLMLib when constructed, before any window exists; declared

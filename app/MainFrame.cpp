@@ -388,8 +388,8 @@ int MainFrame::AddLogLine(const wxString& text, int image) {
 
 // ---- Undo, errors and the lock ----------------------------------------------
 
-void MainFrame::SetUndo(UndoRecord* record) {
-    std::unique_ptr<UndoRecord> incoming(record);
+void MainFrame::SetUndo(std::unique_ptr<UndoRecord> incoming) {
+    const bool record = incoming != nullptr;
     // The held record may be the one running now: it goes when it is done.
     if (undoing_) {
         if (incoming)

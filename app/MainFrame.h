@@ -73,7 +73,7 @@ public:
 
     // ---- OutputSink ----
     void AddLogLine(const wxString& text) override { AddLogLine(text, 0); }
-    void SetUndo(UndoRecord* record) override;
+    void SetUndo(std::unique_ptr<UndoRecord> record) override;
     /// Shows the model's last error once. An access error closes the model
     /// and reopens it from the user's file, later, from the event loop, and
     /// only once however often it is reported before that runs.

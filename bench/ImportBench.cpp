@@ -26,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 class QuietSink : public OutputSink {
 public:
     void AddLogLine(const wxString&) override { ++lines; }
-    void SetUndo(UndoRecord* record) override { delete record; }
+    void SetUndo(std::unique_ptr<UndoRecord>) override {}
     void ReportModelError() override { ++errors; }
     long lines = 0;
     long errors = 0;

@@ -110,13 +110,12 @@ ModelError ModelStore::CheckPassword(const wxString& user, const wxString& passw
 
 CriterionInfoQuery* ModelStore::GetCriterionInfoQuery() {
     if (!criterionInfoQuery_)
-        criterionInfoQuery_ = new CriterionInfoQuery(database_.GetConnection());
-    return criterionInfoQuery_;
+        criterionInfoQuery_ = std::make_unique<CriterionInfoQuery>(database_.GetConnection());
+    return criterionInfoQuery_.get();
 }
 
 void ModelStore::ReleaseCriterionInfoQuery() {
-    delete criterionInfoQuery_;
-    criterionInfoQuery_ = nullptr;
+    criterionInfoQuery_.reset();
 }
 
 DecisionMaker& ModelStore::GetCurrentUser() {

@@ -220,7 +220,7 @@ private:
 
     DecisionMaker currentUser_;
     DBManager database_;
-    CriterionInfoQuery* criterionInfoQuery_ = nullptr;
+    std::unique_ptr<CriterionInfoQuery> criterionInfoQuery_;
     std::vector<DBLoginListener*> loginListeners_;
     wxArrayString missingTables_;
 };

@@ -130,7 +130,7 @@ wxString TempFileGuard::GetLastErrorMessage() {
 
 // ---------------------------------------------------------------------------
 
-DBManager::DBManager() : connection_(nullptr), schemaExternal_(false) {}
+DBManager::DBManager() : schemaExternal_(false) {}
 
 DBManager::~DBManager() {
     Close();
@@ -144,7 +144,7 @@ bool DBManager::CreateDatabase(const wxString& name, const wxString& /*user*/, c
             return connection_->ExecSql(wxS("CREATE TABLESPACE ") + name + wxS(" DATAFILE '") + name +
                                         wxS(".f' SIZE 10M"));
         case DBMS_SQLSERVER:
-            return ExecSql(connection_, wxS("CREATE DATABASE ") + name, true);
+            return ExecSql(connection_.get(), wxS("CREATE DATABASE ") + name, true);
         case DBMS_MYSQL:
         case DBMS_POSTGRESQL:
             return connection_->ExecSql(wxS("CREATE DATABASE ") + name);
@@ -162,7 +162,7 @@ bool DBManager::DropDatabase(const wxString& name, const wxString& /*user*/, con
         case DBMS_SQLSERVER:
         case DBMS_MYSQL:
         case DBMS_POSTGRESQL:
-            return ExecSql(connection_, wxS("DROP DATABASE ") + name, true);
+            return ExecSql(connection_.get(), wxS("DROP DATABASE ") + name, true);
         default:
             return false;
     }
@@ -175,9 +175,9 @@ bool DBManager::ListModels(wxArrayString& /*models*/) {
 bool DBManager::Open(const wxString& dataSource, const wxString& databaseName, const wxString& password,
                      TempFileGuard* guard) {
     Close();
-    connection_ = new SQLiteConnection(DBEnvironment::GetHandle());
+    connection_ = std::make_unique<SQLiteConnection>(DBEnvironment::GetHandle());
     if (guard)
-        guard->Attach(connection_);
+        guard->Attach(connection_.get());
 
     NullDBProvider provider;
     schemaExternal_ = provider.IsSchemaExternal();
@@ -202,7 +202,7 @@ bool DBManager::OpenAs(const wxString& modelName, const wxString& /*user*/, cons
         return true;
     if (!connection_ || !connection_->IsOpen())
         return false;
-    PropertiesTable properties(connection_);
+    PropertiesTable properties(connection_.get());
     return properties.GetVersion() == kCurrentSchemaVersion;
 }
 
@@ -247,22 +247,22 @@ bool DBManager::CreateSchema() {
     DeleteTable(tables_.dmRulerValues);
     DeleteTable(tables_.properties);
 
-    tables_.alternative = new AlternativeTable(connection_);
-    tables_.criterion = new CriterionTable(connection_);
-    tables_.criterionWeights = new CriterionWeightsTable(connection_);
-    tables_.decisionMaker = new DecisionMakerTable(connection_);
-    tables_.ruler = new RulerTable(connection_);
-    tables_.rulerValues = new RulerValuesTable(connection_);
-    tables_.weightRuler = new WeightRulerTable(connection_);
-    tables_.weightRulerValues = new WeightRulerValuesTable(connection_);
-    tables_.dmRuler = new DMRulerTable(connection_);
-    tables_.dmRulerValues = new DMRulerValuesTable(connection_);
-    tables_.properties = new PropertiesTable(connection_);
+    tables_.alternative = new AlternativeTable(connection_.get());
+    tables_.criterion = new CriterionTable(connection_.get());
+    tables_.criterionWeights = new CriterionWeightsTable(connection_.get());
+    tables_.decisionMaker = new DecisionMakerTable(connection_.get());
+    tables_.ruler = new RulerTable(connection_.get());
+    tables_.rulerValues = new RulerValuesTable(connection_.get());
+    tables_.weightRuler = new WeightRulerTable(connection_.get());
+    tables_.weightRulerValues = new WeightRulerValuesTable(connection_.get());
+    tables_.dmRuler = new DMRulerTable(connection_.get());
+    tables_.dmRulerValues = new DMRulerValuesTable(connection_.get());
+    tables_.properties = new PropertiesTable(connection_.get());
     return true;
 }
 
 void DBManager::Close() {
-    if (connection_)
+    if (connection_.get())
         connection_->CommitTrans();
     DeleteTable(tables_.alternative);
     DeleteTable(tables_.criterion);
@@ -275,11 +275,10 @@ void DBManager::Close() {
     DeleteTable(tables_.dmRuler);
     DeleteTable(tables_.dmRulerValues);
     DeleteTable(tables_.properties);
-    if (connection_) {
+    if (connection_.get()) {
         connection_->CommitTrans();
         connection_->Close();
-        delete connection_;
-        connection_ = nullptr;
+        connection_.reset();
     }
 }
 
@@ -298,7 +297,7 @@ bool DBManager::IsSchemaCurrent() {
         return true;
     if (!connection_ || !connection_->IsOpen())
         return false;
-    PropertiesTable properties(connection_);
+    PropertiesTable properties(connection_.get());
     return properties.GetVersion() == kCurrentSchemaVersion;
 }
 

@@ -4,6 +4,8 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include <memory>
+
 #include "storage/DBTable.h"
 #include "storage/DBConnection.h"
 #include "storage/Role.h"
@@ -114,7 +116,7 @@ public:
     void Close();
     bool CommitTrans();
 
-    DBConnection* GetConnection() const { return connection_; }
+    DBConnection* GetConnection() const { return connection_.get(); }
     const SchemaTables& GetTables() const { return tables_; }
     bool IsSchemaExternal() const { return schemaExternal_; }
 
@@ -128,7 +130,7 @@ public:
     bool VerifyPassword(const wxString& user, const wxString& storedForm) const;
 
 private:
-    DBConnection* connection_;
+    std::unique_ptr<DBConnection> connection_;
     SchemaTables tables_;
     bool schemaExternal_;
 };

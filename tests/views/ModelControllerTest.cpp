@@ -105,7 +105,7 @@ TEST_F(ControllerTest, NonInteractiveDeletesAskNothingAndLeaveTheUndoRecord) {
     Criterion* comfort = AddCriterion(*m.model, m.Root(), wxS("Comfort"));
     Criterion* space = AddCriterion(*m.model, comfort, wxS("Space"));
     Measurement* rating = AddMeasurement(*m.model, space, wxS("R"), MeasurementRating, false, user, {{house, 5.0}});
-    m.sink.SetUndo(new UndoRecord(ItemKindAlternative));
+    m.sink.SetUndo(std::make_unique<UndoRecord>(ItemKindAlternative));
     const int changes = m.sink.undoChanges;
 
     TreeNodeData ratingNode(rating);

@@ -116,7 +116,7 @@ TEST_F(ModelXMLRead, ImportIntoTheSameModelWithDefaultsChangesNothing) {
         ASSERT_TRUE(exporter.SaveFile(path));
     }
     const wxString before = Snapshot(m);
-    m.sink.SetUndo(new UndoRecord(ItemKindAlternative));
+    m.sink.SetUndo(std::make_unique<UndoRecord>(ItemKindAlternative));
     m.sink.lines.clear();
 
     ModelXMLDocument document(nullptr, nullptr, nullptr);

@@ -28,8 +28,8 @@ inline int RefuseUnexpectedQuestion(const wxString& message, const wxString&) {
 class RecordingSink : public OutputSink {
 public:
     void AddLogLine(const wxString& text) override { lines.push_back(text); }
-    void SetUndo(UndoRecord* record) override {
-        undo.reset(record);
+    void SetUndo(std::unique_ptr<UndoRecord> record) override {
+        undo = std::move(record);
         ++undoChanges;
     }
     void ReportModelError() override {
