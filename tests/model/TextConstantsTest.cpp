@@ -1,7 +1,11 @@
 #include "app/MainWindowTexts.h"
 #include "dialogs/DialogTexts.h"
+#include "model/Criterion.h"
+#include "model/DecisionMaker.h"
 #include "model/ItemKindNames.h"
+#include "model/Measurement.h"
 #include "model/ModelTexts.h"
+#include "model/PermissionChecker.h"
 #include "platform/ProductSettingsKeys.h"
 #include "views/ViewTexts.h"
 
@@ -50,29 +54,46 @@ TEST(TextConstants, ApplicationTitleIsTheSingleUserEditionName) {
     EXPECT_EQ(wxString(L"3.7.0"), wxString(ProductSettingsKeys::Version));
 }
 
-TEST(TextConstants, ItemKindTablesFollowTheKindNumbers) {
-    const wchar_t* names[] = {L"",
-                              L"Alternative",
-                              L"Criterion",
-                              L"Rating",
-                              L"Weighting",
-                              L"Reference Rating",
-                              L"Decision Maker Weighting",
-                              L"Decision Maker",
-                              L""};
-    const wchar_t* plurals[] = {L"",
-                                L"alternatives",
-                                L"criteria",
-                                L"ratings",
-                                L"weightings",
-                                L"reference ratings",
-                                L"decision maker weightings",
-                                L"decision makers",
-                                L""};
-    for (int kind = 0; kind < 9; ++kind) {
-        EXPECT_EQ(wxString(names[kind]), wxString(ItemTypeNames::ItemKindNames[kind])) << kind;
-        EXPECT_EQ(wxString(plurals[kind]), wxString(ItemTypeNames::ItemKindPluralNames[kind])) << kind;
+// The kind names as the items and the permission refusal show them: a
+// table entry wired to the wrong kind shows up here.
+TEST(TextConstants, ItemsAndRefusalsNameTheirKinds) {
+    Alternative alternative(1, wxS("a"));
+    Criterion criterion(2, wxS("c"), true);
+    Measurement rating(3, wxS("r"), MeasurementRating, false);
+    Measurement weighting(4, wxS("w"), MeasurementCriteriaWeighting, false);
+    Measurement reference(5, wxS("rr"), MeasurementRating, true);
+    Measurement dmWeighting(6, wxS("dw"), MeasurementDMWeighting, false);
+    DecisionMaker decisionMaker(7, wxS("d"), 1);
+    struct KindCase {
+        const ModelItem* item;
+        const wchar_t* name;
+        const wchar_t* plural;
+    };
+    const KindCase cases[] = {
+        {&alternative, L"Alternative", L"alternatives"},
+        {&criterion, L"Criterion", L"criteria"},
+        {&rating, L"Rating", L"ratings"},
+        {&weighting, L"Weighting", L"weightings"},
+        {&reference, L"Reference Rating", L"reference ratings"},
+        {&dmWeighting, L"Decision Maker Weighting", L"decision maker weightings"},
+        {&decisionMaker, L"Decision Maker", L"decision makers"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(wxString(c.name), c.item->GetKindName()) << c.name;
+        PermissionChecker checker;
+        checker.SetRole(Role::None);
+        EXPECT_FALSE(checker.CheckPermission(Operation::Edit, c.item->GetItemKind()));
+        EXPECT_EQ(wxS("Permission error while attempting to edit ") + wxString(c.plural) + wxS("."),
+                  checker.GetErrorText())
+            << c.name;
     }
+    // A plain item and the tree's "Weights" node name no kind.
+    ModelItem plain(8, wxS("p"));
+    EXPECT_EQ(wxString(), plain.GetKindName());
+    PermissionChecker checker;
+    checker.SetRole(Role::None);
+    EXPECT_FALSE(checker.CheckPermission(Operation::Edit, ItemKindWeightsNode));
+    EXPECT_EQ(wxS("You are not permitted to perform this operation."), checker.GetErrorText());
 }
 
 // A catalogue that translates "Criteria" is loaded after start-up; the
