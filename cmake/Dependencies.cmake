@@ -14,6 +14,14 @@ target_compile_definitions(orvex_wx_gui INTERFACE ${wxWidgets_DEFINITIONS} wxNO_
 target_compile_options(orvex_wx_gui INTERFACE ${wxWidgets_CXX_FLAGS})
 target_link_libraries(orvex_wx_gui INTERFACE ${wxWidgets_LIBRARIES})
 
+# Sockets for the single-instance hand-over, without the GUI libraries.
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS net base)
+add_library(orvex_wx_net INTERFACE)
+target_include_directories(orvex_wx_net SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
+target_compile_definitions(orvex_wx_net INTERFACE ${wxWidgets_DEFINITIONS} wxNO_UNSAFE_WXSTRING_CONV)
+target_compile_options(orvex_wx_net INTERFACE ${wxWidgets_CXX_FLAGS})
+target_link_libraries(orvex_wx_net INTERFACE ${wxWidgets_LIBRARIES})
+
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(WXSQLITE3 REQUIRED IMPORTED_TARGET wxsqlite3-3.2)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)

@@ -1,0 +1,316 @@
+#include "platform/InstanceHandOver.h"
+
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/sckaddr.h>
+#include <wx/socket.h>
+#include <wx/utils.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+const char kRequestVerb[] = "OPEN ";
+const size_t kRequestVerbLength = sizeof(kRequestVerb) - 1;
+const char kAccepted[] = "OK\n";
+const char kRefused[] = "NO\n";
+const wxChar* const kSocketName = wxS("orvex-uvr.socket");
+const wxChar* const kCacheFolderName = wxS("orvex-uvr");
+// How long the running copy waits for the rest of a request whose peer
+// already passed the uid check.
+const int kServerReadMs = 1000;
+const int kServerId = wxID_HIGHEST + 1;
+
+/// A folder of this user that nobody else may enter or list.
+bool IsPrivateFolder(const wxString& folder) {
+    struct stat info;
+    if (folder.empty() || lstat(folder.fn_str(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
+}
+
+wxString AbsoluteEnv(const wxChar* name) {
+    wxString value;
+    if (wxGetEnv(name, &value) && value.StartsWith(wxS("/")))
+        return value;
+    return wxString();
+}
+
+/// Milliseconds left until the deadline, never below 0.
+int Remaining(std::chrono::steady_clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+/// Waits for the events on fd until the deadline; false on timeout or error.
+bool WaitFor(int fd, short events, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        pollfd entry{fd, events, 0};
+        const int ready = poll(&entry, 1, Remaining(deadline));
+        if (ready > 0)
+            return (entry.revents & (events | POLLHUP)) != 0;
+        if (ready == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+/// Closes the descriptor when it goes out of scope.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+namespace InstanceHandOver {
+
+wxString RuntimeFolder() {
+    const wxString runtime = AbsoluteEnv(wxS("XDG_RUNTIME_DIR"));
+    if (IsPrivateFolder(runtime))
+        return runtime;
+
+    wxString cache = AbsoluteEnv(wxS("XDG_CACHE_HOME"));
+    if (cache.empty()) {
+        wxString home = AbsoluteEnv(wxS("HOME"));
+        if (home.empty())
+            home = wxGetHomeDir();
+        cache = home + wxS("/.cache");
+    }
+    {
+        wxLogNull quiet;
+        wxFileName::Mkdir(cache, 0700, wxPATH_MKDIR_FULL);
+    }
+    const wxString folder = cache + wxS("/") + kCacheFolderName;
+    mkdir(folder.fn_str(), 0700);
+    // A folder of ours that someone opened up is closed again; a folder of
+    // someone else (or a link to one) is never used.
+    struct stat info;
+    if (lstat(folder.fn_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+        (info.st_mode & 077) != 0)
+        chmod(folder.fn_str(), 0700);
+    return IsPrivateFolder(folder) ? folder : wxString();
+}
+
+wxString SocketPath(const wxString& folder) {
+    return folder + wxS("/") + kSocketName;
+}
+
+bool PeerHasUid(int fd, uid_t uid) {
+    ucred credentials{};
+    socklen_t length = sizeof(credentials);
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof(credentials))
+        return false;
+    return credentials.uid == uid;
+}
+
+size_t MaxPathBytes() {
+    return PATH_MAX;
+}
+
+std::string MakeRequest(const wxString& path) {
+    const wxScopedCharBuffer bytes = path.utf8_str();
+    if (bytes.length() > MaxPathBytes())
+        return std::string();
+    std::string request(kRequestVerb);
+    request.append(bytes.data(), bytes.length());
+    request.push_back('\0');
+    return request;
+}
+
+RequestCheck CheckRequest(const std::string& bytes, wxString& path) {
+    const size_t end = bytes.find('\0');
+    if (end == std::string::npos)
+        return bytes.size() > kRequestVerbLength + MaxPathBytes() ? RequestCheck::TooLong : RequestCheck::Incomplete;
+    if (end + 1 != bytes.size() || bytes.compare(0, kRequestVerbLength, kRequestVerb) != 0)
+        return RequestCheck::Malformed;
+    const std::string raw = bytes.substr(kRequestVerbLength, end - kRequestVerbLength);
+    if (raw.size() > MaxPathBytes())
+        return RequestCheck::TooLong;
+    if (raw.empty()) {
+        path.clear();
+        return RequestCheck::Accepted;
+    }
+    const wxString text = wxString::FromUTF8(raw.data(), raw.size());
+    if (text.empty())
+        return RequestCheck::Malformed; // not UTF-8
+    if (raw[0] != '/')
+        return RequestCheck::NotAbsolute;
+    struct stat info;
+    if (stat(raw.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return RequestCheck::NotARegularFile;
+    path = text;
+    return RequestCheck::Accepted;
+}
+
+HandOverResult SendRequest(const wxString& socketPath, const wxString& path, int timeoutMs) {
+    const std::string request = MakeRequest(path);
+    if (request.empty())
+        return HandOverResult::Refused;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const wxScopedCharBuffer name = socketPath.fn_str();
+    if (name.length() == 0 || name.length() >= sizeof(address.sun_path))
+        return HandOverResult::NoServer;
+    std::memcpy(address.sun_path, name.data(), name.length());
+
+    FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (socket.Get() < 0)
+        return HandOverResult::NoServer;
+    if (connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        if (errno != EINPROGRESS && errno != EAGAIN)
+            return HandOverResult::NoServer;
+        int error = 0;
+        socklen_t length = sizeof(error);
+        if (!WaitFor(socket.Get(), POLLOUT, deadline) ||
+            getsockopt(socket.Get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
+            return HandOverResult::NoServer;
+    }
+    // The path goes only to a copy run by this same user.
+    if (!PeerHasUid(socket.Get(), geteuid()))
+        return HandOverResult::NoServer;
+
+    size_t sent = 0;
+    while (sent < request.size()) {
+        const ssize_t n = send(socket.Get(), request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return HandOverResult::NoAnswer;
+        if (!WaitFor(socket.Get(), POLLOUT, deadline))
+            return HandOverResult::NoAnswer;
+    }
+
+    std::string reply;
+    char buffer[16];
+    while (reply.find('\n') == std::string::npos && reply.size() < sizeof(buffer)) {
+        const ssize_t n = recv(socket.Get(), buffer, sizeof(buffer), 0);
+        if (n > 0) {
+            reply.append(buffer, static_cast<size_t>(n));
+            continue;
+        }
+        if (n == 0 || (errno != EAGAIN && errno != EINTR))
+            break;
+        if (!WaitFor(socket.Get(), POLLIN, deadline))
+            break;
+    }
+    if (reply == kAccepted)
+        return HandOverResult::Delivered;
+    if (reply == kRefused)
+        return HandOverResult::Refused;
+    return HandOverResult::NoAnswer;
+}
+
+} // namespace InstanceHandOver
+
+InstanceServer::InstanceServer(OpenCallback open) : open_(std::move(open)) {
+    Bind(wxEVT_SOCKET, &InstanceServer::OnConnection, this, kServerId);
+}
+
+InstanceServer::~InstanceServer() {
+    if (server_) {
+        server_->Notify(false);
+        server_->Destroy();
+        server_ = nullptr;
+        unlink(socketPath_.fn_str());
+    }
+}
+
+bool InstanceServer::Listen(const wxString& socketPath) {
+    if (server_)
+        return false;
+    const wxScopedCharBuffer name = socketPath.fn_str();
+    if (name.length() == 0 || name.length() >= sizeof(sockaddr_un{}.sun_path))
+        return false;
+    struct stat info;
+    if (lstat(name.data(), &info) == 0) {
+        if (!S_ISSOCK(info.st_mode) || unlink(name.data()) != 0)
+            return false;
+    }
+
+    wxUNIXaddress address;
+    address.Filename(socketPath);
+    // Nobody but this user may connect, from the moment the file exists.
+    const mode_t previous = umask(077);
+    auto* server = new wxSocketServer(address, wxSOCKET_NOWAIT);
+    umask(previous);
+    if (!server->IsOk()) {
+        server->Destroy();
+        return false;
+    }
+    server_ = server;
+    socketPath_ = socketPath;
+    server_->SetEventHandler(*this, kServerId);
+    server_->SetNotify(wxSOCKET_CONNECTION_FLAG);
+    server_->Notify(true);
+    return true;
+}
+
+void InstanceServer::OnConnection(wxSocketEvent& event) {
+    if (event.GetSocketEvent() != wxSOCKET_CONNECTION || !server_)
+        return;
+    while (wxSocketBase* connection = server_->Accept(false)) {
+        Serve(connection);
+        connection->Destroy();
+    }
+}
+
+void InstanceServer::Serve(wxSocketBase* connection) {
+    connection->Notify(false);
+    const int fd = connection->GetSocket();
+    if (!InstanceHandOver::PeerHasUid(fd, geteuid()))
+        return; // another user's process gets no answer at all
+
+    // The request comes at once after the connection; a peer that sends too
+    // much, too little or too slowly is refused, and it never holds the
+    // window for longer than the deadline. The socket's own calls are used
+    // here: the toolkit's blocking read does not keep to its timeout.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerReadMs);
+    std::string request;
+    wxString path;
+    InstanceHandOver::RequestCheck check = InstanceHandOver::RequestCheck::Incomplete;
+    char buffer[1024];
+    while (check == InstanceHandOver::RequestCheck::Incomplete) {
+        const ssize_t n = recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+        if (n > 0) {
+            request.append(buffer, static_cast<size_t>(n));
+            check = InstanceHandOver::CheckRequest(request, path);
+            continue;
+        }
+        if (n == 0 || (errno != EAGAIN && errno != EINTR) || !WaitFor(fd, POLLIN, deadline))
+            break;
+    }
+    const bool accepted = check == InstanceHandOver::RequestCheck::Accepted;
+    const char* reply = accepted ? kAccepted : kRefused;
+    // Three bytes always fit an empty socket buffer.
+    send(fd, reply, std::strlen(reply), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (accepted && !path.empty() && open_) {
+        // Opening may show dialogs; the second copy has its answer already.
+        OpenCallback open = open_;
+        CallAfter([open, path] { open(path); });
+    }
+}
