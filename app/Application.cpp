@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 #include "dialogs/WinAbout.h"
 #include "platform/ConfigStore.h"
+#include "platform/InstanceHandOver.h"
 #include "platform/ProductSettingsKeys.h"
 #include "platform/RegistrySettings.h"
 
@@ -10,6 +11,7 @@
 #include <wx/confbase.h>
 #include <wx/fileconf.h>
 #include <wx/filefn.h>
+#include <wx/snglinst.h>
 #include <wx/translation.h>
 
 Application::Application() {
@@ -23,6 +25,9 @@ Application::~Application() {
     // The windows are gone by now; the toolkit destroyed them.
     mainFrame_ = nullptr;
     settings_.reset();
+    // Gives up the single-instance name and removes the socket.
+    instanceServer_.reset();
+    instanceChecker_.reset();
     ReleaseConfig();
 }
 
@@ -76,9 +81,14 @@ bool Application::OnInit() {
     // A command line the parser rejects never stops start-up: the toolkit
     // has shown its usage text and nothing was named.
     wxApp::OnInit();
-    // The single-instance check and the hand-over of the named file go here,
-    // before any window exists.
+    // One copy per user: a refused start hands its file over and ends
+    // without a window.
+    if (CheckAdminToolRunning() || IsAnotherInstanceRunning()) {
+        ForwardFileToInstance();
+        return false;
+    }
     CreateMainFrame();
+    ListenForOtherInstances();
     OpenStartupModel();
     return true;
 }

@@ -10,9 +10,14 @@
 
 #include <memory>
 
+class InstanceServer;
 class MainFrame;
 class RegistrySettings;
 class wxConfigBase;
+class wxSingleInstanceChecker;
+
+/// Whether another process holds the checker's name; false without a checker.
+bool CheckRunningInstance(wxSingleInstanceChecker* checker);
 
 /// Owns what exists before any window: the per-user configuration store
 /// (kept below the version key), the settings object, the XML parser
@@ -42,6 +47,15 @@ public:
     /// Opens the model named on the command line, or a new one, in the main window.
     void OpenStartupModel();
 
+    /// True when the administration tool runs; its message has then been shown.
+    bool CheckAdminToolRunning();
+    /// Takes this program's single-instance name; true when another copy of
+    /// this user holds it.
+    bool IsAnotherInstanceRunning();
+    /// Hands the start-up model (or nothing) to the running copy; true when
+    /// that copy took it.
+    bool ForwardFileToInstance();
+
     MainFrame* GetMainFrame() const { return mainFrame_; }
     StartupOptions& GetStartupOptions() { return startupOptions_; }
     RegistrySettings* GetRegistrySettings() const { return settings_.get(); }
@@ -56,11 +70,19 @@ private:
     /// "--help" or "-h" on the command line, which the parser does not
     /// declare: the usage is printed and no window opens.
     bool PrintUsageIfAsked();
+    /// Lets later copies hand their files to the main window.
+    void ListenForOtherInstances();
+    /// The per-user folder of the instance names and the socket, found once.
+    wxString InstanceFolder();
 
     MainFrame* mainFrame_ = nullptr;
     std::unique_ptr<RegistrySettings> settings_;
     StartupOptions startupOptions_;
     bool helpShown_ = false;
+    std::unique_ptr<wxSingleInstanceChecker> instanceChecker_;
+    std::unique_ptr<InstanceServer> instanceServer_;
+    wxString instanceFolder_;
+    bool instanceFolderKnown_ = false;
     // Loads VLMLib when constructed, before any window exists; declared
     // first of the members with a lifetime so that it is unloaded last.
     SolverLibrary solverLibrary_;

@@ -1,0 +1,83 @@
+// Start-up refused while the administration tool or another copy runs, and
+// the hand-over of the named model file to the copy that runs.
+#include "app/Application.h"
+
+#include "app/MainFrame.h"
+#include "platform/InstanceHandOver.h"
+#include "platform/ProductSettingsKeys.h"
+
+#include <wx/arrstr.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/snglinst.h>
+#include <wx/weakref.h>
+
+bool CheckRunningInstance(wxSingleInstanceChecker* checker) {
+    // Nothing flashes: only the group edition's window would, and that
+    // program is not part of this system. Opening a handed-over file is
+    // the visible effect.
+    return checker && checker->IsAnotherRunning();
+}
+
+namespace {
+
+/// The lock file of a single-instance name in the per-user folder; the
+/// toolkit's own default (the home folder) when there is none.
+std::unique_ptr<wxSingleInstanceChecker> MakeChecker(const wxString& name, const wxString& folder) {
+    auto checker = std::make_unique<wxSingleInstanceChecker>();
+    wxLogNull quiet; // a lock that cannot be taken is the same as none
+    if (!checker->Create(name, folder))
+        return nullptr;
+    return checker;
+}
+
+} // namespace
+
+bool Application::CheckAdminToolRunning() {
+    const wxString message = _("Please exit Orvex Administration before running %s.");
+    const auto admin = MakeChecker(ProductSettingsKeys::AdminInstanceCheckerName, InstanceFolder());
+    const bool running = CheckRunningInstance(admin.get());
+    if (running)
+        wxMessageBox(wxString::Format(message, ProductSettingsKeys::AppName), ProductSettingsKeys::AppName,
+                     wxOK | wxICON_ERROR, nullptr);
+    return running;
+}
+
+bool Application::IsAnotherInstanceRunning() {
+    instanceChecker_ = MakeChecker(ProductSettingsKeys::InstanceCheckerName, InstanceFolder());
+    return CheckRunningInstance(instanceChecker_.get());
+}
+
+bool Application::ForwardFileToInstance() {
+    const wxString folder = InstanceFolder();
+    if (folder.empty())
+        return false;
+    // The start-up options made the path absolute against the launch folder.
+    const wxString path = startupOptions_.GetStartupModelPath();
+    return InstanceHandOver::SendRequest(InstanceHandOver::SocketPath(folder), path) ==
+           InstanceHandOver::HandOverResult::Delivered;
+}
+
+void Application::ListenForOtherInstances() {
+    const wxString folder = InstanceFolder();
+    if (folder.empty() || !instanceChecker_ || !mainFrame_)
+        return;
+    // A handed-over file is a file dropped on the window, and waits as one
+    // while a modal dialog is open; it goes nowhere once the window is gone.
+    wxWeakRef<MainFrame> frame(mainFrame_);
+    instanceServer_ = std::make_unique<InstanceServer>([frame](const wxString& path) {
+        if (frame)
+            frame->OpenDroppedFiles(wxArrayString(1, &path));
+    });
+    if (!instanceServer_->Listen(InstanceHandOver::SocketPath(folder)))
+        instanceServer_.reset();
+}
+
+wxString Application::InstanceFolder() {
+    if (!instanceFolderKnown_) {
+        instanceFolder_ = InstanceHandOver::RuntimeFolder();
+        instanceFolderKnown_ = true;
+    }
+    return instanceFolder_;
+}

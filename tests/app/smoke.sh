@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# The built program as a user starts it, driven from outside with xdotool
+# on an X server without a window manager (so windowfocus, never
+# windowactivate): one copy per user, the hand-over of a named file, the
+# refusals, an orderly exit, and the administration tool's refusal.
+# smoke.sh <Orvex> <sample model> <hold_instance_name> <screenshot folder>
+set -uo pipefail
+ORVEX="$1" SAMPLE="$2" HOLDER="$3" SHOTS="$4"
+
+for tool in xdotool xwd xwdtopnm pnmtopng; do
+    command -v "$tool" >/dev/null || { echo "smoke: $tool is missing (scripts/install-deps.sh)"; exit 77; }
+done
+
+T="$(mktemp -d)"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    rm -rf "$T"
+}
+trap cleanup EXIT
+mkdir -p "$T/home" "$T/config" "$T/xdg" "$T/tmp" "$T/my models" "$T/elsewhere"
+mkdir -m 0700 "$T/runtime"
+export HOME="$T/home" XDG_CONFIG_HOME="$T/config" XDG_CONFIG_DIRS="$T/xdg" XDG_RUNTIME_DIR="$T/runtime" TMPDIR="$T/tmp"
+CONF="$XDG_CONFIG_HOME/Norvane Systems Inc./Orvex UVR.conf"
+
+failures=0
+check() { # description, command...
+    local what="$1"; shift
+    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
+}
+shot() { xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$SHOTS/$1" 2>/dev/null; }
+main_windows() { xdotool search --onlyvisible --name '^Orvex UVR$' 2>/dev/null | wc -l; }
+# Waits up to $2 seconds for a condition given as a command string.
+wait_for() { local i; for ((i = 0; i < $2 * 10; i++)); do eval "$1" && return 0; sleep 0.1; done; return 1; }
+
+MODEL="$T/my models/House Purchase.orvex"
+OTHER="$T/my models/Other.orvex"
+cp "$SAMPLE" "$MODEL"
+cp "$SAMPLE" "$OTHER"
+echo "not a model" > "$T/my models/notes.txt"
+
+# A second copy: its exit status and how long it took, in milliseconds.
+second_copy() {
+    local start
+    start=$(date +%s%N)
+    (cd "$T/elsewhere" && timeout 20 "$ORVEX" "$@") >/dev/null 2>&1
+    status=$?
+    took=$((($(date +%s%N) - start) / 1000000))
+}
+quick_refusal() { [ "$status" -ne 0 ] && [ "$status" -ne 124 ] && [ "$took" -lt 5000 ]; }
+
+# --- The first copy, on the sample.
+"$ORVEX" "$MODEL" >"$T/first.log" 2>&1 &
+first=$!
+pids+=("$first")
+check "the first copy shows its window" wait_for '[ "$(main_windows)" -eq 1 ]' 20
+window="$(xdotool search --onlyvisible --name '^Orvex UVR$' | head -1)"
+sleep 2.5 # the splash goes after two seconds
+shot smoke_first.png
+
+# Ctrl+S writes the model back to its file.
+before=$(stat -c %Y.%y "$MODEL")
+sleep 1.1
+xdotool windowfocus --sync "$window" key ctrl+s
+check "Ctrl+S writes the user's file" wait_for '[ "$(stat -c %Y.%y "$MODEL")" != "$before" ]' 5
+
+# --- Second copies: each exits at once, without a window.
+second_copy
+check "a second copy without a file exits at once with a failure status ($status, ${took} ms)" quick_refusal
+check "and leaves exactly one window" [ "$(main_windows)" -eq 1 ]
+
+second_copy "$OTHER"
+check "a second copy naming a model exits at once ($status, ${took} ms)" quick_refusal
+sleep 1
+shot smoke_handed_over.png
+check "still one window after the hand-over" [ "$(main_windows)" -eq 1 ]
+
+# Refused: a missing file, a file that is no model, and a name relative to
+# the second copy's folder (resolved there, where it does not exist, never
+# in the running copy's folder).
+second_copy "$T/my models/Missing.orvex"
+check "a missing file: the second copy exits at once ($status)" quick_refusal
+second_copy "$T/my models/notes.txt"
+check "a file that is no model: the second copy exits at once ($status)" quick_refusal
+second_copy "House Purchase.orvex"
+check "a relative name: the second copy exits at once ($status)" quick_refusal
+sleep 1
+check "still one window after the refusals" [ "$(main_windows)" -eq 1 ]
+
+# --- Exit through the menu: File (Alt+F), then Exit (X).
+xdotool windowfocus --sync "$window" key alt+f
+sleep 0.5
+xdotool key x
+wait_for '! kill -0 $first 2>/dev/null' 10
+wait "$first"
+status=$?
+check "Alt+F, X ends the first copy with status 0 ($status)" [ "$status" -eq 0 ]
+check "the handed-over model was the open one at exit" grep -qxF "file1=$OTHER" "$CONF"
+check "no socket or lock is left" [ -z "$(ls -A "$XDG_RUNTIME_DIR")" ]
+check "no working copy is left" [ -z "$(find "$TMPDIR" -name '~OVX*')" ]
+
+# --- The administration tool holds its name: start-up is refused with its
+# message, and Return ends the process.
+"$HOLDER" "NorvaneSystems:OrvexAdmin:VLM" "$XDG_RUNTIME_DIR" >"$T/holder.log" &
+pids+=($!)
+wait_for 'grep -q holding "$T/holder.log"' 5
+"$ORVEX" "$MODEL" >"$T/admin.log" 2>&1 &
+refused=$!
+pids+=("$refused")
+check "the administration tool's message shows" \
+    wait_for 'xdotool search --onlyvisible --name "^Orvex UVR$" >/dev/null 2>&1' 20
+sleep 0.5
+shot admin.png
+box="$(xdotool search --onlyvisible --name '^Orvex UVR$' | head -1)"
+xdotool windowfocus --sync "$box" key Return
+check "Return ends the refused copy" wait_for '! kill -0 $refused 2>/dev/null' 5
+wait "$refused"
+status=$?
+check "the refused copy ends with a failure status ($status)" [ "$status" -ne 0 ]
+
+if [ "$failures" -ne 0 ]; then
+    echo "smoke: $failures check(s) failed; the first copy said:"
+    cat "$T/first.log"
+    exit 1
+fi
+echo "smoke: all checks passed"
