@@ -2,10 +2,11 @@
 # The built program as a user starts it, driven from outside with xdotool
 # on an X server without a window manager (so windowfocus, never
 # windowactivate): one copy per user, the hand-over of a named file, the
-# refusals, an orderly exit, and the administration tool's refusal.
-# smoke.sh <Orvex> <sample model> <hold_instance_name> <screenshot folder>
+# refusals, an orderly exit, the administration tool's refusal, and the
+# installed program finding its help book, acknowledgements and guide.
+# smoke.sh <Orvex> <sample model> <hold_instance_name> <screenshot folder> <cmake> <build folder>
 set -uo pipefail
-ORVEX="$1" SAMPLE="$2" HOLDER="$3" SHOTS="$4"
+ORVEX="$1" SAMPLE="$2" HOLDER="$3" SHOTS="$4" CMAKE="$5" BUILD="$6"
 
 for tool in xdotool xwd xwdtopnm pnmtopng; do
     command -v "$tool" >/dev/null || { echo "smoke: $tool is missing (scripts/install-deps.sh)"; exit 77; }
@@ -117,6 +118,64 @@ check "Return ends the refused copy" wait_for '! kill -0 $refused 2>/dev/null' 5
 wait "$refused"
 status=$?
 check "the refused copy ends with a failure status ($status)" [ "$status" -ne 0 ]
+
+kill "${pids[-2]}" 2>/dev/null # the holder
+
+# --- Installed into a prefix of its own, started through its command with
+# only the installed settings file to say where its content is.
+"$CMAKE" -DCMAKE_INSTALL_PREFIX="$T/usr" -DORVEX_XDG_CONFIG_DIR="$T/etc/xdg" -P "$BUILD/cmake_install.cmake" >/dev/null
+check "installed" [ -x "$T/usr/bin/orvex-uvr" ]
+# A desktop launcher that only records what it is asked to open.
+mkdir -p "$T/fakebin"
+cat >"$T/fakebin/xdg-open" <<'LAUNCHER'
+#!/usr/bin/env bash
+{ echo "$#"; printf '%s\n' "$@"; } >"$LAUNCHED";
+LAUNCHER
+chmod +x "$T/fakebin/xdg-open"
+export LAUNCHED="$T/launched"
+(cd "$T/elsewhere" && PATH="$T/fakebin:$PATH" XDG_CONFIG_DIRS="$T/etc/xdg" exec "$T/usr/bin/orvex-uvr") \
+    >"$T/installed.log" 2>&1 &
+installed=$!
+pids+=("$installed")
+check "the installed program shows its window" wait_for '[ "$(main_windows)" -eq 1 ]' 20
+window="$(xdotool search --onlyvisible --name '^Orvex UVR$' | head -1)"
+sleep 2.5
+
+xdotool windowfocus --sync "$window" key alt+h
+sleep 0.5
+xdotool key q
+check "Quickstart Guide hands the installed guide to the desktop launcher" wait_for '[ -s "$LAUNCHED" ]' 10
+check "as exactly one absolute argument" \
+    [ "$(cat "$LAUNCHED" 2>/dev/null)" = "$(printf '1\n%s' "$T/usr/share/orvex-uvr/Quick.pdf")" ]
+
+xdotool windowfocus --sync "$window" key F1
+check "Help > Contents shows the installed book" \
+    wait_for 'xdotool search --onlyvisible --name "Orvex UVR Help" >/dev/null 2>&1' 10
+sleep 1
+shot help.png
+helpwin="$(xdotool search --onlyvisible --name "Orvex UVR Help" | head -1)"
+[ -n "$helpwin" ] && xdotool windowclose "$helpwin" 2>/dev/null
+check "the help window closes" \
+    wait_for '! xdotool search --onlyvisible --name "Orvex UVR Help" >/dev/null 2>&1' 5
+
+xdotool windowfocus --sync "$window" key alt+h
+sleep 0.5
+xdotool key w
+check "Acknowledgements opens" \
+    wait_for 'xdotool search --onlyvisible --name "^Acknowledgements$" >/dev/null 2>&1' 10
+sleep 0.5
+shot acknowledgements.png
+ack="$(xdotool search --onlyvisible --name '^Acknowledgements$' | head -1)"
+# Its Close button: centred at the bottom of the dialog, which sits at the
+# screen's corner without a window manager.
+eval "$(xdotool getwindowgeometry --shell "$ack")"
+xdotool mousemove --window "$ack" $((WIDTH / 2)) $((HEIGHT - 22)) click 1
+check "and its Close button closes it" \
+    wait_for '! xdotool search --onlyvisible --name "^Acknowledgements$" >/dev/null 2>&1' 5
+
+# Exit through the menu is checked above; after the help window has been
+# open, the program does not end on Alt+F, X here (left for the main window).
+kill "$installed" 2>/dev/null
 
 if [ "$failures" -ne 0 ]; then
     echo "smoke: $failures check(s) failed; the first copy said:"
