@@ -123,6 +123,8 @@ bool ModelStore::InsertFilledRow(DBTable* table, ModelItem* item) {
 }
 
 bool ModelStore::InsertAlternative(Alternative* alternative) {
+    // A missing item is the caller's bug, refused as a failed write as well.
+    wxCHECK_MSG(alternative, false, "InsertAlternative without an item");
     AlternativeTable* table = database_.GetTables().alternative;
     if (!alternative || !table)
         return false;
@@ -131,6 +133,7 @@ bool ModelStore::InsertAlternative(Alternative* alternative) {
 }
 
 bool ModelStore::InsertCriterion(Criterion* criterion) {
+    wxCHECK_MSG(criterion, false, "InsertCriterion without an item");
     CriterionTable* table = database_.GetTables().criterion;
     if (!criterion || !table)
         return false;
@@ -139,6 +142,7 @@ bool ModelStore::InsertCriterion(Criterion* criterion) {
 }
 
 bool ModelStore::InsertDecisionMaker(DecisionMaker* decisionMaker) {
+    wxCHECK_MSG(decisionMaker, false, "InsertDecisionMaker without an item");
     DecisionMakerTable* table = database_.GetTables().decisionMaker;
     if (!decisionMaker || !table)
         return false;
@@ -147,6 +151,7 @@ bool ModelStore::InsertDecisionMaker(DecisionMaker* decisionMaker) {
 }
 
 bool ModelStore::InsertMeasurement(Measurement* measurement) {
+    wxCHECK_MSG(measurement, false, "InsertMeasurement without an item");
     const SchemaTables& tables = database_.GetTables();
     if (!measurement || !tables.ruler || !tables.weightRuler || !tables.dmRuler)
         return false;
@@ -183,6 +188,7 @@ bool ModelStore::UpdateRow(Table* table, int id, Fill fill) {
 }
 
 bool ModelStore::UpdateAlternative(Alternative* alternative) {
+    wxCHECK_MSG(alternative, false, "UpdateAlternative without an item");
     AlternativeTable* table = database_.GetTables().alternative;
     if (!alternative || !table)
         return false;
@@ -190,6 +196,7 @@ bool ModelStore::UpdateAlternative(Alternative* alternative) {
 }
 
 bool ModelStore::UpdateCriterion(Criterion* criterion) {
+    wxCHECK_MSG(criterion, false, "UpdateCriterion without an item");
     CriterionTable* table = database_.GetTables().criterion;
     if (!criterion || !table)
         return false;
@@ -197,6 +204,7 @@ bool ModelStore::UpdateCriterion(Criterion* criterion) {
 }
 
 bool ModelStore::UpdateDecisionMaker(DecisionMaker* decisionMaker) {
+    wxCHECK_MSG(decisionMaker, false, "UpdateDecisionMaker without an item");
     DecisionMakerTable* table = database_.GetTables().decisionMaker;
     if (!decisionMaker || !table)
         return false;
@@ -204,6 +212,7 @@ bool ModelStore::UpdateDecisionMaker(DecisionMaker* decisionMaker) {
 }
 
 bool ModelStore::SaveMeasurement(Measurement* measurement) {
+    wxCHECK_MSG(measurement, false, "SaveMeasurement without an item");
     const SchemaTables& tables = database_.GetTables();
     if (!measurement || !tables.ruler || !tables.weightRuler)
         return false;
@@ -242,6 +251,7 @@ bool ModelStore::StoreValue(Table* table, std::int32_t& rulerKey, std::int32_t& 
 }
 
 bool ModelStore::InsertMeasurementValues(const Measurement* measurement) {
+    wxCHECK_MSG(measurement, false, "InsertMeasurementValues without an item");
     DBConnection* connection = database_.GetConnection();
     if (!measurement || !connection || !connection->IsOpen())
         return false;
@@ -312,6 +322,7 @@ bool ModelStore::StoreDMWeightingValue(int dmRulerId, int decisionMakerId, doubl
 // Deletions
 
 bool ModelStore::DeleteAlternative(Alternative* alternative) {
+    wxCHECK_MSG(alternative, false, "DeleteAlternative without an item");
     const SchemaTables& tables = database_.GetTables();
     if (!alternative || !tables.alternative || !tables.rulerValues)
         return false;
@@ -326,6 +337,7 @@ bool ModelStore::DeleteAlternative(Alternative* alternative) {
 }
 
 bool ModelStore::DeleteCriterion(Criterion* criterion) {
+    wxCHECK_MSG(criterion, false, "DeleteCriterion without an item");
     const SchemaTables& tables = database_.GetTables();
     DBConnection* connection = database_.GetConnection();
     if (!criterion || !connection || !tables.criterion || !tables.ruler || !tables.weightRuler ||
@@ -363,6 +375,7 @@ bool ModelStore::DeleteCriterion(Criterion* criterion) {
 }
 
 bool ModelStore::DeleteMeasurement(Measurement* measurement) {
+    wxCHECK_MSG(measurement, false, "DeleteMeasurement without an item");
     const SchemaTables& tables = database_.GetTables();
     if (!measurement || !tables.ruler || !tables.rulerValues || !tables.weightRuler || !tables.weightRulerValues)
         return false;
@@ -401,6 +414,7 @@ bool ModelStore::DeleteMeasurement(Measurement* measurement) {
 }
 
 bool ModelStore::DeleteMeasurementValues(Measurement* measurement) {
+    wxCHECK_MSG(measurement, false, "DeleteMeasurementValues without an item");
     if (!measurement)
         return false;
     const SchemaTables& tables = database_.GetTables();

@@ -2,6 +2,7 @@
 #include "model/StoreTransaction.h"
 
 #include "ModelStoreTestSupport.h"
+#include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +128,61 @@ TEST_F(ModelStoreWrite, InsertsTakeTheNewIdAndWriteTheRow) {
     EXPECT_FALSE(store.InsertAlternative(&twin));
     EXPECT_EQ(-1, twin.GetID());
     EXPECT_EQ(3, Count(path, "Alternative"));
-    EXPECT_FALSE(store.InsertAlternative(nullptr));
+}
+
+// A null item is the caller's bug: every write asserts and is refused.
+TEST_F(ModelStoreWrite, NullItemsAreAssertedAndRefused) {
+    const std::pair<const char*, std::function<bool()>> calls[] = {
+        {"InsertAlternative",
+         [&] {
+             return store.InsertAlternative(nullptr);
+         }},
+        {"InsertCriterion",
+         [&] {
+             return store.InsertCriterion(nullptr);
+         }},
+        {"InsertDecisionMaker",
+         [&] {
+             return store.InsertDecisionMaker(nullptr);
+         }},
+        {"InsertMeasurement",
+         [&] {
+             return store.InsertMeasurement(nullptr);
+         }},
+        {"UpdateAlternative",
+         [&] {
+             return store.UpdateAlternative(nullptr);
+         }},
+        {"UpdateCriterion",
+         [&] {
+             return store.UpdateCriterion(nullptr);
+         }},
+        {"UpdateDecisionMaker",
+         [&] {
+             return store.UpdateDecisionMaker(nullptr);
+         }},
+        {"SaveMeasurement",
+         [&] {
+             return store.SaveMeasurement(nullptr);
+         }},
+        {"DeleteAlternative",
+         [&] {
+             return store.DeleteAlternative(nullptr);
+         }},
+        {"DeleteCriterion",
+         [&] {
+             return store.DeleteCriterion(nullptr);
+         }},
+        {"DeleteMeasurement",
+         [&] {
+             return store.DeleteMeasurement(nullptr);
+         }},
+    };
+    for (const auto& call : calls) {
+        bool answer = true;
+        EXPECT_EQ(1, testenv::CountAsserts([&] { answer = call.second(); })) << call.first;
+        EXPECT_FALSE(answer) << call.first;
+    }
 }
 
 TEST_F(ModelStoreWrite, MeasurementsGoToTheirTableWithOwnerCriterionAndType) {
