@@ -74,7 +74,6 @@ MainFrame::MainFrame(RegistrySettings* settings) : settings_(settings) {
 
 MainFrame::~MainFrame() {
     modalWatch_.reset();
-    UndoRecord::SetController(nullptr);
     controller_.SetOutputSink(nullptr);
     // The pages and the tree outlive this part of the frame; they must not
     // keep pointers into the model, the controller or the icons.
@@ -145,7 +144,6 @@ bool MainFrame::Init() {
     controller_.SetTree(tree_);
     controller_.SetNotebook(GetContentNotebook());
     controller_.SetItemIcons(itemIcons_.get());
-    UndoRecord::SetController(&controller_);
     UpdateCaption();
     return true;
 }

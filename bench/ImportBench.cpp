@@ -81,7 +81,6 @@ int main(int argc, char** argv) {
         ModelController controller;
         controller.SetModel(&model);
         controller.SetOutputSink(&sink);
-        UndoRecord::SetController(&controller);
 
         ModelXMLDocument document(&model, &controller, nullptr);
         ImportRules& rules = document.GetImportRules();
@@ -94,7 +93,6 @@ int main(int argc, char** argv) {
         const Clock::time_point start = Clock::now();
         const int result = document.Read(xmlPath);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        UndoRecord::SetController(nullptr);
         if (result != ImportSucceeded || model.GetAlternativeCount() != static_cast<size_t>(count) || sink.errors) {
             std::printf("import of %d alternatives failed (result %d, %zu alternatives)\n", count, result,
                         model.GetAlternativeCount());

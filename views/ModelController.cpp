@@ -213,7 +213,7 @@ bool ModelController::NewAlternative(Alternative* templ, Alternative** created) 
     const wxString format = alternative->IsReference() ? wxGetTranslation(UiTexts::LogNewReferenceAlternative)
                                                        : wxGetTranslation(UiTexts::LogNewAlternative);
     if (sink_)
-        sink_->SetUndo(std::make_unique<AddItemUndo>(ItemKindAlternative, alternative));
+        sink_->SetUndo(std::make_unique<AddItemUndo>(this, ItemKindAlternative, alternative));
     Log(wxString::Format(format, alternative->GetName()));
     return true;
 }
@@ -259,7 +259,7 @@ bool ModelController::NewCriterion(Criterion* parent, Criterion* templ, Criterio
         }
     }
     if (sink_)
-        sink_->SetUndo(std::make_unique<AddItemUndo>(ItemKindCriterion, criterion));
+        sink_->SetUndo(std::make_unique<AddItemUndo>(this, ItemKindCriterion, criterion));
     Log(wxString::Format(wxGetTranslation(UiTexts::LogNewCriterion), criterion->GetName()));
     return true;
 }
@@ -288,7 +288,7 @@ bool ModelController::NewMeasurement(MeasurementKind measurementKind, Criterion*
     if (tree_ && !InsertMeasurementNode(measurement, !created))
         return false;
     if (sink_)
-        sink_->SetUndo(std::make_unique<AddItemUndo>(measurement->GetItemKind(), measurement));
+        sink_->SetUndo(std::make_unique<AddItemUndo>(this, measurement->GetItemKind(), measurement));
     Log(wxString::Format(wxGetTranslation(UiTexts::LogNewItem), measurement->GetKindName().Lower(),
                          measurement->GetName()));
     return true;
@@ -357,7 +357,7 @@ bool ModelController::DeleteAlternative(TreeNodeData* node, bool interactive) {
         return false;
     }
     if (interactive && sink_)
-        sink_->SetUndo(std::make_unique<RemoveItemUndo>(ItemKindAlternative, xml, model_, nullptr));
+        sink_->SetUndo(std::make_unique<RemoveItemUndo>(this, ItemKindAlternative, xml, model_, nullptr));
     RemoveTreeNode(alternative->GetTreeItemId(), false);
     const wxString format = alternative->IsReference() ? wxGetTranslation(UiTexts::LogReferenceAlternativeDeleted)
                                                        : wxGetTranslation(UiTexts::LogAlternativeDeleted);
@@ -394,7 +394,7 @@ bool ModelController::DeleteCriterion(TreeNodeData* node, bool interactive) {
         return false;
     }
     if (interactive && sink_)
-        sink_->SetUndo(std::make_unique<RemoveItemUndo>(ItemKindCriterion, xml, model_, parent));
+        sink_->SetUndo(std::make_unique<RemoveItemUndo>(this, ItemKindCriterion, xml, model_, parent));
     RemoveTreeNode(criterion->GetTreeItemId(), parentBecomesLeaf);
     if (parentBecomesLeaf) {
         const wxTreeItemId parentNode = parent->GetTreeItemId();
@@ -435,7 +435,7 @@ bool ModelController::DeleteMeasurement(TreeNodeData* node, bool interactive) {
         return false;
     }
     if (interactive && sink_)
-        sink_->SetUndo(std::make_unique<RemoveItemUndo>(kind, xml, model_, criterion));
+        sink_->SetUndo(std::make_unique<RemoveItemUndo>(this, kind, xml, model_, criterion));
     RemoveTreeNode(measurement->GetTreeItemId(), false);
     Log(wxString::Format(wxGetTranslation(UiTexts::LogItemDeleted), measurement->GetKindName(),
                          measurement->GetName()));
@@ -512,7 +512,7 @@ bool ModelController::ModifyAlternative(TreeNodeData* node, const wxString& name
     Log(isRename ? wxString::Format(wxGetTranslation(UiTexts::LogAlternativeRenamed), oldName, alternative->GetName())
                  : wxString::Format(wxGetTranslation(UiTexts::LogAlternativeModified), oldName));
     if (nameChanged && sink_)
-        sink_->SetUndo(std::make_unique<RenameItemUndo>(ItemKindAlternative, alternative, oldName));
+        sink_->SetUndo(std::make_unique<RenameItemUndo>(this, ItemKindAlternative, alternative, oldName));
     return true;
 }
 
@@ -538,7 +538,7 @@ bool ModelController::ModifyCriterion(TreeNodeData* node, const wxString& name, 
     Log(isRename ? wxString::Format(wxGetTranslation(UiTexts::LogCriterionRenamed), oldName, criterion->GetName())
                  : wxString::Format(wxGetTranslation(UiTexts::LogCriterionModified), oldName));
     if (nameChanged && sink_)
-        sink_->SetUndo(std::make_unique<RenameItemUndo>(ItemKindCriterion, criterion, oldName));
+        sink_->SetUndo(std::make_unique<RenameItemUndo>(this, ItemKindCriterion, criterion, oldName));
     return true;
 }
 
@@ -576,7 +576,7 @@ bool ModelController::ModifyMeasurement(TreeNodeData* node, const wxString& name
             ? wxString::Format(wxGetTranslation(UiTexts::LogItemRenamed), kindName, oldName, measurement->GetName())
             : wxString::Format(wxGetTranslation(UiTexts::LogItemModified), kindName, oldName));
     if (nameChanged && sink_)
-        sink_->SetUndo(std::make_unique<RenameItemUndo>(measurement->GetItemKind(), measurement, oldName));
+        sink_->SetUndo(std::make_unique<RenameItemUndo>(this, measurement->GetItemKind(), measurement, oldName));
     return true;
 }
 

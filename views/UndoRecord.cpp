@@ -7,21 +7,10 @@
 
 #include <memory>
 
-namespace {
-ModelController* undoController = nullptr;
-} // namespace
-
-void UndoRecord::SetController(ModelController* controller) {
-    undoController = controller;
-}
-
-ModelController* UndoRecord::GetController() {
-    return undoController;
-}
-
 // ---- AddItemUndo ----
 
-AddItemUndo::AddItemUndo(ModelItemKind kind, ModelItem* item) : UndoRecord(kind), item_(item) {
+AddItemUndo::AddItemUndo(ModelController* controller, ModelItemKind kind, ModelItem* item)
+    : UndoRecord(kind, controller), item_(item) {
     if (item_)
         item_->AddListener(this);
 }
@@ -49,8 +38,9 @@ bool AddItemUndo::Execute() {
 
 // ---- RemoveItemUndo ----
 
-RemoveItemUndo::RemoveItemUndo(ModelItemKind kind, const wxString& xml, Model* model, Criterion* parent)
-    : UndoRecord(kind), xml_(xml), model_(model), parent_(parent) {
+RemoveItemUndo::RemoveItemUndo(ModelController* controller, ModelItemKind kind, const wxString& xml, Model* model,
+                               Criterion* parent)
+    : UndoRecord(kind, controller), xml_(xml), model_(model), parent_(parent) {
     if (parent_)
         parent_->AddListener(this);
 }
@@ -94,8 +84,9 @@ bool RemoveItemUndo::Execute() {
 
 // ---- RenameItemUndo ----
 
-RenameItemUndo::RenameItemUndo(ModelItemKind kind, ModelItem* item, const wxString& oldName)
-    : UndoRecord(kind), item_(item), oldName_(oldName) {
+RenameItemUndo::RenameItemUndo(ModelController* controller, ModelItemKind kind, ModelItem* item,
+                               const wxString& oldName)
+    : UndoRecord(kind, controller), item_(item), oldName_(oldName) {
     if (item_)
         item_->AddListener(this);
 }

@@ -15,7 +15,10 @@ class ModelItem;
 /// reversal passes the same checks and writes its own log lines.
 class UndoRecord {
 public:
-    explicit UndoRecord(ModelItemKind kind) : kind_(kind) {}
+    /// The controller (none: the record can do nothing) must outlive the
+    /// record's Execute.
+    explicit UndoRecord(ModelItemKind kind, ModelController* controller = nullptr)
+        : kind_(kind), controller_(controller) {}
     virtual ~UndoRecord() = default;
 
     UndoRecord(const UndoRecord&) = delete;
@@ -26,20 +29,19 @@ public:
     /// The item kind (1-7) the record concerns.
     virtual ModelItemKind GetKind() const { return kind_; }
 
-    /// The controller through which every record executes; none while the
-    /// main window does not exist.
-    static void SetController(ModelController* controller);
-    static ModelController* GetController();
+    /// The controller through which the record executes.
+    ModelController* GetController() const { return controller_; }
 
 private:
     ModelItemKind kind_;
+    ModelController* controller_;
 };
 
 /// Undoes an added item by deleting it without a question. The record
 /// forgets the item when something else deletes it first.
 class AddItemUndo : public UndoRecord, private MeasurementListener {
 public:
-    AddItemUndo(ModelItemKind kind, ModelItem* item);
+    AddItemUndo(ModelController* controller, ModelItemKind kind, ModelItem* item);
     ~AddItemUndo() override;
 
     bool Execute() override;
@@ -58,7 +60,8 @@ private:
 /// old parent criterion (none for alternatives and reference ratings).
 class RemoveItemUndo : public UndoRecord, private ModelItemListener {
 public:
-    RemoveItemUndo(ModelItemKind kind, const wxString& xml, Model* model, Criterion* parent);
+    RemoveItemUndo(ModelController* controller, ModelItemKind kind, const wxString& xml, Model* model,
+                   Criterion* parent);
     ~RemoveItemUndo() override;
 
     bool Execute() override;
@@ -82,7 +85,7 @@ private:
 /// is destroyed, for example with its decision maker or by a store refresh.
 class RenameItemUndo : public UndoRecord, private MeasurementListener {
 public:
-    RenameItemUndo(ModelItemKind kind, ModelItem* item, const wxString& oldName);
+    RenameItemUndo(ModelController* controller, ModelItemKind kind, ModelItem* item, const wxString& oldName);
     ~RenameItemUndo() override;
 
     bool Execute() override;

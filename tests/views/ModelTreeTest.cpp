@@ -453,7 +453,7 @@ TEST_F(ModelTreeTest, DecisionMakerChangesFollowInTheTree) {
     // A rename record of one of her rulers is forgotten with the ruler.
     m.controller.NewDecisionMaker(anna);
     EXPECT_EQ(wxS("New decision maker 'Ann' added."), m.sink.lines.back());
-    RenameItemUndo record(ItemKindRating, MeasurementNamed(space, L"Anna R"), wxS("Old"));
+    RenameItemUndo record(&m.controller, ItemKindRating, MeasurementNamed(space, L"Anna R"), wxS("Old"));
     MeasurementArray measurements;
     ASSERT_EQ(0, m.model->GetDecisionMakers().RemoveDecisionMaker(anna, &measurements));
     m.controller.DeleteDecisionMaker(anna, &measurements);

@@ -56,11 +56,9 @@ struct ControlledModel {
         controller.SetModel(model.get());
         controller.SetOutputSink(&sink);
         controller.SetConfirmFunction(&RefuseUnexpectedQuestion);
-        UndoRecord::SetController(&controller);
     }
     ~ControlledModel() {
         sink.undo.reset();
-        UndoRecord::SetController(nullptr);
         controller.SetModel(nullptr);
     }
     Criterion* Root() const { return model->GetRootCriterion(); }

@@ -48,7 +48,6 @@ struct TreeModel {
         controller.SetOutputSink(&sink);
         controller.SetTree(tree);
         controller.SetConfirmFunction(&RefuseUnexpectedQuestion);
-        UndoRecord::SetController(&controller);
         SetTreePermissionChecker(&model->GetPermissionChecker());
         frame->Show();
         if (loadTree)
@@ -58,7 +57,6 @@ struct TreeModel {
     }
     ~TreeModel() {
         sink.undo.reset();
-        UndoRecord::SetController(nullptr);
         SetTreePermissionChecker(nullptr);
         controller.SetTree(nullptr);
         controller.SetModel(nullptr);

@@ -57,7 +57,8 @@ struct Fixture {
     explicit Fixture(const wxString& name) : m((BuildModel(name), name)) {
         WinToast::CloseAll();
         // Some earlier command's record, which a generation makes useless.
-        m.sink.SetUndo(std::make_unique<RenameItemUndo>(ItemKindAlternative, m.model->GetAlternative(0), wxS("Old")));
+        m.sink.SetUndo(std::make_unique<RenameItemUndo>(&m.controller, ItemKindAlternative, m.model->GetAlternative(0),
+                                                        wxS("Old")));
         m.sink.undoChanges = 0;
     }
     ~Fixture() { WinToast::CloseAll(); }
