@@ -15,11 +15,11 @@ enum class ModelFileSave : int {
 /// private temporary file ("~OVX..." in the temporary folder), the database
 /// works on that copy, Save writes it back and Close deletes it. A new model
 /// starts as an empty temporary file with no user's file behind it.
-class ModelFile {
+class ModelFile final {
 public:
     ModelFile() = default;
     /// Removes the working copy, if any.
-    virtual ~ModelFile();
+    ~ModelFile();
 
     ModelFile(const ModelFile&) = delete;
     ModelFile& operator=(const ModelFile&) = delete;
@@ -27,24 +27,24 @@ public:
     /// Closes the current copy and makes an empty one for a new model. The
     /// answer is that of the close; the working path stays empty when the
     /// close failed or no temporary file could be made.
-    virtual bool NewWorkingCopy();
+    bool NewWorkingCopy();
     /// Closes the current copy and copies the user's file into a new one.
     /// When the copy fails the new file is removed and nothing is bound, so
     /// a later Save cannot write over the user's file. Shows nothing.
-    virtual bool OpenWorkingCopy(const wxString& path);
+    bool OpenWorkingCopy(const wxString& path);
     /// Removes the working copy; true when there was none. Both paths are
     /// cleared in every case.
-    virtual bool Close();
+    bool Close();
     /// Writes the working copy over the user's file. A failure leaves the
     /// user's file as it was.
-    virtual ModelFileSave Save();
+    ModelFileSave Save();
     /// Binds to the path and writes the working copy there. The binding
     /// stays when the write fails, so that the next Save tries the same
     /// place again.
-    virtual ModelFileSave SaveAs(const wxString& path);
+    ModelFileSave SaveAs(const wxString& path);
     /// The user's path, or "New Model" for a model without one.
-    virtual wxString GetDisplayPath() const;
-    virtual wxString GetWorkingPath() const { return workingPath_; }
+    wxString GetDisplayPath() const;
+    wxString GetWorkingPath() const { return workingPath_; }
 
     wxString GetUserPath() const { return userPath_; }
 

@@ -10,10 +10,10 @@ class DBConnection;
 /// top-level criterion for every model owner, the column goes, and VER
 /// becomes 1.3. The conversion is one unit: when any step fails the file
 /// stays exactly as it was, still at 1.2. Made on the stack for one run.
-class ModelUpgradeStep {
+class ModelUpgradeStep final {
 public:
     ModelUpgradeStep() = default;
-    virtual ~ModelUpgradeStep() = default;
+    ~ModelUpgradeStep() = default;
 
     ModelUpgradeStep(const ModelUpgradeStep&) = delete;
     ModelUpgradeStep& operator=(const ModelUpgradeStep&) = delete;
@@ -21,14 +21,14 @@ public:
     /// Upgrades the database on `connection` when it is at version 1.2
     /// (1.2 to below 1.3); any other version is refused as unrecognised.
     /// Must not be run inside a caller's transaction.
-    virtual bool Run(DBConnection* connection, const wxString& modelName, bool flag);
+    bool Run(DBConnection* connection, const wxString& modelName, bool flag);
     /// Whether the run was abandoned; no step here abandons one.
-    virtual bool WasAborted();
-    virtual bool Upgrade();
+    bool WasAborted();
+    bool Upgrade();
     /// Switches a server connection to the model's database; always true.
-    virtual bool Prepare(bool flag);
+    bool Prepare(bool flag);
     /// Writes VER = 1.3; part of the upgrade's unit.
-    virtual bool SetCurrentVersion();
+    bool SetCurrentVersion();
 
 private:
     DBConnection* connection_ = nullptr;
