@@ -4,10 +4,6 @@
 #include "model/ItemKindNames.h"
 #include "model/ModelStoreInterface.h"
 
-namespace {
-ModelStoreInterface* publishedStore = nullptr;
-}
-
 int CompareCriteriaByID(const Criterion* first, const Criterion* second) {
     return CompareItemsByID(first, second);
 }
@@ -186,9 +182,9 @@ int Criterion::CountMeasurements(int decisionMakerId, MeasurementKind measuremen
     return count;
 }
 
-unsigned Criterion::GetRatingCount() const {
-    if (publishedStore)
-        return publishedStore->CountRatingsOfCriterion(GetID());
+unsigned Criterion::GetRatingCount(ModelStoreInterface* store) const {
+    if (store)
+        return store->CountRatingsOfCriterion(GetID());
     return static_cast<unsigned>(GetMeasurementCount());
 }
 
@@ -214,12 +210,4 @@ void Criterion::MergeMeasurements(MeasurementArray* fresh, MeasurementArray* add
             if (Measurement* held = FindMeasurementByKey(update->GetID(), update->GetMeasurementKind()))
                 held->CopyFrom(update);
     }
-}
-
-void Criterion::SetModelStore(ModelStoreInterface* store) {
-    publishedStore = store;
-}
-
-ModelStoreInterface* Criterion::GetModelStore() {
-    return publishedStore;
 }

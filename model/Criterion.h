@@ -82,17 +82,14 @@ public:
     /// when it is null or not held).
     Measurement* NextMeasurementOfKind(const Measurement* measurement, MeasurementKind measurementKind) const;
     int CountMeasurements(int decisionMakerId, MeasurementKind measurementKind) const;
-    /// The stored count when a store is published, else the measurements held.
-    unsigned GetRatingCount() const;
+    /// The count the model's store holds; without a store, the measurements
+    /// held.
+    unsigned GetRatingCount(ModelStoreInterface* store) const;
     /// Compares the held measurements with a fresh load: vanished ones are
     /// listed in removed (still owned here), new ones move from fresh into
     /// added (owned by the caller), and the rest refresh name and comments
     /// of their held counterparts. The criterion's own array is not changed.
     void MergeMeasurements(MeasurementArray* fresh, MeasurementArray* added, MeasurementArray* removed);
-
-    /// The store that GetRatingCount asks; the ModelStore publishes itself.
-    static void SetModelStore(ModelStoreInterface* store);
-    static ModelStoreInterface* GetModelStore();
 
 private:
     bool loaded_ = false;

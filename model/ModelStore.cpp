@@ -18,14 +18,9 @@ constexpr size_t kSchemaTableCount = 11;
 
 } // namespace
 
-ModelStore::ModelStore() : currentUser_(0, wxString(), 0) {
-    Criterion::SetModelStore(this);
-}
+ModelStore::ModelStore() : currentUser_(0, wxString(), 0) {}
 
 ModelStore::~ModelStore() {
-    // Only our own publication: a younger store that is still alive keeps it.
-    if (Criterion::GetModelStore() == this)
-        Criterion::SetModelStore(nullptr);
     ReleaseCriterionInfoQuery();
     database_.Close();
 }

@@ -227,7 +227,7 @@ bool ModelController::NewCriterion(Criterion* parent, Criterion* templ, Criterio
         return false;
     if (!LoadCriterionContents(parent, false))
         return false;
-    if (parent->IsLeaf() && parent->GetRatingCount() != 0) {
+    if (parent->IsLeaf() && parent->GetRatingCount(&model_->GetStore()) != 0) {
         ShowError(wxGetTranslation(model_->GetWeightParadigm() == WeightingModePerCriterion
                                        ? UiTexts::CannotAddChildToRatedOrDMWeightedCriterion
                                        : UiTexts::CannotAddChildToRatedCriterion),

@@ -3,6 +3,7 @@
 #include "model/Criterion.h"
 #include "model/ItemKindNames.h"
 #include "model/Measurement.h"
+#include "model/Model.h"
 #include "model/PermissionChecker.h"
 #include "rc/graphics/Images.h"
 #include "views/ClipboardObjects.h"
@@ -23,6 +24,12 @@ unsigned long nextSequence = 0;
 namespace cmd = TreeCommandIds;
 /// A separator in a list of context-menu commands.
 constexpr int kSeparator = 0;
+
+// The store that holds the tree's model; none before a model is loaded.
+ModelStoreInterface* StoreOf(ModelController* controller) {
+    Model* model = controller ? controller->GetModel() : nullptr;
+    return model ? &model->GetStore() : nullptr;
+}
 
 void AppendEntries(TreeNodeData* node, wxMenu* menu, wxMenuBar* menuBar, std::initializer_list<int> commands) {
     if (!menu)
@@ -198,7 +205,7 @@ bool CriterionNodeData::CanPaste() const {
     if (ClipboardOffers(ItemTypeNames::CriterionName))
         // A rated leaf never becomes a parent by pasting.
         return Allowed(Operation::Add, ItemKindCriterion) &&
-               (criterion->IsBranch() || criterion->GetRatingCount() == 0);
+               (criterion->IsBranch() || criterion->GetRatingCount(StoreOf(nodeController)) == 0);
     if (ClipboardOffers(ItemTypeNames::RatingName) && nodeController->CanCreateMeasurement(MeasurementRating, GetId()))
         return true;
     return ClipboardOffers(ItemTypeNames::DecisionMakerWeightingName) &&

@@ -107,7 +107,7 @@ TEST(Criterion, MeasurementsComeRatingsThenWeightingsThenDecisionMakerWeightings
     Measurement stranger(99, wxS("s"), MeasurementRating, false);
     EXPECT_EQ(4, criterion.NextMeasurementOfKind(&stranger, MeasurementRating)->GetID());
 
-    EXPECT_EQ(4u, criterion.GetRatingCount()); // no store: every kind held counts
+    EXPECT_EQ(4u, criterion.GetRatingCount(nullptr)); // no store: every kind held counts
 }
 
 class CountingStore : public ModelStoreInterface {
@@ -123,14 +123,12 @@ public:
     std::vector<int> asked;
 };
 
-TEST(Criterion, RatingCountAsksThePublishedStore) {
+TEST(Criterion, RatingCountAsksTheGivenStore) {
     CountingStore store;
     Criterion criterion(6, wxS("Price"), true);
-    Criterion::SetModelStore(&store);
-    EXPECT_EQ(17u, criterion.GetRatingCount());
-    Criterion::SetModelStore(nullptr);
+    EXPECT_EQ(17u, criterion.GetRatingCount(&store));
     EXPECT_EQ(std::vector<int>{6}, store.asked);
-    EXPECT_EQ(0u, criterion.GetRatingCount());
+    EXPECT_EQ(0u, criterion.GetRatingCount(nullptr));
 }
 
 TEST(Criterion, MergeReportsVanishedAndNewMeasurementsAndRefreshesTheRest) {
