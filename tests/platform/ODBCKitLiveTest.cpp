@@ -13,8 +13,6 @@
 
 namespace {
 
-using testdb::LiveServer;
-
 // One row of the test table: a key, a 60-character name and a weight.
 struct Row {
     SQLINTEGER id = 0;
@@ -32,30 +30,8 @@ struct Row {
     }
 };
 
-class LiveKit : public ::testing::TestWithParam<LiveServer> {
+class LiveKit : public testdb::LiveServerTest {
 protected:
-    void SetUp() override {
-        wxString error;
-        server_ = GetParam().get(&error);
-        ASSERT_NE(server_, nullptr) << error;
-        ASSERT_TRUE(testdb::ResetDatabase(*server_, &error)) << error;
-        ASSERT_TRUE(env_.IsOk());
-        db_ = Connect();
-        ASSERT_TRUE(db_->IsOpen()) << db_->GetErrorMessage();
-    }
-
-    std::unique_ptr<ODBCConnection> Connect() {
-        auto db = std::make_unique<ODBCConnection>(env_.GetHenv());
-        ODBCConnectInfo info;
-        info.SetConnectionString(server_->ConnectionString());
-        info.SetUserID(server_->user);
-        info.SetPassword(server_->password);
-        db->Open(info);
-        return db;
-    }
-
-    bool IsPostgreSQL() const { return GetParam().dbms == ODBC_DBMS_POSTGRESQL; }
-
     // The key is generated on PostgreSQL ("serial"); elsewhere the caller
     // gives it.
     std::unique_ptr<ODBCTable> MakeTable(ODBCConnection* db, Row& row, const wxString& name = wxS("Ruler")) {
@@ -66,20 +42,13 @@ protected:
         EXPECT_TRUE(table->SetColDefs(2, wxS("Weight"), ODBC_DATA_FLOAT, &row.weight, SQL_C_DOUBLE, 8));
         return table;
     }
-
-    const testdb::Server* server_ = nullptr;
-    ODBCEnvironment env_;
-    std::unique_ptr<ODBCConnection> db_;
 };
 
 TEST_P(LiveKit, ConnectionKnowsItsDbmsAndRefusesBadLogins) {
     EXPECT_EQ(GetParam().dbms, db_->Dbms()) << db_->GetDbmsName();
 
     ODBCConnection wrong(env_.GetHenv());
-    ODBCConnectInfo info;
-    info.SetConnectionString(server_->ConnectionString());
-    info.SetUserID(server_->user);
-    info.SetPassword(wxS("not the password"));
+    const ODBCConnectInfo info = LoginInfo(wxString(), server_->user, wxS("not the password"));
     const wxString log = testenv::TempDir() + wxS("/login.log");
     ASSERT_TRUE(wrong.SetSqlLogging(true, log));
     EXPECT_FALSE(wrong.Open(info));
@@ -108,14 +77,9 @@ TEST_P(LiveKit, LoginValuesCannotRewriteTheConnectionString) {
     ASSERT_TRUE(db_->CommitTrans());
 
     ODBCConnection login(env_.GetHenv());
-    ODBCConnectInfo info;
-    info.SetConnectionString(server_->ConnectionString());
-    info.SetUserID(wxS("tricky"));
-    info.SetPassword(password);
-    EXPECT_TRUE(login.Open(info)) << login.GetErrorMessage();
+    EXPECT_TRUE(login.Open(LoginInfo(wxString(), wxS("tricky"), password))) << login.GetErrorMessage();
     login.Close();
-    info.SetPassword(wxS("a"));
-    EXPECT_FALSE(login.Open(info));
+    EXPECT_FALSE(login.Open(LoginInfo(wxString(), wxS("tricky"), wxS("a"))));
 }
 
 TEST_P(LiveKit, RowsRoundTripThroughBoundBuffers) {

@@ -11,8 +11,6 @@
 
 namespace {
 
-using testdb::LiveServer;
-
 struct Row {
     SQLINTEGER id = 0;
     wchar_t name[61] = {};
@@ -25,27 +23,8 @@ struct Row {
     }
 };
 
-class LiveDialect : public ::testing::TestWithParam<LiveServer> {
+class LiveDialect : public testdb::LiveServerTest {
 protected:
-    void SetUp() override {
-        wxString error;
-        server_ = GetParam().get(&error);
-        ASSERT_NE(server_, nullptr) << error;
-        ASSERT_TRUE(testdb::ResetDatabase(*server_, &error)) << error;
-        db_ = Connect();
-        ASSERT_TRUE(db_->IsOpen()) << db_->GetErrorMessage();
-    }
-
-    std::unique_ptr<ODBCConnection> Connect() {
-        auto db = std::make_unique<ODBCConnection>(env_.GetHenv());
-        ODBCConnectInfo info;
-        info.SetConnectionString(server_->ConnectionString());
-        info.SetUserID(server_->user);
-        info.SetPassword(server_->password);
-        db->Open(info);
-        return db;
-    }
-
     // A table as the schema defines one: a generated key ID, a name and a
     // type. MySQL makes its key generated after creation.
     std::unique_ptr<ODBCDialectTable> MakeTable(ODBCConnection* db, Row& row, const wxString& name = wxS("Ruler")) {
@@ -66,10 +45,6 @@ protected:
             EXPECT_FALSE(table.MakeKeyAutoIncrement()) << "serial already";
         }
     }
-
-    const testdb::Server* server_ = nullptr;
-    ODBCEnvironment env_;
-    std::unique_ptr<ODBCConnection> db_;
 };
 
 TEST_P(LiveDialect, GeneratedKeysComeBackPerConnection) {

@@ -26,8 +26,6 @@
 
 namespace {
 
-using testdb::LiveServer;
-
 // A plain autocommit connection of the driver manager for what the kit's
 // manual-commit connections cannot do (CREATE DATABASE on PostgreSQL) and
 // for setting up what the code under test then works on.
@@ -63,68 +61,29 @@ private:
     bool ok_ = false;
 };
 
-// The first column of every row of a query, as text.
-std::vector<wxString> Column(ODBCConnection& db, const wxString& query) {
-    std::vector<wxString> out;
-    EXPECT_TRUE(db.ExecSql(query)) << query << ": " << db.GetErrorMessage();
-    wchar_t text[256];
-    while (db.GetNext()) {
-        db.GetData(1, SQL_C_WCHAR, text, sizeof(text) / sizeof(text[0]) * 2 - 2);
-        out.emplace_back(text);
-    }
-    db.CommitTrans();
-    return out;
-}
+using testdb::Rows;
+using TextRows = std::vector<std::vector<wxString>>;
 
-class Live : public ::testing::TestWithParam<LiveServer> {
+class Live : public testdb::LiveServerTest {
 protected:
-    void SetUp() override {
-        wxString error;
-        server_ = GetParam().get(&error);
-        ASSERT_NE(server_, nullptr) << error;
-        ASSERT_TRUE(testdb::ResetDatabase(*server_, &error)) << error;
-    }
-
-    std::unique_ptr<ODBCConnection> Connect(const wxString& database = wxString(), const wxString& user = wxString(),
-                                            const wxString& password = wxString()) {
-        auto db = std::make_unique<ODBCConnection>(env_.GetHenv());
-        testdb::Server where = *server_;
-        if (!database.empty())
-            where.database = database;
-        ODBCConnectInfo info;
-        info.SetConnectionString(where.ConnectionString());
-        info.SetUserID(user.empty() ? server_->user : user);
-        info.SetPassword(user.empty() ? server_->password : password);
-        db->Open(info);
-        return db;
-    }
-
     wxString AdminConnectionString(const wxString& database) const {
         testdb::Server where = *server_;
         where.database = database;
         return where.ConnectionStringWithLogin();
     }
-
-    const testdb::Server* server_ = nullptr;
-    ODBCEnvironment env_;
 };
+
+using testdb::LiveMariaDB;
+using testdb::LivePostgreSQL;
 
 // ---------------------------------------------------------------------------
 // Locks
 
-TEST(LiveLocks, PostgreSQLSharedLocksExcludeAWriter) {
-    wxString error;
-    const testdb::Server* server = testdb::PostgreSQL(&error);
-    ASSERT_NE(server, nullptr) << error;
-    ODBCEnvironment env;
+TEST_F(LivePostgreSQL, SharedLocksExcludeAWriter) {
     std::vector<std::unique_ptr<ODBCConnection>> sessions;
     for (int i = 0; i < 3; ++i) {
-        sessions.push_back(std::make_unique<ODBCConnection>(env.GetHenv()));
-        ODBCConnectInfo info;
-        info.SetConnectionString(server->ConnectionString());
-        info.SetUserID(server->user);
-        info.SetPassword(server->password);
-        ASSERT_TRUE(sessions.back()->Open(info)) << sessions.back()->GetErrorMessage();
+        sessions.push_back(Connect());
+        ASSERT_TRUE(sessions.back()->IsOpen()) << sessions.back()->GetErrorMessage();
     }
     DBLockManager a(sessions[0].get()), b(sessions[1].get()), c(sessions[2].get());
     ASSERT_TRUE(a.Lock(true));
@@ -151,20 +110,11 @@ TEST(LiveLocks, PostgreSQLSharedLocksExcludeAWriter) {
     EXPECT_TRUE(taken);
 }
 
-TEST(LiveLocks, MariaDBReadSlotsAndUpgrade) {
-    wxString error;
-    const testdb::Server* server = testdb::MariaDB(&error);
-    ASSERT_NE(server, nullptr) << error;
-    ASSERT_TRUE(testdb::ResetDatabase(*server, &error)) << error;
-    ODBCEnvironment env;
+TEST_F(LiveMariaDB, ReadSlotsAndUpgrade) {
     std::vector<std::unique_ptr<ODBCConnection>> sessions;
     for (int i = 0; i < 3; ++i) {
-        sessions.push_back(std::make_unique<ODBCConnection>(env.GetHenv()));
-        ODBCConnectInfo info;
-        info.SetConnectionString(server->ConnectionString());
-        info.SetUserID(server->user);
-        info.SetPassword(server->password);
-        ASSERT_TRUE(sessions.back()->Open(info)) << sessions.back()->GetErrorMessage();
+        sessions.push_back(Connect());
+        ASSERT_TRUE(sessions.back()->IsOpen()) << sessions.back()->GetErrorMessage();
     }
     ASSERT_TRUE(sessions[0]->ExecSql(wxS("CREATE TABLE Properties (Name VARCHAR(10))")));
     sessions[0]->CommitTrans();
@@ -196,9 +146,8 @@ TEST(LiveLocks, MariaDBReadSlotsAndUpgrade) {
 // Session identity
 
 TEST_P(Live, SessionIdentityAndLoginFilter) {
-    auto db = Connect();
-    ASSERT_TRUE(db->IsOpen()) << db->GetErrorMessage();
-    DBSessionIdentity identity(db.get());
+    ODBCConnection* db = db_.get();
+    DBSessionIdentity identity(db);
     ASSERT_TRUE(identity.PrepareSession()) << db->GetErrorMessage();
 
     const wxString user = wxS("O'Brien \\ anna");
@@ -207,14 +156,7 @@ TEST_P(Live, SessionIdentityAndLoginFilter) {
     const wxString readBack = GetParam().dbms == ODBC_DBMS_POSTGRESQL
                                   ? wxS("SELECT current_setting('orvex.user'), current_setting('orvex.hash')")
                                   : wxS("SELECT GetOrvexUser(), GetOrvexHash()");
-    ASSERT_TRUE(db->ExecSql(readBack)) << db->GetErrorMessage();
-    ASSERT_TRUE(db->GetNext());
-    wchar_t text[256];
-    ASSERT_TRUE(db->GetData(1, SQL_C_WCHAR, text, 500));
-    EXPECT_EQ(user, wxString(text));
-    ASSERT_TRUE(db->GetData(2, SQL_C_WCHAR, text, 500));
-    EXPECT_EQ(hash, wxString(text));
-    db->CommitTrans();
+    EXPECT_EQ((TextRows{{user, hash}}), Rows(*db, readBack));
 
     RawConnection setup(AdminConnectionString(server_->database));
     ASSERT_TRUE(setup.IsOk());
@@ -229,11 +171,11 @@ TEST_P(Live, SessionIdentityAndLoginFilter) {
     }
 
     auto rows = [&](const wxString& name) {
-        return Column(*db, wxS("SELECT Name FROM DecisionMaker WHERE ") + identity.GetLoginFilter(name) +
-                               wxS(" ORDER BY Type"));
+        return Rows(*db, wxS("SELECT Name FROM DecisionMaker WHERE ") + identity.GetLoginFilter(name) +
+                             wxS(" ORDER BY Type"));
     };
     // The session's own decision maker only, with the right hash.
-    EXPECT_EQ((std::vector<wxString>{user}), rows(wxS("admin")));
+    EXPECT_EQ((TextRows{{user}}), rows(wxS("admin")));
     // The named database user sees every row, whatever the case.
     EXPECT_EQ(3u, rows(server_->user.Upper()).size());
     EXPECT_EQ(3u, rows(server_->user).size());
@@ -243,28 +185,17 @@ TEST_P(Live, SessionIdentityAndLoginFilter) {
     DBSessionIdentity otherIdentity(other.get());
     if (GetParam().dbms == ODBC_DBMS_MYSQL) {
         EXPECT_TRUE(
-            Column(*other, wxS("SELECT Name FROM DecisionMaker WHERE ") + otherIdentity.GetLoginFilter(wxS("admin")))
+            Rows(*other, wxS("SELECT Name FROM DecisionMaker WHERE ") + otherIdentity.GetLoginFilter(wxS("admin")))
                 .empty());
     }
     ASSERT_TRUE(otherIdentity.SetSessionIdentity(wxString(), wxS("bob"), hash));
-    EXPECT_EQ((std::vector<wxString>{wxS("bob")}), Column(*other, wxS("SELECT Name FROM DecisionMaker WHERE ") +
-                                                                      otherIdentity.GetLoginFilter(wxS("admin"))));
-    EXPECT_EQ((std::vector<wxString>{user}), rows(wxS("admin")));
+    EXPECT_EQ((TextRows{{wxS("bob")}}),
+              Rows(*other, wxS("SELECT Name FROM DecisionMaker WHERE ") + otherIdentity.GetLoginFilter(wxS("admin"))));
+    EXPECT_EQ((TextRows{{user}}), rows(wxS("admin")));
 }
 
-TEST(LiveSession, MariaDBFunctionsAreMadeOncePerDatabase) {
-    wxString error;
-    const testdb::Server* server = testdb::MariaDB(&error);
-    ASSERT_NE(server, nullptr) << error;
-    ASSERT_TRUE(testdb::ResetDatabase(*server, &error)) << error;
-    ODBCEnvironment env;
-    ODBCConnection db(env.GetHenv());
-    ODBCConnectInfo info;
-    info.SetConnectionString(server->ConnectionString());
-    info.SetUserID(server->user);
-    info.SetPassword(server->password);
-    ASSERT_TRUE(db.Open(info));
-    DBSessionIdentity identity(&db);
+TEST_F(LiveMariaDB, SessionFunctionsAreMadeOncePerDatabase) {
+    DBSessionIdentity identity(db_.get());
     EXPECT_TRUE(identity.PrepareSession());
     EXPECT_FALSE(identity.PrepareSession());
 }
@@ -325,11 +256,8 @@ TEST_P(Live, DataSourceWrittenConnectedThroughAndRemoved) {
 // ---------------------------------------------------------------------------
 // Logins
 
-TEST(LiveUsers, PostgreSQLLoginsCreatedGrantedAndDropped) {
-    wxString error;
-    const testdb::Server* server = testdb::PostgreSQL(&error);
-    ASSERT_NE(server, nullptr) << error;
-    testdb::Server admin = *server;
+TEST_F(LivePostgreSQL, LoginsCreatedGrantedAndDropped) {
+    testdb::Server admin = *server_;
     admin.database = wxS("postgres");
     RawConnection setup(admin.ConnectionStringWithLogin());
     ASSERT_TRUE(setup.IsOk());
@@ -337,35 +265,21 @@ TEST(LiveUsers, PostgreSQLLoginsCreatedGrantedAndDropped) {
     setup.Exec(wxS("DROP ROLE IF EXISTS ovxvlmlive"));
     ASSERT_TRUE(setup.Exec(wxS("CREATE DATABASE ovx_throwaway")));
 
-    ODBCEnvironment env;
-    ODBCConnection db(env.GetHenv());
-    ODBCConnectInfo info;
-    info.SetConnectionString(admin.ConnectionString());
-    info.SetUserID(server->user);
-    info.SetPassword(server->password);
-    ASSERT_TRUE(db.Open(info));
+    std::unique_ptr<ODBCConnection> adminDb = Connect(admin.database);
+    ODBCConnection& db = *adminDb;
+    ASSERT_TRUE(db.IsOpen()) << db.GetErrorMessage();
     ODBCLayerConnection layer(&db);
     DBUserManager users;
     users.SetConnection(&layer);
     users.SetDatabaseName(wxS("ovx_throwaway"));
 
     auto canLogIn = [&](const wxString& user, const wxString& password) {
-        testdb::Server where = *server;
-        where.database = wxS("ovx_throwaway");
-        ODBCConnection login(env.GetHenv());
-        ODBCConnectInfo as;
-        as.SetConnectionString(where.ConnectionString());
-        as.SetUserID(user);
-        as.SetPassword(password);
-        return login.Open(as);
+        ODBCConnection login(env_.GetHenv());
+        return login.Open(LoginInfo(wxS("ovx_throwaway"), user, password));
     };
     auto owner = [&]() {
-        db.ExecSql(wxS("SELECT pg_catalog.pg_get_userbyid(datdba) FROM pg_database WHERE datname = 'ovx_throwaway'"));
-        wchar_t text[64] = {};
-        if (db.GetNext())
-            db.GetData(1, SQL_C_WCHAR, text, 126);
-        db.CommitTrans();
-        return wxString(text);
+        return Rows(db, wxS("SELECT pg_catalog.pg_get_userbyid(datdba) FROM pg_database WHERE datname = "
+                            "'ovx_throwaway'"));
     };
 
     const wxString password = wxS("Pa's;w=rd\\x");
@@ -376,7 +290,7 @@ TEST(LiveUsers, PostgreSQLLoginsCreatedGrantedAndDropped) {
 
     ASSERT_TRUE(users.SetupUser(wxS("OVXVLMlive"), Role::ModelOwner, WeightingModeDefault, nullptr))
         << db.GetErrorMessage();
-    EXPECT_EQ(wxString(wxS("ovxvlmlive")), owner());
+    EXPECT_EQ((TextRows{{wxS("ovxvlmlive")}}), owner());
 
     ASSERT_TRUE(users.ChangePassword(wxS("OVXVLMlive"), wxS("n3w'one")));
     db.CommitTrans();
@@ -392,22 +306,13 @@ TEST(LiveUsers, PostgreSQLLoginsCreatedGrantedAndDropped) {
     EXPECT_FALSE(canLogIn(wxS("ovxvlmlive"), wxS("n3w'one")));
 }
 
-TEST(LiveUsers, PostgreSQLModelLoginsKeepTheKeyOutOfTheLog) {
-    wxString error;
-    const testdb::Server* server = testdb::PostgreSQL(&error);
-    ASSERT_NE(server, nullptr) << error;
+TEST_F(LivePostgreSQL, ModelLoginsKeepTheKeyOutOfTheLog) {
     const wxString key = wxS("K'ey;Secret");
     auto* config = new wxFileConfig(wxS("t"), wxS("t"), testenv::TempDir() + wxS("/keys.conf"));
     config->Write(wxS("Settings/Database Key"), key);
     delete wxConfigBase::Set(config);
 
-    ODBCEnvironment env;
-    ODBCConnection db(env.GetHenv());
-    ODBCConnectInfo info;
-    info.SetConnectionString(server->ConnectionString());
-    info.SetUserID(server->user);
-    info.SetPassword(server->password);
-    ASSERT_TRUE(db.Open(info));
+    ODBCConnection& db = *db_;
     ODBCLayerConnection layer(&db);
 
     ModelConnectionManager manager;
@@ -415,16 +320,12 @@ TEST(LiveUsers, PostgreSQLModelLoginsKeepTheKeyOutOfTheLog) {
     ASSERT_TRUE(manager.CreateModelUsers(wxS("OVXVLMkeyed"))) << manager.ErrorText(manager.GetError());
     db.CommitTrans();
     std::set<wxString> roles;
-    for (const wxString& role : Column(db, wxS("SELECT rolname FROM pg_roles WHERE rolname LIKE '%keyed' ORDER BY 1")))
-        roles.insert(role);
+    for (const auto& row : Rows(db, wxS("SELECT rolname FROM pg_roles WHERE rolname LIKE '%keyed' ORDER BY 1")))
+        roles.insert(row.at(0));
     EXPECT_EQ((std::set<wxString>{wxS("ovxdm0keyed"), wxS("ovxro0keyed"), wxS("ovxvlmkeyed")}), roles);
     {
-        ODBCConnection login(env.GetHenv());
-        ODBCConnectInfo as;
-        as.SetConnectionString(server->ConnectionString());
-        as.SetUserID(wxS("ovxdm0keyed"));
-        as.SetPassword(key);
-        EXPECT_TRUE(login.Open(as)) << login.GetErrorMessage();
+        ODBCConnection login(env_.GetHenv());
+        EXPECT_TRUE(login.Open(LoginInfo(wxString(), wxS("ovxdm0keyed"), key))) << login.GetErrorMessage();
     }
 
     // Again: the logins exist. The connector's message comes back, the key
@@ -443,29 +344,19 @@ TEST(LiveUsers, PostgreSQLModelLoginsKeepTheKeyOutOfTheLog) {
 
     EXPECT_TRUE(manager.DropModelUsers(wxS("OVXVLMkeyed"))) << db.GetErrorMessage();
     db.CommitTrans();
-    EXPECT_TRUE(Column(db, wxS("SELECT rolname FROM pg_roles WHERE rolname LIKE '%keyed'")).empty());
+    EXPECT_TRUE(Rows(db, wxS("SELECT rolname FROM pg_roles WHERE rolname LIKE '%keyed'")).empty());
     manager.SetConnection(nullptr);
     delete wxConfigBase::Set(nullptr);
 }
 
-TEST(LiveUsers, MariaDBLoginsAreLeftAlone) {
-    wxString error;
-    const testdb::Server* server = testdb::MariaDB(&error);
-    ASSERT_NE(server, nullptr) << error;
-    ODBCEnvironment env;
-    ODBCConnection db(env.GetHenv());
-    ODBCConnectInfo info;
-    info.SetConnectionString(server->ConnectionString());
-    info.SetUserID(server->user);
-    info.SetPassword(server->password);
-    ASSERT_TRUE(db.Open(info));
-    ODBCLayerConnection layer(&db);
+TEST_F(LiveMariaDB, LoginsAreLeftAlone) {
+    ODBCLayerConnection layer(db_.get());
     DBUserManager users;
     users.SetConnection(&layer);
-    users.SetDatabaseName(server->database);
+    users.SetDatabaseName(server_->database);
     EXPECT_FALSE(users.CreateUser(wxS("ovxvlmlive"), wxS("pw")));
     EXPECT_FALSE(users.DropUser(wxS("ovxvlmlive")));
-    EXPECT_EQ(wxString(wxS("0")), Column(db, wxS("SELECT COUNT(*) FROM mysql.user WHERE User = 'ovxvlmlive'")).front());
+    EXPECT_EQ((TextRows{{wxS("0")}}), Rows(*db_, wxS("SELECT COUNT(*) FROM mysql.user WHERE User = 'ovxvlmlive'")));
 }
 
 INSTANTIATE_TEST_SUITE_P(PostgreSQL, Live, ::testing::Values(testdb::kLiveServers[0]), testdb::LiveServerName);
