@@ -28,8 +28,9 @@ std::vector<std::vector<wxString>> Rows(ODBCConnection& db, const wxString& quer
 void LiveServerSession::Start(const LiveServer& which) {
     wxString error;
     server_ = which.get(&error);
-    if (!server_)
-        GTEST_SKIP() << which.name << " could not start: " << error;
+    // The test command starts these servers itself: one that cannot start
+    // is a broken set-up, not a reason to skip.
+    ASSERT_NE(server_, nullptr) << which.name << " could not start: " << error;
     dbms_ = which.dbms;
     ASSERT_TRUE(ResetDatabase(*server_, &error)) << error;
     ASSERT_TRUE(env_.IsOk());

@@ -40,12 +40,11 @@ inline std::string LiveServerName(const ::testing::TestParamInfo<LiveServer>& in
 std::vector<std::vector<wxString>> Rows(ODBCConnection& db, const wxString& query);
 
 /// A started server with an emptied test database and one open kit
-/// connection to it. A server that cannot start skips the test rather than
-/// failing it, since the servers are not part of the code under test.
+/// connection to it. A server that cannot start fails the test.
 class LiveServerSession {
 protected:
-    /// Call from SetUp: a skip or a fatal failure there keeps the test body
-    /// from running.
+    /// Call from SetUp: a fatal failure there keeps the test body from
+    /// running.
     void Start(const LiveServer& which);
 
     bool IsPostgreSQL() const { return dbms_ == ODBC_DBMS_POSTGRESQL; }
