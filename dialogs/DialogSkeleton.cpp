@@ -2,6 +2,9 @@
 
 #include <wx/dialog.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/valtext.h>
 
 bool CreateDialogSkeleton(wxDialog* dialog, wxWindow* parent, wxWindowID id, const wxString& caption,
                           const wxPoint& pos, const wxSize& size, long style,
@@ -15,4 +18,22 @@ bool CreateDialogSkeleton(wxDialog* dialog, wxWindow* parent, wxWindowID id, con
         sizer->SetSizeHints(dialog);
     dialog->Centre(wxBOTH);
     return true;
+}
+
+wxFlexGridSizer* AddFieldGrid(wxSizer* top) {
+    auto* grid = new wxFlexGridSizer(2, 0, 0);
+    grid->AddGrowableCol(1);
+    top->Add(grid, wxSizerFlags().CentreHorizontal().Border(wxALL, 5));
+    return grid;
+}
+
+wxTextCtrl* AddTextRow(wxWindow* parent, wxFlexGridSizer* grid, const wxString& label, wxWindowID id, wxString* value,
+                       long style, unsigned long maxLength, const wxSize& size) {
+    grid->Add(new wxStaticText(parent, wxID_STATIC, label, wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT),
+              wxSizerFlags().Right().CentreVertical().Border(wxALL, 5));
+    auto* edit =
+        new wxTextCtrl(parent, id, wxString(), wxDefaultPosition, size, style, wxTextValidator(wxFILTER_NONE, value));
+    edit->SetMaxLength(maxLength);
+    grid->Add(edit, wxSizerFlags().Expand().CentreVertical().Border(wxALL, 5));
+    return edit;
 }

@@ -8,6 +8,9 @@
 #include <wx/string.h>
 
 class wxDialog;
+class wxFlexGridSizer;
+class wxSizer;
+class wxTextCtrl;
 class wxWindow;
 
 /// Creates `dialog` as a window named "dialog" whose events stop at it,
@@ -16,3 +19,12 @@ class wxWindow;
 bool CreateDialogSkeleton(wxDialog* dialog, wxWindow* parent, wxWindowID id, const wxString& caption,
                           const wxPoint& pos, const wxSize& size, long style,
                           const std::function<void()>& createControls);
+
+/// A two-column grid of right-aligned labels and growing fields, centred in
+/// top.
+wxFlexGridSizer* AddFieldGrid(wxSizer* top);
+
+/// One grid row: the label and a single-line text field whose validator
+/// transfers value.
+wxTextCtrl* AddTextRow(wxWindow* parent, wxFlexGridSizer* grid, const wxString& label, wxWindowID id, wxString* value,
+                       long style, unsigned long maxLength, const wxSize& size = wxDefaultSize);

@@ -36,27 +36,15 @@ WinChangePassword::~WinChangePassword() {
 
 bool WinChangePassword::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                                const wxSize& size, long style) {
-    if (!CreateDialogSkeleton(this, parent, id, caption, pos, size, style, [this] { CreateControls(); }))
-        return false;
-    return true;
+    return CreateDialogSkeleton(this, parent, id, caption, pos, size, style, [this] { CreateControls(); });
 }
 
 void WinChangePassword::CreateControls() {
     auto* top = new wxBoxSizer(wxVERTICAL);
     SetSizer(top);
-    auto* grid = new wxFlexGridSizer(2, 0, 0);
-    grid->AddGrowableCol(1);
-    top->Add(grid, wxSizerFlags().CentreHorizontal().Border(wxALL, 5));
-
-    const wxSizerFlags label = wxSizerFlags().Right().CentreVertical().Border(wxALL, 5);
-    const wxSizerFlags field = wxSizerFlags().Expand().CentreVertical().Border(wxALL, 5);
+    wxFlexGridSizer* grid = AddFieldGrid(top);
     auto addRow = [&](const wxString& text, int id, wxString* value, const wxSize& size) {
-        grid->Add(new wxStaticText(this, wxID_STATIC, text, wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT), label);
-        auto* edit = new wxTextCtrl(this, id, wxString(), wxDefaultPosition, size, wxTE_PASSWORD,
-                                    wxTextValidator(wxFILTER_NONE, value));
-        edit->SetMaxLength(PasswordMaxLength);
-        grid->Add(edit, field);
-        return edit;
+        return AddTextRow(this, grid, text, id, value, wxTE_PASSWORD, PasswordMaxLength, size);
     };
     oldText_ = addRow(_("Old Password:"), ID_OLD_PASSWORD, &oldPassword_, wxSize(150, -1));
     newText_ = addRow(_("New Password:"), ID_NEW_PASSWORD, &newPassword_, wxDefaultSize);

@@ -47,32 +47,15 @@ WinDBLogin::~WinDBLogin() {
 
 bool WinDBLogin::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                         const wxSize& size, long style) {
-    if (!CreateDialogSkeleton(this, parent, id, caption, pos, size, style, [this] { CreateControls(); }))
-        return false;
-    return true;
+    return CreateDialogSkeleton(this, parent, id, caption, pos, size, style, [this] { CreateControls(); });
 }
 
 void WinDBLogin::CreateControls() {
     auto* top = new wxBoxSizer(wxVERTICAL);
     SetSizer(top);
-    auto* grid = new wxFlexGridSizer(2, 0, 0);
-    grid->AddGrowableCol(1);
-    top->Add(grid, wxSizerFlags().CentreHorizontal().Border(wxALL, 5));
-
-    const wxSizerFlags label = wxSizerFlags().Right().CentreVertical().Border(wxALL, 5);
-    const wxSizerFlags field = wxSizerFlags().Expand().CentreVertical().Border(wxALL, 5);
-    grid->Add(new wxStaticText(this, wxID_STATIC, _("Username:"), wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT),
-              label);
-    userText_ = new wxTextCtrl(this, ID_USER, wxString(), wxDefaultPosition, wxDefaultSize, 0,
-                               wxTextValidator(wxFILTER_NONE, &user_));
-    userText_->SetMaxLength(TextMaxLength);
-    grid->Add(userText_, field);
-    grid->Add(new wxStaticText(this, wxID_STATIC, _("User Password:"), wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT),
-              label);
-    passwordText_ = new wxTextCtrl(this, ID_PASSWORD, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD,
-                                   wxTextValidator(wxFILTER_NONE, &password_));
-    passwordText_->SetMaxLength(TextMaxLength);
-    grid->Add(passwordText_, field);
+    wxFlexGridSizer* grid = AddFieldGrid(top);
+    userText_ = AddTextRow(this, grid, _("Username:"), ID_USER, &user_, 0, TextMaxLength);
+    passwordText_ = AddTextRow(this, grid, _("User Password:"), ID_PASSWORD, &password_, wxTE_PASSWORD, TextMaxLength);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     top->Add(buttons, wxSizerFlags().Expand().Border(wxALL, 5));
