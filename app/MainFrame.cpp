@@ -21,7 +21,6 @@
 #include "views/KZTreeCtrl.h"
 #include "views/RulerView.h"
 #include "views/TreeNodeData.h"
-#include "views/UndoRecord.h"
 
 #include <wx/artprov.h>
 #include <wx/aui/auibook.h>
@@ -88,7 +87,7 @@ MainFrame::~MainFrame() {
     controller_.SetItemIcons(nullptr);
     itemIcons_.reset();
     history_.reset();
-    undo_.reset();
+    undoKeeper_.Clear();
     DetachModel();
     settings_ = nullptr;
     changeLogSettings_.Load(nullptr);
@@ -141,6 +140,7 @@ bool MainFrame::Init() {
 
     controller_.SetOutputSink(this);
     controller_.SetFrame(this);
+    controller_.SetUndoKeeper(&undoKeeper_);
     controller_.SetTree(tree_);
     controller_.SetNotebook(GetContentNotebook());
     controller_.SetItemIcons(itemIcons_.get());
@@ -210,7 +210,6 @@ MainFrame::OpenOutcome MainFrame::OpenModelFileOutcome(const wxString& path) {
     model_ = std::make_unique<Model>();
     model_->GetChangeLog().SetEnabled(changeLogSettings_.IsLoggingOn());
     model_->GetChangeLog().SetFolder(changeLogSettings_.GetLogDir());
-    SetTreePermissionChecker(&model_->GetPermissionChecker());
     model_->GetPermissionChecker().SetLockRequestListener(this);
     model_->GetLoginListeners().AddLoginListener(&bridge_);
 
@@ -224,8 +223,7 @@ MainFrame::OpenOutcome MainFrame::OpenModelFileOutcome(const wxString& path) {
 
     if (opened && tree_) {
         controller_.SetModel(model_.get());
-        tree_->LoadModel(model_->GetName(), model_->GetAlternatives(), model_->GetReferenceAlternatives(),
-                         model_->GetRootCriterion(), model_->GetReferenceRatings(), &controller_);
+        tree_->LoadModel(model_.get(), &controller_);
         UpdateCaption();
         return OpenOutcome::Opened;
     }
@@ -283,7 +281,7 @@ bool MainFrame::CloseModel(bool ask) {
         wxTheClipboard->Close();
     }
     // The record may point at the model's items.
-    undo_.reset();
+    undoKeeper_.Clear();
     model_->Close();
     DetachModel();
     ClearOutput();
@@ -295,7 +293,6 @@ bool MainFrame::CloseModel(bool ask) {
 
 void MainFrame::DetachModel() {
     controller_.SetModel(nullptr);
-    SetTreePermissionChecker(nullptr);
     if (model_) {
         model_->GetLoginListeners().RemoveLoginListener(&bridge_);
         model_->GetPermissionChecker().SetLockRequestListener(nullptr);
@@ -377,7 +374,7 @@ int MainFrame::AddLogLine(const wxString& text, int image) {
     if (text.empty())
         return 0;
     wxString line = text;
-    if (undoing_)
+    if (undoKeeper_.IsUndoing())
         line += wxS(" (Undo)");
     if (model_)
         model_->GetChangeLog().Write(line);
@@ -385,21 +382,6 @@ int MainFrame::AddLogLine(const wxString& text, int image) {
 }
 
 // ---- Undo, errors and the lock ----------------------------------------------
-
-void MainFrame::SetUndo(std::unique_ptr<UndoRecord> incoming) {
-    const bool record = incoming != nullptr;
-    // The held record may be the one running now: it goes when it is done.
-    if (undoing_) {
-        if (incoming)
-            undoAside_.push_back(std::move(incoming));
-    } else {
-        undo_ = std::move(incoming);
-    }
-    // Only the most recent action anywhere can be undone.
-    if (record)
-        if (RulerView* editor = controller_.GetCurrentEditor())
-            editor->SetUndo(nullptr);
-}
 
 void MainFrame::ReportModelError() {
     if (!model_)

@@ -8,6 +8,7 @@
 #include "solve/SolverBridge.h"
 #include "storage/ModelConnectionManager.h"
 #include "views/ModelController.h"
+#include "views/UndoKeeper.h"
 #include "views/OutputSink.h"
 
 #include <wx/arrstr.h>
@@ -24,7 +25,6 @@ class KZTreeCtrl;
 class Model;
 class RegistrySettings;
 class RulerView;
-class UndoRecord;
 class wxAuiNotebookEvent;
 class wxDropFilesEvent;
 class wxFileHistory;
@@ -73,7 +73,6 @@ public:
 
     // ---- OutputSink ----
     void AddLogLine(const wxString& text) override { AddLogLine(text, 0); }
-    void SetUndo(std::unique_ptr<UndoRecord> record) override;
     /// Shows the model's last error once. An access error closes the model
     /// and reopens it from the user's file, later, from the event loop, and
     /// only once however often it is reported before that runs.
@@ -108,7 +107,7 @@ public:
     ChangeLogSettings& GetChangeLogSettings() { return changeLogSettings_; }
     wxFileHistory* GetFileHistory() const { return history_.get(); }
     wxImageList* GetItemIcons() const { return itemIcons_.get(); }
-    UndoRecord* GetUndoRecord() const { return undo_.get(); }
+    UndoKeeper& GetUndoKeeper() { return undoKeeper_; }
     /// Where Export asks for its file; an empty function restores the dialog.
     void SetExportFileChooser(FileChooser chooser) { exportChooser_ = std::move(chooser); }
 
@@ -216,6 +215,9 @@ private:
     // Destroyed in reverse: the working copy first, the bridge (which
     // releases the solver in VLMLib) last.
     SolverBridge bridge_;
+    // Before the controller: the rulers and commands it serves hand their
+    // records here until they are gone.
+    UndoKeeper undoKeeper_;
     ModelController controller_;
     ModelConnectionManager connections_;
     ChangeLogSettings changeLogSettings_;
@@ -224,10 +226,6 @@ private:
     std::unique_ptr<Model> model_;
     std::unique_ptr<wxImageList> itemIcons_;
     std::unique_ptr<wxFileHistory> history_;
-    std::unique_ptr<UndoRecord> undo_;
-    // Records handed over while the held one executes; dropped after it.
-    std::vector<std::unique_ptr<UndoRecord>> undoAside_;
-    bool undoing_ = false;
 
     KZTreeCtrl* tree_ = nullptr;
     CaptionBar* captionBar_ = nullptr;

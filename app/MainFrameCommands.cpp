@@ -18,7 +18,6 @@
 #include "views/MeasurementEditorPane.h"
 #include "views/RulerView.h"
 #include "views/TreeNavigator.h"
-#include "views/UndoRecord.h"
 #include "views/WinEditDecisionMakers.h"
 #include "views/WinGenerateMeasurements.h"
 
@@ -188,9 +187,9 @@ void MainFrame::OnExport(wxCommandEvent&) {
         return;
     if (!SaveRulers(true, true, wxS("exporting the model")))
         return;
-    ModelXMLDocument document(model_.get(), &controller_, controller_.GetConfirmFunction());
+    ModelXMLDocument document(model_.get(), &controller_.GetCommands(), controller_.GetConfirmFunction());
     {
-        WinModelItemFilter filter(this, &document.GetFilter(), &controller_, itemIcons_.get(),
+        WinModelItemFilter filter(this, &document.GetFilter(), &controller_.GetCommands(), itemIcons_.get(),
                                   _("Specify Items To Export"));
         filter.SetOKLabel(_("Export To File..."));
         if (filter.ShowModal() != WinModelItemFilter::ID_OK)
@@ -227,8 +226,13 @@ void MainFrame::OnImport(wxCommandEvent&) {
     ShowOutputPane(true);
     {
         WinImportModel dialog(this, WinImportModel::ID_WINIMPORTMODEL, _("Import Model"));
-        dialog.SetModel(model_.get(), &controller_);
-        if (dialog.ShowModal() == wxID_OK)
+        dialog.SetModel(model_.get(), &controller_.GetCommands());
+        // A model failure inside the import's item commands ends the dialog.
+        controller_.SetModalDialog(&dialog);
+        const int answer = dialog.ShowModal();
+        if (controller_.GetModalDialog() == &dialog)
+            controller_.SetModalDialog(nullptr);
+        if (answer == wxID_OK)
             ReportModelError();
     }
     ShowOutputPane(outputShown);
@@ -237,18 +241,7 @@ void MainFrame::OnImport(wxCommandEvent&) {
 // ---- Edit --------------------------------------------------------------------
 
 void MainFrame::OnUndo(wxCommandEvent&) {
-    if (RulerView* editor = controller_.GetCurrentEditor(); editor && editor->CanUndo()) {
-        editor->Undo();
-        return;
-    }
-    if (!undo_)
-        return;
-    undoing_ = true;
-    undo_->Execute();
-    // Whatever the reversal handed over is not undoable in its turn.
-    undo_.reset();
-    undoAside_.clear();
-    undoing_ = false;
+    undoKeeper_.Undo(controller_.GetCurrentEditor());
 }
 
 void MainFrame::OnRename(wxCommandEvent& event) {
@@ -288,22 +281,22 @@ void MainFrame::OnOpenNodeEditor(wxCommandEvent&) {
 // ---- Model -------------------------------------------------------------------
 
 void MainFrame::OnNewAlternative(wxCommandEvent&) {
-    controller_.NewAlternative(nullptr);
+    controller_.GetCommands().NewAlternative(nullptr);
 }
 
 void MainFrame::OnNewReferenceAlternative(wxCommandEvent&) {
     Alternative templ(0, wxString());
     templ.SetReference(true);
-    controller_.NewAlternative(&templ);
+    controller_.GetCommands().NewAlternative(&templ);
 }
 
 void MainFrame::OnNewCriterion(wxCommandEvent&) {
-    controller_.NewCriterion(nullptr, nullptr);
+    controller_.GetCommands().NewCriterion(controller_.SelectedCriterion(), nullptr);
 }
 
 void MainFrame::OnNewReferenceRating(wxCommandEvent&) {
     Measurement templ(0, wxString(), MeasurementRating, true);
-    controller_.NewMeasurement(MeasurementRating, nullptr, &templ);
+    controller_.GetCommands().NewMeasurement(MeasurementRating, nullptr, &templ);
 }
 
 void MainFrame::OnNewMeasurement(wxCommandEvent& event) {
@@ -315,10 +308,10 @@ void MainFrame::OnNewMeasurement(wxCommandEvent& event) {
     // An accelerator can come before idle time has disabled the command:
     // the refusal is told here rather than by a silent nothing.
     Criterion* criterion = controller_.CriterionOfNode(tree_->GetSelectedNodeData());
-    if (!controller_.CheckNewMeasurement(criterion, ItemKindOfMeasurement(kind, false),
-                                         model_->GetCurrentUser().GetID(), true))
+    if (!controller_.GetCommands().CheckNewMeasurement(criterion, ItemKindOfMeasurement(kind, false),
+                                                       model_->GetCurrentUser().GetID(), true))
         return;
-    controller_.NewMeasurement(kind, nullptr, nullptr);
+    controller_.GetCommands().NewMeasurement(kind, criterion, nullptr);
 }
 
 void MainFrame::OnNavigate(wxCommandEvent& event) {
@@ -366,7 +359,7 @@ void MainFrame::OnShowReports(wxCommandEvent& event) {
         weightsValid = false;
     }
     WinReports reports(this, WinReports::ID_WINREPORTS, _("Ratings and Weightings"));
-    reports.SetController(&controller_);
+    reports.SetController(&controller_.GetCommands());
     reports.SetWeightsAvailable(weightsValid);
     // A failed load is the model's error: reported, and the window not shown.
     if (reports.LoadModel(model_.get(), itemIcons_.get(), event.GetId()))
@@ -387,7 +380,7 @@ void MainFrame::Solve(bool partial) {
     if (!saved)
         return;
     if (partial) {
-        WinModelItemFilter dialog(this, &filter, &controller_, itemIcons_.get(), _("Specify Filter"));
+        WinModelItemFilter dialog(this, &filter, &controller_.GetCommands(), itemIcons_.get(), _("Specify Filter"));
         dialog.SetOKLabel(_("Solve"));
         const int result = dialog.ShowModal();
         if (result != WinModelItemFilter::ID_OK && result != WinModelItemFilter::ID_CANCEL)
@@ -401,7 +394,7 @@ void MainFrame::Solve(bool partial) {
     window.SetSolverBridge(&bridge_);
     window.SetMode(mode);
     window.SetTreeNavigator(&navigator, model_->GetRootCriterion());
-    window.SetController(&controller_);
+    window.SetController(&controller_.GetCommands());
     const int result = window.ShowModal();
     for (const wxString& line : window.GetMessages())
         AddLogLine(line);
@@ -437,7 +430,7 @@ void MainFrame::OnEditDecisionMakers(wxCommandEvent&) {
         return;
     WinEditDecisionMakers dialog(this, wxID_ANY, _("Edit Decision Makers"));
     dialog.SetModel(model_.get());
-    dialog.SetController(&controller_);
+    dialog.SetController(&controller_.GetCommands());
     dialog.SetImageList(itemIcons_.get());
     if (dialog.ShowModal() == WinEditDecisionMakers::ResultAccessError)
         ReportModelError();
@@ -526,7 +519,7 @@ bool MainFrame::ClosePage(int index, bool deletePage) {
         return false;
     if (wasSelected)
         if (RulerView* now = controller_.GetCurrentEditor())
-            now->SetUndo(nullptr);
+            undoKeeper_.ForgetRuler(now);
     return true;
 }
 
@@ -561,7 +554,7 @@ void MainFrame::OnPageChanging(wxAuiNotebookEvent& event) {
         return;
     }
     editor->ReloadReferenceMeasurement();
-    editor->SetUndo(nullptr);
+    undoKeeper_.ForgetRuler(editor);
 }
 
 void MainFrame::OnPageChanged(wxAuiNotebookEvent& event) {

@@ -37,8 +37,7 @@ void MainFrame::OnUpdateAddAlternative(wxUpdateUIEvent& event) {
 }
 
 void MainFrame::OnUpdateUndo(wxUpdateUIEvent& event) {
-    const RulerView* editor = controller_.GetCurrentEditor();
-    event.Enable(undo_ || (editor && editor->CanUndo()));
+    event.Enable(undoKeeper_.CanUndo(controller_.GetCurrentEditor()));
 }
 
 void MainFrame::OnUpdateNewCriterion(wxUpdateUIEvent& event) {

@@ -15,9 +15,8 @@
 #include "model/Model.h"
 #include "model/ModelXMLDocument.h"
 #include "model/XmlParserGuard.h"
-#include "views/ModelController.h"
+#include "views/ItemCommands.h"
 #include "views/OutputSink.h"
-#include "views/UndoRecord.h"
 
 namespace {
 
@@ -26,7 +25,6 @@ using Clock = std::chrono::steady_clock;
 class QuietSink : public OutputSink {
 public:
     void AddLogLine(const wxString&) override { ++lines; }
-    void SetUndo(std::unique_ptr<UndoRecord>) override {}
     void ReportModelError() override { ++errors; }
     long lines = 0;
     long errors = 0;
@@ -78,7 +76,7 @@ int main(int argc, char** argv) {
         if (model.Open(modelPath) != 0)
             return 1;
         QuietSink sink;
-        ModelController controller;
+        ItemCommands controller;
         controller.SetModel(&model);
         controller.SetOutputSink(&sink);
 

@@ -219,8 +219,6 @@ void WinImportModel::OnImportFile(wxCommandEvent&) {
     if (wxMessageBox(wxS("Warning:  an import operation cannot be undone.  Are you sure you wish to proceed?"),
                      wxS("Import Warning"), wxYES_NO, this) != wxYES)
         return;
-    if (controller_)
-        controller_->SetModalDialog(this);
     ApplyMergeOptions();
     const int code = document_.Read(path);
     if (IsShown()) {
@@ -229,8 +227,6 @@ void WinImportModel::OnImportFile(wxCommandEvent&) {
         else if (!document_.LeftOutMessage().empty())
             wxMessageBox(document_.LeftOutMessage(), ProductSettingsKeys::AppTitle, wxOK | wxICON_INFORMATION, this);
     }
-    if (controller_)
-        controller_->SetModalDialog(nullptr);
     // A model failure inside an item command may have ended the dialog already.
     if (IsModal())
         EndModal(wxID_OK);

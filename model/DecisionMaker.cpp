@@ -100,6 +100,8 @@ ModelError DecisionMakerList::Update(DecisionMaker* decisionMaker, const wxStrin
             decisionMaker->SetType(proposed.GetType());
             decisionMaker->SetComments(proposed.GetComments());
             result = ModelErrorNone;
+            if (owner_)
+                owner_->DecisionMakerChanged(decisionMaker);
         } else {
             result = ModelErrorModifyDecisionMaker;
         }

@@ -175,14 +175,17 @@ bool Model::Reload() {
         return false;
     const wxString shown = path_;
     const bool logOpen = changeLog_.IsOpen();
+    Announce(&ModelObserver::ModelReloading);
     const int result = Open(openedPath_);
     path_ = shown;
     if (logOpen)
         OpenChangeLog();
+    Announce(&ModelObserver::ModelReloaded);
     return result == ModelErrorNone;
 }
 
 void Model::Close() {
+    Announce(&ModelObserver::ModelClosing);
     openWarnings_.Clear();
     alternativeNames_.clear();
     alternativeNamesBuilt_ = false;
@@ -193,6 +196,15 @@ void Model::Close() {
     rootCriterion_ = nullptr;
     store_.Close();
     changeLog_.Close();
+}
+
+void Model::AddObserver(ModelObserver* observer) {
+    if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+        observers_.push_back(observer);
+}
+
+void Model::RemoveObserver(ModelObserver* observer) {
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
 }
 
 void Model::OpenChangeLog() {
@@ -311,6 +323,8 @@ void Model::LoadCriterion(Criterion* criterion) {
     const bool loaded = childrenLoaded && measurementsLoaded && measured;
     criterion->SetLoaded(loaded);
     lastError_ = loaded ? ModelErrorNone : ModelErrorLoad;
+    if (loaded)
+        Announce(&ModelObserver::CriterionLoaded, criterion);
 }
 
 bool Model::LoadMeasurementsOfCriterion(Criterion* criterion, std::unique_ptr<MeasurementArray>& out) {
@@ -366,16 +380,31 @@ bool Model::LoadRatings(MeasurementArray* measurementsOut, CriterionArray* crite
     return ok;
 }
 
-bool Model::RefreshMeasurements(Criterion* criterion, MeasurementArray* added, MeasurementArray* removed) {
-    if (!criterion || !added || !removed)
+bool Model::RefreshMeasurements(Criterion* criterion) {
+    if (!criterion)
         return false;
     if (!criterion->IsLoaded())
         return true;
     std::unique_ptr<MeasurementArray> fresh;
     const bool ok = LoadMeasurementsOfCriterion(criterion, fresh);
-    if (fresh) {
-        criterion->MergeMeasurements(fresh.get(), added, removed);
-        fresh->DeleteContents();
+    if (!fresh)
+        return ok;
+    MeasurementArray added;
+    MeasurementArray removed;
+    criterion->MergeMeasurements(fresh.get(), &added, &removed);
+    fresh->DeleteContents();
+    // Other decision makers' rulers took their stored names and comments.
+    for (size_t i = 0; i < criterion->GetMeasurementCount(); ++i)
+        if (Measurement* measurement = criterion->GetMeasurement(i); measurement && !IsOwnMeasurement(measurement))
+            Announce(&ModelObserver::ItemChanged, static_cast<ModelItem*>(measurement));
+    for (Measurement* measurement : added) {
+        criterion->AddMeasurement(measurement);
+        Announce(&ModelObserver::ItemAdded, static_cast<ModelItem*>(measurement));
+    }
+    for (Measurement* measurement : removed) {
+        criterion->RemoveMeasurement(measurement);
+        Announce(&ModelObserver::ItemRemoving, static_cast<ModelItem*>(measurement));
+        delete measurement;
     }
     return ok;
 }
@@ -466,6 +495,7 @@ Alternative* Model::CreateAlternative(const wxString& name, const wxString& comm
     (reference ? referenceAlternatives_ : alternatives_)->Add(created);
     IndexAlternativeName(created);
     modified_ = true;
+    Announce(&ModelObserver::ItemAdded, static_cast<ModelItem*>(created));
     return created;
 }
 
@@ -491,6 +521,7 @@ Criterion* Model::CreateCriterion(Criterion* parent, const wxString& name, const
     parent->AddChild(created);
     modified_ = true;
     weightsStale_ = true;
+    Announce(&ModelObserver::ItemAdded, static_cast<ModelItem*>(created));
     return created;
 }
 
@@ -543,6 +574,7 @@ Measurement* Model::CreateMeasurement(Criterion* criterion, const wxString& name
         referenceRatings_->Add(created);
     modified_ = true;
     weightsStale_ = true;
+    Announce(&ModelObserver::ItemAdded, static_cast<ModelItem*>(created));
     return created;
 }
 
@@ -578,6 +610,7 @@ bool Model::EditAlternative(Alternative* alternative, const wxString& name, cons
             to->Add(alternative);
     }
     modified_ = true;
+    Announce(&ModelObserver::ItemChanged, static_cast<ModelItem*>(alternative));
     return true;
 }
 
@@ -602,6 +635,7 @@ bool Model::EditCriterion(Criterion* criterion, const wxString& name, const wxSt
         return false;
     }
     modified_ = true;
+    Announce(&ModelObserver::ItemChanged, static_cast<ModelItem*>(criterion));
     return true;
 }
 
@@ -625,6 +659,7 @@ bool Model::EditMeasurement(Measurement* measurement, const wxString& name, cons
         return false;
     }
     modified_ = true;
+    Announce(&ModelObserver::ItemChanged, static_cast<ModelItem*>(measurement));
     return true;
 }
 
@@ -640,6 +675,7 @@ bool Model::DeleteAlternative(Alternative* alternative) {
     held->Remove(alternative);
     UnindexAlternativeName(alternative);
     modified_ = true;
+    Announce(&ModelObserver::ItemRemoving, static_cast<ModelItem*>(alternative));
     return true;
 }
 
@@ -683,6 +719,7 @@ bool Model::DeleteCriterion(Criterion* criterion, bool nested) {
     lastError_ = ModelErrorNone;
     modified_ = true;
     weightsStale_ = true;
+    Announce(&ModelObserver::ItemRemoving, static_cast<ModelItem*>(criterion));
 
     // A parent that loses its only child becomes a leaf: its weightings of
     // children no longer have anything to weigh. The root keeps its own.
@@ -714,10 +751,15 @@ bool Model::DeleteMeasurement(Measurement* measurement, bool detach, bool delete
     modified_ = true;
     if (measurement->IsWeighting())
         weightsStale_ = true;
+    if (!detach && !deleteFromStore)
+        return true;
     if (detach && measurement->GetCriterion())
         measurement->GetCriterion()->RemoveMeasurement(measurement);
     else if (measurement->IsReference())
         referenceRatings_->Remove(measurement);
+    // Told once it is out of its list, so that views re-reading the list
+    // no longer find it.
+    Announce(&ModelObserver::ItemRemoving, static_cast<ModelItem*>(measurement));
     return true;
 }
 
@@ -746,8 +788,10 @@ bool Model::SaveMeasurementValues(Measurement* measurement) {
     if (!ok) {
         unit.Rollback();
         lastError_ = ModelErrorSaveValues;
+        return false;
     }
-    return ok;
+    Announce(&ModelObserver::ValuesChanged, measurement);
+    return true;
 }
 
 void Model::DropDecisionMakerMeasurements(int decisionMakerId, MeasurementArray* scratch) {
@@ -762,6 +806,18 @@ void Model::DropDecisionMakerMeasurements(int decisionMakerId, MeasurementArray*
             scratch->Add(measurement);
     for (Measurement* measurement : *scratch)
         DeleteMeasurement(measurement, true, false);
+}
+
+void Model::DecisionMakerChanged(DecisionMaker* decisionMaker) {
+    if (!decisionMaker || !rootCriterion_)
+        return;
+    MeasurementArray measurements;
+    CollectMeasurementsOfDecisionMaker(decisionMaker->GetID(), &measurements);
+    for (Measurement* measurement : *referenceRatings_)
+        if (measurement->GetDecisionMaker() == decisionMaker)
+            measurements.Add(measurement);
+    for (Measurement* measurement : measurements)
+        Announce(&ModelObserver::ItemChanged, static_cast<ModelItem*>(measurement));
 }
 
 // ---- names ----

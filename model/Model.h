@@ -7,14 +7,17 @@
 #include "model/ModelChangeLog.h"
 #include "model/ModelError.h"
 #include "model/ModelItem.h"
+#include "model/ModelObserver.h"
 #include "model/ModelStore.h"
 #include "model/PermissionChecker.h"
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <vector>
 
 class CriterionInfoQuery;
 class DBLoginListenerRegistry;
@@ -36,6 +39,8 @@ public:
     /// scratch, leaving the store alone: the store deletes their rows with
     /// the decision maker.
     void DropDecisionMakerMeasurements(int decisionMakerId, MeasurementArray* scratch) override;
+    /// Announces each loaded ruler of the decision maker as changed.
+    void DecisionMakerChanged(DecisionMaker* decisionMaker) override;
     /// Closes, then releases everything.
     ~Model() override;
 
@@ -65,6 +70,13 @@ public:
     bool Reload();
     /// Opens the change log under the current user's and the model's name.
     void OpenChangeLog();
+
+    // ---- observers ----
+
+    /// Ignores null and observers already registered; the observer must
+    /// unregister before it dies.
+    void AddObserver(ModelObserver* observer);
+    void RemoveObserver(ModelObserver* observer);
 
     // ---- accessors ----
 
@@ -122,9 +134,10 @@ public:
     /// lists; both outputs receive new objects owned by the caller.
     bool LoadRatings(MeasurementArray* measurementsOut, CriterionArray* criteriaOut, const wxString& decisionMakerIds,
                      const wxString& criterionIds, const wxString& alternativeIds);
-    /// Merges a fresh load into a loaded criterion; new measurements go to
-    /// added (owned by the caller), vanished ones are listed in removed.
-    bool RefreshMeasurements(Criterion* criterion, MeasurementArray* added, MeasurementArray* removed);
+    /// Merges a fresh load into a loaded criterion: new measurements are
+    /// added, vanished ones removed and deleted, others take their stored
+    /// names; each change is announced.
+    bool RefreshMeasurements(Criterion* criterion);
     /// Adds every measurement of the loaded tree made by the decision maker
     /// to out; reference ratings are not visited.
     bool CollectMeasurementsOfDecisionMaker(int decisionMakerId, MeasurementArray* out);
@@ -191,6 +204,15 @@ public:
     Alternative* FindAlternative(const wxString& name);
 
 private:
+    /// Tells every observer, in the order they registered; an observer may
+    /// unregister while being told.
+    template <typename... Args, typename... Values>
+    void Announce(void (ModelObserver::*event)(Args...), Values... values) {
+        const std::vector<ModelObserver*> observers = observers_;
+        for (ModelObserver* observer : observers)
+            if (std::find(observers_.begin(), observers_.end(), observer) != observers_.end())
+                (observer->*event)(values...);
+    }
     /// The permission test of the item operations: false (and error 26)
     /// when refused.
     bool Permitted(Operation operation, ModelItemKind kind);
@@ -217,4 +239,5 @@ private:
     // Alternatives of both kinds by lower-case name; built on first lookup.
     std::multimap<wxString, Alternative*> alternativeNames_;
     bool alternativeNamesBuilt_ = false;
+    std::vector<ModelObserver*> observers_;
 };

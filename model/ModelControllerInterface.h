@@ -8,13 +8,11 @@ class Alternative;
 class Criterion;
 class Measurement;
 class ModelItem;
-class TreeNodeData;
-class wxDialog;
 
 /// The item commands through which model XML is read into the open model,
-/// so that the tree, the undo record and the change log follow every change
-/// as if the user had made it. The controller of the window layer
-/// implements it; the model layer sees no window code.
+/// so that the undo record and the change log follow every change as if the
+/// user had made it (the views follow the model itself). The window layer's
+/// item commands implement it; the model layer sees no window code.
 class ModelControllerInterface {
 public:
     /// Creates the alternative named after the template (the model makes the
@@ -27,14 +25,9 @@ public:
     /// Creates a child of the parent from the template's name, comments and
     /// direction of preference.
     virtual bool NewCriterion(Criterion* parent, Criterion* templ, Criterion** created) = 0;
-    /// Deletes the item that the node shows; with interactive false nothing is
-    /// asked and no undo record is left.
-    virtual bool DeleteItem(TreeNodeData* node, bool interactive) = 0;
-    /// Deletes an alternative, criterion or measurement whether or not the
-    /// tree shows it, without asking and without an undo record.
-    virtual bool DeleteModelItem(ModelItem* item) = 0;
-    /// The tree's node of the item, or null.
-    virtual TreeNodeData* FindNodeData(ModelItem* item) = 0;
+    /// Deletes an alternative, criterion or measurement; with interactive
+    /// false nothing is asked and no undo record is left.
+    virtual bool DeleteItem(ModelItem* item, bool interactive) = 0;
     /// Loads the criterion's children and measurements when not loaded yet.
     virtual bool LoadCriterion(Criterion* criterion, bool reportFailure) = 0;
     /// Whether the current user may add a measurement of the item kind
@@ -44,12 +37,6 @@ public:
                                      bool showMessage) = 0;
     /// Leaves the main window without an undo record.
     virtual void ClearUndo() = 0;
-    /// The model dropped every item and loaded itself again from its file
-    /// (a failed import rolled back): what shows items must be rebuilt.
-    virtual void ModelReloaded() {}
-    /// The modal dialog that a model failure inside a command ends; null
-    /// unregisters it.
-    virtual void SetModalDialog(wxDialog* dialog) = 0;
 
 protected:
     ~ModelControllerInterface() = default;

@@ -394,8 +394,6 @@ int ModelXMLDocument::ReadModel() {
         model_->Reload();
         model_->SetModified(wasModified);
         model_->SetWeightsStale(wasStale);
-        if (controller_)
-            controller_->ModelReloaded();
         current_ = nullptr;
     }
     unit.reset();
@@ -447,7 +445,7 @@ bool ModelXMLDocument::ReadAlternative() {
 
     ModelItem* found = nullptr;
     const int action = rules_.alternatives.Resolve(templ.GetName(), &found);
-    if (action == MergeReplace && (!found || !controller_->DeleteModelItem(found)))
+    if (action == MergeReplace && (!found || !controller_->DeleteItem(found, false)))
         return false;
     if (action == MergeReplace || action == MergeCreate) {
         Alternative* created = nullptr;
@@ -484,7 +482,7 @@ bool ModelXMLDocument::ReadCriterion(Criterion* parent) {
         if (action == MergeKeep) {
             target = static_cast<Criterion*>(found);
         } else if (action == MergeReplace || action == MergeCreate) {
-            if (action == MergeReplace && (!found || !controller_->DeleteModelItem(found)))
+            if (action == MergeReplace && (!found || !controller_->DeleteItem(found, false)))
                 return false;
             Criterion* under = parent ? parent : model_->GetRootCriterion();
             templ.SetParent(under);
@@ -544,7 +542,7 @@ bool ModelXMLDocument::ReadMeasurement(Criterion* criterion) {
     if (!ok)
         return false;
 
-    if (action == MergeReplace && (!found || !controller_->DeleteModelItem(found)))
+    if (action == MergeReplace && (!found || !controller_->DeleteItem(found, false)))
         return false;
     if (action == MergeReplace || action == MergeCreate) {
         DecisionMaker* owner = rule.GetDecisionMaker();

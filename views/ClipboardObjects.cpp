@@ -1,7 +1,6 @@
 #include "views/ClipboardObjects.h"
 
 #include "model/ItemKindNames.h"
-#include "views/TreeNodeData.h"
 
 #include <wx/clipbrd.h>
 #include <wx/strconv.h>
@@ -22,9 +21,6 @@ std::vector<char> ToUtf16(const wxString& text) {
         return {};
     return std::vector<char>(bytes.data(), bytes.data() + size);
 }
-
-wxString dragFormat;
-wxString dragText;
 
 wxClipboard* OpenClipboard() {
     wxClipboard* clipboard = wxTheClipboard;
@@ -81,25 +77,9 @@ bool ClipboardTextObject::SetData(size_t length, const void* buffer) {
     return true;
 }
 
-// ---- drag payload and reading ----
-
-void SetTreeDragPayload(const wxString& formatName, const wxString& text) {
-    dragFormat = formatName;
-    dragText = text;
-}
-
-void ClearTreeDragPayload() {
-    dragFormat.clear();
-    dragText.clear();
-}
-
-const wxString& GetTreeDragPayloadFormat() {
-    return dragFormat;
-}
+// ---- reading and writing ----
 
 bool ClipboardOffers(const wxString& formatName) {
-    if (IsTreeDragging())
-        return !dragFormat.empty() && dragFormat == formatName;
     wxClipboard* clipboard = wxTheClipboard;
     if (!clipboard || formatName.empty())
         return false;
@@ -111,12 +91,6 @@ bool ReadClipboardText(const wxString& formatName, wxString* text) {
     if (!text)
         return false;
     text->clear();
-    if (IsTreeDragging()) {
-        if (dragFormat.empty() || dragFormat != formatName)
-            return false;
-        *text = dragText;
-        return true;
-    }
     if (!ClipboardOffers(formatName))
         return false;
     wxClipboard* clipboard = OpenClipboard();

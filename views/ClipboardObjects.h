@@ -1,4 +1,4 @@
-// Model items on the system clipboard, and the in-memory payload of a tree drag.
+// Model items on the system clipboard.
 #pragma once
 
 #include <wx/dataobj.h>
@@ -32,21 +32,9 @@ private:
     wxString text_;
 };
 
-// The tree's drags carry their item in memory, never through the system
-// clipboard, so a drag leaves whatever the user copied elsewhere alone.
-// While a drag runs (IsTreeDragging) the two functions below read this
-// payload instead of the clipboard.
-
-/// Set when a drag starts; cleared when it ends.
-void SetTreeDragPayload(const wxString& formatName, const wxString& text);
-void ClearTreeDragPayload();
-const wxString& GetTreeDragPayloadFormat();
-
-/// Whether items of that format can be pasted now: the drag payload's
-/// format during a tree drag, else what the clipboard offers.
+/// Whether the clipboard offers items of that format.
 bool ClipboardOffers(const wxString& formatName);
-/// The text to paste under that format (the drag payload during a tree
-/// drag); false when there is none.
+/// The clipboard's text under that format; false when there is none.
 bool ReadClipboardText(const wxString& formatName, wxString* text);
 /// Replaces the clipboard's content with the item's text; false when the
 /// clipboard is missing or does not open.

@@ -1,6 +1,8 @@
 #include "views/KZTreeCtrl.h"
 
+#include "model/Model.h"
 #include "model/PermissionChecker.h"
+#include "storage/WeightingMode.h"
 #include "views/ItemIcons.h"
 #include "views/ClipboardObjects.h"
 #include "views/ModelController.h"
@@ -46,7 +48,13 @@ KZTreeCtrl::KZTreeCtrl(wxWindow* parent, wxMenuBar* menuBar, wxWindowID id, cons
 }
 
 KZTreeCtrl::~KZTreeCtrl() {
-    SetTreeNodeController(nullptr);
+    // The items outlive the nodes they point at.
+    if (model_ && modelNode_.IsOk())
+        ForgetItems(modelNode_);
+    if (model_)
+        model_->RemoveObserver(this);
+    model_ = nullptr;
+    controller_ = nullptr;
     menuBar_ = nullptr;
 }
 
@@ -58,32 +66,65 @@ TreeNodeData* KZTreeCtrl::GetSelectedNodeData() const {
     return GetNodeData(GetSelection());
 }
 
-bool KZTreeCtrl::LoadModel(const wxString& rootText, AlternativeArray* alternatives,
-                           AlternativeArray* referenceAlternatives, Criterion* rootCriterion,
-                           MeasurementArray* referenceRatings, ModelController* controller) {
+TreeNodeData* KZTreeCtrl::FindNodeData(const ModelItem* item) const {
+    if (!item)
+        return nullptr;
+    TreeNodeData* node = GetNodeData(item->GetTreeItemId());
+    return node && node->GetItem() == item ? node : nullptr;
+}
+
+PermissionChecker* KZTreeCtrl::GetPermissionChecker() const {
+    return model_ ? &model_->GetPermissionChecker() : nullptr;
+}
+
+TreeNodeData* KZTreeCtrl::Adopt(TreeNodeData* data) {
+    if (data)
+        data->SetTree(this, nextSequence_++);
+    return data;
+}
+
+bool KZTreeCtrl::LoadModel(Model* model, ModelController* controller, bool withCriteria) {
+    if (model_ != model) {
+        if (model_)
+            model_->RemoveObserver(this);
+        model_ = model;
+        if (model_)
+            model_->AddObserver(this);
+    }
+    controller_ = controller;
     DeleteAllItems();
-    modelNode_ = AddRoot(rootText, IconIndex(ItemIcon::ModelRoot), -1, new TreeNodeData());
+    if (!model_)
+        return true;
+
+    modelNode_ = AddRoot(model_->GetName(), IconIndex(ItemIcon::ModelRoot), -1, Adopt(new TreeNodeData()));
     SetItemBold(modelNode_, true);
     alternativesNode_ =
         AppendItem(modelNode_, wxGetTranslation(UiTexts::Alternatives), IconIndex(ItemIcon::Alternatives), -1,
-                   new AlternativeGroupNodeData(alternatives, false));
-    referenceAlternativesNode_ = AppendItem(modelNode_, wxGetTranslation(UiTexts::ReferenceAlternatives),
-                                            IconIndex(ItemIcon::ReferenceAlternatives), -1,
-                                            new AlternativeGroupNodeData(referenceAlternatives, true));
+                   Adopt(new AlternativeGroupNodeData(model_->GetAlternatives(), false)));
+    referenceAlternativesNode_ = AppendItem(
+        modelNode_, wxGetTranslation(UiTexts::ReferenceAlternatives), IconIndex(ItemIcon::ReferenceAlternatives), -1,
+        Adopt(new AlternativeGroupNodeData(model_->GetReferenceAlternatives(), true)));
     referenceRatingsNode_ =
         AppendItem(modelNode_, wxGetTranslation(UiTexts::ReferenceRatings), IconIndex(ItemIcon::ReferenceRatings), -1,
-                   new ReferenceRatingGroupNodeData(referenceRatings));
-    SetTreeNodeController(controller);
+                   Adopt(new ReferenceRatingGroupNodeData(model_->GetReferenceRatings())));
 
-    if (controller && alternatives && referenceAlternatives) {
-        for (size_t i = 0; i < alternatives->GetCount(); ++i)
-            controller->InsertAlternativeNode(alternatives->Item(i), false);
-        for (size_t i = 0; i < referenceAlternatives->GetCount(); ++i)
-            controller->InsertAlternativeNode(referenceAlternatives->Item(i), false);
-        for (size_t i = 0; referenceRatings && i < referenceRatings->GetCount(); ++i)
-            controller->InsertMeasurementNode(referenceRatings->Item(i), false);
-        if (rootCriterion)
-            controller->LoadCriterion(rootCriterion, false);
+    // Appended first and sorted once: the groups can hold thousands.
+    bulkLoading_ = true;
+    for (AlternativeArray* alternatives : {model_->GetAlternatives(), model_->GetReferenceAlternatives()})
+        for (size_t i = 0; alternatives && i < alternatives->GetCount(); ++i)
+            InsertAlternativeNode(alternatives->Item(i), false);
+    for (size_t i = 0; model_->GetReferenceRatings() && i < model_->GetReferenceRatings()->GetCount(); ++i)
+        InsertMeasurementNode(model_->GetReferenceRatings()->Item(i), false);
+    bulkLoading_ = false;
+    for (const wxTreeItemId& group : {alternativesNode_, referenceAlternativesNode_, referenceRatingsNode_}) {
+        SortChildren(group);
+        SetItemHasChildren(group, GetChildrenCount(group, false) > 0);
+    }
+    if (Criterion* root = withCriteria ? model_->GetRootCriterion() : nullptr) {
+        if (root->IsLoaded())
+            CriterionLoaded(root);
+        else if (controller_)
+            controller_->LoadCriterion(root, false);
     }
 
     Expand(modelNode_);
@@ -94,6 +135,352 @@ bool KZTreeCtrl::LoadModel(const wxString& rootText, AlternativeArray* alternati
         ExpandRecursively(true, child, -1);
     const wxTreeItemId selection = GetSelection();
     ScrollTo(selection.IsOk() ? selection : modelNode_);
+    return true;
+}
+
+// ---- nodes of items ----
+
+int KZTreeCtrl::CompareNodes(const TreeNodeData* a, const TreeNodeData* b) {
+    if (!a || !b)
+        return (a ? 1 : 0) - (b ? 1 : 0);
+    const int byKey = a->GetSortKey().CmpNoCase(b->GetSortKey());
+    if (byKey != 0)
+        return byKey;
+    // The toolkit's sort is not stable: the order of insertion stands in.
+    return a->GetSequence() < b->GetSequence() ? -1 : (a->GetSequence() > b->GetSequence() ? 1 : 0);
+}
+
+wxTreeItemId KZTreeCtrl::InsertNode(const wxTreeItemId& parent, int image, TreeNodeData* data, bool startEditing) {
+    std::unique_ptr<TreeNodeData> owned(data);
+    ModelItem* item = data ? data->GetItem() : nullptr;
+    if (!item || !parent.IsOk())
+        return wxTreeItemId();
+    Adopt(data);
+    wxTreeItemId node;
+    if (bulkLoading_) {
+        node = AppendItem(parent, item->GetDisplayName(), image, -1, owned.release());
+    } else {
+        // In its sorted place among the siblings: no re-sort of the rest.
+        size_t position = 0;
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = GetFirstChild(parent, cookie); child.IsOk();
+             child = GetNextChild(parent, cookie), ++position)
+            if (CompareNodes(GetNodeData(child), data) > 0)
+                break;
+        node = InsertItem(parent, position, item->GetDisplayName(), image, -1, owned.release());
+    }
+    item->SetTreeItemId(node);
+    SetItemHasChildren(parent, true);
+    if (startEditing) {
+        Expand(parent);
+        SelectItem(node);
+        EditLabel(node);
+    }
+    return node;
+}
+
+void KZTreeCtrl::EnsureWeightsNode(Criterion* criterion) {
+    if (!criterion || !criterion->IsBranch())
+        return;
+    if (criterion->GetWeightsItem().IsOk() || !FindNodeData(criterion))
+        return;
+    const wxTreeItemId node = criterion->GetTreeItemId();
+    criterion->SetWeightsItem(InsertItem(node, 0, wxGetTranslation(UiTexts::Weights), IconIndex(ItemIcon::Weights), -1,
+                                         Adopt(new WeightsNodeData(criterion))));
+}
+
+bool KZTreeCtrl::InsertAlternativeNode(Alternative* alternative, bool startEditing) {
+    if (!alternative || FindNodeData(alternative))
+        return false;
+    const bool reference = alternative->IsReference();
+    const wxTreeItemId parent = reference ? referenceAlternativesNode_ : alternativesNode_;
+    const int image = IconIndex(reference ? ItemIcon::ReferenceAlternative : ItemIcon::Alternative);
+    return InsertNode(parent, image, new AlternativeNodeData(alternative), startEditing).IsOk();
+}
+
+bool KZTreeCtrl::InsertCriterionNode(Criterion* criterion, bool startEditing) {
+    if (!criterion || !modelNode_.IsOk())
+        return false;
+    if (FindNodeData(criterion))
+        return true;
+    const int image = IconIndex(criterion->IsBranch() ? ItemIcon::BranchCriterion : ItemIcon::LeafCriterion);
+    Criterion* parent = criterion->GetParent();
+    wxTreeItemId node;
+    if (!parent) {
+        node = InsertNode(modelNode_, image, new CriterionNodeData(criterion), startEditing);
+        if (!node.IsOk())
+            return false;
+        EnsureWeightsNode(criterion);
+    } else {
+        if (!FindNodeData(parent))
+            return false;
+        const wxTreeItemId parentNode = parent->GetTreeItemId();
+        SetItemImage(parentNode, IconIndex(ItemIcon::BranchCriterion), wxTreeItemIcon_Normal);
+        SetItemImage(parentNode, IconIndex(ItemIcon::BranchCriterion), wxTreeItemIcon_Selected);
+        SetItemHasChildren(parentNode, true);
+        EnsureWeightsNode(parent);
+        node = InsertNode(parentNode, image, new CriterionNodeData(criterion), startEditing);
+        if (!node.IsOk())
+            return false;
+    }
+    SetItemHasChildren(node, criterion->IsBranch() || criterion->GetMeasurementCount() > 0);
+    return true;
+}
+
+bool KZTreeCtrl::InsertMeasurementNode(Measurement* measurement, bool startEditing) {
+    if (!measurement || !measurement->IsAttached() || FindNodeData(measurement))
+        return false;
+    Criterion* criterion = measurement->GetCriterion();
+    if (!measurement->IsReference() && !FindNodeData(criterion))
+        return false;
+    const bool readOnly = measurement->IsReadOnly();
+    wxTreeItemId parent;
+    ItemIcon icon = ItemIcon::Rating;
+    switch (measurement->GetMeasurementKind()) {
+        case MeasurementRating:
+            if (measurement->IsReference()) {
+                icon = ItemIcon::ReferenceRating;
+                parent = referenceRatingsNode_;
+            } else if (criterion) {
+                icon = readOnly ? ItemIcon::ReadOnlyRating : ItemIcon::Rating;
+                parent = criterion->GetTreeItemId();
+            }
+            break;
+        case MeasurementCriteriaWeighting:
+            EnsureWeightsNode(criterion);
+            icon = readOnly ? ItemIcon::ReadOnlyWeighting : ItemIcon::Weighting;
+            if (criterion)
+                parent = criterion->GetWeightsItem();
+            break;
+        case MeasurementDMWeighting:
+            icon = readOnly ? ItemIcon::ReadOnlyDMWeighting : ItemIcon::DMWeighting;
+            if (criterion && model_ && model_->GetWeightParadigm() == WeightingModePerCriterion) {
+                parent = criterion->GetTreeItemId();
+            } else if (criterion) {
+                EnsureWeightsNode(criterion);
+                parent = criterion->GetWeightsItem();
+            }
+            break;
+        default:
+            break;
+    }
+    return InsertNode(parent, IconIndex(icon), new MeasurementNodeData(measurement), startEditing).IsOk();
+}
+
+void KZTreeCtrl::ForgetItems(const wxTreeItemId& item) {
+    if (!item.IsOk())
+        return;
+    if (TreeNodeData* node = GetNodeData(item)) {
+        if (ModelItem* modelItem = node->GetItem()) {
+            modelItem->SetTreeItemId(ModelTreeItemId());
+            node->SetItem(nullptr);
+        }
+        if (auto* weights = dynamic_cast<WeightsNodeData*>(node);
+            weights && weights->GetCriterion() && weights->GetCriterion()->GetWeightsItem() == item)
+            weights->GetCriterion()->SetWeightsItem(ModelTreeItemId());
+    }
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = GetFirstChild(item, cookie); child.IsOk(); child = GetNextChild(item, cookie))
+        ForgetItems(child);
+}
+
+void KZTreeCtrl::RemoveNode(const wxTreeItemId& item) {
+    if (!item.IsOk())
+        return;
+    const wxTreeItemId parent = GetItemParent(item);
+    ForgetItems(item);
+    Delete(item);
+    if (parent.IsOk()) {
+        TreeNodeData* parentData = GetNodeData(parent);
+        SetItemHasChildren(parent, GetChildrenCount(parent, false) > 0 || (parentData && parentData->HasContent()));
+    }
+}
+
+void KZTreeCtrl::ShowAsLeaf(Criterion* criterion) {
+    if (!FindNodeData(criterion))
+        return;
+    const wxTreeItemId node = criterion->GetTreeItemId();
+    if (const wxTreeItemId weights = criterion->GetWeightsItem(); weights.IsOk())
+        RemoveNode(weights);
+    criterion->SetWeightsItem(ModelTreeItemId());
+    SetItemImage(node, IconIndex(ItemIcon::LeafCriterion), wxTreeItemIcon_Normal);
+    SetItemImage(node, IconIndex(ItemIcon::LeafCriterion), wxTreeItemIcon_Selected);
+    SetItemHasChildren(node, GetChildrenCount(node, false) > 0);
+}
+
+void KZTreeCtrl::Resort(const wxTreeItemId& item) {
+    const wxTreeItemId parent = GetItemParent(item);
+    if (!parent.IsOk())
+        return;
+    SortChildren(parent);
+    Refresh();
+}
+
+void KZTreeCtrl::EditNewItemName(ModelItem* item) {
+    if (TreeNodeData* node = FindNodeData(item)) {
+        const wxTreeItemId id = node->GetId();
+        const wxTreeItemId parent = GetItemParent(id);
+        if (parent.IsOk())
+            Expand(parent);
+        SelectItem(id);
+        EditLabel(id);
+    }
+}
+
+// ---- following the model ----
+
+void KZTreeCtrl::ItemAdded(ModelItem* item) {
+    if (!item || !modelNode_.IsOk())
+        return;
+    const ModelItemKind kind = item->GetItemKind();
+    if (kind == ItemKindAlternative) {
+        InsertAlternativeNode(static_cast<Alternative*>(item), false);
+    } else if (kind == ItemKindCriterion) {
+        // A criterion shows once its parent's children are shown.
+        auto* criterion = static_cast<Criterion*>(item);
+        if (criterion->GetParent() && FindNodeData(criterion->GetParent()))
+            InsertCriterionNode(criterion, false);
+    } else if (IsMeasurementKind(kind)) {
+        InsertMeasurementNode(static_cast<Measurement*>(item), false);
+    }
+}
+
+void KZTreeCtrl::CriterionLoaded(Criterion* criterion) {
+    if (!criterion || !modelNode_.IsOk())
+        return;
+    if (!FindNodeData(criterion) && !InsertCriterionNode(criterion, false))
+        return;
+    for (size_t i = 0; i < criterion->GetMeasurementCount(); ++i)
+        InsertMeasurementNode(criterion->GetMeasurement(i), false);
+    SetItemHasChildren(criterion->GetTreeItemId(), criterion->IsBranch() || criterion->GetMeasurementCount() > 0);
+}
+
+void KZTreeCtrl::ItemRemoving(ModelItem* item) {
+    if (!item)
+        return;
+    if (TreeNodeData* node = FindNodeData(item))
+        RemoveNode(node->GetId());
+    if (item->GetItemKind() != ItemKindCriterion)
+        return;
+    // A parent (not the root) that loses its only child becomes a leaf.
+    Criterion* parent = static_cast<Criterion*>(item)->GetParent();
+    if (parent && parent->GetParent() && parent->GetChildCount() <= 1)
+        ShowAsLeaf(parent);
+}
+
+void KZTreeCtrl::ItemChanged(ModelItem* item) {
+    TreeNodeData* node = FindNodeData(item);
+    if (!node)
+        return;
+    const wxTreeItemId id = node->GetId();
+    if (item->GetItemKind() == ItemKindAlternative) {
+        // A changed reference flag moves the node to the other group.
+        const bool reference = static_cast<Alternative*>(item)->IsReference();
+        if (GetItemParent(id) != (reference ? referenceAlternativesNode_ : alternativesNode_)) {
+            const bool selected = GetSelection() == id;
+            RemoveNode(id);
+            InsertAlternativeNode(static_cast<Alternative*>(item), false);
+            if (selected && FindNodeData(item))
+                SelectItem(item->GetTreeItemId());
+            return;
+        }
+    }
+    SetItemText(id, item->GetDisplayName());
+    Resort(id);
+}
+
+wxTreeItemId KZTreeCtrl::FindNodeByKey(ModelItemKind kind, int id) const {
+    // Breadth first over what is shown; keys are few (expanded nodes).
+    std::vector<wxTreeItemId> level{modelNode_};
+    while (!level.empty()) {
+        std::vector<wxTreeItemId> next;
+        for (const wxTreeItemId& node : level) {
+            if (!node.IsOk())
+                continue;
+            if (TreeNodeData* data = GetNodeData(node);
+                data && data->GetItem() && data->GetItemKind() == kind && data->GetItemID() == id)
+                return node;
+            wxTreeItemIdValue cookie;
+            for (wxTreeItemId child = GetFirstChild(node, cookie); child.IsOk(); child = GetNextChild(node, cookie))
+                next.push_back(child);
+        }
+        level.swap(next);
+    }
+    return wxTreeItemId();
+}
+
+void KZTreeCtrl::ModelReloading() {
+    reloadKeys_.clear();
+    reloadSelected_ = false;
+    if (!modelNode_.IsOk())
+        return;
+    if (GetEditControl())
+        EndEditLabel(GetSelection(), true);
+    // Criteria by id with their expanded state, while the items still live.
+    std::vector<wxTreeItemId> pending{modelNode_};
+    while (!pending.empty()) {
+        const wxTreeItemId node = pending.back();
+        pending.pop_back();
+        TreeNodeData* data = GetNodeData(node);
+        if (data && data->GetItem() && data->GetItemKind() == ItemKindCriterion)
+            reloadKeys_.push_back({ItemKindCriterion, data->GetItemID(), IsExpanded(node)});
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = GetFirstChild(node, cookie); child.IsOk(); child = GetNextChild(node, cookie))
+            pending.push_back(child);
+    }
+    if (TreeNodeData* selected = GetSelectedNodeData(); selected && selected->GetItem()) {
+        reloadSelected_ = true;
+        reloadSelection_ = {selected->GetItemKind(), selected->GetItemID(), false};
+    }
+    DeleteAllItems();
+}
+
+void KZTreeCtrl::ModelClosing() {
+    DeleteAllItems();
+}
+
+void KZTreeCtrl::DeleteAllItems() {
+    if (GetEditControl())
+        EndEditLabel(GetSelection(), true);
+    if (modelNode_.IsOk())
+        ForgetItems(modelNode_);
+    wxTreeCtrl::DeleteAllItems();
+    modelNode_ = alternativesNode_ = referenceAlternativesNode_ = referenceRatingsNode_ = wxTreeItemId();
+}
+
+void KZTreeCtrl::ModelReloaded() {
+    const std::vector<NodeKey> keys = std::move(reloadKeys_);
+    reloadKeys_.clear();
+    LoadModel(model_, controller_);
+    // The new tree comes up expanded; criteria that were collapsed fold again.
+    for (const NodeKey& key : keys)
+        if (!key.expanded)
+            if (const wxTreeItemId node = FindNodeByKey(key.kind, key.id); node.IsOk() && IsExpanded(node))
+                Collapse(node);
+    if (reloadSelected_) {
+        reloadSelected_ = false;
+        if (const wxTreeItemId node = FindNodeByKey(reloadSelection_.kind, reloadSelection_.id); node.IsOk())
+            SelectItem(node);
+    }
+}
+
+// ---- pasting and dragging ----
+
+bool KZTreeCtrl::Offers(const wxString& format) const {
+    if (dragging_)
+        return !dragFormat_.empty() && dragFormat_ == format;
+    return ClipboardOffers(format);
+}
+
+bool KZTreeCtrl::ReadPasteText(const wxString& format, wxString* text) const {
+    if (!text)
+        return false;
+    text->clear();
+    if (!dragging_)
+        return ReadClipboardText(format, text);
+    if (dragFormat_.empty() || dragFormat_ != format)
+        return false;
+    *text = dragText_;
     return true;
 }
 
@@ -146,15 +533,7 @@ void KZTreeCtrl::OpenNodeEditor(const wxTreeItemId& item) {
 }
 
 int KZTreeCtrl::OnCompareItems(const wxTreeItemId& first, const wxTreeItemId& second) {
-    const TreeNodeData* a = GetNodeData(first);
-    const TreeNodeData* b = GetNodeData(second);
-    if (!a || !b)
-        return (a ? 1 : 0) - (b ? 1 : 0);
-    const int byKey = a->GetSortKey().CmpNoCase(b->GetSortKey());
-    if (byKey != 0)
-        return byKey;
-    // The toolkit's sort is not stable: the order of making stands in.
-    return a->GetSequence() < b->GetSequence() ? -1 : (a->GetSequence() > b->GetSequence() ? 1 : 0);
+    return CompareNodes(GetNodeData(first), GetNodeData(second));
 }
 
 // ---- events ----
@@ -190,7 +569,7 @@ void KZTreeCtrl::OnItemRightClick(wxTreeEvent& event) {
 
 void KZTreeCtrl::OnBeginLabelEdit(wxTreeEvent& event) {
     TreeNodeData* node = GetNodeData(event.GetItem());
-    PermissionScope scope(GetTreePermissionChecker(), 1);
+    PermissionScope scope(GetPermissionChecker(), 1);
     if (!node || !node->CanRename())
         event.Veto();
 }
@@ -221,7 +600,7 @@ void KZTreeCtrl::OnKeyDown(wxTreeEvent& event) {
     }
     bool allowed = false;
     {
-        PermissionScope scope(GetTreePermissionChecker(), 1);
+        PermissionScope scope(GetPermissionChecker(), 1);
         allowed = isDelete ? node->CanDelete() : node->CanRename();
     }
     if (!allowed)
@@ -238,27 +617,28 @@ void KZTreeCtrl::OnBeginDrag(wxTreeEvent& event) {
 
 bool KZTreeCtrl::DragNode(const wxTreeItemId& item) {
     TreeNodeData* node = GetNodeData(item);
-    ModelController* controller = GetTreeNodeController();
-    if (!dropTarget_ || !node || !node->GetItem() || !controller || !node->CanCopy())
+    if (!dropTarget_ || !node || !node->GetItem() || !controller_ || !node->CanCopy() || dragging_)
         return false;
     wxString format;
     wxString text;
-    if (!controller->WriteItemText(node, &format, &text))
+    if (!controller_->GetCommands().WriteItemText(node->GetItem(), &format, &text))
         return false;
     const TreeDragToken token = NextTreeDragToken();
     TreeDragData data(token);
-    SetTreeDragPayload(format, text);
+    dragFormat_ = format;
+    dragText_ = text;
     dropTarget_->SetDraggedNode(item, token);
-    SetTreeDragging(true);
+    dragging_ = true;
     if (dragLoop_) {
         dragLoop_(data);
     } else {
         wxDropSource source(data, this);
         source.DoDragDrop(wxDrag_DefaultMove);
     }
-    SetTreeDragging(false);
+    dragging_ = false;
     dropTarget_->ClearDraggedNode();
-    ClearTreeDragPayload();
+    dragFormat_.clear();
+    dragText_.clear();
     // The node may be gone now: a move deletes it.
     return true;
 }
@@ -295,7 +675,7 @@ void KZTreeCtrl::OnProperties(wxCommandEvent&) {
 }
 
 void KZTreeCtrl::OnUpdateEditCommands(wxUpdateUIEvent& event) {
-    PermissionScope scope(GetTreePermissionChecker(), 1);
+    PermissionScope scope(GetPermissionChecker(), 1);
     TreeNodeData* node = GetSelectedNodeData();
     bool enable = false;
     if (node) {

@@ -4,13 +4,17 @@
 #include "model/Criterion.h"
 #include "model/Measurement.h"
 #include "model/ModelItem.h"
+#include "model/ModelObserver.h"
 
 #include <wx/dnd.h>
 #include <wx/treectrl.h>
 
 #include <functional>
+#include <vector>
 
+class Model;
 class ModelController;
+class PermissionChecker;
 class TreeDragData;
 class TreeDropTarget;
 class TreeNodeData;
@@ -18,22 +22,27 @@ class wxMenuBar;
 
 /// Shows the open model as the model root, the "Alternatives",
 /// "Reference Alternatives" and "Reference Ratings" groups and the criteria
-/// tree. The tree owns the root and group nodes; the controller inserts,
-/// relabels and removes the item nodes. Gestures on a node go to its node
-/// data, which forwards them to the controller.
-class KZTreeCtrl : public wxTreeCtrl {
+/// tree, and follows the model: nodes come and go with the items, take
+/// their new names, and the whole tree is rebuilt (expanded state and
+/// selection kept) when the model reloads. Gestures on a node go to its
+/// node data, which forwards them to the tree's controller.
+class KZTreeCtrl : public wxTreeCtrl, public ModelObserver {
 public:
     KZTreeCtrl();
     /// menuBar: the main window's bar, from which context menus copy entries.
     KZTreeCtrl(wxWindow* parent, wxMenuBar* menuBar, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
                const wxSize& size = wxDefaultSize, long style = wxTR_HAS_BUTTONS | wxTR_NO_LINES | wxTR_EDIT_LABELS);
-    /// Leaves the node data without a controller.
+    /// Stops following the model.
     ~KZTreeCtrl() override;
 
-    /// Replaces the whole tree by the model's: root and groups, then every
-    /// item through the controller, everything expanded. Always true.
-    bool LoadModel(const wxString& rootText, AlternativeArray* alternatives, AlternativeArray* referenceAlternatives,
-                   Criterion* rootCriterion, MeasurementArray* referenceRatings, ModelController* controller);
+    /// Replaces the whole tree by the model's and follows it (none empties
+    /// the tree): root and groups, then every item, everything expanded.
+    /// Without withCriteria, criteria show only as something loads them.
+    bool LoadModel(Model* model, ModelController* controller, bool withCriteria = true);
+    Model* GetModel() const { return model_; }
+    ModelController* GetController() const { return controller_; }
+    /// The followed model's checker; none without a model.
+    PermissionChecker* GetPermissionChecker() const;
 
     wxTreeItemId GetModelNode() const { return modelNode_; }
     wxTreeItemId GetAlternativesNode() const { return alternativesNode_; }
@@ -55,6 +64,48 @@ public:
     TreeNodeData* GetNodeData(const wxTreeItemId& item) const;
     /// The node data of the selection, or null.
     TreeNodeData* GetSelectedNodeData() const;
+    /// The node data of the item's node, or null.
+    TreeNodeData* FindNodeData(const ModelItem* item) const;
+
+    // ---- nodes of items ----
+
+    /// Inserts the node in its sorted place under the parent; takes the node
+    /// data. With startEditing the node is selected and its label editor
+    /// started.
+    wxTreeItemId InsertNode(const wxTreeItemId& parent, int image, TreeNodeData* data, bool startEditing);
+    bool InsertAlternativeNode(Alternative* alternative, bool startEditing);
+    /// Needs the parent's node (the model node for the root criterion).
+    bool InsertCriterionNode(Criterion* criterion, bool startEditing);
+    /// Only for attached measurements whose criterion has a node.
+    bool InsertMeasurementNode(Measurement* measurement, bool startEditing);
+    /// Gives a branch criterion its "Weights" node, once.
+    void EnsureWeightsNode(Criterion* criterion);
+    /// Deletes the node and its subtree; their items forget them.
+    void RemoveNode(const wxTreeItemId& item);
+    /// The node of a new item is selected and its label editor started.
+    void EditNewItemName(ModelItem* item);
+
+    // ---- ModelObserver ----
+    void ItemAdded(ModelItem* item) override;
+    void CriterionLoaded(Criterion* criterion) override;
+    void ItemRemoving(ModelItem* item) override;
+    void ItemChanged(ModelItem* item) override;
+    void ModelReloading() override;
+    void ModelReloaded() override;
+    void ModelClosing() override;
+    /// Items forget their nodes first: the tree may be emptied by others.
+    void DeleteAllItems() override;
+
+    // ---- pasting and dragging ----
+
+    /// Whether items of that format can be pasted now: the drag payload's
+    /// format during a drag from this tree, else what the clipboard offers.
+    bool Offers(const wxString& format) const;
+    /// The text to paste under that format (the drag payload during a
+    /// drag); false when there is none.
+    bool ReadPasteText(const wxString& format, wxString* text) const;
+    /// True exactly while a drag that started in this tree is running.
+    bool IsDragging() const { return dragging_; }
 
     /// Drags the item's node: its model XML is the payload that targets
     /// paste while the drag runs; the system clipboard is left alone. False
@@ -66,8 +117,9 @@ public:
     TreeDropTarget* GetTreeDropTarget() const { return dropTarget_; }
 
     /// By sort key ignoring case; nodes without data first; ties keep the
-    /// order in which the nodes were made.
+    /// order in which the nodes were inserted.
     int OnCompareItems(const wxTreeItemId& first, const wxTreeItemId& second) override;
+    static int CompareNodes(const TreeNodeData* first, const TreeNodeData* second);
 
     // Event handlers, public for tests that drive them directly.
     void OnItemChosen(wxTreeEvent& event);
@@ -87,6 +139,34 @@ public:
     void OnUpdateEditCommands(wxUpdateUIEvent& event);
 
 private:
+    /// Registers the node data with this tree and returns it.
+    TreeNodeData* Adopt(TreeNodeData* data);
+    /// Re-sorts the node among its siblings after its key changed.
+    void Resort(const wxTreeItemId& item);
+    /// Every item under the node (the node's own included) forgets its node.
+    void ForgetItems(const wxTreeItemId& item);
+    /// The parent criterion lost its last child: its "Weights" node goes
+    /// and it shows as a leaf.
+    void ShowAsLeaf(Criterion* criterion);
+    /// The node of the criterion of a key, or of an item kind and id.
+    wxTreeItemId FindNodeByKey(ModelItemKind kind, int id) const;
+
+    struct NodeKey {
+        ModelItemKind kind;
+        int id;
+        bool expanded;
+    };
+
+    Model* model_ = nullptr;
+    ModelController* controller_ = nullptr;
+    unsigned long nextSequence_ = 0;
+    bool dragging_ = false;
+    bool bulkLoading_ = false;
+    wxString dragFormat_;
+    wxString dragText_;
+    std::vector<NodeKey> reloadKeys_;
+    bool reloadSelected_ = false;
+    NodeKey reloadSelection_{ItemKindNone, 0, false};
     wxTreeItemId modelNode_;
     wxTreeItemId alternativesNode_;
     wxTreeItemId referenceAlternativesNode_;

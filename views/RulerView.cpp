@@ -1,7 +1,10 @@
 #include "views/RulerView.h"
 
 #include "model/Model.h"
-#include "views/ModelController.h"
+#include "views/ItemCommands.h"
+#include "views/UndoKeeper.h"
+
+#include <wx/aui/auibook.h>
 #include "views/RulerCommandIds.h"
 
 #include <wx/menu.h>
@@ -37,6 +40,7 @@ RulerView::RulerView(wxWindow* parent, wxMenu* rulerMenu, bool compact)
     Create(parent, wxID_ANY, wxPoint(0, 0), wxSize(parentSize.GetWidth(), height),
            wxVSCROLL | wxHSCROLL | wxSUNKEN_BORDER, wxS("panel"));
     timer_.SetOwner(this);
+    SetUndoKeeper(nullptr);
     SetTextMeasurer(&measurer_);
     // Overlay scrollbars report 0 or -1: the back buffer only wants a margin.
     verticalScrollbarWidth_ = std::max(0, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this));
@@ -52,7 +56,8 @@ void RulerView::ShutDown() {
     if (shutDown_)
         return;
     shutDown_ = true;
-    undo_.reset();
+    if (undo_)
+        undo_->ForgetRuler(this);
     timer_.Stop();
     if (HasCapture())
         ReleaseMouse();
@@ -123,8 +128,22 @@ void RulerView::SetModified(bool modified) {
     if (modified == modified_)
         return;
     modified_ = modified;
-    if (owner_ && GetMeasurement())
-        owner_->UpdateEditorTitle(GetMeasurement());
+    if (GetMeasurement())
+        ShowTitle();
+}
+
+void RulerView::ShowTitle() {
+    // The page's tab carries the modified mark of its ruler.
+    wxWindow* page = this;
+    for (wxWindow* parent = GetParent(); parent; page = parent, parent = parent->GetParent()) {
+        auto* notebook = wxDynamicCast(parent, wxAuiNotebook);
+        if (!notebook)
+            continue;
+        const int index = notebook->GetPageIndex(page);
+        if (index != wxNOT_FOUND)
+            notebook->SetPageText(static_cast<size_t>(index), GetMeasurement()->GetLongName(true));
+        return;
+    }
 }
 
 bool RulerView::AddPosition(Position* position) {
@@ -191,15 +210,28 @@ bool RulerView::Save() {
 }
 
 bool RulerView::Undo() {
-    // The record must outlive its own execution, which replaces the held one.
-    std::unique_ptr<PositionChange> record = std::move(undo_);
-    const bool done = record && record->Execute();
-    undo_.reset();
-    return done;
+    return GetUndo() && undo_->Undo(this);
 }
 
 void RulerView::SetUndo(PositionChange* change) {
-    undo_.reset(change);
+    std::unique_ptr<PositionChange> owned(change);
+    if (undo_ && !shutDown_)
+        undo_->SetRulerChange(this, std::move(owned));
+}
+
+PositionChange* RulerView::GetUndo() const {
+    return undo_ ? undo_->GetRulerChange(this) : nullptr;
+}
+
+void RulerView::SetUndoKeeper(UndoKeeper* keeper) {
+    if (undo_)
+        undo_->ForgetRuler(this);
+    if (!keeper) {
+        if (!ownUndo_)
+            ownUndo_ = std::make_unique<UndoKeeper>();
+        keeper = ownUndo_.get();
+    }
+    undo_ = keeper;
 }
 
 void RulerView::SetPositionVisible(Position* position, bool shown) {

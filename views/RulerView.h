@@ -14,8 +14,9 @@
 #include <utility>
 #include <vector>
 
+class ItemCommands;
 class Model;
-class ModelController;
+class UndoKeeper;
 class wxDC;
 class wxMenu;
 class wxUpdateUIEvent;
@@ -67,14 +68,20 @@ public:
     void SetModel(Model* model) { model_ = model; }
     Model* GetModel() const { return model_; }
     void SetSidePanel(RulerViewListener* sidePanel) { sidePanel_ = sidePanel; }
-    void SetOwner(ModelController* owner) { owner_ = owner; }
-    ModelController* GetOwner() const { return owner_; }
+    /// The commands that store the ruler's values.
+    void SetOwner(ItemCommands* owner) { owner_ = owner; }
+    ItemCommands* GetOwner() const { return owner_; }
+    /// Where the ruler's edits are kept for Undo; by default a keeper of
+    /// its own. The keeper must outlive the ruler.
+    void SetUndoKeeper(UndoKeeper* keeper);
     wxMenu* GetRulerMenu() const { return rulerMenu_; }
 
     // ---- editing ----
 
     /// Tells the owner when the flag changes.
     virtual void SetModified(bool modified);
+    /// The page's tab takes the ruler's long name (with its modified mark).
+    void ShowTitle();
     bool IsModified() const { return modified_; }
     /// Takes ownership: places the position on the measurement and leaves
     /// an undo record. A position the ruler cannot take is deleted.
@@ -86,11 +93,13 @@ public:
     /// Has the owner save the measurement; the side panel confirms.
     bool Save();
     virtual bool AcceptsValue(double) const { return true; }
-    /// Runs the held record once; afterwards no record is held.
+    /// Runs this ruler's held edit once; afterwards none is held.
     bool Undo();
+    /// Hands the edit (none drops this ruler's) to the undo keeper.
     void SetUndo(PositionChange* change);
-    bool CanUndo() const { return undo_ != nullptr; }
-    PositionChange* GetUndo() const { return undo_.get(); }
+    bool CanUndo() const { return GetUndo() != nullptr; }
+    /// The keeper's edit when it was made on this ruler.
+    PositionChange* GetUndo() const;
     void SetPositionVisible(Position* position, bool shown);
     void RebuildPositions();
     void ListenTo(ModelItem* item, bool on);
@@ -198,9 +207,10 @@ private:
     WindowMeasurer measurer_;
     wxMenu* rulerMenu_;
     Model* model_ = nullptr;
-    ModelController* owner_ = nullptr;
+    ItemCommands* owner_ = nullptr;
     RulerViewListener* sidePanel_ = nullptr;
-    std::unique_ptr<PositionChange> undo_;
+    std::unique_ptr<UndoKeeper> ownUndo_;
+    UndoKeeper* undo_ = nullptr;
     wxTimer timer_;
     wxBitmap buffer_;
     int verticalScrollbarWidth_ = 0;

@@ -94,7 +94,7 @@ bool TreeDropTarget::CanDropOn(const wxTreeItemId& target) const {
 }
 
 bool TreeDropTarget::Accepts(const wxTreeItemId& target, wxDragResult suggested) const {
-    if (!IsTreeDragging() || !expected_.IsSet() || !CanDropOn(target))
+    if (!tree_ || !tree_->IsDragging() || !expected_.IsSet() || !CanDropOn(target))
         return false;
     if (suggested == wxDragCopy)
         return true;
@@ -102,7 +102,7 @@ bool TreeDropTarget::Accepts(const wxTreeItemId& target, wxDragResult suggested)
         return false;
     // Moving an item to where it already is would only give it new ids; an
     // item the user may not delete can only be copied.
-    ModelController* controller = GetTreeNodeController();
+    ModelController* controller = tree_->GetController();
     TreeNodeData* dragged = tree_->GetNodeData(draggedNode_);
     return controller && dragged && dragged->CanCut() &&
            !controller->IsCurrentParent(dragged, tree_->GetNodeData(target));
@@ -119,7 +119,7 @@ wxDragResult TreeDropTarget::OnDragOver(wxCoord x, wxCoord y, wxDragResult sugge
 }
 
 wxDragResult TreeDropTarget::OnData(wxCoord x, wxCoord y, wxDragResult suggested) {
-    if (!IsTreeDragging() || !draggedNode_.IsOk())
+    if (!tree_ || !tree_->IsDragging() || !draggedNode_.IsOk())
         return wxDragNone;
     if (!GetData())
         return wxDragNone;
@@ -134,7 +134,7 @@ wxDragResult TreeDropTarget::DropOn(const wxTreeItemId& target, wxDragResult sug
         return wxDragNone;
     TreeNodeData* node = tree_->GetNodeData(target);
     TreeNodeData* dragged = tree_->GetNodeData(draggedNode_);
-    ModelController* controller = GetTreeNodeController();
+    ModelController* controller = tree_->GetController();
     if (!node || !dragged || !dragged->GetItem() || !controller)
         return wxDragNone;
     bool done = false;

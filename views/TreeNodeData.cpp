@@ -6,7 +6,7 @@
 #include "model/Model.h"
 #include "model/PermissionChecker.h"
 #include "rc/graphics/Images.h"
-#include "views/ClipboardObjects.h"
+#include "views/KZTreeCtrl.h"
 #include "views/ModelController.h"
 #include "views/TreeCommandIds.h"
 
@@ -16,11 +16,6 @@
 #include <initializer_list>
 
 namespace {
-ModelController* nodeController = nullptr;
-PermissionChecker* treePermissionChecker = nullptr;
-bool treeDragging = false;
-unsigned long nextSequence = 0;
-
 namespace cmd = TreeCommandIds;
 /// A separator in a list of context-menu commands.
 constexpr int kSeparator = 0;
@@ -41,37 +36,7 @@ void AppendEntries(TreeNodeData* node, wxMenu* menu, wxMenuBar* menuBar, std::in
             AppendMenuCommand(node, command, menu, menuBar);
     }
 }
-
-bool Allowed(Operation operation, ModelItemKind kind) {
-    return treePermissionChecker && treePermissionChecker->CheckPermission(operation, kind);
-}
 } // namespace
-
-// ---- process-wide settings ----
-
-void SetTreeNodeController(ModelController* controller) {
-    nodeController = controller;
-}
-
-ModelController* GetTreeNodeController() {
-    return nodeController;
-}
-
-void SetTreePermissionChecker(PermissionChecker* checker) {
-    treePermissionChecker = checker;
-}
-
-PermissionChecker* GetTreePermissionChecker() {
-    return treePermissionChecker;
-}
-
-void SetTreeDragging(bool dragging) {
-    treeDragging = dragging;
-}
-
-bool IsTreeDragging() {
-    return treeDragging;
-}
 
 std::unique_ptr<TreeNodeData> MakeTreeNodeData(ModelItem* item) {
     switch (item ? item->GetItemKind() : ItemKindNone) {
@@ -104,7 +69,37 @@ wxMenuItem* AppendMenuCommand(TreeNodeData*, int commandId, wxMenu* menu, wxMenu
 
 // ---- TreeNodeData ----
 
-TreeNodeData::TreeNodeData(ModelItem* item) : item_(item), sequence_(nextSequence++) {}
+TreeNodeData::TreeNodeData(ModelItem* item) : item_(nullptr) {
+    TreeNodeData::SetItem(item);
+}
+
+void TreeNodeData::SetItem(ModelItem* item) {
+    item_ = item;
+    itemId_ = item ? item->GetID() : 0;
+    itemKind_ = item ? item->GetItemKind() : ItemKindNone;
+}
+
+void TreeNodeData::SetTree(KZTreeCtrl* tree, unsigned long sequence) {
+    tree_ = tree;
+    sequence_ = sequence;
+}
+
+ModelController* TreeNodeData::Controller() const {
+    return tree_ ? tree_->GetController() : nullptr;
+}
+
+PermissionChecker* TreeNodeData::Checker() const {
+    return tree_ ? tree_->GetPermissionChecker() : nullptr;
+}
+
+bool TreeNodeData::Allowed(Operation operation, ModelItemKind kind) const {
+    PermissionChecker* checker = Checker();
+    return checker && checker->CheckPermission(operation, kind);
+}
+
+bool TreeNodeData::Offers(const wchar_t* format) const {
+    return tree_ && tree_->Offers(format);
+}
 
 ModelItemKind TreeNodeData::GetKind() const {
     return item_ ? item_->GetItemKind() : ItemKindNone;
@@ -113,19 +108,19 @@ ModelItemKind TreeNodeData::GetKind() const {
 void TreeNodeData::AppendMenuItems(wxMenu*, wxMenuBar*) {}
 
 bool TreeNodeData::Rename(const wxString& name) {
-    return nodeController && nodeController->RenameItem(this, name);
+    return Controller() && Controller()->RenameItem(this, name);
 }
 
 bool TreeNodeData::Delete() {
-    return nodeController && nodeController->DeleteItem(this, true);
+    return Controller() && Controller()->DeleteItem(this, true);
 }
 
 bool TreeNodeData::Cut() {
-    return nodeController && nodeController->Cut(this);
+    return Controller() && Controller()->Cut(this);
 }
 
 bool TreeNodeData::Copy() {
-    return nodeController && nodeController->Copy(this);
+    return Controller() && Controller()->Copy(this);
 }
 
 bool TreeNodeData::Permitted(Operation operation) const {
@@ -156,7 +151,7 @@ void AlternativeNodeData::AppendMenuItems(wxMenu* menu, wxMenuBar* menuBar) {
 }
 
 bool AlternativeNodeData::ShowProperties() {
-    return nodeController && nodeController->ShowProperties(this);
+    return Controller() && Controller()->ShowProperties(this);
 }
 
 // ---- CriterionNodeData ----
@@ -182,11 +177,11 @@ void CriterionNodeData::AppendMenuItems(wxMenu* menu, wxMenuBar* menuBar) {
 }
 
 bool CriterionNodeData::Open() {
-    return nodeController && nodeController->LoadCriterion(GetCriterion(), false);
+    return Controller() && Controller()->LoadCriterion(GetCriterion(), false);
 }
 
 bool CriterionNodeData::ShowProperties() {
-    return nodeController && nodeController->ShowProperties(this);
+    return Controller() && Controller()->ShowProperties(this);
 }
 
 bool CriterionNodeData::HasContent() const {
@@ -195,33 +190,33 @@ bool CriterionNodeData::HasContent() const {
 }
 
 bool CriterionNodeData::Expand() {
-    return nodeController && nodeController->LoadCriterion(GetCriterion(), true);
+    return Controller() && Controller()->LoadCriterion(GetCriterion(), true);
 }
 
 bool CriterionNodeData::CanPaste() const {
     Criterion* criterion = GetCriterion();
-    if (!criterion || !treePermissionChecker || !nodeController)
+    if (!criterion || !Checker() || !Controller())
         return false;
-    if (ClipboardOffers(ItemTypeNames::CriterionName))
+    if (Offers(ItemTypeNames::CriterionName))
         // A rated leaf never becomes a parent by pasting.
         return Allowed(Operation::Add, ItemKindCriterion) &&
-               (criterion->IsBranch() || criterion->GetRatingCount(StoreOf(nodeController)) == 0);
-    if (ClipboardOffers(ItemTypeNames::RatingName) && nodeController->CanCreateMeasurement(MeasurementRating, GetId()))
+               (criterion->IsBranch() || criterion->GetRatingCount(StoreOf(Controller())) == 0);
+    if (Offers(ItemTypeNames::RatingName) && Controller()->CanCreateMeasurement(MeasurementRating, GetId()))
         return true;
-    return ClipboardOffers(ItemTypeNames::DecisionMakerWeightingName) &&
-           nodeController->CanCreateMeasurement(MeasurementDMWeighting, GetId());
+    return Offers(ItemTypeNames::DecisionMakerWeightingName) &&
+           Controller()->CanCreateMeasurement(MeasurementDMWeighting, GetId());
 }
 
 bool CriterionNodeData::Paste() {
-    if (!nodeController)
+    if (!Controller())
         return false;
-    if (ClipboardOffers(ItemTypeNames::CriterionName))
-        return nodeController->Paste(this, ItemKindCriterion, ItemTypeNames::CriterionName);
+    if (Offers(ItemTypeNames::CriterionName))
+        return Controller()->Paste(this, ItemKindCriterion, ItemTypeNames::CriterionName);
     // The same choice as CanPaste: a rating only where one may be created.
-    if (ClipboardOffers(ItemTypeNames::RatingName) && nodeController->CanCreateMeasurement(MeasurementRating, GetId()))
-        return nodeController->Paste(this, ItemKindRating, ItemTypeNames::RatingName);
-    if (ClipboardOffers(ItemTypeNames::DecisionMakerWeightingName))
-        return nodeController->Paste(this, ItemKindDMWeighting, ItemTypeNames::DecisionMakerWeightingName);
+    if (Offers(ItemTypeNames::RatingName) && Controller()->CanCreateMeasurement(MeasurementRating, GetId()))
+        return Controller()->Paste(this, ItemKindRating, ItemTypeNames::RatingName);
+    if (Offers(ItemTypeNames::DecisionMakerWeightingName))
+        return Controller()->Paste(this, ItemKindDMWeighting, ItemTypeNames::DecisionMakerWeightingName);
     return false;
 }
 
@@ -243,11 +238,11 @@ void MeasurementNodeData::AppendMenuItems(wxMenu* menu, wxMenuBar* menuBar) {
 }
 
 bool MeasurementNodeData::Open() {
-    return nodeController && nodeController->OpenEditor(GetMeasurement(), true);
+    return Controller() && Controller()->OpenEditor(GetMeasurement(), true);
 }
 
 bool MeasurementNodeData::ShowProperties() {
-    return nodeController && nodeController->ShowProperties(this);
+    return Controller() && Controller()->ShowProperties(this);
 }
 
 bool MeasurementNodeData::CanDelete() const {
@@ -279,12 +274,12 @@ bool AlternativeGroupNodeData::HasContent() const {
 
 bool AlternativeGroupNodeData::CanPaste() const {
     const wchar_t* format = reference_ ? ItemTypeNames::ReferenceAlternativeName : ItemTypeNames::AlternativeName;
-    return treePermissionChecker && ClipboardOffers(format) && Allowed(Operation::Add, ItemKindAlternative);
+    return Checker() && Offers(format) && Allowed(Operation::Add, ItemKindAlternative);
 }
 
 bool AlternativeGroupNodeData::Paste() {
     const wchar_t* format = reference_ ? ItemTypeNames::ReferenceAlternativeName : ItemTypeNames::AlternativeName;
-    return nodeController && nodeController->Paste(this, ItemKindAlternative, format);
+    return Controller() && Controller()->Paste(this, ItemKindAlternative, format);
 }
 
 // ---- WeightsNodeData ----
@@ -298,23 +293,23 @@ bool WeightsNodeData::HasContent() const {
 }
 
 bool WeightsNodeData::CanPaste() const {
-    if (!treePermissionChecker || !nodeController)
+    if (!Checker() || !Controller())
         return false;
-    if (ClipboardOffers(ItemTypeNames::WeightingName) &&
-        nodeController->CanCreateMeasurement(MeasurementCriteriaWeighting, GetId()))
+    if (Offers(ItemTypeNames::WeightingName) &&
+        Controller()->CanCreateMeasurement(MeasurementCriteriaWeighting, GetId()))
         return true;
-    return ClipboardOffers(ItemTypeNames::DecisionMakerWeightingName) &&
-           nodeController->CanCreateMeasurement(MeasurementDMWeighting, GetId());
+    return Offers(ItemTypeNames::DecisionMakerWeightingName) &&
+           Controller()->CanCreateMeasurement(MeasurementDMWeighting, GetId());
 }
 
 bool WeightsNodeData::Paste() {
-    if (!nodeController)
+    if (!Controller())
         return false;
-    if (ClipboardOffers(ItemTypeNames::WeightingName) &&
-        nodeController->Paste(this, ItemKindWeighting, ItemTypeNames::WeightingName))
+    if (Offers(ItemTypeNames::WeightingName) &&
+        Controller()->Paste(this, ItemKindWeighting, ItemTypeNames::WeightingName))
         return true;
-    if (ClipboardOffers(ItemTypeNames::DecisionMakerWeightingName))
-        return nodeController->Paste(this, ItemKindDMWeighting, ItemTypeNames::DecisionMakerWeightingName);
+    if (Offers(ItemTypeNames::DecisionMakerWeightingName))
+        return Controller()->Paste(this, ItemKindDMWeighting, ItemTypeNames::DecisionMakerWeightingName);
     return false;
 }
 
@@ -329,10 +324,9 @@ bool ReferenceRatingGroupNodeData::HasContent() const {
 }
 
 bool ReferenceRatingGroupNodeData::CanPaste() const {
-    return treePermissionChecker && ClipboardOffers(ItemTypeNames::ReferenceRatingName) &&
-           Allowed(Operation::Add, ItemKindReferenceRating);
+    return Checker() && Offers(ItemTypeNames::ReferenceRatingName) && Allowed(Operation::Add, ItemKindReferenceRating);
 }
 
 bool ReferenceRatingGroupNodeData::Paste() {
-    return nodeController && nodeController->Paste(this, ItemKindReferenceRating, ItemTypeNames::ReferenceRatingName);
+    return Controller() && Controller()->Paste(this, ItemKindReferenceRating, ItemTypeNames::ReferenceRatingName);
 }

@@ -12,6 +12,7 @@
 #include <memory>
 
 class Criterion;
+class KZTreeCtrl;
 class ModelController;
 class PermissionChecker;
 class wxMenu;
@@ -19,21 +20,26 @@ class wxMenuBar;
 class wxMenuItem;
 enum class Operation : int;
 
-/// The open model's permission checker for the capability tests; none
-/// while no model is open, and then every test answers false.
-void SetTreePermissionChecker(PermissionChecker* checker);
-PermissionChecker* GetTreePermissionChecker();
-
 /// The model item a tree node stands for (none for the model root and the
 /// group nodes). The tree owns its node data; the item belongs to the model.
-/// Capability tests answer false while no permission checker is set, and
-/// forwarding operations answer false while no node controller is set.
+/// A node reaches the controller and the permission checker through the
+/// tree it was inserted in: capability tests answer false while the tree
+/// follows no model, and forwarding operations while it has no controller.
 class TreeNodeData : public wxTreeItemData {
 public:
     explicit TreeNodeData(ModelItem* item = nullptr);
 
-    virtual void SetItem(ModelItem* item) { item_ = item; }
+    virtual void SetItem(ModelItem* item);
     virtual ModelItem* GetItem() const { return item_; }
+    /// The id and kind the item had when the node was made, readable after
+    /// the item itself is gone.
+    int GetItemID() const { return itemId_; }
+    ModelItemKind GetItemKind() const { return itemKind_; }
+    /// The tree that holds the node; it sets this when it inserts the node.
+    void SetTree(KZTreeCtrl* tree, unsigned long sequence);
+    KZTreeCtrl* GetTree() const { return tree_; }
+    ModelController* Controller() const;
+    PermissionChecker* Checker() const;
     /// The item's kind; 0 without an item, 8 for a "Weights" node.
     virtual ModelItemKind GetKind() const;
     /// The node's context-menu entries, copied from the menu bar.
@@ -61,17 +67,24 @@ public:
     virtual wxString GetSortKey() const;
     virtual wxString GetTooltip() const;
 
-    /// Order of creation, which breaks ties between equal sort keys so that
+    /// Order of insertion, which breaks ties between equal sort keys so that
     /// group nodes stay in the order they were added.
     unsigned long GetSequence() const { return sequence_; }
 
 protected:
     /// The permission test of the node's own kind.
     bool Permitted(Operation operation) const;
+    /// The permission test of that kind.
+    bool Allowed(Operation operation, ModelItemKind kind) const;
+    /// Whether items of the format can be pasted here now.
+    bool Offers(const wchar_t* format) const;
 
 private:
     ModelItem* item_;
-    unsigned long sequence_;
+    int itemId_ = 0;
+    ModelItemKind itemKind_ = ItemKindNone;
+    KZTreeCtrl* tree_ = nullptr;
+    unsigned long sequence_ = 0;
 };
 
 /// An alternative or a reference alternative.
@@ -80,7 +93,7 @@ public:
     explicit AlternativeNodeData(Alternative* alternative) : TreeNodeData(alternative) {}
     void AppendMenuItems(wxMenu* menu, wxMenuBar* menuBar) override;
     bool ShowProperties() override;
-    bool CanCopy() const override { return GetTreePermissionChecker() != nullptr; }
+    bool CanCopy() const override { return Checker() != nullptr; }
 };
 
 /// A criterion, the root criterion included.
@@ -98,7 +111,7 @@ public:
     bool Expand() override;
     bool Paste() override;
     bool CanDelete() const override { return HasParentCriterion() && TreeNodeData::CanDelete(); }
-    bool CanCopy() const override { return GetTreePermissionChecker() && HasParentCriterion(); }
+    bool CanCopy() const override { return Checker() && HasParentCriterion(); }
     bool CanPaste() const override;
     bool CanRename() const override { return HasParentCriterion() && TreeNodeData::CanRename(); }
 };
@@ -113,7 +126,7 @@ public:
     bool Open() override;
     bool ShowProperties() override;
     bool CanDelete() const override;
-    bool CanCopy() const override { return GetTreePermissionChecker() != nullptr; }
+    bool CanCopy() const override { return Checker() != nullptr; }
     bool CanRename() const override;
     /// Decision-maker weightings first ("0"), then the others ("1").
     wxString GetSortKey() const override;
@@ -174,11 +187,3 @@ std::unique_ptr<TreeNodeData> MakeTreeNodeData(ModelItem* item);
 /// and picture) to the end of the menu; nothing, and null, when the bar
 /// lacks the command or menu or bar is missing.
 wxMenuItem* AppendMenuCommand(TreeNodeData* node, int commandId, wxMenu* menu, wxMenuBar* menuBar);
-
-/// The controller that every node forwards to; none makes every forwarding
-/// operation answer false.
-void SetTreeNodeController(ModelController* controller);
-ModelController* GetTreeNodeController();
-/// True exactly while a drag that started in the model tree is running.
-void SetTreeDragging(bool dragging);
-bool IsTreeDragging();

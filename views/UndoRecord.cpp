@@ -2,14 +2,13 @@
 
 #include "model/Criterion.h"
 #include "model/ModelXMLDocument.h"
-#include "views/ModelController.h"
-#include "views/TreeNodeData.h"
+#include "views/ItemCommands.h"
 
 #include <memory>
 
 // ---- AddItemUndo ----
 
-AddItemUndo::AddItemUndo(ModelController* controller, ModelItemKind kind, ModelItem* item)
+AddItemUndo::AddItemUndo(ItemCommands* controller, ModelItemKind kind, ModelItem* item)
     : UndoRecord(kind, controller), item_(item) {
     if (item_)
         item_->AddListener(this);
@@ -26,19 +25,18 @@ void AddItemUndo::ItemDeleted(ModelItem* item) {
 }
 
 bool AddItemUndo::Execute() {
-    ModelController* controller = GetController();
+    ItemCommands* controller = GetController();
     if (!item_ || !controller)
         return false;
     ModelItem* item = item_;
     item_->RemoveListener(this);
     item_ = nullptr;
-    std::unique_ptr<TreeNodeData> node = MakeTreeNodeData(item);
-    return controller->DeleteItem(node.get(), false);
+    return controller->DeleteItem(item, false);
 }
 
 // ---- RemoveItemUndo ----
 
-RemoveItemUndo::RemoveItemUndo(ModelController* controller, ModelItemKind kind, const wxString& xml, Model* model,
+RemoveItemUndo::RemoveItemUndo(ItemCommands* controller, ModelItemKind kind, const wxString& xml, Model* model,
                                Criterion* parent)
     : UndoRecord(kind, controller), xml_(xml), model_(model), parent_(parent) {
     if (parent_)
@@ -58,7 +56,7 @@ void RemoveItemUndo::ItemDeleted(ModelItem* item) {
 }
 
 bool RemoveItemUndo::Execute() {
-    ModelController* controller = GetController();
+    ItemCommands* controller = GetController();
     if (!controller || !model_ || orphaned_)
         return false;
     ModelXMLDocument document(model_, controller, controller->GetConfirmFunction());
@@ -84,8 +82,7 @@ bool RemoveItemUndo::Execute() {
 
 // ---- RenameItemUndo ----
 
-RenameItemUndo::RenameItemUndo(ModelController* controller, ModelItemKind kind, ModelItem* item,
-                               const wxString& oldName)
+RenameItemUndo::RenameItemUndo(ItemCommands* controller, ModelItemKind kind, ModelItem* item, const wxString& oldName)
     : UndoRecord(kind, controller), item_(item), oldName_(oldName) {
     if (item_)
         item_->AddListener(this);
@@ -102,9 +99,8 @@ void RenameItemUndo::ItemDeleted(ModelItem* item) {
 }
 
 bool RenameItemUndo::Execute() {
-    ModelController* controller = GetController();
+    ItemCommands* controller = GetController();
     if (!item_ || !controller)
         return false;
-    std::unique_ptr<TreeNodeData> node = MakeTreeNodeData(item_);
-    return controller->RenameItem(node.get(), oldName_);
+    return controller->RenameItem(item_, oldName_);
 }

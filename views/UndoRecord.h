@@ -7,7 +7,7 @@
 
 class Criterion;
 class Model;
-class ModelController;
+class ItemCommands;
 class ModelItem;
 
 /// How to take back the last item command. The main window keeps one; a
@@ -17,7 +17,7 @@ class UndoRecord {
 public:
     /// The controller (none: the record can do nothing) must outlive the
     /// record's Execute.
-    explicit UndoRecord(ModelItemKind kind, ModelController* controller = nullptr)
+    explicit UndoRecord(ModelItemKind kind, ItemCommands* controller = nullptr)
         : kind_(kind), controller_(controller) {}
     virtual ~UndoRecord() = default;
 
@@ -30,18 +30,18 @@ public:
     virtual ModelItemKind GetKind() const { return kind_; }
 
     /// The controller through which the record executes.
-    ModelController* GetController() const { return controller_; }
+    ItemCommands* GetController() const { return controller_; }
 
 private:
     ModelItemKind kind_;
-    ModelController* controller_;
+    ItemCommands* controller_;
 };
 
 /// Undoes an added item by deleting it without a question. The record
 /// forgets the item when something else deletes it first.
 class AddItemUndo : public UndoRecord, private MeasurementListener {
 public:
-    AddItemUndo(ModelController* controller, ModelItemKind kind, ModelItem* item);
+    AddItemUndo(ItemCommands* controller, ModelItemKind kind, ModelItem* item);
     ~AddItemUndo() override;
 
     bool Execute() override;
@@ -60,8 +60,7 @@ private:
 /// old parent criterion (none for alternatives and reference ratings).
 class RemoveItemUndo : public UndoRecord, private ModelItemListener {
 public:
-    RemoveItemUndo(ModelController* controller, ModelItemKind kind, const wxString& xml, Model* model,
-                   Criterion* parent);
+    RemoveItemUndo(ItemCommands* controller, ModelItemKind kind, const wxString& xml, Model* model, Criterion* parent);
     ~RemoveItemUndo() override;
 
     bool Execute() override;
@@ -85,7 +84,7 @@ private:
 /// is destroyed, for example with its decision maker or by a store refresh.
 class RenameItemUndo : public UndoRecord, private MeasurementListener {
 public:
-    RenameItemUndo(ModelController* controller, ModelItemKind kind, ModelItem* item, const wxString& oldName);
+    RenameItemUndo(ItemCommands* controller, ModelItemKind kind, ModelItem* item, const wxString& oldName);
     ~RenameItemUndo() override;
 
     bool Execute() override;

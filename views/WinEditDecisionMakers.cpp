@@ -6,7 +6,7 @@
 #include "model/Model.h"
 #include "platform/ProductSettingsKeys.h"
 #include "storage/DBManager.h"
-#include "views/ModelController.h"
+#include "views/ItemCommands.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -473,7 +473,7 @@ void WinEditDecisionMakers::DeleteSelected() {
         return;
     }
     if (controller_)
-        controller_->DeleteDecisionMaker(decisionMaker, &measurements);
+        controller_->DeleteDecisionMaker(decisionMaker);
     for (size_t i = 0; i < measurements.GetCount(); ++i)
         delete measurements.Item(i);
     measurements.Clear();

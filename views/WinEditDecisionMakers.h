@@ -6,7 +6,7 @@
 
 class DecisionMaker;
 class Model;
-class ModelController;
+class ItemCommands;
 class wxChoice;
 class wxImageList;
 class wxTextCtrl;
@@ -50,7 +50,7 @@ public:
     void CreateControls();
 
     void SetModel(Model* model) { model_ = model; }
-    void SetController(ModelController* controller) { controller_ = controller; }
+    void SetController(ItemCommands* controller) { controller_ = controller; }
     /// The frame's item icons (not owned).
     void SetImageList(wxImageList* images);
 
@@ -95,7 +95,7 @@ private:
     bool HasControls() const;
 
     Model* model_ = nullptr;
-    ModelController* controller_ = nullptr;
+    ItemCommands* controller_ = nullptr;
     wxTreeCtrl* tree_ = nullptr;
     wxTextCtrl* nameText_ = nullptr;
     wxTextCtrl* passwordText_ = nullptr;

@@ -147,7 +147,7 @@ void WinGenerateMeasurements::OnGenerate(wxCommandEvent&) {
     // A failed weightings step leaves the ratings it followed in the file:
     // the tree must show them too, and nothing before them can be undone.
     if (changed)
-        controller_->ClearUndo();
+        controller_->GetCommands().ClearUndo();
     if (ran) {
         // The re-read refuses to run over a pending error; the failed step's
         // error is the one the opener must report, so it is put back after.

@@ -179,7 +179,7 @@ bool WinProperties::Apply() {
     }
     if (!changed)
         return true;
-    if (!controller_->ModifyItem(item, name_, description_)) {
+    if (!controller_->GetCommands().ModifyItem(item, name_, description_)) {
         // A model error may have closed the dialog already; the fields then
         // show nothing anyone sees, which is harmless.
         name_ = loadedName;

@@ -107,7 +107,7 @@ TEST(FrameLifecycle, NewAlternativeIsLoggedAndItsUndoToo) {
     EXPECT_FALSE(LastOutputLine().empty());
     const wxString logPath = model->GetChangeLog().GetFilePath();
     ASSERT_FALSE(logPath.empty());
-    ASSERT_NE(nullptr, apprun::Frame()->GetUndoRecord());
+    ASSERT_NE(nullptr, apprun::Frame()->GetUndoKeeper().GetRecord());
     EXPECT_TRUE(apprun::Enabled(ids::EditUndo));
 
     EXPECT_TRUE(apprun::Command(ids::EditUndo));
@@ -117,7 +117,7 @@ TEST(FrameLifecycle, NewAlternativeIsLoggedAndItsUndoToo) {
     EXPECT_TRUE(LastOutputLine().EndsWith(wxS(" (Undo)"))) << LastOutputLine();
     const wxString logText = FileText(logPath);
     EXPECT_NE(wxNOT_FOUND, logText.Find(wxS(" (Undo)"))) << logText;
-    EXPECT_EQ(nullptr, apprun::Frame()->GetUndoRecord());
+    EXPECT_EQ(nullptr, apprun::Frame()->GetUndoKeeper().GetRecord());
     EXPECT_FALSE(apprun::Enabled(ids::EditUndo));
     EXPECT_TRUE(apprun::Boxes().Messages().empty());
 }

@@ -112,7 +112,7 @@ TEST(FramePages, ClosingAPageSavesTheRulerOfTheTabThatAsked) {
 
     // A ruler that cannot be saved keeps its page.
     RulerView* stuck = Editor(1);
-    ModelController* owner = stuck->GetOwner();
+    ItemCommands* owner = stuck->GetOwner();
     stuck->SetOwner(nullptr);
     stuck->SetModified(true);
     EXPECT_FALSE(RequestPageClose(1));
@@ -126,7 +126,7 @@ TEST(FramePages, CloseAllButThisKeepsTheSelectedPageAndOneThatCannotBeSaved) {
     OpenThreePages();
     Editor(0)->SetModified(true);
     RulerView* stuck = Editor(1);
-    ModelController* owner = stuck->GetOwner();
+    ItemCommands* owner = stuck->GetOwner();
     stuck->SetOwner(nullptr);
     stuck->SetModified(true);
     RulerView* selected = Editor(2);
@@ -145,7 +145,7 @@ TEST(FramePages, CloseAllButThisKeepsTheSelectedPageAndOneThatCannotBeSaved) {
 TEST(FramePages, SaveSelectsTheRulerThatFailsAndStillWritesTheFile) {
     OpenThreePages();
     RulerView* stuck = Editor(1);
-    ModelController* owner = stuck->GetOwner();
+    ItemCommands* owner = stuck->GetOwner();
     stuck->SetOwner(nullptr);
     stuck->SetModified(true);
     OpenModel()->SetModified(true);
@@ -189,7 +189,7 @@ TEST(FramePages, OnlyTheMostRecentActionAnywhereCanBeUndone) {
     EXPECT_TRUE(apprun::Enabled(ids::EditUndo));
     EXPECT_TRUE(apprun::Command(ids::EditUndo));
     EXPECT_FALSE(ruler->CanUndo());
-    EXPECT_EQ(nullptr, frame->GetUndoRecord());
+    EXPECT_EQ(nullptr, frame->GetUndoKeeper().GetRecord());
 
     // A frame-level action takes the ruler's record away.
     drag();
@@ -199,10 +199,10 @@ TEST(FramePages, OnlyTheMostRecentActionAnywhereCanBeUndone) {
     guitest::Pump(50);
     ASSERT_EQ(alternatives + 1, OpenModel()->GetAlternativeCount());
     EXPECT_FALSE(ruler->CanUndo());
-    EXPECT_NE(nullptr, frame->GetUndoRecord());
+    EXPECT_NE(nullptr, frame->GetUndoKeeper().GetRecord());
     apprun::Command(ids::EditUndo);
     EXPECT_EQ(alternatives, OpenModel()->GetAlternativeCount());
-    EXPECT_EQ(nullptr, frame->GetUndoRecord());
+    EXPECT_EQ(nullptr, frame->GetUndoKeeper().GetRecord());
     ruler->SetModified(false);
     Notebook()->DeleteAllPages();
 }

@@ -44,7 +44,7 @@ wxString ExportFile(const wxString& name) {
     AddCriterion(model, comfort, wxS("Space"));
     AddMeasurement(model, cost, wxS("Cost ratings"), MeasurementRating, false, user, {{house, 20.0}});
     const wxString path = testenv::TempDir() + wxS("/") + name + wxS(".orvexexp");
-    ModelXMLDocument document(&model, &source.controller, nullptr);
+    ModelXMLDocument document(&model, &source.controller.GetCommands(), nullptr);
     EXPECT_TRUE(document.SaveFile(path));
     return path;
 }
@@ -155,7 +155,7 @@ TEST_F(ImportDialogTest, ControlsAndLayout) {
 TEST_F(ImportDialogTest, ChoicesMapToRuleActions) {
     ControlledModel m(wxS("Mapping"));
     WinImportModel dialog(frame);
-    dialog.SetModel(m.model.get(), &m.controller);
+    dialog.SetModel(m.model.get(), &m.controller.GetCommands());
     ImportRules& rules = dialog.GetDocument().GetImportRules();
 
     // Never shown (the batch use): the selections made while building.
@@ -195,7 +195,7 @@ TEST_F(ImportDialogTest, ChoicesMapToRuleActions) {
     // Shown, a new dialog starts from its members: the hidden row becomes
     // "Replace Existing" / "Do Not Create".
     WinImportModel shown(frame);
-    shown.SetModel(m.model.get(), &m.controller);
+    shown.SetModel(m.model.get(), &m.controller.GetCommands());
     shown.CallAfter([&shown] {
         guitest::Pump(100);
         shown.ApplyMergeOptions();
@@ -212,7 +212,7 @@ TEST_F(ImportDialogTest, ChoicesMapToRuleActions) {
 TEST_F(ImportDialogTest, CancelChangesNothing) {
     ControlledModel m(wxS("Cancel"));
     WinImportModel dialog(frame);
-    dialog.SetModel(m.model.get(), &m.controller);
+    dialog.SetModel(m.model.get(), &m.controller.GetCommands());
     dialog.CallAfter([&dialog] { Click(&dialog, wxID_CANCEL); });
     EXPECT_EQ(wxID_CANCEL, dialog.ShowModal());
     EXPECT_EQ(0u, m.model->GetAlternatives()->GetCount());
@@ -223,7 +223,7 @@ TEST_F(ImportDialogTest, ImportWithDefaultsEndsWithOkAndShowsNothing) {
     const wxString path = ExportFile(wxS("DialogSource"));
     ControlledModel m(wxS("DialogTarget"));
     WinImportModel dialog(frame);
-    dialog.SetModel(m.model.get(), &m.controller);
+    dialog.SetModel(m.model.get(), &m.controller.GetCommands());
 
     // First the chooser is cancelled and the warning refused: the dialog stays.
     std::optional<guitest::ModalScript> script;
@@ -250,14 +250,14 @@ TEST_F(ImportDialogTest, ImportWithDefaultsEndsWithOkAndShowsNothing) {
     EXPECT_EQ(wxS("Import Warning"), script->Titles()[0]);
     EXPECT_EQ(2u, m.model->GetAlternatives()->GetCount());
     EXPECT_EQ(2u, m.Root()->GetChildCount());
-    EXPECT_EQ(nullptr, m.sink.undo);
+    EXPECT_EQ(nullptr, m.undo.GetRecord());
     EXPECT_EQ(nullptr, m.controller.GetModalDialog());
 }
 
 TEST_F(ImportDialogTest, FailedImportShowsItsTextAndStillEndsWithOk) {
     ControlledModel m(wxS("WrongVersion"));
     WinImportModel dialog(frame);
-    dialog.SetModel(m.model.get(), &m.controller);
+    dialog.SetModel(m.model.get(), &m.controller.GetCommands());
     ChooseFile(WriteFile(wxS("old.orvexexp"), wxS("<Model VLM_XML_Version=\"1.0\"/>")));
     std::optional<guitest::ModalScript> script;
     long style = 0;
@@ -282,7 +282,7 @@ TEST_F(ImportDialogTest, PromptedCriteriaAskThroughTheConfirmationDialog) {
     const wxString path = ExportFile(wxS("PromptSource"));
     ControlledModel m(wxS("PromptTarget"));
     WinImportModel dialog(frame);
-    dialog.SetModel(m.model.get(), &m.controller);
+    dialog.SetModel(m.model.get(), &m.controller.GetCommands());
     ChooseFile(path);
 
     std::optional<guitest::ModalScript> script;
@@ -320,7 +320,7 @@ TEST_F(ImportDialogTest, PromptedCriteriaAskThroughTheConfirmationDialog) {
 TEST_F(ImportDialogTest, WhatWasLeftOutIsShownAfterSuccess) {
     ControlledModel m(wxS("LeftOut"));
     WinImportModel dialog(frame);
-    dialog.SetModel(m.model.get(), &m.controller);
+    dialog.SetModel(m.model.get(), &m.controller.GetCommands());
     ChooseFile(
         WriteFile(wxS("ghost.orvexexp"),
                   wxS("<Model VLM_XML_Version=\"2.0\"><Criterion Name=\"Criteria\" IsPreferenceIncreasing=\"1\">"
@@ -348,19 +348,20 @@ TEST_F(ImportDialogTest, WhatWasLeftOutIsShownAfterSuccess) {
 
     wxString message;
     WinImportModel batch(frame);
-    batch.SetModel(m.model.get(), &m.controller);
+    batch.SetModel(m.model.get(), &m.controller.GetCommands());
     EXPECT_FALSE(batch.ImportFile(testenv::TempDir() + wxS("/nowhere.orvexexp"), message));
     EXPECT_EQ(wxS("The specified file does not exist."), message);
 }
 
 // A model failure inside an item command ends the dialog with 0 before the
-// main window reports it.
+// main window reports it, when the window registered the dialog.
 TEST_F(ImportDialogTest, ModelFailureEndsTheDialog) {
     const wxString path = ExportFile(wxS("FailSource"));
     ControlledModel m(wxS("FailTarget"));
     m.model->GetPermissionChecker().SetRole(Role::ReadOnly);
     WinImportModel dialog(frame);
-    dialog.SetModel(m.model.get(), &m.controller);
+    dialog.SetModel(m.model.get(), &m.controller.GetCommands());
+    m.controller.SetModalDialog(&dialog);
     ChooseFile(path);
     std::optional<guitest::ModalScript> script;
     dialog.CallAfter([&] {

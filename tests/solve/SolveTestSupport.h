@@ -123,12 +123,9 @@ public:
     bool NewAlternative(Alternative*, Alternative**) override { return false; }
     bool NewMeasurement(MeasurementKind, Criterion*, Measurement*, Measurement**) override { return false; }
     bool NewCriterion(Criterion*, Criterion*, Criterion**) override { return false; }
-    bool DeleteItem(TreeNodeData*, bool) override { return false; }
-    bool DeleteModelItem(ModelItem*) override { return false; }
-    TreeNodeData* FindNodeData(ModelItem*) override { return nullptr; }
+    bool DeleteItem(ModelItem*, bool) override { return false; }
     bool CheckNewMeasurement(Criterion*, ModelItemKind, int, bool) override { return false; }
     void ClearUndo() override {}
-    void SetModalDialog(wxDialog*) override {}
 
 private:
     Model* model_;

@@ -52,7 +52,7 @@ TEST(SolutionWindow, TheCriterionAtWhichWeightsFailIsHighlightedInTheTree) {
     dialog.SetSolverBridge(&bridge);
     dialog.SetMode(SolveMode::WeightsThenSolve);
     dialog.SetTreeNavigator(&navigator, m.Root());
-    dialog.SetController(&m.controller);
+    dialog.SetController(&m.controller.GetCommands());
     dialog.CallAfter([&dialog] {
         wxCommandEvent click(wxEVT_BUTTON, WinSolutionOutput::ID_CLOSE);
         dialog.FindWindow(WinSolutionOutput::ID_CLOSE)->GetEventHandler()->ProcessEvent(click);

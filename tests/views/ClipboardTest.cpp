@@ -134,8 +134,8 @@ TEST_F(ClipboardTest, RepeatedPastesNameCopies) {
         EXPECT_TRUE(group->Paste()) << i;
     for (const wchar_t* copy : {L"Copy of X", L"Copy of X(1)", L"Copy of X(2)"})
         EXPECT_NE(nullptr, FindAlternative(copy)) << copy;
-    ASSERT_NE(nullptr, t->sink.undo);
-    EXPECT_EQ(ItemKindAlternative, t->sink.undo->GetKind());
+    ASSERT_NE(nullptr, t->undo.GetRecord());
+    EXPECT_EQ(ItemKindAlternative, t->undo.GetRecord()->GetKind());
 
     // A reference alternative travels under its own format and only goes
     // into the reference group.
@@ -154,8 +154,8 @@ TEST_F(ClipboardTest, CutAsksNothingAndUndoRestores) {
     ASSERT_TRUE(t->controller.Cut(t->Node(FindAlternative(wxS("Beta")))));
     EXPECT_EQ(nullptr, FindAlternative(wxS("Beta")));
     EXPECT_TRUE(script.Messages().empty());
-    ASSERT_NE(nullptr, t->sink.undo);
-    EXPECT_TRUE(t->sink.undo->Execute());
+    ASSERT_NE(nullptr, t->undo.GetRecord());
+    EXPECT_TRUE(t->undo.GetRecord()->Execute());
     EXPECT_NE(nullptr, FindAlternative(wxS("Beta")));
 
     // The root criterion is never copied.
@@ -173,7 +173,7 @@ TEST_F(ClipboardTest, RatingWithMissingAlternativesKeepsTheKnownOnes) {
     wxString xml;
     ASSERT_TRUE(ReadClipboardText(ItemTypeNames::RatingName, &xml));
     // As if copied in another model: Beta does not exist here.
-    ASSERT_TRUE(t->controller.DeleteModelItem(FindAlternative(wxS("Beta"))));
+    ASSERT_TRUE(t->controller.GetCommands().DeleteItem(FindAlternative(wxS("Beta")), false));
     ASSERT_TRUE(WriteClipboardText(ItemTypeNames::RatingName, xml));
     TreeNodeData* empty = t->Node(FindCriterion(wxS("Empty")));
     ASSERT_TRUE(empty->CanPaste());
@@ -288,9 +288,9 @@ protected:
         Measurement templ(-1, wxS("Theirs"), MeasurementRating, false);
         templ.SetCriterion(cost);
         templ.SetDecisionMaker(other);
-        ASSERT_TRUE(t->controller.NewMeasurement(MeasurementRating, cost, &templ, nullptr));
+        ASSERT_TRUE(t->controller.GetCommands().NewMeasurement(MeasurementRating, cost, &templ, nullptr));
         ASSERT_EQ(2u, cost->GetMeasurementCount());
-        t->controller.ClearUndo();
+        t->controller.GetCommands().ClearUndo();
         SetClipboardText(userText);
     }
     /// The owners of the criterion's rulers.
@@ -305,13 +305,13 @@ protected:
         bool ran = false;
         t->tree->SetDragLoop([&](TreeDragData& data) {
             ran = true;
-            EXPECT_TRUE(IsTreeDragging());
+            EXPECT_TRUE(t->tree->IsDragging());
             loop(data);
             return wxDragNone;
         });
         EXPECT_TRUE(t->tree->DragNode(item->GetTreeItemId()));
         EXPECT_TRUE(ran);
-        EXPECT_FALSE(IsTreeDragging());
+        EXPECT_FALSE(t->tree->IsDragging());
         EXPECT_FALSE(target->GetDraggedNode().IsOk());
         t->tree->SetDragLoop(nullptr);
     }
@@ -330,7 +330,7 @@ TEST_F(TreeDragTest, CopyKeepsTheSourceAndTheClipboard) {
         Transfer(data, target);
         // Paste enabling reads the drag's own item, not the clipboard.
         EXPECT_TRUE(t->Node(group)->CanPaste());
-        EXPECT_TRUE(ClipboardOffers(ItemTypeNames::CriterionName));
+        EXPECT_TRUE(t->tree->Offers(ItemTypeNames::CriterionName));
         result = target->DropOn(group->GetTreeItemId(), wxDragCopy);
     });
     EXPECT_EQ(wxDragCopy, result);
@@ -368,7 +368,7 @@ TEST_F(TreeDragTest, MoveKeepsEveryOwnerAndLeavesNoUndo) {
     EXPECT_TRUE(moved->GetTreeItemId().IsOk());
     EXPECT_TRUE(t->tree->GetItemParent(moved->GetTreeItemId()) == group->GetTreeItemId());
     // An undo record would undo the move by deleting the item.
-    EXPECT_EQ(nullptr, t->sink.undo);
+    EXPECT_EQ(nullptr, t->undo.GetRecord());
     EXPECT_EQ(userText, ClipboardText());
 }
 
@@ -476,7 +476,7 @@ TEST_F(TreeDragTest, RealDragMovesThroughTheToolkit) {
     wxTimer timer;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         ++ticks;
-        if (!IsTreeDragging()) {
+        if (!t->tree->IsDragging()) {
             if (ticks > 150)
                 timer.Stop();
             return;
@@ -500,7 +500,7 @@ TEST_F(TreeDragTest, RealDragMovesThroughTheToolkit) {
         sim.MouseMove(from.x, from.y + i);
         guitest::Pump(20);
     }
-    EXPECT_TRUE(guitest::PumpUntil([&] { return (step > 12 && !IsTreeDragging()) || ticks > 150; }, 10000));
+    EXPECT_TRUE(guitest::PumpUntil([&] { return (step > 12 && !t->tree->IsDragging()) || ticks > 150; }, 10000));
     timer.Stop();
     if (step == 0)
         sim.MouseUp();
@@ -538,7 +538,7 @@ TEST_F(TreeDragTest, FailedMoveIsPutBackUnderItsOldParent) {
     EXPECT_EQ((std::set<int>{t->User()->GetID(), other->GetID()}), Owners(back));
     EXPECT_TRUE(back->GetTreeItemId().IsOk());
     EXPECT_EQ(1u, group->GetChildCount());
-    EXPECT_EQ(nullptr, t->sink.undo);
+    EXPECT_EQ(nullptr, t->undo.GetRecord());
     ASSERT_FALSE(script.Messages().empty());
     EXPECT_TRUE(script.Messages().back().Contains(wxS("could not be moved"))) << script.Messages().back();
     EXPECT_EQ(userText, ClipboardText());

@@ -107,7 +107,7 @@ protected:
     MeasurementEditorPane* Open(Measurement* measurement) {
         EXPECT_TRUE(m->controller.OpenEditor(measurement, true));
         guitest::Pump(50);
-        const int index = m->controller.FindEditorIndex(measurement);
+        const int index = m->controller.GetPages().FindEditorIndex(measurement);
         EXPECT_GE(index, 0);
         return index < 0 ? nullptr : PageAt(static_cast<size_t>(index));
     }
@@ -191,9 +191,9 @@ TEST_F(EditorPageTest, RatingPageOpensOnceWithReferenceOverlay) {
     EXPECT_EQ(0, ruler->CountPositions(Visibility::Shown, PositionClass::Movable));
 
     // Retitling and closing.
-    EXPECT_TRUE(m->controller.CloseEditor(weighting));
-    EXPECT_FALSE(m->controller.CloseEditor(weighting));
-    m->controller.CloseCriterionEditors(m->Root());
+    EXPECT_TRUE(m->controller.GetPages().CloseEditor(weighting));
+    EXPECT_FALSE(m->controller.GetPages().CloseEditor(weighting));
+    m->controller.GetPages().CloseCriterionEditors(m->Root());
     EXPECT_EQ(0u, notebook->GetPageCount());
 }
 

@@ -64,7 +64,7 @@ protected:
     RulerView* Open(Measurement* measurement) {
         EXPECT_TRUE(t->controller.OpenEditor(measurement, true));
         guitest::Pump(30);
-        const int index = t->controller.FindEditorIndex(measurement);
+        const int index = t->controller.GetPages().FindEditorIndex(measurement);
         return index < 0 ? nullptr : t->controller.GetEditorAt(static_cast<size_t>(index));
     }
     /// Runs statements on the store's own connection.
@@ -92,7 +92,7 @@ TEST_F(EditorRefreshTest, ReReadKeepsOtherDecisionMakersRulersUsable) {
     ASSERT_NE(nullptr, theirRuler);
     ASSERT_NE(nullptr, Open(thirds));
     ASSERT_NE(nullptr, Open(mine));
-    notebook->SetSelection(static_cast<size_t>(t->controller.FindEditorIndex(theirs)));
+    notebook->SetSelection(static_cast<size_t>(t->controller.GetPages().FindEditorIndex(theirs)));
     guitest::Pump(30);
     ASSERT_EQ(3u, notebook->GetPageCount());
 
@@ -112,7 +112,8 @@ TEST_F(EditorRefreshTest, ReReadKeepsOtherDecisionMakersRulersUsable) {
     guitest::Pump(50);
 
     // The open ruler shows the stored value and still draws and answers.
-    ASSERT_EQ(theirRuler, t->controller.GetEditorAt(static_cast<size_t>(t->controller.FindEditorIndex(theirs))));
+    ASSERT_EQ(theirRuler,
+              t->controller.GetEditorAt(static_cast<size_t>(t->controller.GetPages().FindEditorIndex(theirs))));
     EXPECT_EQ(theirs, theirRuler->GetMeasurement());
     EXPECT_EQ(55.0, Placed(theirs, wxS("X")));
     EXPECT_EQ(80.0, Placed(theirs, wxS("Y")));
@@ -137,7 +138,7 @@ TEST_F(EditorRefreshTest, ReReadKeepsOtherDecisionMakersRulersUsable) {
     guitest::Pump(30);
     EXPECT_EQ(2u, notebook->GetPageCount());
     EXPECT_EQ(55.0, Placed(theirs, wxS("X")));
-    EXPECT_TRUE(t->controller.CloseEditor(theirs));
+    EXPECT_TRUE(t->controller.GetPages().CloseEditor(theirs));
     guitest::Pump(30);
 }
 
@@ -159,13 +160,13 @@ TEST_F(EditorRefreshTest, DeletesTakeTheirPages) {
     }
     guitest::Pump(30);
     EXPECT_EQ(2u, notebook->GetPageCount());
-    EXPECT_EQ(-1, t->controller.FindEditorIndex(Named(cost, wxS("Mine"))));
+    EXPECT_EQ(-1, t->controller.GetPages().FindEditorIndex(Named(cost, wxS("Mine"))));
 
     // A criterion takes the pages of every ruler below it.
     ASSERT_TRUE(t->controller.DeleteItem(t->Node(group), false));
     guitest::Pump(30);
     ASSERT_EQ(1u, notebook->GetPageCount());
-    EXPECT_EQ(0, t->controller.FindEditorIndex(theirs));
+    EXPECT_EQ(0, t->controller.GetPages().FindEditorIndex(theirs));
 
     // Another decision maker's page goes with its criterion.
     ASSERT_TRUE(t->controller.DeleteItem(t->Node(cost), false));

@@ -28,7 +28,6 @@ protected:
         guitest::Pump(50);
     }
     void TearDown() override {
-        SetTreePermissionChecker(nullptr);
         frame->Destroy();
         guitest::Pump(50);
     }
@@ -39,24 +38,24 @@ protected:
 TEST_F(ControllerTest, NewItemsLogTheirNamesAndLeaveAnAddRecord) {
     ControlledModel m(wxS("NewItems"));
     Alternative* first = nullptr;
-    ASSERT_TRUE(m.controller.NewAlternative(nullptr, &first));
+    ASSERT_TRUE(m.controller.GetCommands().NewAlternative(nullptr, &first));
     ASSERT_NE(nullptr, first);
     Alternative reference(-1, wxS("Anchor"));
     reference.SetReference(true);
     Alternative* anchor = nullptr;
-    ASSERT_TRUE(m.controller.NewAlternative(&reference, &anchor));
+    ASSERT_TRUE(m.controller.GetCommands().NewAlternative(&reference, &anchor));
     Alternative copy(-1, wxS("Anchor"));
     Alternative* second = nullptr;
-    ASSERT_TRUE(m.controller.NewAlternative(&copy, &second));
+    ASSERT_TRUE(m.controller.GetCommands().NewAlternative(&copy, &second));
 
     Criterion templ(-1, wxS("Cost"), false);
     templ.SetComments(wxS("per year"));
     Criterion* cost = nullptr;
-    ASSERT_TRUE(m.controller.NewCriterion(m.Root(), &templ, &cost));
+    ASSERT_TRUE(m.controller.GetCommands().NewCriterion(m.Root(), &templ, &cost));
     ASSERT_NE(nullptr, cost);
     EXPECT_FALSE(cost->IsPreferredHigher()); // the template's direction, not the parent's
     Measurement* rating = nullptr;
-    ASSERT_TRUE(m.controller.NewMeasurement(MeasurementRating, cost, nullptr, &rating));
+    ASSERT_TRUE(m.controller.GetCommands().NewMeasurement(MeasurementRating, cost, nullptr, &rating));
     ASSERT_NE(nullptr, rating);
 
     const std::vector<wxString> expected = {
@@ -67,7 +66,7 @@ TEST_F(ControllerTest, NewItemsLogTheirNamesAndLeaveAnAddRecord) {
         wxS("New rating '") + rating->GetName() + wxS("' added."),
     };
     EXPECT_EQ(expected, m.sink.lines);
-    auto* record = dynamic_cast<AddItemUndo*>(m.sink.undo.get());
+    auto* record = dynamic_cast<AddItemUndo*>(m.undo.GetRecord());
     ASSERT_NE(nullptr, record);
     EXPECT_EQ(ItemKindRating, record->GetKind());
     EXPECT_EQ(rating, record->GetItem());
@@ -83,18 +82,18 @@ TEST_F(ControllerTest, NewItemsLogTheirNamesAndLeaveAnAddRecord) {
 TEST_F(ControllerTest, UndoOfAnAddDeletesTheItemAndForgetsItemsDeletedMeanwhile) {
     ControlledModel m(wxS("UndoAdd"));
     Alternative* alternative = nullptr;
-    ASSERT_TRUE(m.controller.NewAlternative(nullptr, &alternative));
+    ASSERT_TRUE(m.controller.GetCommands().NewAlternative(nullptr, &alternative));
     const wxString name = alternative->GetName();
-    std::unique_ptr<UndoRecord> record(m.sink.undo.release());
+    std::unique_ptr<UndoRecord> record(m.undo.TakeRecord().release());
     EXPECT_TRUE(record->Execute());
     EXPECT_EQ(0u, m.model->GetAlternatives()->GetCount());
     EXPECT_EQ(wxS("Alternative \"") + name + wxS("\" deleted."), m.sink.lines.back());
     EXPECT_FALSE(record->Execute());
 
     // A record whose item was deleted by something else does nothing.
-    ASSERT_TRUE(m.controller.NewAlternative(nullptr, &alternative));
-    record.reset(m.sink.undo.release());
-    ASSERT_TRUE(m.controller.DeleteModelItem(alternative));
+    ASSERT_TRUE(m.controller.GetCommands().NewAlternative(nullptr, &alternative));
+    record.reset(m.undo.TakeRecord().release());
+    ASSERT_TRUE(m.controller.GetCommands().DeleteItem(alternative, false));
     EXPECT_FALSE(record->Execute());
 }
 
@@ -105,32 +104,31 @@ TEST_F(ControllerTest, NonInteractiveDeletesAskNothingAndLeaveTheUndoRecord) {
     Criterion* comfort = AddCriterion(*m.model, m.Root(), wxS("Comfort"));
     Criterion* space = AddCriterion(*m.model, comfort, wxS("Space"));
     Measurement* rating = AddMeasurement(*m.model, space, wxS("R"), MeasurementRating, false, user, {{house, 5.0}});
-    m.sink.SetUndo(std::make_unique<UndoRecord>(ItemKindAlternative));
-    const int changes = m.sink.undoChanges;
+    m.undo.SetRecord(std::make_unique<UndoRecord>(ItemKindAlternative));
+    const UndoRecord* held = m.undo.GetRecord();
 
     TreeNodeData ratingNode(rating);
     EXPECT_TRUE(m.controller.DeleteItem(&ratingNode, false));
     EXPECT_EQ(0u, space->GetMeasurementCount());
-    EXPECT_TRUE(m.controller.DeleteModelItem(comfort)); // with its subtree
+    EXPECT_TRUE(m.controller.GetCommands().DeleteItem(comfort, false)); // with its subtree
     EXPECT_EQ(0u, m.Root()->GetChildCount());
-    EXPECT_TRUE(m.controller.DeleteModelItem(house));
+    EXPECT_TRUE(m.controller.GetCommands().DeleteItem(house, false));
     const std::vector<wxString> expected = {wxS("Rating \"R\" deleted."), wxS("Criterion \"Comfort\" deleted."),
                                             wxS("Alternative \"House\" deleted.")};
     EXPECT_EQ(expected, m.sink.lines);
-    EXPECT_EQ(changes, m.sink.undoChanges);
+    EXPECT_EQ(held, m.undo.GetRecord());
 
     // Nothing to delete, a decision maker, and the root criterion are refused.
     EXPECT_FALSE(m.controller.DeleteItem(nullptr, false));
     TreeNodeData userNode(user);
     EXPECT_FALSE(m.controller.DeleteItem(&userNode, false));
-    EXPECT_FALSE(m.controller.DeleteModelItem(m.Root()));
+    EXPECT_FALSE(m.controller.GetCommands().DeleteItem(m.Root(), false));
     EXPECT_NE(nullptr, m.Root());
 }
 
 TEST_F(ControllerTest, InteractiveDeleteAsksThenUndoBringsTheSubtreeBack) {
     ControlledModel m(wxS("Interactive"));
     m.controller.SetFrame(frame);
-    SetTreePermissionChecker(&m.model->GetPermissionChecker());
     DecisionMaker* user = User(*m.model);
     Alternative* house = AddAlternative(*m.model, wxS("House"));
     Criterion* comfort = AddCriterion(*m.model, m.Root(), wxS("Comfort"), false, wxS("all of it"));
@@ -154,11 +152,11 @@ TEST_F(ControllerTest, InteractiveDeleteAsksThenUndoBringsTheSubtreeBack) {
     EXPECT_EQ(wxS("Are you sure you want to delete the criterion \"Comfort\"?"), script.Messages()[0]);
     EXPECT_EQ(wxS("Orvex UVR"), script.Titles()[0]);
     EXPECT_EQ(0u, m.Root()->GetChildCount());
-    auto* record = dynamic_cast<RemoveItemUndo*>(m.sink.undo.get());
+    auto* record = dynamic_cast<RemoveItemUndo*>(m.undo.GetRecord());
     ASSERT_NE(nullptr, record);
     EXPECT_EQ(m.Root(), record->GetParentCriterion());
 
-    std::unique_ptr<UndoRecord> executing(m.sink.undo.release());
+    std::unique_ptr<UndoRecord> executing(m.undo.TakeRecord().release());
     m.sink.lines.clear();
     ASSERT_TRUE(executing->Execute());
     Criterion* back = m.Root()->FindChildByName(wxS("Comfort"));
@@ -185,11 +183,10 @@ TEST_F(ControllerTest, InteractiveDeleteAsksThenUndoBringsTheSubtreeBack) {
 
     // While a tree drag moves a node, the question speaks of moving; a
     // decision maker's permission is asked after the answer.
-    SetTreeDragging(true);
+    m.Commands().SetMoving(true);
     script.Then(wxID_YES);
-    TreeNodeData houseNode(house);
-    EXPECT_TRUE(m.controller.DeleteItem(&houseNode, true));
-    SetTreeDragging(false);
+    EXPECT_TRUE(m.Commands().DeleteItem(house, true));
+    m.Commands().SetMoving(false);
     EXPECT_EQ(wxS("Are you sure you want to move the alternative \"House\"?"), script.Messages().back());
     EXPECT_EQ(0u, script.Pending());
 }
@@ -226,11 +223,14 @@ TEST_F(ControllerTest, CheckNewMeasurementWithItsMessages) {
         {"rating without criterion", nullptr, ItemKindRating, me, false, nullptr},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.allowed, m.controller.CheckNewMeasurement(c.criterion, c.kind, c.decisionMaker, false)) << c.name;
+        EXPECT_EQ(c.allowed,
+                  m.controller.GetCommands().CheckNewMeasurement(c.criterion, c.kind, c.decisionMaker, false))
+            << c.name;
         guitest::ModalScript script;
         if (c.message)
             script.Then(wxID_OK);
-        EXPECT_EQ(c.allowed, m.controller.CheckNewMeasurement(c.criterion, c.kind, c.decisionMaker, true)) << c.name;
+        EXPECT_EQ(c.allowed, m.controller.GetCommands().CheckNewMeasurement(c.criterion, c.kind, c.decisionMaker, true))
+            << c.name;
         if (c.message) {
             ASSERT_EQ(1u, script.Messages().size()) << c.name;
             EXPECT_EQ(wxString(c.message), script.Messages()[0]) << c.name;
@@ -239,7 +239,7 @@ TEST_F(ControllerTest, CheckNewMeasurementWithItsMessages) {
 
     // A read-only user may add nothing, and is told nothing here.
     m.model->GetPermissionChecker().SetRole(Role::ReadOnly);
-    EXPECT_FALSE(m.controller.CheckNewMeasurement(nullptr, ItemKindReferenceRating, me, true));
+    EXPECT_FALSE(m.controller.GetCommands().CheckNewMeasurement(nullptr, ItemKindReferenceRating, me, true));
 }
 
 TEST_F(ControllerTest, NoChildCriterionUnderARatedLeaf) {
@@ -250,12 +250,12 @@ TEST_F(ControllerTest, NoChildCriterionUnderARatedLeaf) {
     guitest::ModalScript script;
     script.Then(wxID_OK);
     Criterion* created = nullptr;
-    EXPECT_FALSE(m.controller.NewCriterion(leaf, nullptr, &created));
+    EXPECT_FALSE(m.controller.GetCommands().NewCriterion(leaf, nullptr, &created));
     EXPECT_EQ(nullptr, created);
     EXPECT_EQ(0u, leaf->GetChildCount());
     ASSERT_EQ(1u, script.Messages().size());
     EXPECT_EQ(wxS("Cannot add a child criterion to a criterion that contains ratings."), script.Messages()[0]);
-    EXPECT_FALSE(m.controller.NewCriterion(nullptr, nullptr, &created)); // no tree selection to stand in
+    EXPECT_FALSE(m.controller.GetCommands().NewCriterion(nullptr, nullptr, &created)); // no tree selection to stand in
 }
 
 // A failed model operation ends a registered dialog with 0, then the sink
@@ -272,7 +272,7 @@ TEST_F(ControllerTest, ModelFailureEndsTheRegisteredDialogFirst) {
     };
     dialog.CallAfter([&] {
         Alternative* created = reinterpret_cast<Alternative*>(1);
-        EXPECT_FALSE(m.controller.NewAlternative(nullptr, &created));
+        EXPECT_FALSE(m.controller.GetCommands().NewAlternative(nullptr, &created));
         EXPECT_EQ(nullptr, created);
         errorsWhileModal = m.sink.errors;
     });
@@ -281,11 +281,11 @@ TEST_F(ControllerTest, ModelFailureEndsTheRegisteredDialogFirst) {
     EXPECT_FALSE(modalWhenReported);
     EXPECT_EQ(nullptr, m.controller.GetModalDialog());
     EXPECT_TRUE(m.sink.lines.empty());
-    EXPECT_EQ(0, m.sink.undoChanges);
+    EXPECT_EQ(nullptr, m.undo.GetRecord());
 
-    m.controller.ClearUndo();
-    EXPECT_EQ(1, m.sink.undoChanges);
-    EXPECT_EQ(nullptr, m.sink.undo);
+    m.undo.SetRecord(std::make_unique<UndoRecord>(ItemKindAlternative));
+    m.controller.GetCommands().ClearUndo();
+    EXPECT_EQ(nullptr, m.undo.GetRecord());
 }
 
 } // namespace

@@ -100,25 +100,17 @@ TEST_F(ModelTreeTest, CapabilitiesByNodeKindAndRole) {
     PermissionChecker& checker = m.model->GetPermissionChecker();
     for (const Case& c : cases) {
         ASSERT_NE(nullptr, c.data) << c.node;
-        for (int role = 0; role < 4; ++role) {
-            if (role < 3) {
-                checker.SetRole(RoleFromStoredType(role));
-                SetTreePermissionChecker(&checker);
-            } else {
-                SetTreePermissionChecker(nullptr);
-            }
+        for (int role = 0; role < 3; ++role) {
+            checker.SetRole(RoleFromStoredType(role));
             EXPECT_EQ(wxString(c.answers[role]), Answers(c.data)) << c.node << ", role " << role;
-            // Undo records and deletions outside the tree make their own node
-            // data for an item: it answers as the tree's node does.
-            if (c.data->GetItem()) {
-                EXPECT_EQ(wxString(c.answers[role]), Answers(MakeTreeNodeData(c.data->GetItem()).get()))
-                    << c.node << ", role " << role;
-            }
+        }
+        // Node data that no tree holds reaches no model: it permits nothing.
+        if (c.data->GetItem()) {
+            EXPECT_EQ(wxString(c.answers[3]), Answers(MakeTreeNodeData(c.data->GetItem()).get())) << c.node;
         }
     }
     // Nothing is pasteable from an empty clipboard, whoever asks.
     checker.SetRole(Role::ModelOwner);
-    SetTreePermissionChecker(&checker);
     for (const Case& c : cases)
         EXPECT_FALSE(c.data->CanPaste()) << c.node;
 }
@@ -171,8 +163,7 @@ TEST_F(ModelTreeTest, CriteriaLoadOneLevelBelowWhatIsExpanded) {
     });
     TreeModel m(wxS("Levels"), nullptr, 0, false);
     // The tree shows a model without its criteria first.
-    m.tree->LoadModel(m.model->GetName(), m.model->GetAlternatives(), m.model->GetReferenceAlternatives(), nullptr,
-                      m.model->GetReferenceRatings(), &m.controller);
+    m.tree->LoadModel(m.model.get(), &m.controller, false);
     EXPECT_FALSE(m.Root()->GetTreeItemId().IsOk());
     ASSERT_TRUE(m.controller.LoadCriterion(m.Root(), true));
     Criterion* first = Child(m.Root(), L"First");
@@ -270,7 +261,7 @@ TEST_F(ModelTreeTest, NewItemsGoUnderTheSelectedNode) {
     BuildHouses(wxS("NewItems"));
     TreeModel m(wxS("NewItems"));
     // New Alternative from the menu: the new node is selected and edited.
-    ASSERT_TRUE(m.controller.NewAlternative(nullptr));
+    ASSERT_TRUE(m.controller.GetCommands().NewAlternative(nullptr));
     Alternative* created = FindAlternativeByName(m.model->GetAlternatives(), wxS("A1"));
     ASSERT_NE(nullptr, created);
     EXPECT_EQ(created->GetTreeItemId(), m.tree->GetSelection());
@@ -283,7 +274,8 @@ TEST_F(ModelTreeTest, NewItemsGoUnderTheSelectedNode) {
     Criterion* light = Child(Child(m.Root(), L"Comfort"), L"Light");
     m.tree->SelectItem(light->GetTreeItemId());
     EXPECT_TRUE(m.controller.CanCreateMeasurement(MeasurementRating, wxTreeItemId()));
-    ASSERT_TRUE(m.controller.NewMeasurement(MeasurementRating, nullptr, nullptr));
+    ASSERT_TRUE(
+        m.controller.GetCommands().NewMeasurement(MeasurementRating, m.controller.SelectedCriterion(), nullptr));
     m.tree->EndEditLabel(m.tree->GetSelection(), true);
     ASSERT_EQ(1u, light->GetMeasurementCount());
     EXPECT_EQ(light->GetTreeItemId(), m.tree->GetItemParent(light->GetMeasurement(0)->GetTreeItemId()));
@@ -292,7 +284,8 @@ TEST_F(ModelTreeTest, NewItemsGoUnderTheSelectedNode) {
     m.tree->SelectItem(m.Root()->GetWeightsItem());
     EXPECT_TRUE(m.controller.CanCreateMeasurement(MeasurementCriteriaWeighting, wxTreeItemId()));
     EXPECT_FALSE(m.controller.CanCreateMeasurement(MeasurementRating, wxTreeItemId()));
-    ASSERT_TRUE(m.controller.NewMeasurement(MeasurementCriteriaWeighting, nullptr, nullptr));
+    ASSERT_TRUE(m.controller.GetCommands().NewMeasurement(MeasurementCriteriaWeighting,
+                                                          m.controller.SelectedCriterion(), nullptr));
     m.tree->EndEditLabel(m.tree->GetSelection(), true);
     Measurement* weighting = m.Root()->NextMeasurementOfKind(nullptr, MeasurementCriteriaWeighting);
     ASSERT_NE(nullptr, weighting);
@@ -302,7 +295,7 @@ TEST_F(ModelTreeTest, NewItemsGoUnderTheSelectedNode) {
     // The first child of a leaf turns it into a branch with a "Weights" node.
     Criterion* cost = Child(m.Root(), L"Cost");
     Criterion* child = nullptr;
-    ASSERT_TRUE(m.controller.NewCriterion(cost, nullptr, &child));
+    ASSERT_TRUE(m.controller.GetCommands().NewCriterion(cost, nullptr, &child));
     m.tree->EndEditLabel(m.tree->GetSelection(), true);
     EXPECT_EQ(IconIndex(ItemIcon::BranchCriterion), m.Image(cost->GetTreeItemId()));
     EXPECT_EQ((std::vector<wxString>{wxS("Weights"), child->GetName()}), m.Children(cost->GetTreeItemId()));
@@ -337,10 +330,9 @@ TEST_F(ModelTreeTest, RenameAndModifyLogLines) {
         {"weighting", weighting, L"Balance", false, L"Weighting \"W\" modified.", true},
     };
     for (const Case& c : cases) {
-        m.sink.SetUndo(nullptr);
-        const int changes = m.sink.undoChanges;
+        m.undo.SetRecord(nullptr);
         const bool done = c.rename ? m.controller.RenameItem(m.Node(c.item), c.name)
-                                   : m.controller.ModifyItem(c.item, c.name, wxS("note\tkept\x01"));
+                                   : m.controller.GetCommands().ModifyItem(c.item, c.name, wxS("note\tkept\x01"));
         ASSERT_TRUE(done) << c.what;
         EXPECT_EQ(wxString(c.line), m.sink.lines.back()) << c.what;
         EXPECT_EQ(wxString(c.name), c.item->GetName()) << c.what;
@@ -348,11 +340,8 @@ TEST_F(ModelTreeTest, RenameAndModifyLogLines) {
         if (!c.rename) {
             EXPECT_EQ(wxS("note\tkept"), c.item->GetComments()) << c.what;
         }
-        auto* record = dynamic_cast<RenameItemUndo*>(m.sink.undo.get());
+        auto* record = dynamic_cast<RenameItemUndo*>(m.undo.GetRecord());
         EXPECT_EQ(c.record, record != nullptr) << c.what;
-        if (!c.record) {
-            EXPECT_EQ(changes, m.sink.undoChanges) << c.what;
-        }
     }
     // The direction of preference is kept.
     EXPECT_FALSE(cost->IsPreferredHigher());
@@ -360,7 +349,7 @@ TEST_F(ModelTreeTest, RenameAndModifyLogLines) {
     // The root criterion is never changed, and nothing is said about it.
     const size_t lines = m.sink.lines.size();
     const wxString rootName = m.Root()->GetName();
-    EXPECT_FALSE(m.controller.ModifyItem(m.Root(), wxS("Goal"), wxS("x")));
+    EXPECT_FALSE(m.controller.GetCommands().ModifyItem(m.Root(), wxS("Goal"), wxS("x")));
     EXPECT_FALSE(m.controller.RenameItem(m.Node(m.Root()), wxS("Goal")));
     EXPECT_EQ(rootName, m.Root()->GetName());
     EXPECT_TRUE(m.Root()->GetComments().empty());
@@ -369,12 +358,12 @@ TEST_F(ModelTreeTest, RenameAndModifyLogLines) {
     // Undo of a rename gives the old name back; a record whose item was
     // deleted meanwhile does nothing.
     ASSERT_TRUE(m.controller.RenameItem(m.Node(house), wxS("Cabin")));
-    std::unique_ptr<UndoRecord> record(m.sink.undo.release());
+    std::unique_ptr<UndoRecord> record(m.undo.TakeRecord().release());
     EXPECT_TRUE(record->Execute());
     EXPECT_EQ(wxS("VILLA"), house->GetName());
     ASSERT_TRUE(m.controller.RenameItem(m.Node(house), wxS("Cabin")));
-    record.reset(m.sink.undo.release());
-    ASSERT_TRUE(m.controller.DeleteModelItem(house));
+    record.reset(m.undo.TakeRecord().release());
+    ASSERT_TRUE(m.controller.GetCommands().DeleteItem(house, false));
     EXPECT_FALSE(record->Execute());
 }
 
@@ -388,18 +377,18 @@ TEST_F(ModelTreeTest, DeletingTheOnlyChildMakesTheParentALeafAgain) {
     TreeModel m(wxS("OnlyChild"));
     Criterion* comfort = Child(m.Root(), L"Comfort");
     Criterion* space = Child(comfort, L"Space");
-    ASSERT_TRUE(m.controller.DeleteModelItem(Child(space, L"Rooms")));
+    ASSERT_TRUE(m.controller.GetCommands().DeleteItem(Child(space, L"Rooms"), false));
     // One of two children gone: still a branch with its "Weights" node.
     EXPECT_EQ(IconIndex(ItemIcon::BranchCriterion), m.Image(space->GetTreeItemId()));
     EXPECT_EQ((std::vector<wxString>{wxS("Weights"), wxS("Garden")}), m.Children(space->GetTreeItemId()));
 
-    ASSERT_TRUE(m.controller.DeleteModelItem(Child(space, L"Garden")));
+    ASSERT_TRUE(m.controller.GetCommands().DeleteItem(Child(space, L"Garden"), false));
     EXPECT_EQ(IconIndex(ItemIcon::LeafCriterion), m.Image(space->GetTreeItemId()));
     EXPECT_TRUE(m.Children(space->GetTreeItemId()).empty());
     EXPECT_FALSE(m.tree->ItemHasChildren(space->GetTreeItemId()));
     EXPECT_FALSE(space->HasWeightsItem());
     // The root keeps its "Weights" node whatever it loses.
-    ASSERT_TRUE(m.controller.DeleteModelItem(comfort));
+    ASSERT_TRUE(m.controller.GetCommands().DeleteItem(comfort, false));
     EXPECT_EQ(std::vector<wxString>{wxS("Weights")}, m.Children(m.Root()->GetTreeItemId()));
 }
 
@@ -413,7 +402,7 @@ TEST_F(ModelTreeTest, UndoBringsBackRatingsOfBothOwners) {
     EXPECT_EQ(nullptr, Child(m.Root(), L"Comfort"));
     EXPECT_EQ((std::vector<wxString>{wxS("Weights"), wxS("Cost")}), m.Children(m.Root()->GetTreeItemId()));
 
-    std::unique_ptr<UndoRecord> record(m.sink.undo.release());
+    std::unique_ptr<UndoRecord> record(m.undo.TakeRecord().release());
     ASSERT_TRUE(record->Execute());
     Criterion* back = Child(m.Root(), L"Comfort");
     ASSERT_NE(nullptr, back);
@@ -431,9 +420,9 @@ TEST_F(ModelTreeTest, UndoBringsBackRatingsOfBothOwners) {
     EXPECT_EQ(wxS("Anna:Anna R"), m.tree->GetItemText(annas->GetTreeItemId()));
 
     // Undo of an added alternative removes its node too.
-    ASSERT_TRUE(m.controller.NewAlternative(nullptr));
+    ASSERT_TRUE(m.controller.GetCommands().NewAlternative(nullptr));
     m.tree->EndEditLabel(m.tree->GetSelection(), true);
-    record.reset(m.sink.undo.release());
+    record.reset(m.undo.TakeRecord().release());
     ASSERT_TRUE(record->Execute());
     EXPECT_EQ((std::vector<wxString>{wxS("Flat"), wxS("House")}), m.Children(m.tree->GetAlternativesNode()));
 }
@@ -446,17 +435,17 @@ TEST_F(ModelTreeTest, DecisionMakerChangesFollowInTheTree) {
     ASSERT_NE(nullptr, anna);
     ASSERT_EQ(0, m.model->GetDecisionMakers().UpdateDecisionMaker(anna, wxS("Ann"), anna->GetPasswordHash(), wxString(),
                                                                   anna->GetType(), false));
-    m.controller.RenameDecisionMaker(anna, wxS("Ann"));
+    m.controller.GetCommands().RenameDecisionMaker(anna, wxS("Ann"));
     EXPECT_EQ(wxS("Ann:Anna R"), m.tree->GetItemText(MeasurementNamed(space, L"Anna R")->GetTreeItemId()));
     EXPECT_EQ(wxS("Decision maker 'Ann' modified."), m.sink.lines.back());
 
     // A rename record of one of her rulers is forgotten with the ruler.
-    m.controller.NewDecisionMaker(anna);
+    m.controller.GetCommands().NewDecisionMaker(anna);
     EXPECT_EQ(wxS("New decision maker 'Ann' added."), m.sink.lines.back());
-    RenameItemUndo record(&m.controller, ItemKindRating, MeasurementNamed(space, L"Anna R"), wxS("Old"));
+    RenameItemUndo record(&m.controller.GetCommands(), ItemKindRating, MeasurementNamed(space, L"Anna R"), wxS("Old"));
     MeasurementArray measurements;
     ASSERT_EQ(0, m.model->GetDecisionMakers().RemoveDecisionMaker(anna, &measurements));
-    m.controller.DeleteDecisionMaker(anna, &measurements);
+    m.controller.GetCommands().DeleteDecisionMaker(anna);
     EXPECT_EQ(std::vector<wxString>{wxS("Space R")}, m.Children(space->GetTreeItemId()));
     EXPECT_EQ(wxS("Decision maker 'Ann' deleted."), m.sink.lines.back());
     DeleteMeasurements(&measurements);

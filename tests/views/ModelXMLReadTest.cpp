@@ -33,7 +33,7 @@ void DialogDefaults(ImportRules& rules) {
 // Everything the model holds, as the export of a model owner who selected
 // every decision maker writes it, without what differs between two files.
 wxString Snapshot(ControlledModel& m) {
-    ModelXMLDocument document(m.model.get(), &m.controller, nullptr);
+    ModelXMLDocument document(m.model.get(), &m.controller.GetCommands(), nullptr);
     document.GetFilter().SelectAllDecisionMakers();
     EXPECT_TRUE(document.WriteModel());
     wxString text = document.ToString();
@@ -77,7 +77,7 @@ wxString ExportSample(const wxString& name) {
     ControlledModel source(name);
     BuildSample(*source.model);
     const wxString path = testenv::TempDir() + wxS("/") + name + wxS(".orvexexp");
-    ModelXMLDocument document(source.model.get(), &source.controller, nullptr);
+    ModelXMLDocument document(source.model.get(), &source.controller.GetCommands(), nullptr);
     EXPECT_TRUE(document.SaveFile(path));
     return path;
 }
@@ -112,20 +112,20 @@ TEST_F(ModelXMLRead, ImportIntoTheSameModelWithDefaultsChangesNothing) {
     BuildSample(*m.model);
     const wxString path = testenv::TempDir() + wxS("/same.orvexexp");
     {
-        ModelXMLDocument exporter(m.model.get(), &m.controller, questions.Ask());
+        ModelXMLDocument exporter(m.model.get(), &m.controller.GetCommands(), questions.Ask());
         ASSERT_TRUE(exporter.SaveFile(path));
     }
     const wxString before = Snapshot(m);
-    m.sink.SetUndo(std::make_unique<UndoRecord>(ItemKindAlternative));
+    m.undo.SetRecord(std::make_unique<UndoRecord>(ItemKindAlternative));
     m.sink.lines.clear();
 
     ModelXMLDocument document(nullptr, nullptr, nullptr);
-    document.Bind(m.model.get(), &m.controller, questions.Ask());
+    document.Bind(m.model.get(), &m.controller.GetCommands(), questions.Ask());
     DialogDefaults(document.GetImportRules());
     EXPECT_EQ(ImportSucceeded, document.Read(path));
     EXPECT_EQ(before, Snapshot(m));
     EXPECT_TRUE(m.sink.lines.empty());
-    EXPECT_EQ(nullptr, m.sink.undo); // the undo record is dropped all the same
+    EXPECT_EQ(nullptr, m.undo.GetRecord()); // the undo record is dropped all the same
     EXPECT_FALSE(document.HasSkippedValues());
     EXPECT_EQ(wxString(), document.LeftOutMessage());
 }
@@ -136,12 +136,12 @@ TEST_F(ModelXMLRead, ImportIntoAnEmptyModelRecreatesEverything) {
     const wxString expected = Snapshot(source);
 
     ControlledModel target(wxS("Target"));
-    ModelXMLDocument document(target.model.get(), &target.controller, questions.Ask());
+    ModelXMLDocument document(target.model.get(), &target.controller.GetCommands(), questions.Ask());
     DialogDefaults(document.GetImportRules());
     ASSERT_EQ(ImportSucceeded, document.Read(path));
     EXPECT_EQ(expected, Snapshot(target));
     EXPECT_EQ(wxS("New alternative 'House' added."), target.sink.lines.at(0));
-    EXPECT_EQ(nullptr, target.sink.undo);
+    EXPECT_EQ(nullptr, target.undo.GetRecord());
 
     // The values were stored, not only held in memory.
     ControlledModel reopened(wxS("Target"), false);
@@ -166,7 +166,7 @@ TEST_F(ModelXMLRead, ImportThatFailsHalfWayLeavesTheModelUnchanged) {
     ASSERT_TRUE(connection->ExecSql(wxS("CREATE TRIGGER Refuse BEFORE INSERT ON Criterion WHEN NEW.Name = 'Light' "
                                         "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
 
-    ModelXMLDocument document(m.model.get(), &m.controller, questions.Ask());
+    ModelXMLDocument document(m.model.get(), &m.controller.GetCommands(), questions.Ask());
     DialogDefaults(document.GetImportRules());
     EXPECT_NE(ImportSucceeded, document.Read(path));
     connection = m.model->GetStore().GetDatabase().GetConnection(); // the model was loaded again
@@ -175,12 +175,12 @@ TEST_F(ModelXMLRead, ImportThatFailsHalfWayLeavesTheModelUnchanged) {
     m.model->LoadCriterion(m.Root());
     EXPECT_EQ(before, Snapshot(m));
     EXPECT_FALSE(m.model->IsModified());
-    EXPECT_EQ(nullptr, m.sink.undo);
+    EXPECT_EQ(nullptr, m.undo.GetRecord());
     EXPECT_EQ(nullptr, m.model->FindAlternative(wxS("House")));
 
     // Without the obstacle the same file imports in full.
     ASSERT_TRUE(connection->ExecSql(wxS("DROP TRIGGER Refuse")));
-    ModelXMLDocument again(m.model.get(), &m.controller, questions.Ask());
+    ModelXMLDocument again(m.model.get(), &m.controller.GetCommands(), questions.Ask());
     DialogDefaults(again.GetImportRules());
     EXPECT_EQ(ImportSucceeded, again.Read(path));
     EXPECT_NE(nullptr, m.model->FindAlternative(wxS("House")));
@@ -237,7 +237,7 @@ TEST_F(ModelXMLRead, ResultCodes) {
         ControlledModel target(wxS("Codes"));
         const wxString path =
             c.text.empty() ? testenv::TempDir() + wxS("/absent.orvexexp") : WriteFile(wxS("case.orvexexp"), c.text);
-        ModelXMLDocument document(target.model.get(), &target.controller, questions.Ask());
+        ModelXMLDocument document(target.model.get(), &target.controller.GetCommands(), questions.Ask());
         EXPECT_EQ(c.result, document.Read(path)) << c.name;
         // A read that fails takes back what it imported before it failed.
         EXPECT_EQ(c.importsA, FindAlternativeByName(target.model->GetAlternatives(), wxS("A")) != nullptr) << c.name;
@@ -331,7 +331,7 @@ TEST_F(ModelXMLRead, RefusedDocumentsChangeNothing) {
         AddAlternative(*target.model, wxS("Kept"));
         const wxString before = Snapshot(target);
         target.sink.lines.clear();
-        ModelXMLDocument document(target.model.get(), &target.controller, questions.Ask());
+        ModelXMLDocument document(target.model.get(), &target.controller.GetCommands(), questions.Ask());
         EXPECT_EQ(c.result, document.Read(WriteFile(wxS("hostile.orvexexp"), c.text))) << c.name;
         EXPECT_EQ(before, Snapshot(target)) << c.name;
         EXPECT_TRUE(target.sink.lines.empty()) << c.name;
@@ -349,7 +349,7 @@ TEST_F(ModelXMLRead, CriteriaMatchCaseSensitivelyAlternativesDoNot) {
             "<Criterion Name=\"cost\" IsPreferenceIncreasing=\"0\"><Comment>  spaced out \n</Comment></Criterion>"
             "<Criterion Name=\" Size \" IsPreferenceIncreasing=\"1\"><Comment/></Criterion>"
             "</Criterion></Model>");
-    ModelXMLDocument document(m.model.get(), &m.controller, questions.Ask());
+    ModelXMLDocument document(m.model.get(), &m.controller.GetCommands(), questions.Ask());
     DialogDefaults(document.GetImportRules());
     ASSERT_EQ(ImportSucceeded, document.Read(WriteFile(wxS("case.orvexexp"), text)));
     EXPECT_EQ(1u, m.model->GetAlternatives()->GetCount());
@@ -374,7 +374,7 @@ TEST_F(ModelXMLRead, CopiesReceiveTheValuesWrittenForTheirOriginalName) {
             "<RulerValue Name=\"House\" Value=\"4.2000000000000000e+01\"/></Measurement>"
             "</Criterion></Criterion></Model>");
     // A new document creates every item it meets (as a paste does).
-    ModelXMLDocument document(m.model.get(), &m.controller, questions.Ask());
+    ModelXMLDocument document(m.model.get(), &m.controller.GetCommands(), questions.Ask());
     ASSERT_EQ(ImportSucceeded, document.Read(WriteFile(wxS("copies.orvexexp"), text)));
     Alternative* copy = FindAlternativeByName(m.model->GetAlternatives(), wxS("Copy of House"));
     ASSERT_NE(nullptr, copy);
@@ -400,7 +400,7 @@ TEST_F(ModelXMLRead, LeftOutValuesAndRulersAreReportedWithSuccess) {
         "<Measurement Name=\"R\" Type=\"0\" DecisionMaker=\"Default User\" SubType=\"0\"><Comment/>"
         "<RulerValue Name=\"Ghost\" Value=\"5\"/></Measurement></Criterion>"
         "</Criterion></Model>");
-    ModelXMLDocument document(m.model.get(), &m.controller, questions.Ask());
+    ModelXMLDocument document(m.model.get(), &m.controller.GetCommands(), questions.Ask());
     DialogDefaults(document.GetImportRules());
     document.GetImportRules().measurements.SetMode(MergeCreate, MergeCreate);
     document.GetImportRules().ratingAlternatives.SetMode(MergeKeep, MergeKeep); // "Do Not Create"
@@ -419,7 +419,7 @@ TEST_F(ModelXMLRead, LeftOutValuesAndRulersAreReportedWithSuccess) {
 TEST_F(ModelXMLRead, PromptedCriteriaAskOnceEachWithTheirPath) {
     const wxString path = ExportSample(wxS("PromptSource"));
     ControlledModel m(wxS("Prompt"));
-    ModelXMLDocument document(m.model.get(), &m.controller, questions.Ask());
+    ModelXMLDocument document(m.model.get(), &m.controller.GetCommands(), questions.Ask());
     DialogDefaults(document.GetImportRules());
     document.GetImportRules().criteria.SetMode(MergeAsk, MergeAsk);
     document.GetImportRules().weightingCriteria.SetMode(MergeKeep, MergeKeep);
@@ -450,7 +450,7 @@ TEST_F(ModelXMLRead, ReplaceDeletesAndCreatesAnew) {
             "<Criterion Name=\"Cost\" IsPreferenceIncreasing=\"1\"><Comment/>"
             "<Measurement Name=\"New ratings\" Type=\"0\" DecisionMaker=\"Default User\" SubType=\"0\"><Comment/>"
             "<RulerValue Name=\"House\" Value=\"90\"/></Measurement></Criterion></Criterion></Model>");
-    ModelXMLDocument document(m.model.get(), &m.controller, questions.Ask());
+    ModelXMLDocument document(m.model.get(), &m.controller.GetCommands(), questions.Ask());
     DialogDefaults(document.GetImportRules());
     document.GetImportRules().alternatives.SetMode(MergeReplace, MergeCreate);
     document.GetImportRules().measurements.SetMode(MergeReplace, MergeCreate);
@@ -473,20 +473,20 @@ TEST_F(ModelXMLRead, PastedItems) {
     AddAlternative(*m.model, wxS("House"));
 
     // A rating of a criterion that has one of that owner already is passed over.
-    ModelXMLDocument first(m.model.get(), &m.controller, questions.Ask());
+    ModelXMLDocument first(m.model.get(), &m.controller.GetCommands(), questions.Ask());
     ASSERT_TRUE(first.FromString(wxS("<Measurement Name=\"R\" Type=\"0\" DecisionMaker=\"Default User\" SubType=\"0\">"
                                      "<Comment/><RulerValue Name=\"House\" Value=\"1.5\"/></Measurement>")));
     ASSERT_TRUE(first.ReadItem(ItemKindRating, cost));
     ASSERT_EQ(1u, cost->GetMeasurementCount());
     EXPECT_EQ(1.5, ValueOf(*m.model, cost->GetMeasurement(0), wxS("House")));
-    ModelXMLDocument second(m.model.get(), &m.controller, questions.Ask());
+    ModelXMLDocument second(m.model.get(), &m.controller.GetCommands(), questions.Ask());
     ASSERT_TRUE(second.FromString(first.ToString()));
     EXPECT_TRUE(second.ReadItem(ItemKindRating, cost));
     EXPECT_EQ(1u, cost->GetMeasurementCount());
 
     // A criterion whose grandchild's rating names a missing alternative: the
     // rating-alternatives rule asks, and No leaves the value out.
-    ModelXMLDocument criterion(m.model.get(), &m.controller, questions.Ask());
+    ModelXMLDocument criterion(m.model.get(), &m.controller.GetCommands(), questions.Ask());
     ASSERT_TRUE(criterion.FromString(
         wxS("<Criterion Name=\"Comfort\" IsPreferenceIncreasing=\"1\"><Comment/>"
             "<Criterion Name=\"Space\" IsPreferenceIncreasing=\"1\"><Comment/>"
@@ -504,13 +504,13 @@ TEST_F(ModelXMLRead, PastedItems) {
 
     // A top-level reference rating belongs to the current user; a pasted
     // decision maker changes nothing.
-    ModelXMLDocument reference(m.model.get(), &m.controller, questions.Ask());
+    ModelXMLDocument reference(m.model.get(), &m.controller.GetCommands(), questions.Ask());
     ASSERT_TRUE(reference.FromString(wxS(
         "<Measurement Name=\"Anchors\" Type=\"0\" DecisionMaker=\"Nobody\" SubType=\"1\"><Comment/></Measurement>")));
     ASSERT_TRUE(reference.ReadItem(ItemKindReferenceRating, nullptr));
     ASSERT_EQ(1u, m.model->GetReferenceRatings()->GetCount());
     EXPECT_EQ(m.model->GetCurrentUser().GetID(), m.model->GetReferenceRatings()->Item(0)->GetDecisionMaker()->GetID());
-    ModelXMLDocument person(m.model.get(), &m.controller, questions.Ask());
+    ModelXMLDocument person(m.model.get(), &m.controller.GetCommands(), questions.Ask());
     ASSERT_TRUE(person.FromString(wxS("<DecisionMaker Name=\"Zoe\" Type=\"2\" Hash=\"x\"><Comment/></DecisionMaker>")));
     EXPECT_TRUE(person.ReadItem(ItemKindDecisionMaker, nullptr));
     EXPECT_EQ(nullptr, m.model->GetDecisionMakers().FindByName(wxS("Zoe"), false));
@@ -531,7 +531,7 @@ TEST_F(ModelXMLRead, DecisionMakerWeightingOfANonOwnerKeepsOnlyHisOwnValue) {
                                                      StoredType(Role::DecisionMaker), true));
     m.model->GetPermissionChecker().SetWeightingMode(WeightingModePerCriterion);
     m.model->GetPermissionChecker().SetRole(Role::DecisionMaker);
-    ModelXMLDocument document(m.model.get(), &m.controller, questions.Ask());
+    ModelXMLDocument document(m.model.get(), &m.controller.GetCommands(), questions.Ask());
     ASSERT_TRUE(document.FromString(
         wxS("<Measurement Name=\"Who counts\" Type=\"2\" DecisionMaker=\"Anna\"><Comment/>"
             "<RulerValue Name=\"Default User\" Value=\"3\"/><RulerValue Name=\"Anna\" Value=\"1\"/></Measurement>")));
@@ -549,7 +549,7 @@ TEST_F(ModelXMLRead, ARootOfAnotherNameArrivesAsANewChildWithItsSubtree) {
     const wxString text =
         wxS("<Model VLM_XML_Version=\"2.0\"><Criterion Name=\"Goals\" IsPreferenceIncreasing=\"1\"><Comment/>"
             "<Criterion Name=\"Speed\" IsPreferenceIncreasing=\"0\"><Comment/></Criterion></Criterion></Model>");
-    ModelXMLDocument document(m.model.get(), &m.controller, questions.Ask());
+    ModelXMLDocument document(m.model.get(), &m.controller.GetCommands(), questions.Ask());
     DialogDefaults(document.GetImportRules());
     ASSERT_EQ(ImportSucceeded, document.Read(WriteFile(wxS("other.orvexexp"), text)));
     Criterion* goals = m.Root()->FindChildByName(wxS("Goals"));
@@ -591,7 +591,7 @@ TEST_F(ModelXMLRead, TheRootMergesWhileACatalogueTranslatesItsName) {
     const wxString text =
         wxS("<Model VLM_XML_Version=\"2.0\"><Criterion Name=\"Criteria\" IsPreferenceIncreasing=\"1\"><Comment/>"
             "<Criterion Name=\"Speed\" IsPreferenceIncreasing=\"1\"><Comment/></Criterion></Criterion></Model>");
-    ModelXMLDocument document(m.model.get(), &m.controller, questions.Ask());
+    ModelXMLDocument document(m.model.get(), &m.controller.GetCommands(), questions.Ask());
     DialogDefaults(document.GetImportRules());
     const int result = document.Read(WriteFile(wxS("translated.orvexexp"), text));
     wxTranslations::Set(nullptr);

@@ -6,6 +6,7 @@
 #include "tests/model/XmlModelFixture.h"
 #include "views/ModelController.h"
 #include "views/OutputSink.h"
+#include "views/UndoKeeper.h"
 #include "views/UndoRecord.h"
 
 #include <gtest/gtest.h>
@@ -23,15 +24,11 @@ inline int RefuseUnexpectedQuestion(const wxString& message, const wxString&) {
     return ConfirmNo;
 }
 
-/// Keeps the log lines and the undo record like the main window does, and
-/// clears the model's error after each report as the main window would.
+/// Keeps the log lines like the main window does, and clears the model's
+/// error after each report as the main window would.
 class RecordingSink : public OutputSink {
 public:
     void AddLogLine(const wxString& text) override { lines.push_back(text); }
-    void SetUndo(std::unique_ptr<UndoRecord> record) override {
-        undo = std::move(record);
-        ++undoChanges;
-    }
     void ReportModelError() override {
         if (onReport)
             onReport();
@@ -44,27 +41,29 @@ public:
     std::function<void()> onReport;
     std::vector<wxString> lines;
     std::vector<int> errors;
-    std::unique_ptr<UndoRecord> undo;
-    int undoChanges = 0;
 };
 
-/// A model file with a controller and a recording sink wired to it.
+/// A model file with a controller, an undo keeper and a recording sink
+/// wired to it, and no window.
 struct ControlledModel {
     explicit ControlledModel(const wxString& name, bool fresh = true) {
         model = xmltest::OpenModel(name, fresh);
         sink.model = model.get();
         controller.SetModel(model.get());
         controller.SetOutputSink(&sink);
+        controller.SetUndoKeeper(&undo);
         controller.SetConfirmFunction(&RefuseUnexpectedQuestion);
     }
     ~ControlledModel() {
-        sink.undo.reset();
+        undo.Clear();
         controller.SetModel(nullptr);
     }
     Criterion* Root() const { return model->GetRootCriterion(); }
+    ItemCommands& Commands() { return controller.GetCommands(); }
 
     std::unique_ptr<Model> model;
     RecordingSink sink;
+    UndoKeeper undo;
     ModelController controller;
 };
 

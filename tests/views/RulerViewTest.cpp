@@ -14,16 +14,6 @@ using namespace rulertest;
 using namespace xmltest;
 using viewtest::ControlledModel;
 
-/// Counts what a ruler tells its owner, like the main window's controller.
-class CountingController : public ModelController {
-public:
-    void UpdateEditorTitle(Measurement* measurement) override {
-        ++titleUpdates;
-        ModelController::UpdateEditorTitle(measurement);
-    }
-    int titleUpdates = 0;
-};
-
 class CountingSidePanel : public RulerViewListener {
 public:
     bool PositionsChanged(const std::vector<Position*>&) override {
@@ -81,7 +71,7 @@ protected:
         ruler->SetSize(800, 300);
         ruler->SetModel(m->model.get());
         ruler->SetMeasurement(measurement);
-        ruler->SetOwner(&m->controller);
+        ruler->SetOwner(&m->controller.GetCommands());
         guitest::Pump(30);
         return ruler;
     }
@@ -487,11 +477,8 @@ TEST_F(RulerTest, ContextMenusFollowTheTrimmedRulerMenu) {
 
 TEST_F(RulerTest, DestroyedMidDragTellsNoOwnerAndSidePanel) {
     BuildModel(wxS("Destroy"));
-    CountingController owner;
-    owner.SetModel(m->model.get());
     CountingSidePanel panel;
     RatingProbe* ruler = ShowRating();
-    ruler->SetOwner(&owner);
     ruler->SetSidePanel(&panel);
     Position* b = ruler->FindPositionByItemID(beta->GetID());
     const wxPoint p = LabelCentre(ruler, b);
@@ -499,13 +486,14 @@ TEST_F(RulerTest, DestroyedMidDragTellsNoOwnerAndSidePanel) {
     Mouse(ruler, wxEVT_MOTION, p.x + 10, p.y, true);
     Mouse(ruler, wxEVT_MOTION, p.x + 40, p.y, true);
     ASSERT_EQ(b, ruler->GetDraggedPosition());
-    EXPECT_EQ(1, owner.titleUpdates);
+    EXPECT_TRUE(ruler->IsModified());
+    const int lines = static_cast<int>(m->sink.lines.size());
     const int changes = panel.changes;
     const double dragged = b->GetValue();
     EXPECT_GT(dragged, 53.0);
 
     delete ruler;
-    EXPECT_EQ(1, owner.titleUpdates);
+    EXPECT_EQ(lines, static_cast<int>(m->sink.lines.size()));
     EXPECT_EQ(changes, panel.changes);
     EXPECT_DOUBLE_EQ(dragged, ValueOf(*m->model, rating, wxS("Beta")));
     EXPECT_FALSE(wxWindow::GetCapture());
@@ -567,7 +555,7 @@ TEST_F(RulerTest, SaveWritesTheValuesLogsAndRetitlesThePage) {
     Show(ruler, rating);
     CountingSidePanel panel;
     ruler->SetSidePanel(&panel);
-    EXPECT_EQ(0, m->controller.FindEditorIndex(rating));
+    EXPECT_EQ(0, m->controller.GetPages().FindEditorIndex(rating));
     EXPECT_EQ(ruler, m->controller.GetCurrentEditor());
 
     ruler->MovePositionTo(gamma->GetID(), 88.5);
@@ -583,7 +571,7 @@ TEST_F(RulerTest, SaveWritesTheValuesLogsAndRetitlesThePage) {
     EXPECT_FALSE(ruler->IsModified());
     const std::vector<wxString> logged = {wxS("Rating 'Ratings' saved.")};
     EXPECT_EQ(logged, m->sink.lines);
-    EXPECT_EQ(nullptr, m->sink.undo);
+    EXPECT_EQ(nullptr, m->undo.GetRecord());
 
     // The values are in the file.
     notebook->DeletePage(0);
@@ -598,7 +586,7 @@ TEST_F(RulerTest, SaveWritesTheValuesLogsAndRetitlesThePage) {
 
     // A save the model refuses reports the model's error and stays modified.
     reopened.model->GetPermissionChecker().SetRole(Role::ReadOnly);
-    EXPECT_FALSE(reopened.controller.SaveMeasurement(stored));
+    EXPECT_FALSE(reopened.controller.GetCommands().SaveMeasurement(stored));
     EXPECT_EQ(std::vector<int>{26}, reopened.sink.errors);
 }
 

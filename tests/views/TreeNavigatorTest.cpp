@@ -155,7 +155,7 @@ TEST(TreeNavigatorTest, RatingAndWeightingWalksStopAtLeavesAndWrapOnce) {
     const wxTreeItemId found = navigator.GoToPrevious(NodeNamed(m, root + wxS("/Weights")), weightings, true);
     ASSERT_EQ(wxS("TaxW"), NameOf(m, found));
     ASSERT_EQ(1u, notebook->GetPageCount());
-    EXPECT_EQ(0, m.controller.FindEditorIndex(FindMeasurement(m.Root(), wxS("TaxW"))));
+    EXPECT_EQ(0, m.controller.GetPages().FindEditorIndex(FindMeasurement(m.Root(), wxS("TaxW"))));
 
     // No start, or no node of the kinds anywhere: nothing, and the
     // selection stays.
@@ -176,8 +176,7 @@ TEST(TreeNavigatorTest, ItemNodesSkipGroupsAndWeightsAndLoadCriteria) {
     // Only the root criterion and its direct children are shown, as after a
     // load that expanded nothing: Light, Space, Tax and below have no nodes.
     TreeModel m(wxS("Items"), nullptr, 0, false);
-    m.tree->LoadModel(m.model->GetName(), m.model->GetAlternatives(), m.model->GetReferenceAlternatives(), nullptr,
-                      m.model->GetReferenceRatings(), &m.controller);
+    m.tree->LoadModel(m.model.get(), &m.controller, false);
     ASSERT_TRUE(m.controller.LoadCriterion(m.Root(), false));
     ASSERT_NE(nullptr, Find(m.Root(), wxS("Space")));
     ASSERT_FALSE(Find(m.Root(), wxS("Space"))->GetTreeItemId().IsOk());
@@ -217,8 +216,7 @@ TEST(TreeNavigatorTest, ItemNodesSkipGroupsAndWeightsAndLoadCriteria) {
 TEST(TreeNavigatorTest, PreviousItemNodeEntersUnloadedCriteria) {
     BuildNavigationModel(wxS("Backwards"));
     TreeModel m(wxS("Backwards"), nullptr, 0, false);
-    m.tree->LoadModel(m.model->GetName(), m.model->GetAlternatives(), m.model->GetReferenceAlternatives(), nullptr,
-                      m.model->GetReferenceRatings(), &m.controller);
+    m.tree->LoadModel(m.model.get(), &m.controller, false);
     ASSERT_TRUE(m.controller.LoadCriterion(m.Root(), false));
     // From Cost, the previous item is the deepest last node under Comfort,
     // whose children were not shown yet.
@@ -244,8 +242,7 @@ ModelItemIDList PathOf(const std::map<wxString, int>& ids, std::initializer_list
 TEST(TreeNavigatorTest, HighlightedPathAndReset) {
     const std::map<wxString, int> ids = BuildNavigationModel(wxS("Highlight"));
     TreeModel m(wxS("Highlight"), nullptr, 0, false);
-    m.tree->LoadModel(m.model->GetName(), m.model->GetAlternatives(), m.model->GetReferenceAlternatives(), nullptr,
-                      m.model->GetReferenceRatings(), &m.controller);
+    m.tree->LoadModel(m.model.get(), &m.controller, false);
     ASSERT_TRUE(m.controller.LoadCriterion(m.Root(), false));
     Criterion* cost = Find(m.Root(), wxS("Cost"));
     Criterion* comfort = Find(m.Root(), wxS("Comfort"));
@@ -310,8 +307,7 @@ TEST(TreeNavigatorTest, HighlightedPathAndReset) {
 
     // Highlighted nodes that are gone before the reset are never touched.
     ASSERT_TRUE(navigator.HighlightCriterionPath(m.Root(), PathOf(ids, {L"Rate", L"Tax", L"Cost", L"root"})));
-    m.tree->LoadModel(m.model->GetName(), m.model->GetAlternatives(), m.model->GetReferenceAlternatives(), nullptr,
-                      m.model->GetReferenceRatings(), &m.controller);
+    m.tree->LoadModel(m.model.get(), &m.controller, false);
     ResetHighlightedTreeItems(m.tree);
     EXPECT_TRUE(m.tree->IsBold(m.tree->GetModelNode()));
 }

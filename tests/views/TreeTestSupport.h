@@ -46,25 +46,24 @@ struct TreeModel {
         controller.SetFrame(frame);
         controller.SetModel(model.get());
         controller.SetOutputSink(&sink);
+        controller.SetUndoKeeper(&undo);
         controller.SetTree(tree);
         controller.SetConfirmFunction(&RefuseUnexpectedQuestion);
-        SetTreePermissionChecker(&model->GetPermissionChecker());
         frame->Show();
         if (loadTree)
-            tree->LoadModel(model->GetName(), model->GetAlternatives(), model->GetReferenceAlternatives(),
-                            model->GetRootCriterion(), model->GetReferenceRatings(), &controller);
+            tree->LoadModel(model.get(), &controller);
         guitest::Pump(30);
     }
     ~TreeModel() {
-        sink.undo.reset();
-        SetTreePermissionChecker(nullptr);
-        controller.SetTree(nullptr);
+        undo.Clear();
         controller.SetModel(nullptr);
+        controller.SetTree(nullptr);
         frame->Destroy();
         guitest::Pump(30);
     }
     Criterion* Root() const { return model->GetRootCriterion(); }
-    TreeNodeData* Node(ModelItem* item) { return controller.FindNodeData(item); }
+    TreeNodeData* Node(ModelItem* item) { return tree->FindNodeData(item); }
+    ItemCommands& Commands() { return controller.GetCommands(); }
     DecisionMaker* User() { return model->GetDecisionMakers().FindById(model->GetCurrentUser().GetID()); }
     int Image(const wxTreeItemId& item) const { return tree->GetItemImage(item); }
     /// Labels of the node's children in tree order.
@@ -79,6 +78,7 @@ struct TreeModel {
 
     std::unique_ptr<Model> model;
     RecordingSink sink;
+    UndoKeeper undo;
     ModelController controller;
     wxFrame* frame = nullptr;
     KZTreeCtrl* tree = nullptr;

@@ -56,7 +56,7 @@ struct Fixture {
     int Run(const std::function<void(W&)>& actions) {
         W dialog(m.frame, wxID_ANY, wxS("Edit Decision Makers"), wxDefaultPosition, wxSize(450, 400));
         dialog.SetModel(m.model.get());
-        dialog.SetController(&m.controller);
+        dialog.SetController(&m.controller.GetCommands());
         dialog.SetImageList(m.tree->GetImageList());
         return RunModal(dialog, [&] {
             guitest::PumpUntil([&] { return dialog.GetTree()->GetCount() > 0; });
@@ -74,16 +74,28 @@ struct Fixture {
                 node = child;
         tree->SelectItem(node);
     }
-    /// The decision maker as the file holds it now; the list is read again,
-    /// so never while a dialog holds its decision makers.
+    /// The decision maker as the file holds it now, read apart from the
+    /// model's own list (its rulers point into that one).
     DecisionMaker* Stored(const wxString& name) {
-        EXPECT_TRUE(m.model->GetDecisionMakers().Load());
-        return m.model->GetDecisionMakers().FindByName(name, true);
+        if (stored)
+            stored->DeleteContents();
+        stored = m.model->GetStore().LoadDecisionMakers();
+        EXPECT_NE(nullptr, stored);
+        for (size_t i = 0; stored && i < stored->GetCount(); ++i)
+            if (stored->Item(i)->GetName() == name)
+                return stored->Item(i);
+        return nullptr;
     }
     std::vector<wxString> Labels(W& dialog) { return m.Children(dialog.GetTree()->GetRootItem()); }
     wxString UserName() { return m.model->GetCurrentUser().GetName(); }
 
+    ~Fixture() {
+        if (stored)
+            stored->DeleteContents();
+    }
+
     TreeModel m;
+    std::unique_ptr<DecisionMakerArray> stored;
 };
 
 TEST(WinEditDecisionMakersTest, NewNamesAndNameClashes) {

@@ -57,9 +57,8 @@ struct Fixture {
     explicit Fixture(const wxString& name) : m((BuildModel(name), name)) {
         WinToast::CloseAll();
         // Some earlier command's record, which a generation makes useless.
-        m.sink.SetUndo(std::make_unique<RenameItemUndo>(&m.controller, ItemKindAlternative, m.model->GetAlternative(0),
-                                                        wxS("Old")));
-        m.sink.undoChanges = 0;
+        m.undo.SetRecord(std::make_unique<RenameItemUndo>(&m.controller.GetCommands(), ItemKindAlternative,
+                                                          m.model->GetAlternative(0), wxS("Old")));
     }
     ~Fixture() { WinToast::CloseAll(); }
     int Run(const std::function<void(W&)>& actions) {
@@ -101,8 +100,7 @@ TEST(WinGenerateMeasurementsTest, SuccessRefreshesTheTreeClearsUndoAndNotifies) 
     }));
     EXPECT_EQ(std::make_pair(2LL, 2LL), Rulers(f.m));
     EXPECT_EQ(1u, SpaceNodes(f.m).size());
-    EXPECT_EQ(nullptr, f.m.sink.undo);
-    EXPECT_EQ(1, f.m.sink.undoChanges);
+    EXPECT_EQ(nullptr, f.m.undo.GetRecord());
     ASSERT_EQ(1u, WinToast::GetOpenNotices().size());
     auto* notice = dynamic_cast<WinToast*>(WinToast::GetOpenNotices().front());
     EXPECT_EQ(f.m.frame, notice->GetParent());
@@ -150,7 +148,7 @@ TEST(WinGenerateMeasurementsTest, FailuresEndWith777AndTheTreeShowsWhatWasWritte
         EXPECT_NE(ModelErrorNone, f.m.model->GetLastError()) << c.refusedTable;
         EXPECT_EQ(c.rulers, Rulers(f.m)) << c.refusedTable;
         EXPECT_EQ(c.spaceNodes, SpaceNodes(f.m).size()) << c.refusedTable;
-        EXPECT_EQ(c.undoCleared, f.m.sink.undo == nullptr) << c.refusedTable;
+        EXPECT_EQ(c.undoCleared, f.m.undo.GetRecord() == nullptr) << c.refusedTable;
         EXPECT_TRUE(WinToast::GetOpenNotices().empty()) << c.refusedTable;
     }
 }

@@ -81,7 +81,7 @@ TEST(WinPropertiesTest, TitleFollowsTheNameAndEditsGoThroughTheController) {
     }
     EXPECT_EQ(wxS("big garden"), house->GetComments());
     EXPECT_EQ(std::vector<wxString>{wxS("Alternative \"House\" modified.")}, m.sink.lines);
-    EXPECT_EQ(0, m.sink.undoChanges);
+    EXPECT_EQ(nullptr, m.undo.GetRecord());
 
     // A new name: logged under the old name, with a rename undo record.
     {
@@ -95,7 +95,7 @@ TEST(WinPropertiesTest, TitleFollowsTheNameAndEditsGoThroughTheController) {
     EXPECT_EQ(wxS("Villa"), m.tree->GetItemText(house->GetTreeItemId()));
     ASSERT_EQ(2u, m.sink.lines.size());
     EXPECT_EQ(wxS("Alternative \"House\" modified."), m.sink.lines[1]);
-    EXPECT_NE(nullptr, dynamic_cast<RenameItemUndo*>(m.sink.undo.get()));
+    EXPECT_NE(nullptr, dynamic_cast<RenameItemUndo*>(m.undo.GetRecord()));
 
     // Unchanged texts: OK closes without touching the model.
     {

@@ -1,0 +1,306 @@
+#include "views/EditorPages.h"
+
+#include "model/Criterion.h"
+#include "model/Measurement.h"
+#include "model/Model.h"
+#include "views/ItemIcons.h"
+#include "views/MeasurementEditorPane.h"
+#include "views/OutputSink.h"
+#include "views/RatingRulerView.h"
+#include "views/RulerCommandIds.h"
+#include "views/RulerSidePanel.h"
+#include "views/RulerView.h"
+#include "views/WeightingRulerView.h"
+
+#include <wx/aui/auibook.h>
+#include <wx/frame.h>
+#include <wx/imaglist.h>
+#include <wx/menu.h>
+
+namespace {
+// A page is a ruler or holds one among its children (the editor pane).
+RulerView* FindRuler(wxWindow* window) {
+    if (!window)
+        return nullptr;
+    if (auto* ruler = dynamic_cast<RulerView*>(window))
+        return ruler;
+    for (wxWindow* child : window->GetChildren())
+        if (RulerView* ruler = FindRuler(child))
+            return ruler;
+    return nullptr;
+}
+
+bool IsWithin(const Criterion* criterion, const Criterion* ancestor) {
+    for (; criterion; criterion = criterion->GetParent())
+        if (criterion == ancestor)
+            return true;
+    return false;
+}
+
+Measurement* FindIn(Criterion* criterion, int id, ModelItemKind kind) {
+    if (!criterion || !criterion->IsLoaded())
+        return nullptr;
+    for (size_t i = 0; i < criterion->GetMeasurementCount(); ++i) {
+        Measurement* measurement = criterion->GetMeasurement(i);
+        if (measurement && measurement->GetID() == id && measurement->GetItemKind() == kind)
+            return measurement;
+    }
+    for (size_t i = 0; i < criterion->GetChildCount(); ++i)
+        if (Measurement* found = FindIn(criterion->GetChild(i), id, kind))
+            return found;
+    return nullptr;
+}
+} // namespace
+
+EditorPages::EditorPages() = default;
+
+EditorPages::~EditorPages() {
+    SetModel(nullptr);
+}
+
+void EditorPages::SetModel(Model* model) {
+    if (model_ == model)
+        return;
+    if (model_)
+        model_->RemoveObserver(this);
+    model_ = model;
+    if (model_)
+        model_->AddObserver(this);
+}
+
+size_t EditorPages::GetPageCount() const {
+    return notebook_ ? notebook_->GetPageCount() : 0;
+}
+
+RulerView* EditorPages::GetEditorAt(size_t index) const {
+    if (!notebook_ || index >= notebook_->GetPageCount())
+        return nullptr;
+    return FindRuler(notebook_->GetPage(index));
+}
+
+RulerView* EditorPages::GetCurrentEditor() const {
+    if (!notebook_ || notebook_->GetSelection() < 0)
+        return nullptr;
+    return GetEditorAt(static_cast<size_t>(notebook_->GetSelection()));
+}
+
+int EditorPages::FindEditorIndex(const Measurement* measurement) const {
+    if (!notebook_ || !measurement)
+        return -1;
+    for (size_t i = 0; i < notebook_->GetPageCount(); ++i) {
+        const RulerView* ruler = GetEditorAt(i);
+        if (ruler && ruler->GetMeasurement() == measurement)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void EditorPages::UpdatePageTitle(Measurement* measurement) {
+    const int index = FindEditorIndex(measurement);
+    if (index < 0)
+        return;
+    notebook_->SetPageText(static_cast<size_t>(index), measurement->GetLongName(true));
+    notebook_->Refresh();
+}
+
+// ---- opening and closing pages ----
+
+bool EditorPages::OpenEditor(Measurement* measurement, bool show) {
+    if (!model_ || !measurement)
+        return false;
+    model_->LoadPositions(measurement);
+    if (model_->GetLastError() != ModelErrorNone) {
+        if (sink_)
+            sink_->ReportModelError();
+        return false;
+    }
+    if (!show || !notebook_)
+        return true;
+    const int existing = FindEditorIndex(measurement);
+    if (existing >= 0) {
+        notebook_->SetSelection(static_cast<size_t>(existing));
+        RefreshReferencePanel();
+        return true;
+    }
+    wxMenu* rulerMenu = RulerMenu();
+    auto* pane = new MeasurementEditorPane(notebook_, frame_);
+    auto* panel = new RulerSidePanel(pane, frame_, model_->GetReferenceRatings(), icons_);
+    RulerView* ruler = nullptr;
+    ItemIcon icon = ItemIcon::Weighting;
+    switch (measurement->GetMeasurementKind()) {
+        case MeasurementRating:
+            ruler = new RatingRulerView(pane, rulerMenu, false);
+            icon = measurement->IsReference()  ? ItemIcon::ReferenceRating
+                   : measurement->IsReadOnly() ? ItemIcon::ReadOnlyRating
+                                               : ItemIcon::Rating;
+            break;
+        case MeasurementCriteriaWeighting:
+            ruler = new WeightingRulerView(pane, rulerMenu, nullptr);
+            break;
+        default:
+            ruler = new WeightingRulerView(pane, rulerMenu, &model_->GetDecisionMakers());
+            break;
+    }
+    ruler->SetModel(model_);
+    ruler->SetUndoKeeper(undo_);
+    ruler->SetMeasurement(measurement);
+    ruler->SetOwner(commands_);
+    pane->SetWindows(ruler, panel);
+    wxBitmap bitmap;
+    if (icons_ && IconIndex(icon) < icons_->GetImageCount())
+        bitmap = icons_->GetBitmap(IconIndex(icon));
+    notebook_->AddPage(pane, measurement->GetLongName(true), true, bitmap);
+    return true;
+}
+
+bool EditorPages::CloseEditor(Measurement* measurement) {
+    const int index = FindEditorIndex(measurement);
+    if (index < 0)
+        return false;
+    return notebook_->DeletePage(static_cast<size_t>(index));
+}
+
+void EditorPages::CloseCriterionEditors(Criterion* criterion) {
+    if (!criterion || !notebook_)
+        return;
+    // Every page under the criterion, whether or not its ruler is still
+    // listed there: the model may have taken it off already.
+    for (size_t i = notebook_->GetPageCount(); i-- > 0;) {
+        const RulerView* ruler = GetEditorAt(i);
+        const Measurement* measurement = ruler ? ruler->GetMeasurement() : nullptr;
+        if (measurement && IsWithin(measurement->GetCriterion(), criterion))
+            notebook_->DeletePage(i);
+    }
+}
+
+void EditorPages::RefreshReferencePanel() {
+    if (!notebook_ || notebook_->GetSelection() < 0)
+        return;
+    auto* pane =
+        wxDynamicCast(notebook_->GetPage(static_cast<size_t>(notebook_->GetSelection())), MeasurementEditorPane);
+    if (pane && pane->GetSidePanel())
+        pane->GetSidePanel()->RefreshReferenceList();
+}
+
+void EditorPages::RefreshReferenceLists() {
+    for (size_t i = 0; i < GetPageCount(); ++i) {
+        auto* pane = wxDynamicCast(notebook_->GetPage(i), MeasurementEditorPane);
+        if (pane && pane->GetSidePanel())
+            pane->GetSidePanel()->RefreshReferenceList();
+    }
+}
+
+void EditorPages::RefreshPlacements(ModelItem* item) {
+    for (size_t i = 0; i < GetPageCount(); ++i) {
+        RulerView* ruler = GetEditorAt(i);
+        if (ruler && ruler->GetMeasurement() && ruler->FindPositionByItemID(item->GetID()))
+            ruler->NotifyPositionsChanged();
+    }
+}
+
+void EditorPages::ReloadForeignRulers() {
+    if (!model_)
+        return;
+    for (size_t i = 0; i < GetPageCount(); ++i) {
+        RulerView* editor = GetEditorAt(i);
+        Measurement* measurement = editor ? editor->GetMeasurement() : nullptr;
+        if (!measurement || model_->IsOwnMeasurement(measurement))
+            continue;
+        // The ruler points at the positions the unload deletes: it lets go
+        // of them first.
+        editor->ForgetPositions();
+        measurement->Unload();
+        model_->LoadPositions(measurement);
+        editor->ReloadMeasurement();
+    }
+}
+
+wxMenu* EditorPages::RulerMenu() const {
+    auto* frame = wxDynamicCast(frame_, wxFrame);
+    wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
+    wxMenu* menu = nullptr;
+    if (bar)
+        bar->FindItem(RulerCommandIds::SaveRuler, &menu);
+    return menu;
+}
+
+Measurement* EditorPages::FindLoadedMeasurement(int id, ModelItemKind kind) const {
+    if (!model_)
+        return nullptr;
+    if (kind == ItemKindReferenceRating) {
+        Measurement* found = FindMeasurementByID(model_->GetReferenceRatings(), id);
+        return found && found->GetItemKind() == kind ? found : nullptr;
+    }
+    return FindIn(model_->GetRootCriterion(), id, kind);
+}
+
+// ---- following the model ----
+
+void EditorPages::ItemAdded(ModelItem* item) {
+    if (item && item->GetItemKind() == ItemKindReferenceRating)
+        RefreshReferenceLists();
+}
+
+void EditorPages::ItemRemoving(ModelItem* item) {
+    if (!item)
+        return;
+    const ModelItemKind kind = item->GetItemKind();
+    if (kind == ItemKindCriterion) {
+        CloseCriterionEditors(static_cast<Criterion*>(item));
+    } else if (IsMeasurementKind(kind)) {
+        // An unsaved edit cannot be stored any more: the ruler is gone.
+        while (CloseEditor(static_cast<Measurement*>(item))) {
+        }
+        if (kind == ItemKindReferenceRating)
+            RefreshReferenceLists();
+    }
+}
+
+void EditorPages::ItemChanged(ModelItem* item) {
+    if (!item)
+        return;
+    const ModelItemKind kind = item->GetItemKind();
+    if (IsMeasurementKind(kind)) {
+        UpdatePageTitle(static_cast<Measurement*>(item));
+        if (kind == ItemKindReferenceRating)
+            RefreshReferenceLists();
+        return;
+    }
+    if (kind == ItemKindCriterion) {
+        // The long names of its rulers carry the criterion's name.
+        for (size_t i = 0; i < GetPageCount(); ++i)
+            if (RulerView* ruler = GetEditorAt(i);
+                ruler && ruler->GetMeasurement() && ruler->GetMeasurement()->GetCriterion() == item)
+                UpdatePageTitle(ruler->GetMeasurement());
+    }
+    RefreshPlacements(item);
+}
+
+void EditorPages::ModelReloading() {
+    reloading_.clear();
+    if (!notebook_)
+        return;
+    const int selection = notebook_->GetSelection();
+    for (size_t i = 0; i < notebook_->GetPageCount(); ++i) {
+        const RulerView* ruler = GetEditorAt(i);
+        if (const Measurement* measurement = ruler ? ruler->GetMeasurement() : nullptr)
+            reloading_.push_back({measurement->GetID(), measurement->GetItemKind(), static_cast<int>(i) == selection});
+    }
+    // The rulers point at items that are about to go.
+    notebook_->DeleteAllPages();
+}
+
+void EditorPages::ModelReloaded() {
+    const std::vector<PageKey> keys = std::move(reloading_);
+    reloading_.clear();
+    Measurement* selected = nullptr;
+    for (const PageKey& key : keys) {
+        Measurement* measurement = FindLoadedMeasurement(key.id, key.kind);
+        if (!measurement || !OpenEditor(measurement, true))
+            continue;
+        if (key.selected)
+            selected = measurement;
+    }
+    if (selected && notebook_ && FindEditorIndex(selected) >= 0)
+        notebook_->SetSelection(static_cast<size_t>(FindEditorIndex(selected)));
+}

@@ -1,0 +1,102 @@
+// The editor pages of the main window: one ruler page per open rating or
+// weighting, kept true to the model.
+#pragma once
+
+#include "model/ItemKinds.h"
+#include "model/ModelObserver.h"
+
+#include <wx/string.h>
+
+#include <vector>
+
+class Criterion;
+class ItemCommands;
+class Measurement;
+class Model;
+class ModelItem;
+class OutputSink;
+class RulerView;
+class UndoKeeper;
+class wxAuiNotebook;
+class wxImageList;
+class wxMenu;
+class wxWindow;
+
+/// Opens, finds, retitles and closes the ruler pages of the content
+/// notebook, and follows the model: a removed ruler's page closes (with its
+/// criterion, or when the model removes it on the side), a renamed item is
+/// renamed on every page and side panel, reference rating changes reach the
+/// side panels' lists, and a reload reopens each page on its ruler anew or
+/// closes it.
+class EditorPages : public ModelObserver {
+public:
+    EditorPages();
+    ~EditorPages();
+
+    EditorPages(const EditorPages&) = delete;
+    EditorPages& operator=(const EditorPages&) = delete;
+
+    /// Follows the model (none stops following).
+    void SetModel(Model* model);
+    Model* GetModel() const { return model_; }
+    void SetNotebook(wxAuiNotebook* notebook) { notebook_ = notebook; }
+    wxAuiNotebook* GetNotebook() const { return notebook_; }
+    /// The window whose menu bar lends the rulers the Ruler menu.
+    void SetFrame(wxWindow* frame) { frame_ = frame; }
+    void SetCommands(ItemCommands* commands) { commands_ = commands; }
+    void SetUndoKeeper(UndoKeeper* keeper) { undo_ = keeper; }
+    void SetOutputSink(OutputSink* sink) { sink_ = sink; }
+    /// The item icons the page tabs and side panels show.
+    void SetItemIcons(wxImageList* icons) { icons_ = icons; }
+
+    size_t GetPageCount() const;
+    /// The ruler of a page; none out of range or without a notebook.
+    RulerView* GetEditorAt(size_t index) const;
+    RulerView* GetCurrentEditor() const;
+    /// The first page whose ruler edits the measurement, else -1.
+    int FindEditorIndex(const Measurement* measurement) const;
+    /// The measurement's page takes its long name again.
+    void UpdatePageTitle(Measurement* measurement);
+    /// Loads the measurement's values; with show its page is opened, or
+    /// selected when it is open already.
+    bool OpenEditor(Measurement* measurement, bool show);
+    /// Deletes the measurement's page; false when none shows it.
+    bool CloseEditor(Measurement* measurement);
+    /// The pages of the criterion's measurements and of its whole subtree.
+    void CloseCriterionEditors(Criterion* criterion);
+    /// The selected page's side panel reloads its reference ratings.
+    void RefreshReferencePanel();
+    /// Reloads the open rulers of other decision makers from the store.
+    void ReloadForeignRulers();
+
+    // ---- ModelObserver ----
+    void ItemAdded(ModelItem* item) override;
+    void ItemRemoving(ModelItem* item) override;
+    void ItemChanged(ModelItem* item) override;
+    void ModelReloading() override;
+    void ModelReloaded() override;
+
+private:
+    /// What identifies a page's ruler across a reload.
+    struct PageKey {
+        int id;
+        ModelItemKind kind;
+        bool selected;
+    };
+    /// Every side panel's reference list is read again.
+    void RefreshReferenceLists();
+    /// Every ruler placing the item lays out its labels again.
+    void RefreshPlacements(ModelItem* item);
+    /// The Ruler menu of the frame's menu bar, found by its command ids.
+    wxMenu* RulerMenu() const;
+    Measurement* FindLoadedMeasurement(int id, ModelItemKind kind) const;
+
+    Model* model_ = nullptr;
+    wxAuiNotebook* notebook_ = nullptr;
+    wxWindow* frame_ = nullptr;
+    ItemCommands* commands_ = nullptr;
+    UndoKeeper* undo_ = nullptr;
+    OutputSink* sink_ = nullptr;
+    wxImageList* icons_ = nullptr;
+    std::vector<PageKey> reloading_;
+};

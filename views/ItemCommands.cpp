@@ -1,0 +1,599 @@
+#include "views/ItemCommands.h"
+
+#include "model/Criterion.h"
+#include "model/ImportRules.h"
+#include "model/ItemKindNames.h"
+#include "model/Measurement.h"
+#include "model/Model.h"
+#include "model/ModelXMLDocument.h"
+#include "storage/WeightingMode.h"
+#include "views/ItemCommandAsker.h"
+#include "views/OutputSink.h"
+#include "views/UndoKeeper.h"
+#include "views/UndoRecord.h"
+#include "views/ViewTexts.h"
+
+#include <wx/intl.h>
+
+namespace {
+const wchar_t* const kCannotText = L"Error: cannot %s %s.";
+const wchar_t* const kPasteTitle = L"Paste";
+const wchar_t* const kPastedCriterionNotice =
+    L"The pasted criterion or its child criteria contain ratings or weightings that refer to model items that do not "
+    L"exist.  The references were removed from the ratings/weightings.";
+const wchar_t* const kPastedRatingNotice = L"The pasted rating refers to one or more alternatives that do not exist. "
+                                           L"The missing alternatives were removed from the rating.";
+const wchar_t* const kPastedWeightingNotice = L"The pasted weighting refers to one or more criteria that do not "
+                                              L"exist.  The missing criteria were removed from the weighting.";
+const wchar_t* const kPastedDMWeightingNotice =
+    L"The pasted weighting refers to one or more decision makers that do not exist.  The missing decision makers "
+    L"were removed from the weighting.";
+const wchar_t* const kMoveRestored = L"The %s \"%s\" could not be moved there and was put back where it was.";
+
+wxString NoticeFor(ModelItemKind itemKind) {
+    switch (itemKind) {
+        case ItemKindCriterion:
+            return wxGetTranslation(kPastedCriterionNotice);
+        case ItemKindRating:
+        case ItemKindReferenceRating:
+            return wxGetTranslation(kPastedRatingNotice);
+        case ItemKindWeighting:
+            return wxGetTranslation(kPastedWeightingNotice);
+        case ItemKindDMWeighting:
+            return wxGetTranslation(kPastedDMWeightingNotice);
+        default:
+            return wxString();
+    }
+}
+
+int AnswerNo(const wxString&, const wxString&) {
+    return ConfirmNo;
+}
+} // namespace
+
+ItemCommands::ItemCommands() = default;
+
+ItemCommands::~ItemCommands() = default;
+
+ConfirmActionFunction ItemCommands::GetConfirmFunction() const {
+    return asker_ ? asker_->GetConfirmFunction() : ConfirmActionFunction(&AnswerNo);
+}
+
+// ---- helpers ----
+
+bool ItemCommands::Fail() {
+    if (sink_)
+        sink_->ReportModelError();
+    return false;
+}
+
+void ItemCommands::Log(const wxString& line) {
+    if (sink_)
+        sink_->AddLogLine(line);
+}
+
+void ItemCommands::ShowError(const wxString& message) const {
+    if (asker_)
+        asker_->ShowError(message);
+}
+
+void ItemCommands::SetUndo(std::unique_ptr<UndoRecord> record) {
+    if (undo_)
+        undo_->SetRecord(std::move(record));
+}
+
+void ItemCommands::ClearUndo() {
+    if (undo_)
+        undo_->SetRecord(nullptr);
+}
+
+void ItemCommands::ShowCannot(const wxString& action, ModelItem* item) const {
+    if (item)
+        ShowError(wxString::Format(wxGetTranslation(kCannotText), action.Lower(), item->GetKindName().Lower()));
+}
+
+Criterion* ItemCommands::ParentOfItem(ModelItem* item) {
+    if (!item)
+        return nullptr;
+    if (item->GetItemKind() == ItemKindCriterion)
+        return static_cast<Criterion*>(item)->GetParent();
+    if (IsMeasurementKind(item->GetItemKind()))
+        return static_cast<Measurement*>(item)->GetCriterion();
+    return nullptr;
+}
+
+// ---- loading ----
+
+bool ItemCommands::LoadCriterionContents(Criterion* criterion, bool thisLevelOnly) {
+    if (!model_ || !criterion || model_->GetLastError() != ModelErrorNone)
+        return false;
+    if (!criterion->IsLoaded()) {
+        model_->LoadCriterion(criterion);
+        if (model_->GetLastError() != ModelErrorNone)
+            return false;
+    }
+    if (!thisLevelOnly) {
+        for (size_t i = 0; i < criterion->GetChildCount(); ++i)
+            if (!LoadCriterionContents(criterion->GetChild(i), true))
+                return false;
+    }
+    return true;
+}
+
+bool ItemCommands::LoadCriterion(Criterion* criterion, bool reportFailure) {
+    const bool loaded = LoadCriterionContents(criterion, false);
+    if (!loaded && reportFailure)
+        Fail();
+    return loaded;
+}
+
+// ---- creating ----
+
+bool ItemCommands::CheckNewMeasurement(Criterion* criterion, ModelItemKind itemKind, int decisionMakerId,
+                                       bool showMessage) {
+    if (!model_ || !model_->GetPermissionChecker().CheckPermission(Operation::Add, itemKind))
+        return false;
+    if (itemKind != ItemKindReferenceRating && (!criterion || !LoadCriterionContents(criterion, false)))
+        return false;
+    const int mode = model_->GetWeightParadigm();
+
+    wxString message;
+    bool allowed = true;
+    switch (itemKind) {
+        case ItemKindRating:
+            if (!criterion->IsLeaf()) {
+                message = wxGetTranslation(UiTexts::CannotAddRatingToParent);
+                allowed = false;
+            }
+            break;
+        case ItemKindWeighting:
+            if (!criterion->IsBranch())
+                return false;
+            if (mode != WeightingModeEditWeightings && decisionMakerId != model_->GetCurrentUser().GetID())
+                return false;
+            break;
+        case ItemKindDMWeighting: {
+            const bool fits = mode == WeightingModePerCriterion ? criterion->IsLeaf() : !criterion->GetParent();
+            if (!fits) {
+                message = wxGetTranslation(UiTexts::CannotAddDMWeighting);
+                allowed = false;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    if (allowed && criterion &&
+        criterion->CountMeasurements(decisionMakerId, MeasurementKindOfItemKind(itemKind)) > 0) {
+        message =
+            wxString::Format(_("Only one %s can be created per criterion."), MeasurementItemKindName(itemKind).Lower());
+        allowed = false;
+    }
+    if (!allowed && showMessage && !message.empty())
+        ShowError(message);
+    return allowed;
+}
+
+bool ItemCommands::NewAlternative(Alternative* templ, Alternative** created) {
+    if (created)
+        *created = nullptr;
+    if (!model_)
+        return false;
+    Alternative* alternative =
+        templ ? model_->CreateAlternative(templ->GetName(), templ->GetComments(), templ->IsReference())
+              : model_->CreateAlternative(wxString(), wxString(), false);
+    if (model_->GetLastError() != ModelErrorNone || !alternative)
+        return Fail();
+    if (created)
+        *created = alternative;
+    else if (asker_)
+        asker_->EditNewItemName(alternative);
+    const wxString format = alternative->IsReference() ? wxGetTranslation(UiTexts::LogNewReferenceAlternative)
+                                                       : wxGetTranslation(UiTexts::LogNewAlternative);
+    SetUndo(std::make_unique<AddItemUndo>(this, ItemKindAlternative, alternative));
+    Log(wxString::Format(format, alternative->GetName()));
+    return true;
+}
+
+bool ItemCommands::NewCriterion(Criterion* parent, Criterion* templ, Criterion** created) {
+    if (created)
+        *created = nullptr;
+    if (!parent || !model_)
+        return false;
+    if (!LoadCriterionContents(parent, false))
+        return false;
+    if (parent->IsLeaf() && parent->GetRatingCount(&model_->GetStore()) != 0) {
+        ShowError(wxGetTranslation(model_->GetWeightParadigm() == WeightingModePerCriterion
+                                       ? UiTexts::CannotAddChildToRatedOrDMWeightedCriterion
+                                       : UiTexts::CannotAddChildToRatedCriterion));
+        return false;
+    }
+    Criterion* criterion = templ ? model_->CreateCriterion(parent, templ->GetName(), templ->GetComments())
+                                 : model_->CreateCriterion(parent, wxString(), wxString());
+    if (model_->GetLastError() != ModelErrorNone || !criterion)
+        return Fail();
+    if (created)
+        *created = criterion;
+    if (!templ) {
+        criterion->SetLoaded(true);
+        if (asker_)
+            asker_->EditNewItemName(criterion);
+    } else {
+        LoadCriterionContents(criterion, false);
+        // The model gives a new criterion its parent's direction of
+        // preference; a template (an imported or restored criterion) brings
+        // its own.
+        if (criterion->IsPreferredHigher() != templ->IsPreferredHigher() &&
+            !model_->EditCriterion(criterion, criterion->GetName(), criterion->GetComments(),
+                                   templ->IsPreferredHigher()))
+            return Fail();
+    }
+    SetUndo(std::make_unique<AddItemUndo>(this, ItemKindCriterion, criterion));
+    Log(wxString::Format(wxGetTranslation(UiTexts::LogNewCriterion), criterion->GetName()));
+    return true;
+}
+
+bool ItemCommands::NewMeasurement(MeasurementKind measurementKind, Criterion* criterion, Measurement* templ,
+                                  Measurement** created) {
+    if (created)
+        *created = nullptr;
+    if (!model_)
+        return false;
+    const bool loaded = criterion && LoadCriterionContents(criterion, false);
+    if (!loaded && !(templ && templ->IsReference()))
+        return false;
+    Measurement* measurement =
+        templ ? model_->CreateMeasurement(criterion, templ->GetName(), templ->GetComments(),
+                                          templ->GetMeasurementKind(), templ->IsReference(), templ->GetDecisionMaker())
+              : model_->CreateMeasurement(criterion, wxString(), wxString(), measurementKind, false, nullptr);
+    if (model_->GetLastError() != ModelErrorNone || !measurement)
+        return Fail();
+    if (created)
+        *created = measurement;
+    else if (asker_)
+        asker_->EditNewItemName(measurement);
+    SetUndo(std::make_unique<AddItemUndo>(this, measurement->GetItemKind(), measurement));
+    Log(wxString::Format(wxGetTranslation(UiTexts::LogNewItem), measurement->GetKindName().Lower(),
+                         measurement->GetName()));
+    return true;
+}
+
+// ---- removing ----
+
+bool ItemCommands::ConfirmRemoval(ModelItem* item) {
+    if (!item || !model_)
+        return false;
+    if (!cutting_) {
+        const wxString question =
+            wxGetTranslation(moving_ ? UiTexts::ConfirmMovePrefix : UiTexts::ConfirmDeletePrefix) +
+            item->GetKindName().Lower() + wxS(" \"") + item->GetName() + wxS("\"?");
+        if (!asker_ || !asker_->AskYesNo(question))
+            return false;
+    }
+    if (IsMeasurementKind(item->GetItemKind()) && static_cast<Measurement*>(item)->IsReadOnly())
+        return false;
+    return model_->GetPermissionChecker().CheckPermission(Operation::Delete, item->GetItemKind());
+}
+
+bool ItemCommands::DeleteItem(ModelItem* item, bool interactive) {
+    if (!item)
+        return false;
+    const ModelItemKind kind = item->GetItemKind();
+    if (IsMeasurementKind(kind))
+        return DeleteMeasurement(static_cast<Measurement*>(item), interactive);
+    if (kind == ItemKindAlternative)
+        return DeleteAlternative(static_cast<Alternative*>(item), interactive);
+    if (kind == ItemKindCriterion)
+        return DeleteCriterion(static_cast<Criterion*>(item), interactive);
+    return false;
+}
+
+bool ItemCommands::CutItem(ModelItem* item) {
+    cutting_ = true;
+    const bool done = DeleteItem(item, true);
+    cutting_ = false;
+    return done;
+}
+
+bool ItemCommands::DeleteAlternative(Alternative* alternative, bool interactive) {
+    if (!alternative || !model_ || (interactive && !ConfirmRemoval(alternative)))
+        return Fail();
+    wxString xml;
+    if (interactive) {
+        ModelXMLDocument document(model_, this, GetConfirmFunction());
+        if (!document.WriteAlternative(alternative))
+            return Fail();
+        xml = document.ToString();
+    }
+    if (!model_->DeleteAlternative(alternative))
+        return Fail();
+    if (interactive)
+        SetUndo(std::make_unique<RemoveItemUndo>(this, ItemKindAlternative, xml, model_, nullptr));
+    const wxString format = alternative->IsReference() ? wxGetTranslation(UiTexts::LogReferenceAlternativeDeleted)
+                                                       : wxGetTranslation(UiTexts::LogAlternativeDeleted);
+    Log(wxString::Format(format, alternative->GetName()));
+    delete alternative;
+    return true;
+}
+
+bool ItemCommands::DeleteCriterion(Criterion* criterion, bool interactive) {
+    // The root criterion is never deleted.
+    if (!criterion || !criterion->GetParent() || !model_ || (interactive && !ConfirmRemoval(criterion)))
+        return Fail();
+    Criterion* parent = criterion->GetParent();
+    wxString xml;
+    if (interactive) {
+        ModelXMLDocument document(model_, this, GetConfirmFunction());
+        // Every owner's rulers go into the record, so that Undo brings back
+        // the other decision makers' ratings too.
+        document.GetFilter().SelectAllDecisionMakers();
+        if (!document.WriteCriterion(criterion))
+            return Fail();
+        xml = document.ToString();
+    }
+    if (!model_->DeleteCriterion(criterion, false))
+        return Fail();
+    if (interactive)
+        SetUndo(std::make_unique<RemoveItemUndo>(this, ItemKindCriterion, xml, model_, parent));
+    Log(wxString::Format(wxGetTranslation(UiTexts::LogCriterionDeleted), criterion->GetName()));
+    parent->RemoveChild(criterion);
+    delete criterion;
+    return true;
+}
+
+bool ItemCommands::DeleteMeasurement(Measurement* measurement, bool interactive) {
+    if (!measurement || !model_ || (interactive && !ConfirmRemoval(measurement)))
+        return Fail();
+    Criterion* criterion = measurement->GetCriterion();
+    const ModelItemKind kind = measurement->GetItemKind();
+    wxString xml;
+    if (interactive) {
+        ModelXMLDocument document(model_, this, GetConfirmFunction());
+        document.GetFilter().SelectAllDecisionMakers();
+        if (!document.WriteMeasurement(measurement))
+            return Fail();
+        xml = document.ToString();
+    }
+    if (!model_->DeleteMeasurement(measurement, true, true))
+        return Fail();
+    if (interactive)
+        SetUndo(std::make_unique<RemoveItemUndo>(this, kind, xml, model_, criterion));
+    Log(wxString::Format(wxGetTranslation(UiTexts::LogItemDeleted), measurement->GetKindName(),
+                         measurement->GetName()));
+    delete measurement;
+    return true;
+}
+
+// ---- renaming and modifying ----
+
+bool ItemCommands::ValidateName(ModelItem* item, const wxString& text) {
+    if (!item)
+        return false;
+    if (ModelItem::IsValidName(text))
+        return true;
+    if (asker_)
+        asker_->ShowError(ModelItem::InvalidNameMessage(), item->ValidationErrorCaption());
+    return false;
+}
+
+bool ItemCommands::ModifyItem(ModelItem* item, const wxString& name, const wxString& comments) {
+    if (!item)
+        return false;
+    wxString cleanName = name;
+    wxString cleanComments = comments;
+    StripControlCharacters(cleanName, true);
+    StripControlCharacters(cleanComments, false);
+    const ModelItemKind kind = item->GetItemKind();
+    if (kind == ItemKindAlternative)
+        return ModifyAlternative(static_cast<Alternative*>(item), cleanName, cleanComments, false);
+    if (kind == ItemKindCriterion)
+        return ModifyCriterion(static_cast<Criterion*>(item), cleanName, cleanComments, false);
+    if (IsMeasurementKind(kind))
+        return ModifyMeasurement(static_cast<Measurement*>(item), cleanName, cleanComments, false);
+    return false;
+}
+
+bool ItemCommands::RenameItem(ModelItem* item, const wxString& name) {
+    if (!item || item->GetName() == name)
+        return false;
+    const ModelItemKind kind = item->GetItemKind();
+    if (kind == ItemKindAlternative)
+        return ModifyAlternative(static_cast<Alternative*>(item), name, item->GetComments(), true);
+    if (kind == ItemKindCriterion)
+        return ModifyCriterion(static_cast<Criterion*>(item), name, item->GetComments(), true);
+    if (IsMeasurementKind(kind))
+        return ModifyMeasurement(static_cast<Measurement*>(item), name, item->GetComments(), true);
+    return false;
+}
+
+bool ItemCommands::ModifyAlternative(Alternative* alternative, const wxString& name, const wxString& comments,
+                                     bool isRename) {
+    if (!alternative || !model_ ||
+        !model_->GetPermissionChecker().CheckPermission(Operation::Edit, ItemKindAlternative) ||
+        !ValidateName(alternative, name))
+        return false;
+    const wxString oldName = alternative->GetName();
+    const bool nameChanged = name.CmpNoCase(oldName) != 0;
+    // The same rule as for new alternatives, so that a rename never makes a
+    // name that creating one would refuse.
+    if (nameChanged && model_->ItemNameExists(name, ItemKindAlternative, nullptr, nullptr)) {
+        ShowError(wxGetTranslation(UiTexts::CannotRenameAlternative));
+        return false;
+    }
+    if (!model_->EditAlternative(alternative, name, comments, alternative->IsReference()))
+        return Fail();
+    Log(isRename ? wxString::Format(wxGetTranslation(UiTexts::LogAlternativeRenamed), oldName, alternative->GetName())
+                 : wxString::Format(wxGetTranslation(UiTexts::LogAlternativeModified), oldName));
+    if (nameChanged)
+        SetUndo(std::make_unique<RenameItemUndo>(this, ItemKindAlternative, alternative, oldName));
+    return true;
+}
+
+bool ItemCommands::ModifyCriterion(Criterion* criterion, const wxString& name, const wxString& comments,
+                                   bool isRename) {
+    // The root criterion keeps its name and comments.
+    if (!criterion || !criterion->GetParent() || !model_ ||
+        !model_->GetPermissionChecker().CheckPermission(Operation::Edit, ItemKindCriterion) ||
+        !ValidateName(criterion, name))
+        return false;
+    const wxString oldName = criterion->GetName();
+    const bool nameChanged = name.CmpNoCase(oldName) != 0;
+    if (nameChanged && model_->CriterionNameExists(name)) {
+        ShowError(wxGetTranslation(UiTexts::CannotRenameCriterion));
+        return false;
+    }
+    if (!model_->EditCriterion(criterion, name, comments, criterion->IsPreferredHigher()))
+        return Fail();
+    Log(isRename ? wxString::Format(wxGetTranslation(UiTexts::LogCriterionRenamed), oldName, criterion->GetName())
+                 : wxString::Format(wxGetTranslation(UiTexts::LogCriterionModified), oldName));
+    if (nameChanged)
+        SetUndo(std::make_unique<RenameItemUndo>(this, ItemKindCriterion, criterion, oldName));
+    return true;
+}
+
+bool ItemCommands::ModifyMeasurement(Measurement* measurement, const wxString& name, const wxString& comments,
+                                     bool isRename) {
+    if (!measurement || !model_ || !measurement->IsAttached() || measurement->IsReadOnly() ||
+        !model_->GetPermissionChecker().CheckPermission(Operation::Edit, measurement->GetItemKind()) ||
+        !ValidateName(measurement, name))
+        return false;
+    const wxString oldName = measurement->GetName();
+    const bool nameChanged = name.CmpNoCase(oldName) != 0;
+    if (nameChanged) {
+        Criterion* criterion = measurement->GetCriterion();
+        const bool duplicate =
+            measurement->IsReference()
+                ? FindMeasurementByName(model_->GetReferenceRatings(), name) != nullptr
+                : criterion && criterion->FindMeasurementByName(model_->GetCurrentUser().GetID(), name) != nullptr;
+        if (duplicate) {
+            ShowError(wxGetTranslation(measurement->IsWeighting() ? UiTexts::CannotRenameWeighting
+                                                                  : UiTexts::CannotRenameRating));
+            return false;
+        }
+    }
+    if (!model_->EditMeasurement(measurement, name, comments))
+        return Fail();
+    const wxString kindName = measurement->GetKindName();
+    Log(isRename
+            ? wxString::Format(wxGetTranslation(UiTexts::LogItemRenamed), kindName, oldName, measurement->GetName())
+            : wxString::Format(wxGetTranslation(UiTexts::LogItemModified), kindName, oldName));
+    if (nameChanged)
+        SetUndo(std::make_unique<RenameItemUndo>(this, measurement->GetItemKind(), measurement, oldName));
+    return true;
+}
+
+// ---- copying, pasting and moving ----
+
+bool ItemCommands::WriteItemText(ModelItem* item, wxString* format, wxString* text) {
+    if (!model_ || !item || !format || !text)
+        return false;
+    ModelXMLDocument document(model_, this, GetConfirmFunction());
+    if (!document.WriteItem(item))
+        return false;
+    *format = item->GetKindName();
+    *text = document.ToString();
+    return !text->empty();
+}
+
+bool ItemCommands::PasteText(ModelItemKind itemKind, Criterion* parent, const wxString& text, bool keepOwners) {
+    if (!model_)
+        return false;
+    ModelXMLDocument document(model_, this, GetConfirmFunction());
+    if (!document.FromString(text))
+        return false;
+    if (keepOwners)
+        document.GetImportRules().measurements.SetReassign(false);
+    const bool read = document.ReadItem(itemKind, parent);
+    if (document.HasSkippedValues() && asker_) {
+        const wxString notice = NoticeFor(itemKind);
+        if (!notice.empty())
+            asker_->ShowNotice(wxGetTranslation(kPasteTitle), notice);
+    }
+    return read;
+}
+
+bool ItemCommands::MoveItem(ModelItem* item, Criterion* parent, ModelItemKind itemKind) {
+    if (!model_ || !item)
+        return false;
+    ModelXMLDocument document(model_, this, GetConfirmFunction());
+    // Every decision maker's rulers move with the item, not only the
+    // current user's.
+    document.GetFilter().SelectAllDecisionMakers();
+    if (!document.WriteItem(item))
+        return false;
+    const wxString xml = document.ToString();
+    const ModelItemKind sourceKind = item->GetItemKind();
+    const wxString kindName = item->GetKindName();
+    const wxString name = item->GetName();
+    Criterion* oldParent = ParentOfItem(item);
+
+    // Delete first: criterion names are unique, so a copy pasted before the
+    // delete would come out as "Copy of ...".
+    cutting_ = true;
+    const bool deleted = DeleteItem(item, false);
+    cutting_ = false;
+    if (!deleted)
+        return false;
+    if (PasteText(itemKind, parent, xml, true)) {
+        // The paste's record would undo the move by deleting the item.
+        ClearUndo();
+        return true;
+    }
+    // Put it back where it was, with its own decision makers.
+    ModelXMLDocument restore(model_, this, GetConfirmFunction());
+    bool restored = restore.FromString(xml);
+    if (restored) {
+        restore.GetImportRules().measurements.SetReassign(false);
+        restored = restore.ReadItem(sourceKind, oldParent);
+    }
+    ClearUndo();
+    if (restored)
+        ShowError(wxString::Format(wxGetTranslation(kMoveRestored), kindName.Lower(), name));
+    else
+        Fail();
+    return false;
+}
+
+// ---- rulers and decision makers ----
+
+bool ItemCommands::SaveMeasurement(Measurement* measurement) {
+    if (!model_ || !measurement)
+        return false;
+    if (!model_->SaveMeasurementValues(measurement))
+        return Fail();
+    Log(wxString::Format(UiTexts::LogItemSaved, measurement->GetKindName(), measurement->GetName()));
+    return true;
+}
+
+bool ItemCommands::RefreshFromStore() {
+    return model_ && RefreshCriterion(model_->GetRootCriterion());
+}
+
+bool ItemCommands::RefreshCriterion(Criterion* criterion) {
+    if (!model_ || !criterion || model_->GetLastError() != ModelErrorNone)
+        return false;
+    for (size_t i = 0; i < criterion->GetChildCount(); ++i)
+        if (!RefreshCriterion(criterion->GetChild(i)))
+            return false;
+    return model_->RefreshMeasurements(criterion);
+}
+
+void ItemCommands::NewDecisionMaker(DecisionMaker* decisionMaker) {
+    if (decisionMaker)
+        Log(wxString::Format(wxGetTranslation(UiTexts::LogNewDecisionMaker), decisionMaker->GetName()));
+}
+
+void ItemCommands::ModifyDecisionMaker(DecisionMaker* decisionMaker) {
+    if (decisionMaker)
+        Log(wxString::Format(wxGetTranslation(UiTexts::LogDecisionMakerModified), decisionMaker->GetName()));
+}
+
+void ItemCommands::RenameDecisionMaker(DecisionMaker* decisionMaker, const wxString& name) {
+    if (decisionMaker)
+        Log(wxString::Format(wxGetTranslation(UiTexts::LogDecisionMakerModified), name));
+}
+
+void ItemCommands::DeleteDecisionMaker(DecisionMaker* decisionMaker) {
+    if (decisionMaker)
+        Log(wxString::Format(wxGetTranslation(UiTexts::LogDecisionMakerDeleted), decisionMaker->GetName()));
+}

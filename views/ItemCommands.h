@@ -1,0 +1,135 @@
+// The item commands: create, modify, delete, copy, paste, move and undo
+// model items, with their change-log lines.
+#pragma once
+
+#include "model/ImportRules.h"
+#include "model/ItemKinds.h"
+#include "model/Measurement.h"
+#include "model/ModelControllerInterface.h"
+
+#include <wx/string.h>
+
+#include <memory>
+
+class Alternative;
+class Criterion;
+class DecisionMaker;
+class ItemCommandAsker;
+class Model;
+class ModelItem;
+class OutputSink;
+class UndoKeeper;
+class UndoRecord;
+
+/// Performs every command that creates, changes or removes a model item:
+/// asks the open Model to make the change, leaves a single-level undo record
+/// and writes one change-log line. It knows no window: the Model announces
+/// each change to the views that follow it, questions go to the asker, log
+/// lines and model errors to the sink. Model XML reads go through it too.
+class ItemCommands : public ModelControllerInterface {
+public:
+    ItemCommands();
+    ~ItemCommands();
+
+    ItemCommands(const ItemCommands&) = delete;
+    ItemCommands& operator=(const ItemCommands&) = delete;
+
+    void SetModel(Model* model) { model_ = model; }
+    Model* GetModel() const { return model_; }
+    void SetAsker(ItemCommandAsker* asker) { asker_ = asker; }
+    void SetOutputSink(OutputSink* sink) { sink_ = sink; }
+    OutputSink* GetOutputSink() const { return sink_; }
+    /// Where undo records go; none leaves none.
+    void SetUndoKeeper(UndoKeeper* keeper) { undo_ = keeper; }
+    UndoKeeper* GetUndoKeeper() const { return undo_; }
+    /// The asker's, or one that answers No to everything without one.
+    ConfirmActionFunction GetConfirmFunction() const;
+
+    // ---- ModelControllerInterface ----
+
+    /// Without a template the model chooses the default name, and the name
+    /// of the new item is offered for editing.
+    bool NewAlternative(Alternative* templ, Alternative** created = nullptr) override;
+    bool NewMeasurement(MeasurementKind measurementKind, Criterion* criterion, Measurement* templ,
+                        Measurement** created = nullptr) override;
+    bool NewCriterion(Criterion* parent, Criterion* templ, Criterion** created = nullptr) override;
+    /// Interactive removals ask first and leave an undo record.
+    bool DeleteItem(ModelItem* item, bool interactive) override;
+    bool LoadCriterion(Criterion* criterion, bool reportFailure) override;
+    bool CheckNewMeasurement(Criterion* criterion, ModelItemKind itemKind, int decisionMakerId,
+                             bool showMessage) override;
+    void ClearUndo() override;
+
+    /// Loads a criterion not loaded yet and, unless thisLevelOnly, each of
+    /// its direct children; refused while the model holds an error.
+    bool LoadCriterionContents(Criterion* criterion, bool thisLevelOnly);
+
+    // ---- renaming and modifying ----
+
+    /// Name and comments from the properties dialog, cleaned of control
+    /// characters; the root criterion is never changed.
+    bool ModifyItem(ModelItem* item, const wxString& name, const wxString& comments);
+    /// A new name, when it differs from the current one.
+    bool RenameItem(ModelItem* item, const wxString& name);
+    /// The name rule, with its message.
+    bool ValidateName(ModelItem* item, const wxString& text);
+
+    // ---- removing, copying and moving ----
+
+    /// Removes the item without a question, with an undo record: the second
+    /// half of Cut, whose first half put the item's text on the clipboard.
+    bool CutItem(ModelItem* item);
+    /// The item as model XML under its kind's format.
+    bool WriteItemText(ModelItem* item, wxString* format, wxString* text);
+    /// Reads one item's model XML under the parent criterion (none for
+    /// alternatives and reference ratings) and shows the notice of left-out
+    /// references; with keepOwners rulers keep their decision makers.
+    bool PasteText(ModelItemKind itemKind, Criterion* parent, const wxString& text, bool keepOwners);
+    /// Moves the item under the parent (none for alternatives and reference
+    /// ratings): deleted without a question and read back there with its
+    /// decision makers kept; read back where it was when that fails. Leaves
+    /// no undo record.
+    bool MoveItem(ModelItem* item, Criterion* parent, ModelItemKind itemKind);
+    /// While set, a removal is asked as a move.
+    void SetMoving(bool moving) { moving_ = moving; }
+
+    // ---- rulers and decision makers ----
+
+    /// Stores the ruler's values and logs the save.
+    bool SaveMeasurement(Measurement* measurement);
+    /// Re-reads the measurements of every loaded criterion (other decision
+    /// makers' rulers appear, go or take new names).
+    bool RefreshFromStore();
+    void NewDecisionMaker(DecisionMaker* decisionMaker);
+    void ModifyDecisionMaker(DecisionMaker* decisionMaker);
+    /// Logs under the given name (the rulers take the new one from the model).
+    void RenameDecisionMaker(DecisionMaker* decisionMaker, const wxString& name);
+    void DeleteDecisionMaker(DecisionMaker* decisionMaker);
+
+    /// The parent criterion of a criterion or attached measurement.
+    static Criterion* ParentOfItem(ModelItem* item);
+
+private:
+    bool Fail();
+    void Log(const wxString& line);
+    void ShowError(const wxString& message) const;
+    void SetUndo(std::unique_ptr<UndoRecord> record);
+    /// Yes without asking while a cut runs; otherwise the question, then the
+    /// delete permission.
+    bool ConfirmRemoval(ModelItem* item);
+    bool DeleteAlternative(Alternative* alternative, bool interactive);
+    bool DeleteCriterion(Criterion* criterion, bool interactive);
+    bool DeleteMeasurement(Measurement* measurement, bool interactive);
+    bool ModifyAlternative(Alternative* alternative, const wxString& name, const wxString& comments, bool isRename);
+    bool ModifyCriterion(Criterion* criterion, const wxString& name, const wxString& comments, bool isRename);
+    bool ModifyMeasurement(Measurement* measurement, const wxString& name, const wxString& comments, bool isRename);
+    bool RefreshCriterion(Criterion* criterion);
+    void ShowCannot(const wxString& action, ModelItem* item) const;
+
+    Model* model_ = nullptr;
+    ItemCommandAsker* asker_ = nullptr;
+    OutputSink* sink_ = nullptr;
+    UndoKeeper* undo_ = nullptr;
+    bool cutting_ = false;
+    bool moving_ = false;
+};

@@ -1,0 +1,53 @@
+// The single level of undo of the main window.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+class PositionChange;
+class RulerView;
+class UndoRecord;
+
+/// Owns the one thing Undo takes back: the last item command's record or
+/// the last edit on a ruler, never both, so that only the most recent
+/// action anywhere can be undone. Rulers and commands hand their records
+/// here and ask here whether they can undo.
+class UndoKeeper {
+public:
+    UndoKeeper();
+    ~UndoKeeper();
+
+    UndoKeeper(const UndoKeeper&) = delete;
+    UndoKeeper& operator=(const UndoKeeper&) = delete;
+
+    /// An item command's record (none clears); a ruler's edit goes. While a
+    /// record runs, what its reversal hands over is kept aside and dropped
+    /// with it: a reversal is not undoable in its turn.
+    void SetRecord(std::unique_ptr<UndoRecord> record);
+    UndoRecord* GetRecord() const { return record_.get(); }
+    /// Hands the item record over, for a caller (a test) that runs it itself.
+    std::unique_ptr<UndoRecord> TakeRecord();
+
+    /// The ruler's edit (none drops the ruler's own); an item record goes.
+    void SetRulerChange(const RulerView* ruler, std::unique_ptr<PositionChange> change);
+    /// The held edit when it was made on that ruler.
+    PositionChange* GetRulerChange(const RulerView* ruler) const;
+    /// Drops the ruler's edit, if the held one is its; for a ruler that
+    /// closes or stops being the current page.
+    void ForgetRuler(const RulerView* ruler);
+
+    /// The ruler's edit when it holds one, else the item record.
+    bool CanUndo(const RulerView* currentRuler) const;
+    /// Runs what CanUndo names, once; afterwards nothing is held.
+    bool Undo(const RulerView* currentRuler);
+    /// True while an item record runs.
+    bool IsUndoing() const { return undoing_; }
+    void Clear();
+
+private:
+    std::unique_ptr<UndoRecord> record_;
+    std::unique_ptr<PositionChange> change_;
+    const RulerView* changeOwner_ = nullptr;
+    std::vector<std::unique_ptr<UndoRecord>> aside_;
+    bool undoing_ = false;
+};
