@@ -190,7 +190,7 @@ void KZTreeCtrl::OnItemRightClick(wxTreeEvent& event) {
 
 void KZTreeCtrl::OnBeginLabelEdit(wxTreeEvent& event) {
     TreeNodeData* node = GetNodeData(event.GetItem());
-    PermissionScope scope(GetTreePermissionChecker(), 1);
+    PermissionScope scope(GetTreePermissionChecker(), LockContext::Held);
     if (!node || !node->CanRename())
         event.Veto();
 }
@@ -221,7 +221,7 @@ void KZTreeCtrl::OnKeyDown(wxTreeEvent& event) {
     }
     bool allowed = false;
     {
-        PermissionScope scope(GetTreePermissionChecker(), 1);
+        PermissionScope scope(GetTreePermissionChecker(), LockContext::Held);
         allowed = isDelete ? node->CanDelete() : node->CanRename();
     }
     if (!allowed)
@@ -295,7 +295,7 @@ void KZTreeCtrl::OnProperties(wxCommandEvent&) {
 }
 
 void KZTreeCtrl::OnUpdateEditCommands(wxUpdateUIEvent& event) {
-    PermissionScope scope(GetTreePermissionChecker(), 1);
+    PermissionScope scope(GetTreePermissionChecker(), LockContext::Held);
     TreeNodeData* node = GetSelectedNodeData();
     bool enable = false;
     if (node) {

@@ -175,7 +175,7 @@ TEST(TreeNavigatorTest, ItemNodesSkipGroupsAndWeightsAndLoadCriteria) {
     BuildNavigationModel(wxS("Items"));
     // Only the root criterion and its direct children are shown, as after a
     // load that expanded nothing: Light, Space, Tax and below have no nodes.
-    TreeModel m(wxS("Items"), nullptr, 0, false);
+    TreeModel m(wxS("Items"), nullptr, std::nullopt, false);
     m.tree->LoadModel(m.model->GetName(), m.model->GetAlternatives(), m.model->GetReferenceAlternatives(), nullptr,
                       m.model->GetReferenceRatings(), &m.controller);
     ASSERT_TRUE(m.controller.LoadCriterion(m.Root(), false));
@@ -216,7 +216,7 @@ TEST(TreeNavigatorTest, ItemNodesSkipGroupsAndWeightsAndLoadCriteria) {
 
 TEST(TreeNavigatorTest, PreviousItemNodeEntersUnloadedCriteria) {
     BuildNavigationModel(wxS("Backwards"));
-    TreeModel m(wxS("Backwards"), nullptr, 0, false);
+    TreeModel m(wxS("Backwards"), nullptr, std::nullopt, false);
     m.tree->LoadModel(m.model->GetName(), m.model->GetAlternatives(), m.model->GetReferenceAlternatives(), nullptr,
                       m.model->GetReferenceRatings(), &m.controller);
     ASSERT_TRUE(m.controller.LoadCriterion(m.Root(), false));
@@ -243,7 +243,7 @@ ModelItemIDList PathOf(const std::map<wxString, int>& ids, std::initializer_list
 
 TEST(TreeNavigatorTest, HighlightedPathAndReset) {
     const std::map<wxString, int> ids = BuildNavigationModel(wxS("Highlight"));
-    TreeModel m(wxS("Highlight"), nullptr, 0, false);
+    TreeModel m(wxS("Highlight"), nullptr, std::nullopt, false);
     m.tree->LoadModel(m.model->GetName(), m.model->GetAlternatives(), m.model->GetReferenceAlternatives(), nullptr,
                       m.model->GetReferenceRatings(), &m.controller);
     ASSERT_TRUE(m.controller.LoadCriterion(m.Root(), false));
