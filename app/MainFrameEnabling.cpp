@@ -16,7 +16,7 @@ bool MainFrame::May(Operation operation, ModelItemKind kind) {
         return false;
     // Asking in idle time must never request the exclusive lock.
     PermissionChecker& checker = model_->GetPermissionChecker();
-    PermissionScope scope(&checker, 1);
+    PermissionScope scope(&checker, LockContext::Held);
     return checker.CheckPermission(operation, kind);
 }
 
@@ -52,7 +52,7 @@ void MainFrame::OnUpdateNewMeasurement(wxUpdateUIEvent& event) {
         event.Enable(false);
         return;
     }
-    PermissionScope scope(&model_->GetPermissionChecker(), 1);
+    PermissionScope scope(&model_->GetPermissionChecker(), LockContext::Held);
     event.Enable(controller_.CanCreateMeasurement(kind, wxTreeItemId()));
 }
 
@@ -85,7 +85,7 @@ void MainFrame::OnUpdateExclusive(wxUpdateUIEvent& event) {
     }
     // Under the scope only the owner's role answers yes, and nobody is asked.
     PermissionChecker& checker = model_->GetPermissionChecker();
-    PermissionScope scope(&checker, 1);
+    PermissionScope scope(&checker, LockContext::Held);
     event.Enable(checker.RequestExclusiveAccess());
 }
 

@@ -166,7 +166,7 @@ void DecisionMakerList::RebuildWeightingOwners() {
     if (!all_ || !checker_)
         return;
     // Only the role matters here; nobody is asked for a lock.
-    PermissionScope scope(checker_, 1);
+    PermissionScope scope(checker_, LockContext::Held);
     for (DecisionMaker* decisionMaker : *all_)
         if (checker_->IsPermitted(decisionMaker->GetRole(), Operation::Add, ItemKindWeighting))
             weightingOwners_->Add(decisionMaker);

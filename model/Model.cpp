@@ -97,7 +97,7 @@ void CollectFrom(Criterion* criterion, int decisionMakerId, MeasurementArray* ou
 
 Model::Model()
     : alternatives_(std::make_unique<AlternativeArray>()), referenceAlternatives_(std::make_unique<AlternativeArray>()),
-      referenceRatings_(std::make_unique<MeasurementArray>()), permissions_(nullptr, 0) {
+      referenceRatings_(std::make_unique<MeasurementArray>()), permissions_(nullptr, LockContext::AskListener) {
     decisionMakers_.SetOwner(this);
     decisionMakers_.SetStore(&store_);
     decisionMakers_.SetPermissionChecker(&permissions_);

@@ -98,7 +98,7 @@ public:
     /// The store's criteria query, made on first use.
     CriterionInfoQuery* GetCriterionInfoQuery() { return store_.GetCriterionInfoQuery(); }
     void ReleaseCriterionInfoQuery() { store_.ReleaseCriterionInfoQuery(); }
-    int GetWeightParadigm() { return store_.GetWeightParadigm(); }
+    WeightingMode GetWeightParadigm() { return store_.GetWeightParadigm(); }
     bool IsModified() const { return modified_; }
     void SetModified(bool modified) { modified_ = modified; }
     bool IsWeightsStale() const { return weightsStale_; }

@@ -17,6 +17,7 @@
 #include "model/ModelStoreInterface.h"
 #include "storage/DBManager.h"
 #include "storage/ModelItemID.h"
+#include "storage/WeightingMode.h"
 
 class CriterionInfoQuery;
 class DBTable;
@@ -60,7 +61,7 @@ public:
     virtual ModelError CheckPassword(const wxString& user, const wxString& password);
     /// The model's weighting mode; WeightingModeDefault without the Properties
     /// table object.
-    virtual int GetWeightParadigm();
+    virtual WeightingMode GetWeightParadigm();
     /// A criteria query on the open database, made on first request and
     /// kept (owned by the store) until released, closed or reopened.
     virtual CriterionInfoQuery* GetCriterionInfoQuery();

@@ -94,7 +94,7 @@ int ModelStore::CountCriteria() {
     return table->Count();
 }
 
-int ModelStore::GetWeightParadigm() {
+WeightingMode ModelStore::GetWeightParadigm() {
     PropertiesTable* table = database_.GetTables().properties;
     return table ? table->GetWeightingMode() : kDefaultWeightingMode;
 }

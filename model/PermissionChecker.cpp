@@ -37,7 +37,7 @@ bool IsItemKind(ModelItemKind kind) {
     return kind != ItemKindNone && kind != ItemKindWeightsNode;
 }
 
-PermissionChecker::PermissionChecker(LockRequestListener* lockListener, int lockContext)
+PermissionChecker::PermissionChecker(LockRequestListener* lockListener, LockContext lockContext)
     : weightingMode_(WeightingModeDefault), lockContext_(lockContext), lockListener_(lockListener) {}
 
 bool PermissionChecker::CheckPermission(Operation operation, ModelItemKind kind) {
@@ -81,14 +81,14 @@ bool PermissionChecker::RequestExclusiveAccess() {
 }
 
 bool PermissionChecker::HasExclusiveAccess() {
-    if (lockContext_ == 1)
+    if (lockContext_ == LockContext::Held)
         return true;
-    if (lockContext_ != 0)
+    if (lockContext_ != LockContext::AskListener)
         return false;
     return lockListener_ == nullptr || lockListener_->RequestExclusiveLock();
 }
 
-PermissionScope::PermissionScope(PermissionChecker* checker, int context) : checker_(checker) {
+PermissionScope::PermissionScope(PermissionChecker* checker, LockContext context) : checker_(checker) {
     if (checker_) {
         savedContext_ = checker_->GetLockContext();
         checker_->SetLockContext(context);

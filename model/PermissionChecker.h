@@ -3,6 +3,7 @@
 
 #include "model/ItemKinds.h"
 #include "storage/Role.h"
+#include "storage/WeightingMode.h"
 
 #include <wx/string.h>
 
@@ -25,20 +26,30 @@ enum class Operation : int {
     Read = 3,
 };
 
+/// Whether a permission test may ask for the exclusive model lock.
+enum class LockContext : int {
+    /// No lock recorded: ask the lock listener.
+    AskListener = 0,
+    /// Exclusive access holds; also what a test that must ask no one sets,
+    /// for example to enable a command.
+    Held = 1,
+    /// The changes that need exclusive access are refused.
+    Refused = 2,
+};
+
 /// Whether the user's role allows an operation on an item kind, and the
 /// message shown when it does not. Changes to the items that all decision
 /// makers share need exclusive access, obtained through the lock listener.
 class PermissionChecker {
 public:
-    explicit PermissionChecker(LockRequestListener* lockListener = nullptr, int lockContext = 0);
+    explicit PermissionChecker(LockRequestListener* lockListener = nullptr,
+                               LockContext lockContext = LockContext::AskListener);
 
     void SetRole(Role role) { role_ = role; }
-    void SetWeightingMode(int mode) { weightingMode_ = mode; }
+    void SetWeightingMode(WeightingMode mode) { weightingMode_ = mode; }
     void SetLockRequestListener(LockRequestListener* listener) { lockListener_ = listener; }
-    /// 0: no exclusive lock recorded (ask the listener); 1: exclusive access
-    /// holds; anything else refuses the changes that need it.
-    void SetLockContext(int context) { lockContext_ = context; }
-    int GetLockContext() const { return lockContext_; }
+    void SetLockContext(LockContext context) { lockContext_ = context; }
+    LockContext GetLockContext() const { return lockContext_; }
 
     /// Tests the checker's own role and remembers the request for GetErrorText.
     bool CheckPermission(Operation operation, ModelItemKind kind);
@@ -58,17 +69,17 @@ private:
     Role role_ = Role::ReadOnly;
     Operation lastOperation_ = Operation::Add;
     ModelItemKind lastItemKind_ = ItemKindNone;
-    int weightingMode_;
-    int lockContext_;
+    WeightingMode weightingMode_;
+    LockContext lockContext_;
     LockRequestListener* lockListener_;
 };
 
 /// Sets a checker's lock context for the span of one block and restores it.
-/// Context 1 tests whether an operation would be allowed without asking
-/// anyone for a lock, for example to enable a command.
+/// LockContext::Held tests whether an operation would be allowed without
+/// asking anyone for a lock, for example to enable a command.
 class PermissionScope {
 public:
-    PermissionScope(PermissionChecker* checker, int context);
+    PermissionScope(PermissionChecker* checker, LockContext context);
     virtual ~PermissionScope();
 
     PermissionScope(const PermissionScope&) = delete;
@@ -76,7 +87,7 @@ public:
 
 private:
     PermissionChecker* checker_;
-    int savedContext_ = 0;
+    LockContext savedContext_ = LockContext::AskListener;
 };
 
 /// True for the ruler kinds 3 to 6.

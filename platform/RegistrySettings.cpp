@@ -1,6 +1,7 @@
 #include "platform/RegistrySettings.h"
 
 #include "platform/ConfigStore.h"
+#include "platform/ProductSettingsKeys.h"
 
 #include <wx/confbase.h>
 #include <wx/fileconf.h>
@@ -19,7 +20,7 @@ RegistrySettings::RegistrySettings(const wxString& company, const wxString& prod
 
 wxString RegistrySettings::GetInstallPath() const {
     wxString path;
-    if (!ReadString(MachineScope, wxS("Regular"), wxS("Install Path"), path))
+    if (!ReadString(MachineScope, ProductSettingsKeys::RegularGroup, ProductSettingsKeys::InstallPathValue, path))
         return wxString();
     return path;
 }

@@ -39,12 +39,12 @@ wxString SolverBridge::MissingLibraryLine(const wxChar* otherwise) const {
     return libraryAvailable_ ? wxString(otherwise) : wxString(SolveTexts::SolverLibraryMissing);
 }
 
-bool SolverBridge::CreateSolver(int kind) {
+bool SolverBridge::CreateSolver(SolverKind kind) {
     const VLMEntryPoints& vlm = SolverLibrary::GetEntryPoints();
     if (solver_ && vlm.releaseSolver)
         vlm.releaseSolver(solver_);
     solver_ = nullptr;
-    if (kind == 2 && SolverLibrary::IsAvailable()) {
+    if (kind == SolverKind::Ratings && SolverLibrary::IsAvailable()) {
         solver_ = vlm.createSolver();
         if (solver_)
             solver_->SetListener(this);

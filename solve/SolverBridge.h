@@ -12,6 +12,14 @@
 class SolutionText;
 class wxArrayString;
 
+/// Which solver SolverBridge::CreateSolver makes.
+enum class SolverKind : int {
+    /// No solver: the bridge is left without one.
+    None = 0,
+    /// The solver library's rating solver.
+    Ratings = 2,
+};
+
 /// Owns the solver and the weight generator that VLMLib creates for it,
 /// keeps the filter that says what to solve, runs a solve or a weight
 /// generation and turns the outcome into message lines. It is the solver's
@@ -35,10 +43,10 @@ public:
     /// Where the progress texts go; none by default.
     void SetStatusCallback(StatusCallback callback) { status_ = std::move(callback); }
     ModelItemFilter& GetFilter() { return filter_; }
-    /// Releases the solver; kind 2 creates a new one (when the library is
-    /// available) with the bridge as its listener, other kinds leave none.
-    /// Whether a solver exists afterwards.
-    bool CreateSolver(int kind);
+    /// Releases the solver; SolverKind::Ratings creates a new one (when the
+    /// library is available) with the bridge as its listener. Whether a
+    /// solver exists afterwards.
+    bool CreateSolver(SolverKind kind);
     /// Solves the filter's selection into the container; the listener (when
     /// given) hears the progress instead of the bridge. True only when the
     /// container holds a solution; the lines say what happened.

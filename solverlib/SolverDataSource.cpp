@@ -26,8 +26,6 @@ wxString Id(int id) {
     return wxString::Format(L"%u", static_cast<unsigned>(id));
 }
 
-const wxString kRatingFrom = L"FROM DecisionMaker, Criterion, Ruler, RulerValues, Alternative ";
-
 // Named queries are read-only tables named after themselves, opened without
 // any check.
 void DefineInteger(DBTable& table, int index, const wchar_t* name, std::int32_t* buffer) {
@@ -59,61 +57,6 @@ wxString BuildRulerWhereClause(const SolveFilter& filter, int dbmsKind) {
     clause += L"AND " + BitAndExpression(dbmsKind, L"Ruler.Type", L"1") + L" = 0 ";
     clause += L"AND " + BitAndExpression(dbmsKind, L"Alternative.Type", L"1") + L" = 0 ";
     return clause;
-}
-
-// ---------------------------------------------------------------------------
-
-RulerValuesQuery::RulerValuesQuery(DBConnection* connection)
-    : DBTable(connection, L"RulerValuesQuery", 7, L"RulerValuesQuery", true) {
-    DefineInteger(*this, 0, L"RulerID", &RulerID);
-    DefineInteger(*this, 1, L"AlternativeID", &AlternativeID);
-    DefineDouble(*this, 2, L"Val", &Val);
-    DefineInteger(*this, 3, L"DecisionMakerID", &DecisionMakerID);
-    DefineInteger(*this, 4, L"CriterionID", &CriterionID);
-    DefineDouble(*this, 5, L"CritWeight", &CritWeight);
-    SetColDefs(6, L"IsPreferredHigher", COLUMN_KIND_INTEGER, &IsPreferredHigher, COLUMN_CTYPE_INTEGER, 2, false, false,
-               false, true);
-    Open(false, false);
-}
-
-bool RulerValuesQuery::Run(const SolveFilter& filter) {
-    // A decision maker without any criterion weight counts each ruler with
-    // weight 1; one that has weights, but none for the ruler's criterion,
-    // yields no row for that ruler. The weight is joined on both of its keys
-    // (with the "has no weights at all" case tested once per decision
-    // maker), so SQLite finds it through one index lookup per value instead
-    // of scanning every weight of the decision maker.
-    return QueryBySqlStmt(
-        L"SELECT RulerValues.RulerID, RulerValues.AlternativeID, RulerValues.Val, Ruler.DecisionMakerID, "
-        L"Ruler.CriterionID, COALESCE(DCW.GlobalWeight, 1.0) CritWeight, Criterion.IsPreferredHigher "
-        L" FROM Criterion, Ruler, RulerValues, Alternative "
-        L", DecisionMaker LEFT JOIN CriterionWeights DCW ON DecisionMaker.ID = DCW.DecisionMakerID "
-        L"AND Criterion.ID = DCW.CriterionID " +
-        BuildRulerWhereClause(filter, GetDBMSKind()) +
-        L" AND (DCW.DecisionMakerID IS NOT NULL OR DecisionMaker.ID NOT IN "
-        L"(SELECT DecisionMakerID FROM CriterionWeights WHERE DecisionMakerID IS NOT NULL))"
-        L" ORDER BY Ruler.DecisionMakerID, RulerValues.RulerID, RulerValues.AlternativeID ");
-}
-
-// ---------------------------------------------------------------------------
-
-UsedAlternativesQuery::UsedAlternativesQuery(DBConnection* connection)
-    : DBTable(connection, L"UsedAlternativesQuery", 2, L"UsedAlternativesQuery", true) {
-    SetColDefs(0, L"AlternativeID", COLUMN_KIND_INTEGER, &AlternativeID, COLUMN_CTYPE_INTEGER, 4);
-    SetColDefs(1, L"Name", COLUMN_KIND_TEXT, Name, COLUMN_CTYPE_TEXT, 120);
-    Open(false, false);
-}
-
-bool UsedAlternativesQuery::Load(const SolveFilter& filter, ModelItemIDList& items) {
-    items.clear();
-    if (!QueryBySqlStmt(L"SELECT RulerValues.AlternativeID, Alternative.Name " + kRatingFrom +
-                        BuildRulerWhereClause(filter, GetDBMSKind()) +
-                        L" GROUP BY RulerValues.AlternativeID, Alternative.Name"
-                        L" ORDER BY RulerValues.AlternativeID"))
-        return false;
-    while (GetNext())
-        InsertSortedByID(items, std::make_unique<ModelItemID>(AlternativeID, wxString(Name)));
-    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -264,23 +207,12 @@ void SolverDataSource::SetFilter(const SolveFilter& filter) {
 
 void SolverDataSource::MakeQueries() {
     DBConnection* connection = OpenConnection();
-    if (!connection)
-        return;
-    if (!rulerValuesQuery_)
-        rulerValuesQuery_ = new RulerValuesQuery(connection);
-    if (!weightInfoQuery_)
-        weightInfoQuery_ = new WeightInfoQuery(connection, filter_);
-    if (!usedAlternativesQuery_)
-        usedAlternativesQuery_ = new UsedAlternativesQuery(connection);
+    if (connection && !weightInfoQuery_)
+        weightInfoQuery_ = std::make_unique<WeightInfoQuery>(connection, filter_);
 }
 
 void SolverDataSource::FreeQueries() {
-    delete rulerValuesQuery_;
-    rulerValuesQuery_ = nullptr;
-    delete weightInfoQuery_;
-    weightInfoQuery_ = nullptr;
-    delete usedAlternativesQuery_;
-    usedAlternativesQuery_ = nullptr;
+    weightInfoQuery_.reset();
 }
 
 namespace {
@@ -326,6 +258,7 @@ wxString ReadName(wxSQLite3ResultSet& rows, int column) {
 /// ids are dense enough, a hash map otherwise.
 class IDIndex {
 public:
+    IDIndex() = default;
     explicit IDIndex(const std::vector<std::int32_t>& ids) {
         std::int32_t highest = -1;
         bool nonNegative = true;
@@ -427,7 +360,302 @@ std::vector<char> ReachableCriteria(const std::vector<CriterionRow>& criteria, c
     return reachable;
 }
 
+// The filter's id lists, parsed once.
+struct FilterLists {
+    explicit FilterLists(const SolveFilter& filter)
+        : dmListed(!filter.decisionMakerIds.empty()), criterionListed(!filter.criterionIds.empty()),
+          alternativeListed(!filter.alternativeIds.empty()),
+          dms(dmListed ? ParseIDList(filter.decisionMakerIds) : std::vector<long long>()),
+          criteria(criterionListed ? ParseIDList(filter.criterionIds) : std::vector<long long>()),
+          alternatives(alternativeListed ? ParseIDList(filter.alternativeIds) : std::vector<long long>()) {}
+
+    bool TakesDecisionMaker(long long id) const { return !dmListed || Contains(dms, id); }
+    bool TakesCriterion(long long id) const { return !criterionListed || Contains(criteria, id); }
+    bool TakesAlternative(long long id) const { return !alternativeListed || Contains(alternatives, id); }
+
+    bool dmListed;
+    bool criterionListed;
+    bool alternativeListed;
+    std::vector<long long> dms;
+    std::vector<long long> criteria;
+    std::vector<long long> alternatives;
+};
+
+struct DecisionMakers {
+    std::vector<std::int32_t> ids;
+    IDIndex index;
+};
+
+DecisionMakers ReadDecisionMakers(wxSQLite3Database& db) {
+    DecisionMakers dms;
+    wxSQLite3ResultSet rows = db.ExecuteQuery(L"SELECT ID FROM DecisionMaker");
+    std::int32_t id = 0;
+    while (rows.NextRow())
+        if (ReadID(rows, 0, id))
+            dms.ids.push_back(id);
+    dms.index = IDIndex(dms.ids);
+    return dms;
+}
+
+struct Criteria {
+    std::vector<CriterionRow> rows;
+    std::vector<long long> parents; // sorted
+    bool parentMissing = false;     // a NULL parent leaves "NOT IN parents" with no leaf
+    IDIndex index;
+    std::vector<char> reachable; // by row: below the solve's top criterion
+
+    bool IsLeaf(std::int32_t id) const {
+        return !parentMissing && !std::binary_search(parents.begin(), parents.end(), id);
+    }
+};
+
+Criteria ReadCriteria(wxSQLite3Database& db, std::int32_t top) {
+    Criteria criteria;
+    {
+        wxSQLite3ResultSet rows = db.ExecuteQuery(L"SELECT ID, ParentID, IsPreferredHigher FROM Criterion");
+        while (rows.NextRow()) {
+            CriterionRow row;
+            if (!ReadID(rows, 0, row.id))
+                continue;
+            row.parentKnown = ReadID(rows, 1, row.parent);
+            if (rows.GetColumnType(1) == WXSQLITE_NULL)
+                criteria.parentMissing = true;
+            else if (row.parentKnown)
+                criteria.parents.push_back(row.parent);
+            // Read as the table layer reads a two-byte integer column.
+            row.preferredHigher =
+                rows.GetColumnType(2) == WXSQLITE_INTEGER &&
+                static_cast<std::int16_t>(static_cast<std::int32_t>(rows.GetInt64(2).GetValue())) != 0;
+            criteria.rows.push_back(row);
+        }
+    }
+    std::sort(criteria.parents.begin(), criteria.parents.end());
+    std::vector<std::int32_t> ids;
+    for (const CriterionRow& row : criteria.rows)
+        ids.push_back(row.id);
+    criteria.index = IDIndex(ids);
+    criteria.reachable = ReachableCriteria(criteria.rows, criteria.index, top);
+    return criteria;
+}
+
+// The alternatives that may be rated: not reference ones, and in the
+// filter's list when it has one. They are the block's columns.
+struct Alternatives {
+    std::vector<std::int32_t> ids;
+    std::vector<wxString> names;
+    IDIndex index;
+};
+
+Alternatives ReadAlternatives(wxSQLite3Database& db, const FilterLists& lists) {
+    Alternatives alternatives;
+    {
+        wxSQLite3ResultSet rows = db.ExecuteQuery(L"SELECT ID, Name, Type&1 FROM Alternative ORDER BY ID");
+        std::int32_t id = 0;
+        while (rows.NextRow()) {
+            if (!ReadID(rows, 0, id) || rows.GetColumnType(2) == WXSQLITE_NULL || rows.GetInt64(2) != 0)
+                continue;
+            if (!lists.TakesAlternative(id))
+                continue;
+            alternatives.ids.push_back(id);
+            alternatives.names.push_back(ReadName(rows, 1));
+        }
+    }
+    alternatives.index = IDIndex(alternatives.ids);
+    return alternatives;
+}
+
+using IdPair = std::pair<std::int32_t, std::int32_t>;
+
+// Criterion weights by decision maker and criterion. A decision maker
+// without any counts each ruler with weight 1; one that has some, but none
+// for a ruler's criterion, leaves that ruler out.
+struct CriterionWeights {
+    std::vector<char> dmHasWeights; // by decision-maker position
+    std::map<IdPair, std::vector<double>> byPair;
+};
+
+CriterionWeights ReadCriterionWeights(wxSQLite3Database& db, const DecisionMakers& dms) {
+    CriterionWeights weights;
+    weights.dmHasWeights.assign(dms.ids.size(), 0);
+    wxSQLite3ResultSet rows =
+        db.ExecuteQuery(L"SELECT DecisionMakerID, CriterionID, GlobalWeight FROM CriterionWeights ORDER BY rowid");
+    std::int32_t dm = 0;
+    std::int32_t criterion = 0;
+    while (rows.NextRow()) {
+        if (!ReadID(rows, 0, dm))
+            continue;
+        const int at = dms.index.Find(dm);
+        if (at >= 0)
+            weights.dmHasWeights[static_cast<size_t>(at)] = 1;
+        if (!ReadID(rows, 1, criterion))
+            continue;
+        // A missing weight counts as 1; anything but a number as the table
+        // layer reads it, 0.
+        const int type = rows.GetColumnType(2);
+        const double weight = type == WXSQLITE_NULL ? 1.0 : type == WXSQLITE_FLOAT ? rows.GetDouble(2) : 0.0;
+        weights.byPair[IdPair(dm, criterion)].push_back(weight);
+    }
+    return weights;
+}
+
+// Every rating ruler, the selected ones with their sign, name and criterion
+// weights, in the order of the matrices: by decision maker, then ruler.
+std::vector<RulerRow> ReadRulers(wxSQLite3Database& db, const FilterLists& lists, const DecisionMakers& dms,
+                                 const Criteria& criteria, const CriterionWeights& weights) {
+    std::vector<RulerRow> rulers;
+    {
+        wxSQLite3ResultSet rows = db.ExecuteQuery(L"SELECT ID, DecisionMakerID, CriterionID, Type&1, Name FROM Ruler");
+        while (rows.NextRow()) {
+            RulerRow row;
+            if (!ReadID(rows, 0, row.id))
+                continue;
+            row.decisionMakerKnown = ReadID(rows, 1, row.decisionMaker) && dms.index.Find(row.decisionMaker) >= 0;
+            row.criterionKnown = ReadID(rows, 2, row.criterion) && criteria.index.Find(row.criterion) >= 0;
+            const bool typeOk = rows.GetColumnType(3) != WXSQLITE_NULL && rows.GetInt64(3) == 0;
+            if (typeOk && row.decisionMakerKnown && row.criterionKnown && lists.TakesDecisionMaker(row.decisionMaker) &&
+                lists.TakesCriterion(row.criterion) &&
+                criteria.reachable[static_cast<size_t>(criteria.index.Find(row.criterion))]) {
+                row.selected = true;
+                row.name = ReadName(rows, 4);
+                const CriterionRow& criterion = criteria.rows[static_cast<size_t>(criteria.index.Find(row.criterion))];
+                row.sign = criterion.preferredHigher ? 1.0 : -1.0;
+                if (!weights.dmHasWeights[static_cast<size_t>(dms.index.Find(row.decisionMaker))]) {
+                    row.weighted = true;
+                    row.critWeights.assign(1, 1.0);
+                } else {
+                    const auto it = weights.byPair.find(IdPair(row.decisionMaker, row.criterion));
+                    row.weighted = it != weights.byPair.end();
+                    if (row.weighted)
+                        row.critWeights = it->second;
+                }
+            }
+            rulers.push_back(std::move(row));
+        }
+    }
+    std::sort(rulers.begin(), rulers.end(), [](const RulerRow& a, const RulerRow& b) {
+        return a.decisionMaker != b.decisionMaker ? a.decisionMaker < b.decisionMaker : a.id < b.id;
+    });
+    return rulers;
+}
+
+// Gives each selected, weighted ruler its row of the block; answers the
+// number of rows.
+int AssignBlockRows(std::vector<RulerRow>& rulers) {
+    int blockRows = 0;
+    for (RulerRow& row : rulers)
+        if (row.selected && row.weighted)
+            row.blockRow = blockRows++;
+    return blockRows;
+}
+
+// Every value once: no join, no sort, and no more calls per row than the
+// plain scan makes. The values of block rulers go into the block (rulers x
+// alternatives, not zero-filled); every ruler counts what it holds. Answers
+// by column whether any selected ruler rates that alternative.
+std::vector<char> ReadValues(wxSQLite3Database& db, std::vector<RulerRow>& rulers, int blockRows,
+                             const Alternatives& alternatives, double* block) {
+    std::vector<std::int32_t> rulerIds;
+    for (const RulerRow& row : rulers)
+        rulerIds.push_back(row.id);
+    const IDIndex rulerIndex(rulerIds);
+    const size_t columns = alternatives.ids.size();
+    const size_t cells = static_cast<size_t>(blockRows) * columns;
+    std::vector<unsigned char> filled(cells, 0); // 1 a value, 2 an unusable one
+    std::vector<char> used(columns, 0);
+    // Ids are read as doubles, which tells an integer from a NULL (NaN) or a
+    // fraction in one call; text reads as 0, so where some ruler or
+    // alternative has id 0 every id's type is asked instead.
+    const bool idZero = rulerIndex.Find(0) >= 0 || alternatives.index.Find(0) >= 0;
+    const auto readID = [idZero](wxSQLite3ResultSet& rows, int column, long long& id) {
+        if (idZero && rows.GetColumnType(column) != WXSQLITE_INTEGER)
+            return false;
+        const double value = rows.GetDouble(column, std::numeric_limits<double>::quiet_NaN());
+        if (!(value >= INT32_MIN && value <= INT32_MAX))
+            return false;
+        id = static_cast<long long>(value);
+        return static_cast<double>(id) == value;
+    };
+    wxSQLite3ResultSet rows = db.ExecuteQuery(L"SELECT RulerID, AlternativeID, Val FROM RulerValues");
+    long long id = 0;
+    while (rows.NextRow()) {
+        if (!readID(rows, 0, id))
+            continue;
+        const int r = rulerIndex.Find(id);
+        if (r < 0)
+            continue;
+        RulerRow& ruler = rulers[static_cast<size_t>(r)];
+        ruler.anyValue = true;
+        if (!ruler.selected || !readID(rows, 1, id))
+            continue;
+        const int column = alternatives.index.Find(id);
+        if (column < 0)
+            continue;
+        used[static_cast<size_t>(column)] = 1;
+        ++ruler.joined;
+        // NULL reads as NaN; text and blobs read as 0, so only a 0 needs its
+        // type asked.
+        double value = rows.GetDouble(2, std::numeric_limits<double>::quiet_NaN());
+        if (value == 0.0) {
+            const int type = rows.GetColumnType(2);
+            if (type != WXSQLITE_FLOAT && type != WXSQLITE_INTEGER)
+                value = std::numeric_limits<double>::quiet_NaN();
+        }
+        const bool usable = std::isfinite(value);
+        if (usable)
+            ++ruler.usable;
+        else
+            ruler.unusable = true;
+        if (ruler.blockRow < 0)
+            continue;
+        const size_t cell = static_cast<size_t>(ruler.blockRow) * columns + static_cast<size_t>(column);
+        if (filled[cell])
+            ruler.duplicate = true;
+        filled[cell] = usable ? 1 : 2;
+        block[cell] = ruler.sign * value;
+    }
+    return used;
+}
+
+// The rated alternatives go into `items`; the block keeps only their
+// columns and the rows of rulers that hold any of their values. Answers the
+// number of columns kept.
+size_t KeepRatedAlternatives(const std::vector<char>& used, const Alternatives& alternatives,
+                             const std::vector<RulerRow>& rulers, double* block, ModelItemIDList& items) {
+    const size_t columns = alternatives.ids.size();
+    std::vector<size_t> usedColumns;
+    for (size_t c = 0; c < columns; ++c) {
+        if (!used[c])
+            continue;
+        usedColumns.push_back(c);
+        items.push_back(std::make_unique<ModelItemID>(alternatives.ids[c], alternatives.names[c]));
+    }
+    const size_t n = usedColumns.size();
+    size_t kept = 0;
+    for (const RulerRow& ruler : rulers) {
+        if (ruler.blockRow < 0 || ruler.joined == 0)
+            continue;
+        const double* from = block + static_cast<size_t>(ruler.blockRow) * columns;
+        double* to = block + kept * n;
+        if (from != to || n != columns)
+            for (size_t i = 0; i < n; ++i)
+                to[i] = from[usedColumns[i]];
+        ++kept;
+    }
+    return n;
+}
+
 } // namespace
+
+struct SolverDataSource::ReadState {
+    explicit ReadState(const SolveFilter& filter) : lists(filter) {}
+
+    FilterLists lists;
+    DecisionMakers decisionMakers;
+    Criteria criteria;
+    Alternatives alternatives;
+    std::vector<RulerRow> rulers; // in the order of the matrices
+    size_t ratedAlternatives = 0; // the block's columns
+};
 
 void SolverDataSource::ResetCounts() {
     loadedRulers_.clear();
@@ -449,7 +677,7 @@ bool SolverDataSource::LoadData(ModelItemIDList& items, ModelItemIDList& second,
 
     DBConnection* connection = OpenConnection();
     bool ok = false;
-    if (connection && rulerValuesQuery_ && weightInfoQuery_ && usedAlternativesQuery_) {
+    if (connection && weightInfoQuery_) {
         try {
             ok = ReadModel(*connection, items, matrices, weights);
         } catch (const wxSQLite3Exception& e) {
@@ -473,222 +701,26 @@ bool SolverDataSource::ReadModel(DBConnection& connection, ModelItemIDList& item
     wxSQLite3Database* db = connection.GetDatabase();
     if (!db)
         return false;
-    const bool dmListed = !filter_.decisionMakerIds.empty();
-    const bool criterionListed = !filter_.criterionIds.empty();
-    const bool alternativeListed = !filter_.alternativeIds.empty();
-    const std::vector<long long> dmList = dmListed ? ParseIDList(filter_.decisionMakerIds) : std::vector<long long>();
-    const std::vector<long long> criterionList =
-        criterionListed ? ParseIDList(filter_.criterionIds) : std::vector<long long>();
-    const std::vector<long long> alternativeList =
-        alternativeListed ? ParseIDList(filter_.alternativeIds) : std::vector<long long>();
-
-    // The small tables, each read once.
-    std::vector<std::int32_t> dmIds;
-    {
-        wxSQLite3ResultSet rows = db->ExecuteQuery(L"SELECT ID FROM DecisionMaker");
-        std::int32_t id = 0;
-        while (rows.NextRow())
-            if (ReadID(rows, 0, id))
-                dmIds.push_back(id);
-    }
-    const IDIndex dmIndex(dmIds);
-
-    std::vector<CriterionRow> criteria;
-    bool parentMissing = false; // a NULL parent leaves "NOT IN parents" with no leaf
-    std::vector<long long> parents;
-    {
-        wxSQLite3ResultSet rows = db->ExecuteQuery(L"SELECT ID, ParentID, IsPreferredHigher FROM Criterion");
-        while (rows.NextRow()) {
-            CriterionRow row;
-            if (!ReadID(rows, 0, row.id))
-                continue;
-            row.parentKnown = ReadID(rows, 1, row.parent);
-            if (rows.GetColumnType(1) == WXSQLITE_NULL)
-                parentMissing = true;
-            else if (row.parentKnown)
-                parents.push_back(row.parent);
-            // Read as the table layer reads a two-byte integer column.
-            row.preferredHigher =
-                rows.GetColumnType(2) == WXSQLITE_INTEGER &&
-                static_cast<std::int16_t>(static_cast<std::int32_t>(rows.GetInt64(2).GetValue())) != 0;
-            criteria.push_back(row);
-        }
-    }
-    std::sort(parents.begin(), parents.end());
-    std::vector<std::int32_t> criterionIds;
-    for (const CriterionRow& row : criteria)
-        criterionIds.push_back(row.id);
-    const IDIndex criterionIndex(criterionIds);
-    const std::vector<char> reachable = ReachableCriteria(criteria, criterionIndex, filter_.criterionId);
-
-    std::vector<std::int32_t> alternativeIds;
-    std::vector<wxString> alternativeNames;
-    {
-        wxSQLite3ResultSet rows = db->ExecuteQuery(L"SELECT ID, Name, Type&1 FROM Alternative ORDER BY ID");
-        std::int32_t id = 0;
-        while (rows.NextRow()) {
-            if (!ReadID(rows, 0, id) || rows.GetColumnType(2) == WXSQLITE_NULL || rows.GetInt64(2) != 0)
-                continue;
-            if (alternativeListed && !Contains(alternativeList, id))
-                continue;
-            alternativeIds.push_back(id);
-            alternativeNames.push_back(ReadName(rows, 1));
-        }
-    }
-    const IDIndex alternativeIndex(alternativeIds);
-
-    // Criterion weights by decision maker and criterion. A decision maker
-    // without any counts each ruler with weight 1; one that has some, but
-    // none for a ruler's criterion, leaves that ruler out.
-    std::vector<char> dmHasWeights(dmIds.size(), 0);
-    std::map<Pair, std::vector<double>> critWeights;
-    {
-        wxSQLite3ResultSet rows =
-            db->ExecuteQuery(L"SELECT DecisionMakerID, CriterionID, GlobalWeight FROM CriterionWeights ORDER BY rowid");
-        std::int32_t dm = 0;
-        std::int32_t criterion = 0;
-        while (rows.NextRow()) {
-            if (!ReadID(rows, 0, dm))
-                continue;
-            const int at = dmIndex.Find(dm);
-            if (at >= 0)
-                dmHasWeights[static_cast<size_t>(at)] = 1;
-            if (!ReadID(rows, 1, criterion))
-                continue;
-            // A missing weight counts as 1; anything but a number as the
-            // table layer reads it, 0.
-            const int type = rows.GetColumnType(2);
-            const double weight = type == WXSQLITE_NULL ? 1.0 : type == WXSQLITE_FLOAT ? rows.GetDouble(2) : 0.0;
-            critWeights[Pair(dm, criterion)].push_back(weight);
-        }
-    }
-
-    std::vector<RulerRow> rulers;
-    {
-        wxSQLite3ResultSet rows = db->ExecuteQuery(L"SELECT ID, DecisionMakerID, CriterionID, Type&1, Name FROM Ruler");
-        while (rows.NextRow()) {
-            RulerRow row;
-            if (!ReadID(rows, 0, row.id))
-                continue;
-            row.decisionMakerKnown = ReadID(rows, 1, row.decisionMaker) && dmIndex.Find(row.decisionMaker) >= 0;
-            row.criterionKnown = ReadID(rows, 2, row.criterion) && criterionIndex.Find(row.criterion) >= 0;
-            const bool typeOk = rows.GetColumnType(3) != WXSQLITE_NULL && rows.GetInt64(3) == 0;
-            if (typeOk && row.decisionMakerKnown && row.criterionKnown &&
-                (!dmListed || Contains(dmList, row.decisionMaker)) &&
-                (!criterionListed || Contains(criterionList, row.criterion)) &&
-                reachable[static_cast<size_t>(criterionIndex.Find(row.criterion))]) {
-                row.selected = true;
-                row.name = ReadName(rows, 4);
-                const CriterionRow& criterion = criteria[static_cast<size_t>(criterionIndex.Find(row.criterion))];
-                row.sign = criterion.preferredHigher ? 1.0 : -1.0;
-                if (!dmHasWeights[static_cast<size_t>(dmIndex.Find(row.decisionMaker))]) {
-                    row.weighted = true;
-                    row.critWeights.assign(1, 1.0);
-                } else {
-                    const auto it = critWeights.find(Pair(row.decisionMaker, row.criterion));
-                    row.weighted = it != critWeights.end();
-                    if (row.weighted)
-                        row.critWeights = it->second;
-                }
-            }
-            rulers.push_back(std::move(row));
-        }
-    }
-    // Matrices come by decision maker, then ruler.
-    std::sort(rulers.begin(), rulers.end(), [](const RulerRow& a, const RulerRow& b) {
-        return a.decisionMaker != b.decisionMaker ? a.decisionMaker < b.decisionMaker : a.id < b.id;
-    });
-    std::vector<std::int32_t> rulerIds;
-    int blockRows = 0;
-    for (RulerRow& row : rulers) {
-        rulerIds.push_back(row.id);
-        if (row.selected && row.weighted)
-            row.blockRow = blockRows++;
-    }
-    const IDIndex rulerIndex(rulerIds);
-
-    // Every value once: no join, no sort, and no more calls per row than
-    // the plain scan makes. Ids are read as doubles, which tells an integer
-    // from a NULL (NaN) or a fraction in one call; text reads as 0, so where
-    // some ruler or alternative has id 0 every id's type is asked instead.
-    const size_t columns = alternativeIds.size();
-    const size_t cells = static_cast<size_t>(blockRows) * columns;
+    // The small tables, each read once, then every rating value in one pass.
+    ReadState state(filter_);
+    state.decisionMakers = ReadDecisionMakers(*db);
+    state.criteria = ReadCriteria(*db, filter_.criterionId);
+    state.alternatives = ReadAlternatives(*db, state.lists);
+    const CriterionWeights criterionWeights = ReadCriterionWeights(*db, state.decisionMakers);
+    state.rulers = ReadRulers(*db, state.lists, state.decisionMakers, state.criteria, criterionWeights);
+    const int blockRows = AssignBlockRows(state.rulers);
+    const size_t cells = static_cast<size_t>(blockRows) * state.alternatives.ids.size();
     block_.reset(new double[std::max<size_t>(cells, 1)]);
-    std::vector<unsigned char> filled(cells, 0); // 1 a value, 2 an unusable one
-    std::vector<char> used(columns, 0);
-    const bool idZero = rulerIndex.Find(0) >= 0 || alternativeIndex.Find(0) >= 0;
-    const auto readID = [idZero](wxSQLite3ResultSet& rows, int column, long long& id) {
-        if (idZero && rows.GetColumnType(column) != WXSQLITE_INTEGER)
-            return false;
-        const double value = rows.GetDouble(column, std::numeric_limits<double>::quiet_NaN());
-        if (!(value >= INT32_MIN && value <= INT32_MAX))
-            return false;
-        id = static_cast<long long>(value);
-        return static_cast<double>(id) == value;
-    };
-    {
-        wxSQLite3ResultSet rows = db->ExecuteQuery(L"SELECT RulerID, AlternativeID, Val FROM RulerValues");
-        long long id = 0;
-        while (rows.NextRow()) {
-            if (!readID(rows, 0, id))
-                continue;
-            const int r = rulerIndex.Find(id);
-            if (r < 0)
-                continue;
-            RulerRow& ruler = rulers[static_cast<size_t>(r)];
-            ruler.anyValue = true;
-            if (!ruler.selected || !readID(rows, 1, id))
-                continue;
-            const int column = alternativeIndex.Find(id);
-            if (column < 0)
-                continue;
-            used[static_cast<size_t>(column)] = 1;
-            ++ruler.joined;
-            // NULL reads as NaN; text and blobs read as 0, so only a 0 needs
-            // its type asked.
-            double value = rows.GetDouble(2, std::numeric_limits<double>::quiet_NaN());
-            if (value == 0.0) {
-                const int type = rows.GetColumnType(2);
-                if (type != WXSQLITE_FLOAT && type != WXSQLITE_INTEGER)
-                    value = std::numeric_limits<double>::quiet_NaN();
-            }
-            const bool usable = std::isfinite(value);
-            if (usable)
-                ++ruler.usable;
-            else
-                ruler.unusable = true;
-            if (ruler.blockRow < 0)
-                continue;
-            const size_t cell = static_cast<size_t>(ruler.blockRow) * columns + static_cast<size_t>(column);
-            if (filled[cell])
-                ruler.duplicate = true;
-            filled[cell] = usable ? 1 : 2;
-            block_[cell] = ruler.sign * value;
-        }
-    }
+    const std::vector<char> used = ReadValues(*db, state.rulers, blockRows, state.alternatives, block_.get());
+    state.ratedAlternatives = KeepRatedAlternatives(used, state.alternatives, state.rulers, block_.get(), items);
+    if (!AppendRulers(connection, state, matrices, weights))
+        return false;
+    CountRatings(state);
+    return true;
+}
 
-    // The rated alternatives; the block keeps only their columns and the
-    // rows of rulers that hold any of their values.
-    std::vector<size_t> usedColumns;
-    for (size_t c = 0; c < columns; ++c) {
-        if (!used[c])
-            continue;
-        usedColumns.push_back(c);
-        items.push_back(std::make_unique<ModelItemID>(alternativeIds[c], alternativeNames[c]));
-    }
-    const size_t n = usedColumns.size();
-    size_t kept = 0;
-    for (const RulerRow& ruler : rulers) {
-        if (ruler.blockRow < 0 || ruler.joined == 0)
-            continue;
-        const double* from = block_.get() + static_cast<size_t>(ruler.blockRow) * columns;
-        double* to = block_.get() + kept * n;
-        if (from != to || n != columns)
-            for (size_t i = 0; i < n; ++i)
-                to[i] = from[usedColumns[i]];
-        ++kept;
-    }
-
+bool SolverDataSource::AppendRulers(DBConnection& connection, const ReadState& state, MatrixList& matrices,
+                                    ValueList& weights) {
     DMWeightCalculator calculator;
     calculator.SetIDLists(filter_.decisionMakerIds, filter_.criterionIds);
     const PropertiesTable* properties = dbManager_->GetTables().properties;
@@ -696,8 +728,9 @@ bool SolverDataSource::ReadModel(DBConnection& connection, ModelItemIDList& item
     if (!calculator.Load(&connection, false))
         return false;
 
+    const size_t n = state.ratedAlternatives;
     size_t row = 0;
-    for (const RulerRow& ruler : rulers) {
+    for (const RulerRow& ruler : state.rulers) {
         if (ruler.blockRow < 0 || ruler.joined == 0)
             continue;
         // One term per value row, as the rows came when each value was
@@ -724,26 +757,29 @@ bool SolverDataSource::ReadModel(DBConnection& connection, ModelItemIDList& item
         loadedRulers_.push_back(info);
         ++row;
     }
+    return true;
+}
 
-    // What the completeness test needs: pairs of a selected decision maker
-    // and a selected criterion (the leaves unless the filter lists criteria)
-    // where either has no ruler at all or a ruler holds no value, and per
-    // pair the values its selected rulers hold.
+void SolverDataSource::CountRatings(const ReadState& state) {
+    // Pairs of a selected decision maker and a selected criterion (the
+    // leaves unless the filter lists criteria) where either has no ruler at
+    // all or a ruler holds no value, and per pair the values its selected
+    // rulers hold.
     std::vector<std::int32_t> checkedDms;
-    for (std::int32_t id : dmIds)
-        if (!dmListed || Contains(dmList, id))
+    for (std::int32_t id : state.decisionMakers.ids)
+        if (state.lists.TakesDecisionMaker(id))
             checkedDms.push_back(id);
     std::vector<std::int32_t> checkedCriteria;
-    for (size_t i = 0; i < criteria.size(); ++i) {
-        const std::int32_t id = criteria[i].id;
-        const bool chosen = criterionListed ? Contains(criterionList, id)
-                                            : !parentMissing && !std::binary_search(parents.begin(), parents.end(), id);
-        if (chosen && reachable[i])
+    const Criteria& criteria = state.criteria;
+    for (size_t i = 0; i < criteria.rows.size(); ++i) {
+        const std::int32_t id = criteria.rows[i].id;
+        const bool chosen = state.lists.criterionListed ? Contains(state.lists.criteria, id) : criteria.IsLeaf(id);
+        if (chosen && criteria.reachable[i])
             checkedCriteria.push_back(id);
     }
     std::set<std::int32_t> dmsWithRuler;
     std::set<std::int32_t> criteriaWithRuler;
-    for (const RulerRow& ruler : rulers) {
+    for (const RulerRow& ruler : state.rulers) {
         if (ruler.decisionMakerKnown)
             dmsWithRuler.insert(ruler.decisionMaker);
         if (ruler.criterionKnown)
@@ -756,7 +792,7 @@ bool SolverDataSource::ReadModel(DBConnection& connection, ModelItemIDList& item
             if (!dmsWithRuler.count(dm) || !criteriaWithRuler.count(criterion))
                 missingRatings_.emplace_back(dm, criterion);
     std::map<Pair, RatingGroup> groups;
-    for (const RulerRow& ruler : rulers) {
+    for (const RulerRow& ruler : state.rulers) {
         if (!ruler.anyValue && ruler.decisionMakerKnown && ruler.criterionKnown &&
             checkedDmSet.count(ruler.decisionMaker) && checkedCriterionSet.count(ruler.criterion))
             missingRatings_.emplace_back(ruler.decisionMaker, ruler.criterion);
@@ -769,7 +805,6 @@ bool SolverDataSource::ReadModel(DBConnection& connection, ModelItemIDList& item
     }
     for (const auto& entry : groups)
         groups_.push_back(entry.second);
-    return true;
 }
 
 bool SolverDataSource::CheckSolvability(SolutionContainer* container) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -27,34 +28,6 @@ struct SolveFilter {
 /// joins of DecisionMaker, Criterion, Ruler, RulerValues and Alternative, and
 /// no ruler or alternative whose Type has bit 0 set.
 wxString BuildRulerWhereClause(const SolveFilter& filter, int dbmsKind);
-
-/// The values of the selected rating rulers, one row per value, ordered by
-/// decision maker, ruler and alternative, with the ruler's criterion weight
-/// (1 for a decision maker without any criterion weights).
-class RulerValuesQuery : public DBTable {
-public:
-    explicit RulerValuesQuery(DBConnection* connection);
-    virtual bool Run(const SolveFilter& filter);
-
-    std::int32_t RulerID = 0;
-    std::int32_t AlternativeID = 0;
-    double Val = 0.0;
-    std::int32_t DecisionMakerID = 0;
-    std::int32_t CriterionID = 0;
-    double CritWeight = 0.0;
-    std::int16_t IsPreferredHigher = 0;
-};
-
-/// The alternatives that carry selected ratings, by id.
-class UsedAlternativesQuery : public DBTable {
-public:
-    explicit UsedAlternativesQuery(DBConnection* connection);
-    /// Empties `items`, then inserts one entry per alternative in id order.
-    virtual bool Load(const SolveFilter& filter, ModelItemIDList& items);
-
-    std::int32_t AlternativeID = 0;
-    wchar_t Name[TextBufferChars(120)] = {};
-};
 
 /// One cached norm factor of a decision maker.
 struct NormFactorInfo {
@@ -157,13 +130,19 @@ private:
         bool unusable = false;
     };
 
+    /// What the reading passes of one load gather.
+    struct ReadState;
+
     bool ReadModel(DBConnection& connection, ModelItemIDList& items, MatrixList& matrices, ValueList& weights);
+    /// One matrix, weight and loaded ruler per rating ruler that holds
+    /// values of rated alternatives, in block order.
+    bool AppendRulers(DBConnection& connection, const ReadState& state, MatrixList& matrices, ValueList& weights);
+    /// What the completeness test needs from the load.
+    void CountRatings(const ReadState& state);
     void ResetCounts();
 
     SolveFilter filter_;
-    RulerValuesQuery* rulerValuesQuery_ = nullptr;
-    WeightInfoQuery* weightInfoQuery_ = nullptr;
-    UsedAlternativesQuery* usedAlternativesQuery_ = nullptr;
+    std::unique_ptr<WeightInfoQuery> weightInfoQuery_;
 
     std::unique_ptr<double[]> block_; // rulers x alternatives, not zero-filled
     bool loaded_ = false;

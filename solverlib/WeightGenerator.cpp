@@ -98,54 +98,6 @@ std::int32_t DMQuery::FindDecisionMaker(const wxString& name) {
 
 // ---------------------------------------------------------------------------
 
-int LocalWeightList::FindByCriterion(int criterionId) {
-    int low = 0;
-    int high = Count() - 1;
-    while (low <= high) {
-        const int middle = low + (high - low) / 2;
-        const int id = At(middle).CritID;
-        if (id == criterionId)
-            return middle;
-        if (id < criterionId)
-            low = middle + 1;
-        else
-            high = middle - 1;
-    }
-    return -1;
-}
-
-LocalWeightQuery::LocalWeightQuery(DBConnection* connection)
-    : DBTable(connection, L"LocalWeightQuery", 4, L"LocalWeightQuery", true) {
-    SetColDefs(0, L"Name", COLUMN_KIND_TEXT, Name, COLUMN_CTYPE_TEXT, 120);
-    SetColDefs(1, L"CritID", COLUMN_KIND_INTEGER, &CritID, COLUMN_CTYPE_INTEGER, 4, false, false, false, true);
-    SetColDefs(2, L"ParentID", COLUMN_KIND_INTEGER, &ParentID, COLUMN_CTYPE_INTEGER, 4, false, false, false, true);
-    SetColDefs(3, L"LocalWeight", COLUMN_KIND_FLOAT, &LocalWeight, COLUMN_CTYPE_DOUBLE, 8, false, false, false, true);
-    Open(false, false);
-}
-
-bool LocalWeightQuery::Load(const wxString& decisionMaker, LocalWeightList& list) {
-    list.Clear();
-    if (decisionMaker.empty())
-        return false;
-    if (!QueryBySqlStmt(L"SELECT Criterion.Name, Criterion.ID, Criterion.ParentID, CriterionWeights.LocalWeight "
-                        L"FROM Criterion, CriterionWeights, DecisionMaker "
-                        L"WHERE DecisionMaker.Name = " +
-                        QuoteSQLString(decisionMaker, GetConnection()) +
-                        L" AND DecisionMaker.ID = CriterionWeights.DecisionMakerID"
-                        L" AND Criterion.ID = CriterionWeights.CriterionID"
-                        L" ORDER BY Criterion.ID"))
-        return false;
-    while (GetNext()) {
-        LocalWeightRow row;
-        row.Name = Name;
-        row.CritID = CritID;
-        row.ParentID = ParentID;
-        row.LocalWeight = LocalWeight;
-        list.Append(row);
-    }
-    return true;
-}
-
 // ---------------------------------------------------------------------------
 
 WeightGenerator::WeightGenerator() {
@@ -193,22 +145,6 @@ bool WeightGenerator::AssignEqualWeights(int criterionId, int count, SolutionCon
         container.GetValues().push_back(
             std::make_unique<SolutionValue>(criteria->ID, wxString(criteria->Name), 1.0 / count));
     return ran;
-}
-
-bool WeightGenerator::StoreWeight(int decisionMakerId, int criterionId, double value, bool insert) {
-    CriterionWeightsTable* weights = dbManager_ ? dbManager_->GetTables().criterionWeights : nullptr;
-    if (!weights || !std::isfinite(value))
-        return false;
-    if (insert) {
-        weights->DecisionMakerID = decisionMakerId;
-        weights->CriterionID = criterionId;
-        weights->LocalWeight = value;
-        weights->GlobalWeight = 1.0;
-        return weights->Insert();
-    }
-    return weights->ExecuteSql(L"UPDATE CriterionWeights SET GlobalWeight = " + wxString::FromCDouble(value, 20) +
-                               L" WHERE DecisionMakerID = " + Id(decisionMakerId) + L" AND CriterionID = " +
-                               Id(criterionId));
 }
 
 bool WeightGenerator::ComputeLocalWeights(bool& defaultsUsed, SolutionContainer& container) {

@@ -25,34 +25,6 @@ public:
     std::int32_t DecisionMakerID = 0;
 };
 
-/// One decision maker's local weight of a criterion.
-struct LocalWeightRow {
-    wxString Name;
-    std::int32_t CritID = 0;
-    std::int32_t ParentID = 0;
-    double LocalWeight = 0.0;
-};
-
-/// Rows of LocalWeightQuery in increasing criterion id.
-class LocalWeightList : public OwningList<LocalWeightRow> {
-public:
-    /// Position of the row of that criterion by bisection; -1 when absent.
-    int FindByCriterion(int criterionId);
-};
-
-/// The local weights a decision maker holds, with each criterion's parent.
-class LocalWeightQuery : public DBTable {
-public:
-    explicit LocalWeightQuery(DBConnection* connection);
-    /// Empties the list, then appends the decision maker's rows by criterion id.
-    virtual bool Load(const wxString& decisionMaker, LocalWeightList& list);
-
-    wchar_t Name[TextBufferChars(120)] = {};
-    std::int32_t CritID = 0;
-    std::int32_t ParentID = 0;
-    double LocalWeight = 0.0;
-};
-
 /// Fills CriterionWeights for one decision maker at a time: estimates the
 /// local weights of every node's children from the decision maker's
 /// weightings (equal weights where there are none), then derives the global
@@ -77,7 +49,6 @@ public:
     bool ClearWeights(bool everything);
     /// Equal weights 1 / count for the node's children, in the container.
     bool AssignEqualWeights(int criterionId, int count, SolutionContainer& container);
-    bool StoreWeight(int decisionMakerId, int criterionId, double value, bool insert);
     bool ComputeLocalWeights(bool& defaultsUsed, SolutionContainer& container);
     bool ComputeGlobalWeights();
     bool CopyWeightsToAllDecisionMakers();

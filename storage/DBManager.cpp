@@ -311,28 +311,6 @@ bool DBManager::VerifyPassword(const wxString& /*user*/, const wxString& /*store
 
 // ---------------------------------------------------------------------------
 
-DBModelQuery::DBModelQuery(DBConnection* connection)
-    : DBTable(connection, wxS("DBModelQuery"), 1, wxEmptyString, true) {
-    std::memset(ModelName, 0, sizeof(ModelName));
-    SetColDefs(0, wxS("ModelName"), COLUMN_KIND_TEXT, ModelName, COLUMN_CTYPE_TEXT, 120, false, true, true);
-    Open(false, false);
-}
-
-bool DBModelQuery::QueryNames() {
-    return false;
-}
-
-SQLServerObjectNameQuery::SQLServerObjectNameQuery(DBConnection* connection)
-    : DBTable(connection, wxS("SQLServerObjectNameQuery"), 1, wxEmptyString, true) {
-    std::memset(ObjectName, 0, sizeof(ObjectName));
-    SetColDefs(0, wxS("ObjectName"), COLUMN_KIND_TEXT, ObjectName, COLUMN_CTYPE_TEXT, 512, false, true, true);
-    Open(false, false);
-}
-
-bool SQLServerObjectNameQuery::QueryNames() {
-    return false;
-}
-
 // ---------------------------------------------------------------------------
 
 wxString MakeDatabaseKey(const wxString& /*modelName*/, Role /*role*/) {

@@ -135,26 +135,6 @@ private:
     bool schemaExternal_;
 };
 
-/// Listing query of the server back end (model names).
-class DBModelQuery : public DBTable {
-public:
-    explicit DBModelQuery(DBConnection* connection);
-    /// Runs the server's listing; nothing to list on the file store: false.
-    virtual bool QueryNames();
-
-    wchar_t ModelName[TextBufferChars(120)];
-};
-
-/// Object-name query of the SQL Server back end.
-class SQLServerObjectNameQuery : public DBTable {
-public:
-    explicit SQLServerObjectNameQuery(DBConnection* connection);
-    /// Runs the server's listing; nothing to list on the file store: false.
-    virtual bool QueryNames();
-
-    wchar_t ObjectName[TextBufferChars(512)];
-};
-
 /// Role-name prefixes of a server model's decision-maker and read-only logins.
 extern const wchar_t* const kDecisionMakerRolePrefix; // "OVXDM0"
 extern const wchar_t* const kReadOnlyRolePrefix;      // "OVXRO0"

@@ -181,7 +181,8 @@ bool DBUserManager::ChangePassword(const wxString& user, const wxString& passwor
     }
 }
 
-bool DBUserManager::SetupUser(const wxString& user, Role role, int /*weightingMode*/, const SchemaTables* /*tables*/) {
+bool DBUserManager::SetupUser(const wxString& user, Role role, WeightingMode /*weightingMode*/,
+                              const SchemaTables* /*tables*/) {
     if (!CanManageUsers(user))
         return false;
     UseDatabase(connection_, databaseName_);
@@ -194,7 +195,7 @@ bool DBUserManager::SetupUser(const wxString& user, Role role, int /*weightingMo
     return ok;
 }
 
-bool DBUserManager::SetupModelUsers(const wxString& name, int weightingMode, const SchemaTables* tables) {
+bool DBUserManager::SetupModelUsers(const wxString& name, WeightingMode weightingMode, const SchemaTables* tables) {
     if (!connection_ || !tables)
         return false;
     bool ok = true;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "storage/Role.h"
+#include "storage/WeightingMode.h"
 
 #include <wx/string.h>
 
@@ -36,10 +37,10 @@ public:
     bool GrantConnect(const wxString& user);
     bool GrantOwner(const wxString& user);
     /// Prepares a login for its role in the model database, and commits.
-    bool SetupUser(const wxString& user, Role role, int weightingMode, const SchemaTables* tables);
+    bool SetupUser(const wxString& user, Role role, WeightingMode weightingMode, const SchemaTables* tables);
     /// Prepares the decision-maker and read-only logins of a model, and on
     /// SQL Server its owner login too.
-    bool SetupModelUsers(const wxString& name, int weightingMode, const SchemaTables* tables);
+    bool SetupModelUsers(const wxString& name, WeightingMode weightingMode, const SchemaTables* tables);
     /// Revokes SELECT, INSERT, UPDATE and DELETE on a table; results unused.
     void RevokeTablePrivileges(const wxString& table, const wxString& user);
 

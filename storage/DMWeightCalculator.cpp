@@ -35,7 +35,7 @@ DMInfoQuery::DMInfoQuery(DBConnection* connection) : DBTable(connection, L"DMInf
 
 DMInfoQuery::~DMInfoQuery() = default;
 
-bool DMInfoQuery::Run(int mode, const wxString& decisionMakerIdList, const wxString& criterionIdList) {
+bool DMInfoQuery::Run(WeightingMode mode, const wxString& decisionMakerIdList, const wxString& criterionIdList) {
     rows_.clear();
     if (!UsableIDList(decisionMakerIdList) || !UsableIDList(criterionIdList))
         return false;
@@ -121,7 +121,7 @@ void DMWeightCalculator::SetIDLists(const wxString& decisionMakerIdList, const w
     criterionIdList_ = criterionIdList;
 }
 
-void DMWeightCalculator::SetWeightingMode(int mode) {
+void DMWeightCalculator::SetWeightingMode(WeightingMode mode) {
     weightingMode_ = mode;
 }
 

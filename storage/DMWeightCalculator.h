@@ -30,7 +30,7 @@ public:
     /// mode, the one whose ruler owner has the highest type). The id lists
     /// are SQL id lists or empty for no restriction; false when a list is not
     /// an id list or the query fails.
-    bool Run(int mode, const wxString& decisionMakerIdList, const wxString& criterionIdList);
+    bool Run(WeightingMode mode, const wxString& decisionMakerIdList, const wxString& criterionIdList);
     /// Rows of DecisionMaker, all of them or those in the list; 0 on failure.
     int CountDecisionMakers(const wxString& decisionMakerIdList);
     const std::vector<std::unique_ptr<RecDMWeightQuery>>& GetRows() const { return rows_; }
@@ -72,7 +72,7 @@ public:
 
     /// SQL id lists as MakeIDList makes them, or empty for no restriction.
     virtual void SetIDLists(const wxString& decisionMakerIdList, const wxString& criterionIdList);
-    virtual void SetWeightingMode(int mode);
+    virtual void SetWeightingMode(WeightingMode mode);
     /// Reads the weightings; with `withNames` also the names of both lists.
     virtual bool Load(DBConnection* connection, bool withNames);
     virtual double GetWeight(int criterionId, int decisionMakerId);
@@ -90,7 +90,7 @@ private:
     std::int32_t decisionMakerCount_ = 0;
     std::unique_ptr<ModelItemIDList> criteria_;
     std::unique_ptr<ModelItemIDList> decisionMakers_;
-    std::int32_t weightingMode_ = WeightingModeDefault;
+    WeightingMode weightingMode_ = WeightingModeDefault;
     wxString criterionIdList_;
     wxString decisionMakerIdList_;
 };

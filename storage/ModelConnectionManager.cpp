@@ -476,7 +476,7 @@ bool ModelConnectionManager::RemoveModel(const wxString& name) {
 }
 
 bool ModelConnectionManager::InitializeModel(const wxString& name, const wxString& ownerName,
-                                             const wxString& ownerPassword, int weightingMode) {
+                                             const wxString& ownerPassword, WeightingMode weightingMode) {
     SetDatabaseName(name);
     bool initialized = false;
     DBManager model;

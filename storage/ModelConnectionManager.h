@@ -106,7 +106,7 @@ public:
     /// Prepares the owner login, creates the schema with its first decision
     /// maker and weighting mode, and prepares the other two logins.
     bool InitializeModel(const wxString& name, const wxString& ownerName, const wxString& ownerPassword,
-                         int weightingMode);
+                         WeightingMode weightingMode);
 
 private:
     void ClearError();

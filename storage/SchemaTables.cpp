@@ -269,7 +269,7 @@ bool PropertiesTable::FindWeightingModeRow() {
     return found;
 }
 
-bool PropertiesTable::SetWeightingMode(std::int32_t mode) {
+bool PropertiesTable::SetWeightingMode(WeightingMode mode) {
     const bool found = FindWeightingModeRow();
     if (!found) {
         ClearRow();

@@ -20,7 +20,7 @@ constexpr int kCommentsBufferChars = TextBufferChars(kCommentsColumnBytes);
 /// The schema version this program reads and writes.
 constexpr double kCurrentSchemaVersion = 1.3;
 /// The weighting mode of a model whose Properties row WPD was never set.
-constexpr std::int32_t kDefaultWeightingMode = WeightingModeDefault;
+constexpr WeightingMode kDefaultWeightingMode = WeightingModeDefault;
 
 // Every table class binds one public buffer per column, named as the column.
 // Construction on a connection creates the table with its constraints when it
@@ -117,9 +117,9 @@ public:
     /// Writes the VER row ("%g" in the C locale); does not commit.
     bool SetVersion(double version);
     /// The mode this object holds: 7283 unless set on this object.
-    std::int32_t GetWeightingMode() const { return weightingMode_; }
+    WeightingMode GetWeightingMode() const { return weightingMode_; }
     /// Writes the WPD row and keeps the mode; does not commit.
-    bool SetWeightingMode(std::int32_t mode);
+    bool SetWeightingMode(WeightingMode mode);
 
     std::int32_t ID;
     wchar_t Name[kNameBufferChars];
@@ -128,7 +128,7 @@ public:
 private:
     bool FindWeightingModeRow();
     bool lastVersionRowFound_ = false;
-    std::int32_t weightingMode_;
+    WeightingMode weightingMode_;
 };
 
 /// Rating rulers.

@@ -569,7 +569,7 @@ void KZTreeCtrl::OnItemRightClick(wxTreeEvent& event) {
 
 void KZTreeCtrl::OnBeginLabelEdit(wxTreeEvent& event) {
     TreeNodeData* node = GetNodeData(event.GetItem());
-    PermissionScope scope(GetPermissionChecker(), 1);
+    PermissionScope scope(GetPermissionChecker(), LockContext::Held);
     if (!node || !node->CanRename())
         event.Veto();
 }
@@ -600,7 +600,7 @@ void KZTreeCtrl::OnKeyDown(wxTreeEvent& event) {
     }
     bool allowed = false;
     {
-        PermissionScope scope(GetPermissionChecker(), 1);
+        PermissionScope scope(GetPermissionChecker(), LockContext::Held);
         allowed = isDelete ? node->CanDelete() : node->CanRename();
     }
     if (!allowed)
@@ -675,7 +675,7 @@ void KZTreeCtrl::OnProperties(wxCommandEvent&) {
 }
 
 void KZTreeCtrl::OnUpdateEditCommands(wxUpdateUIEvent& event) {
-    PermissionScope scope(GetPermissionChecker(), 1);
+    PermissionScope scope(GetPermissionChecker(), LockContext::Held);
     TreeNodeData* node = GetSelectedNodeData();
     bool enable = false;
     if (node) {

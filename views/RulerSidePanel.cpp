@@ -2,6 +2,7 @@
 
 #include "model/Model.h"
 #include "platform/ProductSettingsKeys.h"
+#include "views/ViewTexts.h"
 
 #include <wx/dcclient.h>
 #include <wx/grid.h>
@@ -416,14 +417,14 @@ void RulerSidePanel::OnCellChanged(wxGridEvent& event) {
     double value = 0.0;
     wxString message;
     if (!text.Trim(true).Trim(false).ToCDouble(&value) || !std::isfinite(value))
-        message = _("The value you entered in not a valid number.");
+        message = wxGetTranslation(UiTexts::InvalidNumber);
     else if (value < 0.0 && !ruler_->AllowsNegativeValues())
-        message = _("Weight ruler values cannot be negative.");
+        message = wxGetTranslation(UiTexts::NegativeWeightRulerValue);
     else if (!ruler_->AcceptsValue(value))
-        message = _("The value you entered is out of range.");
+        message = wxGetTranslation(UiTexts::ValueOutOfRange);
     Position* position = message.empty() ? RowPosition(row) : nullptr;
     if (message.empty() && !position)
-        message = _("Could not find the specified position.");
+        message = wxGetTranslation(UiTexts::PositionNotFound);
     if (!message.empty()) {
         ShowError(message);
         event.Veto();

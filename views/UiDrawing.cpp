@@ -2,60 +2,13 @@
 
 #include <wx/brush.h>
 #include <wx/colour.h>
-#include <wx/pen.h>
 
-namespace {
-struct Rgb {
-    unsigned char r, g, b;
-};
-constexpr Rgb RedRgb{237, 34, 41};
-constexpr Rgb GreenRgb{38, 169, 76};
-constexpr Rgb BlueRgb{48, 78, 159};
-constexpr Rgb GreyRgb{128, 128, 128};
-
-wxColour Make(const Rgb& c) {
-    return wxColour(c.r, c.g, c.b, wxALPHA_OPAQUE);
-}
-} // namespace
-
-// Function-local statics: pens and brushes are made from their colours on
-// first use, so no order of global initialisation can leave them blank.
+// Function-local statics: the brush is made from its colour on first use,
+// so no order of global initialisation can leave it blank.
 namespace UiDrawing {
-const wxColour& RedColour() {
-    static const wxColour c = Make(RedRgb);
-    return c;
-}
-const wxColour& GreenColour() {
-    static const wxColour c = Make(GreenRgb);
-    return c;
-}
 const wxColour& BlueColour() {
-    static const wxColour c = Make(BlueRgb);
+    static const wxColour c(48, 78, 159, wxALPHA_OPAQUE);
     return c;
-}
-const wxColour& GreyColour() {
-    static const wxColour c = Make(GreyRgb);
-    return c;
-}
-const wxPen& RedPen() {
-    static const wxPen p(RedColour(), 1, wxPENSTYLE_SOLID);
-    return p;
-}
-const wxPen& GreenPen() {
-    static const wxPen p(GreenColour(), 1, wxPENSTYLE_SOLID);
-    return p;
-}
-const wxPen& BluePen() {
-    static const wxPen p(BlueColour(), 1, wxPENSTYLE_SOLID);
-    return p;
-}
-const wxBrush& RedBrush() {
-    static const wxBrush b(RedColour(), wxBRUSHSTYLE_SOLID);
-    return b;
-}
-const wxBrush& GreenBrush() {
-    static const wxBrush b(GreenColour(), wxBRUSHSTYLE_SOLID);
-    return b;
 }
 const wxBrush& BlueBrush() {
     static const wxBrush b(BlueColour(), wxBRUSHSTYLE_SOLID);

@@ -9,37 +9,15 @@
 
 namespace UiTexts {
 // Labels of tree groups and rulers.
-inline constexpr const wchar_t* Best = L"Best";
-inline constexpr const wchar_t* Worst = L"Worst";
 inline constexpr const wchar_t* Alternatives = L"Alternatives";
 inline constexpr const wchar_t* ReferenceAlternatives = L"Reference Alternatives";
 inline constexpr const wchar_t* ReferenceRatings = L"Reference Ratings";
 inline constexpr const wchar_t* Weights = L"Weights";
 
 // Command words.
-inline constexpr const wchar_t* Open = L"Open";
-inline constexpr const wchar_t* Close = L"Close"; // translated, unused
-inline constexpr const wchar_t* Rename = L"Rename";
-inline constexpr const wchar_t* Edit = L"Edit";
-inline constexpr const wchar_t* Delete = L"Delete";
-inline constexpr const wchar_t* Cut = L"Cut";
-inline constexpr const wchar_t* Copy = L"Copy";
-inline constexpr const wchar_t* Paste = L"Paste";
-inline constexpr const wchar_t* Remove = L"Remove";
-inline constexpr const wchar_t* Expand = L"Expand";
-inline constexpr const wchar_t* NewAlternative = L"New Alternative";
-inline constexpr const wchar_t* NewReferenceAlternative = L"New Reference Alternative";
-inline constexpr const wchar_t* NewCriterion = L"New Criterion";
-inline constexpr const wchar_t* NewRating = L"New Rating";
-inline constexpr const wchar_t* NewReferenceRating = L"New Reference Rating";
 inline constexpr const wchar_t* Properties = L"Properties";
-inline constexpr const wchar_t* RecentModels = L"Recent Models";
-inline constexpr const wchar_t* NewDecisionMakerWeighting = L"New Decision Maker Weighting";
-inline constexpr const wchar_t* NewCriteriaWeighting = L"New Criteria Weighting";
 
 // Editing messages.
-inline constexpr const wchar_t* RegenerateWeightsPrompt =
-    L"There have been changes since the weights where last generated.\nWould you like to re-generate the weights?";
 inline constexpr const wchar_t* CannotRenameAlternative =
     L"Cannot rename alternative.  An alternative of that name already exists.";
 inline constexpr const wchar_t* CannotRenameCriterion =
@@ -59,7 +37,6 @@ inline constexpr const wchar_t* InvalidNumber = L"The value you entered in not a
 inline constexpr const wchar_t* NegativeWeightRulerValue = L"Weight ruler values cannot be negative.";
 inline constexpr const wchar_t* ValueOutOfRange = L"The value you entered is out of range.";
 inline constexpr const wchar_t* PositionNotFound = L"Could not find the specified position.";
-inline constexpr const wchar_t* NormalizationError = L"There was an error preforming the normalization operation.";
 inline constexpr const wchar_t* ConfirmDeletePrefix = L"Are you sure you want to delete the ";
 inline constexpr const wchar_t* ConfirmMovePrefix = L"Are you sure you want to move the ";
 

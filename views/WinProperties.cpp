@@ -131,7 +131,7 @@ bool WinProperties::EditingPermitted(bool ignoreReadOnly) const {
     if ((readOnly_ && !ignoreReadOnly) || !node_ || !checker_)
         return false;
     // Asking must never request the exclusive model lock.
-    PermissionScope scope(checker_, 1);
+    PermissionScope scope(checker_, LockContext::Held);
     return checker_->CheckPermission(Operation::Edit, node_->GetKind());
 }
 

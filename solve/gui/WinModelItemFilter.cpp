@@ -47,8 +47,7 @@ void WinModelItemFilter::CreateControls() {
     okButton_ = new wxButton(this, ID_OK, _("OK"));
     okButton_->SetDefault();
     buttons->Add(okButton_, wxSizerFlags().CentreVertical().Border(wxALL, 5));
-    cancelButton_ = new wxButton(this, ID_CANCEL, _("Cancel"));
-    buttons->Add(cancelButton_, wxSizerFlags().CentreVertical().Border(wxALL, 5));
+    buttons->Add(new wxButton(this, ID_CANCEL, _("Cancel")), wxSizerFlags().CentreVertical().Border(wxALL, 5));
 }
 
 void WinModelItemFilter::SetFilter(ModelItemFilter* filter, ModelControllerInterface* controller, wxImageList* images) {
@@ -65,11 +64,6 @@ void WinModelItemFilter::SetFilter(ModelItemFilter* filter, ModelControllerInter
 void WinModelItemFilter::SetOKLabel(const wxString& label) {
     if (okButton_)
         okButton_->SetLabel(label);
-}
-
-void WinModelItemFilter::SetCancelLabel(const wxString& label) {
-    if (cancelButton_)
-        cancelButton_->SetLabel(label);
 }
 
 void WinModelItemFilter::EndFilter(int code) {

@@ -33,7 +33,6 @@ public:
     /// Binds a caller's filter to a dialog made without one.
     void SetFilter(ModelItemFilter* filter, ModelControllerInterface* controller, wxImageList* images);
     void SetOKLabel(const wxString& label);
-    void SetCancelLabel(const wxString& label);
     PanelModelItemFilter* GetPanel() const { return panel_; }
 
     bool ShowAlternatives() override { return true; }
@@ -48,7 +47,6 @@ private:
 
     PanelModelItemFilter* panel_ = nullptr;
     wxButton* okButton_ = nullptr;
-    wxButton* cancelButton_ = nullptr;
     Model* model_ = nullptr;
     ModelItemFilter* callerFilter_ = nullptr;
     ModelItemFilter workingCopy_;

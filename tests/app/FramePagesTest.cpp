@@ -238,7 +238,7 @@ struct RoleCase {
     const char* state;
     bool model;
     Role role;
-    int mode;
+    WeightingMode mode;
     // newAlternative: the owner's commands, solving and the reports among them.
     bool newAlternative, newRating, save, changePassword;
     const wchar_t* generateLabel;

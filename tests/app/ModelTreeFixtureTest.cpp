@@ -43,7 +43,7 @@ Measurement* MeasurementNamed(Criterion* criterion, const wchar_t* name) {
 /// user and of Anna. Decision-maker weightings sit on the leaf Rooms in mode
 /// 2386 and on the root otherwise. The mode lives only in the session that
 /// sets it, as a model file never reads it back.
-void BuildFixture(const wxString& name, int mode) {
+void BuildFixture(const wxString& name, WeightingMode mode) {
     viewtest::BuildModelFile(name, [mode](Model& model) {
         ASSERT_TRUE(model.GetStore().GetDatabase().GetTables().properties->SetWeightingMode(mode));
         DecisionMaker* user = model.GetDecisionMakers().FindById(model.GetCurrentUser().GetID());
@@ -83,11 +83,11 @@ void ForEachNode(KZTreeCtrl* tree, const wxTreeItemId& item, const std::function
     }
 }
 
-class ModelTreeFixtureTest : public ::testing::TestWithParam<int> {};
+class ModelTreeFixtureTest : public ::testing::TestWithParam<WeightingMode> {};
 
 TEST_P(ModelTreeFixtureTest, TheWholeModelShowsSortedAndExpanded) {
-    const int mode = GetParam();
-    const wxString name = wxString::Format(wxS("Houses%d"), mode);
+    const WeightingMode mode = GetParam();
+    const wxString name = wxString::Format(wxS("Houses%d"), static_cast<int>(mode));
     BuildFixture(name, mode);
     TreeModel m(name, TrimmedBar(), mode);
     KZTreeCtrl* tree = m.tree;
@@ -197,8 +197,7 @@ TEST_P(ModelTreeFixtureTest, TheWholeModelShowsSortedAndExpanded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WeightingModes, ModelTreeFixtureTest,
-                         ::testing::Values(static_cast<int>(WeightingModePerCriterion),
-                                           static_cast<int>(WeightingModeDefault)));
+                         ::testing::Values(WeightingModePerCriterion, WeightingModeDefault));
 
 /// The menu as ids, 0 for a separator.
 std::vector<int> MenuIds(TreeNodeData* node, wxMenuBar* bar) {

@@ -300,7 +300,7 @@ TEST_F(ListFixture, WeightingOwnersFollowTheWeightingMode) {
         EXPECT_EQ(c.owners, ids) << c.mode;
     }
     EXPECT_EQ(0, lock.requests);
-    EXPECT_EQ(0, checker.GetLockContext());
+    EXPECT_EQ(LockContext::AskListener, checker.GetLockContext());
     list.Clear();
     EXPECT_EQ(nullptr, list.GetAll());
     EXPECT_TRUE(list.GetWeightingOwners()->IsEmpty());

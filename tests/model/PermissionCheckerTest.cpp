@@ -76,7 +76,7 @@ TEST(PermissionChecker, RoleOperationKindTable) {
 TEST(PermissionChecker, LockListenerIsAskedOnlyForOwnersChangingSharedItems) {
     struct LockCase {
         Role role;
-        int context;
+        LockContext context;
         Operation operation;
         ModelItemKind kind;
         bool listenerAnswer;
@@ -85,41 +85,41 @@ TEST(PermissionChecker, LockListenerIsAskedOnlyForOwnersChangingSharedItems) {
     };
     const LockCase cases[] = {
         // Shared kinds 1, 2, 5, 7 changed by the owner: the listener decides.
-        {Role::ModelOwner, 0, Operation::Edit, ItemKindCriterion, true, true, 1},
-        {Role::ModelOwner, 0, Operation::Edit, ItemKindCriterion, false, false, 1},
-        {Role::ModelOwner, 0, Operation::Add, ItemKindAlternative, false, false, 1},
-        {Role::ModelOwner, 0, Operation::Delete, ItemKindReferenceRating, true, true, 1},
-        {Role::ModelOwner, 0, Operation::Add, ItemKindDecisionMaker, false, false, 1},
+        {Role::ModelOwner, LockContext::AskListener, Operation::Edit, ItemKindCriterion, true, true, 1},
+        {Role::ModelOwner, LockContext::AskListener, Operation::Edit, ItemKindCriterion, false, false, 1},
+        {Role::ModelOwner, LockContext::AskListener, Operation::Add, ItemKindAlternative, false, false, 1},
+        {Role::ModelOwner, LockContext::AskListener, Operation::Delete, ItemKindReferenceRating, true, true, 1},
+        {Role::ModelOwner, LockContext::AskListener, Operation::Add, ItemKindDecisionMaker, false, false, 1},
         // Reading never asks, nor do the rulers that are no shared items.
-        {Role::ModelOwner, 0, Operation::Read, ItemKindAlternative, false, true, 0},
-        {Role::ModelOwner, 0, Operation::Edit, ItemKindRating, false, true, 0},
-        {Role::ModelOwner, 0, Operation::Add, ItemKindWeighting, false, true, 0},
-        {Role::ModelOwner, 0, Operation::Delete, ItemKindDMWeighting, false, true, 0},
-        {Role::ModelOwner, 0, Operation::Add, ItemKindWeightsNode, true, false, 0},
+        {Role::ModelOwner, LockContext::AskListener, Operation::Read, ItemKindAlternative, false, true, 0},
+        {Role::ModelOwner, LockContext::AskListener, Operation::Edit, ItemKindRating, false, true, 0},
+        {Role::ModelOwner, LockContext::AskListener, Operation::Add, ItemKindWeighting, false, true, 0},
+        {Role::ModelOwner, LockContext::AskListener, Operation::Delete, ItemKindDMWeighting, false, true, 0},
+        {Role::ModelOwner, LockContext::AskListener, Operation::Add, ItemKindWeightsNode, true, false, 0},
         // A recorded lock passes, any other context refuses, neither asks.
-        {Role::ModelOwner, 1, Operation::Edit, ItemKindCriterion, false, true, 0},
-        {Role::ModelOwner, 2, Operation::Edit, ItemKindCriterion, true, false, 0},
-        {Role::ModelOwner, -1, Operation::Edit, ItemKindCriterion, true, false, 0},
-        {Role::ModelOwner, 2, Operation::Edit, ItemKindRating, true, true, 0},
+        {Role::ModelOwner, LockContext::Held, Operation::Edit, ItemKindCriterion, false, true, 0},
+        {Role::ModelOwner, LockContext::Refused, Operation::Edit, ItemKindCriterion, true, false, 0},
+        {Role::ModelOwner, LockContext::Refused, Operation::Edit, ItemKindRating, true, true, 0},
         // Other roles are refused by role, without asking.
-        {Role::DecisionMaker, 0, Operation::Edit, ItemKindCriterion, true, false, 0},
-        {Role::ReadOnly, 0, Operation::Edit, ItemKindAlternative, true, false, 0},
+        {Role::DecisionMaker, LockContext::AskListener, Operation::Edit, ItemKindCriterion, true, false, 0},
+        {Role::ReadOnly, LockContext::AskListener, Operation::Edit, ItemKindAlternative, true, false, 0},
     };
     for (const auto& c : cases) {
         CountingLockListener listener(c.listenerAnswer);
         PermissionChecker checker(&listener, c.context);
         checker.SetRole(c.role);
         EXPECT_EQ(c.allowed, checker.CheckPermission(c.operation, c.kind))
-            << "role " << StoredType(c.role) << " context " << c.context << " op " << static_cast<int>(c.operation)
-            << " kind " << c.kind;
-        EXPECT_EQ(c.requests, listener.requests) << "role " << StoredType(c.role) << " context " << c.context << " op "
-                                                 << static_cast<int>(c.operation) << " kind " << c.kind;
+            << "role " << StoredType(c.role) << " context " << static_cast<int>(c.context) << " op "
+            << static_cast<int>(c.operation) << " kind " << c.kind;
+        EXPECT_EQ(c.requests, listener.requests)
+            << "role " << StoredType(c.role) << " context " << static_cast<int>(c.context) << " op "
+            << static_cast<int>(c.operation) << " kind " << c.kind;
     }
 }
 
 TEST(PermissionChecker, ExplicitRoleTestAsksTheListenerLikeTheOwnCheck) {
     CountingLockListener refusing(false);
-    PermissionChecker checker(&refusing, 0);
+    PermissionChecker checker(&refusing, LockContext::AskListener);
     checker.SetRole(Role::ReadOnly);
     EXPECT_FALSE(checker.IsPermitted(Role::ModelOwner, Operation::Edit, ItemKindCriterion));
     EXPECT_EQ(1, refusing.requests);
@@ -127,31 +127,31 @@ TEST(PermissionChecker, ExplicitRoleTestAsksTheListenerLikeTheOwnCheck) {
 
 TEST(PermissionChecker, ScopeTestsWithoutAskingAndRestoresNestedContexts) {
     CountingLockListener refusing(false);
-    PermissionChecker checker(&refusing, 0);
+    PermissionChecker checker(&refusing, LockContext::AskListener);
     checker.SetRole(Role::ModelOwner);
     {
-        PermissionScope outer(&checker, 1);
+        PermissionScope outer(&checker, LockContext::Held);
         EXPECT_TRUE(checker.CheckPermission(Operation::Edit, ItemKindCriterion));
         {
-            PermissionScope inner(&checker, 1);
+            PermissionScope inner(&checker, LockContext::Held);
             EXPECT_TRUE(checker.CheckPermission(Operation::Delete, ItemKindAlternative));
-            PermissionScope refused(&checker, 5);
+            PermissionScope refused(&checker, LockContext::Refused);
             EXPECT_FALSE(checker.CheckPermission(Operation::Delete, ItemKindAlternative));
         }
-        EXPECT_EQ(1, checker.GetLockContext());
+        EXPECT_EQ(LockContext::Held, checker.GetLockContext());
     }
-    EXPECT_EQ(0, checker.GetLockContext());
+    EXPECT_EQ(LockContext::AskListener, checker.GetLockContext());
     EXPECT_EQ(0, refusing.requests);
     EXPECT_FALSE(checker.CheckPermission(Operation::Edit, ItemKindCriterion));
     EXPECT_EQ(1, refusing.requests);
 
-    PermissionScope nothing(nullptr, 1); // a scope without checker is harmless
+    PermissionScope nothing(nullptr, LockContext::Held); // a scope without checker is harmless
 }
 
 TEST(PermissionChecker, ExclusiveAccessRequests) {
     struct AccessCase {
         Role role;
-        int context;
+        LockContext context;
         bool hasListener;
         bool answer;
         bool request; // RequestExclusiveAccess
@@ -159,18 +159,22 @@ TEST(PermissionChecker, ExclusiveAccessRequests) {
         int requests; // both calls together
     };
     const AccessCase cases[] = {
-        {Role::ModelOwner, 1, true, false, true, true, 0},  {Role::ModelOwner, 0, false, false, true, true, 0},
-        {Role::ModelOwner, 0, true, true, true, true, 2},   {Role::ModelOwner, 0, true, false, false, false, 2},
-        {Role::ModelOwner, 3, true, true, false, false, 0}, {Role::DecisionMaker, 0, true, true, false, true, 1},
-        {Role::ReadOnly, 1, true, true, false, true, 0},
+        {Role::ModelOwner, LockContext::Held, true, false, true, true, 0},
+        {Role::ModelOwner, LockContext::AskListener, false, false, true, true, 0},
+        {Role::ModelOwner, LockContext::AskListener, true, true, true, true, 2},
+        {Role::ModelOwner, LockContext::AskListener, true, false, false, false, 2},
+        {Role::ModelOwner, LockContext::Refused, true, true, false, false, 0},
+        {Role::DecisionMaker, LockContext::AskListener, true, true, false, true, 1},
+        {Role::ReadOnly, LockContext::Held, true, true, false, true, 0},
     };
     for (const auto& c : cases) {
         CountingLockListener listener(c.answer);
         PermissionChecker checker(c.hasListener ? &listener : nullptr, c.context);
         checker.SetRole(c.role);
-        EXPECT_EQ(c.request, checker.RequestExclusiveAccess()) << StoredType(c.role) << "/" << c.context;
-        EXPECT_EQ(c.has, checker.HasExclusiveAccess()) << StoredType(c.role) << "/" << c.context;
-        EXPECT_EQ(c.requests, listener.requests) << StoredType(c.role) << "/" << c.context;
+        EXPECT_EQ(c.request, checker.RequestExclusiveAccess())
+            << StoredType(c.role) << "/" << static_cast<int>(c.context);
+        EXPECT_EQ(c.has, checker.HasExclusiveAccess()) << StoredType(c.role) << "/" << static_cast<int>(c.context);
+        EXPECT_EQ(c.requests, listener.requests) << StoredType(c.role) << "/" << static_cast<int>(c.context);
     }
 }
 

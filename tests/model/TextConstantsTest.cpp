@@ -1,5 +1,4 @@
 #include "app/MainWindowTexts.h"
-#include "dialogs/DialogTexts.h"
 #include "model/Criterion.h"
 #include "model/DecisionMaker.h"
 #include "model/ItemKindNames.h"
@@ -33,7 +32,6 @@ TEST(TextConstants, RepresentativeTextsAreExact) {
         {UiTexts::CannotAddRatingToParent, L"Cannot add a rating to a criterion that already has child criteria.\nTo "
                                            L"add a rating, remove these child criteria first."},
         {UiTexts::InvalidNumber, L"The value you entered in not a valid number."},
-        {UiTexts::ModelNameExistsEnterNew, L"A model by that name already exists.  Please enter a new name."},
         {UiTexts::LogAlternativeDeleted, L"Alternative \"%s\" deleted."},
         {UiTexts::LogItemRenamed, L"%s \"%s\" renamed to \"%s\"."},
         {UiTexts::LogNewItem, L"New %s '%s' added."},

@@ -150,11 +150,11 @@ TEST_F(SolverBridgeTest, AStoppedSolveHasNoSolutionAndAnUnreadableOneSaysSo) {
     EXPECT_TRUE(window.reports.empty());
     EXPECT_NE(shown.end(), std::find(shown.begin(), shown.end(), wxS("Solving...")));
 
-    // Without a solver of kind 2 there is nothing to load with.
-    EXPECT_FALSE(unaware.CreateSolver(1));
+    // Without a solver there is nothing to load with.
+    EXPECT_FALSE(unaware.CreateSolver(SolverKind::None));
     EXPECT_FALSE(unaware.Solve(&text, messages, nullptr));
     EXPECT_EQ(std::vector<wxString>{wxS("The model file could not be read.")}, Lines(messages));
-    EXPECT_TRUE(unaware.CreateSolver(2));
+    EXPECT_TRUE(unaware.CreateSolver(SolverKind::Ratings));
 }
 
 TEST_F(SolverBridgeTest, ProgressTextsAndCancel) {

@@ -1,9 +1,9 @@
 // Queries and classes of the solver library driven directly.
 //
-// The rating values query joins the criterion weight on both of its keys,
-// which is fast on large models; it must give exactly the rows of the plain
-// form, which joins the weights by decision maker and filters on the
-// criterion afterwards.
+// The reference's rating values query joins the criterion weight on both of
+// its keys; it must give exactly the rows of the plain form, which joins the
+// weights by decision maker and filters on the criterion afterwards, or the
+// reference would judge the one-pass load by the wrong rows.
 #include <algorithm>
 #include <memory>
 #include <tuple>
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ReferenceDataSource.h"
 #include "SolverTestSupport.h"
 #include "solverlib/Solver.h"
 #include "solverlib/SolverDataSource.h"
@@ -219,8 +220,6 @@ TEST(WeightDataSource, EmptyNamesReadEveryWeighting) {
 // The one-pass load against the join queries it replaced: on every edge case
 // the two must give the same items, matrices, weights, values, progress,
 // unmeasured nodes and reasons.
-
-#include "ReferenceDataSource.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "storage/DBManager.h"
 #include "storage/DBProvider.h"
 #include "storage/SchemaTables.h"
-#include "storage/SQLiteConnection.h"
 
 #include "SQLiteTestSupport.h"
 
@@ -221,13 +220,6 @@ TEST(DBManager, RoleNamesAndServerStubs) {
     EXPECT_EQ("a/b c", Str(provider.DecodeString(wxS("a/b c"))));
     EXPECT_FALSE(provider.AddConnectionRecord(provider.CreateConnectionRecord(wxS("x"))));
     EXPECT_FALSE(provider.RemoveConnectionRecord(wxS("x")));
-
-    SQLiteConnection conn;
-    ASSERT_TRUE(conn.Open(NewPath()));
-    DBModelQuery models(&conn);
-    EXPECT_TRUE(models.IsQueryOnly());
-    EXPECT_TRUE(models.CreateTable(true));
-    EXPECT_FALSE(models.QueryNames());
 }
 
 } // namespace

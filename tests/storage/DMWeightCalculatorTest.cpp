@@ -59,7 +59,7 @@ struct Weight {
 struct WeightCase {
     const char* label;
     std::vector<wxString> rows;
-    int mode;
+    WeightingMode mode;
     const wchar_t* decisionMakers;
     const wchar_t* criteria;
     std::vector<Weight> expected;

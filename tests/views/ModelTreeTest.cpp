@@ -161,7 +161,7 @@ TEST_F(ModelTreeTest, CriteriaLoadOneLevelBelowWhatIsExpanded) {
         Criterion* third = AddCriterion(model, second, wxS("Third"));
         AddCriterion(model, third, wxS("Fourth"));
     });
-    TreeModel m(wxS("Levels"), nullptr, 0, false);
+    TreeModel m(wxS("Levels"), nullptr, std::nullopt, false);
     // The tree shows a model without its criteria first.
     m.tree->LoadModel(m.model.get(), &m.controller, false);
     EXPECT_FALSE(m.Root()->GetTreeItemId().IsOk());

@@ -175,7 +175,7 @@ TEST(TreeNavigatorTest, ItemNodesSkipGroupsAndWeightsAndLoadCriteria) {
     BuildNavigationModel(wxS("Items"));
     // Only the root criterion and its direct children are shown, as after a
     // load that expanded nothing: Light, Space, Tax and below have no nodes.
-    TreeModel m(wxS("Items"), nullptr, 0, false);
+    TreeModel m(wxS("Items"), nullptr, std::nullopt, false);
     m.tree->LoadModel(m.model.get(), &m.controller, false);
     ASSERT_TRUE(m.controller.LoadCriterion(m.Root(), false));
     ASSERT_NE(nullptr, Find(m.Root(), wxS("Space")));
@@ -215,7 +215,7 @@ TEST(TreeNavigatorTest, ItemNodesSkipGroupsAndWeightsAndLoadCriteria) {
 
 TEST(TreeNavigatorTest, PreviousItemNodeEntersUnloadedCriteria) {
     BuildNavigationModel(wxS("Backwards"));
-    TreeModel m(wxS("Backwards"), nullptr, 0, false);
+    TreeModel m(wxS("Backwards"), nullptr, std::nullopt, false);
     m.tree->LoadModel(m.model.get(), &m.controller, false);
     ASSERT_TRUE(m.controller.LoadCriterion(m.Root(), false));
     // From Cost, the previous item is the deepest last node under Comfort,
@@ -241,7 +241,7 @@ ModelItemIDList PathOf(const std::map<wxString, int>& ids, std::initializer_list
 
 TEST(TreeNavigatorTest, HighlightedPathAndReset) {
     const std::map<wxString, int> ids = BuildNavigationModel(wxS("Highlight"));
-    TreeModel m(wxS("Highlight"), nullptr, 0, false);
+    TreeModel m(wxS("Highlight"), nullptr, std::nullopt, false);
     m.tree->LoadModel(m.model.get(), &m.controller, false);
     ASSERT_TRUE(m.controller.LoadCriterion(m.Root(), false));
     Criterion* cost = Find(m.Root(), wxS("Cost"));

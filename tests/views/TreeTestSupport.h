@@ -12,6 +12,7 @@
 #include <wx/frame.h>
 
 #include <functional>
+#include <optional>
 
 namespace viewtest {
 
@@ -29,13 +30,13 @@ inline void BuildModelFile(const wxString& name, const std::function<void(Model&
 /// default is set on the open model.
 struct TreeModel {
     /// Without loadTree the tree stays empty until the test loads it.
-    explicit TreeModel(const wxString& name, wxMenuBar* menuBar = nullptr, int weightingMode = 0,
-                       bool loadTree = true) {
+    explicit TreeModel(const wxString& name, wxMenuBar* menuBar = nullptr,
+                       std::optional<WeightingMode> weightingMode = std::nullopt, bool loadTree = true) {
         model = std::make_unique<Model>();
         EXPECT_EQ(0, model->Open(testenv::TempDir() + wxS("/") + name + wxS(".orvex")));
-        if (weightingMode != 0) {
-            model->GetStore().GetDatabase().GetTables().properties->SetWeightingMode(weightingMode);
-            model->GetPermissionChecker().SetWeightingMode(weightingMode);
+        if (weightingMode) {
+            model->GetStore().GetDatabase().GetTables().properties->SetWeightingMode(*weightingMode);
+            model->GetPermissionChecker().SetWeightingMode(*weightingMode);
         }
         sink.model = model.get();
         frame = new wxFrame(nullptr, wxID_ANY, wxS("Orvex UVR"), wxPoint(0, 0), wxSize(420, 760));
