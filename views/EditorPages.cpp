@@ -37,8 +37,14 @@ bool IsWithin(const Criterion* criterion, const Criterion* ancestor) {
     return false;
 }
 
-Measurement* FindIn(Criterion* criterion, int id, ModelItemKind kind) {
-    if (!criterion || !criterion->IsLoaded())
+Measurement* FindIn(Model& model, Criterion* criterion, int id, ModelItemKind kind) {
+    if (!criterion)
+        return nullptr;
+    // A reload leaves only the root loaded: the rest is read as the search
+    // goes.
+    if (!criterion->IsLoaded())
+        model.LoadCriterion(criterion);
+    if (!criterion->IsLoaded())
         return nullptr;
     for (size_t i = 0; i < criterion->GetMeasurementCount(); ++i) {
         Measurement* measurement = criterion->GetMeasurement(i);
@@ -46,7 +52,7 @@ Measurement* FindIn(Criterion* criterion, int id, ModelItemKind kind) {
             return measurement;
     }
     for (size_t i = 0; i < criterion->GetChildCount(); ++i)
-        if (Measurement* found = FindIn(criterion->GetChild(i), id, kind))
+        if (Measurement* found = FindIn(model, criterion->GetChild(i), id, kind))
             return found;
     return nullptr;
 }
@@ -105,7 +111,7 @@ void EditorPages::UpdatePageTitle(Measurement* measurement) {
 
 // ---- opening and closing pages ----
 
-bool EditorPages::OpenEditor(Measurement* measurement, bool show) {
+bool EditorPages::OpenEditor(Measurement* measurement, bool show, bool select) {
     if (!model_ || !measurement)
         return false;
     model_->LoadPositions(measurement);
@@ -149,7 +155,7 @@ bool EditorPages::OpenEditor(Measurement* measurement, bool show) {
     wxBitmap bitmap;
     if (icons_ && IconIndex(icon) < icons_->GetImageCount())
         bitmap = icons_->GetBitmap(IconIndex(icon));
-    notebook_->AddPage(pane, measurement->GetLongName(true), true, bitmap);
+    notebook_->AddPage(pane, measurement->GetLongName(true), select, bitmap);
     return true;
 }
 
@@ -231,7 +237,7 @@ Measurement* EditorPages::FindLoadedMeasurement(int id, ModelItemKind kind) cons
         Measurement* found = FindMeasurementByID(model_->GetReferenceRatings(), id);
         return found && found->GetItemKind() == kind ? found : nullptr;
     }
-    return FindIn(model_->GetRootCriterion(), id, kind);
+    return FindIn(*model_, model_->GetRootCriterion(), id, kind);
 }
 
 // ---- following the model ----
@@ -286,7 +292,12 @@ void EditorPages::ModelReloading() {
         if (const Measurement* measurement = ruler ? ruler->GetMeasurement() : nullptr)
             reloading_.push_back({measurement->GetID(), measurement->GetItemKind(), static_cast<int>(i) == selection});
     }
-    // The rulers point at items that are about to go.
+    // The rulers point at items that are about to go. The selected page
+    // goes last, so that no other page becomes current on the way (the
+    // window would select its node in the tree).
+    for (size_t i = notebook_->GetPageCount(); i-- > 0;)
+        if (static_cast<int>(i) != notebook_->GetSelection())
+            notebook_->DeletePage(i);
     notebook_->DeleteAllPages();
 }
 
@@ -296,11 +307,13 @@ void EditorPages::ModelReloaded() {
     Measurement* selected = nullptr;
     for (const PageKey& key : keys) {
         Measurement* measurement = FindLoadedMeasurement(key.id, key.kind);
-        if (!measurement || !OpenEditor(measurement, true))
+        if (!measurement || !OpenEditor(measurement, true, false))
             continue;
         if (key.selected)
             selected = measurement;
     }
+    if (!selected && notebook_ && notebook_->GetPageCount() > 0)
+        selected = GetEditorAt(0)->GetMeasurement();
     if (selected && notebook_ && FindEditorIndex(selected) >= 0)
         notebook_->SetSelection(static_cast<size_t>(FindEditorIndex(selected)));
 }

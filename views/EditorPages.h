@@ -58,8 +58,9 @@ public:
     /// The measurement's page takes its long name again.
     void UpdatePageTitle(Measurement* measurement);
     /// Loads the measurement's values; with show its page is opened, or
-    /// selected when it is open already.
-    bool OpenEditor(Measurement* measurement, bool show);
+    /// selected when it is open already. Without select a new page opens
+    /// behind the current one.
+    bool OpenEditor(Measurement* measurement, bool show, bool select = true);
     /// Deletes the measurement's page; false when none shows it.
     bool CloseEditor(Measurement* measurement);
     /// The pages of the criterion's measurements and of its whole subtree.

@@ -353,6 +353,11 @@ void KZTreeCtrl::CriterionLoaded(Criterion* criterion) {
     for (size_t i = 0; i < criterion->GetMeasurementCount(); ++i)
         InsertMeasurementNode(criterion->GetMeasurement(i), false);
     SetItemHasChildren(criterion->GetTreeItemId(), criterion->IsBranch() || criterion->GetMeasurementCount() > 0);
+    // Children loaded before this tree showed them (by a page or a command)
+    // announce nothing again: they are shown now.
+    for (size_t i = 0; i < criterion->GetChildCount(); ++i)
+        if (Criterion* child = criterion->GetChild(i); child && child->IsLoaded())
+            CriterionLoaded(child);
 }
 
 void KZTreeCtrl::ItemRemoving(ModelItem* item) {
