@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 #include "dialogs/WinAbout.h"
 #include "platform/ConfigStore.h"
+#include "platform/InstallFolder.h"
 #include "platform/InstanceHandOver.h"
 #include "platform/ProductSettingsKeys.h"
 #include "platform/RegistrySettings.h"
@@ -46,6 +47,7 @@ void Application::InitConfig() {
 
     settings_ = std::make_unique<RegistrySettings>(ProductSettingsKeys::VendorName, ProductSettingsKeys::AppName,
                                                    ProductSettingsKeys::Version, config_);
+    settings_->SetOwnInstallPath(InstallFolder::Find());
 
     // Files named without a folder (the quick-start guide, a relative file
     // on the command line) are the installed ones.

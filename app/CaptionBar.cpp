@@ -81,7 +81,10 @@ void CaptionBar::OnPaint(wxPaintEvent&) {
     // A bar squeezed to nothing has nothing to paint, and no bitmap can be 0 wide.
     if (size.GetWidth() <= 0 || size.GetHeight() <= 0)
         return;
-    wxBitmap buffer(size.GetWidth(), size.GetHeight(), -1);
+    // At the window's scale, so the caption's text is sharp on a
+    // high-resolution screen.
+    wxBitmap buffer;
+    buffer.CreateWithDIPSize(size, GetContentScaleFactor(), -1);
     memDC_->SelectObject(buffer);
     SetupDC();
     Draw(*memDC_, size.GetWidth(), size.GetHeight());

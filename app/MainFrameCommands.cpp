@@ -459,7 +459,7 @@ void MainFrame::OnChangePassword(wxCommandEvent&) {
 void MainFrame::OnViewLog(wxCommandEvent&) {
     if (!model_ || !changeLogSettings_.IsLoggingOn())
         return;
-    // Handed over as one argument; a failure to start a viewer is not news.
+    // Handed over as one argument; a failure is reported by the launch.
     const wxString path = model_->GetChangeLog().GetFilePath();
     if (!path.empty())
         LaunchDocument(path);

@@ -7,11 +7,13 @@
 #include "platform/ConfigAccess.h"
 #include "platform/ProductSettingsKeys.h"
 
+#include <wx/app.h>
 #include <wx/aui/auibook.h>
 #include <wx/filename.h>
 #include <wx/html/helpctrl.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
@@ -21,8 +23,19 @@
 #include <wx/utils.h>
 
 namespace {
+void ShowLaunchError(const wxString& message) {
+    wxMessageBox(message, ProductSettingsKeys::AppTitle, wxOK | wxICON_ERROR, wxTheApp->GetTopWindow());
+}
+
+// A launcher that fails after it started is heard of from the event loop,
+// possibly inside another handler: the box waits until that one is done.
+bool LaunchReportingLateFailure(const wxString& path) {
+    return LaunchWithDesktop(path,
+                             [path] { wxTheApp->CallAfter([path] { ShowLaunchError(DescribeLaunchFailure(path)); }); });
+}
+
 PaneFrame::DocumentLauncher& Launcher() {
-    static PaneFrame::DocumentLauncher launcher = LaunchWithDesktop;
+    static PaneFrame::DocumentLauncher launcher = LaunchReportingLateFailure;
     return launcher;
 }
 } // namespace
@@ -56,11 +69,14 @@ PaneFrame::PaneFrame()
               wxS("frame")) {}
 
 void PaneFrame::SetDocumentLauncher(DocumentLauncher launcher) {
-    Launcher() = launcher ? std::move(launcher) : DocumentLauncher(LaunchWithDesktop);
+    Launcher() = launcher ? std::move(launcher) : DocumentLauncher(LaunchReportingLateFailure);
 }
 
 bool PaneFrame::LaunchDocument(const wxString& path) {
-    return Launcher()(path);
+    if (Launcher()(path))
+        return true;
+    ShowLaunchError(DescribeLaunchFailure(path));
+    return false;
 }
 
 // ---- Hooks with their defaults --------------------------------------------
@@ -350,10 +366,12 @@ void PaneFrame::OnHelpAbout(wxCommandEvent&) {}
 void PaneFrame::OnHelpQuickstart(wxCommandEvent&) {
     // Only the guide installed with the program is opened: never a file of
     // that name that happens to lie in some other current folder.
-    if (installFolder_.empty())
-        return;
     const wxFileName guide(installFolder_, ProductSettingsKeys::QuickStartGuide);
-    if (!guide.FileExists())
+    if (installFolder_.empty() || !guide.FileExists()) {
+        ShowLaunchError(
+            wxString::Format(_("The quick-start guide \"%s\" was not found in the folder:\n%s"), guide.GetFullName(),
+                             installFolder_.empty() ? _("(no installation folder is known)") : installFolder_));
         return;
+    }
     LaunchDocument(guide.GetFullPath());
 }

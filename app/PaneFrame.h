@@ -74,7 +74,9 @@ public:
     const wxString& GetInstallFolder() const { return installFolder_; }
     /// Replaces how documents are opened; an empty function restores the default.
     static void SetDocumentLauncher(DocumentLauncher launcher);
-    /// Opens the document through the current launcher.
+    /// Opens the document through the current launcher. A launcher that
+    /// cannot start, or (the default one) ends with a failure status, is
+    /// reported in a message box naming the file and its folder.
     static bool LaunchDocument(const wxString& path);
 
     wxSplitterWindow* GetVerticalSplitter() const { return vertSplitter_; }

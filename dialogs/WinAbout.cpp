@@ -54,8 +54,12 @@ bool WinAbout::Create(wxWindow* parent, wxWindowID id, const wxString& caption, 
 }
 
 void WinAbout::CreateControls() {
+    // The logo's own white is the background, so the text is dark whatever
+    // the theme's text colour is.
     const wxColour white(255, 255, 255);
+    const wxColour black(0, 0, 0);
     SetBackgroundColour(white);
+    SetForegroundColour(black);
 
     auto* top = new wxBoxSizer(wxVERTICAL);
     SetSizer(top);
@@ -72,6 +76,7 @@ void WinAbout::CreateControls() {
     editionText_ = new wxStaticText(this, ID_EDITION_TEXT, wxString(), wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
     editionText_->SetFont(wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, wxS("Arial")));
     editionText_->SetBackgroundColour(white);
+    editionText_->SetForegroundColour(black);
     left->Add(editionText_, 0, wxALIGN_RIGHT | wxALL, 5);
 
     auto* right = new wxBoxSizer(wxVERTICAL);
@@ -80,6 +85,7 @@ void WinAbout::CreateControls() {
     versionText_ = new wxStaticText(this, ID_VERSION_TEXT, VersionLine());
     versionText_->SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, wxS("Tahoma")));
     versionText_->SetBackgroundColour(white);
+    versionText_->SetForegroundColour(black);
     right->Add(versionText_, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     right->Add(5, 5, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 }

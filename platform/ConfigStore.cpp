@@ -2,7 +2,7 @@
 
 #include <wx/fileconf.h>
 #include <wx/filename.h>
-#include <wx/tokenzr.h>
+#include <wx/arrstr.h>
 #include <wx/utils.h>
 #include <wx/wfstream.h>
 
@@ -31,11 +31,20 @@ wxString UserFilePath(const wxString& vendor, const wxString& app) {
 }
 
 wxString MachineFilePath(const wxString& vendor, const wxString& app) {
-    wxString dirs = EnvOr(wxS("XDG_CONFIG_DIRS"), wxS("/etc/xdg"));
-    wxString first = dirs.BeforeFirst(wxS(':'));
-    if (first.empty())
-        first = wxS("/etc/xdg");
-    return FileIn(first, vendor, app);
+    // Desktops put folders of their own in front (KDE's kdedefaults,
+    // Ubuntu's xdg-ubuntu), so the file may be in any of them; relative
+    // entries are not valid there and are skipped.
+    wxString first;
+    for (const wxString& dir : wxSplit(EnvOr(wxS("XDG_CONFIG_DIRS"), wxS("/etc/xdg")), wxS(':'), 0)) {
+        if (dir.empty() || !wxFileName(dir, wxString()).IsAbsolute())
+            continue;
+        const wxString path = FileIn(dir, vendor, app);
+        if (wxFileName::FileExists(path))
+            return path;
+        if (first.empty())
+            first = path;
+    }
+    return first.empty() ? FileIn(wxS("/etc/xdg"), vendor, app) : first;
 }
 
 wxFileConfig* CreateUserStore(const wxString& vendor, const wxString& app) {

@@ -19,9 +19,11 @@ RegistrySettings::RegistrySettings(const wxString& company, const wxString& prod
     : config_(config), company_(company), product_(product), version_(version) {}
 
 wxString RegistrySettings::GetInstallPath() const {
+    // The machine-wide file is an administrator's override, not a must.
     wxString path;
-    if (!ReadString(MachineScope, ProductSettingsKeys::RegularGroup, ProductSettingsKeys::InstallPathValue, path))
-        return wxString();
+    if (!ReadString(MachineScope, ProductSettingsKeys::RegularGroup, ProductSettingsKeys::InstallPathValue, path) ||
+        path.empty())
+        return ownInstallPath_;
     return path;
 }
 

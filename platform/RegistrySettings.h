@@ -15,7 +15,11 @@ public:
     RegistrySettings(const wxString& company, const wxString& product, const wxString& version, wxConfigBase* config);
 
     wxConfigBase* GetConfig() const { return config_; }
+    /// The machine-wide "Install Path" where a settings file gives one,
+    /// otherwise the folder set by SetOwnInstallPath (the one the program
+    /// finds from its own place); empty when neither is known.
     wxString GetInstallPath() const;
+    void SetOwnInstallPath(const wxString& folder) { ownInstallPath_ = folder; }
     wxString GetHelpConfigPath() const;
 
     bool ReadString(int scope, const wxString& section, const wxString& name, wxString& value) const;
@@ -36,4 +40,5 @@ private:
     wxString company_;
     wxString product_;
     wxString version_;
+    wxString ownInstallPath_;
 };

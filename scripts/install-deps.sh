@@ -11,6 +11,7 @@ PACKAGES=(
   unixodbc unixodbc-dev odbcinst
   xvfb xauth xdotool x11-apps netpbm
   groff
+  desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin appstream libxml2-utils librsvg2-bin
   postgresql odbc-postgresql mariadb-server odbc-mariadb
 )
 

@@ -2,6 +2,7 @@
 
 #include "model/Model.h"
 #include "platform/ProductSettingsKeys.h"
+#include "views/UiDrawing.h"
 #include "views/ViewTexts.h"
 
 #include <wx/dcclient.h>
@@ -326,7 +327,12 @@ void RulerSidePanel::FillRows(const std::vector<Position*>& positions) {
         }
         if (weighting) {
             grid_->SetReadOnly(row, 2);
-            grid_->SetCellTextColour(row, 2, wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
+            // Greyed where the theme's grey is readable on the grid, else
+            // the grid's own text colour.
+            grid_->SetCellTextColour(row, 2,
+                                     UiDrawing::ReadableOn(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT),
+                                                           grid_->GetDefaultCellBackgroundColour(),
+                                                           grid_->GetDefaultCellTextColour()));
             if (colourColumn_ >= 0) {
                 grid_->SetReadOnly(row, colourColumn_);
                 grid_->SetCellRenderer(row, colourColumn_, new ColourSwatchRenderer(pieChart_));

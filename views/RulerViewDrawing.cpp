@@ -1,6 +1,8 @@
 // Painting of the ruler: scale, range bar, leaders, labels and value box.
 #include "views/RulerView.h"
 
+#include "views/UiDrawing.h"
+
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/font.h>
@@ -56,8 +58,11 @@ void RulerView::OnDraw(wxDC& dc) {
     const wxSize virtualSize = GetVirtualSize();
     const int width = std::max(1, virtualSize.GetWidth() + 2 * verticalScrollbarWidth_);
     const int height = std::max(1, virtualSize.GetHeight() + 2 * horizontalScrollbarHeight_);
-    if (!buffer_.IsOk() || buffer_.GetWidth() != width || buffer_.GetHeight() != height)
-        buffer_.Create(width, height, 24);
+    // The buffer has the target's scale, so text and lines get every pixel
+    // of a high-resolution screen instead of being doubled.
+    const double scale = dc.GetContentScaleFactor();
+    if (!buffer_.IsOk() || buffer_.GetScaleFactor() != scale || buffer_.GetLogicalSize() != wxSize(width, height))
+        buffer_.CreateWithDIPSize(wxSize(width, height), scale, 24);
     wxMemoryDC memory(buffer_);
     memory.SetTextBackground(*wxWHITE);
     memory.SetPen(*wxWHITE_PEN);
@@ -175,8 +180,11 @@ void RulerView::DrawLabel(wxDC& dc, Position* position) {
             dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
             dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
         } else {
+            // The theme's colour behind our text: a dark theme's is dark.
+            const wxColour shade = wxSystemSettings::GetColour(wxSYS_COLOUR_3DLIGHT);
             dc.SetPen(*wxTRANSPARENT_PEN);
-            dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_3DLIGHT)));
+            dc.SetBrush(wxBrush(shade));
+            dc.SetTextForeground(UiDrawing::ReadableOn(TextColour(), shade, UiDrawing::BlackOrWhiteOn(shade)));
         }
         const RulerRect rect = LabelRect(position);
         dc.DrawRectangle(rect.x, rect.y, rect.width, rect.height);

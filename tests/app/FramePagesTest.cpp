@@ -378,16 +378,18 @@ TEST(FramePages, ItemDialogsOpenFromTheirCommands) {
     EXPECT_EQ(0u, apprun::Boxes().Pending());
 }
 
-/// A stand-in for xdg-open, first in PATH, that writes down its arguments.
+/// A stand-in for xdg-open, first in PATH, that writes down its arguments
+/// and ends with the given status.
 struct FakeOpener {
-    FakeOpener() {
-        const wxString bin = testenv::TempDir() + wxS("/bin");
+    explicit FakeOpener(int status = 0) {
+        const wxString bin = testenv::TempDir() + wxString::Format(wxS("/bin%d"), status);
         wxFileName::Mkdir(bin, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         argsFile = bin + wxS("/args");
         const wxString script = bin + wxS("/xdg-open");
         wxFFile file(script, wxS("w"));
         file.Write(wxS("#!/bin/sh\n{ printf '%s\\n' \"$#\"; for a; do printf '%s\\n' \"$a\"; done; } > \"") + argsFile +
-                   wxS(".tmp\"\nmv \"") + argsFile + wxS(".tmp\" \"") + argsFile + wxS("\"\n"));
+                   wxS(".tmp\"\nmv \"") + argsFile + wxS(".tmp\" \"") + argsFile +
+                   wxString::Format(wxS("\"\nexit %d\n"), status));
         file.Close();
         chmod(script.fn_str(), 0755);
         wxString path;
@@ -430,8 +432,61 @@ TEST(FramePages, ViewLogAndQuickstartHandTheDesktopOneArgument) {
     // The guide from the installation folder, whose name holds a blank.
     const wxString guide = apprun::InstallFolder() + wxS("/Quick.pdf");
     wxFFile(guide, wxS("w")).Write(wxS("%PDF-1.4\n"));
+    const size_t boxes = apprun::Boxes().Messages().size();
     apprun::Command(ids::HelpQuickstart);
     EXPECT_EQ(wxSplit(wxS("1\n") + guide, '\n', '\0'), opener.Next(5000));
+    guitest::Pump(100);
+    EXPECT_EQ(boxes, apprun::Boxes().Messages().size());
+}
+
+// xdg-open that fails (no application for the type: status 3), and none at
+// all: the guide and the change log each say which file could not be
+// opened and in which folder it is.
+TEST(FramePages, AFailedDesktopLaunchNamesTheFileAndItsFolder) {
+    MainFrame* frame = apprun::Frame();
+    const wxString guide = apprun::InstallFolder() + wxS("/Quick.pdf");
+    wxFFile(guide, wxS("w")).Write(wxS("%PDF-1.4\n"));
+    frame->GetChangeLogSettings().SetLoggingOn(true);
+    frame->GetChangeLogSettings().SetLogDir(testenv::TempDir() + wxS("/my logs"), true);
+    ASSERT_TRUE(frame->OpenModelFile(ModelPath()));
+    const wxString log = OpenModel()->GetChangeLog().GetFilePath();
+    ASSERT_FALSE(log.empty());
+
+    wxString path;
+    wxGetEnv(wxS("PATH"), &path);
+    const wxString nowhere = testenv::TempDir() + wxS("/no launcher here");
+    ASSERT_TRUE(wxFileName::Mkdir(nowhere, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    FakeOpener failing(3);
+    wxString failingPath;
+    wxGetEnv(wxS("PATH"), &failingPath);
+
+    struct Case {
+        const char* launcher;
+        wxString path;
+        int command;
+        wxString file;
+    };
+    const Case cases[] = {
+        {"failing", failingPath, ids::HelpQuickstart, guide},
+        {"failing", failingPath, ids::ModelViewLog, log},
+        {"missing", nowhere, ids::HelpQuickstart, guide},
+        {"missing", nowhere, ids::ModelViewLog, log},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(wxString(c.launcher) + wxS(" ") + c.file);
+        wxSetEnv(wxS("PATH"), c.path);
+        const size_t before = apprun::Boxes().Messages().size();
+        apprun::Boxes().Then(wxID_OK);
+        apprun::Command(c.command);
+        ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > before; }, 10000));
+        const wxString message = apprun::Boxes().Messages().back();
+        const wxFileName file(c.file);
+        EXPECT_NE(wxNOT_FOUND, message.Find(wxS("\"") + file.GetFullName() + wxS("\""))) << message;
+        EXPECT_NE(wxNOT_FOUND, message.Find(wxS("\n") + file.GetPath())) << message;
+    }
+    wxSetEnv(wxS("PATH"), path);
+    guitest::Pump(200);
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
 }
 
 } // namespace

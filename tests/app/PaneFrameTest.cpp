@@ -276,14 +276,33 @@ TEST_F(PaneFrameTest, QuickstartOpensOnlyTheInstalledGuide) {
         SCOPED_TRACE(c.folder);
         opened.clear();
         frame->SetInstallFolder(c.folder);
+        // A guide that is not there is said to be missing, with the folder
+        // it was looked for in.
+        guitest::ModalScript script;
+        if (!c.opens)
+            script.Then(wxID_OK);
         Command(CommandIds::HelpQuickstart);
         if (c.opens) {
             ASSERT_EQ(1u, opened.size());
             EXPECT_EQ(installed + wxS("/Quick.pdf"), opened[0]);
+            EXPECT_TRUE(script.Messages().empty());
         } else {
             EXPECT_TRUE(opened.empty());
+            ASSERT_EQ(1u, script.Messages().size());
+            EXPECT_NE(wxNOT_FOUND, script.Messages()[0].Find(wxS("\"Quick.pdf\""))) << script.Messages()[0];
+            if (!c.folder.empty()) {
+                EXPECT_NE(wxNOT_FOUND, script.Messages()[0].Find(c.folder)) << script.Messages()[0];
+            }
         }
     }
+
+    // A launcher that cannot start names the file and its folder.
+    PaneFrame::SetDocumentLauncher([](const wxString&) { return false; });
+    guitest::ModalScript script;
+    script.Then(wxID_OK);
+    Command(CommandIds::HelpQuickstart);
+    ASSERT_EQ(1u, script.Messages().size());
+    EXPECT_NE(wxNOT_FOUND, script.Messages()[0].Find(wxS("\n") + installed)) << script.Messages()[0];
     wxSetWorkingDirectory(cwd);
 }
 

@@ -121,9 +121,10 @@ check "the refused copy ends with a failure status ($status)" [ "$status" -ne 0 
 
 kill "${pids[-2]}" 2>/dev/null # the holder
 
-# --- Installed into a prefix of its own, started through its command with
-# only the installed settings file to say where its content is.
-"$CMAKE" -DCMAKE_INSTALL_PREFIX="$T/usr" -DORVEX_XDG_CONFIG_DIR="$T/etc/xdg" -P "$BUILD/cmake_install.cmake" >/dev/null
+# --- Installed into a prefix of its own, as a user would (no root), and
+# started through its command: it finds its content from its own place.
+# XDG_CONFIG_DIRS as KDE Plasma sets it, with no machine-wide file anywhere.
+"$CMAKE" --install "$BUILD" --prefix "$T/usr" >/dev/null
 check "installed" [ -x "$T/usr/bin/orvex-uvr" ]
 # A desktop launcher that only records what it is asked to open.
 mkdir -p "$T/fakebin"
@@ -133,7 +134,8 @@ cat >"$T/fakebin/xdg-open" <<'LAUNCHER'
 LAUNCHER
 chmod +x "$T/fakebin/xdg-open"
 export LAUNCHED="$T/launched"
-(cd "$T/elsewhere" && PATH="$T/fakebin:$PATH" XDG_CONFIG_DIRS="$T/etc/xdg" exec "$T/usr/bin/orvex-uvr") \
+KDE_DIRS="$HOME/.config/kdedefaults:$T/xdg"
+(cd "$T/elsewhere" && PATH="$T/fakebin:$PATH" XDG_CONFIG_DIRS="$KDE_DIRS" exec "$T/usr/bin/orvex-uvr") \
     >"$T/installed.log" 2>&1 &
 installed=$!
 pids+=("$installed")
@@ -148,15 +150,21 @@ check "Quickstart Guide hands the installed guide to the desktop launcher" wait_
 check "as exactly one absolute argument" \
     [ "$(cat "$LAUNCHED" 2>/dev/null)" = "$(printf '1\n%s' "$T/usr/share/orvex-uvr/Quick.pdf")" ]
 
-xdotool windowfocus --sync "$window" key F1
-check "Help > Contents shows the installed book" \
-    wait_for 'xdotool search --onlyvisible --name "Orvex UVR Help" >/dev/null 2>&1' 10
-sleep 1
-shot help.png
-helpwin="$(xdotool search --onlyvisible --name "Orvex UVR Help" | head -1)"
-[ -n "$helpwin" ] && xdotool windowclose "$helpwin" 2>/dev/null
-check "the help window closes" \
-    wait_for '! xdotool search --onlyvisible --name "Orvex UVR Help" >/dev/null 2>&1' 5
+# F1 shows the book's first page: the help window takes its title.
+HELP_PAGE="Orvex UVR Help"
+help_shows_first_page() { # window, screenshot
+    xdotool windowfocus --sync "$1" key F1
+    check "F1 shows the installed book's first page ($2)" \
+        wait_for 'xdotool search --onlyvisible --name ": $HELP_PAGE\$" >/dev/null 2>&1' 10
+    sleep 1
+    shot "$2"
+    local helpwin
+    helpwin="$(xdotool search --onlyvisible --name ": $HELP_PAGE\$" | head -1)"
+    [ -n "$helpwin" ] && xdotool windowclose "$helpwin" 2>/dev/null
+    check "the help window closes" \
+        wait_for '! xdotool search --onlyvisible --name ": $HELP_PAGE\$" >/dev/null 2>&1' 5
+}
+help_shows_first_page "$window" help.png
 
 xdotool windowfocus --sync "$window" key alt+h
 sleep 0.5
@@ -175,6 +183,21 @@ check "and its Close button closes it" \
 
 # Exit through the menu is checked above; after the help window has been
 # open, the program does not end on Alt+F, X here (left for the main window).
+kill "$installed" 2>/dev/null
+wait "$installed" 2>/dev/null
+
+# --- XDG_CONFIG_DIRS as Ubuntu sets it, the installed machine-wide file in
+# its second folder: read there, and the book still found.
+UBUNTU_DIRS="$T/xdg/xdg-ubuntu:$T/usr/etc/xdg"
+check "the installed machine file names the installed content" \
+    grep -qxF "Install Path=$T/usr/share/orvex-uvr" "$T/usr/etc/xdg/Norvane Systems Inc./Orvex UVR.conf"
+(cd "$T/elsewhere" && XDG_CONFIG_DIRS="$UBUNTU_DIRS" exec "$T/usr/bin/orvex-uvr") >"$T/ubuntu.log" 2>&1 &
+installed=$!
+pids+=("$installed")
+check "the installed program starts under Ubuntu's folders" wait_for '[ "$(main_windows)" -eq 1 ]' 20
+window="$(xdotool search --onlyvisible --name '^Orvex UVR$' | head -1)"
+sleep 2.5
+help_shows_first_page "$window" help_ubuntu.png
 kill "$installed" 2>/dev/null
 
 if [ "$failures" -ne 0 ]; then

@@ -1,7 +1,9 @@
-# Installs the build into a temporary prefix, twice (a prefix with the
-# settings folder given to the install script, and a staged DESTDIR
-# install), and checks the layout a user and a package get.
-# cmake -DBUILD_DIR=<build> -DHAVE_QUICK_PDF=<ON|OFF> -P InstallLayout.cmake
+# Installs the build into a temporary prefix, twice (a prefix of a user's
+# own, and a staged DESTDIR install for a package), and checks the layout a
+# user and a package get, and that the manifest lists exactly what was
+# installed, so that an uninstall leaves nothing behind.
+# cmake -DBUILD_DIR=<build> -DHAVE_QUICK_PDF=<ON|OFF> -DHAVE_ICON_PNGS=<ON|OFF> "-DICON_SIZES=16;..."
+#       -P InstallLayout.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -12,17 +14,46 @@ macro(fail message)
   string(APPEND errors "  ${message}\n")
 endmacro()
 
-# Checks one installed tree: <tree><prefix>/... and <tree><xdg>/..., with the
-# machine file naming <prefix>.
-function(check_tree tree prefix xdg)
-  set(p "${tree}${prefix}")
-  foreach(file lib/orvex-uvr/Orvex lib/orvex-uvr/VLMLib.so share/orvex-uvr/Orvex.htb share/orvex-uvr/Copyright.txt
-               share/orvex-uvr/HousePurchase.orvex share/applications/orvex-uvr.desktop
-               share/icons/hicolor/48x48/apps/orvex-uvr.png)
-    if(NOT EXISTS "${p}/${file}")
+# Checks one installed tree: <destdir><prefix>/..., with the machine file
+# below <prefix>/etc/xdg naming <prefix>; nothing but those files below
+# <root>.
+function(check_tree destdir prefix root)
+  set(p "${destdir}${prefix}")
+  set(expected lib/orvex-uvr/Orvex lib/orvex-uvr/VLMLib.so bin/orvex-uvr share/orvex-uvr/Orvex.htb
+               share/orvex-uvr/Copyright.txt share/orvex-uvr/HousePurchase.orvex share/applications/orvex-uvr.desktop
+               share/mime/packages/orvex-uvr.xml share/metainfo/com.norvane.OrvexUVR.metainfo.xml
+               share/man/man1/orvex-uvr.1 share/icons/hicolor/scalable/apps/orvex-uvr.svg
+               "etc/xdg/Norvane Systems Inc./Orvex UVR.conf")
+  if(HAVE_QUICK_PDF)
+    list(APPEND expected share/orvex-uvr/Quick.pdf)
+  endif()
+  if(HAVE_ICON_PNGS)
+    foreach(size IN LISTS ICON_SIZES)
+      list(APPEND expected share/icons/hicolor/${size}x${size}/apps/orvex-uvr.png)
+    endforeach()
+  endif()
+  foreach(file IN LISTS expected)
+    if(NOT EXISTS "${p}/${file}" AND NOT IS_SYMLINK "${p}/${file}")
       string(APPEND errors "  missing ${p}/${file}\n")
     endif()
   endforeach()
+
+  # The manifest names every installed file, the command's link and the
+  # machine file included, and nothing else: all of them inside the tree.
+  # The manifest names them as installed on the target, without DESTDIR.
+  list(TRANSFORM expected PREPEND "${p}/" OUTPUT_VARIABLE expected_paths)
+  list(TRANSFORM expected PREPEND "${prefix}/" OUTPUT_VARIABLE expected_manifest)
+  file(GLOB_RECURSE found LIST_DIRECTORIES false "${root}/*")
+  file(STRINGS "${BUILD_DIR}/install_manifest.txt" manifest)
+  foreach(list expected_paths expected_manifest found manifest)
+    list(SORT ${list})
+  endforeach()
+  if(NOT found STREQUAL expected_paths)
+    string(APPEND errors "  installed files:\n    ${found}\n  expected:\n    ${expected_paths}\n")
+  endif()
+  if(NOT manifest STREQUAL expected_manifest)
+    string(APPEND errors "  install_manifest.txt:\n    ${manifest}\n  expected:\n    ${expected_manifest}\n")
+  endif()
   if(HAVE_QUICK_PDF)
     file(READ "${p}/share/orvex-uvr/Quick.pdf" head LIMIT 5 HEX)
     if(NOT head STREQUAL "255044462d") # "%PDF-"
@@ -42,7 +73,7 @@ function(check_tree tree prefix xdg)
     endif()
   endif()
 
-  set(machine "${tree}${xdg}/Norvane Systems Inc./Orvex UVR.conf")
+  set(machine "${p}/etc/xdg/Norvane Systems Inc./Orvex UVR.conf")
   if(NOT EXISTS "${machine}")
     string(APPEND errors "  missing machine file ${machine}\n")
   else()
@@ -52,14 +83,26 @@ function(check_tree tree prefix xdg)
     endif()
   endif()
 
-  # The icon is a 48 x 48 PNG: signature, then the IHDR width and height.
-  file(READ "${p}/share/icons/hicolor/48x48/apps/orvex-uvr.png" png LIMIT 24 HEX)
-  if(NOT png MATCHES "^89504e470d0a1a0a0000000d494844520000003000000030$")
-    string(APPEND errors "  icon header ${png}\n")
+  # Each icon is a PNG of its folder's size: signature, then the IHDR width
+  # and height.
+  if(HAVE_ICON_PNGS)
+    foreach(size IN LISTS ICON_SIZES)
+      file(READ "${p}/share/icons/hicolor/${size}x${size}/apps/orvex-uvr.png" png LIMIT 24 HEX)
+      math(EXPR side "${size}" OUTPUT_FORMAT HEXADECIMAL)
+      string(REPLACE "0x" "" side "${side}")
+      string(LENGTH "${side}" digits)
+      math(EXPR pad "8 - ${digits}")
+      string(REPEAT "0" ${pad} zeros)
+      set(side "${zeros}${side}")
+      if(NOT png STREQUAL "89504e470d0a1a0a0000000d49484452${side}${side}")
+        string(APPEND errors "  ${size}px icon header ${png}\n")
+      endif()
+    endforeach()
   endif()
 
   file(STRINGS "${p}/share/applications/orvex-uvr.desktop" desktop)
-  foreach(line "[Desktop Entry]" "Type=Application" "Name=Orvex UVR" "Exec=orvex-uvr %f" "Icon=orvex-uvr")
+  foreach(line "[Desktop Entry]" "Type=Application" "Name=Orvex UVR" "Exec=orvex-uvr %f" "Icon=orvex-uvr"
+               "MimeType=application/x-orvex-model;")
     if(NOT line IN_LIST desktop)
       string(APPEND errors "  desktop entry lacks '${line}'\n")
     endif()
@@ -67,18 +110,17 @@ function(check_tree tree prefix xdg)
   set(errors "${errors}" PARENT_SCOPE)
 endfunction()
 
-# 1. A prefix of its own, the settings folder given to the install script.
+# 1. A prefix of the user's own, as in cmake --install build --prefix ~/.local:
+# nothing is written outside it.
 set(tree "${root}/a")
-execute_process(COMMAND ${CMAKE_COMMAND} -DCMAKE_INSTALL_PREFIX=${tree}/usr -DORVEX_XDG_CONFIG_DIR=${tree}/etc/xdg
-                        -P "${BUILD_DIR}/cmake_install.cmake"
+execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${tree}/usr"
                 RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT (result EQUAL 0))
   fail("installing into ${tree}/usr failed:\n${out}")
 endif()
-check_tree("" "${tree}/usr" "${tree}/etc/xdg")
+check_tree("" "${tree}/usr" "${tree}")
 
-# 2. A package build: DESTDIR staging with the real prefix /usr and the
-# default settings folder /etc/xdg.
+# 2. A package build: DESTDIR staging with the real prefix /usr.
 set(tree "${root}/b")
 set(ENV{DESTDIR} "${tree}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix /usr
@@ -87,7 +129,7 @@ unset(ENV{DESTDIR})
 if(NOT (result EQUAL 0))
   fail("installing with DESTDIR failed:\n${out}")
 endif()
-check_tree("${tree}" "/usr" "/etc/xdg")
+check_tree("${tree}" "/usr" "${tree}")
 
 # The book: a zip whose project file names every page, each one inside.
 set(book "${root}/book")

@@ -1,12 +1,15 @@
 #include "platform/ConfigStore.h"
+#include "platform/InstallFolder.h"
 #include "platform/RegistrySettings.h"
 
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <wx/file.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/textfile.h>
+#include <wx/utils.h>
 
 #include <memory>
 
@@ -114,6 +117,78 @@ TEST_F(StoreFixture, MachineScopeIsReadOnly) {
     // A machine-wide value is not a per-user one.
     wxString user;
     EXPECT_FALSE(settings->ReadString(RegistrySettings::UserScope, wxS("Regular"), wxS("Install Path"), user));
+}
+
+void WriteMachineFile(const wxString& dir, const wxString& installPath) {
+    const wxString path = dir + wxS("/") + kVendor + wxS("/") + kApp + wxS(".conf");
+    ASSERT_TRUE(wxFileName::Mkdir(wxFileName(path).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    // Truncated, so a second call replaces the first.
+    wxFile file(path, wxFile::write);
+    ASSERT_TRUE(file.IsOpened());
+    ASSERT_TRUE(file.Write(wxS("[3.7.0/Regular]\nInstall Path=") + installPath + wxS("\n"), wxConvUTF8));
+}
+
+// Desktops put folders of their own before the system's: the machine file
+// is looked for in every folder, in order.
+TEST_F(StoreFixture, MachineFileIsFoundInAnyFolderOfXdgConfigDirs) {
+    const wxString root = testenv::Root();
+    const wxString kde = root + wxS("/home/.config/kdedefaults");
+    const wxString ubuntu = root + wxS("/xdg-ubuntu");
+    const wxString system = root + wxS("/system");
+    WriteMachineFile(system, wxS("/from/system"));
+
+    struct DirsCase {
+        wxString dirs;
+        wxString expected;
+    };
+    const DirsCase cases[] = {
+        {kde + wxS(":") + system, wxS("/from/system")},
+        {ubuntu + wxS(":") + system, wxS("/from/system")},
+        {wxS("::relative/xdg:") + system, wxS("/from/system")},
+        {kde + wxS(":") + ubuntu, wxS("/own")},
+    };
+    settings->SetOwnInstallPath(wxS("/own"));
+    for (const auto& c : cases) {
+        wxSetEnv(wxS("XDG_CONFIG_DIRS"), c.dirs);
+        EXPECT_EQ(c.expected, settings->GetInstallPath()) << c.dirs;
+    }
+
+    // The first folder holding the file wins.
+    WriteMachineFile(ubuntu, wxS("/from/ubuntu"));
+    wxSetEnv(wxS("XDG_CONFIG_DIRS"), kde + wxS(":") + ubuntu + wxS(":") + system);
+    EXPECT_EQ(wxS("/from/ubuntu"), settings->GetInstallPath());
+    EXPECT_TRUE(ConfigStore::MachineFilePath(kVendor, kApp).StartsWith(ubuntu));
+    // Where no folder holds it, the path names the first absolute folder.
+    wxSetEnv(wxS("XDG_CONFIG_DIRS"), wxS("relative:") + kde);
+    EXPECT_TRUE(ConfigStore::MachineFilePath(kVendor, kApp).StartsWith(kde + wxS("/")));
+    wxSetEnv(wxS("XDG_CONFIG_DIRS"), testenv::ConfigDirs());
+}
+
+TEST_F(StoreFixture, OwnInstallPathServesWhenNoMachineFileNamesOne) {
+    settings->SetOwnInstallPath(wxS("/own/share/orvex-uvr"));
+    EXPECT_EQ(wxS("/own/share/orvex-uvr"), settings->GetInstallPath());
+    // An empty value in the file is no override.
+    WriteMachineFile(testenv::ConfigDirs(), wxString());
+    EXPECT_EQ(wxS("/own/share/orvex-uvr"), settings->GetInstallPath());
+    WriteMachineFile(testenv::ConfigDirs(), wxS("/admin/choice"));
+    EXPECT_EQ(wxS("/admin/choice"), settings->GetInstallPath());
+}
+
+// The content folder seen from the program: installed (lib/orvex-uvr beside
+// share/orvex-uvr) and built (bin beside share/orvex-uvr).
+TEST(InstallFolderTest, ContentIsFoundFromTheProgramsPlace) {
+    const wxString root = testenv::Root() + wxS("/trees");
+    const wxString installed = root + wxS("/prefix/") + ORVEX_TEST_CONTENT_DIR;
+    const wxString built = root + wxS("/build/share/orvex-uvr");
+    for (const wxString& dir : {installed, built, root + wxS("/bare/lib/orvex-uvr")})
+        ASSERT_TRUE(wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+
+    EXPECT_EQ(installed, InstallFolder::FindFor(root + wxS("/prefix/") + ORVEX_TEST_PROGRAM_DIR + wxS("/Orvex")));
+    EXPECT_EQ(built, InstallFolder::FindFor(root + wxS("/build/bin/Orvex")));
+    // Nothing beside the program: never a made-up folder below the tree.
+    EXPECT_FALSE(InstallFolder::FindFor(root + wxS("/bare/lib/orvex-uvr/Orvex")).StartsWith(root));
+    // This test program is built beside the staged content.
+    EXPECT_TRUE(wxFileName::FileExists(InstallFolder::Find() + wxS("/Copyright.txt"))) << InstallFolder::Find();
 }
 
 } // namespace

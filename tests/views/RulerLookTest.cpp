@@ -1,0 +1,175 @@
+// How rulers, the side panel and the splash look at the screen's scale and
+// on a dark theme. The binary runs twice: under GDK_SCALE=2 (HiDpi tests)
+// and under GTK_THEME=Adwaita:dark (DarkTheme tests).
+#include "RulerTestSupport.h"
+
+#include "dialogs/WinAbout.h"
+#include "model/Model.h"
+#include "views/MeasurementEditorPane.h"
+#include "views/ModelController.h"
+#include "views/RulerSidePanel.h"
+
+#include <wx/artprov.h>
+#include <wx/aui/auibook.h>
+#include <wx/grid.h>
+#include <wx/imaglist.h>
+#include <wx/stattext.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace rulertest;
+using namespace xmltest;
+using viewtest::ControlledModel;
+
+double Luminance(const wxColour& c) {
+    auto channel = [](unsigned char v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.Red()) + 0.7152 * channel(c.Green()) + 0.0722 * channel(c.Blue());
+}
+
+double Contrast(const wxColour& a, const wxColour& b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+/// The strongest contrast between any pixel of the rectangle and the given
+/// background: the text's own colour where text is drawn.
+double StrongestContrast(const wxImage& image, const wxRect& rect, const wxColour& background) {
+    double best = 1.0;
+    for (int y = std::max(0, rect.y); y < std::min(image.GetHeight(), rect.GetBottom() + 1); ++y)
+        for (int x = std::max(0, rect.x); x < std::min(image.GetWidth(), rect.GetRight() + 1); ++x)
+            best = std::max(best, Contrast(Pixel(image, x, y), background));
+    return best;
+}
+
+class Look : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame = new wxFrame(nullptr, wxID_ANY, wxS("Look"), wxPoint(0, 0), wxSize(600, 400));
+        frame->SetClientSize(600, 400);
+        frame->Show();
+        guitest::Pump(30);
+        rulerMenu = TrimmedRulerMenu();
+        m = std::make_unique<ControlledModel>(wxS("Look"));
+        Model& model = *m->model;
+        alpha = AddAlternative(model, wxS("Alpha"));
+        Alternative* beta = AddAlternative(model, wxS("Beta"));
+        Criterion* cost = AddCriterion(model, m->Root(), wxS("Cost"));
+        rating = AddMeasurement(model, cost, wxS("Ratings"), MeasurementRating, false, nullptr,
+                                {{alpha, 23.0}, {beta, 77.0}});
+        Criterion* quality = AddCriterion(model, m->Root(), wxS("Quality"));
+        std::vector<Criterion*> children;
+        for (const wchar_t* child : {L"Q1", L"Q2", L"Q3"})
+            children.push_back(AddCriterion(model, quality, child));
+        weighting = AddMeasurement(model, quality, wxS("Criteria Weights"), MeasurementCriteriaWeighting, false,
+                                   nullptr, {{children[0], 20.0}, {children[1], 30.0}, {children[2], 50.0}});
+        model.SetWeightsStale(false);
+    }
+    void TearDown() override {
+        if (m)
+            m->controller.SetNotebook(nullptr);
+        frame->Destroy();
+        guitest::Pump(30);
+    }
+
+    wxFrame* frame = nullptr;
+    std::unique_ptr<wxMenu> rulerMenu;
+    std::unique_ptr<ControlledModel> m;
+    Alternative* alpha = nullptr;
+    Measurement* rating = nullptr;
+    Measurement* weighting = nullptr;
+};
+
+// At scale 2 the ruler's labels are drawn with twice the pixels, not drawn
+// at scale 1 and doubled: a doubled picture is made of 2 x 2 blocks of one
+// colour each, and real glyphs at scale 2 are not.
+TEST_F(Look, HiDpiRulerDrawsItsTextAtTheScreensScale) {
+    auto* ruler = new RatingProbe(frame, rulerMenu.get(), false);
+    ruler->SetSize(600, 250);
+    ruler->SetModel(m->model.get());
+    ruler->SetMeasurement(rating);
+    ruler->SetOwner(&m->controller.GetCommands());
+    guitest::Pump(30);
+    ASSERT_EQ(2.0, ruler->GetContentScaleFactor()) << "run with GDK_SCALE=2";
+
+    // The window's own paint path: its context has the window's scale.
+    wxBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateWithDIPSize(wxSize(600, 250), 2.0, 24));
+    {
+        wxMemoryDC dc(bitmap);
+        ruler->OnDraw(dc);
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    ASSERT_EQ(1200, image.GetWidth());
+    guitest::SaveImage(image, wxS("hidpi_ruler"));
+
+    Position* label = ruler->FindPositionByItemID(alpha->GetID());
+    ASSERT_NE(nullptr, label);
+    const RulerRect rect = ruler->LabelRect(label);
+    int inked = 0;
+    int mixed = 0;
+    int top = image.GetHeight();
+    int bottom = -1;
+    for (int y = 2 * rect.y; y + 1 < 2 * (rect.y + rect.height); y += 2) {
+        for (int x = 2 * rect.x; x + 1 < 2 * (rect.x + rect.width); x += 2) {
+            const wxColour a = Pixel(image, x, y), b = Pixel(image, x + 1, y);
+            const wxColour c = Pixel(image, x, y + 1), d = Pixel(image, x + 1, y + 1);
+            const bool ink = Luminance(a) < 0.5 || Luminance(b) < 0.5 || Luminance(c) < 0.5 || Luminance(d) < 0.5;
+            if (!ink)
+                continue;
+            ++inked;
+            top = std::min(top, y);
+            bottom = std::max(bottom, y + 1);
+            if (!(a == b && a == c && a == d))
+                ++mixed;
+        }
+    }
+    ASSERT_GT(inked, 10) << "no label text found";
+    EXPECT_GT(mixed, inked / 4) << mixed << " of " << inked << " inked blocks are not plain 2 x 2 blocks";
+    // And the glyphs are twice as tall as the text's logical height says.
+    EXPECT_GE(bottom - top + 1, rect.height) << top << ".." << bottom;
+}
+
+// On a dark theme: the splash keeps its white background with dark text,
+// and the side panel's percentages stand out from the grid's background.
+TEST_F(Look, DarkThemeSplashAndRulerStayReadable) {
+    auto* splash = new WinAbout(frame, nullptr, false);
+    guitest::Pump(30);
+    const wxImage about = guitest::ClientImage(splash);
+    guitest::SaveImage(about, wxS("dark_about"));
+    auto* version = wxDynamicCast(splash->FindWindow(WinAbout::ID_VERSION_TEXT), wxStaticText);
+    ASSERT_NE(nullptr, version);
+    EXPECT_GE(StrongestContrast(about, version->GetRect(), *wxWHITE), 7.0);
+    splash->Destroy();
+    guitest::Pump(30);
+
+    auto* notebook = new wxAuiNotebook(frame, 108);
+    frame->SendSizeEvent();
+    wxImageList icons(16, 16, true, 17);
+    for (int i = 0; i < 17; ++i)
+        icons.Add(wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_OTHER, wxSize(16, 16)));
+    m->controller.SetFrame(frame);
+    m->controller.SetNotebook(notebook);
+    m->controller.SetItemIcons(&icons);
+    ASSERT_TRUE(m->controller.OpenEditor(weighting, true));
+    guitest::Pump(100);
+    guitest::SaveScreenshot(frame, wxS("dark_ruler"));
+
+    auto* pane = wxDynamicCast(notebook->GetPage(0), MeasurementEditorPane);
+    ASSERT_NE(nullptr, pane);
+    RulerSidePanel* panel = pane->GetSidePanel();
+    ASSERT_NE(nullptr, panel);
+    wxGrid* grid = panel->GetGrid();
+    ASSERT_GT(grid->GetNumberRows(), 0);
+    const wxColour background = grid->GetCellBackgroundColour(0, 2);
+    for (int row = 0; row < grid->GetNumberRows(); ++row)
+        EXPECT_GE(Contrast(grid->GetCellTextColour(row, 2), background), 4.5) << "row " << row;
+    m->controller.SetItemIcons(nullptr);
+}
+
+} // namespace
