@@ -253,7 +253,7 @@ bool MainFrame::CloseModel(bool ask) {
         // A save that fails (or a Save As the user cancels) keeps the model
         // open: closing now would throw the work away.
         if (answer == wxYES) {
-            if (!SaveRulers(false, true, wxS("closing")) || !SaveModelFile(modelFile_, this))
+            if (!SaveRulers() || !SaveModelFile(modelFile_, this))
                 return false;
             model_->SetModified(false);
         }
@@ -303,14 +303,16 @@ void MainFrame::DetachModel() {
 bool MainFrame::SaveModel(bool saveAs) {
     if (!model_)
         return false;
-    SaveRulers(false, false, wxString());
+    // The file is written even when a ruler cannot be saved; the answer
+    // still says that not everything was.
+    const bool rulersSaved = SaveRulers();
     const bool saved = saveAs ? SaveModelFileAs(modelFile_, this) : SaveModelFile(modelFile_, this);
     if (!saved)
         return false;
     model_->SetPath(modelFile_.GetDisplayPath());
     model_->SetModified(false);
     UpdateCaption();
-    return true;
+    return rulersSaved;
 }
 
 // ---- The rulers commit step -------------------------------------------------
@@ -341,7 +343,7 @@ bool MainFrame::SaveRuler(RulerView* editor) {
     return result;
 }
 
-bool MainFrame::SaveRulers(bool, bool, const wxString&) {
+bool MainFrame::SaveRulers() {
     if (!AnyRulerModified())
         return true;
     wxAuiNotebook* notebook = GetContentNotebook();

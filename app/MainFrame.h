@@ -60,10 +60,12 @@ public:
 
     /// False only when the user cancelled or a save the user asked for failed.
     bool CloseModel(bool ask);
+    /// Saves the rulers, then the file; false when either failed (the file
+    /// is written even when a ruler could not be).
     bool SaveModel(bool saveAs);
     /// Saves the modified rulers in page order; the first page that fails is
     /// selected and the later ones are left alone. Asks nothing.
-    bool SaveRulers(bool ask, bool secondFlag, const wxString& verb);
+    bool SaveRulers();
     bool SaveRuler(RulerView* editor);
     bool AnyRulerModified() const;
     void DetachModel();

@@ -169,7 +169,7 @@ void MainFrame::OnCloseModel(wxCommandEvent&) {
 }
 
 void MainFrame::OnSaveAllRulers(wxCommandEvent&) {
-    SaveRulers(false, false, wxString());
+    SaveRulers();
 }
 
 void MainFrame::OnRecentModel(wxCommandEvent& event) {
@@ -185,7 +185,7 @@ void MainFrame::OnRecentModel(wxCommandEvent& event) {
 void MainFrame::OnExport(wxCommandEvent&) {
     if (!model_ || !RequestExclusiveLock())
         return;
-    if (!SaveRulers(true, true, wxS("exporting the model")))
+    if (!SaveRulers())
         return;
     ModelXMLDocument document(model_.get(), &controller_.GetCommands(), controller_.GetConfirmFunction());
     {
@@ -344,7 +344,7 @@ bool MainFrame::GenerateWeights(wxArrayString& messages) {
 }
 
 void MainFrame::OnShowReports(wxCommandEvent& event) {
-    if (!model_ || !SaveRulers(true, false, wxS("displaying weights and ratings")))
+    if (!model_ || !SaveRulers())
         return;
     bool weightsValid = true;
     wxArrayString messages;
@@ -371,7 +371,7 @@ void MainFrame::Solve(bool partial) {
     if (!model_ || !model_->GetPermissionChecker().RequestExclusiveAccess())
         return;
     ResetHighlightedTreeItems(tree_);
-    const bool saved = SaveRulers(true, false, wxS("solving"));
+    const bool saved = SaveRulers();
     const SolveMode mode = model_->IsWeightsStale() ? SolveMode::WeightsThenSolve : SolveMode::SolveOnly;
     ModelItemFilter& filter = bridge_.GetFilter();
     filter.SetModel(model_.get());
@@ -416,7 +416,7 @@ void MainFrame::OnSolveAll(wxCommandEvent&) {
 
 void MainFrame::OnGenerate(wxCommandEvent&) {
     wxMenuItem* item = GetMenuBar() ? GetMenuBar()->FindItem(ids::ModelGenerate) : nullptr;
-    if (!SaveRulers(true, true, wxS("generating ratings or weightings")) || !model_ || !tree_ || !item)
+    if (!SaveRulers() || !model_ || !tree_ || !item)
         return;
     // The title follows the label, which says whether weightings are made too.
     WinGenerateMeasurements dialog(this, WinGenerateMeasurements::ID_DIALOG, item->GetItemLabelText());
@@ -543,7 +543,7 @@ void MainFrame::OnTabCloseAllButThis(wxCommandEvent&) {
 
 void MainFrame::OnTabCloseAll(wxCommandEvent&) {
     wxAuiNotebook* notebook = GetContentNotebook();
-    if (notebook && SaveRulers(true, true, wxS("closing")))
+    if (notebook && SaveRulers())
         notebook->DeleteAllPages();
 }
 

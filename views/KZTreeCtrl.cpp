@@ -450,6 +450,7 @@ void KZTreeCtrl::DeleteAllItems() {
     if (modelNode_.IsOk())
         ForgetItems(modelNode_);
     wxTreeCtrl::DeleteAllItems();
+    highlights_.clear();
     modelNode_ = alternativesNode_ = referenceAlternativesNode_ = referenceRatingsNode_ = wxTreeItemId();
 }
 
@@ -467,6 +468,37 @@ void KZTreeCtrl::ModelReloaded() {
         if (const wxTreeItemId node = FindNodeByKey(reloadSelection_.kind, reloadSelection_.id); node.IsOk())
             SelectItem(node);
     }
+}
+
+// ---- highlights ----
+
+void KZTreeCtrl::AddHighlight(const wxTreeItemId& item, int criterionId) {
+    highlights_.push_back({item.GetID(), criterionId});
+}
+
+void KZTreeCtrl::ResetHighlights() {
+    if (!highlights_.empty() && GetRootItem().IsOk()) {
+        std::vector<wxTreeItemId> pending{GetRootItem()};
+        while (!pending.empty()) {
+            const wxTreeItemId item = pending.back();
+            pending.pop_back();
+            const TreeNodeData* node = GetNodeData(item);
+            if (node && node->GetKind() == ItemKindCriterion && node->GetItem()) {
+                const int id = node->GetItem()->GetID();
+                for (const Highlight& highlight : highlights_) {
+                    if (highlight.node == item.GetID() && highlight.criterionId == id) {
+                        SetItemBold(item, false);
+                        SetItemTextColour(item, *wxBLACK);
+                        break;
+                    }
+                }
+            }
+            wxTreeItemIdValue cookie;
+            for (wxTreeItemId child = GetFirstChild(item, cookie); child.IsOk(); child = GetNextChild(item, cookie))
+                pending.push_back(child);
+        }
+    }
+    highlights_.clear();
 }
 
 // ---- pasting and dragging ----
@@ -628,7 +660,7 @@ bool KZTreeCtrl::DragNode(const wxTreeItemId& item) {
     wxString text;
     if (!controller_->GetCommands().WriteItemText(node->GetItem(), &format, &text))
         return false;
-    const TreeDragToken token = NextTreeDragToken();
+    const TreeDragToken token = MakeTreeDragToken(++dragSerial_);
     TreeDragData data(token);
     dragFormat_ = format;
     dragText_ = text;

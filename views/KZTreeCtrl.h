@@ -9,6 +9,7 @@
 #include <wx/dnd.h>
 #include <wx/treectrl.h>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -107,6 +108,15 @@ public:
     /// True exactly while a drag that started in this tree is running.
     bool IsDragging() const { return dragging_; }
 
+    // ---- highlights of a solve's criterion path ----
+
+    /// Remembers a highlighted criterion node; the node may be gone by the
+    /// time the highlight is reset, so it is only ever found again by
+    /// walking the tree, never dereferenced.
+    void AddHighlight(const wxTreeItemId& item, int criterionId);
+    /// Takes the highlighting off every remembered node still shown.
+    void ResetHighlights();
+
     /// Drags the item's node: its model XML is the payload that targets
     /// paste while the drag runs; the system clipboard is left alone. False
     /// when the node cannot be copied.
@@ -150,6 +160,13 @@ private:
     void ShowAsLeaf(Criterion* criterion);
     /// The node of the criterion of a key, or of an item kind and id.
     wxTreeItemId FindNodeByKey(ModelItemKind kind, int id) const;
+
+    struct Highlight {
+        void* node;
+        int criterionId;
+    };
+    std::vector<Highlight> highlights_;
+    std::uint64_t dragSerial_ = 0;
 
     struct NodeKey {
         ModelItemKind kind;

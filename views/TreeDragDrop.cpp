@@ -12,13 +12,12 @@ const wchar_t* const TreeDragFormatName = L"VOZodaVivuVizo";
 
 namespace {
 constexpr size_t kTokenSize = 2 * sizeof(std::uint64_t);
-std::uint64_t lastDragSerial = 0;
 } // namespace
 
-TreeDragToken NextTreeDragToken() {
+TreeDragToken MakeTreeDragToken(std::uint64_t serial) {
     TreeDragToken token;
     token.processId = static_cast<std::uint64_t>(wxGetProcessId());
-    token.serial = ++lastDragSerial;
+    token.serial = serial;
     return token;
 }
 

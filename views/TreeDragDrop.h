@@ -86,5 +86,6 @@ private:
     TreeDragToken expected_;
 };
 
-/// This process's token for a new drag.
-TreeDragToken NextTreeDragToken();
+/// This process's token for the drag of that serial number (the tree
+/// counts its drags).
+TreeDragToken MakeTreeDragToken(std::uint64_t serial);

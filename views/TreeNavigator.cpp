@@ -10,48 +10,16 @@
 #include <algorithm>
 #include <functional>
 
-namespace {
-TreeNavigator::KindList ratingKinds;
-TreeNavigator::KindList weightingKinds;
-
-/// A highlighted node with the criterion it showed: the node may be gone by
-/// the time the highlight is reset, so it is only ever found again by
-/// walking the tree, never dereferenced from here.
-struct Highlight {
-    void* node;
-    int criterionId;
-};
-std::vector<Highlight> highlightedTreeItems;
-
-void ForEachNode(KZTreeCtrl* tree, const wxTreeItemId& item, const std::function<void(const wxTreeItemId&)>& visit) {
-    visit(item);
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk(); child = tree->GetNextChild(item, cookie))
-        ForEachNode(tree, child, visit);
-}
-} // namespace
-
-TreeNavigator::TreeNavigator(KZTreeCtrl* tree) : tree_(tree) {
-    BuildKindLists();
-}
-
-void TreeNavigator::BuildKindLists() {
-    static const bool built = [] {
-        ratingKinds = {ItemKindRating, ItemKindCriterion};
-        weightingKinds = {ItemKindWeighting, ItemKindDMWeighting, ItemKindWeightsNode};
-        return true;
-    }();
-    (void)built;
-}
+TreeNavigator::TreeNavigator(KZTreeCtrl* tree) : tree_(tree) {}
 
 const TreeNavigator::KindList& TreeNavigator::RatingNavigationKinds() {
-    BuildKindLists();
-    return ratingKinds;
+    static const KindList kinds = {ItemKindRating, ItemKindCriterion};
+    return kinds;
 }
 
 const TreeNavigator::KindList& TreeNavigator::WeightingNavigationKinds() {
-    BuildKindLists();
-    return weightingKinds;
+    static const KindList kinds = {ItemKindWeighting, ItemKindDMWeighting, ItemKindWeightsNode};
+    return kinds;
 }
 
 // ---- building blocks ----
@@ -243,27 +211,13 @@ bool TreeNavigator::HighlightCriterionPath(Criterion* rootCriterion, const Model
     tree_->Expand(item);
     tree_->EnsureVisible(item);
     tree_->SelectItem(item);
-    highlightedTreeItems.push_back({item.GetID(), criterion->GetID()});
+    tree_->AddHighlight(item, criterion->GetID());
     if (criterion->HasWeightsItem())
         tree_->Expand(criterion->GetWeightsItem());
     return true;
 }
 
 void ResetHighlightedTreeItems(KZTreeCtrl* tree) {
-    if (tree && !highlightedTreeItems.empty() && tree->GetRootItem().IsOk()) {
-        ForEachNode(tree, tree->GetRootItem(), [tree](const wxTreeItemId& item) {
-            const TreeNodeData* node = tree->GetNodeData(item);
-            if (!node || node->GetKind() != ItemKindCriterion || !node->GetItem())
-                return;
-            const int id = node->GetItem()->GetID();
-            for (const Highlight& highlight : highlightedTreeItems) {
-                if (highlight.node == item.GetID() && highlight.criterionId == id) {
-                    tree->SetItemBold(item, false);
-                    tree->SetItemTextColour(item, *wxBLACK);
-                    break;
-                }
-            }
-        });
-    }
-    highlightedTreeItems.clear();
+    if (tree)
+        tree->ResetHighlights();
 }

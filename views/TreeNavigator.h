@@ -53,7 +53,6 @@ public:
     wxTreeItemId PreviousInOrder(const wxTreeItemId& item);
 
 private:
-    static void BuildKindLists();
     /// Has node data and, for a criterion, loads.
     bool CanEnter(const wxTreeItemId& item);
     bool HasChildNodes(const wxTreeItemId& item) const;

@@ -1,0 +1,267 @@
+// The item commands without any window: what they change, ask, log and
+// leave for Undo, and what the model announces on the way.
+#include "views/ItemCommands.h"
+
+#include "RecordingSink.h"
+#include "TestEnvironment.h"
+#include "model/ModelObserver.h"
+#include "model/ModelXMLDocument.h"
+#include "storage/DBConnection.h"
+#include "storage/DBManager.h"
+#include "views/ItemCommandAsker.h"
+#include "views/UndoKeeper.h"
+#include "views/UndoRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+namespace {
+
+using namespace xmltest;
+
+/// Answers yes/no questions from a script and records everything.
+class ScriptedAsker : public ItemCommandAsker {
+public:
+    bool AskYesNo(const wxString& question) override {
+        questions.push_back(question);
+        if (answers.empty()) {
+            ADD_FAILURE() << "unexpected question " << question.utf8_str();
+            return false;
+        }
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void ShowError(const wxString& message, const wxString&) override { errors.push_back(message); }
+    void ShowNotice(const wxString&, const wxString& message) override { notices.push_back(message); }
+    void EditNewItemName(ModelItem* item) override { offeredNames.push_back(item->GetName()); }
+    ConfirmActionFunction GetConfirmFunction() override { return &viewtest::RefuseUnexpectedQuestion; }
+
+    std::deque<bool> answers;
+    std::vector<wxString> questions;
+    std::vector<wxString> errors;
+    std::vector<wxString> notices;
+    std::vector<wxString> offeredNames;
+};
+
+/// What the model announces, one line per event.
+class EventLog : public ModelObserver {
+public:
+    void ItemAdded(ModelItem* item) override { events.push_back(wxS("added ") + item->GetName()); }
+    void ItemRemoving(ModelItem* item) override { events.push_back(wxS("removing ") + item->GetName()); }
+    void ItemChanged(ModelItem* item) override { events.push_back(wxS("changed ") + item->GetName()); }
+    void ModelReloading() override { events.push_back(wxS("reloading")); }
+    void ModelReloaded() override { events.push_back(wxS("reloaded")); }
+    std::vector<wxString> events;
+};
+
+class ItemCommandsTest : public ::testing::Test {
+protected:
+    void Open(const wxString& name) {
+        model = OpenModel(name);
+        sink.model = model.get();
+        commands.SetModel(model.get());
+        commands.SetAsker(&asker);
+        commands.SetOutputSink(&sink);
+        commands.SetUndoKeeper(&undo);
+        model->AddObserver(&log);
+        user = model->GetDecisionMakers().FindById(model->GetCurrentUser().GetID());
+    }
+    void TearDown() override {
+        undo.Clear();
+        if (model)
+            model->RemoveObserver(&log);
+    }
+    Criterion* Root() const { return model->GetRootCriterion(); }
+    /// Refuses every row change of the table in the model file.
+    void Refuse(const wxString& event, const wxString& table) {
+        ASSERT_TRUE(model->GetStore().GetDatabase().GetConnection()->ExecSql(wxString::Format(
+            wxS("CREATE TEMP TRIGGER refuse BEFORE %s ON %s BEGIN SELECT RAISE(ABORT, 'no'); END"), event, table)));
+    }
+
+    std::unique_ptr<Model> model;
+    ScriptedAsker asker;
+    viewtest::RecordingSink sink;
+    UndoKeeper undo;
+    EventLog log;
+    ItemCommands commands;
+    DecisionMaker* user = nullptr;
+};
+
+TEST_F(ItemCommandsTest, NewItemsAreOfferedForNamingLoggedAnnouncedAndUndone) {
+    Open(wxS("CommandsNew"));
+    ASSERT_TRUE(commands.NewAlternative(nullptr));
+    ASSERT_TRUE(commands.NewCriterion(Root(), nullptr));
+    Criterion* c1 = Root()->FindChildByName(wxS("C1"));
+    ASSERT_NE(nullptr, c1);
+    ASSERT_TRUE(commands.NewMeasurement(MeasurementRating, c1, nullptr));
+    EXPECT_EQ((std::vector<wxString>{wxS("A1"), wxS("C1"), wxS("Ratings")}), asker.offeredNames);
+    EXPECT_EQ((std::vector<wxString>{wxS("added A1"), wxS("added C1"), wxS("added Ratings")}), log.events);
+    EXPECT_EQ(wxS("New rating 'Ratings' added."), sink.lines.back());
+
+    // Only the last command is undone; its reversal is logged as such.
+    ASSERT_NE(nullptr, dynamic_cast<AddItemUndo*>(undo.GetRecord()));
+    EXPECT_TRUE(undo.Undo(nullptr));
+    EXPECT_EQ(0u, c1->GetMeasurementCount());
+    EXPECT_EQ(wxS("removing Ratings"), log.events.back());
+    EXPECT_EQ(nullptr, undo.GetRecord());
+    EXPECT_FALSE(undo.Undo(nullptr));
+    EXPECT_NE(nullptr, model->FindAlternative(wxS("A1")));
+
+    // Items read from model XML are not offered for naming.
+    Alternative templ(0, wxS("Imported"));
+    Alternative* created = nullptr;
+    ASSERT_TRUE(commands.NewAlternative(&templ, &created));
+    ASSERT_NE(nullptr, created);
+    EXPECT_EQ(3u, asker.offeredNames.size());
+    EXPECT_TRUE(asker.errors.empty());
+    EXPECT_TRUE(sink.errors.empty());
+}
+
+TEST_F(ItemCommandsTest, DeletingALastChildAsksTakesTheParentsWeightingAndUndoBringsItAllBack) {
+    Open(wxS("CommandsDelete"));
+    Alternative* house = AddAlternative(*model, wxS("House"));
+    Criterion* comfort = AddCriterion(*model, Root(), wxS("Comfort"));
+    Criterion* space = AddCriterion(*model, comfort, wxS("Space"));
+    AddMeasurement(*model, space, wxS("Size"), MeasurementRating, false, user, {{house, 80.0}});
+    AddMeasurement(*model, comfort, wxS("W"), MeasurementCriteriaWeighting, false, user, {{space, 1.0}});
+    log.events.clear();
+
+    asker.answers = {false, true};
+    EXPECT_FALSE(commands.DeleteItem(space, true));
+    EXPECT_EQ(1u, comfort->GetChildCount());
+    EXPECT_TRUE(log.events.empty());
+    ASSERT_TRUE(commands.DeleteItem(space, true));
+    EXPECT_EQ((std::vector<wxString>{wxS("Are you sure you want to delete the criterion \"Space\"?"),
+                                     wxS("Are you sure you want to delete the criterion \"Space\"?")}),
+              asker.questions);
+    // Its ruler, itself, and then the parent's weighting that weighed it.
+    EXPECT_EQ((std::vector<wxString>{wxS("removing Size"), wxS("removing Space"), wxS("removing W")}), log.events);
+    EXPECT_EQ(0u, comfort->GetMeasurementCount());
+    EXPECT_EQ(wxS("Criterion \"Space\" deleted."), sink.lines.back());
+
+    ASSERT_TRUE(undo.Undo(nullptr));
+    Criterion* back = comfort->FindChildByName(wxS("Space"));
+    ASSERT_NE(nullptr, back);
+    ASSERT_EQ(1u, back->GetMeasurementCount());
+    EXPECT_EQ(80.0, ValueOf(*model, back->GetMeasurement(0), wxS("House")));
+
+    // A move is asked as a move; a cut asks nothing.
+    commands.SetMoving(true);
+    asker.answers = {true};
+    ASSERT_TRUE(commands.DeleteItem(house, true));
+    commands.SetMoving(false);
+    EXPECT_EQ(wxS("Are you sure you want to move the alternative \"House\"?"), asker.questions.back());
+    const size_t asked = asker.questions.size();
+    ASSERT_TRUE(commands.CutItem(back));
+    EXPECT_EQ(asked, asker.questions.size());
+    EXPECT_NE(nullptr, dynamic_cast<RemoveItemUndo*>(undo.GetRecord()));
+}
+
+// A failure in the model file changes nothing in memory, announces nothing,
+// is reported once and leaves the earlier undo record alone.
+TEST_F(ItemCommandsTest, FailuresInTheFileChangeAndAnnounceNothing) {
+    Open(wxS("CommandsFail"));
+    Alternative* house = AddAlternative(*model, wxS("House"));
+    Criterion* cost = AddCriterion(*model, Root(), wxS("Cost"));
+    Measurement* price = AddMeasurement(*model, cost, wxS("Price"), MeasurementRating, false, user, {{house, 1.0}});
+    undo.SetRecord(std::make_unique<UndoRecord>(ItemKindAlternative));
+    const UndoRecord* earlier = undo.GetRecord();
+    log.events.clear();
+
+    struct Case {
+        const char* what;
+        const wchar_t* event;
+        const wchar_t* table;
+        std::function<bool()> command;
+    };
+    const Case cases[] = {
+        {"delete a ruler", L"DELETE", L"Ruler",
+         [&] {
+             return commands.DeleteItem(price, false);
+         }},
+        {"rename a ruler", L"UPDATE", L"Ruler",
+         [&] {
+             return commands.RenameItem(price, wxS("Cost now"));
+         }},
+        {"delete an alternative", L"DELETE", L"Alternative",
+         [&] {
+             return commands.DeleteItem(house, false);
+         }},
+        {"rename a criterion", L"UPDATE", L"Criterion",
+         [&] {
+             return commands.RenameItem(cost, wxS("Price"));
+         }},
+        {"new alternative", L"INSERT", L"Alternative",
+         [&] {
+             return commands.NewAlternative(nullptr);
+         }},
+    };
+    for (const Case& c : cases) {
+        Refuse(c.event, c.table);
+        const size_t reports = sink.errors.size();
+        EXPECT_FALSE(c.command()) << c.what;
+        EXPECT_EQ(reports + 1, sink.errors.size()) << c.what;
+        EXPECT_TRUE(log.events.empty()) << c.what << ": " << (log.events.empty() ? "" : log.events[0].utf8_str());
+        EXPECT_EQ(earlier, undo.GetRecord()) << c.what;
+        ASSERT_TRUE(model->GetStore().GetDatabase().GetConnection()->ExecSql(wxS("DROP TRIGGER refuse")));
+    }
+    EXPECT_EQ(1u, cost->GetMeasurementCount());
+    EXPECT_EQ(wxS("Price"), price->GetName());
+    EXPECT_EQ(wxS("Cost"), cost->GetName());
+    EXPECT_NE(nullptr, model->FindAlternative(wxS("House")));
+}
+
+TEST_F(ItemCommandsTest, RenamesAreCheckedAnnouncedAndUndone) {
+    Open(wxS("CommandsRename"));
+    Alternative* house = AddAlternative(*model, wxS("House"));
+    AddAlternative(*model, wxS("Flat"));
+    log.events.clear();
+
+    // The name rule and a clash: told through the asker, nothing changes.
+    EXPECT_FALSE(commands.RenameItem(house, wxS("a/b")));
+    EXPECT_FALSE(commands.RenameItem(house, wxS("flat")));
+    EXPECT_EQ(2u, asker.errors.size());
+    EXPECT_TRUE(log.events.empty());
+
+    ASSERT_TRUE(commands.RenameItem(house, wxS("Villa")));
+    EXPECT_EQ((std::vector<wxString>{wxS("changed Villa")}), log.events);
+    EXPECT_EQ(wxS("Alternative \"House\" renamed to \"Villa\"."), sink.lines.back());
+    ASSERT_TRUE(undo.Undo(nullptr));
+    EXPECT_EQ(wxS("House"), house->GetName());
+    EXPECT_EQ(wxS("changed House"), log.events.back());
+}
+
+// A read that fails half way is rolled back: the model reloads itself and
+// says so before and after, and no undo record survives it.
+TEST_F(ItemCommandsTest, AFailedImportAnnouncesTheReload) {
+    Open(wxS("CommandsReload"));
+    AddAlternative(*model, wxS("Kept"));
+    undo.SetRecord(std::make_unique<UndoRecord>(ItemKindAlternative));
+    const wxString path = testenv::TempDir() + wxS("/CommandsReload.orvexexp");
+    {
+        std::unique_ptr<Model> source = OpenModel(wxS("CommandsReloadSource"));
+        AddAlternative(*source, wxS("One"));
+        AddAlternative(*source, wxS("Two"));
+        ModelXMLDocument writer(source.get(), nullptr, nullptr);
+        ASSERT_TRUE(writer.SaveFile(path));
+    }
+    ASSERT_TRUE(model->GetStore().GetDatabase().GetConnection()->ExecSql(
+        wxS("CREATE TRIGGER refuse BEFORE INSERT ON Alternative WHEN NEW.Name = 'Two' "
+            "BEGIN SELECT RAISE(ABORT, 'no'); END")));
+    log.events.clear();
+    ModelXMLDocument reader(model.get(), &commands, asker.GetConfirmFunction());
+    reader.GetImportRules().alternatives.SetMode(MergeKeep, MergeCreate);
+    EXPECT_NE(ImportSucceeded, reader.Read(path));
+    ASSERT_GE(log.events.size(), 3u);
+    EXPECT_EQ(wxS("added One"), log.events.front());
+    EXPECT_EQ(wxS("reloading"), log.events[log.events.size() - 2]);
+    EXPECT_EQ(wxS("reloaded"), log.events.back());
+    EXPECT_EQ(nullptr, undo.GetRecord());
+    EXPECT_EQ(nullptr, model->FindAlternative(wxS("One")));
+    EXPECT_NE(nullptr, model->FindAlternative(wxS("Kept")));
+}
+
+} // namespace
