@@ -9,7 +9,6 @@
 #include "app/MainWindowTexts.h"
 #include "app/MenuBar.h"
 #include "dialogs/ModelFileDialogs.h"
-#include "dialogs/WinDBLogin.h"
 #include "dialogs/WinToast.h"
 #include "model/Model.h"
 #include "platform/ConfigAccess.h"
@@ -92,7 +91,6 @@ MainFrame::~MainFrame() {
     settings_ = nullptr;
     changeLogSettings_.Load(nullptr);
     connections_.SetConfig(nullptr);
-    WinDBLogin::SetStatusBar(nullptr, StatusProgressField);
 }
 
 // ---- Building ---------------------------------------------------------------
@@ -118,12 +116,10 @@ bool MainFrame::Init() {
     connections_.LoadFileHistory(*history_);
     history_->AddFilesToMenu();
 
-    wxStatusBar* status = GetStatusBar();
     bridge_.SetStatusCallback([this](const wxString& text) {
         if (wxStatusBar* bar = GetStatusBar())
             bar->SetStatusText(text, StatusProgressField);
     });
-    WinDBLogin::SetStatusBar(status, StatusProgressField);
     wxToolTip::SetDelay(1000);
 
     if (wxHtmlHelpController* help = GetHelpController(); help && settings_) {

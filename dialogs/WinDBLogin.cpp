@@ -16,10 +16,7 @@
 #include <wx/utils.h>
 #include <wx/valtext.h>
 
-namespace {
-wxStatusBar* statusBar = nullptr;
-int statusPane = 0;
-} // namespace
+namespace {} // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(WinDBLogin, wxDialog);
 
@@ -67,13 +64,13 @@ void WinDBLogin::CreateControls() {
 }
 
 void WinDBLogin::SetStatusBar(wxStatusBar* bar, int pane) {
-    statusBar = bar;
-    statusPane = pane;
+    statusBar_ = bar;
+    statusPane_ = pane;
 }
 
 void WinDBLogin::SetStatusText(const wxString& text) {
-    if (statusBar)
-        statusBar->SetStatusText(text, statusPane);
+    if (statusBar_)
+        statusBar_->SetStatusText(text, statusPane_);
 }
 
 void WinDBLogin::OnInitDialog(wxInitDialogEvent&) {

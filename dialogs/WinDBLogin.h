@@ -36,12 +36,15 @@ public:
     /// The model error code of the last attempt; 0 when the model was opened.
     int GetResult() const { return result_; }
 
-    /// Keeps the status bar and pane for the whole program.
-    static void SetStatusBar(wxStatusBar* statusBar, int pane);
+    /// The status bar and pane that show the connection's progress.
+    void SetStatusBar(wxStatusBar* statusBar, int pane);
     /// Writes into the kept pane; nothing without a status bar.
-    static void SetStatusText(const wxString& text);
+    void SetStatusText(const wxString& text);
 
 private:
+    wxStatusBar* statusBar_ = nullptr;
+    int statusPane_ = 0;
+
     void OnInitDialog(wxInitDialogEvent& event);
     void OnOK(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);

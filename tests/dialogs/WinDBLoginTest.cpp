@@ -36,10 +36,8 @@ protected:
         frame = new wxFrame(nullptr, wxID_ANY, wxS("Owner"), wxPoint(20, 20), wxSize(500, 400));
         frame->CreateStatusBar(3);
         frame->Show();
-        WinDBLogin::SetStatusBar(frame->GetStatusBar(), 2);
     }
     void TearDown() override {
-        WinDBLogin::SetStatusBar(nullptr, 0);
         frame->Destroy();
         guitest::Pump(30);
     }
@@ -61,6 +59,7 @@ TEST_F(LoginTest, AnswersOfTheStoreDecideWhetherTheDialogStaysOpen) {
         FakeStore store;
         store.answer = c.answer;
         WinDBLogin dialog(frame, &store, wxS("Budget"), wxID_ANY, wxS("Login "));
+        dialog.SetStatusBar(frame->GetStatusBar(), 2);
         wxString statusDuring;
         std::vector<wxString> messages;
         const int modal = RunModal(dialog, [&] {
@@ -112,11 +111,14 @@ TEST_F(LoginTest, AnEmptyUserIsRefusedWithoutAnAttempt) {
 }
 
 TEST_F(LoginTest, StatusTextGoesToTheRegisteredPaneOnly) {
-    WinDBLogin::SetStatusText(wxS("Working"));
+    FakeStore store;
+    WinDBLogin dialog(frame, &store, wxS("Budget"));
+    dialog.SetStatusBar(frame->GetStatusBar(), 2);
+    dialog.SetStatusText(wxS("Working"));
     EXPECT_EQ(wxS("Working"), frame->GetStatusBar()->GetStatusText(2));
     EXPECT_EQ(wxString(), frame->GetStatusBar()->GetStatusText(1));
-    WinDBLogin::SetStatusBar(nullptr, 0);
-    WinDBLogin::SetStatusText(wxS("Nowhere")); // nothing to write to, nothing happens
+    dialog.SetStatusBar(nullptr, 0);
+    dialog.SetStatusText(wxS("Nowhere")); // nothing to write to, nothing happens
     EXPECT_EQ(wxS("Working"), frame->GetStatusBar()->GetStatusText(2));
 }
 
