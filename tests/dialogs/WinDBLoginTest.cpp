@@ -41,7 +41,7 @@ protected:
     void TearDown() override {
         WinDBLogin::SetStatusBar(nullptr, 0);
         frame->Destroy();
-        guitest::Pump(30);
+        guitest::Settle();
     }
     wxFrame* frame = nullptr;
 };
@@ -127,7 +127,7 @@ TEST_F(LoginTest, UpgradeWithTheFileStoreHasNoServerAndOnlyCancels) {
     EXPECT_FALSE(dialog.Run(&database, wxString()));
 
     dialog.CallAfter([&] {
-        guitest::Pump(20);
+        guitest::Settle();
         EXPECT_EQ(wxS("No model server could be associated with this model.  Please define a server connection in "
                       "the Orvex Administration tool."),
                   dialog.GetErrorText());

@@ -53,7 +53,7 @@ struct TreeModel {
         if (loadTree)
             tree->LoadModel(model->GetName(), model->GetAlternatives(), model->GetReferenceAlternatives(),
                             model->GetRootCriterion(), model->GetReferenceRatings(), &controller);
-        guitest::Pump(30);
+        guitest::Settle();
     }
     ~TreeModel() {
         sink.undo.reset();
@@ -61,7 +61,7 @@ struct TreeModel {
         controller.SetTree(nullptr);
         controller.SetModel(nullptr);
         frame->Destroy();
-        guitest::Pump(30);
+        guitest::Settle();
     }
     Criterion* Root() const { return model->GetRootCriterion(); }
     TreeNodeData* Node(ModelItem* item) { return controller.FindNodeData(item); }
