@@ -52,7 +52,7 @@ TEST(RulerMenuTest, ContextMenusCopyTheTrimmedRulerMenu) {
             ruler->SetSize(800, 300);
             ruler->SetModel(&model);
             ruler->SetMeasurement(measurement);
-            guitest::Settle();
+            guitest::PumpUntil([ruler] { return ruler->GetScaleWidth() > 0; }, "the ruler's size");
         };
 
         auto* ratings = new RatingProbe(frame, rulerMenu, false);

@@ -46,6 +46,11 @@ void Settle() {
         const bool queued = ToolkitHasEvents() || wxTheApp->HasPendingEvents();
         wxTheApp->Yield(true);
         const bool moreIdle = wxTheApp->ProcessIdle();
+        // What was invalidated is painted now rather than on the toolkit's
+        // next frame, which no queue shows.
+        for (wxWindow* window : wxTopLevelWindows)
+            if (window->IsShown() && !window->IsBeingDeleted())
+                window->Update();
         if (!queued && !moreIdle && !ToolkitHasEvents() && !wxTheApp->HasPendingEvents())
             return;
     }

@@ -82,6 +82,8 @@ protected:
         ruler->SetModel(m->model.get());
         ruler->SetMeasurement(measurement);
         ruler->SetOwner(&m->controller);
+        // Its scale is laid out once the toolkit has given it its size.
+        guitest::PumpUntil([ruler] { return ruler->GetScaleWidth() > 0; }, "the ruler's size");
         guitest::Settle();
         return ruler;
     }
