@@ -7,7 +7,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev
-  libwxgtk3.2-dev libwxsqlite3-3.2-dev libsqlite3-dev sqlite3 libxml2-dev locales
+  libwxgtk3.2-dev libx11-dev libwxsqlite3-3.2-dev libsqlite3-dev sqlite3 libxml2-dev locales
   unixodbc unixodbc-dev odbcinst
   xvfb xauth xdotool x11-apps netpbm
   groff

@@ -49,23 +49,23 @@ protected:
         sizer->AddStretchSpacer();
         frame->SetSizer(sizer);
         frame->Show();
-        guitest::Pump(150);
+        guitest::Settle();
     }
     void TearDown() override {
         wxWindow* doomed = frame;
         frame->Destroy();
         guitest::PumpUntil([&] { return !wxTopLevelWindows.Find(doomed); });
-        guitest::Pump(100);
+        guitest::Settle();
     }
 
     void Resize(int width) {
         frame->SetClientSize(width, 100);
         frame->Layout();
-        guitest::Pump(150);
+        guitest::Settle();
     }
     // The bar's client area as painted, saved beside the other pictures.
     wxImage Capture(const wxString& name) {
-        guitest::Pump(100);
+        guitest::Settle();
         const wxImage image = capture::ClientImage(bar);
         capture::SavePng(image, name);
         return image;

@@ -121,9 +121,8 @@ Solution SolveAll(const wxString& picture, const std::function<void(WinSolutionO
         EXPECT_NE(nullptr, window);
         dialog->CallAfter([&, dialog, window] {
             if (window) {
-                guitest::PumpUntil([window] { return window->GetResultCode() == WinSolutionOutput::ResultSolved; },
-                                   10000);
-                guitest::Pump(150);
+                guitest::PumpUntil([window] { return window->GetResultCode() == WinSolutionOutput::ResultSolved; });
+                guitest::Settle();
                 seen.result = window->GetResultCode();
                 wxGrid* grid = window->GetGrid();
                 for (int row = 0; row < grid->GetNumberRows(); ++row) {
@@ -167,9 +166,9 @@ TEST(EndToEnd, TheSampleNamedOnTheCommandLineOpens) {
     EXPECT_TRUE(wxFileName(copies[0]).GetFullName().StartsWith(wxS("~OVX")));
     EXPECT_TRUE(apprun::Boxes().Messages().empty());
 
-    ASSERT_TRUE(guitest::PumpUntil([] { return FindSplash() == nullptr; }, 8000));
+    ASSERT_TRUE(guitest::PumpUntil([] { return FindSplash() == nullptr; }));
     EXPECT_GE(g_sinceStart.Time(), 1900);
-    guitest::Pump(200);
+    guitest::Settle();
     EXPECT_FALSE(capture::SavePng(capture::ClientImage(frame), wxS("e2e_open")).empty());
 }
 
@@ -198,7 +197,7 @@ TEST(EndToEnd, APointerDragPinsTheCottageAt100OnTheCommuteRating) {
     RulerView* ruler = frame->GetController().GetCurrentEditor();
     ASSERT_NE(nullptr, ruler);
     frame->Raise();
-    guitest::Pump(300);
+    guitest::Settle();
 
     Position* cottage = ruler->FindPositionByName(wxS("Maple Street Cottage"));
     ASSERT_NE(nullptr, cottage);
@@ -213,17 +212,17 @@ TEST(EndToEnd, APointerDragPinsTheCottageAt100OnTheCommuteRating) {
     const wxPoint from = ruler->ClientToScreen(grab);
     const wxPoint to = ruler->ClientToScreen(drop);
     pointer.MouseMove(from);
-    guitest::Pump(100);
+    guitest::Settle();
     pointer.MouseDown();
-    guitest::Pump(100);
+    guitest::Settle();
     for (int step = 1; step <= 10; ++step) {
         pointer.MouseMove(from.x + (to.x - from.x) * step / 10, from.y);
-        guitest::Pump(40);
+        guitest::Settle();
     }
-    guitest::Pump(100);
+    guitest::Settle();
     pointer.MouseUp();
-    guitest::PumpUntil([&] { return ruler->IsModified(); }, 2000);
-    guitest::Pump(200);
+    guitest::PumpUntil([&] { return ruler->IsModified(); });
+    guitest::Settle();
 
     EXPECT_TRUE(ruler->IsModified());
     EXPECT_DOUBLE_EQ(100.0, cottage->GetValue());
@@ -271,7 +270,7 @@ TEST(EndToEnd, ShowRatingsExportsTheMovedRating) {
         auto* reports = dynamic_cast<WinReports*>(dialog);
         EXPECT_NE(nullptr, reports);
         dialog->CallAfter([&, dialog, reports] {
-            guitest::Pump(150);
+            guitest::Settle();
             if (reports) {
                 wxGrid* grid = reports->GetRatingsGrid();
                 for (int row = 0; row < grid->GetNumberRows(); ++row)
@@ -327,7 +326,7 @@ TEST(EndToEnd, SaveWritesTheMoveIntoTheUsersFile) {
     MainFrame* frame = apprun::Frame();
     ASSERT_NE(nullptr, OpenModel());
     RunCommand(ids::FileSaveModel);
-    guitest::Pump(100);
+    guitest::Settle();
     EXPECT_FALSE(frame->AnyRulerModified());
     // Read from a copy: the program keeps its hold on the user's file.
     const wxString copy = testenv::TempDir() + wxS("/saved copy.orvex");
@@ -343,7 +342,7 @@ TEST(EndToEnd, ExitAsksNothingAndLeavesNoWorkingCopy) {
     const size_t seen = apprun::Boxes().Messages().size();
     // Exit stays enabled without an update handler: the menu sends it as is.
     apprun::Command(ids::FileExit);
-    ASSERT_TRUE(guitest::PumpUntil([] { return apprun::Frame() == nullptr; }, 5000));
+    ASSERT_TRUE(guitest::PumpUntil([] { return apprun::Frame() == nullptr; }));
     EXPECT_EQ(seen, apprun::Boxes().Messages().size());
     EXPECT_TRUE(apprun::WorkingCopies().empty());
     EXPECT_TRUE(wxFileName(ReadConfigString(GetDefaultModelKey(), wxString())).SameAs(UserPath()));

@@ -120,7 +120,7 @@ void OpenHomes(const wxString& name) {
         {wxS("Space"), wxS("Size")}, {wxS("Comfort"), wxS("W")}, {root, wxS("Top")}};
     for (const auto& [criterion, ruler] : pages)
         ASSERT_TRUE(Frame()->GetController().OpenEditor(Ruler(criterion, ruler), true)) << ruler;
-    guitest::Pump(30);
+    guitest::Settle();
 }
 
 /// Every node of the tree, depth first.
@@ -193,7 +193,7 @@ void WorkEveryNodeAndSolve() {
             ++renamed;
     }
     EXPECT_GT(renamed, 5);
-    guitest::Pump(20);
+    guitest::Settle();
     ExpectViewsShowTheModel();
 
     bool solved = false;
@@ -241,7 +241,7 @@ TEST(FrameFollowsModel, FailedImportAndPasteLeaveTreeAndPagesOnTheReloadedModel)
     Notebook()->SetSelection(
         static_cast<size_t>(Frame()->GetController().GetPages().FindEditorIndex(Ruler(wxS("Space"), wxS("Size")))));
     Tree()->SelectItem(Ruler(wxS("Space"), wxS("Size"))->GetTreeItemId());
-    guitest::Pump(20);
+    guitest::Settle();
     const size_t pages = Notebook()->GetPageCount();
     RefuseCriterion(wxS("Refused"));
 
@@ -258,7 +258,7 @@ TEST(FrameFollowsModel, FailedImportAndPasteLeaveTreeAndPagesOnTheReloadedModel)
         rule->SetMode(MergeKeep, MergeCreate);
     EXPECT_NE(ImportSucceeded, import.Read(exported));
     OpenModel()->SetLastError(ModelErrorNone);
-    guitest::Pump(20);
+    guitest::Settle();
     EXPECT_EQ(nullptr, Find(wxS("Garden")));
     EXPECT_EQ(pages, Notebook()->GetPageCount());
     ExpectViewsShowTheModel();
@@ -281,7 +281,7 @@ TEST(FrameFollowsModel, FailedImportAndPasteLeaveTreeAndPagesOnTheReloadedModel)
     quiet.SetModel(OpenModel());
     EXPECT_FALSE(quiet.PasteText(ItemKindCriterion, OpenModel()->GetRootCriterion(), text, false));
     OpenModel()->SetLastError(ModelErrorNone);
-    guitest::Pump(20);
+    guitest::Settle();
     EXPECT_EQ(pages, Notebook()->GetPageCount());
     ExpectViewsShowTheModel();
 
@@ -360,7 +360,7 @@ TEST(FrameFollowsModel, RenamesAndReferenceRatingsReachTheOpenPages) {
     const int page = Frame()->GetController().GetPages().FindEditorIndex(size);
     ASSERT_GE(page, 0);
     Notebook()->SetSelection(static_cast<size_t>(page));
-    guitest::Pump(20);
+    guitest::Settle();
     RulerView* ruler = Editor(static_cast<size_t>(page));
     RulerSidePanel* panel = SidePanel(static_cast<size_t>(page));
     ASSERT_NE(nullptr, panel);
@@ -369,7 +369,7 @@ TEST(FrameFollowsModel, RenamesAndReferenceRatingsReachTheOpenPages) {
     // An alternative's new name shows on the ruler and in the side panel.
     Alternative* house = OpenModel()->FindAlternative(wxS("House"));
     ASSERT_TRUE(commands.RenameItem(house, wxS("Villa")));
-    guitest::Pump(20);
+    guitest::Settle();
     EXPECT_NE(nullptr, ruler->FindPositionByName(wxS("Villa")));
     std::vector<wxString> names;
     for (int row = 0; row < panel->GetGrid()->GetNumberRows(); ++row)

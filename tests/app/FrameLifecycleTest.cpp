@@ -102,7 +102,7 @@ TEST(FrameLifecycle, NewAlternativeIsLoggedAndItsUndoToo) {
     const size_t before = model->GetAlternativeCount();
     ASSERT_TRUE(apprun::Enabled(ids::ModelNewAlternative));
     EXPECT_TRUE(apprun::Command(ids::ModelNewAlternative));
-    guitest::Pump(50);
+    guitest::Settle();
     ASSERT_EQ(before + 1, model->GetAlternativeCount());
     EXPECT_FALSE(LastOutputLine().empty());
     const wxString logPath = model->GetChangeLog().GetFilePath();
@@ -111,7 +111,7 @@ TEST(FrameLifecycle, NewAlternativeIsLoggedAndItsUndoToo) {
     EXPECT_TRUE(apprun::Enabled(ids::EditUndo));
 
     EXPECT_TRUE(apprun::Command(ids::EditUndo));
-    guitest::Pump(50);
+    guitest::Settle();
     EXPECT_EQ(before, model->GetAlternativeCount());
     // The reversal's own line, marked in the pane and in the change log.
     EXPECT_TRUE(LastOutputLine().EndsWith(wxS(" (Undo)"))) << LastOutputLine();
@@ -131,7 +131,7 @@ TEST(FrameLifecycle, DraggingOnARulerModifiesIt) {
     ASSERT_TRUE(frame->GetController().OpenEditor(price, true));
     RulerView* ruler = frame->GetController().GetCurrentEditor();
     ASSERT_NE(nullptr, ruler);
-    guitest::Pump(100);
+    guitest::Settle();
     EXPECT_FALSE(frame->AnyRulerModified());
     EXPECT_FALSE(apprun::Enabled(ids::RulerSaveAll));
 
@@ -165,7 +165,7 @@ TEST(FrameLifecycle, ExitAsksAndKeepsTheModelOnCancelAndOnAFailedSave) {
 
     apprun::Boxes().Then(wxID_CANCEL);
     apprun::Command(ids::FileExit);
-    guitest::Pump(100);
+    guitest::Settle();
     ASSERT_EQ(frame, apprun::Frame());
     EXPECT_EQ(model, OpenModel());
     EXPECT_TRUE(frame->AnyRulerModified());
@@ -178,7 +178,7 @@ TEST(FrameLifecycle, ExitAsksAndKeepsTheModelOnCancelAndOnAFailedSave) {
     ASSERT_TRUE(wxRenameFile(Folder(), away));
     apprun::Boxes().Then(wxID_YES).Then(wxID_OK);
     apprun::Command(ids::FileExit);
-    guitest::Pump(100);
+    guitest::Settle();
     ASSERT_TRUE(wxRenameFile(away, Folder()));
     ASSERT_EQ(frame, apprun::Frame());
     EXPECT_EQ(model, OpenModel());
@@ -219,7 +219,7 @@ TEST(FrameLifecycle, RecentModelsKeepTheirEntryUnlessTheFileIsGone) {
 
     ASSERT_TRUE(frame->OpenModelFile(OtherPath()));
     apprun::Command(ids::ModelNewAlternative);
-    guitest::Pump(50);
+    guitest::Settle();
     ASSERT_TRUE(OpenModel()->IsModified());
     ASSERT_EQ(WorkPath(), history->GetHistoryFile(0));
 
@@ -277,7 +277,7 @@ TEST(FrameLifecycle, OnlyOneOrvexFileDropOpensAndItWaitsForAnOpenDialog) {
     for (const DropCase& c : ignored) {
         Model* model = OpenModel();
         frame->OpenDroppedFiles(c.files);
-        guitest::Pump(20);
+        guitest::Settle();
         EXPECT_EQ(model, OpenModel()) << c.what;
         EXPECT_EQ(OtherPath(), UserPath()) << c.what;
     }
@@ -291,7 +291,7 @@ TEST(FrameLifecycle, OnlyOneOrvexFileDropOpensAndItWaitsForAnOpenDialog) {
     apprun::Boxes().Then([&](wxDialog* dialog) {
         dialog->CallAfter([&, dialog] {
             frame->OpenDroppedFiles(list({OtherPath()}));
-            guitest::Pump(50);
+            guitest::Settle();
             dropped = true;
             EXPECT_EQ(WorkPath(), UserPath());
             dialog->EndModal(wxID_OK);
@@ -304,7 +304,7 @@ TEST(FrameLifecycle, OnlyOneOrvexFileDropOpensAndItWaitsForAnOpenDialog) {
     }
     ASSERT_TRUE(dropped);
     EXPECT_EQ(WorkPath(), UserPath());
-    EXPECT_TRUE(guitest::PumpUntil([] { return UserPath() == OtherPath(); }, 2000));
+    EXPECT_TRUE(guitest::PumpUntil([] { return UserPath() == OtherPath(); }));
     EXPECT_EQ(1u, apprun::WorkingCopies().size());
 }
 
@@ -338,8 +338,8 @@ TEST(FrameLifecycle, AnAccessErrorInsideATreeExpansionReopensOnceLater) {
     EXPECT_FALSE(reopenedInside);
     EXPECT_EQ(model, OpenModel());
     EXPECT_TRUE(model->IsModified());
-    ASSERT_TRUE(guitest::PumpUntil([&] { return OpenModel() && !OpenModel()->IsModified(); }, 2000));
-    guitest::Pump(100);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return OpenModel() && !OpenModel()->IsModified(); }));
+    guitest::Settle();
     EXPECT_EQ(path, UserPath());
     EXPECT_EQ(seen + 1, apprun::Boxes().Messages().size());
     EXPECT_EQ(1u, apprun::WorkingCopies().size());
@@ -348,13 +348,13 @@ TEST(FrameLifecycle, AnAccessErrorInsideATreeExpansionReopensOnceLater) {
 TEST(FrameLifecycle, ExitWithNoClosesTheWindowAndLeavesTheFileAlone) {
     ASSERT_NE(nullptr, OpenModel());
     apprun::Command(ids::ModelNewAlternative);
-    guitest::Pump(50);
+    guitest::Settle();
     ASSERT_TRUE(OpenModel()->IsModified());
     const wxString path = UserPath();
     const std::string before = apprun::Bytes(path);
     apprun::Boxes().Then(wxID_NO);
     apprun::Command(ids::FileExit);
-    EXPECT_TRUE(guitest::PumpUntil([] { return apprun::Frame() == nullptr; }, 3000));
+    EXPECT_TRUE(guitest::PumpUntil([] { return apprun::Frame() == nullptr; }));
     EXPECT_EQ(before, apprun::Bytes(path));
     EXPECT_TRUE(apprun::WorkingCopies().empty());
     EXPECT_EQ(path, ReadConfigString(GetDefaultModelKey(), wxString()));

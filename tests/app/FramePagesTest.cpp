@@ -93,7 +93,7 @@ void OpenThreePages() {
     Notebook()->DeleteAllPages();
     for (const wchar_t* criterion : {L"Cost", L"Space", L"Comfort"})
         ASSERT_TRUE(frame->GetController().OpenEditor(Find(criterion)->GetMeasurement(0), true)) << criterion;
-    guitest::Pump(50);
+    guitest::Settle();
     ASSERT_EQ(3u, Notebook()->GetPageCount());
     ASSERT_EQ(2, Notebook()->GetSelection());
 }
@@ -196,7 +196,7 @@ TEST(FramePages, OnlyTheMostRecentActionAnywhereCanBeUndone) {
     ASSERT_TRUE(ruler->CanUndo());
     const size_t alternatives = OpenModel()->GetAlternativeCount();
     apprun::Command(ids::ModelNewAlternative);
-    guitest::Pump(50);
+    guitest::Settle();
     ASSERT_EQ(alternatives + 1, OpenModel()->GetAlternativeCount());
     EXPECT_FALSE(ruler->CanUndo());
     EXPECT_NE(nullptr, frame->GetUndoKeeper().GetRecord());
@@ -385,9 +385,11 @@ struct FakeOpener {
         const wxString bin = testenv::TempDir() + wxString::Format(wxS("/bin%d"), status);
         wxFileName::Mkdir(bin, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         argsFile = bin + wxS("/args");
+        runsFile = bin + wxS("/runs");
         const wxString script = bin + wxS("/xdg-open");
         wxFFile file(script, wxS("w"));
-        file.Write(wxS("#!/bin/sh\n{ printf '%s\\n' \"$#\"; for a; do printf '%s\\n' \"$a\"; done; } > \"") + argsFile +
+        file.Write(wxS("#!/bin/sh\necho run >> \"") + runsFile +
+                   wxS("\"\n{ printf '%s\\n' \"$#\"; for a; do printf '%s\\n' \"$a\"; done; } > \"") + argsFile +
                    wxS(".tmp\"\nmv \"") + argsFile + wxS(".tmp\" \"") + argsFile +
                    wxString::Format(wxS("\"\nexit %d\n"), status));
         file.Close();
@@ -396,17 +398,25 @@ struct FakeOpener {
         wxGetEnv(wxS("PATH"), &path);
         wxSetEnv(wxS("PATH"), bin + wxS(":") + path);
     }
-    /// The arguments of the next run, or none when nothing ran in time.
-    wxArrayString Next(int ms) {
+    /// The arguments of the next run; none when it never came.
+    wxArrayString Next() {
         wxArrayString lines;
-        if (!guitest::PumpUntil([&] { return wxFileName::FileExists(argsFile); }, ms))
+        if (!guitest::PumpUntil([&] { return wxFileName::FileExists(argsFile); }, "the desktop launcher to run"))
             return lines;
         wxString text;
         wxFFile(argsFile).ReadAll(&text);
         wxRemoveFile(argsFile);
         return wxSplit(text.BeforeLast('\n'), '\n', '\0');
     }
+    /// How often the launcher ran so far.
+    size_t Runs() const {
+        wxString text;
+        if (wxFileName::FileExists(runsFile))
+            wxFFile(runsFile).ReadAll(&text);
+        return static_cast<size_t>(text.Freq('\n'));
+    }
     wxString argsFile;
+    wxString runsFile;
 };
 
 TEST(FramePages, ViewLogAndQuickstartHandTheDesktopOneArgument) {
@@ -417,8 +427,8 @@ TEST(FramePages, ViewLogAndQuickstartHandTheDesktopOneArgument) {
     // Logging off: nothing to show.
     ASSERT_NE(nullptr, OpenModel());
     ASSERT_FALSE(frame->GetChangeLogSettings().IsLoggingOn());
+    EXPECT_FALSE(apprun::Enabled(ids::ModelViewLog));
     apprun::Command(ids::ModelViewLog);
-    EXPECT_TRUE(opener.Next(300).IsEmpty());
 
     frame->GetChangeLogSettings().SetLoggingOn(true);
     frame->GetChangeLogSettings().SetLogDir(testenv::TempDir() + wxS("/my logs"), true);
@@ -427,15 +437,16 @@ TEST(FramePages, ViewLogAndQuickstartHandTheDesktopOneArgument) {
     const wxString log = OpenModel()->GetChangeLog().GetFilePath();
     ASSERT_FALSE(log.empty());
     apprun::Command(ids::ModelViewLog);
-    EXPECT_EQ(wxSplit(wxS("1\n") + log, '\n', '\0'), opener.Next(5000));
+    EXPECT_EQ(wxSplit(wxS("1\n") + log, '\n', '\0'), opener.Next());
 
     // The guide from the installation folder, whose name holds a blank.
     const wxString guide = apprun::InstallFolder() + wxS("/Quick.pdf");
     wxFFile(guide, wxS("w")).Write(wxS("%PDF-1.4\n"));
     const size_t boxes = apprun::Boxes().Messages().size();
     apprun::Command(ids::HelpQuickstart);
-    EXPECT_EQ(wxSplit(wxS("1\n") + guide, '\n', '\0'), opener.Next(5000));
-    guitest::Pump(100);
+    EXPECT_EQ(wxSplit(wxS("1\n") + guide, '\n', '\0'), opener.Next());
+    // The command with logging off, given first, started nothing.
+    EXPECT_EQ(2u, opener.Runs());
     EXPECT_EQ(boxes, apprun::Boxes().Messages().size());
 }
 
@@ -478,14 +489,14 @@ TEST(FramePages, AFailedDesktopLaunchNamesTheFileAndItsFolder) {
         const size_t before = apprun::Boxes().Messages().size();
         apprun::Boxes().Then(wxID_OK);
         apprun::Command(c.command);
-        ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > before; }, 10000));
+        ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > before; }, "the launch failure's message"));
         const wxString message = apprun::Boxes().Messages().back();
         const wxFileName file(c.file);
         EXPECT_NE(wxNOT_FOUND, message.Find(wxS("\"") + file.GetFullName() + wxS("\""))) << message;
         EXPECT_NE(wxNOT_FOUND, message.Find(wxS("\n") + file.GetPath())) << message;
     }
     wxSetEnv(wxS("PATH"), path);
-    guitest::Pump(200);
+    guitest::Settle();
     EXPECT_EQ(0u, apprun::Boxes().Pending());
 }
 

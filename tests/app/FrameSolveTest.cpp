@@ -57,7 +57,7 @@ TEST(FrameSolve, SolveAllWithStaleWeightsGeneratesThemFirstAndLogsTheSolution) {
         auto* window = dynamic_cast<WinSolutionOutput*>(dialog);
         EXPECT_NE(nullptr, window);
         dialog->CallAfter([&, dialog, window] {
-            guitest::Pump(150);
+            guitest::Settle();
             if (window) {
                 firstStep = window->GetProgressList()->GetItemText(0);
                 messages = window->GetMessages();

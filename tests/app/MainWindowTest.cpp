@@ -84,14 +84,14 @@ TEST(MainWindow, OpensTheFirstFileNamedRelativeToTheLaunchFolder) {
     EXPECT_TRUE(apprun::Boxes().Messages().empty());
 
     // The window itself; the start-up test shows it with the splash above.
-    guitest::Pump(200);
+    guitest::Settle();
     const wxImage picture = capture::ClientImage(frame);
     ASSERT_TRUE(picture.IsOk());
     EXPECT_FALSE(capture::SavePng(picture, wxS("main_window")).empty());
 }
 
 TEST(MainWindow, SplashIsGoneAfterTwoSeconds) {
-    ASSERT_TRUE(guitest::PumpUntil([] { return FindSplash() == nullptr; }, 8000));
+    ASSERT_TRUE(guitest::PumpUntil([] { return FindSplash() == nullptr; }));
     EXPECT_GE(g_sinceStart.Time(), 1900);
     EXPECT_NE(nullptr, apprun::Frame());
 }

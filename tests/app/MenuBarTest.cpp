@@ -214,10 +214,10 @@ TEST(MenuBarTest, ToolbarToolsInOrderWithTheirTooltips) {
     EXPECT_EQ(wxSize(16, 15), bar->FindById(ids::ViewOutputPane)->GetNormalBitmap().GetSize());
 
     frame->Show();
-    guitest::Pump(100);
+    guitest::Settle();
     EXPECT_FALSE(guitest::SaveScreenshot(bar, wxS("toolbar")).empty());
     frame->Destroy();
-    guitest::Pump(50);
+    guitest::Settle();
 }
 
 } // namespace

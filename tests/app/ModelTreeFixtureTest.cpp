@@ -182,7 +182,7 @@ TEST_P(ModelTreeFixtureTest, TheWholeModelShowsSortedAndExpanded) {
     });
     EXPECT_FALSE(tree->ItemHasChildren(light->GetTreeItemId()));
 
-    guitest::Pump(100);
+    guitest::Settle();
     const wxString shot =
         guitest::SaveScreenshot(tree, mode == WeightingModePerCriterion ? wxS("tree") : wxS("tree-7283"));
     EXPECT_FALSE(shot.empty());

@@ -81,7 +81,7 @@ int Run(char** argv) {
         // Whatever the tests left open goes without questions.
         if (MainFrame* frame = Frame())
             frame->Close(true);
-        guitest::PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 3000);
+        guitest::PumpUntil([] { return wxTopLevelWindows.IsEmpty(); });
         wxTheApp->ProcessPendingEvents();
         wxTheApp->OnExit();
     } else {

@@ -29,7 +29,7 @@ protected:
     PagedFrame* OpenFrame() {
         frame = new PagedFrame;
         frame->Show();
-        guitest::Pump(150);
+        guitest::Settle();
         return frame;
     }
     // Destroying the frame is what writes its layout.
@@ -79,7 +79,7 @@ TEST_F(PaneFrameTest, FirstStartUsesTheDefaultLayout) {
 
     // Shown for the first time, the output pane is 150 pixels high.
     frame->ShowOutputPane(true);
-    guitest::Pump(150);
+    guitest::Settle();
     ASSERT_TRUE(frame->IsOutputPaneShown());
     wxSplitterWindow* split = frame->GetHorizontalSplitter();
     EXPECT_EQ(150, split->GetSize().GetHeight() - split->GetSashPosition());
@@ -103,13 +103,13 @@ TEST_F(PaneFrameTest, LayoutRoundTripsThroughTheSettingsFile) {
     frame->Move(60, 40);
     frame->SetClientSize(700, 500);
     frame->ShowOutputPane(true);
-    guitest::Pump(150);
+    guitest::Settle();
     DragSash(frame->GetVerticalSplitter(), 210);
     DragSash(frame->GetHorizontalSplitter(), 330);
     frame->ShowNavigationPane(false);
     frame->ShowStatusBar(false);
     frame->GetContentNotebook()->SetSelection(1);
-    guitest::Pump(150);
+    guitest::Settle();
     const wxPoint position = frame->GetPosition();
     const wxSize client = frame->GetClientSize();
     // The sash follows the window as the status bar goes; what it ends at is kept.
@@ -147,7 +147,7 @@ TEST_F(PaneFrameTest, LayoutRoundTripsThroughTheSettingsFile) {
 
     // Shown again, the navigation pane comes back at its stored width.
     Command(CommandIds::ViewNavigationPane);
-    guitest::Pump(100);
+    guitest::Settle();
     EXPECT_TRUE(frame->IsNavigationPaneShown());
     EXPECT_EQ(210, frame->GetVerticalSplitter()->GetSashPosition());
 }
@@ -155,7 +155,7 @@ TEST_F(PaneFrameTest, LayoutRoundTripsThroughTheSettingsFile) {
 TEST_F(PaneFrameTest, OutputPaneHiddenStaysHiddenAndKeepsItsHeight) {
     OpenFrame();
     frame->ShowOutputPane(true);
-    guitest::Pump(100);
+    guitest::Settle();
     DragSash(frame->GetHorizontalSplitter(), frame->GetHorizontalSplitter()->GetSize().GetHeight() - 120);
     const int stored = frame->GetHorizontalSashPosition();
     frame->ShowOutputPane(false);
@@ -165,7 +165,7 @@ TEST_F(PaneFrameTest, OutputPaneHiddenStaysHiddenAndKeepsItsHeight) {
     EXPECT_FALSE(frame->IsOutputPaneShown());
     EXPECT_FALSE(frame->GetHorizontalSplitter()->IsSplit());
     Command(CommandIds::ViewOutputPane);
-    guitest::Pump(100);
+    guitest::Settle();
     EXPECT_TRUE(frame->IsOutputPaneShown());
     EXPECT_EQ(stored, frame->GetHorizontalSplitter()->GetSashPosition());
 }
@@ -197,7 +197,7 @@ TEST_F(PaneFrameTest, NavigationAndContentPanesAreNeverBothHidden) {
         SCOPED_TRACE(c.hide);
         EXPECT_TRUE(Enabled(c.other));
         Command(c.hide);
-        guitest::Pump(50);
+        guitest::Settle();
         EXPECT_FALSE(Enabled(c.other));
         // Even asked directly, the remaining pane stays.
         if (c.other == CommandIds::ViewNavigationPane)
@@ -206,7 +206,7 @@ TEST_F(PaneFrameTest, NavigationAndContentPanesAreNeverBothHidden) {
             frame->ShowContentPane(false);
         EXPECT_TRUE(frame->IsNavigationPaneShown() || frame->IsContentPaneShown());
         Command(c.hide); // and back
-        guitest::Pump(50);
+        guitest::Settle();
         EXPECT_TRUE(frame->IsNavigationPaneShown());
         EXPECT_TRUE(frame->IsContentPaneShown());
         EXPECT_TRUE(frame->GetVerticalSplitter()->IsSplit());
@@ -311,13 +311,13 @@ TEST_F(PaneFrameTest, HelpWithoutABookShowsNoErrorBox) {
     guitest::ModalScript script; // one answer only: any other box fails the test
     Command(CommandIds::HelpContents);
     Command(CommandIds::HelpIndex);
-    guitest::Pump(200);
+    guitest::Settle();
     EXPECT_TRUE(script.Titles().empty());
 
     // Search asks for a keyword first; giving none searches nothing.
     script.Then(wxID_CANCEL);
     Command(CommandIds::HelpSearch);
-    guitest::Pump(100);
+    guitest::Settle();
     ASSERT_EQ(1u, script.Titles().size());
     EXPECT_EQ(wxS("Search help for keyword"), script.Titles()[0]);
 }

@@ -52,7 +52,7 @@ TEST(RulerMenuTest, ContextMenusCopyTheTrimmedRulerMenu) {
             ruler->SetSize(800, 300);
             ruler->SetModel(&model);
             ruler->SetMeasurement(measurement);
-            guitest::Pump(20);
+            guitest::PumpUntil([ruler] { return ruler->GetScaleWidth() > 0; }, "the ruler's size");
         };
 
         auto* ratings = new RatingProbe(frame, rulerMenu, false);
@@ -96,7 +96,7 @@ TEST(RulerMenuTest, ContextMenusCopyTheTrimmedRulerMenu) {
         frame->DestroyChildren();
     }
     frame->Destroy();
-    guitest::Pump(30);
+    guitest::Settle();
 }
 
 } // namespace

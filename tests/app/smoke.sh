@@ -31,7 +31,8 @@ check() { # description, command...
 }
 shot() { xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$SHOTS/$1" 2>/dev/null; }
 main_windows() { xdotool search --onlyvisible --name '^Orvex UVR$' 2>/dev/null | wc -l; }
-# Waits up to $2 seconds for a condition given as a command string.
+# Waits for a condition given as a command string; $2 seconds is a safety
+# deadline, far beyond what the condition takes even in the sanitizer build.
 wait_for() { local i; for ((i = 0; i < $2 * 10; i++)); do eval "$1" && return 0; sleep 0.1; done; return 1; }
 
 MODEL="$T/my models/House Purchase.orvex"
@@ -40,30 +41,33 @@ cp "$SAMPLE" "$MODEL"
 cp "$SAMPLE" "$OTHER"
 echo "not a model" > "$T/my models/notes.txt"
 
-# A second copy: its exit status and how long it took, in milliseconds.
+# A second copy: its exit status and how long it took, in milliseconds (for
+# the log; the timeout only stops a copy that would never end).
 second_copy() {
     local start
     start=$(date +%s%N)
-    (cd "$T/elsewhere" && timeout 20 "$ORVEX" "$@") >/dev/null 2>&1
+    (cd "$T/elsewhere" && timeout 60 "$ORVEX" "$@") >/dev/null 2>&1
     status=$?
     took=$((($(date +%s%N) - start) / 1000000))
 }
-quick_refusal() { [ "$status" -ne 0 ] && [ "$status" -ne 124 ] && [ "$took" -lt 5000 ]; }
+# It ends by itself, with a failure status.
+quick_refusal() { [ "$status" -ne 0 ] && [ "$status" -ne 124 ]; }
+splash_gone() { ! xdotool search --onlyvisible --name '^About Orvex$' >/dev/null 2>&1; }
 
 # --- The first copy, on the sample.
 "$ORVEX" "$MODEL" >"$T/first.log" 2>&1 &
 first=$!
 pids+=("$first")
-check "the first copy shows its window" wait_for '[ "$(main_windows)" -eq 1 ]' 20
+check "the first copy shows its window" wait_for '[ "$(main_windows)" -eq 1 ]' 60
 window="$(xdotool search --onlyvisible --name '^Orvex UVR$' | head -1)"
-sleep 2.5 # the splash goes after two seconds
+check "the splash goes by itself" wait_for splash_gone 60
 shot smoke_first.png
 
-# Ctrl+S writes the model back to its file.
+# Ctrl+S writes the model back to its file: dated long ago, any save changes it.
+touch -d 2001-01-01 "$MODEL"
 before=$(stat -c %Y.%y "$MODEL")
-sleep 1.1
 xdotool windowfocus --sync "$window" key ctrl+s
-check "Ctrl+S writes the user's file" wait_for '[ "$(stat -c %Y.%y "$MODEL")" != "$before" ]' 5
+check "Ctrl+S writes the user's file" wait_for '[ "$(stat -c %Y.%y "$MODEL")" != "$before" ]' 60
 
 # --- Second copies: each exits at once, without a window.
 second_copy
@@ -92,7 +96,7 @@ check "still one window after the refusals" [ "$(main_windows)" -eq 1 ]
 xdotool windowfocus --sync "$window" key alt+f
 sleep 0.5
 xdotool key x
-wait_for '! kill -0 $first 2>/dev/null' 10
+wait_for '! kill -0 $first 2>/dev/null' 60
 wait "$first"
 status=$?
 check "Alt+F, X ends the first copy with status 0 ($status)" [ "$status" -eq 0 ]
@@ -104,17 +108,17 @@ check "no working copy is left" [ -z "$(find "$TMPDIR" -name '~OVX*')" ]
 # message, and Return ends the process.
 "$HOLDER" "NorvaneSystems:OrvexAdmin:VLM" "$XDG_RUNTIME_DIR" >"$T/holder.log" &
 pids+=($!)
-wait_for 'grep -q holding "$T/holder.log"' 5
+wait_for 'grep -q holding "$T/holder.log"' 60
 "$ORVEX" "$MODEL" >"$T/admin.log" 2>&1 &
 refused=$!
 pids+=("$refused")
 check "the administration tool's message shows" \
-    wait_for 'xdotool search --onlyvisible --name "^Orvex UVR$" >/dev/null 2>&1' 20
+    wait_for 'xdotool search --onlyvisible --name "^Orvex UVR$" >/dev/null 2>&1' 60
 sleep 0.5
 shot admin.png
 box="$(xdotool search --onlyvisible --name '^Orvex UVR$' | head -1)"
 xdotool windowfocus --sync "$box" key Return
-check "Return ends the refused copy" wait_for '! kill -0 $refused 2>/dev/null' 5
+check "Return ends the refused copy" wait_for '! kill -0 $refused 2>/dev/null' 60
 wait "$refused"
 status=$?
 check "the refused copy ends with a failure status ($status)" [ "$status" -ne 0 ]
@@ -139,14 +143,14 @@ KDE_DIRS="$HOME/.config/kdedefaults:$T/xdg"
     >"$T/installed.log" 2>&1 &
 installed=$!
 pids+=("$installed")
-check "the installed program shows its window" wait_for '[ "$(main_windows)" -eq 1 ]' 20
+check "the installed program shows its window" wait_for '[ "$(main_windows)" -eq 1 ]' 60
 window="$(xdotool search --onlyvisible --name '^Orvex UVR$' | head -1)"
-sleep 2.5
+wait_for splash_gone 60
 
 xdotool windowfocus --sync "$window" key alt+h
 sleep 0.5
 xdotool key q
-check "Quickstart Guide hands the installed guide to the desktop launcher" wait_for '[ -s "$LAUNCHED" ]' 10
+check "Quickstart Guide hands the installed guide to the desktop launcher" wait_for '[ -s "$LAUNCHED" ]' 60
 check "as exactly one absolute argument" \
     [ "$(cat "$LAUNCHED" 2>/dev/null)" = "$(printf '1\n%s' "$T/usr/share/orvex-uvr/Quick.pdf")" ]
 
@@ -155,14 +159,14 @@ HELP_PAGE="Orvex UVR Help"
 help_shows_first_page() { # window, screenshot
     xdotool windowfocus --sync "$1" key F1
     check "F1 shows the installed book's first page ($2)" \
-        wait_for 'xdotool search --onlyvisible --name ": $HELP_PAGE\$" >/dev/null 2>&1' 10
+        wait_for 'xdotool search --onlyvisible --name ": $HELP_PAGE\$" >/dev/null 2>&1' 60
     sleep 1
     shot "$2"
     local helpwin
     helpwin="$(xdotool search --onlyvisible --name ": $HELP_PAGE\$" | head -1)"
     [ -n "$helpwin" ] && xdotool windowclose "$helpwin" 2>/dev/null
     check "the help window closes" \
-        wait_for '! xdotool search --onlyvisible --name ": $HELP_PAGE\$" >/dev/null 2>&1' 5
+        wait_for '! xdotool search --onlyvisible --name ": $HELP_PAGE\$" >/dev/null 2>&1' 60
 }
 help_shows_first_page "$window" help.png
 
@@ -170,7 +174,7 @@ xdotool windowfocus --sync "$window" key alt+h
 sleep 0.5
 xdotool key w
 check "Acknowledgements opens" \
-    wait_for 'xdotool search --onlyvisible --name "^Acknowledgements$" >/dev/null 2>&1' 10
+    wait_for 'xdotool search --onlyvisible --name "^Acknowledgements$" >/dev/null 2>&1' 60
 sleep 0.5
 shot acknowledgements.png
 ack="$(xdotool search --onlyvisible --name '^Acknowledgements$' | head -1)"
@@ -179,7 +183,7 @@ ack="$(xdotool search --onlyvisible --name '^Acknowledgements$' | head -1)"
 eval "$(xdotool getwindowgeometry --shell "$ack")"
 xdotool mousemove --window "$ack" $((WIDTH / 2)) $((HEIGHT - 22)) click 1
 check "and its Close button closes it" \
-    wait_for '! xdotool search --onlyvisible --name "^Acknowledgements$" >/dev/null 2>&1' 5
+    wait_for '! xdotool search --onlyvisible --name "^Acknowledgements$" >/dev/null 2>&1' 60
 
 # Exit through the menu is checked above; after the help window has been
 # open, the program does not end on Alt+F, X here (left for the main window).

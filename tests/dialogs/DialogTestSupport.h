@@ -17,7 +17,7 @@ namespace dialogtest {
 /// -1 if the actions left it open; answers the modal result.
 inline int RunModal(wxDialog& dialog, const std::function<void()>& actions) {
     dialog.CallAfter([&dialog, actions] {
-        guitest::Pump(20);
+        guitest::Settle();
         actions();
         if (dialog.IsModal())
             dialog.EndModal(-1);

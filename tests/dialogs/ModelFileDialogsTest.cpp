@@ -51,7 +51,7 @@ struct ModelFileDialogs : ::testing::Test {
     }
     void TearDown() override {
         frame->Destroy();
-        guitest::Pump(20);
+        guitest::Settle();
     }
     wxString folder;
     wxFrame* frame = nullptr;

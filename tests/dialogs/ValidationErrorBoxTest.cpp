@@ -47,7 +47,7 @@ TEST(ValidationErrorBox, RefusedNameShowsErrorBoxOverTheWindow) {
     Alternative item(3, wxS("House"));
     auto* frame = new RenameFrame(&item);
     frame->Show();
-    guitest::Pump(100);
+    guitest::Settle();
 
     guitest::ModalScript script;
     wxWindow* parentSeen = nullptr;
@@ -77,7 +77,7 @@ TEST(ValidationErrorBox, RefusedNameShowsErrorBoxOverTheWindow) {
     EXPECT_EQ(1u, script.Messages().size());
     EXPECT_EQ(wxS("House"), item.GetName()); // validation never changes the item
     frame->Destroy();
-    guitest::Pump(50);
+    guitest::Settle();
 }
 
 TEST(ValidationErrorBox, CommentsAndTheWindowlessCheck) {
@@ -97,7 +97,7 @@ TEST(ValidationErrorBox, CommentsAndTheWindowlessCheck) {
     EXPECT_FALSE(ValidateItemComments(item, wxString('c', 2000), nullptr));
     EXPECT_EQ(1u, script.Messages().size());
     frame->Destroy();
-    guitest::Pump(50);
+    guitest::Settle();
 }
 
 // Not a message box, but the other window the items meet: the model tree's
@@ -115,7 +115,7 @@ TEST(ModelTreeItemId, RoundTripsThroughATreeControl) {
     EXPECT_TRUE(back == node);
     EXPECT_TRUE(criterion.GetWeightsItem() == root);
     frame->Destroy();
-    guitest::Pump(50);
+    guitest::Settle();
 }
 
 } // namespace

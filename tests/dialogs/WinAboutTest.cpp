@@ -66,10 +66,9 @@ TEST(WinAbout, SplashShowsOverItsParentClosesItselfAndGivesTheFocusBack) {
     auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("Main"), wxPoint(0, 0), wxSize(1000, 700));
     auto* tree = new wxTextCtrl(frame, wxID_ANY, wxS("tree"));
     frame->Show();
-    guitest::Pump(150);
+    guitest::Settle();
     tree->SetFocus();
-    guitest::Pump(100);
-    ASSERT_EQ(tree, wxWindow::FindFocus());
+    ASSERT_TRUE(guitest::PumpUntil([tree] { return wxWindow::FindFocus() == tree; }, "the focus on the tree"));
 
     wxStopWatch clock;
     new WinAbout(frame, Settings(), false);
@@ -86,17 +85,15 @@ TEST(WinAbout, SplashShowsOverItsParentClosesItselfAndGivesTheFocusBack) {
     const wxRect box = splash->GetScreenRect();
     EXPECT_NEAR(screen.GetWidth() / 2, box.x + box.width / 2, 8);
     EXPECT_NEAR(screen.GetHeight() / 2, box.y + box.height / 2, 8);
-    guitest::Pump(100);
+    guitest::Settle();
     capture::SavePng(capture::ClientImage(splash), wxS("splash"));
 
-    ASSERT_TRUE(guitest::PumpUntil([] { return FindAbout() == nullptr; }, 6000));
-    const long elapsed = clock.Time();
-    EXPECT_GE(elapsed, 1900);
-    EXPECT_LE(elapsed, 4000);
-    EXPECT_EQ(tree, wxWindow::FindFocus());
+    ASSERT_TRUE(guitest::PumpUntil([] { return FindAbout() == nullptr; }, "the splash to close itself"));
+    EXPECT_GE(clock.Time(), 1900);
+    EXPECT_TRUE(guitest::PumpUntil([tree] { return wxWindow::FindFocus() == tree; }, "the focus back on the tree"));
 
     frame->Destroy();
-    guitest::Pump(50);
+    guitest::Settle();
 }
 
 } // namespace

@@ -89,7 +89,7 @@ TEST(Acknowledgements, TheBoxShowsTheInstalledFileOrTheReplacementText) {
     WriteBytes(install + wxS("/Copyright.txt"), "Thanks to\nall of you");
     EXPECT_EQ(wxS("Thanks to\nall of you\n"), shown(&settings));
     frame->Destroy();
-    guitest::Pump(30);
+    guitest::Settle();
 }
 
 } // namespace

@@ -23,7 +23,7 @@ protected:
     void TearDown() override {
         model->Close();
         frame->Destroy();
-        guitest::Pump(30);
+        guitest::Settle();
     }
 
     /// One OK press with the three entries; the message box is answered and

@@ -30,11 +30,11 @@ protected:
     void SetUp() override {
         frame = new wxFrame(nullptr, wxID_ANY, wxS("Owner"), wxPoint(20, 20), wxSize(500, 400));
         frame->Show();
-        guitest::Pump(50);
+        guitest::Settle();
     }
     void TearDown() override {
         frame->Destroy();
-        guitest::Pump(50);
+        guitest::Settle();
     }
     wxFrame* frame = nullptr;
 };
@@ -68,12 +68,12 @@ TEST_F(ConfirmActionTest, EnterChoosesYes) {
     ASSERT_NE(nullptr, yes);
     EXPECT_EQ(yes, dialog.GetDefaultItem());
     dialog.CallAfter([&dialog] {
-        guitest::Pump(100);
+        guitest::Settle();
         dialog.FindWindow(WinConfirmAction::ID_YES)->SetFocus();
         wxUIActionSimulator keys;
         keys.Char(WXK_RETURN);
         // A display that drops synthetic keys must not hang the test.
-        if (!guitest::PumpUntil([&dialog] { return !dialog.IsModal(); }, 2000))
+        if (!guitest::PumpUntil([&dialog] { return !dialog.IsModal(); }))
             dialog.EndModal(-1);
     });
     EXPECT_EQ(0, dialog.ShowModal());
@@ -98,7 +98,7 @@ TEST_F(ConfirmActionTest, ShowsTitleMessageIconAndGrowsWithTheMessage) {
     EXPECT_GE(dialog.GetClientSize().GetWidth(), dialog.GetMessageText()->GetBestSize().GetWidth());
 
     dialog.CallAfter([&dialog] {
-        guitest::Pump(200);
+        guitest::Settle();
         guitest::SaveScreenshot(&dialog, wxS("WinConfirmAction"));
         dialog.EndModal(2);
     });

@@ -39,7 +39,7 @@ protected:
     }
     void TearDown() override {
         frame->Destroy();
-        guitest::Pump(30);
+        guitest::Settle();
     }
     wxFrame* frame = nullptr;
 };
@@ -129,7 +129,7 @@ TEST_F(LoginTest, UpgradeWithTheFileStoreHasNoServerAndOnlyCancels) {
     EXPECT_FALSE(dialog.Run(&database, wxString()));
 
     dialog.CallAfter([&] {
-        guitest::Pump(20);
+        guitest::Settle();
         EXPECT_EQ(wxS("No model server could be associated with this model.  Please define a server connection in "
                       "the Orvex Administration tool."),
                   dialog.GetErrorText());

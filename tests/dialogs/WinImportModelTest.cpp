@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
-#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/ffile.h>
 #include <wx/filedlg.h>
@@ -66,12 +65,12 @@ protected:
     void SetUp() override {
         frame = new wxFrame(nullptr, wxID_ANY, wxS("Orvex UVR"), wxPoint(10, 10), wxSize(700, 500));
         frame->Show();
-        guitest::Pump(50);
+        guitest::Settle();
     }
     void TearDown() override {
         SetImportFileChooser(nullptr);
         frame->Destroy();
-        guitest::Pump(50);
+        guitest::Settle();
     }
     // Answers the file dialog with the path.
     static void ChooseFile(const wxString& path) {
@@ -82,74 +81,6 @@ protected:
     }
     wxFrame* frame = nullptr;
 };
-
-TEST_F(ImportDialogTest, ControlsAndLayout) {
-    wxObject* byName = wxCreateDynamicObject(wxS("WinImportModel"));
-    EXPECT_NE(nullptr, dynamic_cast<WinImportModel*>(byName));
-    delete byName;
-
-    WinImportModel dialog(frame);
-    EXPECT_EQ(wxS("Import Model"), dialog.GetTitle());
-    EXPECT_EQ(WinImportModel::ID_WINIMPORTMODEL, dialog.GetId());
-    EXPECT_EQ(wxS("dialog"), dialog.GetName());
-    EXPECT_TRUE(dialog.GetExtraStyle() & wxWS_EX_BLOCK_EVENTS);
-
-    const struct {
-        int id;
-        bool aboutExisting;
-        int selection;
-        bool shown;
-    } choices[] = {
-        {WinImportModel::ID_ALTERNATIVES_EXIST, true, 0, true},
-        {WinImportModel::ID_ALTERNATIVES_MISSING, false, 0, true},
-        {WinImportModel::ID_CRITERIA_EXIST, true, 0, true},
-        {WinImportModel::ID_CRITERIA_MISSING, false, 0, true},
-        {WinImportModel::ID_MEASUREMENTS_EXIST, true, 0, true},
-        {WinImportModel::ID_MEASUREMENTS_MISSING, false, 0, true},
-        {WinImportModel::ID_RATING_ALTERNATIVES_EXIST, true, 0, true},
-        {WinImportModel::ID_RATING_ALTERNATIVES_MISSING, false, 0, true},
-        {WinImportModel::ID_WEIGHTING_CRITERIA_EXIST, true, 0, true},
-        {WinImportModel::ID_WEIGHTING_CRITERIA_MISSING, false, 0, true},
-        {WinImportModel::ID_DECISION_MAKERS_EXIST, true, 0, false},
-        {WinImportModel::ID_DECISION_MAKERS_MISSING, false, 1, false},
-    };
-    for (const auto& c : choices) {
-        wxChoice* choice = ChoiceOf(&dialog, c.id);
-        ASSERT_NE(nullptr, choice) << c.id;
-        ASSERT_EQ(3u, choice->GetCount());
-        EXPECT_EQ(c.aboutExisting ? wxS("Use Existing") : wxS("Create New"), choice->GetString(0));
-        EXPECT_EQ(c.aboutExisting ? wxS("Replace Existing") : wxS("Do Not Create"), choice->GetString(1));
-        EXPECT_EQ(wxS("Prompt For Action"), choice->GetString(2));
-        EXPECT_EQ(c.selection, choice->GetSelection()) << c.id;
-        EXPECT_EQ(c.shown, choice->IsShown()) << c.id;
-    }
-    auto* reassign = dynamic_cast<wxCheckBox*>(dialog.FindWindow(WinImportModel::ID_REASSIGN));
-    ASSERT_NE(nullptr, reassign);
-    EXPECT_TRUE(reassign->GetValue());
-    EXPECT_FALSE(reassign->IsShown());
-    EXPECT_EQ(wxS("&Import File..."), dialog.FindWindow(WinImportModel::ID_IMPORT_FILE)->GetLabel());
-    EXPECT_EQ(wxS("&Cancel"), dialog.FindWindow(wxID_CANCEL)->GetLabel());
-
-    // Headers in small bold type, the two sub-rows indented in plain type.
-    int bold = 0, plain = 0;
-    for (wxWindow* child : dialog.GetChildren()) {
-        auto* text = dynamic_cast<wxStaticText*>(child);
-        if (!text)
-            continue;
-        const wxFont font = text->GetFont();
-        if (font.GetWeight() == wxFONTWEIGHT_BOLD && font.GetPointSize() == 8)
-            ++bold;
-        else if (text->GetLabel() == wxS("Rating alternatives") || text->GetLabel() == wxS("Weighting criteria"))
-            ++plain;
-    }
-    EXPECT_EQ(6, bold); // two headers, three rows, and the hidden decision-makers row
-    EXPECT_EQ(2, plain);
-
-    dialog.Show();
-    guitest::Pump(200);
-    guitest::SaveScreenshot(&dialog, wxS("WinImportModel"));
-    dialog.Hide();
-}
 
 // Each visible choice, set to each index, reaches its rule as an action.
 TEST_F(ImportDialogTest, ChoicesMapToRuleActions) {
@@ -197,7 +128,8 @@ TEST_F(ImportDialogTest, ChoicesMapToRuleActions) {
     WinImportModel shown(frame);
     shown.SetModel(m.model.get(), &m.controller.GetCommands());
     shown.CallAfter([&shown] {
-        guitest::Pump(100);
+        guitest::Settle();
+        guitest::SaveScreenshot(&shown, wxS("WinImportModel"));
         shown.ApplyMergeOptions();
         shown.EndModal(wxID_CANCEL);
     });

@@ -64,7 +64,7 @@ protected:
     void TearDown() override {
         model->Close();
         frame->Destroy();
-        guitest::Pump(30);
+        guitest::Settle();
     }
 
     /// Logging as given, the old folder, the model's log following them.
@@ -260,7 +260,7 @@ TEST_F(OptionsTest, BrowseFillsTheFieldAndLoggingEnablesIt) {
         EXPECT_TRUE(Text(dialog, WinOptions::ID_LOG_DIR)->IsEnabled());
         Click(dialog, WinOptions::ID_BROWSE);
         EXPECT_EQ(Folder(wxS("Picked")), Text(dialog, WinOptions::ID_LOG_DIR)->GetValue());
-        guitest::Pump(50);
+        guitest::Settle();
         guitest::SaveScreenshot(&dialog, wxS("preferences"));
     });
     EXPECT_EQ(oldFolder + wxS("/"), start);

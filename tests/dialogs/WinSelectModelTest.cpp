@@ -83,19 +83,19 @@ protected:
     void TearDown() override {
         delete wxConfigBase::Set(nullptr);
         frame->Destroy();
-        guitest::Pump(30);
+        guitest::Settle();
     }
     /// Runs the dialog once its init step has run.
     int Run(WinSelectModel& dialog, const std::function<void()>& actions) {
         return RunModal(dialog, [&] {
-            guitest::Pump(50);
+            guitest::Settle();
             actions();
         });
     }
     wxListCtrl* List(wxWindow& dialog) { return dynamic_cast<wxListCtrl*>(dialog.FindWindow(WinSelectModel::ID_LIST)); }
     void SelectItem(wxWindow& dialog, long index) {
         List(dialog)->SetItemState(index, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-        guitest::Pump(20);
+        guitest::Settle();
     }
 
     wxFrame* frame = nullptr;

@@ -19,7 +19,7 @@ protected:
     void SetUp() override {
         parent = new wxFrame(nullptr, wxID_ANY, wxS("Parent"), wxPoint(100, 80), wxSize(700, 500));
         parent->Show();
-        guitest::Pump(150);
+        guitest::Settle();
     }
     void TearDown() override {
         wxWindow* doomed = parent;
@@ -61,7 +61,7 @@ TEST_F(WinToastTest, SlidesUpTenPixelsAtATimeIntoTheCorner) {
     EXPECT_TRUE(notice->IsFrozen());
     const int full = notice->GetFullHeight();
     ASSERT_GT(full, 20);
-    ASSERT_TRUE(guitest::PumpUntil([&] { return Settled(notice); }, 5000));
+    ASSERT_TRUE(guitest::PumpUntil([&] { return Settled(notice); }));
 
     // 0 until the first step has been taken, then 10, 20, ... below the full height.
     ASSERT_GE(visible.size(), 3u);
@@ -80,7 +80,7 @@ TEST_F(WinToastTest, SlidesUpTenPixelsAtATimeIntoTheCorner) {
 
 TEST_F(WinToastTest, FollowsTheParentWhenItMovesOrResizes) {
     WinToast* notice = Show(wxS("Model locked"), wxS("Locked."));
-    ASSERT_TRUE(guitest::PumpUntil([&] { return Settled(notice); }, 5000));
+    ASSERT_TRUE(guitest::PumpUntil([&] { return Settled(notice); }));
 
     parent->Move(220, 150);
     ASSERT_TRUE(guitest::PumpUntil([&] { return notice->GetPosition() == Corner(notice); }))
@@ -95,7 +95,7 @@ TEST_F(WinToastTest, SecondNoticeLiesOverTheFirstAndCloseAllDestroysBoth) {
     WinToast* first = Show(wxS("First"), wxS("One."));
     WinToast* second = Show(wxS("Second"), wxS("Two."));
     EXPECT_EQ(2u, WinToast::GetOpenNotices().GetCount());
-    ASSERT_TRUE(guitest::PumpUntil([&] { return Settled(first) && Settled(second); }, 5000));
+    ASSERT_TRUE(guitest::PumpUntil([&] { return Settled(first) && Settled(second); }));
     EXPECT_EQ(first->GetPosition().x + first->GetSize().GetWidth(),
               second->GetPosition().x + second->GetSize().GetWidth());
     EXPECT_EQ(first->GetPosition().y + first->GetSize().GetHeight(),
@@ -111,7 +111,7 @@ TEST_F(WinToastTest, SecondNoticeLiesOverTheFirstAndCloseAllDestroysBoth) {
 
 TEST_F(WinToastTest, CloseGlyphDestroysTheNotice) {
     WinToast* notice = Show(wxS("Other users are accessing this model"), wxS("Try again later."));
-    ASSERT_TRUE(guitest::PumpUntil([&] { return Settled(notice); }, 5000));
+    ASSERT_TRUE(guitest::PumpUntil([&] { return Settled(notice); }));
     EXPECT_EQ(wxString(wxUniChar(0x2716)), notice->GetCloseButton()->GetLabel());
 
     wxUIActionSimulator sim;
@@ -125,7 +125,7 @@ TEST_F(WinToastTest, CloseGlyphDestroysTheNotice) {
 
 TEST_F(WinToastTest, AmpersandsInTitleAndMessageAreShownLiterally) {
     WinToast* notice = Show(wxS("Smith & Sons"), wxS("Model \"R&D budget\" is locked && shared."));
-    ASSERT_TRUE(guitest::PumpUntil([&] { return Settled(notice); }, 5000));
+    ASSERT_TRUE(guitest::PumpUntil([&] { return Settled(notice); }));
     EXPECT_EQ(wxS("Smith & Sons"), notice->GetTitleText()->GetLabelText());
     wxString message = notice->GetMessageText()->GetLabelText();
     message.Replace(wxS("\n"), wxS(" "));
@@ -141,11 +141,11 @@ TEST(WinToastAlone, WithoutParentItIsNeverShownAndCanBeMadeByName) {
     EXPECT_EQ(wxS("dialog"), notice->GetName());
     EXPECT_TRUE(notice->HasExtraStyle(wxWS_EX_BLOCK_EVENTS));
     notice->ShowMessage(wxS("Title"), wxS("Message"), wxART_ERROR);
-    guitest::Pump(200);
+    guitest::Settle();
     EXPECT_FALSE(notice->IsShown());
     EXPECT_EQ(1u, WinToast::GetOpenNotices().GetCount());
     notice->Destroy();
-    guitest::Pump(50);
+    guitest::Settle();
     EXPECT_EQ(0u, WinToast::GetOpenNotices().GetCount());
 }
 

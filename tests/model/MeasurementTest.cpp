@@ -189,7 +189,12 @@ TEST(Measurement, RemovePositionTouchesOnlyItsOwnPositions) {
 }
 
 TEST(Measurement, RulerGoneBeforeItsItemsLeavesNoListener) {
-    auto* house = new Alternative(1, wxS("House"));
+    // An alternative that shows who still listens to it.
+    struct ListenedAlternative : Alternative {
+        using Alternative::Alternative;
+        using Alternative::GetListenerCount;
+    };
+    auto* house = new ListenedAlternative(1, wxS("House"));
     {
         Measurement rating(10, wxS("R"), MeasurementRating, false);
         auto* position = new Position(house, 5);
@@ -197,7 +202,9 @@ TEST(Measurement, RulerGoneBeforeItsItemsLeavesNoListener) {
         // Taken out without unregistering: the ruler must still let go of
         // the house when it is destroyed.
         rating.RemovePosition(position, true, false);
+        EXPECT_EQ(1u, house->GetListenerCount());
     }
+    EXPECT_EQ(0u, house->GetListenerCount());
     delete house; // under the sanitizer, a stale listener would be a use after free
 }
 

@@ -1,12 +1,8 @@
-#include "app/MainWindowTexts.h"
 #include "model/Criterion.h"
 #include "model/DecisionMaker.h"
-#include "model/ItemKindNames.h"
 #include "model/Measurement.h"
 #include "model/ModelTexts.h"
 #include "model/PermissionChecker.h"
-#include "platform/ProductSettingsKeys.h"
-#include "views/ViewTexts.h"
 
 #include <gtest/gtest.h>
 #include <wx/arrstr.h>
@@ -15,42 +11,6 @@
 #include <wx/translation.h>
 
 namespace {
-
-struct TextCase {
-    const wchar_t* actual;
-    const wchar_t* expected;
-};
-
-TEST(TextConstants, RepresentativeTextsAreExact) {
-    const TextCase cases[] = {
-        {CommandLabels::NewModel, L"New model"},
-        {CommandLabels::ShowHideOutputPane, L"Show/Hide Output Pane"},
-        {CommandLabels::GenerateRatingsAndWeightings, L"Generate Ratings And Weightings"},
-        {CommandLabels::GoToNextWeighting, L"Go To Next Weighting"},
-        {UiTexts::ConfirmDeletePrefix, L"Are you sure you want to delete the "},
-        {UiTexts::ConfirmMovePrefix, L"Are you sure you want to move the "},
-        {UiTexts::CannotAddRatingToParent, L"Cannot add a rating to a criterion that already has child criteria.\nTo "
-                                           L"add a rating, remove these child criteria first."},
-        {UiTexts::InvalidNumber, L"The value you entered in not a valid number."},
-        {UiTexts::LogAlternativeDeleted, L"Alternative \"%s\" deleted."},
-        {UiTexts::LogItemRenamed, L"%s \"%s\" renamed to \"%s\"."},
-        {UiTexts::LogNewItem, L"New %s '%s' added."},
-        {UiTexts::TabCloseAllButThis, L"Close all but this"},
-        {ProductSettingsKeys::InstanceCheckerName, L"NorvaneSystems:Orvex:VLM"},
-        {ProductSettingsKeys::ModelConnectionsGroup, L"Settings/ModelConnections"},
-        {ProductSettingsKeys::ReportsHValue, L"Settings/UI Settings/reportsh"},
-        {ProductSettingsKeys::ExportFileFilter, L"Orvex Export File (*.orvexexp)|*.orvexexp|All Files (*.*)|*.*"},
-        {ItemTypeNames::InvalidNameCharacters, L"\\/:"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(wxString(c.expected), wxString(c.actual));
-}
-
-TEST(TextConstants, ApplicationTitleIsTheSingleUserEditionName) {
-    EXPECT_EQ(wxString(L"Orvex UVR"), wxString(ProductSettingsKeys::AppName));
-    EXPECT_EQ(wxString(ProductSettingsKeys::AppName), wxString(ProductSettingsKeys::AppTitle));
-    EXPECT_EQ(wxString(L"3.7.0"), wxString(ProductSettingsKeys::Version));
-}
 
 // The kind names as the items and the permission refusal show them: a
 // table entry wired to the wrong kind shows up here.

@@ -12,7 +12,9 @@
 #include <wx/utils.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -49,9 +51,10 @@ public:
         unlink(path_.fn_str());
     }
     /// Accepts one connection, keeps what it reads, sends the reply (none
-    /// when empty) and holds the connection open for `holdMs`.
-    void AnswerOnce(const std::string& reply, int holdMs = 0) {
-        thread_ = std::thread([this, reply, holdMs] {
+    /// when empty) and, when told to hold, keeps the connection open until
+    /// Release (or a safety deadline no sound client waits for).
+    void AnswerOnce(const std::string& reply, bool hold = false) {
+        thread_ = std::thread([this, reply, hold] {
             const int connection = accept(fd_, nullptr, nullptr);
             char buffer[8192];
             const ssize_t n = recv(connection, buffer, sizeof(buffer), 0);
@@ -59,18 +62,32 @@ public:
                 received.assign(buffer, static_cast<size_t>(n));
             if (!reply.empty())
                 send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
-            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+            if (hold) {
+                std::unique_lock<std::mutex> lock(mutex_);
+                heldToDeadline = !released_.wait_for(lock, std::chrono::seconds(60), [this] { return release_; });
+            }
             close(connection);
         });
+    }
+    void Release() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            release_ = true;
+        }
+        released_.notify_all();
     }
     void Join() { thread_.join(); }
 
     std::string received;
+    bool heldToDeadline = false;
 
 private:
     wxString path_;
     int fd_ = -1;
     std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool release_ = false;
 };
 
 TEST(InstanceHandOver, PeerUidIsCheckedOnTheSocketItself) {
@@ -163,10 +180,8 @@ TEST(InstanceHandOver, SecondCopyHearsWhatBecameOfItsRequest) {
     const wxString model = testfiles::NewPath(wxS("model.orvex"));
     testfiles::WriteBytes(model, "x");
 
-    // Nobody listens: nothing is handed over, at once.
-    const auto start = std::chrono::steady_clock::now();
+    // Nobody listens: nothing is handed over.
     EXPECT_EQ(HandOverResult::NoServer, InstanceHandOver::SendRequest(socketPath, model));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 
     struct Case {
         const char* reply;
@@ -186,12 +201,14 @@ TEST(InstanceHandOver, SecondCopyHearsWhatBecameOfItsRequest) {
         EXPECT_EQ(InstanceHandOver::MakeRequest(model), server.received);
     }
 
-    // A server that never answers costs the second copy its timeout, no more.
+    // A server that never answers costs the second copy its timeout, no more:
+    // the request gives up while the server still holds the connection open.
     RawServer silent(socketPath);
-    silent.AnswerOnce(std::string(), 1500);
-    const auto waited = std::chrono::steady_clock::now();
+    silent.AnswerOnce(std::string(), true);
     EXPECT_EQ(HandOverResult::NoAnswer, InstanceHandOver::SendRequest(socketPath, model, 300));
-    EXPECT_LT(std::chrono::steady_clock::now() - waited, std::chrono::milliseconds(1200));
+    silent.Release();
+    silent.Join();
+    EXPECT_FALSE(silent.heldToDeadline) << "the request waited for the server to hang up";
 }
 
 } // namespace

@@ -40,7 +40,7 @@ struct InstanceServerTest : ::testing::Test {
             result = InstanceHandOver::SendRequest(socketPath, path);
             done = true;
         });
-        guitest::PumpUntil([&] { return done.load(); }, 5000);
+        guitest::PumpUntil([&] { return done.load(); });
         copy.join();
         return result;
     }
@@ -64,7 +64,7 @@ struct InstanceServerTest : ::testing::Test {
             close(fd);
             done = true;
         });
-        guitest::PumpUntil([&] { return done.load(); }, 5000);
+        guitest::PumpUntil([&] { return done.load(); });
         copy.join();
         return reply;
     }
@@ -97,7 +97,7 @@ TEST_F(InstanceServerTest, HandsOverAnExistingFileAndRefusesTheRest) {
     EXPECT_EQ("NO\n", SendRaw("OPEN /" + std::string(InstanceHandOver::MaxPathBytes() + 10, 'a')));
     // Half a request: refused when the peer stops sending.
     EXPECT_EQ("NO\n", SendRaw("OPEN " + std::string(model.utf8_str())));
-    guitest::Pump(100);
+    guitest::Settle();
     EXPECT_TRUE(opened.empty());
 }
 

@@ -41,7 +41,7 @@ protected:
     void SetUp() override {
         frame = new wxFrame(nullptr, wxID_ANY, wxS("Orvex UVR"), wxPoint(0, 0), wxSize(300, 200));
         frame->Show();
-        guitest::Pump(20);
+        guitest::Settle();
         dialog = std::make_unique<WinExportRatings>(frame, WinExportRatings::ID_WINEXPORTRATINGS,
                                                     wxS("Export Ratings and Weights"));
     }
@@ -49,7 +49,7 @@ protected:
         SetExportFileChooser(nullptr);
         dialog.reset();
         frame->Destroy();
-        guitest::Pump(20);
+        guitest::Settle();
     }
     wxTextCtrl* Text() { return dynamic_cast<wxTextCtrl*>(dialog->FindWindow(WinExportRatings::ID_FILE_NAME)); }
     wxCheckBox* Box(int id) { return dynamic_cast<wxCheckBox*>(dialog->FindWindow(id)); }

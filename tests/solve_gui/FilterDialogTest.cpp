@@ -38,11 +38,11 @@ struct FilterFixture {
         filter.SetModel(&model.Get());
         filter.ClearAlternatives();
         filter.SelectAllDecisionMakers();
-        guitest::Pump(20);
+        guitest::Settle();
     }
     ~FilterFixture() {
         frame->Destroy();
-        guitest::Pump(20);
+        guitest::Settle();
     }
 
     TestModel model;
@@ -97,7 +97,7 @@ TEST(ItemFilter, MovesExactlyTheSelectedItemsAndKeepsTheListsSorted) {
     FilterFixture f;
     WinModelItemFilter dialog(f.frame, &f.filter, &f.controller, f.images.get(), wxS("Specify Filter"));
     dialog.Show();
-    guitest::Pump(30);
+    guitest::Settle();
     Panel* panel = dialog.GetPanel();
     wxListCtrl* available = panel->GetAvailableAlternatives();
     wxListCtrl* selected = panel->GetSelectedAlternatives();
@@ -225,7 +225,7 @@ TEST(CriteriaBrowser, ExpandingLoadsTwoLevelsOnceAndOKNeedsASelection) {
         EXPECT_EQ(4U, tree->GetChildrenCount(root, true));
         tree->Expand(first);
         EXPECT_EQ(4U, tree->GetChildrenCount(root, true));
-        guitest::Pump(30);
+        guitest::Settle();
         guitest::SaveScreenshot(&picker, wxS("picker"));
 
         tree->UnselectAll();

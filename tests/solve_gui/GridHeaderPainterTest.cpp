@@ -26,7 +26,7 @@ struct HeaderFixture {
         grid->SetColSize(1, kColumnWidth);
         painter.Attach(grid);
         frame->Show();
-        guitest::Pump(30);
+        guitest::Settle();
     }
     ~HeaderFixture() { frame->Destroy(); }
 
@@ -110,7 +110,7 @@ TEST(GridHeaderPainter, VeryLowLabelsDrawADegenerateTriangleWithoutFailing) {
     fixture.grid->SetColLabelSize(kLabelHeight);
     fixture.grid->GetGridColLabelWindow()->Refresh();
     fixture.grid->GetGridColLabelWindow()->Update();
-    guitest::Pump(30);
+    guitest::Settle();
     guitest::SaveScreenshot(fixture.frame, wxS("header_grid"));
 }
 

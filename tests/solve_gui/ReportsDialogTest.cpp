@@ -65,11 +65,11 @@ struct ReportFixture {
         delete wxConfigBase::Set(store);
         frame = new wxFrame(nullptr, wxID_ANY, wxS("Orvex UVR"), wxPoint(0, 0), wxSize(300, 200));
         frame->Show();
-        guitest::Pump(20);
+        guitest::Settle();
     }
     ~ReportFixture() {
         frame->Destroy();
-        guitest::Pump(20);
+        guitest::Settle();
         delete wxConfigBase::Set(nullptr);
     }
 
@@ -181,10 +181,10 @@ TEST(Reports, GridsShowTheRatingsAndTheCriteriaWeights) {
     EXPECT_EQ((std::vector<wxString>{wxS("|Default User"), wxS("Goal|1.000")}), Rows(report->GetDMWeightsGrid()));
 
     report->Show();
-    guitest::Pump(100);
+    guitest::Settle();
     guitest::SaveScreenshot(report.get(), wxS("reports"));
     report->GetNotebook()->SetSelection(1);
-    guitest::Pump(50);
+    guitest::Settle();
     guitest::SaveScreenshot(report.get(), wxS("reports_weights"));
     report->Hide();
 }
@@ -267,7 +267,7 @@ TEST(Reports, AcceptedFilterRebuildsTheRatingsGridOnly) {
     auto report = f.Open();
     ASSERT_TRUE(f.loaded);
     report->Show();
-    guitest::Pump(30);
+    guitest::Settle();
     // Marks that a rebuild of the weights grids would wipe out.
     report->GetCriteriaWeightsGrid()->SetCellValue(1, 1, wxS("mark"));
     report->GetDMWeightsGrid()->SetCellValue(1, 0, wxS("mark"));
@@ -411,10 +411,10 @@ TEST(Reports, PositionAndSizeAreRestoredAndKeptOnADisplay) {
     {
         auto report = f.Open();
         report->Show();
-        guitest::Pump(50);
+        guitest::Settle();
         report->SetSize(130, 140, 620, 410);
         guitest::PumpUntil([&] { return report->GetPosition() == wxPoint(130, 140); });
-        guitest::Pump(50);
+        guitest::Settle();
         report->Hide();
     }
     {

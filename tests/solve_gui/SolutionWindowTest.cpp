@@ -48,11 +48,11 @@ struct SolutionFixture {
         cost = model.AddCriterion(model.Root(), wxS("Cost"));
         frame = new wxFrame(nullptr, wxID_ANY, wxS("Orvex UVR"), wxPoint(0, 0), wxSize(300, 200));
         frame->Show();
-        guitest::Pump(20);
+        guitest::Settle();
     }
     ~SolutionFixture() {
         frame->Destroy();
-        guitest::Pump(20);
+        guitest::Settle();
     }
 
     /// The main window's preparation: every alternative and decision maker.
@@ -73,7 +73,7 @@ struct SolutionFixture {
         dialog.SetMode(mode);
         dialog.SetController(&controller);
         dialog.CallAfter([&dialog, actions] {
-            guitest::Pump(20);
+            guitest::Settle();
             actions();
             if (dialog.IsModal())
                 Click(dialog, WinSolutionOutput::ID_CLOSE);

@@ -5,6 +5,7 @@
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
@@ -13,27 +14,61 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include <X11/Xlib.h>
+
 namespace guitest {
 
-void Pump(int ms) {
-    wxStopWatch sw;
-    do {
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();
-        wxMilliSleep(5);
-    } while (sw.Time() < ms);
+namespace {
+
+// Far beyond any wait a test makes on purpose, even under the sanitizers on a
+// busy two-core machine; only a test that would hang meets it.
+constexpr long kSafetyDeadlineMs = 60000;
+
+// Tests run outside any event loop, where wxApp::Pending() always answers
+// false; a loop of our own asks the toolkit instead.
+bool ToolkitHasEvents() {
+    if (wxEventLoopBase* active = wxEventLoopBase::GetActive())
+        return active->Pending();
+    wxGUIEventLoop probe;
+    return probe.Pending();
 }
 
-bool PumpUntil(const std::function<bool()>& done, int ms) {
+} // namespace
+
+void Settle() {
+    // Bounded in rounds, not time: a window that asks for idle time forever
+    // must not hang the test.
+    for (int round = 0; round < 200; ++round) {
+        // A round trip to the X server puts its answers to every request
+        // made so far into the queue.
+        if (Display* display = wxGetX11Display())
+            XSync(display, False);
+        const bool queued = ToolkitHasEvents() || wxTheApp->HasPendingEvents();
+        wxTheApp->Yield(true);
+        const bool moreIdle = wxTheApp->ProcessIdle();
+        // What was invalidated is painted now rather than on the toolkit's
+        // next frame, which no queue shows.
+        for (wxWindow* window : wxTopLevelWindows)
+            if (window->IsShown() && !window->IsBeingDeleted())
+                window->Update();
+        if (!queued && !moreIdle && !ToolkitHasEvents() && !wxTheApp->HasPendingEvents())
+            return;
+    }
+}
+
+bool PumpUntil(const std::function<bool()>& done, const char* what) {
     wxStopWatch sw;
-    while (sw.Time() < ms) {
+    while (sw.Time() < kSafetyDeadlineMs) {
         if (done())
             return true;
         wxTheApp->Yield(true);
         wxTheApp->ProcessIdle();
         wxMilliSleep(5);
     }
-    return done();
+    if (done())
+        return true;
+    ADD_FAILURE() << "waited " << kSafetyDeadlineMs / 1000 << " s in vain for " << what;
+    return false;
 }
 
 wxImage ClientImage(wxWindow* window) {
@@ -43,7 +78,7 @@ wxImage ClientImage(wxWindow* window) {
     wxWeakRef<wxWindow> alive(window);
     window->Refresh(false);
     window->Update();
-    Pump(50);
+    Settle();
     if (!alive || window->IsBeingDeleted())
         return wxImage();
     const wxSize size = window->GetClientSize();

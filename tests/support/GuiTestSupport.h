@@ -14,11 +14,16 @@ class wxWindow;
 
 namespace guitest {
 
-/// Runs the event loop (events, idle, timers) for about `ms` milliseconds.
-void Pump(int ms = 50);
+/// Runs what is already queued until nothing is left: the X server's answers
+/// to every request made so far (maps, exposures, sizes), posted events, idle
+/// handlers and windows waiting to be deleted. Timers that have not yet fired
+/// are not waited for: wait on what they do with PumpUntil.
+void Settle();
 
-/// Pumps events until `done` answers true or `ms` milliseconds pass.
-bool PumpUntil(const std::function<bool()>& done, int ms = 3000);
+/// Pumps events until `done` answers true. The safety deadline lies far beyond
+/// any normal wait so that a loaded machine never meets it; reaching it fails
+/// the test (naming `what`) instead of hanging it. Answers whether `done` held.
+bool PumpUntil(const std::function<bool()>& done, const char* what = "the awaited condition");
 
 /// The window's client area as it is now; an empty image for an empty area.
 wxImage ClientImage(wxWindow* window);

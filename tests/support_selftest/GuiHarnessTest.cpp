@@ -42,7 +42,7 @@ public:
 TEST(GuiHarness, ClickAnswersMessageBoxAndSavesScreenshot) {
     auto* frame = new ProbeFrame;
     frame->Show();
-    guitest::Pump(200);
+    guitest::Settle();
 
     guitest::ModalScript script;
     script.Then(wxID_YES); // dialogs answer ids; wxMessageBox maps them to wxYES

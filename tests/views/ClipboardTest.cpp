@@ -492,20 +492,20 @@ TEST_F(TreeDragTest, RealDragMovesThroughTheToolkit) {
     });
     wxUIActionSimulator sim;
     sim.MouseMove(from);
-    guitest::Pump(50);
+    guitest::Settle();
     timer.Start(40);
     sim.MouseDown();
-    guitest::Pump(30);
+    guitest::Settle();
     for (int i = 1; i <= 8 && step == 0; ++i) {
         sim.MouseMove(from.x, from.y + i);
-        guitest::Pump(20);
+        guitest::Settle();
     }
-    EXPECT_TRUE(guitest::PumpUntil([&] { return (step > 12 && !t->tree->IsDragging()) || ticks > 150; }, 10000));
+    EXPECT_TRUE(guitest::PumpUntil([&] { return (step > 12 && !t->tree->IsDragging()) || ticks > 150; }));
     timer.Stop();
     if (step == 0)
         sim.MouseUp();
     ASSERT_GT(step, 0) << "the drag never started";
-    guitest::Pump(50);
+    guitest::Settle();
     Criterion* moved = FindCriterion(wxS("Cost"));
     ASSERT_NE(nullptr, moved);
     EXPECT_EQ(group, moved->GetParent());

@@ -67,13 +67,13 @@ protected:
             icons->Add(
                 wxArtProvider::GetBitmap(i % 2 ? wxART_INFORMATION : wxART_WARNING, wxART_OTHER, wxSize(16, 16)));
         frame->Show();
-        guitest::Pump(30);
+        guitest::Settle();
     }
     void TearDown() override {
         if (m)
             m->controller.SetNotebook(nullptr);
         frame->Destroy();
-        guitest::Pump(30);
+        guitest::Settle();
     }
 
     /// "Cost" rated by the current user, a reference rating over two
@@ -106,7 +106,7 @@ protected:
     }
     MeasurementEditorPane* Open(Measurement* measurement) {
         EXPECT_TRUE(m->controller.OpenEditor(measurement, true));
-        guitest::Pump(50);
+        guitest::Settle();
         const int index = m->controller.GetPages().FindEditorIndex(measurement);
         EXPECT_GE(index, 0);
         return index < 0 ? nullptr : PageAt(static_cast<size_t>(index));
@@ -168,7 +168,7 @@ TEST_F(EditorPageTest, RatingPageOpensOnceWithReferenceOverlay) {
     ASSERT_EQ(1, list->GetItemCount());
     list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     EXPECT_TRUE(guitest::PumpUntil([&] { return ruler->GetReferenceMeasurement() == reference; }));
-    guitest::Pump(100);
+    guitest::Settle();
     guitest::SaveScreenshot(pane, wxS("editor_rating"));
 
     // Opening again selects the page instead of adding one.
@@ -181,7 +181,7 @@ TEST_F(EditorPageTest, RatingPageOpensOnceWithReferenceOverlay) {
 
     // A click on empty space in the list takes the overlay away.
     rulertest::Mouse(list, wxEVT_LEFT_DOWN, list->GetClientSize().x - 5, list->GetClientSize().y - 5, true);
-    guitest::Pump(30);
+    guitest::Settle();
     EXPECT_EQ(nullptr, ruler->GetReferenceMeasurement());
 
     // Hiding every item from the ruler's menu reaches the grid through the pane.
@@ -208,7 +208,7 @@ TEST_F(EditorPageTest, TypedValuesAndWeightShares) {
     EXPECT_FALSE(panel->HasReferenceList());
     EXPECT_TRUE(panel->GetPieChart()->IsShown());
     EXPECT_EQ(wxS("40%"), grid->GetCellValue(RowOf(panel, wxS("Q4")), 2));
-    guitest::Pump(100);
+    guitest::Settle();
     guitest::SaveScreenshot(pane, wxS("editor_weighting"));
 
     // Commas are dropped, not read as decimal separators.

@@ -63,7 +63,7 @@ protected:
     }
     RulerView* Open(Measurement* measurement) {
         EXPECT_TRUE(t->controller.OpenEditor(measurement, true));
-        guitest::Pump(30);
+        guitest::Settle();
         const int index = t->controller.GetPages().FindEditorIndex(measurement);
         return index < 0 ? nullptr : t->controller.GetEditorAt(static_cast<size_t>(index));
     }
@@ -93,7 +93,7 @@ TEST_F(EditorRefreshTest, ReReadKeepsOtherDecisionMakersRulersUsable) {
     ASSERT_NE(nullptr, Open(thirds));
     ASSERT_NE(nullptr, Open(mine));
     notebook->SetSelection(static_cast<size_t>(t->controller.GetPages().FindEditorIndex(theirs)));
-    guitest::Pump(30);
+    guitest::Settle();
     ASSERT_EQ(3u, notebook->GetPageCount());
 
     // Someone else changed the store: Other moved X, Third's rating went, and
@@ -109,7 +109,7 @@ TEST_F(EditorRefreshTest, ReReadKeepsOtherDecisionMakersRulersUsable) {
                          thirdId, g1->GetID(), theirs->GetID()));
 
     ASSERT_TRUE(t->controller.RefreshFromStore());
-    guitest::Pump(50);
+    guitest::Settle();
 
     // The open ruler shows the stored value and still draws and answers.
     ASSERT_EQ(theirRuler,
@@ -119,7 +119,7 @@ TEST_F(EditorRefreshTest, ReReadKeepsOtherDecisionMakersRulersUsable) {
     EXPECT_EQ(80.0, Placed(theirs, wxS("Y")));
     theirRuler->Refresh();
     theirRuler->Update();
-    guitest::Pump(50);
+    guitest::Settle();
     guitest::SaveScreenshot(t->frame, wxS("editor_refreshed"));
     // Nothing of a re-read counts as the user's change.
     EXPECT_FALSE(theirRuler->IsModified());
@@ -135,11 +135,11 @@ TEST_F(EditorRefreshTest, ReReadKeepsOtherDecisionMakersRulersUsable) {
 
     // A second re-read with nothing changed leaves everything as it is.
     ASSERT_TRUE(t->controller.RefreshFromStore());
-    guitest::Pump(30);
+    guitest::Settle();
     EXPECT_EQ(2u, notebook->GetPageCount());
     EXPECT_EQ(55.0, Placed(theirs, wxS("X")));
     EXPECT_TRUE(t->controller.GetPages().CloseEditor(theirs));
-    guitest::Pump(30);
+    guitest::Settle();
 }
 
 TEST_F(EditorRefreshTest, DeletesTakeTheirPages) {
@@ -158,19 +158,19 @@ TEST_F(EditorRefreshTest, DeletesTakeTheirPages) {
         ASSERT_TRUE(t->controller.DeleteItem(t->Node(mine), true));
         EXPECT_EQ(0u, script.Pending());
     }
-    guitest::Pump(30);
+    guitest::Settle();
     EXPECT_EQ(2u, notebook->GetPageCount());
     EXPECT_EQ(-1, t->controller.GetPages().FindEditorIndex(Named(cost, wxS("Mine"))));
 
     // A criterion takes the pages of every ruler below it.
     ASSERT_TRUE(t->controller.DeleteItem(t->Node(group), false));
-    guitest::Pump(30);
+    guitest::Settle();
     ASSERT_EQ(1u, notebook->GetPageCount());
     EXPECT_EQ(0, t->controller.GetPages().FindEditorIndex(theirs));
 
     // Another decision maker's page goes with its criterion.
     ASSERT_TRUE(t->controller.DeleteItem(t->Node(cost), false));
-    guitest::Pump(30);
+    guitest::Settle();
     EXPECT_EQ(0u, notebook->GetPageCount());
 }
 

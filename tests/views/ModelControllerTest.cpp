@@ -25,11 +25,11 @@ protected:
     void SetUp() override {
         frame = new wxFrame(nullptr, wxID_ANY, wxS("Orvex UVR"), wxPoint(10, 10), wxSize(400, 300));
         frame->Show();
-        guitest::Pump(50);
+        guitest::Settle();
     }
     void TearDown() override {
         frame->Destroy();
-        guitest::Pump(50);
+        guitest::Settle();
     }
     DecisionMaker* User(Model& model) { return model.GetDecisionMakers().FindById(model.GetCurrentUser().GetID()); }
     wxFrame* frame = nullptr;

@@ -53,7 +53,7 @@ protected:
         frame = new wxFrame(nullptr, wxID_ANY, wxS("Look"), wxPoint(0, 0), wxSize(600, 400));
         frame->SetClientSize(600, 400);
         frame->Show();
-        guitest::Pump(30);
+        guitest::Settle();
         rulerMenu = TrimmedRulerMenu();
         m = std::make_unique<ControlledModel>(wxS("Look"));
         Model& model = *m->model;
@@ -74,7 +74,7 @@ protected:
         if (m)
             m->controller.SetNotebook(nullptr);
         frame->Destroy();
-        guitest::Pump(30);
+        guitest::Settle();
     }
 
     wxFrame* frame = nullptr;
@@ -94,7 +94,8 @@ TEST_F(Look, HiDpiRulerDrawsItsTextAtTheScreensScale) {
     ruler->SetModel(m->model.get());
     ruler->SetMeasurement(rating);
     ruler->SetOwner(&m->controller.GetCommands());
-    guitest::Pump(30);
+    guitest::PumpUntil([ruler] { return ruler->GetScaleWidth() > 0; }, "the ruler's size");
+    guitest::Settle();
     ASSERT_EQ(2.0, ruler->GetContentScaleFactor()) << "run with GDK_SCALE=2";
 
     // The window's own paint path: its context has the window's scale.
@@ -139,14 +140,14 @@ TEST_F(Look, HiDpiRulerDrawsItsTextAtTheScreensScale) {
 // and the side panel's percentages stand out from the grid's background.
 TEST_F(Look, DarkThemeSplashAndRulerStayReadable) {
     auto* splash = new WinAbout(frame, nullptr, false);
-    guitest::Pump(30);
+    guitest::Settle();
     const wxImage about = guitest::ClientImage(splash);
     guitest::SaveImage(about, wxS("dark_about"));
     auto* version = wxDynamicCast(splash->FindWindow(WinAbout::ID_VERSION_TEXT), wxStaticText);
     ASSERT_NE(nullptr, version);
     EXPECT_GE(StrongestContrast(about, version->GetRect(), *wxWHITE), 7.0);
     splash->Destroy();
-    guitest::Pump(30);
+    guitest::Settle();
 
     auto* notebook = new wxAuiNotebook(frame, 108);
     frame->SendSizeEvent();
@@ -157,7 +158,9 @@ TEST_F(Look, DarkThemeSplashAndRulerStayReadable) {
     m->controller.SetNotebook(notebook);
     m->controller.SetItemIcons(&icons);
     ASSERT_TRUE(m->controller.OpenEditor(weighting, true));
-    guitest::Pump(100);
+    guitest::PumpUntil([&] { return m->controller.GetCurrentEditor() && m->controller.GetCurrentEditor()->GetScaleWidth() > 0; },
+                       "the ruler's size");
+    guitest::Settle();
     guitest::SaveScreenshot(frame, wxS("dark_ruler"));
 
     auto* pane = wxDynamicCast(notebook->GetPage(0), MeasurementEditorPane);

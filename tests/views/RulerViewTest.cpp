@@ -37,12 +37,12 @@ protected:
         frame = new wxFrame(nullptr, wxID_ANY, wxS("Rulers"), wxPoint(0, 0), wxSize(800, 300));
         frame->SetClientSize(800, 300);
         frame->Show();
-        guitest::Pump(30);
+        guitest::Settle();
         rulerMenu = TrimmedRulerMenu();
     }
     void TearDown() override {
         frame->Destroy();
-        guitest::Pump(30);
+        guitest::Settle();
     }
 
     /// Three alternatives rated 23, 53 and 77 on "Cost"; "Quality" has four
@@ -72,7 +72,9 @@ protected:
         ruler->SetModel(m->model.get());
         ruler->SetMeasurement(measurement);
         ruler->SetOwner(&m->controller.GetCommands());
-        guitest::Pump(30);
+        // Its scale is laid out once the toolkit has given it its size.
+        guitest::PumpUntil([ruler] { return ruler->GetScaleWidth() > 0; }, "the ruler's size");
+        guitest::Settle();
         return ruler;
     }
     RatingProbe* ShowRating(bool compact = false) {

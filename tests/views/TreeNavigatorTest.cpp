@@ -280,7 +280,7 @@ TEST(TreeNavigatorTest, HighlightedPathAndReset) {
     ASSERT_NE(nullptr, rate);
     const wxTreeItemId rateNode = rate->GetTreeItemId();
     ASSERT_TRUE(rateNode.IsOk());
-    guitest::Pump(30);
+    guitest::Settle();
     EXPECT_TRUE(m.tree->IsBold(rateNode));
     EXPECT_EQ(*wxRED, m.tree->GetItemTextColour(rateNode));
     EXPECT_TRUE(m.tree->GetSelection() == rateNode);

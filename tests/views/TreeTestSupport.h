@@ -53,14 +53,14 @@ struct TreeModel {
         frame->Show();
         if (loadTree)
             tree->LoadModel(model.get(), &controller);
-        guitest::Pump(30);
+        guitest::Settle();
     }
     ~TreeModel() {
         undo.Clear();
         controller.SetModel(nullptr);
         controller.SetTree(nullptr);
         frame->Destroy();
-        guitest::Pump(30);
+        guitest::Settle();
     }
     Criterion* Root() const { return model->GetRootCriterion(); }
     TreeNodeData* Node(ModelItem* item) { return tree->FindNodeData(item); }

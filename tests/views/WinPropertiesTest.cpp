@@ -139,7 +139,7 @@ TEST(WinPropertiesTest, AnotherDecisionMakersRatingIsShownDisabled) {
         Dialog d(m, rating);
         const bool editable = rating == mine;
         RunModal(d.dialog, [&] {
-            guitest::Pump(50);
+            guitest::Settle();
             d.dialog.UpdateWindowUI(wxUPDATE_UI_RECURSE);
             EXPECT_EQ(rating->GetName(), Text(d.dialog, WinProperties::ID_NAME)->GetValue());
             EXPECT_EQ(editable, Text(d.dialog, WinProperties::ID_NAME)->IsEnabled()) << rating->GetName();
@@ -170,7 +170,7 @@ TEST(WinPropertiesTest, TheRegistrationEndsHoweverTheDialogCloses) {
         Dialog d(m, flat);
         RunModal(d.dialog, [&] {
             way.second(d.dialog);
-            guitest::PumpUntil([&] { return !d.dialog.IsModal(); }, 1000);
+            guitest::PumpUntil([&] { return !d.dialog.IsModal(); });
             EXPECT_FALSE(d.dialog.IsModal()) << way.first;
         });
         EXPECT_EQ(nullptr, m.controller.GetModalDialog()) << way.first;
@@ -235,7 +235,7 @@ TEST(WinPropertiesTest, ShowPropertiesRunsTheDialogOverTheFrame) {
     Alternative* flat = AlternativeNamed(*m.model, wxS("Flat"));
     wxString title;
     m.frame->CallAfter([&] {
-        guitest::Pump(20);
+        guitest::Settle();
         auto* dialog = dynamic_cast<WinProperties*>(m.controller.GetModalDialog());
         ASSERT_NE(nullptr, dialog);
         title = dialog->GetTitle();
