@@ -301,6 +301,11 @@ void EditorPages::ModelReloading() {
     notebook_->DeleteAllPages();
 }
 
+void EditorPages::ModelClosing() {
+    if (notebook_ && notebook_->GetPageCount() > 0)
+        notebook_->DeleteAllPages();
+}
+
 void EditorPages::ModelReloaded() {
     const std::vector<PageKey> keys = std::move(reloading_);
     reloading_.clear();

@@ -76,6 +76,8 @@ public:
     void ItemChanged(ModelItem* item) override;
     void ModelReloading() override;
     void ModelReloaded() override;
+    /// Every page goes while its ruler's items still live.
+    void ModelClosing() override;
 
 private:
     /// What identifies a page's ruler across a reload.

@@ -489,7 +489,8 @@ TEST(FramePages, AFailedDesktopLaunchNamesTheFileAndItsFolder) {
         const size_t before = apprun::Boxes().Messages().size();
         apprun::Boxes().Then(wxID_OK);
         apprun::Command(c.command);
-        ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > before; }, "the launch failure's message"));
+        ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > before; },
+                                       "the launch failure's message"));
         const wxString message = apprun::Boxes().Messages().back();
         const wxFileName file(c.file);
         EXPECT_NE(wxNOT_FOUND, message.Find(wxS("\"") + file.GetFullName() + wxS("\""))) << message;

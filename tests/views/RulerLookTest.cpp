@@ -158,8 +158,9 @@ TEST_F(Look, DarkThemeSplashAndRulerStayReadable) {
     m->controller.SetNotebook(notebook);
     m->controller.SetItemIcons(&icons);
     ASSERT_TRUE(m->controller.OpenEditor(weighting, true));
-    guitest::PumpUntil([&] { return m->controller.GetCurrentEditor() && m->controller.GetCurrentEditor()->GetScaleWidth() > 0; },
-                       "the ruler's size");
+    guitest::PumpUntil(
+        [&] { return m->controller.GetCurrentEditor() && m->controller.GetCurrentEditor()->GetScaleWidth() > 0; },
+        "the ruler's size");
     guitest::Settle();
     guitest::SaveScreenshot(frame, wxS("dark_ruler"));
 
