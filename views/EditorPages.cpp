@@ -183,14 +183,14 @@ void EditorPages::RefreshReferencePanel() {
     if (!notebook_ || notebook_->GetSelection() < 0)
         return;
     auto* pane =
-        wxDynamicCast(notebook_->GetPage(static_cast<size_t>(notebook_->GetSelection())), MeasurementEditorPane);
+        dynamic_cast<MeasurementEditorPane*>(notebook_->GetPage(static_cast<size_t>(notebook_->GetSelection())));
     if (pane && pane->GetSidePanel())
         pane->GetSidePanel()->RefreshReferenceList();
 }
 
 void EditorPages::RefreshReferenceLists() {
     for (size_t i = 0; i < GetPageCount(); ++i) {
-        auto* pane = wxDynamicCast(notebook_->GetPage(i), MeasurementEditorPane);
+        auto* pane = dynamic_cast<MeasurementEditorPane*>(notebook_->GetPage(i));
         if (pane && pane->GetSidePanel())
             pane->GetSidePanel()->RefreshReferenceList();
     }
@@ -222,7 +222,7 @@ void EditorPages::ReloadForeignRulers() {
 }
 
 wxMenu* EditorPages::RulerMenu() const {
-    auto* frame = wxDynamicCast(frame_, wxFrame);
+    auto* frame = dynamic_cast<wxFrame*>(frame_);
     wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
     wxMenu* menu = nullptr;
     if (bar)

@@ -54,6 +54,12 @@ void ModelController::SetModel(Model* model) {
     pages_.SetModel(model);
 }
 
+void ModelController::SetTree(KZTreeCtrl* tree) {
+    if (tree_ && tree_ != tree && tree_->GetModel())
+        tree_->LoadModel(nullptr, nullptr);
+    tree_ = tree;
+}
+
 void ModelController::SetUndoKeeper(UndoKeeper* keeper) {
     commands_.SetUndoKeeper(keeper);
     pages_.SetUndoKeeper(keeper);

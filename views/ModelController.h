@@ -48,7 +48,8 @@ public:
     void SetModel(Model* model);
     /// Log lines and model-error reports go there.
     void SetOutputSink(OutputSink* sink) { sink_ = sink; }
-    void SetTree(KZTreeCtrl* tree) { tree_ = tree; }
+    /// A tree taken off (or replaced) stops following the model.
+    void SetTree(KZTreeCtrl* tree);
     void SetNotebook(wxAuiNotebook* notebook) { pages_.SetNotebook(notebook); }
     void SetUndoKeeper(UndoKeeper* keeper);
     /// The item icons of the tree, which editor pages show too.

@@ -136,7 +136,7 @@ void RulerView::ShowTitle() {
     // The page's tab carries the modified mark of its ruler.
     wxWindow* page = this;
     for (wxWindow* parent = GetParent(); parent; page = parent, parent = parent->GetParent()) {
-        auto* notebook = wxDynamicCast(parent, wxAuiNotebook);
+        auto* notebook = dynamic_cast<wxAuiNotebook*>(parent);
         if (!notebook)
             continue;
         const int index = notebook->GetPageIndex(page);

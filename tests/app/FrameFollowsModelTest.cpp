@@ -81,7 +81,7 @@ RulerView* Editor(size_t index) {
 }
 
 RulerSidePanel* SidePanel(size_t index) {
-    auto* pane = wxDynamicCast(Notebook()->GetPage(index), MeasurementEditorPane);
+    auto* pane = dynamic_cast<MeasurementEditorPane*>(Notebook()->GetPage(index));
     return pane ? pane->GetSidePanel() : nullptr;
 }
 
