@@ -324,6 +324,10 @@ void KZTreeCtrl::EditNewItemName(ModelItem* item) {
             Expand(parent);
         SelectItem(id);
         EditLabel(id);
+        // The parent stays selected under a new criterion, so that the next
+        // New Criterion makes a sibling.
+        if (item->GetItemKind() == ItemKindCriterion && parent.IsOk() && parent != modelNode_)
+            SelectItem(parent);
     }
 }
 

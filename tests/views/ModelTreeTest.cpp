@@ -296,6 +296,8 @@ TEST_F(ModelTreeTest, NewItemsGoUnderTheSelectedNode) {
     Criterion* cost = Child(m.Root(), L"Cost");
     Criterion* child = nullptr;
     ASSERT_TRUE(m.controller.GetCommands().NewCriterion(cost, nullptr, &child));
+    // The parent stays selected, so that the next new criterion is a sibling.
+    EXPECT_TRUE(m.tree->GetSelection() == cost->GetTreeItemId());
     m.tree->EndEditLabel(m.tree->GetSelection(), true);
     EXPECT_EQ(IconIndex(ItemIcon::BranchCriterion), m.Image(cost->GetTreeItemId()));
     EXPECT_EQ((std::vector<wxString>{wxS("Weights"), child->GetName()}), m.Children(cost->GetTreeItemId()));
