@@ -103,10 +103,8 @@ int EditorPages::FindEditorIndex(const Measurement* measurement) const {
 
 void EditorPages::UpdatePageTitle(Measurement* measurement) {
     const int index = FindEditorIndex(measurement);
-    if (index < 0)
-        return;
-    notebook_->SetPageText(static_cast<size_t>(index), measurement->GetLongName(true));
-    notebook_->Refresh();
+    if (index >= 0)
+        GetEditorAt(static_cast<size_t>(index))->ShowTitle();
 }
 
 // ---- opening and closing pages ----

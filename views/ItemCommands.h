@@ -106,6 +106,9 @@ public:
     void RenameDecisionMaker(DecisionMaker* decisionMaker, const wxString& name);
     void DeleteDecisionMaker(DecisionMaker* decisionMaker);
 
+    /// "Error: cannot copy criterion." and the like, through the asker.
+    void ShowCannot(const wxString& action, ModelItem* item) const;
+
     /// The parent criterion of a criterion or attached measurement.
     static Criterion* ParentOfItem(ModelItem* item);
 
@@ -124,7 +127,6 @@ private:
     bool ModifyCriterion(Criterion* criterion, const wxString& name, const wxString& comments, bool isRename);
     bool ModifyMeasurement(Measurement* measurement, const wxString& name, const wxString& comments, bool isRename);
     bool RefreshCriterion(Criterion* criterion);
-    void ShowCannot(const wxString& action, ModelItem* item) const;
 
     Model* model_ = nullptr;
     ItemCommandAsker* asker_ = nullptr;

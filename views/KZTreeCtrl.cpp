@@ -267,21 +267,36 @@ bool KZTreeCtrl::InsertMeasurementNode(Measurement* measurement, bool startEditi
     return InsertNode(parent, IconIndex(icon), new MeasurementNodeData(measurement), startEditing).IsOk();
 }
 
-void KZTreeCtrl::ForgetItems(const wxTreeItemId& item) {
-    if (!item.IsOk())
-        return;
-    if (TreeNodeData* node = GetNodeData(item)) {
-        if (ModelItem* modelItem = node->GetItem()) {
-            modelItem->SetTreeItemId(ModelTreeItemId());
-            node->SetItem(nullptr);
-        }
-        if (auto* weights = dynamic_cast<WeightsNodeData*>(node);
-            weights && weights->GetCriterion() && weights->GetCriterion()->GetWeightsItem() == item)
-            weights->GetCriterion()->SetWeightsItem(ModelTreeItemId());
+void KZTreeCtrl::ForEachNode(const wxTreeItemId& from, const std::function<bool(const wxTreeItemId&)>& visit) const {
+    // Depth first without recursion: criteria trees can be deep.
+    std::vector<wxTreeItemId> pending;
+    if (from.IsOk())
+        pending.push_back(from);
+    while (!pending.empty()) {
+        const wxTreeItemId node = pending.back();
+        pending.pop_back();
+        if (!visit(node))
+            return;
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = GetFirstChild(node, cookie); child.IsOk(); child = GetNextChild(node, cookie))
+            pending.push_back(child);
     }
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = GetFirstChild(item, cookie); child.IsOk(); child = GetNextChild(item, cookie))
-        ForgetItems(child);
+}
+
+void KZTreeCtrl::ForgetItems(const wxTreeItemId& item) {
+    ForEachNode(item, [this](const wxTreeItemId& node) {
+        TreeNodeData* data = GetNodeData(node);
+        if (!data)
+            return true;
+        if (ModelItem* modelItem = data->GetItem()) {
+            modelItem->SetTreeItemId(ModelTreeItemId());
+            data->SetItem(nullptr);
+        }
+        if (auto* weights = dynamic_cast<WeightsNodeData*>(data);
+            weights && weights->GetCriterion() && weights->GetCriterion()->GetWeightsItem() == node)
+            weights->GetCriterion()->SetWeightsItem(ModelTreeItemId());
+        return true;
+    });
 }
 
 void KZTreeCtrl::RemoveNode(const wxTreeItemId& item) {
@@ -399,48 +414,32 @@ void KZTreeCtrl::ItemChanged(ModelItem* item) {
 }
 
 wxTreeItemId KZTreeCtrl::FindNodeByKey(ModelItemKind kind, int id) const {
-    // Breadth first over what is shown; keys are few (expanded nodes).
-    std::vector<wxTreeItemId> level{modelNode_};
-    while (!level.empty()) {
-        std::vector<wxTreeItemId> next;
-        for (const wxTreeItemId& node : level) {
-            if (!node.IsOk())
-                continue;
-            if (TreeNodeData* data = GetNodeData(node);
-                data && data->GetItem() && data->GetItemKind() == kind && data->GetItemID() == id)
-                return node;
-            wxTreeItemIdValue cookie;
-            for (wxTreeItemId child = GetFirstChild(node, cookie); child.IsOk(); child = GetNextChild(node, cookie))
-                next.push_back(child);
-        }
-        level.swap(next);
-    }
-    return wxTreeItemId();
+    wxTreeItemId found;
+    ForEachNode(modelNode_, [&](const wxTreeItemId& node) {
+        const TreeNodeData* data = GetNodeData(node);
+        if (data && data->GetItem() && data->GetItemKind() == kind && data->GetItemID() == id)
+            found = node;
+        return !found.IsOk();
+    });
+    return found;
 }
 
 void KZTreeCtrl::ModelReloading() {
-    reloadKeys_.clear();
-    reloadSelected_ = false;
+    collapsedCriteria_.clear();
+    reloadSelection_.reset();
     if (!modelNode_.IsOk())
         return;
     if (GetEditControl())
         EndEditLabel(GetSelection(), true);
-    // Criteria by id with their expanded state, while the items still live.
-    std::vector<wxTreeItemId> pending{modelNode_};
-    while (!pending.empty()) {
-        const wxTreeItemId node = pending.back();
-        pending.pop_back();
-        TreeNodeData* data = GetNodeData(node);
-        if (data && data->GetItem() && data->GetItemKind() == ItemKindCriterion)
-            reloadKeys_.push_back({ItemKindCriterion, data->GetItemID(), IsExpanded(node)});
-        wxTreeItemIdValue cookie;
-        for (wxTreeItemId child = GetFirstChild(node, cookie); child.IsOk(); child = GetNextChild(node, cookie))
-            pending.push_back(child);
-    }
-    if (TreeNodeData* selected = GetSelectedNodeData(); selected && selected->GetItem()) {
-        reloadSelected_ = true;
-        reloadSelection_ = {selected->GetItemKind(), selected->GetItemID(), false};
-    }
+    // Collapsed criteria and the selection by id, while the items still live.
+    ForEachNode(modelNode_, [this](const wxTreeItemId& node) {
+        const TreeNodeData* data = GetNodeData(node);
+        if (data && data->GetItem() && data->GetItemKind() == ItemKindCriterion && !IsExpanded(node))
+            collapsedCriteria_.push_back(data->GetItemID());
+        return true;
+    });
+    if (const TreeNodeData* selected = GetSelectedNodeData(); selected && selected->GetItem())
+        reloadSelection_ = std::make_pair(selected->GetItemKind(), selected->GetItemID());
     DeleteAllItems();
 }
 
@@ -459,19 +458,17 @@ void KZTreeCtrl::DeleteAllItems() {
 }
 
 void KZTreeCtrl::ModelReloaded() {
-    const std::vector<NodeKey> keys = std::move(reloadKeys_);
-    reloadKeys_.clear();
+    const std::vector<int> collapsed = std::move(collapsedCriteria_);
+    collapsedCriteria_.clear();
     LoadModel(model_, controller_);
     // The new tree comes up expanded; criteria that were collapsed fold again.
-    for (const NodeKey& key : keys)
-        if (!key.expanded)
-            if (const wxTreeItemId node = FindNodeByKey(key.kind, key.id); node.IsOk() && IsExpanded(node))
-                Collapse(node);
-    if (reloadSelected_) {
-        reloadSelected_ = false;
-        if (const wxTreeItemId node = FindNodeByKey(reloadSelection_.kind, reloadSelection_.id); node.IsOk())
+    for (const int id : collapsed)
+        if (const wxTreeItemId node = FindNodeByKey(ItemKindCriterion, id); node.IsOk() && IsExpanded(node))
+            Collapse(node);
+    if (reloadSelection_)
+        if (const wxTreeItemId node = FindNodeByKey(reloadSelection_->first, reloadSelection_->second); node.IsOk())
             SelectItem(node);
-    }
+    reloadSelection_.reset();
 }
 
 // ---- highlights ----
@@ -481,26 +478,20 @@ void KZTreeCtrl::AddHighlight(const wxTreeItemId& item, int criterionId) {
 }
 
 void KZTreeCtrl::ResetHighlights() {
-    if (!highlights_.empty() && GetRootItem().IsOk()) {
-        std::vector<wxTreeItemId> pending{GetRootItem()};
-        while (!pending.empty()) {
-            const wxTreeItemId item = pending.back();
-            pending.pop_back();
+    if (!highlights_.empty()) {
+        ForEachNode(GetRootItem(), [this](const wxTreeItemId& item) {
             const TreeNodeData* node = GetNodeData(item);
-            if (node && node->GetKind() == ItemKindCriterion && node->GetItem()) {
-                const int id = node->GetItem()->GetID();
-                for (const Highlight& highlight : highlights_) {
-                    if (highlight.node == item.GetID() && highlight.criterionId == id) {
-                        SetItemBold(item, false);
-                        SetItemTextColour(item, *wxBLACK);
-                        break;
-                    }
+            if (!node || node->GetKind() != ItemKindCriterion || !node->GetItem())
+                return true;
+            for (const Highlight& highlight : highlights_) {
+                if (highlight.node == item.GetID() && highlight.criterionId == node->GetItem()->GetID()) {
+                    SetItemBold(item, false);
+                    SetItemTextColour(item, *wxBLACK);
+                    break;
                 }
             }
-            wxTreeItemIdValue cookie;
-            for (wxTreeItemId child = GetFirstChild(item, cookie); child.IsOk(); child = GetNextChild(item, cookie))
-                pending.push_back(child);
-        }
+            return true;
+        });
     }
     highlights_.clear();
 }

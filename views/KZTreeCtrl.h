@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class Model;
@@ -153,6 +155,9 @@ private:
     TreeNodeData* Adopt(TreeNodeData* data);
     /// Re-sorts the node among its siblings after its key changed.
     void Resort(const wxTreeItemId& item);
+    /// Visits the node and everything below it, depth first, until the
+    /// visitor answers false.
+    void ForEachNode(const wxTreeItemId& from, const std::function<bool(const wxTreeItemId&)>& visit) const;
     /// Every item under the node (the node's own included) forgets its node.
     void ForgetItems(const wxTreeItemId& item);
     /// The parent criterion lost its last child: its "Weights" node goes
@@ -168,12 +173,6 @@ private:
     std::vector<Highlight> highlights_;
     std::uint64_t dragSerial_ = 0;
 
-    struct NodeKey {
-        ModelItemKind kind;
-        int id;
-        bool expanded;
-    };
-
     Model* model_ = nullptr;
     ModelController* controller_ = nullptr;
     unsigned long nextSequence_ = 0;
@@ -181,9 +180,9 @@ private:
     bool bulkLoading_ = false;
     wxString dragFormat_;
     wxString dragText_;
-    std::vector<NodeKey> reloadKeys_;
-    bool reloadSelected_ = false;
-    NodeKey reloadSelection_{ItemKindNone, 0, false};
+    // What a reload keeps: criteria that were collapsed, and the selection.
+    std::vector<int> collapsedCriteria_;
+    std::optional<std::pair<ModelItemKind, int>> reloadSelection_;
     wxTreeItemId modelNode_;
     wxTreeItemId alternativesNode_;
     wxTreeItemId referenceAlternativesNode_;

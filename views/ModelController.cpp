@@ -18,16 +18,6 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
-namespace {
-const wchar_t* const kCannotText = L"Error: cannot %s %s.";
-
-void ShowCannot(ModelController& controller, const wxString& action, ModelItem* item) {
-    if (item)
-        controller.ShowError(
-            wxString::Format(wxGetTranslation(kCannotText), action.Lower(), item->GetKindName().Lower()));
-}
-} // namespace
-
 ModelController::ModelController() {
     commands_.SetAsker(this);
     commands_.SetOutputSink(this);
@@ -161,7 +151,7 @@ bool ModelController::Copy(TreeNodeData* node) {
     if (!item)
         return false;
     if (!model_ || !frame_ || !wxTheClipboard || !node->CanCopy()) {
-        ShowCannot(*this, wxS("Copy"), item);
+        commands_.ShowCannot(wxS("Copy"), item);
         return false;
     }
     wxString format;
@@ -169,7 +159,7 @@ bool ModelController::Copy(TreeNodeData* node) {
     if (!commands_.WriteItemText(item, &format, &text))
         return false;
     if (!WriteClipboardText(format, text)) {
-        ShowCannot(*this, wxS("Copy"), item);
+        commands_.ShowCannot(wxS("Copy"), item);
         return false;
     }
     return true;
@@ -179,7 +169,7 @@ bool ModelController::Cut(TreeNodeData* node) {
     if (node && node->CanCut())
         return Copy(node) && commands_.CutItem(node->GetItem());
     if (node && node->GetItem())
-        ShowCannot(*this, wxS("Cut"), node->GetItem());
+        commands_.ShowCannot(wxS("Cut"), node->GetItem());
     return false;
 }
 

@@ -128,11 +128,12 @@ void RulerView::SetModified(bool modified) {
     if (modified == modified_)
         return;
     modified_ = modified;
-    if (GetMeasurement())
-        ShowTitle();
+    ShowTitle();
 }
 
 void RulerView::ShowTitle() {
+    if (!GetMeasurement())
+        return;
     // The page's tab carries the modified mark of its ruler.
     wxWindow* page = this;
     for (wxWindow* parent = GetParent(); parent; page = parent, parent = parent->GetParent()) {

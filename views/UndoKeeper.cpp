@@ -57,8 +57,8 @@ bool UndoKeeper::Undo(const RulerView* currentRuler) {
         std::unique_ptr<PositionChange> change = std::move(change_);
         changeOwner_ = nullptr;
         const bool done = change->Execute();
-        change_.reset();
-        changeOwner_ = nullptr;
+        // What the reversal recorded is not undoable in its turn.
+        ForgetRuler(currentRuler);
         return done;
     }
     if (!record_ || undoing_)

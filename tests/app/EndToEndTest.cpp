@@ -54,22 +54,9 @@ Model* OpenModel() {
     return apprun::Frame() ? apprun::Frame()->GetModel() : nullptr;
 }
 
-Criterion* FindCriterion(Model* model, const wxString& name) {
-    std::function<Criterion*(Criterion*)> walk = [&](Criterion* c) -> Criterion* {
-        model->LoadCriterion(c);
-        if (c->GetName() == name)
-            return c;
-        for (size_t i = 0; i < c->GetChildCount(); ++i)
-            if (Criterion* hit = walk(c->GetChild(i)))
-                return hit;
-        return nullptr;
-    };
-    return walk(model->GetRootCriterion());
-}
-
 /// The cottage's value on the Commute rating of a model file.
 double CommuteOfCottage(Model& model) {
-    Criterion* commute = FindCriterion(&model, wxS("Commute"));
+    Criterion* commute = apprun::FindCriterion(&model, wxS("Commute"), true);
     if (!commute || commute->GetMeasurementCount() != 1)
         return -1;
     Measurement* rating = commute->GetMeasurement(0);
@@ -187,7 +174,7 @@ TEST(EndToEnd, APointerDragPinsTheCottageAt100OnTheCommuteRating) {
     MainFrame* frame = apprun::Frame();
     Model* model = OpenModel();
     ASSERT_NE(nullptr, model);
-    Criterion* commute = FindCriterion(model, wxS("Commute"));
+    Criterion* commute = apprun::FindCriterion(model, wxS("Commute"), true);
     ASSERT_NE(nullptr, commute);
     ASSERT_EQ(1u, commute->GetMeasurementCount());
     ASSERT_TRUE(frame->GetController().OpenEditor(commute->GetMeasurement(0), true));

@@ -86,17 +86,7 @@ RulerSidePanel* SidePanel(size_t index) {
 }
 
 Criterion* Find(const wxString& name) {
-    std::function<Criterion*(Criterion*)> walk = [&](Criterion* c) -> Criterion* {
-        if (!c)
-            return nullptr;
-        if (c->GetName() == name)
-            return c;
-        for (size_t i = 0; i < c->GetChildCount(); ++i)
-            if (Criterion* hit = walk(c->GetChild(i)))
-                return hit;
-        return nullptr;
-    };
-    return walk(OpenModel()->GetRootCriterion());
+    return apprun::FindCriterion(OpenModel(), name);
 }
 
 Measurement* Ruler(const wxString& criterion, const wxString& name) {

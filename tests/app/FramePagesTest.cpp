@@ -59,15 +59,7 @@ Model* OpenModel() {
 }
 
 Criterion* Find(const wchar_t* name) {
-    std::function<Criterion*(Criterion*)> walk = [&](Criterion* c) -> Criterion* {
-        if (c->GetName() == name)
-            return c;
-        for (size_t i = 0; i < c->GetChildCount(); ++i)
-            if (Criterion* hit = walk(c->GetChild(i)))
-                return hit;
-        return nullptr;
-    };
-    return walk(OpenModel()->GetRootCriterion());
+    return apprun::FindCriterion(OpenModel(), name);
 }
 
 wxAuiNotebook* Notebook() {

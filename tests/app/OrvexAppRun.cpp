@@ -17,6 +17,7 @@
 #include <wx/textfile.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 wxIMPLEMENT_APP_NO_MAIN(Application);
@@ -145,6 +146,22 @@ std::vector<wxString> WorkingCopies() {
     wxArrayString files;
     wxDir::GetAllFiles(wxFileName::GetTempDir(), &files, wxS("~OVX*"), wxDIR_FILES);
     return std::vector<wxString>(files.begin(), files.end());
+}
+
+Criterion* FindCriterion(Model* model, const wxString& name, bool load) {
+    std::function<Criterion*(Criterion*)> walk = [&](Criterion* c) -> Criterion* {
+        if (!c)
+            return nullptr;
+        if (load)
+            model->LoadCriterion(c);
+        if (c->GetName() == name)
+            return c;
+        for (size_t i = 0; i < c->GetChildCount(); ++i)
+            if (Criterion* hit = walk(c->GetChild(i)))
+                return hit;
+        return nullptr;
+    };
+    return model ? walk(model->GetRootCriterion()) : nullptr;
 }
 
 std::string Bytes(const wxString& path) {

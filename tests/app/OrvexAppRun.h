@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class Criterion;
 class MainFrame;
 class Model;
 
@@ -40,6 +41,9 @@ wxString InstallFolder();
 bool Command(int id);
 /// Whether the main window's update handling enables the command.
 bool Enabled(int id);
+/// The criterion of that name in the model's tree, or none; with load,
+/// criteria not loaded yet are loaded on the way.
+Criterion* FindCriterion(Model* model, const wxString& name, bool load = false);
 /// Builds a model file at path with the builder, then closes it.
 void BuildModel(const wxString& path, const std::function<void(Model&)>& builder);
 /// The ~OVX working copies in the temporary folder.
