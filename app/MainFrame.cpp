@@ -6,6 +6,7 @@
 
 #include "app/CaptionBar.h"
 #include "app/CommandIds.h"
+#include "app/CopyProgressShower.h"
 #include "app/MainWindowTexts.h"
 #include "app/MenuBar.h"
 #include "dialogs/ModelFileDialogs.h"
@@ -113,8 +114,8 @@ bool MainFrame::Init() {
     if (wxMenuItem* recent = GetMenuBar()->FindItem(CommandIds::FileRecentModels, &owner))
         if (wxMenu* submenu = recent->GetSubMenu())
             history_->UseMenu(submenu);
+    // Loading fills the menu that the history uses.
     connections_.LoadFileHistory(*history_);
-    history_->AddFilesToMenu();
 
     bridge_.SetStatusCallback([this](const wxString& text) {
         if (wxStatusBar* bar = GetStatusBar())
@@ -141,6 +142,7 @@ bool MainFrame::Init() {
     controller_.SetNotebook(GetContentNotebook());
     controller_.SetItemIcons(itemIcons_.get());
     UpdateCaption();
+    ListLeftWorkingCopies();
     return true;
 }
 
@@ -200,6 +202,13 @@ MainFrame::OpenOutcome MainFrame::OpenModelFileOutcome(const wxString& path) {
             connections_.RemoveFromHistory(*history_, path);
         return OpenOutcome::Failed;
     }
+    // Checked where it lies, so that the open model stays open and nothing
+    // is copied for a file that could never open.
+    if (!path.empty() && RefuseUnopenableFile(path)) {
+        if (history_)
+            connections_.RemoveFromHistory(*history_, path);
+        return OpenOutcome::Failed;
+    }
     if (!CloseModel(true))
         return OpenOutcome::Cancelled;
 
@@ -209,7 +218,14 @@ MainFrame::OpenOutcome MainFrame::OpenModelFileOutcome(const wxString& path) {
     model_->GetPermissionChecker().SetLockRequestListener(this);
     model_->GetLoginListeners().AddLoginListener(&bridge_);
 
-    const bool copied = path.empty() ? modelFile_.NewWorkingCopy() : modelFile_.OpenWorkingCopy(path);
+    bool copied = false;
+    if (path.empty()) {
+        copied = modelFile_.NewWorkingCopy();
+    } else {
+        CopyProgressShower progress(this, path);
+        copied = modelFile_.OpenWorkingCopy(
+            path, [&progress](wxFileOffset done, wxFileOffset all) { progress.Update(done, all); });
+    }
     const wxString workingPath = modelFile_.GetWorkingPath();
     bool opened = false;
     if (copied && !workingPath.empty())
@@ -221,6 +237,7 @@ MainFrame::OpenOutcome MainFrame::OpenModelFileOutcome(const wxString& path) {
         controller_.SetModel(model_.get());
         tree_->LoadModel(model_.get(), &controller_);
         UpdateCaption();
+        ShowReadOnlyNotice();
         return OpenOutcome::Opened;
     }
     ReportModelError();
@@ -267,7 +284,7 @@ bool MainFrame::CloseModel(bool ask) {
         path.clear();
     if (!path.empty() && history_) {
         history_->AddFileToHistory(path);
-        WriteConfigString(GetDefaultModelKey(), path);
+        WriteConfigPath(GetDefaultModelKey(), path);
         connections_.SaveFileHistory(*history_);
     }
 
@@ -359,7 +376,8 @@ void MainFrame::UpdateCaption() {
     if (!captionBar_ || !GetStatusBar() || !tree_)
         return;
     if (model_) {
-        captionBar_->SetText(model_->GetName(), wxString());
+        captionBar_->SetText(model_->GetName(),
+                             ModelFile::IsReadOnly(modelFile_.GetUserPath()) ? _("Read-only") : wxString());
         if (tree_->GetRootItem().IsOk())
             tree_->SetItemText(tree_->GetRootItem(), model_->GetName());
     } else {

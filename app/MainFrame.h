@@ -208,6 +208,14 @@ private:
     bool GenerateWeights(wxArrayString& messages);
     /// The held drop, if the dialogs are gone.
     void RunPendingDrop();
+    /// Says why a file chosen for opening is no model it can open; true
+    /// when it was refused (MainFrameFiles.cpp).
+    bool RefuseUnopenableFile(const wxString& path);
+    /// A notice that the open model's file may not be written.
+    void ShowReadOnlyNotice();
+    /// Lists in the output pane the working copies that ended runs left,
+    /// removing the old ones.
+    void ListLeftWorkingCopies();
     /// Whether the permission holds, tested without asking for a lock.
     bool May(Operation operation, ModelItemKind kind);
     void CreateItemImageList();

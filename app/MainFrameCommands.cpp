@@ -2,6 +2,7 @@
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/MainWindowTexts.h"
+#include "dialogs/ModelFileDialogs.h"
 #include "dialogs/WinAbout.h"
 #include "dialogs/WinAcknowledgements.h"
 #include "dialogs/WinChangePassword.h"
@@ -208,6 +209,8 @@ void MainFrame::OnExport(wxCommandEvent&) {
             return;
         path = dialog.GetPath();
     }
+    if (!AddSaveExtension(this, path, wxS("*.orvexexp")))
+        return;
     const bool saved = document.SaveFile(path);
     const wxString message =
         wxString::Format(saved ? _("The model was successfully exported to file '%s'.")

@@ -2,7 +2,11 @@
 
 #include "platform/ProductSettingsKeys.h"
 
+#include "storage/SchemaTables.h"
+
 #include <wx/filedlg.h>
+#include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
@@ -31,11 +35,22 @@ bool ShowModelFileDialog(wxWindow* parent, wxString& path, const wxString& folde
     return true;
 }
 
-// Every failure of the write is worded alike: the user can only make the
-// folder writable or choose another.
-bool Report(ModelFileSave result, const ModelFile& file, wxWindow* parent) {
+// A failure of the write itself is the folder's: the user can only make it
+// writable or choose another. A file that may not be written is named, and
+// another place offered.
+bool Report(ModelFileSave result, ModelFile& file, wxWindow* parent) {
     if (result == ModelFileSave::Saved)
         return true;
+    if (result == ModelFileSave::ReadOnly) {
+        if (!parent)
+            return false;
+        const int answer = wxMessageBox(
+            wxString::Format(_("The model file '%s' is read-only and was not replaced.\n\nSave the model under "
+                               "another name?"),
+                             file.GetUserPath()),
+            ProductSettingsKeys::AppTitle, wxYES_NO | wxICON_WARNING, parent);
+        return answer == wxYES && SaveModelFileAs(file, parent);
+    }
     ShowModelFileError(parent, kSavingVerb, file.GetUserPath());
     return false;
 }
@@ -58,9 +73,56 @@ bool ChooseModelFileToSave(wxWindow* parent, wxString& path, const wxString& fol
     else
         ok = ShowModelFileDialog(parent, chosen, DefaultModelFolder(folder), fileName, wxS("Save Model As"),
                                  wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (ok)
-        path = chosen;
-    return ok;
+    if (!ok || !AddSaveExtension(parent, chosen, wxS("*.orvex")))
+        return false;
+    path = chosen;
+    return true;
+}
+
+bool AddSaveExtension(wxWindow* parent, wxString& path, const wxString& pattern) {
+    if (path.empty())
+        return true;
+    const wxString completed = wxFileDialog::AppendExtension(path, pattern);
+    if (completed == path)
+        return true;
+    if (wxFileName::Exists(completed)) {
+        const int answer =
+            wxMessageBox(wxString::Format(_("The file '%s' already exists.  Do you want to replace it?"), completed),
+                         ProductSettingsKeys::AppTitle, wxYES_NO | wxICON_QUESTION, parent);
+        if (answer != wxYES)
+            return false;
+    }
+    path = completed;
+    return true;
+}
+
+wxString ModelFileRefusalText(const ModelFileCheck& check, const wxString& path) {
+    switch (check.kind) {
+        case ModelFileKind::Model:
+            return wxString();
+        case ModelFileKind::NotAModel:
+            return wxString::Format(_("The file '%s' is not an Orvex model file and cannot be opened."), path);
+        case ModelFileKind::MissingTables: {
+            wxString tables;
+            for (const wxString& table : check.missingTables)
+                tables += (tables.empty() ? wxString() : wxS(", ")) + table;
+            return wxString::Format(_("The model file '%s' is damaged and cannot be opened.  Missing tables: %s."),
+                                    path, tables);
+        }
+        case ModelFileKind::OtherFormat:
+            if (check.version > kCurrentSchemaVersion)
+                return wxString::Format(_("The model file '%s' was saved in a newer format (%s) than this version of "
+                                          "Orvex reads and cannot be opened."),
+                                        path, wxString::FromCDouble(check.version));
+            return wxString::Format(
+                _("The model format of '%s' is unreadable by this version of Orvex and cannot be opened."), path);
+        case ModelFileKind::Unreadable:
+            break;
+    }
+    wxString text = wxString::Format(_("The model file '%s' cannot be read."), path);
+    if (check.systemError != 0)
+        text += wxS("  ") + wxSysErrorMsgStr(check.systemError);
+    return text;
 }
 
 wxString DefaultModelFolder(const wxString& folder) {

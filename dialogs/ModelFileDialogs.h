@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/ModelFile.h"
+#include "storage/DBManager.h"
 
 #include <wx/string.h>
 
@@ -17,8 +18,16 @@ using ModelFileChooser = std::function<bool(wxWindow*, wxString&, const wxString
 /// "Open Model": an existing model file. The path is cleared first.
 bool ChooseModelFileToOpen(wxWindow* parent, wxString& path, const wxString& folder, const wxString& fileName);
 /// "Save Model As", prompting before an existing file is overwritten; the
-/// path is written only when the user confirms.
+/// path is written only when the user confirms. A name typed without an
+/// extension gets ".orvex".
 bool ChooseModelFileToSave(wxWindow* parent, wxString& path, const wxString& folder, const wxString& fileName);
+/// Adds the first extension of pattern ("*.orvex") to a path whose name has
+/// none. When that names an existing file the user is asked whether to
+/// replace it (the chooser asked about the name as typed); false when the
+/// user declines.
+bool AddSaveExtension(wxWindow* parent, wxString& path, const wxString& pattern);
+/// Why a file chosen for opening is refused, naming it; empty for a model.
+wxString ModelFileRefusalText(const ModelFileCheck& check, const wxString& path);
 /// The given folder, or the user's documents folder when it is empty.
 wxString DefaultModelFolder(const wxString& folder);
 
@@ -35,7 +44,8 @@ void ShowModelFileError(wxWindow* parent, const wxString& verb, const wxString& 
 
 /// Writes the working copy over the user's file, asking where first for a
 /// model that has none (as SaveModelFileAs). A failure is shown over parent
-/// and leaves the user's file as it was.
+/// and leaves the user's file as it was; a file without write permission is
+/// named and the user is offered Save As.
 bool SaveModelFile(ModelFile& file, wxWindow* parent);
 /// Asks for a path (starting where the model lives now), binds the file to
 /// it and writes the working copy there; a failure is shown over parent.

@@ -1,7 +1,12 @@
 // The temporary working copy in which an open model is edited.
 #pragma once
 
+#include "model/SafeFileCopy.h"
+
+#include <wx/datetime.h>
 #include <wx/string.h>
+
+#include <vector>
 
 /// What a save of the working copy came to.
 enum class ModelFileSave : int {
@@ -9,12 +14,28 @@ enum class ModelFileSave : int {
     NoUserFile = 1,    ///< a new model: the window side asks where first
     NoWorkingCopy = 2, ///< nothing to write, and the user's file is left alone
     WriteFailed = 3,   ///< the user's file is as it was before
+    ReadOnly = 4,      ///< the user's file may not be written and is left alone
+};
+
+/// A working copy found in the temporary folder whose program has gone.
+struct LeftWorkingCopy {
+    wxString path;
+    /// The name of the model it was a copy of ("New Model" when unknown).
+    wxString modelName;
+    /// When it was last written.
+    wxDateTime time;
+    /// Whether it was old enough to be removed, and was.
+    bool removed = false;
 };
 
 /// The user's model file is never edited in place: it is copied to a
-/// private temporary file ("~OVX..." in the temporary folder), the database
-/// works on that copy, Save writes it back and Close deletes it. A new model
-/// starts as an empty temporary file with no user's file behind it.
+/// private temporary file ("~OVX<process id>-<random>" in the temporary
+/// folder), the database works on that copy, Save writes it back and Close
+/// deletes it. A new model starts as an empty temporary file with no user's
+/// file behind it. Beside the copy a hidden side file names the user's file,
+/// so that a copy left by a program that was killed can be told apart.
+class wxFile;
+
 class ModelFile final {
 public:
     ModelFile() = default;
@@ -31,12 +52,14 @@ public:
     /// Closes the current copy and copies the user's file into a new one.
     /// When the copy fails the new file is removed and nothing is bound, so
     /// a later Save cannot write over the user's file. Shows nothing.
-    bool OpenWorkingCopy(const wxString& path);
+    /// progress, when given, is told after each block copied.
+    bool OpenWorkingCopy(const wxString& path, const CopyProgress& progress = CopyProgress());
     /// Removes the working copy; true when there was none. Both paths are
     /// cleared in every case.
     bool Close();
     /// Writes the working copy over the user's file. A failure leaves the
-    /// user's file as it was.
+    /// user's file as it was; so does a file without write permission
+    /// (ReadOnly), which a rename would otherwise replace.
     ModelFileSave Save();
     /// Binds to the path and writes the working copy there. The binding
     /// stays when the write fails, so that the next Save tries the same
@@ -51,8 +74,21 @@ public:
     /// Name of a model that has no file yet.
     static const wxChar* NewModelName();
 
+    /// Whether the file exists and may not be written: no write permission
+    /// for this user, or none for anybody (which the superuser would ignore).
+    static bool IsReadOnly(const wxString& path);
+
+    /// The working copies of this user in folder whose program is no longer
+    /// running; those last written more than removeAfterSeconds ago are
+    /// removed with their side files and journals.
+    static std::vector<LeftWorkingCopy> SweepLeftWorkingCopies(const wxString& folder, long removeAfterSeconds);
+
 private:
     ModelFileSave CopyTo(const wxString& target);
+    /// Makes an empty private working copy named for this process.
+    wxString CreateWorkingFile(wxFile* file);
+    /// Records the user's path beside the working copy.
+    void WriteSideFile();
 
     wxString workingPath_;
     wxString userPath_;

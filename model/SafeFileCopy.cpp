@@ -17,12 +17,14 @@
 
 const wxChar* const SaveTempFilePrefix = wxS(".~OVXSave.");
 
-bool CopyFileContent(const wxString& source, wxFile& out) {
+bool CopyFileContent(const wxString& source, wxFile& out, const CopyProgress& progress) {
     if (!out.IsOpened())
         return false;
     wxFile in;
     if (!in.Open(source, wxFile::read))
         return false;
+    const wxFileOffset total = progress ? in.Length() : 0;
+    wxFileOffset copied = 0;
     std::vector<char> buffer(64 * 1024);
     for (;;) {
         const ssize_t got = in.Read(buffer.data(), buffer.size());
@@ -32,6 +34,9 @@ bool CopyFileContent(const wxString& source, wxFile& out) {
             break;
         if (out.Write(buffer.data(), static_cast<size_t>(got)) != static_cast<size_t>(got))
             return false;
+        copied += got;
+        if (progress)
+            progress(copied, total);
     }
     return out.Flush();
 }
@@ -134,7 +139,6 @@ bool ReplaceFileWithCopy(const wxString& source, const wxString& target) {
     const std::string real = FollowLinks(std::string(target.fn_str()));
     if (real.empty())
         return false;
-    const wxString realTarget = wxString(real.c_str(), *wxConvFileName);
     const std::string folder = FolderOf(real);
 
     mode_t mode = DefaultFileMode();
@@ -150,10 +154,11 @@ bool ReplaceFileWithCopy(const wxString& source, const wxString& target) {
     RemoveStaleSaveFiles(folderName, kStaleSaveSeconds);
 
     // The new content goes next to the real file so that the final rename
-    // stays inside one file system and replaces the file in one step.
+    // stays inside one file system and replaces the file in one step. Its
+    // name is short whatever the model's: a file name near the system's
+    // limit must still be savable.
     wxFile copy;
-    const wxString temporary = wxFileName::CreateTempFileName(
-        folderName + wxFILE_SEP_PATH + SaveTempFilePrefix + wxFileName(realTarget).GetFullName() + wxS("."), &copy);
+    const wxString temporary = wxFileName::CreateTempFileName(folderName + wxFILE_SEP_PATH + SaveTempFilePrefix, &copy);
     if (temporary.empty())
         return false;
 

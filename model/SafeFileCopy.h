@@ -1,18 +1,25 @@
 // Copying model files without ever leaving a half-written file behind.
 #pragma once
 
+#include <wx/filefn.h>
 #include <wx/string.h>
+
+#include <functional>
 
 class wxFile;
 
+/// Told after each block of a copy: bytes copied so far, bytes in all.
+using CopyProgress = std::function<void(wxFileOffset copied, wxFileOffset total)>;
+
 /// Appends the whole content of the file at source to the open file out and
 /// flushes it to disk. False when source cannot be read or a write fails.
-bool CopyFileContent(const wxString& source, wxFile& out);
+bool CopyFileContent(const wxString& source, wxFile& out, const CopyProgress& progress = CopyProgress());
 
 /// Replaces target by a copy of source. When target is a symbolic link (or a
 /// chain of them) the file it points to is replaced and the link stays. The
-/// copy is written to a new file named with SaveTempFilePrefix in the real
-/// file's folder, flushed, given the original's owner and group (where the
+/// copy is written to a new file named with SaveTempFilePrefix and a short
+/// random tail (whatever the length of target's name) in the real file's
+/// folder, flushed, given the original's owner and group (where the
 /// process may) and permission bits (or the usual ones for a new file),
 /// renamed over it, and the folder is flushed so that the rename survives a
 /// power cut. Target is therefore either left as it was or holds the complete

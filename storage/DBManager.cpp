@@ -2,12 +2,17 @@
 
 #include <crypt.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include <wx/config.h>
+#include <wx/file.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/textfile.h>
+#include <wx/wxsqlite3.h>
 
 #include "storage/DBProvider.h"
 #include "storage/SchemaTables.h"
@@ -359,4 +364,106 @@ wxString MakeDecisionMakerRoleName(const wxString& roleName) {
 
 wxString MakeReadOnlyRoleName(const wxString& roleName) {
     return wxString(kReadOnlyRolePrefix) + roleName.Mid(6);
+}
+
+namespace {
+
+// A path as an SQLite URI: every byte that could end or change the path
+// part ("?", "#", "%") or is not plain ASCII is percent-encoded.
+wxString FileUri(const wxString& path) {
+    wxFileName name(path);
+    name.MakeAbsolute();
+    const std::string bytes(name.GetFullPath().fn_str());
+    wxString uri = wxS("file://");
+    for (const char byte : bytes) {
+        const unsigned char c = static_cast<unsigned char>(byte);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+                           c == '.' || c == '-' || c == '_' || c == '~';
+        if (plain)
+            uri += wxUniChar(c);
+        else
+            uri += wxString::Format(wxS("%%%02X"), c);
+    }
+    return uri;
+}
+
+} // namespace
+
+ModelFileCheck CheckModelFile(const wxString& path) {
+    ModelFileCheck check;
+    {
+        wxLogNull quiet;
+        wxFile file;
+        errno = 0;
+        if (!file.Open(path, wxFile::read)) {
+            check.systemError = errno;
+            return check;
+        }
+        // An empty file is what a new model starts as: the store makes its
+        // tables, as it does for a database without any.
+        if (file.Length() == 0) {
+            check.kind = ModelFileKind::Model;
+            return check;
+        }
+        static const char kHeader[] = "SQLite format 3";
+        char header[sizeof(kHeader)] = {};
+        errno = 0;
+        const ssize_t got = file.Read(header, sizeof(header));
+        if (got == wxInvalidOffset) {
+            check.systemError = errno;
+            return check;
+        }
+        if (got != static_cast<ssize_t>(sizeof(header)) || std::memcmp(header, kHeader, sizeof(header)) != 0) {
+            check.kind = ModelFileKind::NotAModel;
+            return check;
+        }
+    }
+
+    // Immutable and read-only: no lock, no journal, nothing rolled back or
+    // created beside the user's file.
+    wxSQLite3Database database;
+    try {
+        database.Open(FileUri(path) + wxS("?immutable=1"), wxEmptyString, WXSQLITE_OPEN_READONLY | WXSQLITE_OPEN_URI);
+        wxArrayString present;
+        wxSQLite3ResultSet tables = database.ExecuteQuery(wxS("SELECT name FROM sqlite_master WHERE type = 'table'"));
+        while (tables.NextRow())
+            present.Add(tables.GetString(0));
+        tables.Finalize();
+        for (const wchar_t* name : kSchemaTableNames)
+            if (present.Index(name, true) == wxNOT_FOUND)
+                check.missingTables.Add(name);
+        const size_t all = sizeof(kSchemaTableNames) / sizeof(kSchemaTableNames[0]);
+        const bool hasProperties = check.missingTables.Index(wxS("Properties")) == wxNOT_FOUND;
+        if (check.missingTables.GetCount() == all) {
+            // Tables of some other program are no model; no tables at all
+            // is an empty database, which the store takes as a new model.
+            check.kind = present.IsEmpty() ? ModelFileKind::Model : ModelFileKind::NotAModel;
+            check.missingTables.Clear();
+        } else if (hasProperties) {
+            wxSQLite3Statement statement = database.PrepareStatement(wxS("SELECT Val FROM Properties WHERE Name = ?"));
+            statement.Bind(1, wxS("VER"));
+            wxSQLite3ResultSet row = statement.ExecuteQuery();
+            double version = 0.0;
+            if (!row.Eof() && !row.GetString(0).ToCDouble(&version))
+                version = 0.0;
+            row.Finalize();
+            statement.Finalize();
+            if (version != kCurrentSchemaVersion) {
+                check.kind = ModelFileKind::OtherFormat;
+                check.version = version;
+                check.missingTables.Clear();
+            } else {
+                check.kind = check.missingTables.IsEmpty() ? ModelFileKind::Model : ModelFileKind::MissingTables;
+            }
+        } else {
+            check.kind = ModelFileKind::MissingTables;
+        }
+        database.Close();
+    } catch (const wxSQLite3Exception& e) {
+        wxLogTrace("orvex.sql", "checking %s: %s", path, e.GetMessage());
+        check = ModelFileCheck();
+        // A damaged database: its header is SQLite's, its content cannot be read.
+        check.kind = ModelFileKind::Unreadable;
+    }
+    return check;
 }

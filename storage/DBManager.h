@@ -135,6 +135,31 @@ private:
     bool schemaExternal_;
 };
 
+/// What a file on disk is, as far as opening it as a model goes.
+enum class ModelFileKind : int {
+    Model = 0,         ///< a model of the current format, or a file without any tables
+    Unreadable = 1,    ///< the file cannot be read (permission, I/O) or SQLite cannot read it
+    NotAModel = 2,     ///< no SQLite header, or a database without the model's tables
+    MissingTables = 3, ///< some of the model's tables are missing
+    OtherFormat = 4,   ///< a model of another format version
+};
+
+/// The answer of CheckModelFile.
+struct ModelFileCheck {
+    ModelFileKind kind = ModelFileKind::Unreadable;
+    /// The model tables the file lacks, for MissingTables.
+    wxArrayString missingTables;
+    /// The version the file records, for OtherFormat (0 when unreadable).
+    double version = 0.0;
+    /// errno of a file that could not be read, 0 otherwise.
+    int systemError = 0;
+};
+
+/// Looks at a model file where it lies, without changing it, copying it or
+/// leaving anything beside it: the header, the tables and the version are
+/// read as the store would judge them on opening.
+ModelFileCheck CheckModelFile(const wxString& path);
+
 /// Role-name prefixes of a server model's decision-maker and read-only logins.
 extern const wchar_t* const kDecisionMakerRolePrefix; // "OVXDM0"
 extern const wchar_t* const kReadOnlyRolePrefix;      // "OVXRO0"

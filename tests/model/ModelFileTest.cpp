@@ -9,9 +9,13 @@
 #include <wx/filename.h>
 
 #include <csignal>
+#include <ctime>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
 
 namespace {
 
@@ -177,6 +181,114 @@ TEST_F(ModelFileFixture, SaveThatFailsHalfWayKeepsTheUserFileAndTheWorkingCopy) 
     // Once there is room again the same Save goes through.
     EXPECT_EQ(ModelFileSave::Saved, file.Save());
     EXPECT_EQ(edited, ReadBytes(user));
+}
+
+TEST_F(ModelFileFixture, ReadOnlyFileIsLeftAloneAndAnotherPlaceSaves) {
+    const wxString user = folder + wxS("/House.orvex");
+    WriteBytes(user, "original");
+    ModelFile file;
+    ASSERT_TRUE(file.OpenWorkingCopy(user));
+    WriteBytes(file.GetWorkingPath(), "edited");
+
+    // No write bit for anybody: kept even where a rename could replace it.
+    ASSERT_EQ(0, chmod(user.fn_str(), 0444));
+    EXPECT_TRUE(ModelFile::IsReadOnly(user));
+    EXPECT_EQ(ModelFileSave::ReadOnly, file.Save());
+    EXPECT_EQ("original", ReadBytes(user));
+    EXPECT_EQ(0444u, ModeOf(user));
+
+    const wxString copy = folder + wxS("/My House.orvex");
+    EXPECT_FALSE(ModelFile::IsReadOnly(copy));
+    ASSERT_EQ(ModelFileSave::Saved, file.SaveAs(copy));
+    EXPECT_EQ("edited", ReadBytes(copy));
+    EXPECT_FALSE(ModelFile::IsReadOnly(copy));
+}
+
+TEST_F(ModelFileFixture, NameOfTheLongestLengthSaves) {
+    // 250 bytes: the temporary file of the save must not add to it.
+    const wxString user = folder + wxS("/") + wxString(wxS('m'), 244) + wxS(".orvex");
+    ASSERT_EQ(250u, wxFileName(user).GetFullName().length());
+    ModelFile file;
+    ASSERT_TRUE(file.NewWorkingCopy());
+    WriteBytes(file.GetWorkingPath(), "first");
+    ASSERT_EQ(ModelFileSave::Saved, file.SaveAs(user));
+    WriteBytes(file.GetWorkingPath(), "second");
+    ASSERT_EQ(ModelFileSave::Saved, file.Save());
+    EXPECT_EQ("second", ReadBytes(user));
+    wxArrayString left;
+    EXPECT_EQ(1u, wxDir::GetAllFiles(folder, &left, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN));
+}
+
+TEST_F(ModelFileFixture, WorkingCopyCarriesTheProcessAndNamesItsModelBeside) {
+    const wxString user = folder + wxS("/House.orvex");
+    WriteBytes(user, std::string(300 * 1024, 'h'));
+    ModelFile file;
+    wxFileOffset lastCopied = 0, lastTotal = 0;
+    int calls = 0;
+    ASSERT_TRUE(file.OpenWorkingCopy(user, [&](wxFileOffset copied, wxFileOffset total) {
+        EXPECT_GE(copied, lastCopied);
+        lastCopied = copied;
+        lastTotal = total;
+        ++calls;
+    }));
+    EXPECT_GT(calls, 1);
+    EXPECT_EQ(300 * 1024, lastCopied);
+    EXPECT_EQ(300 * 1024, lastTotal);
+
+    const wxFileName working(file.GetWorkingPath());
+    EXPECT_TRUE(working.GetFullName().StartsWith(wxString::Format(wxS("~OVX%ld-"), static_cast<long>(getpid()))));
+    const wxString side = working.GetPathWithSep() + wxS(".") + working.GetFullName() + wxS(".model");
+    EXPECT_EQ(std::string(user.utf8_str()), ReadBytes(side));
+    // Alive: a copy of this process is never listed.
+    EXPECT_TRUE(ModelFile::SweepLeftWorkingCopies(working.GetPath(), 0).empty());
+    EXPECT_TRUE(wxFileExists(working.GetFullPath()));
+
+    ASSERT_TRUE(file.Close());
+    EXPECT_FALSE(wxFileExists(working.GetFullPath()));
+    EXPECT_FALSE(wxFileExists(side));
+}
+
+TEST_F(ModelFileFixture, CopiesOfEndedRunsAreListedAndTheOldOnesRemoved) {
+    // A process id that has certainly ended: a child that was waited for.
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(child, waitpid(child, nullptr, 0));
+
+    const wxString dead = wxString::Format(wxS("%ld"), static_cast<long>(child));
+    const wxString recent = folder + wxS("/~OVX") + dead + wxS("-Ab12Cd");
+    const wxString old = folder + wxS("/~OVX") + dead + wxS("-Zz99Yy");
+    const wxString mine = folder + wxString::Format(wxS("/~OVX%ld-Mine01"), static_cast<long>(getpid()));
+    const wxString unknown = folder + wxS("/~OVXq1w2e3"); // made before copies named their process
+    for (const wxString& path : {recent, old, mine, unknown})
+        WriteBytes(path, "copy");
+    WriteBytes(folder + wxS("/.~OVX") + dead + wxS("-Ab12Cd.model"), "/home/u/Models/House.orvex");
+    WriteBytes(folder + wxS("/.~OVX") + dead + wxS("-Zz99Yy.model"), "/home/u/Models/Flat.orvex");
+    WriteBytes(old + wxS("-journal"), "journal");
+    const time_t eightDaysAgo = std::time(nullptr) - 8 * 24 * 60 * 60;
+    const utimbuf stamp{eightDaysAgo, eightDaysAgo};
+    ASSERT_EQ(0, utime(old.fn_str(), &stamp));
+
+    const std::vector<LeftWorkingCopy> left = ModelFile::SweepLeftWorkingCopies(folder, 7L * 24 * 60 * 60);
+    ASSERT_EQ(2u, left.size());
+    for (const LeftWorkingCopy& copy : left) {
+        if (copy.path == recent) {
+            EXPECT_EQ(wxS("House"), copy.modelName);
+            EXPECT_FALSE(copy.removed);
+            EXPECT_TRUE(wxFileExists(recent));
+        } else {
+            EXPECT_EQ(old, copy.path);
+            EXPECT_EQ(wxS("Flat"), copy.modelName);
+            EXPECT_EQ(eightDaysAgo, copy.time.GetTicks());
+            EXPECT_TRUE(copy.removed);
+        }
+    }
+    EXPECT_FALSE(wxFileExists(old));
+    EXPECT_FALSE(wxFileExists(old + wxS("-journal")));
+    EXPECT_FALSE(wxFileExists(folder + wxS("/.~OVX") + dead + wxS("-Zz99Yy.model")));
+    EXPECT_TRUE(wxFileExists(mine));
+    EXPECT_TRUE(wxFileExists(unknown));
 }
 
 } // namespace

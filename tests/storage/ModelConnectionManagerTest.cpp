@@ -5,6 +5,9 @@
 #include "ODBCLayerConnection.h"
 #include "RecordingODBCConnection.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
+#include "platform/ConfigAccess.h"
+#include "platform/ConfigStore.h"
 #include "storage/ConnectionSettings.h"
 #include "storage/ModelConnectionManager.h"
 
@@ -189,6 +192,47 @@ TEST_F(ConfigFixture, RemovingFromTheHistoryComparesPathsExactly) {
     ASSERT_EQ(3u, other.GetCount());
     unset.RemoveFromHistory(other, wxS("/models/a.orvex"));
     EXPECT_EQ(2u, other.GetCount());
+}
+
+TEST(PathSettings, LineBreaksAndBackslashesInPathsSurviveTheUserStore) {
+    const wxString odd = testenv::TempDir() + wxS("/two\nlines\\and \"quotes\".orvex");
+    const wxString plain = testenv::TempDir() + wxS("/plain.orvex");
+    const wxString file = ConfigStore::UserFilePath(wxS("Vendor"), wxS("Paths"));
+    if (wxFileName::FileExists(file))
+        wxRemoveFile(file);
+    {
+        wxFileConfig* store = ConfigStore::CreateUserStore(wxS("Vendor"), wxS("Paths"));
+        store->SetPath(wxS("/3.7.0"));
+        delete wxConfigBase::Set(store);
+        ModelConnectionManager manager;
+        manager.SetConfig(store);
+        wxFileHistory history(4);
+        history.AddFileToHistory(plain);
+        history.AddFileToHistory(odd);
+        manager.SaveFileHistory(history);
+        ASSERT_TRUE(WriteConfigPath(GetDefaultModelKey(), odd));
+        // Other values are still kept as written.
+        ASSERT_TRUE(WriteConfigString(wxS("Settings/Folder"), wxS("C:\\Models")));
+        delete wxConfigBase::Set(nullptr);
+    }
+    // Every line of the file is a group or a key with its value.
+    const wxString text = wxString::FromUTF8(testfiles::ReadBytes(file));
+    for (const wxString& line : wxSplit(text, '\n', 0))
+        EXPECT_TRUE(line.empty() || line.StartsWith(wxS("[")) || line.Contains(wxS("="))) << line;
+    EXPECT_TRUE(text.Contains(wxS("Folder=C:\\Models\n")));
+
+    wxFileConfig* store = ConfigStore::CreateUserStore(wxS("Vendor"), wxS("Paths"));
+    store->SetPath(wxS("/3.7.0"));
+    delete wxConfigBase::Set(store);
+    ModelConnectionManager manager;
+    manager.SetConfig(store);
+    wxFileHistory history(4);
+    manager.LoadFileHistory(history);
+    ASSERT_EQ(2u, history.GetCount());
+    EXPECT_EQ(odd, history.GetHistoryFile(0));
+    EXPECT_EQ(plain, history.GetHistoryFile(1));
+    EXPECT_EQ(odd, ReadConfigString(GetDefaultModelKey(), wxString()));
+    delete wxConfigBase::Set(nullptr);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,57 @@
+// MainFrame: the checks around a model's file: a file that is no model is
+// refused before anything is closed or copied, a read-only file is said to
+// be one, and working copies left by runs that ended without closing are
+// listed at start.
+#include "app/MainFrame.h"
+
+#include "dialogs/ModelFileDialogs.h"
+#include "dialogs/WinToast.h"
+#include "platform/ProductSettingsKeys.h"
+#include "storage/DBManager.h"
+
+#include <wx/artprov.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+
+namespace {
+// A copy nobody has touched for a week belongs to no session anyone will
+// come back to.
+constexpr long kLeftCopyMaxAgeSeconds = 7L * 24 * 60 * 60;
+} // namespace
+
+bool MainFrame::RefuseUnopenableFile(const wxString& path) {
+    const wxString refusal = ModelFileRefusalText(CheckModelFile(path), path);
+    if (refusal.empty())
+        return false;
+    wxMessageBox(refusal, ProductSettingsKeys::AppTitle, wxOK | wxICON_ERROR, this);
+    return true;
+}
+
+void MainFrame::ShowReadOnlyNotice() {
+    const wxString path = modelFile_.GetUserPath();
+    if (!ModelFile::IsReadOnly(path))
+        return;
+    auto* notice = new WinToast(this);
+    notice->ShowMessage(_("Read-only model file"),
+                        wxString::Format(_("The model file '%s' is read-only.  To keep your changes, save them "
+                                           "to another file with Save Model As."),
+                                         path),
+                        wxART_INFORMATION);
+}
+
+void MainFrame::ListLeftWorkingCopies() {
+    for (const LeftWorkingCopy& copy :
+         ModelFile::SweepLeftWorkingCopies(wxFileName::GetTempDir(), kLeftCopyMaxAgeSeconds)) {
+        const wxString when = copy.time.Format(wxS("%c"));
+        const wxString line =
+            copy.removed
+                ? wxString::Format(_("Removed the working copy of model '%s' left on %s by a session that ended "
+                                     "without closing: %s"),
+                                   copy.modelName, when, copy.path)
+                : wxString::Format(_("A session that ended without closing left the working copy of model '%s' "
+                                     "(%s): %s"),
+                                   copy.modelName, when, copy.path);
+        AddLogLine(line);
+    }
+}

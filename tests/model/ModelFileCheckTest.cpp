@@ -1,0 +1,131 @@
+// Telling a model file from everything else where it lies, before anything
+// is copied: the check agrees with what the store would answer on opening,
+// and leaves the file and its folder as they were.
+#include "model/Model.h"
+#include "storage/DBManager.h"
+
+#include "TestEnvironment.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+#include <wx/dir.h>
+#include <wx/filename.h>
+#include <wx/wxsqlite3.h>
+
+#include <fcntl.h>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+void BuildModel(const wxString& path) {
+    Model model;
+    ASSERT_EQ(0, model.Open(path));
+    model.Close();
+}
+
+void RunSql(const wxString& path, std::initializer_list<const char*> statements) {
+    wxSQLite3Database db;
+    db.Open(path);
+    for (const char* sql : statements)
+        db.ExecuteUpdate(wxString::FromUTF8(sql));
+    db.Close();
+}
+
+wxArrayString FolderContent(const wxString& folder) {
+    wxArrayString files;
+    wxDir::GetAllFiles(folder, &files, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+    files.Sort();
+    return files;
+}
+
+struct CheckCase {
+    const char* name;
+    std::function<void(const wxString&)> make;
+    ModelFileKind kind;
+    /// What Model::Open answers on a copy; -1 where the check is stricter.
+    int storeAnswer;
+};
+
+TEST(ModelFileCheck, AnswersAsTheStoreWouldWithoutTouchingTheFile) {
+    const CheckCase cases[] = {
+        {"sound model", BuildModel, ModelFileKind::Model, ModelErrorNone},
+        {"empty file", [](const wxString& p) { testfiles::WriteBytes(p, ""); }, ModelFileKind::Model, ModelErrorNone},
+        {"text file", [](const wxString& p) { testfiles::WriteBytes(p, "House, 40\nFlat, 70\n"); },
+         ModelFileKind::NotAModel, ModelErrorOpen},
+        {"short file", [](const wxString& p) { testfiles::WriteBytes(p, "SQLite"); }, ModelFileKind::NotAModel,
+         ModelErrorOpen},
+        // Another program's database would otherwise open as an empty model
+        // and be written over on Save.
+        {"other database", [](const wxString& p) { RunSql(p, {"CREATE TABLE Places(url TEXT)"}); },
+         ModelFileKind::NotAModel, -1},
+        {"missing tables",
+         [](const wxString& p) {
+             BuildModel(p);
+             RunSql(p, {"DROP TABLE RulerValues", "DROP TABLE DMRuler"});
+         },
+         ModelFileKind::MissingTables, ModelErrorMissingTables},
+        {"newer format",
+         [](const wxString& p) {
+             BuildModel(p);
+             RunSql(p, {"UPDATE Properties SET Val = '2.0' WHERE Name = 'VER'"});
+         },
+         ModelFileKind::OtherFormat, ModelErrorUnreadableFormat},
+        {"damaged pages",
+         [](const wxString& p) {
+             BuildModel(p);
+             std::string bytes = testfiles::ReadBytes(p);
+             for (size_t i = 100; i < bytes.size(); ++i)
+                 bytes[i] = static_cast<char>(0xA5);
+             testfiles::WriteBytes(p, bytes);
+         },
+         ModelFileKind::Unreadable, -1},
+    };
+    for (const CheckCase& c : cases) {
+        const wxString folder = testenv::TempDir() + wxS("/check-") + wxString(c.name).BeforeFirst(' ');
+        wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        const wxString path = folder + wxS("/Model ?#%.orvex");
+        c.make(path);
+        const std::string before = testfiles::ReadBytes(path);
+        const wxArrayString content = FolderContent(folder);
+
+        const ModelFileCheck check = CheckModelFile(path);
+        EXPECT_EQ(c.kind, check.kind) << c.name;
+        EXPECT_EQ(before, testfiles::ReadBytes(path)) << c.name;
+        EXPECT_EQ(content, FolderContent(folder)) << c.name;
+        if (c.kind == ModelFileKind::MissingTables) {
+            EXPECT_EQ(2u, check.missingTables.GetCount()) << c.name;
+            EXPECT_NE(wxNOT_FOUND, check.missingTables.Index(wxS("RulerValues"))) << c.name;
+            EXPECT_NE(wxNOT_FOUND, check.missingTables.Index(wxS("DMRuler"))) << c.name;
+        }
+        if (c.kind == ModelFileKind::OtherFormat) {
+            EXPECT_DOUBLE_EQ(2.0, check.version) << c.name;
+        }
+
+        if (c.storeAnswer >= 0) {
+            const wxString copy = folder + wxS("/copy.orvex");
+            ASSERT_TRUE(wxCopyFile(path, copy));
+            Model model;
+            EXPECT_EQ(c.storeAnswer, model.Open(copy)) << c.name;
+        }
+    }
+}
+
+TEST(ModelFileCheck, LargeFileWithoutHeaderAndFolderAreRefusedAtOnce) {
+    // 100 MB of zeros, sparse: only the first bytes are looked at.
+    const wxString large = testfiles::NewPath(wxS("large.orvex"));
+    const int fd = open(large.fn_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(0, ftruncate(fd, 100L * 1024 * 1024));
+    close(fd);
+    EXPECT_EQ(ModelFileKind::NotAModel, CheckModelFile(large).kind);
+
+    const wxString folder = testenv::TempDir() + wxS("/a folder.orvex");
+    wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const ModelFileCheck check = CheckModelFile(folder);
+    EXPECT_EQ(ModelFileKind::Unreadable, check.kind);
+    EXPECT_NE(0, check.systemError);
+    EXPECT_EQ(ModelFileKind::Unreadable, CheckModelFile(testenv::TempDir() + wxS("/missing.orvex")).kind);
+}
+
+} // namespace
