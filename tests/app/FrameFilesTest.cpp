@@ -11,8 +11,6 @@
 #include "dialogs/ModelFileDialogs.h"
 #include "dialogs/WinToast.h"
 #include "model/Model.h"
-#include "platform/ConfigStore.h"
-#include "platform/ProductSettingsKeys.h"
 #include "solve/gui/WinModelItemFilter.h"
 #include "tests/model/XmlModelFixture.h"
 
@@ -20,9 +18,11 @@
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
+#include <wx/confbase.h>
 #include <wx/filehistory.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
+#include <wx/progdlg.h>
 #include <wx/textctrl.h>
 #include <wx/wxsqlite3.h>
 
@@ -128,6 +128,7 @@ TEST(FrameFiles, RecentModelsAreListedOnceAfterARestart) {
 
 TEST(FrameFiles, FilesThatAreNoModelAreRefusedAndTheOpenModelStays) {
     MainFrame* frame = apprun::Frame();
+    ASSERT_TRUE(UserPath() == WorkPath() || frame->OpenModelFile(WorkPath()));
     Model* model = OpenModel();
     ASSERT_NE(nullptr, model);
     apprun::Command(ids::ModelNewAlternative);
@@ -171,7 +172,7 @@ TEST(FrameFiles, ReadOnlyFileSaysSoAndSaveGoesToSaveAs) {
     const wxWindowList& notices = WinToast::GetOpenNotices();
     ASSERT_EQ(1u, notices.GetCount());
     guitest::Settle();
-    guitest::SaveScreenshot(frame, wxS("read_only_open"));
+    guitest::SaveScreenshot(notices.GetFirst()->GetData(), wxS("read_only_notice"));
 
     apprun::Command(ids::ModelNewAlternative);
     guitest::Settle();
@@ -265,7 +266,12 @@ TEST(FrameFiles, LongCopyShowsProgress) {
         ASSERT_TRUE(shower.WasShown());
         shower.Update(100, 100);
         guitest::Settle();
-        guitest::SaveScreenshot(frame, wxS("open_copy_progress"));
+        wxWindow* dialog = nullptr;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (dynamic_cast<wxGenericProgressDialog*>(window) && window->IsShown())
+                dialog = window;
+        ASSERT_NE(nullptr, dialog);
+        guitest::SaveScreenshot(dialog, wxS("open_copy_progress"));
     }
     CopyProgressShower::SetDelayMilliseconds(previous);
     // A quick copy under the usual delay shows nothing.
@@ -279,6 +285,13 @@ TEST(FrameFiles, LongCopyShowsProgress) {
 apprun::Options apprun::ScenarioOptions() {
     Options options;
     options.beforeInit = [] {
+        // The history that the last run left (the store is read when the
+        // application object is made, so it is put there).
+        wxConfigBase* store = wxConfigBase::Get(false);
+        if (!store || !store->Write(wxS("/3.7.0/Settings/file1"), WorkPath()) ||
+            !store->Write(wxS("/3.7.0/Settings/file2"), OtherPath()))
+            return false;
+
         apprun::BuildModel(WorkPath(), [](Model& model) { AddAlternative(model, wxS("House")); });
         apprun::BuildModel(OtherPath(), [](Model& model) { AddAlternative(model, wxS("Only")); });
         apprun::BuildModel(ReadOnlyPath(), [](Model& model) { AddAlternative(model, wxS("Sample")); });
@@ -293,13 +306,6 @@ apprun::Options apprun::ScenarioOptions() {
         if (fd < 0 || ftruncate(fd, 100L * 1024 * 1024) != 0)
             return false;
         close(fd);
-
-        // The history that the last run left, as that run wrote it.
-        const wxString settings =
-            ConfigStore::UserFilePath(ProductSettingsKeys::VendorName, ProductSettingsKeys::AppName);
-        wxFFile file(settings, wxS("a"));
-        file.Write(wxS("[3.7.0/Settings]\nfile1=") + WorkPath() + wxS("\nfile2=") + OtherPath() + wxS("\n"));
-        file.Close();
 
         // Copies of a run that ended: a child that was waited for.
         g_deadProcess = fork();
