@@ -4,6 +4,7 @@
 #include "model/Model.h"
 #include "model/ModelXMLDocument.h"
 #include "views/ItemCommands.h"
+#include "views/OutputSink.h"
 
 #include <memory>
 
@@ -74,6 +75,7 @@ public:
         if (item == item_)
             item_ = nullptr;
     }
+    void ModelReloading() override { item_ = nullptr; }
     ModelItem* Get() const { return item_; }
 
 private:
@@ -134,7 +136,12 @@ bool RemoveItemUndo::Execute() {
     }
     if (values_.empty())
         return true;
-    return restored && model_->RestoreValuesOf(restored, values_);
+    if (restored && model_->RestoreValuesOf(restored, values_))
+        return true;
+    // The item is back without its values: the model's error says why.
+    if (OutputSink* sink = controller->GetOutputSink())
+        sink->ReportModelError();
+    return false;
 }
 
 // ---- RenameItemUndo ----

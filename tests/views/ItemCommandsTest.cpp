@@ -245,6 +245,19 @@ TEST_F(ItemCommandsTest, UndoOfADeleteGivesBackEveryValueTheDeleteTook) {
     reopened->Close();
 }
 
+TEST_F(ItemCommandsTest, AnUndoThatCannotPutTheValuesBackSaysSo) {
+    Open(wxS("CommandsUndoRefused"));
+    Alternative* house = AddAlternative(*model, wxS("House"));
+    Criterion* space = AddCriterion(*model, Root(), wxS("Space"));
+    Measurement* mine = AddMeasurement(*model, space, wxS("Mine"), MeasurementRating, false, user, {{house, 70.0}});
+    asker.answers = {true};
+    ASSERT_TRUE(commands.DeleteItem(house, true));
+    Refuse(wxS("INSERT"), wxS("RulerValues"));
+    EXPECT_FALSE(undo.Undo(nullptr));
+    EXPECT_FALSE(sink.errors.empty());
+    EXPECT_EQ(-1.0, ValueOf(*model, mine, wxS("House")));
+}
+
 // A failure in the model file changes nothing in memory, announces nothing,
 // is reported once and leaves the earlier undo record alone.
 TEST_F(ItemCommandsTest, FailuresInTheFileChangeAndAnnounceNothing) {
