@@ -21,6 +21,7 @@
 #include "views/KZTreeCtrl.h"
 #include "views/RulerView.h"
 #include "views/TreeNodeData.h"
+#include "views/ViewTexts.h"
 
 #include <wx/artprov.h>
 #include <wx/aui/auibook.h>
@@ -178,6 +179,14 @@ wxString MainFrame::GetContentPageLabel(int index) const {
         return wxString();
     const RulerView* editor = controller_.GetEditorAt(static_cast<size_t>(index));
     return editor && editor->GetMeasurement() ? editor->GetMeasurement()->GetName() : wxString();
+}
+
+int MainFrame::GetDefaultNavigationWidth() const {
+    // "Reference Alternatives" is the longest group name; a rating three
+    // levels down needs its indents, expander and icon beside its name.
+    const int text = GetTextExtent(wxString(UiTexts::ReferenceAlternatives) + wxS("MMMM")).x;
+    const int levels = 3 * FromDIP(20) + FromDIP(16) + FromDIP(12);
+    return std::max(PaneFrame::GetDefaultNavigationWidth(), text + levels);
 }
 
 wxWindow* MainFrame::GetHeaderWindow() {

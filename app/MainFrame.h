@@ -95,6 +95,9 @@ public:
     wxWindow* GetContentPage(int index) override;
     wxString GetContentPageLabel(int index) const override;
     wxWindow* GetHeaderWindow() override;
+    /// Wide enough, in the desktop's font, for the group names and for
+    /// names a few levels down the tree.
+    int GetDefaultNavigationWidth() const override;
     bool CreateLayout() override { return Init(); }
 
     /// Builds menus, toolbar and panes and wires the controller.

@@ -5,6 +5,7 @@
 #include "platform/RegistrySettings.h"
 
 #include <wx/bitmap.h>
+#include <wx/button.h>
 #include <wx/font.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
@@ -26,9 +27,12 @@ WinAbout::WinAbout(wxWindow* parent, RegistrySettings* settings, bool about) {
         Create(parent, wxID_ANY, _("About Orvex"), wxDefaultPosition, wxDefaultSize, about ? AboutStyle : SplashStyle);
     if (!created)
         return;
-    if (settings && editionText_) {
+    if (settings && editionText_)
         editionText_->SetLabelText(EditionLine());
-        // The box was fitted before the line had a text.
+    if (about)
+        AddCloseButton();
+    if (about || (settings && editionText_)) {
+        // The box was fitted before the line had a text and the button was there.
         GetSizer()->SetSizeHints(this);
         Centre();
     }
@@ -88,6 +92,18 @@ void WinAbout::CreateControls() {
     versionText_->SetForegroundColour(black);
     right->Add(versionText_, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     right->Add(5, 5, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+}
+
+void WinAbout::AddCloseButton() {
+    if (!GetSizer() || FindWindow(wxID_CLOSE))
+        return;
+    auto* close = new wxButton(this, wxID_CLOSE, _("Close"));
+    close->SetDefault();
+    GetSizer()->Add(close, wxSizerFlags().Right().Border(wxALL, 10));
+    // Escape and the button both close the box; the splash has neither.
+    SetAffirmativeId(wxID_CLOSE);
+    SetEscapeId(wxID_CLOSE);
+    close->SetFocus();
 }
 
 wxString WinAbout::VersionLine() {

@@ -34,6 +34,9 @@ public:
     static wxString VersionLine();
     static wxString EditionLine();
 
+    /// The About box's Close button, which Escape presses too.
+    void AddCloseButton();
+
     wxStaticText* GetEditionText() const { return editionText_; }
     wxStaticText* GetVersionText() const { return versionText_; }
 

@@ -48,6 +48,9 @@ bool WinCriteriaBrowser::Create(wxWindow* parent, wxWindowID id, const wxString&
     if (!wxDialog::Create(parent, id, caption, pos, size, style, wxS("dialog")))
         return false;
     CreateControls();
+    // GTK closes nothing on Escape by itself when no button has the
+    // standard cancel id.
+    SetEscapeId(ID_CANCEL);
     if (GetSizer()) {
         GetSizer()->Fit(this);
         GetSizer()->SetSizeHints(this);

@@ -107,6 +107,13 @@ void WinDBLogin::OnOK(wxCommandEvent&) {
         {
             wxBusyCursor busy;
             result_ = target_->Open(modelName_, user_);
+            // Opening names the user; only the password lets them in. The
+            // store checks it against the user's stored form.
+            if (result_ == ModelErrorNone) {
+                result_ = target_->CheckPassword(user_, password_);
+                if (result_ != ModelErrorNone)
+                    target_->Close();
+            }
         }
         // No attempt keeps the password, whatever its outcome.
         ClearPassword();

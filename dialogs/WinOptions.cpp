@@ -46,6 +46,9 @@ bool WinOptions::Create(wxWindow* parent, wxWindowID id, const wxString& caption
         return false;
     // The fields sit on a notebook page.
     SetExtraStyle(GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
+    // GTK closes nothing on Escape by itself when no button has the
+    // standard cancel id.
+    SetEscapeId(ID_CANCEL);
     TransferDataToWindow();
     return true;
 }

@@ -140,10 +140,12 @@ public:
     void Unload();
     Position* FindPositionByItemID(int id) const;
     void SetListening(Position* position, bool on);
+    /// Tells the listeners that the set of positions changed, for a change
+    /// made without them (a value put back by the model).
+    void TellPositionsChanged();
 
 private:
     void TellPositionRemoving(Position* position);
-    void TellPositionsChanged();
     Position* FindPositionByItem(const ModelItem* item) const;
     void Observe(ModelItem* item);
     void StopObserving(ModelItem* item);

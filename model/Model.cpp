@@ -794,6 +794,93 @@ bool Model::SaveMeasurementValues(Measurement* measurement) {
     return true;
 }
 
+bool Model::CollectValuesOf(ModelItem* item, std::vector<RulerValue>& out) {
+    out.clear();
+    const ModelItemKind kind = item ? item->GetItemKind() : ItemKindNone;
+    bool ok = false;
+    if (kind == ItemKindAlternative)
+        ok = store_.LoadValuesOfAlternative(item->GetID(), out);
+    else if (kind == ItemKindCriterion)
+        ok = store_.LoadValuesOfCriterion(item->GetID(), out);
+    lastError_ = ok ? ModelErrorNone : ModelErrorLoad;
+    return ok;
+}
+
+bool Model::RestoreValuesOf(ModelItem* item, const std::vector<RulerValue>& values) {
+    lastError_ = ModelErrorNone;
+    const ModelItemKind kind = item ? item->GetItemKind() : ItemKindNone;
+    if (kind != ItemKindAlternative && kind != ItemKindCriterion) {
+        wxFAIL_MSG("RestoreValuesOf without an alternative or criterion");
+        lastError_ = ModelErrorPermission;
+        return false;
+    }
+    const bool weighting = kind == ItemKindCriterion;
+    if (!Permitted(Operation::Edit, weighting ? ItemKindWeighting : ItemKindRating))
+        return false;
+
+    // The loaded rulers that may hold the item: every rating of the loaded
+    // tree and the reference ratings, or the parent's weightings.
+    std::vector<Measurement*> loaded;
+    if (weighting) {
+        Criterion* parent = static_cast<Criterion*>(item)->GetParent();
+        for (size_t i = 0; parent && i < parent->GetMeasurementCount(); ++i)
+            if (parent->GetMeasurement(i)->GetMeasurementKind() == MeasurementCriteriaWeighting)
+                loaded.push_back(parent->GetMeasurement(i));
+    } else {
+        std::vector<Criterion*> pending{rootCriterion_};
+        while (!pending.empty()) {
+            Criterion* criterion = pending.back();
+            pending.pop_back();
+            if (!criterion)
+                continue;
+            for (size_t i = 0; i < criterion->GetMeasurementCount(); ++i)
+                if (criterion->GetMeasurement(i)->GetMeasurementKind() == MeasurementRating)
+                    loaded.push_back(criterion->GetMeasurement(i));
+            for (size_t i = 0; i < criterion->GetChildCount(); ++i)
+                pending.push_back(criterion->GetChild(i));
+        }
+        for (Measurement* measurement : *referenceRatings_)
+            loaded.push_back(measurement);
+    }
+
+    StoreTransaction unit(store_.GetDatabase().GetConnection());
+    bool ok = unit.IsActive();
+    std::vector<const RulerValue*> stored;
+    for (const RulerValue& value : values) {
+        if (!ok)
+            break;
+        // A ruler deleted since has no place for the value.
+        if (!store_.RulerExists(value.rulerId, weighting))
+            continue;
+        ok = weighting ? store_.StoreWeightingValue(value.rulerId, item->GetID(), value.value)
+                       : store_.StoreRatingValue(value.rulerId, item->GetID(), value.value);
+        stored.push_back(&value);
+    }
+    ok = ok && unit.Commit();
+    if (!ok) {
+        unit.Rollback();
+        lastError_ = ModelErrorSaveValues;
+        return false;
+    }
+    modified_ = true;
+    if (weighting)
+        weightsStale_ = true;
+    for (Measurement* measurement : loaded) {
+        if (!measurement->IsLoaded())
+            continue;
+        const auto found = std::find_if(stored.begin(), stored.end(), [measurement](const RulerValue* value) {
+            return value->rulerId == measurement->GetID();
+        });
+        if (found == stored.end())
+            continue;
+        measurement->AddPosition(new Position(item, (*found)->value));
+        measurement->SortPositions();
+        measurement->TellPositionsChanged();
+        Announce(&ModelObserver::ValuesChanged, measurement);
+    }
+    return true;
+}
+
 void Model::DropDecisionMakerMeasurements(int decisionMakerId, MeasurementArray* scratch) {
     if (!scratch)
         return;

@@ -187,6 +187,16 @@ public:
     /// Replaces the stored values of a ruler by its positions, all or
     /// nothing: on failure the old values stay.
     bool SaveMeasurementValues(Measurement* measurement);
+    /// What deleting the item would take from rulers that stay: an
+    /// alternative's values on every rating of every decision maker
+    /// (reference ratings included), a criterion's on its parent's criteria
+    /// weightings. Read from the file, loaded or not.
+    bool CollectValuesOf(ModelItem* item, std::vector<RulerValue>& out);
+    /// Gives the item (read in again after its delete, under a new id) the
+    /// values CollectValuesOf took: stored on each ruler that still exists,
+    /// placed on those loaded, all or nothing. Each loaded ruler that got a
+    /// value is announced.
+    bool RestoreValuesOf(ModelItem* item, const std::vector<RulerValue>& values);
 
     // ---- names ----
 

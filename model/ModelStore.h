@@ -21,6 +21,12 @@
 
 class CriterionInfoQuery;
 class DBTable;
+
+/// One value that an item holds on one ruler, by the ruler's id.
+struct RulerValue {
+    int rulerId = 0;
+    double value = 0.0;
+};
 class DMWeightCalculator;
 
 /// The model store: owns the model's DBManager, opens the model database,
@@ -119,6 +125,13 @@ public:
     /// an infinity), as their measurement kind's display name and their
     /// name, in kind order and then by name.
     bool FindRulersWithUnreadableValues(wxArrayString& kinds, wxArrayString& names);
+    /// The alternative's readable values on every stored rating, reference
+    /// ratings and every decision maker's included; false when the query fails.
+    bool LoadValuesOfAlternative(int alternativeId, std::vector<RulerValue>& out);
+    /// The criterion's readable values on every stored criteria weighting.
+    bool LoadValuesOfCriterion(int criterionId, std::vector<RulerValue>& out);
+    /// Whether a rating (or, with weighting, a criteria weighting) of that id is stored.
+    bool RulerExists(int rulerId, bool weighting);
     /// The stored weights of the pair, 1.0 and 1.0 without a row; false only
     /// without the table object.
     virtual bool GetCriterionWeights(int criterionId, int decisionMakerId, double* local, double* global);

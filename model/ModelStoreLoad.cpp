@@ -275,6 +275,40 @@ std::unique_ptr<PositionArray> ModelStore::LoadWeightingValues(int weightRulerId
     return positions;
 }
 
+bool ModelStore::LoadValuesOfAlternative(int alternativeId, std::vector<RulerValue>& out) {
+    out.clear();
+    RulerValuesTable* table = database_.GetTables().rulerValues;
+    if (!table || !QueryTable(table, wxS("AlternativeID = ") + Quoted(alternativeId), wxString()))
+        return false;
+    while (table->GetNext())
+        if (HasUsableValue(*table, table->Val))
+            out.push_back({table->RulerID, table->Val});
+    FinishReads();
+    return true;
+}
+
+bool ModelStore::LoadValuesOfCriterion(int criterionId, std::vector<RulerValue>& out) {
+    out.clear();
+    WeightRulerValuesTable* table = database_.GetTables().weightRulerValues;
+    if (!table || !QueryTable(table, wxS("CriterionID = ") + Quoted(criterionId), wxString()))
+        return false;
+    while (table->GetNext())
+        if (HasUsableValue(*table, table->Val))
+            out.push_back({table->WeightRulerID, table->Val});
+    FinishReads();
+    return true;
+}
+
+bool ModelStore::RulerExists(int rulerId, bool weighting) {
+    const SchemaTables& tables = database_.GetTables();
+    DBTable* table = weighting ? static_cast<DBTable*>(tables.weightRuler) : static_cast<DBTable*>(tables.ruler);
+    if (!table || !QueryTable(table, wxS("ID = ") + Quoted(rulerId), wxString()))
+        return false;
+    const bool found = table->GetNext();
+    FinishReads();
+    return found;
+}
+
 std::unique_ptr<PositionArray> ModelStore::LoadDMWeightingValues(int dmRulerId, DecisionMakerArray* decisionMakers) {
     DMRulerValuesTable* table = database_.GetTables().dmRulerValues;
     if (!table)

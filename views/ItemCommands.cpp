@@ -299,16 +299,23 @@ bool ItemCommands::DeleteAlternative(Alternative* alternative, bool interactive)
     if (!alternative || !model_ || (interactive && !ConfirmRemoval(alternative)))
         return Fail();
     wxString xml;
+    std::vector<RulerValue> values;
     if (interactive) {
         ModelXMLDocument document(model_, this, GetConfirmFunction());
         if (!document.WriteAlternative(alternative))
             return Fail();
         xml = document.ToString();
+        // Its places on every decision maker's ratings go with it.
+        if (!model_->CollectValuesOf(alternative, values))
+            return Fail();
     }
     if (!model_->DeleteAlternative(alternative))
         return Fail();
-    if (interactive)
-        SetUndo(std::make_unique<RemoveItemUndo>(this, ItemKindAlternative, xml, model_, nullptr));
+    if (interactive) {
+        auto record = std::make_unique<RemoveItemUndo>(this, ItemKindAlternative, xml, model_, nullptr);
+        record->SetValues(std::move(values));
+        SetUndo(std::move(record));
+    }
     const wxString format = alternative->IsReference() ? wxGetTranslation(UiTexts::LogReferenceAlternativeDeleted)
                                                        : wxGetTranslation(UiTexts::LogAlternativeDeleted);
     Log(wxString::Format(format, alternative->GetName()));
@@ -322,6 +329,8 @@ bool ItemCommands::DeleteCriterion(Criterion* criterion, bool interactive) {
         return Fail();
     Criterion* parent = criterion->GetParent();
     wxString xml;
+    std::vector<RulerValue> values;
+    std::vector<wxString> parentRulers;
     if (interactive) {
         ModelXMLDocument document(model_, this, GetConfirmFunction());
         // Every owner's rulers go into the record, so that Undo brings back
@@ -330,11 +339,28 @@ bool ItemCommands::DeleteCriterion(Criterion* criterion, bool interactive) {
         if (!document.WriteCriterion(criterion))
             return Fail();
         xml = document.ToString();
+        // Its places on the parent's weightings go with it; so do those
+        // weightings themselves when it is the parent's only child.
+        if (!model_->CollectValuesOf(criterion, values))
+            return Fail();
+        if (parent->GetParent() && parent->GetChildCount() == 1) {
+            for (size_t i = 0; i < parent->GetMeasurementCount(); ++i) {
+                ModelXMLDocument ruler(model_, this, GetConfirmFunction());
+                ruler.GetFilter().SelectAllDecisionMakers();
+                if (!ruler.WriteMeasurement(parent->GetMeasurement(i)))
+                    return Fail();
+                parentRulers.push_back(ruler.ToString());
+            }
+        }
     }
     if (!model_->DeleteCriterion(criterion, false))
         return Fail();
-    if (interactive)
-        SetUndo(std::make_unique<RemoveItemUndo>(this, ItemKindCriterion, xml, model_, parent));
+    if (interactive) {
+        auto record = std::make_unique<RemoveItemUndo>(this, ItemKindCriterion, xml, model_, parent);
+        record->SetValues(std::move(values));
+        record->SetParentRulers(std::move(parentRulers));
+        SetUndo(std::move(record));
+    }
     Log(wxString::Format(wxGetTranslation(UiTexts::LogCriterionDeleted), criterion->GetName()));
     parent->RemoveChild(criterion);
     delete criterion;

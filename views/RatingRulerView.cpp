@@ -132,7 +132,7 @@ void RatingRulerView::OnAddItems(wxCommandEvent& event) {
     if (event.GetId() == RulerCommandIds::AddAll)
         AddAllItems(75, 50, true);
     else
-        AddItemAtPixel(FindItem(event.GetId() - RulerCommandIds::AddItemBase), GetContextX());
+        AddItemAtPixel(FindAddMenuItem(event.GetId()), GetContextX());
     Refresh(false);
 }
 

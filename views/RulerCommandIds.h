@@ -7,7 +7,7 @@ namespace RulerCommandIds {
 inline constexpr int FirstContextCommand = 30;
 inline constexpr int Remove = 31;
 inline constexpr int LastContextCommand = 32;
-/// "Add All", then one entry per unplaced item: AddItemBase + the item's id.
+/// "Add All", then one entry per unplaced item: AddItemBase + its place in the menu.
 inline constexpr int AddAll = 19999;
 inline constexpr int AddItemBase = 20000;
 inline constexpr int LastAddItem = 29999;

@@ -85,7 +85,7 @@ public:
         if (!chart_)
             return;
         const int side = std::min(rect.width, rect.height) - 4;
-        dc.SetPen(*wxGREY_PEN);
+        dc.SetPen(WeightPieChart::OutlinePen());
         chart_->SelectSliceBrush(&dc, row);
         dc.DrawRectangle(rect.x + 2, rect.y + 2, side, side);
     }
@@ -118,14 +118,19 @@ void WeightPieChart::SetPositions(const std::vector<Position*>& positions) {
 }
 
 wxColour WeightPieChart::SliceColour(int index) {
+    // No white: a slice or swatch must stand out from the white behind it.
     static const unsigned char kPalette[20][3] = {
-        {255, 255, 255}, {192, 192, 192}, {48, 78, 159},   {237, 34, 41},   {193, 163, 255},
+        {0, 150, 136},   {192, 192, 192}, {48, 78, 159},   {237, 34, 41},   {193, 163, 255},
         {214, 255, 125}, {255, 160, 127}, {202, 222, 250}, {255, 105, 105}, {125, 255, 125},
         {255, 216, 123}, {141, 200, 255}, {77, 77, 77},    {228, 182, 184}, {143, 206, 76},
         {78, 127, 186},  {147, 112, 219}, {175, 138, 83},  {80, 180, 50},   {0, 0, 0},
     };
     const int slot = ((index % 20) + 20) % 20;
     return wxColour(kPalette[slot][0], kPalette[slot][1], kPalette[slot][2]);
+}
+
+wxPen WeightPieChart::OutlinePen() {
+    return wxPen(wxColour(64, 64, 64));
 }
 
 void WeightPieChart::SelectSliceBrush(wxDC* dc, int index) {
@@ -146,10 +151,26 @@ std::vector<int> WeightPieChart::SliceDegrees() const {
     return degrees;
 }
 
+wxRect WeightPieChart::GetDiscRect() const {
+    // The sizer may give the chart more room than its panel shows: the disc
+    // goes in the part that is seen, with its outline inside too.
+    wxRect area(GetClientSize());
+    if (const wxWindow* panel = GetParent()) {
+        const wxRect shown(ScreenToClient(panel->ClientToScreen(wxPoint(0, 0))), panel->GetClientSize());
+        area.Intersect(shown);
+    }
+    const int diameter = std::min(area.width, area.height) - 2;
+    if (diameter <= 0)
+        return wxRect();
+    return wxRect(area.x + (area.width - diameter) / 2, area.y + (area.height - diameter) / 2, diameter, diameter);
+}
+
 void WeightPieChart::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
-    const wxSize size = GetClientSize();
-    const int diameter = std::min(size.x, size.y);
+    const wxRect disc = GetDiscRect();
+    if (disc.IsEmpty())
+        return;
+    dc.SetPen(OutlinePen());
     const std::vector<int> degrees = SliceDegrees();
     double start = 0.0;
     for (size_t j = 0; j < degrees.size(); ++j) {
@@ -158,9 +179,9 @@ void WeightPieChart::OnPaint(wxPaintEvent&) {
         // Equal angles draw the whole disc: the first slice is the
         // background the others are laid on.
         if (j == 0)
-            dc.DrawEllipticArc(0, 0, diameter, diameter, 0, 0);
+            dc.DrawEllipticArc(disc.x, disc.y, disc.width, disc.height, 0, 0);
         else
-            dc.DrawEllipticArc(0, 0, diameter, diameter, static_cast<int>(start), static_cast<int>(end));
+            dc.DrawEllipticArc(disc.x, disc.y, disc.width, disc.height, static_cast<int>(start), static_cast<int>(end));
         start = end;
     }
 }
@@ -280,7 +301,9 @@ void RulerSidePanel::ArrangeSidePanel() {
     if (IsWeightingPanel()) {
         placed = pieChart_;
         sizer->Detach(2);
-        sizer->Insert(2, pieChart_, wxSizerFlags(1).Shaped().Border(wxALL, 10));
+        // The chart takes what the grid leaves and draws its disc in the
+        // part of that the panel shows, so the disc is never cut off.
+        sizer->Insert(2, pieChart_, wxSizerFlags(2).Expand().Border(wxALL, 10));
     } else if (HasReferenceList()) {
         placed = referenceList_;
         sizer->Detach(2);

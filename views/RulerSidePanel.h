@@ -6,6 +6,7 @@
 #include "views/RulerView.h"
 
 #include <wx/brush.h>
+#include <wx/pen.h>
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
 
@@ -38,6 +39,11 @@ public:
     static wxColour SliceColour(int index);
     /// Whole degrees of each slice: the share of the total, at least one.
     std::vector<int> SliceDegrees() const;
+    /// The outline of every slice and swatch.
+    static wxPen OutlinePen();
+    /// Where the disc is drawn, in the chart's client coordinates: centred
+    /// in the part of the chart that its panel shows; empty when none is.
+    wxRect GetDiscRect() const;
 
 private:
     void OnPaint(wxPaintEvent& event);

@@ -332,9 +332,25 @@ bool RulerView::FillAddItemMenu(wxMenu* menu) {
         menu->Append(RulerCommandIds::AddAll, RulerTexts::AddAll, wxEmptyString);
         menu->AppendSeparator();
     }
-    for (const auto& entry : unplaced)
-        menu->Append(RulerCommandIds::AddItemBase + entry.first, EscapeMenuText(entry.second), wxEmptyString);
+    addMenuItems_.clear();
+    const size_t room = static_cast<size_t>(RulerCommandIds::LastAddItem - RulerCommandIds::AddItemBase + 1);
+    for (const auto& entry : unplaced) {
+        // More entries than this are no menu anyone could use; Add All
+        // still places every one.
+        if (addMenuItems_.size() == room)
+            break;
+        menu->Append(RulerCommandIds::AddItemBase + static_cast<int>(addMenuItems_.size()),
+                     EscapeMenuText(entry.second), wxEmptyString);
+        addMenuItems_.push_back(entry.first);
+    }
     return !unplaced.empty();
+}
+
+ModelItem* RulerView::FindAddMenuItem(int commandId) const {
+    const int entry = commandId - RulerCommandIds::AddItemBase;
+    if (entry < 0 || static_cast<size_t>(entry) >= addMenuItems_.size())
+        return nullptr;
+    return FindItem(addMenuItems_[static_cast<size_t>(entry)]);
 }
 
 // ---- PositionChangeTarget ----

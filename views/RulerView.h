@@ -125,8 +125,13 @@ public:
     static void ClearMenu(wxMenu* menu);
     void AppendCommonMenuItems(wxMenu* menu);
     /// "Add All" (two or more) and one entry per unplaced candidate by name;
-    /// true when any candidate is unplaced.
+    /// true when any candidate is unplaced. The entries are numbered from
+    /// AddItemBase in menu order, and the ruler keeps which item each one
+    /// names until the next fill.
     bool FillAddItemMenu(wxMenu* menu);
+    /// The candidate that an Add entry of the last filled menu names; none
+    /// for another id or a candidate gone since.
+    ModelItem* FindAddMenuItem(int commandId) const;
     /// The Ruler menu's submenu under that id, none when it lacks the entry.
     wxMenu* FindRulerSubMenu(int id) const;
     int GetContextX() const { return contextX_; }
@@ -219,6 +224,9 @@ private:
     double dragStep_ = 0.0;
     double dragStartValue_ = 0.0;
     int contextX_ = 0;
+    // Item ids of the Add entries, by entry number: ids are row ids and may
+    // be any size, so they cannot be the command ids themselves.
+    std::vector<int> addMenuItems_;
     bool modified_ = false;
     bool popupOpen_ = false;
     bool shutDown_ = false;

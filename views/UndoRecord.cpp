@@ -1,8 +1,10 @@
 #include "views/UndoRecord.h"
 
 #include "model/Criterion.h"
+#include "model/Model.h"
 #include "model/ModelXMLDocument.h"
 #include "views/ItemCommands.h"
+#include "views/OutputSink.h"
 
 #include <memory>
 
@@ -55,29 +57,91 @@ void RemoveItemUndo::ItemDeleted(ModelItem* item) {
     }
 }
 
-bool RemoveItemUndo::Execute() {
+namespace {
+
+/// The first item of the kind that the model adds while it is registered.
+class FirstAdded : public ModelObserver {
+public:
+    FirstAdded(Model* model, ModelItemKind kind) : model_(model), kind_(kind) { model_->AddObserver(this); }
+    ~FirstAdded() { model_->RemoveObserver(this); }
+    FirstAdded(const FirstAdded&) = delete;
+    FirstAdded& operator=(const FirstAdded&) = delete;
+
+    void ItemAdded(ModelItem* item) override {
+        if (!item_ && item && item->GetItemKind() == kind_)
+            item_ = item;
+    }
+    void ItemRemoving(ModelItem* item) override {
+        if (item == item_)
+            item_ = nullptr;
+    }
+    void ModelReloading() override { item_ = nullptr; }
+    ModelItem* Get() const { return item_; }
+
+private:
+    Model* model_;
+    ModelItemKind kind_;
+    ModelItem* item_ = nullptr;
+};
+
+} // namespace
+
+bool RemoveItemUndo::ReadItem(ModelItem** restored) {
     ItemCommands* controller = GetController();
-    if (!controller || !model_ || orphaned_)
-        return false;
     ModelXMLDocument document(model_, controller, controller->GetConfirmFunction());
     if (!document.FromString(xml_))
         return false;
     // The removed rulers come back with their own decision makers, not as
     // the current user's.
     document.GetImportRules().measurements.SetReassign(false);
+    // The item comes back under a new id: the model names it as it adds it.
+    FirstAdded added(model_, GetKind());
+    bool read = false;
     switch (GetKind()) {
         case ItemKindAlternative:
-            return document.ReadAlternative();
+            read = document.ReadAlternative();
+            break;
         case ItemKindCriterion:
-            return document.ReadCriterion(parent_);
+            read = document.ReadCriterion(parent_);
+            break;
         case ItemKindRating:
         case ItemKindWeighting:
         case ItemKindReferenceRating:
         case ItemKindDMWeighting:
-            return document.ReadMeasurement(parent_);
+            read = document.ReadMeasurement(parent_);
+            break;
         default:
+            break;
+    }
+    *restored = added.Get();
+    return read;
+}
+
+bool RemoveItemUndo::Execute() {
+    ItemCommands* controller = GetController();
+    if (!controller || !model_ || orphaned_)
+        return false;
+    ModelItem* restored = nullptr;
+    if (!ReadItem(&restored))
+        return false;
+    // The parent's weightings that went with its only child weigh that
+    // child again, so they follow it.
+    for (const wxString& text : parentRulers_) {
+        ModelXMLDocument ruler(model_, controller, controller->GetConfirmFunction());
+        if (!ruler.FromString(text))
+            return false;
+        ruler.GetImportRules().measurements.SetReassign(false);
+        if (!ruler.ReadMeasurement(parent_))
             return false;
     }
+    if (values_.empty())
+        return true;
+    if (restored && model_->RestoreValuesOf(restored, values_))
+        return true;
+    // The item is back without its values: the model's error says why.
+    if (OutputSink* sink = controller->GetOutputSink())
+        sink->ReportModelError();
+    return false;
 }
 
 // ---- RenameItemUndo ----

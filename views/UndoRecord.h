@@ -2,8 +2,11 @@
 #pragma once
 
 #include "model/Measurement.h"
+#include "model/ModelStore.h"
 
 #include <wx/string.h>
+
+#include <vector>
 
 class Criterion;
 class Model;
@@ -57,11 +60,19 @@ private:
 };
 
 /// Undoes a removal by reading the removed item's model XML back under its
-/// old parent criterion (none for alternatives and reference ratings).
+/// old parent criterion (none for alternatives and reference ratings), then
+/// giving back what the removal took from rulers that stay.
 class RemoveItemUndo : public UndoRecord, private ModelItemListener {
 public:
     RemoveItemUndo(ItemCommands* controller, ModelItemKind kind, const wxString& xml, Model* model, Criterion* parent);
     ~RemoveItemUndo() override;
+
+    /// The item's values on rulers that the removal kept (an alternative's
+    /// ratings, a criterion's places on its parent's weightings).
+    void SetValues(std::vector<RulerValue> values) { values_ = std::move(values); }
+    /// The parent's rulers, one model XML text each, that went with its only
+    /// child; read back after the child.
+    void SetParentRulers(std::vector<wxString> rulers) { parentRulers_ = std::move(rulers); }
 
     bool Execute() override;
     const wxString& GetText() const { return xml_; }
@@ -70,10 +81,13 @@ public:
 private:
     void ItemChanged(ModelItem*) override {}
     void ItemDeleted(ModelItem* item) override;
+    bool ReadItem(ModelItem** restored);
 
     wxString xml_;
     Model* model_;
     Criterion* parent_;
+    std::vector<RulerValue> values_;
+    std::vector<wxString> parentRulers_;
     // The parent was deleted after the removal: there is nothing to read
     // the item back into.
     bool orphaned_ = false;

@@ -33,7 +33,7 @@ inline constexpr const wchar_t* CannotAddRatingToParent =
     L"Cannot add a rating to a criterion that already has child criteria.\nTo add a rating, remove these child "
     L"criteria first.";
 inline constexpr const wchar_t* CannotAddDMWeighting = L"Cannot add a decision maker weighting on this criterion.";
-inline constexpr const wchar_t* InvalidNumber = L"The value you entered in not a valid number.";
+inline constexpr const wchar_t* InvalidNumber = L"The value you entered is not a valid number.";
 inline constexpr const wchar_t* NegativeWeightRulerValue = L"Weight ruler values cannot be negative.";
 inline constexpr const wchar_t* ValueOutOfRange = L"The value you entered is out of range.";
 inline constexpr const wchar_t* PositionNotFound = L"Could not find the specified position.";

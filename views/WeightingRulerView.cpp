@@ -138,7 +138,7 @@ void WeightingRulerView::OnAddItems(wxCommandEvent& event) {
     if (event.GetId() == RulerCommandIds::AddAll)
         AddAllItems(10, 10, false);
     else
-        AddItemAtPixel(FindItem(event.GetId() - RulerCommandIds::AddItemBase), GetContextX());
+        AddItemAtPixel(FindAddMenuItem(event.GetId()), GetContextX());
     Refresh(false);
 }
 

@@ -119,7 +119,12 @@ void WinProperties::SetItem(TreeNodeData* node) {
         return;
     name_ = loadedName_ = item->GetName();
     description_ = loadedDescription_ = item->GetComments();
-    readOnly_ = !node_->CanRename();
+    {
+        // Looking at an item must never ask for the exclusive model lock;
+        // an edit asks for it when it is made.
+        PermissionScope scope(checker_, LockContext::Held);
+        readOnly_ = !node_->CanRename();
+    }
     const int kind = node_->GetKind();
     if (kind >= ItemKindRating && kind <= ItemKindDMWeighting)
         readOnly_ = static_cast<Measurement*>(item)->IsReadOnly();

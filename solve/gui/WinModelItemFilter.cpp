@@ -28,6 +28,9 @@ bool WinModelItemFilter::Create(wxWindow* parent, const wxString& caption) {
     if (!wxDialog::Create(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, Style, wxS("dialog")))
         return false;
     CreateControls();
+    // GTK closes nothing on Escape by itself when no button has the
+    // standard cancel id.
+    SetEscapeId(ID_CANCEL);
     if (GetSizer())
         GetSizer()->SetSizeHints(this);
     Centre(wxBOTH);

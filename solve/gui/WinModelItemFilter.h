@@ -10,8 +10,8 @@ class Model;
 
 /// Edits a working copy of the caller's filter and writes it back only on
 /// OK. Offers the alternatives and the parent criterion; the decision-maker
-/// part of the filter goes through unchanged. ShowModal answers ID_OK,
-/// ID_CANCEL, or wxID_CANCEL for the close box.
+/// part of the filter goes through unchanged. ShowModal answers ID_OK, or
+/// ID_CANCEL for Cancel, Escape and the close box.
 class WinModelItemFilter : public wxDialog, public FilterPanelOwner {
     wxDECLARE_DYNAMIC_CLASS(WinModelItemFilter);
     wxDECLARE_EVENT_TABLE();

@@ -9,13 +9,18 @@
 #include "solve/gui/WinModelItemFilter.h"
 #include "solve/gui/WinSolutionOutput.h"
 #include "tests/model/XmlModelFixture.h"
+#include "views/KZTreeCtrl.h"
 
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/grid.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
+
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -83,6 +88,64 @@ TEST(FrameSolve, SolveAllWithStaleWeightsGeneratesThemFirstAndLogsTheSolution) {
     ASSERT_FALSE(messages.empty());
     for (const wxString& line : messages)
         EXPECT_NE(wxNOT_FOUND, Output().Find(line)) << line;
+}
+
+/// Solves the whole model and answers the solution grid's rows, first
+/// column to the rest, with the run's result code.
+std::map<wxString, std::vector<wxString>> SolveAndReadTheGrid(int* resultCode) {
+    std::map<wxString, std::vector<wxString>> rows;
+    *resultCode = -1;
+    apprun::Boxes().Then([&](wxDialog* dialog) {
+        auto* window = dynamic_cast<WinSolutionOutput*>(dialog);
+        EXPECT_NE(nullptr, window);
+        dialog->CallAfter([&, dialog, window] {
+            guitest::Settle();
+            if (window && window->GetGrid()) {
+                *resultCode = window->GetResultCode();
+                wxGrid* grid = window->GetGrid();
+                for (int row = 0; row < grid->GetNumberRows(); ++row)
+                    for (int column = 1; column < grid->GetNumberCols(); ++column)
+                        rows[grid->GetCellValue(row, 0)].push_back(grid->GetCellValue(row, column));
+            }
+            wxCommandEvent close(wxEVT_BUTTON, WinSolutionOutput::ID_CLOSE);
+            close.SetEventObject(dialog->FindWindow(WinSolutionOutput::ID_CLOSE));
+            dialog->GetEventHandler()->ProcessEvent(close);
+        });
+        return wxID_NONE;
+    });
+    apprun::Command(ids::ModelSolveAll);
+    return rows;
+}
+
+TEST(FrameSolve, UndoOfAnAlternativeDeleteSolvesAsBefore) {
+    MainFrame* frame = apprun::Frame();
+    Model* model = OpenModel();
+    ASSERT_NE(nullptr, model);
+    int before = -1;
+    const auto solved = SolveAndReadTheGrid(&before);
+    ASSERT_EQ(3u, solved.size());
+    const size_t seen = apprun::Boxes().Messages().size();
+
+    Alternative* flat = model->FindAlternative(wxS("Flat"));
+    ASSERT_NE(nullptr, flat);
+    frame->GetTree()->SelectItem(flat->GetTreeItemId());
+    apprun::Boxes().Then(wxID_YES);
+    ASSERT_TRUE(apprun::Command(ids::EditDelete));
+    ASSERT_EQ(nullptr, model->FindAlternative(wxS("Flat")));
+    ASSERT_TRUE(apprun::Enabled(ids::EditUndo));
+    ASSERT_TRUE(apprun::Command(ids::EditUndo));
+    ASSERT_NE(nullptr, model->FindAlternative(wxS("Flat")));
+
+    int after = -1;
+    EXPECT_EQ(solved, SolveAndReadTheGrid(&after));
+    EXPECT_EQ(before, after);
+    // The question and the second solution window (no text): no error box
+    // on the way.
+    const std::vector<wxString>& messages = apprun::Boxes().Messages();
+    ASSERT_EQ(seen + 2, messages.size());
+    EXPECT_TRUE(messages[seen].StartsWith(wxS("Are you sure you want to delete"))) << messages[seen].utf8_str();
+    EXPECT_TRUE(messages[seen + 1].empty()) << messages[seen + 1].utf8_str();
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
 }
 
 TEST(FrameSolve, SolvePartialCancelledInTheFilterReportsNoError) {

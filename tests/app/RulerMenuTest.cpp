@@ -2,6 +2,8 @@
 // menu bar: labels come from its Ruler menu, and entries it lacks are left
 // out without being looked at.
 #include "app/MenuBar.h"
+#include "model/Model.h"
+#include "storage/DBConnection.h"
 
 #include "tests/views/RulerTestSupport.h"
 
@@ -93,6 +95,68 @@ TEST(RulerMenuTest, ContextMenusCopyTheTrimmedRulerMenu) {
         EXPECT_EQ(common, Labels(menu.get()));
         EXPECT_FALSE(Enabled(dmWeights, RulerCommandIds::AddDecisionMaker));
         EXPECT_FALSE(Enabled(dmWeights, RulerCommandIds::AddCriterion));
+        frame->DestroyChildren();
+    }
+    frame->Destroy();
+    guitest::Settle();
+}
+
+// Alternatives and criteria are row ids, so a large model names items far
+// past any block of menu ids: each Add entry of the main Ruler menu still
+// places the item it names.
+TEST(RulerMenuTest, AddEntriesPlaceItemsWithLargeIds) {
+    std::unique_ptr<wxMenuBar> bar(BuildMenuBar());
+    TrimMenuBar(bar.get());
+    wxMenu* rulerMenu = bar->GetMenu(3);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("Rulers"), wxPoint(0, 0), wxSize(800, 300));
+    frame->Show();
+    {
+        viewtest::ControlledModel m(wxS("LargeIds"));
+        Model& model = *m.model;
+        DBConnection* connection = model.GetStore().GetDatabase().GetConnection();
+        ASSERT_TRUE(connection->ExecSql(wxS("INSERT INTO Alternative (ID, Name, Type) VALUES (12344, 'Filler', 0)")));
+        ASSERT_TRUE(connection->ExecSql(
+            wxS("INSERT INTO Criterion (ID, ParentID, Name, IsPreferredHigher, Type) VALUES (12344, -1, 'F', 1, 0)")));
+        Alternative* first = AddAlternative(model, wxS("First"));
+        Alternative* large = AddAlternative(model, wxS("Large"));
+        Criterion* cost = AddCriterion(model, m.Root(), wxS("Cost"));
+        Criterion* q1 = AddCriterion(model, cost, wxS("Q1"));
+        Criterion* q2 = AddCriterion(model, cost, wxS("Q2"));
+        ASSERT_GT(large->GetID(), 12344);
+        ASSERT_GT(q1->GetID(), 12344);
+        Criterion* leaf = AddCriterion(model, m.Root(), wxS("Leaf"));
+        Measurement* rating = AddMeasurement(model, leaf, wxS("Ratings"), MeasurementRating, false, nullptr, {});
+        Measurement* weighting = AddMeasurement(model, cost, wxS("Criteria Weights"), MeasurementCriteriaWeighting,
+                                                false, nullptr, {{q2, 10.0}});
+
+        struct Case {
+            RulerView* ruler;
+            Measurement* measurement;
+            int addId;
+            ModelItem* item;
+            ModelItem* other;
+        };
+        const Case cases[] = {
+            {new RatingProbe(frame, rulerMenu, false), rating, RulerCommandIds::AddAlternative, large, first},
+            {new WeightingProbe(frame, rulerMenu, nullptr), weighting, RulerCommandIds::AddCriterion, q1, nullptr},
+        };
+        for (const Case& c : cases) {
+            c.ruler->SetSize(800, 300);
+            c.ruler->SetModel(&model);
+            c.ruler->SetMeasurement(c.measurement);
+            guitest::PumpUntil([&c] { return c.ruler->GetScaleWidth() > 0; }, "the ruler's size");
+            ASSERT_TRUE(Enabled(c.ruler, c.addId)) << c.item->GetName();
+            wxMenu* add = rulerMenu->FindItem(c.addId)->GetSubMenu();
+            const int entry = add->FindItem(c.item->GetName());
+            ASSERT_NE(wxNOT_FOUND, entry) << c.item->GetName();
+            EXPECT_TRUE(Command(c.ruler, entry));
+            EXPECT_TRUE(c.ruler->IsItemPlaced(c.item)) << c.item->GetName();
+            if (c.other) {
+                EXPECT_FALSE(c.ruler->IsItemPlaced(c.other)) << c.other->GetName();
+            }
+            // An entry number the last fill did not hand out places nothing.
+            EXPECT_TRUE(Command(c.ruler, RulerCommandIds::LastAddItem));
+        }
         frame->DestroyChildren();
     }
     frame->Destroy();

@@ -46,4 +46,13 @@ inline void Type(wxWindow& dialog, int id, const wxString& text) {
     field->MarkDirty();
 }
 
+/// Presses Escape as the toolkit hands it on: every key pressed in a dialog
+/// reaches the dialog first as a char hook event.
+inline void PressEscape(wxWindow& dialog) {
+    wxKeyEvent escape(wxEVT_CHAR_HOOK);
+    escape.m_keyCode = WXK_ESCAPE;
+    escape.SetEventObject(&dialog);
+    dialog.GetEventHandler()->ProcessEvent(escape);
+}
+
 } // namespace dialogtest

@@ -7,6 +7,8 @@
 #include "platform/RegistrySettings.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
@@ -60,6 +62,47 @@ TEST(WinAbout, AboutBoxIsModalAndShowsVersionAndEdition) {
         EXPECT_TRUE(style & wxCLOSE_BOX);
         EXPECT_EQ(wxSize(224, 51), logo);
     }
+}
+
+TEST(WinAbout, TheAboutBoxClosesWithEscapeOrItsCloseButton) {
+    const struct {
+        const char* way;
+        bool escape;
+    } ways[] = {{"Escape", true}, {"Close button", false}};
+    for (const auto& w : ways) {
+        bool closed = false;
+        wxTheApp->CallAfter([&] {
+            WinAbout* about = FindAbout();
+            if (!about || !about->IsModal()) {
+                ADD_FAILURE() << "no modal About box";
+                return;
+            }
+            guitest::Settle();
+            auto* close = dynamic_cast<wxButton*>(about->FindWindow(wxID_CLOSE));
+            EXPECT_TRUE(close && close->GetLabelText() == wxS("Close"));
+            if (w.escape) {
+                guitest::SaveScreenshot(about, wxS("about_box"));
+                wxKeyEvent escape(wxEVT_CHAR_HOOK);
+                escape.m_keyCode = WXK_ESCAPE;
+                escape.SetEventObject(about);
+                about->GetEventHandler()->ProcessEvent(escape);
+            } else if (close) {
+                wxCommandEvent click(wxEVT_BUTTON, wxID_CLOSE);
+                click.SetEventObject(close);
+                close->GetEventHandler()->ProcessEvent(click);
+            }
+            closed = !about->IsModal();
+            if (about->IsModal())
+                about->EndModal(-1);
+        });
+        WinAbout about(nullptr, Settings(), true);
+        EXPECT_TRUE(closed) << w.way;
+    }
+    // The splash has no button.
+    WinAbout splash;
+    ASSERT_TRUE(
+        splash.Create(nullptr, wxID_ANY, wxS("About Orvex"), wxDefaultPosition, wxDefaultSize, WinAbout::SplashStyle));
+    EXPECT_EQ(nullptr, splash.FindWindow(wxID_CLOSE));
 }
 
 TEST(WinAbout, SplashShowsOverItsParentClosesItselfAndGivesTheFocusBack) {

@@ -16,18 +16,27 @@ using dialogtest::RunModal;
 using dialogtest::Text;
 using dialogtest::Type;
 
-/// Answers every open with a fixed code and keeps what it was given.
+/// Answers every open with a fixed code and keeps what it was given; its one
+/// user's password is "secret", kept only in its stored form.
 class FakeStore : public ModelStore {
 public:
+    FakeStore() { HashPassword(wxS("secret"), storedForm); }
     ModelError Open(const wxString& name, const wxString& user) override {
         ++calls;
         lastName = name;
         lastUser = user;
         return static_cast<ModelError>(answer);
     }
+    ModelError CheckPassword(const wxString& user, const wxString& password) override {
+        ++checks;
+        return user == lastUser && VerifyPasswordHash(password, storedForm) ? ModelErrorNone : ModelErrorWrongPassword;
+    }
+    void Close() override { ++closes; }
     int answer = 0;
     int calls = 0;
-    wxString lastName, lastUser;
+    int checks = 0;
+    int closes = 0;
+    wxString lastName, lastUser, storedForm;
 };
 
 class LoginTest : public ::testing::Test {
@@ -89,6 +98,39 @@ TEST_F(LoginTest, AnswersOfTheStoreDecideWhetherTheDialogStaysOpen) {
             EXPECT_EQ(wxS("Connecting to server..."), statusDuring);
         }
         EXPECT_EQ(wxString(), frame->GetStatusBar()->GetStatusText(2)) << c.answer;
+    }
+}
+
+TEST_F(LoginTest, OnlyTheUsersPasswordLetsThemIn) {
+    const struct {
+        const wchar_t* password;
+        int modal;
+        int result;
+    } cases[] = {
+        {L"secret", wxID_OK, ModelErrorNone},
+        {L"wrong", -1, ModelErrorWrongPassword},
+        {L"", -1, ModelErrorWrongPassword},
+        {L"Secret", -1, ModelErrorWrongPassword},
+    };
+    for (const auto& c : cases) {
+        FakeStore store;
+        WinDBLogin dialog(frame, &store, wxS("Budget"));
+        std::vector<wxString> messages;
+        const int modal = RunModal(dialog, [&] {
+            Type(dialog, WinDBLogin::ID_USER, wxS("anna"));
+            Type(dialog, WinDBLogin::ID_PASSWORD, c.password);
+            guitest::ModalScript script;
+            if (c.modal != wxID_OK)
+                script.Then(wxID_OK);
+            dialogtest::Click(dialog, WinDBLogin::ID_OK);
+            messages = script.Messages();
+        });
+        EXPECT_EQ(c.modal, modal) << c.password;
+        EXPECT_EQ(c.result, dialog.GetResult()) << c.password;
+        EXPECT_EQ(1, store.checks) << c.password;
+        // A refused login leaves nothing open.
+        EXPECT_EQ(c.result == ModelErrorNone ? 0 : 1, store.closes) << c.password;
+        EXPECT_EQ(c.modal == wxID_OK ? 0u : 1u, messages.size()) << c.password;
     }
 }
 

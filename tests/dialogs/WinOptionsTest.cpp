@@ -229,6 +229,20 @@ TEST_F(OptionsTest, RefusalsStoreNothing) {
     EXPECT_EQ(WinOptions::ID_CANCEL, RunModal(dialog, [&] { Click(dialog, WinOptions::ID_OK); }));
 }
 
+TEST_F(OptionsTest, EscapeCancelsAndStoresNothing) {
+    Start(false);
+    const wxString folder = settings.GetLogDir();
+    WinOptions dialog(frame, WinOptions::ID_DIALOG, wxS("Preferences"));
+    dialog.SetModel(model.get());
+    dialog.SetChangeLogSettings(&settings);
+    EXPECT_EQ(WinOptions::ID_CANCEL, RunModal(dialog, [&] {
+                  Text(dialog, WinOptions::ID_LOG_DIR)->SetValue(wxS("/nowhere"));
+                  dialogtest::PressEscape(dialog);
+              }));
+    EXPECT_EQ(folder, settings.GetLogDir());
+    EXPECT_FALSE(settings.IsLoggingOn());
+}
+
 TEST_F(OptionsTest, WithoutAModelOnlyTheSettingsChange) {
     Start(false);
     const Outcome outcome = Run(true, wxString(), {}, false);

@@ -2,6 +2,7 @@
 #include "GuiTestSupport.h"
 #include "SolveTestSupport.h"
 #include "dialogs/WinCriteriaBrowser.h"
+#include "tests/dialogs/DialogTestSupport.h"
 #include "solve/gui/WinModelItemFilter.h"
 #include "views/ItemIcons.h"
 
@@ -168,24 +169,45 @@ TEST(ItemFilter, TheDecisionMakersSectionIsHiddenAndItsPartGoesThroughUntouched)
     EXPECT_EQ(decisionMakers, Names(f.filter.GetDecisionMakers()));
 }
 
-TEST(ItemFilter, CancelAndTheCloseBoxLeaveTheCallersFilterAsItWas) {
+TEST(ItemFilter, CancelEscapeAndTheCloseBoxLeaveTheCallersFilterAsItWas) {
     FilterFixture f;
     f.filter.SetCriterion(f.cost);
-    for (const bool closeBox : {false, true}) {
+    enum class Way { Cancel, Escape, CloseBox };
+    const struct {
+        Way way;
+        const char* name;
+        int result;
+    } ways[] = {
+        {Way::Cancel, "Cancel", WinModelItemFilter::ID_CANCEL},
+        {Way::Escape, "Escape", WinModelItemFilter::ID_CANCEL},
+        {Way::CloseBox, "close box", WinModelItemFilter::ID_CANCEL},
+    };
+    for (const auto& w : ways) {
         WinModelItemFilter dialog(f.frame, &f.filter, &f.controller, f.images.get(), wxS("Specify Filter"));
-        dialog.CallAfter([&dialog, closeBox, &f] {
+        dialog.CallAfter([&dialog, &w, &f] {
             Click(&dialog, Panel::ID_ADD_ALL_ALTERNATIVES);
             dialog.GetPanel()->GetFilter()->SetCriterion(f.fixed);
-            if (closeBox)
-                dialog.Close();
-            else
-                Click(&dialog, WinModelItemFilter::ID_CANCEL);
+            switch (w.way) {
+                case Way::CloseBox:
+                    dialog.Close();
+                    break;
+                case Way::Escape:
+                    dialogtest::PressEscape(dialog);
+                    break;
+                case Way::Cancel:
+                    Click(&dialog, WinModelItemFilter::ID_CANCEL);
+                    break;
+            }
+            // A way that failed must not hang the test.
+            if (dialog.IsModal()) {
+                ADD_FAILURE() << w.name << " left the dialog open";
+                dialog.EndModal(-1);
+            }
         });
-        const int result = dialog.ShowModal();
-        EXPECT_EQ(closeBox ? wxID_CANCEL : WinModelItemFilter::ID_CANCEL, result);
-        EXPECT_TRUE(f.filter.GetAlternatives().empty()) << closeBox;
-        EXPECT_EQ(f.cost, f.filter.GetCriterion()) << closeBox;
-        EXPECT_EQ(2U, f.filter.GetDecisionMakers().size()) << closeBox;
+        EXPECT_EQ(w.result, dialog.ShowModal()) << w.name;
+        EXPECT_TRUE(f.filter.GetAlternatives().empty()) << w.name;
+        EXPECT_EQ(f.cost, f.filter.GetCriterion()) << w.name;
+        EXPECT_EQ(2U, f.filter.GetDecisionMakers().size()) << w.name;
     }
 }
 
@@ -244,6 +266,18 @@ TEST(CriteriaBrowser, ExpandingLoadsTwoLevelsOnceAndOKNeedsASelection) {
     script.reset();
 
     picker.CallAfter([&] { Click(&picker, WinCriteriaBrowser::ID_CANCEL); });
+    EXPECT_EQ(WinCriteriaBrowser::ID_CANCEL, picker.ShowModal());
+    EXPECT_EQ(nullptr, picker.GetSelectedCriterion());
+
+    // Escape cancels as well, whatever is selected.
+    picker.CallAfter([&] {
+        tree->SelectItem(tree->GetRootItem());
+        dialogtest::PressEscape(picker);
+        if (picker.IsModal()) {
+            ADD_FAILURE() << "Escape left the picker open";
+            picker.EndModal(-1);
+        }
+    });
     EXPECT_EQ(WinCriteriaBrowser::ID_CANCEL, picker.ShowModal());
     EXPECT_EQ(nullptr, picker.GetSelectedCriterion());
 }

@@ -229,8 +229,8 @@ TEST_F(EditorPageTest, TypedValuesAndWeightShares) {
     };
     const Refusal kRefusals[] = {
         {L"-3", L"Weight ruler values cannot be negative."},
-        {L"abc", L"The value you entered in not a valid number."},
-        {L"nan", L"The value you entered in not a valid number."},
+        {L"abc", L"The value you entered is not a valid number."},
+        {L"nan", L"The value you entered is not a valid number."},
     };
     for (const auto& r : kRefusals) {
         guitest::ModalScript script;

@@ -147,6 +147,10 @@ TEST_F(ItemCommandsTest, DeletingALastChildAsksTakesTheParentsWeightingAndUndoBr
     ASSERT_NE(nullptr, back);
     ASSERT_EQ(1u, back->GetMeasurementCount());
     EXPECT_EQ(80.0, ValueOf(*model, back->GetMeasurement(0), wxS("House")));
+    // The parent's weighting comes back after the child it weighs.
+    ASSERT_EQ(1u, comfort->GetMeasurementCount());
+    EXPECT_EQ(wxS("W"), comfort->GetMeasurement(0)->GetName());
+    EXPECT_EQ(1.0, ValueOf(*model, comfort->GetMeasurement(0), wxS("Space")));
 
     // A move is asked as a move; a cut asks nothing.
     commands.SetMoving(true);
@@ -158,6 +162,100 @@ TEST_F(ItemCommandsTest, DeletingALastChildAsksTakesTheParentsWeightingAndUndoBr
     ASSERT_TRUE(commands.CutItem(back));
     EXPECT_EQ(asked, asker.questions.size());
     EXPECT_NE(nullptr, dynamic_cast<RemoveItemUndo*>(undo.GetRecord()));
+}
+
+/// Counts the position changes a ruler view hears.
+struct PositionsHeard : MeasurementListener {
+    void ItemChanged(ModelItem*) override {}
+    void ItemDeleted(ModelItem*) override {}
+    void PositionRemoving(Measurement*, Position*) override {}
+    void PositionsChanged(Measurement*) override { ++changes; }
+    int changes = 0;
+};
+
+TEST_F(ItemCommandsTest, UndoOfADeleteGivesBackEveryValueTheDeleteTook) {
+    Open(wxS("CommandsUndoValues"));
+    DecisionMaker* anna = AddDecisionMaker(*model, wxS("Anna"), 1);
+    Alternative* house = AddAlternative(*model, wxS("House"));
+    Alternative* flat = AddAlternative(*model, wxS("Flat"));
+    Alternative* ideal = AddAlternative(*model, wxS("Ideal"), wxString(), true);
+    Criterion* space = AddCriterion(*model, Root(), wxS("Space"));
+    Criterion* price = AddCriterion(*model, Root(), wxS("Price"));
+    Criterion* garden = AddCriterion(*model, Root(), wxS("Garden"));
+    Measurement* mine =
+        AddMeasurement(*model, space, wxS("Mine"), MeasurementRating, false, user, {{house, 70.0}, {flat, 30.0}});
+    Measurement* hers =
+        AddMeasurement(*model, space, wxS("Hers"), MeasurementRating, false, anna, {{house, 40.0}, {flat, 60.0}});
+    Measurement* cost =
+        AddMeasurement(*model, price, wxS("Cost"), MeasurementRating, false, user, {{house, 20.0}, {flat, 90.0}});
+    AddMeasurement(*model, garden, wxS("Lawn"), MeasurementRating, false, user, {{house, 55.0}, {flat, 5.0}});
+    Measurement* weights = AddMeasurement(*model, Root(), wxS("W"), MeasurementCriteriaWeighting, false, user,
+                                          {{space, 2.0}, {price, 1.0}, {garden, 3.0}});
+    Measurement* reference =
+        AddMeasurement(*model, nullptr, wxS("Ref"), MeasurementRating, true, user, {{ideal, 100.0}});
+    // One ruler whose values are not in memory: the file must hold them again.
+    cost->Unload();
+    PositionsHeard heard;
+    mine->AddListener(&heard);
+
+    struct Case {
+        ModelItem* item;
+        wxString name;
+        std::vector<std::pair<Measurement*, double>> values;
+    };
+    const Case cases[] = {
+        {house, wxS("House"), {{mine, 70.0}, {hers, 40.0}, {cost, 20.0}}},
+        {ideal, wxS("Ideal"), {{reference, 100.0}}},
+        {price, wxS("Price"), {{weights, 1.0}}},
+    };
+    for (const Case& c : cases) {
+        asker.answers = {true};
+        ASSERT_TRUE(commands.DeleteItem(c.item, true)) << c.name;
+        for (const auto& [ruler, value] : c.values) {
+            if (ruler->IsLoaded()) {
+                EXPECT_EQ(-1.0, ValueOf(*model, ruler, c.name)) << c.name << " on " << ruler->GetName();
+            }
+        }
+        ASSERT_TRUE(undo.Undo(nullptr)) << c.name;
+        for (const auto& [ruler, value] : c.values)
+            EXPECT_EQ(value, ValueOf(*model, ruler, c.name)) << c.name << " on " << ruler->GetName();
+    }
+    EXPECT_GE(heard.changes, 1);
+    mine->RemoveListener(&heard);
+    Criterion* priceBack = Root()->FindChildByName(wxS("Price"));
+    ASSERT_NE(nullptr, priceBack);
+    ASSERT_EQ(1u, priceBack->GetMeasurementCount());
+    EXPECT_EQ(20.0, ValueOf(*model, priceBack->GetMeasurement(0), wxS("House")));
+    EXPECT_TRUE(asker.errors.empty());
+    EXPECT_TRUE(sink.errors.empty());
+
+    // What memory shows is what the file holds.
+    std::unique_ptr<Model> reopened = OpenModel(wxS("CommandsUndoValues"), false);
+    Criterion* spaceAgain = reopened->GetRootCriterion()->FindChildByName(wxS("Space"));
+    ASSERT_NE(nullptr, spaceAgain);
+    reopened->LoadCriterion(spaceAgain);
+    ASSERT_EQ(2u, spaceAgain->GetMeasurementCount());
+    for (size_t i = 0; i < 2; ++i) {
+        Measurement* ruler = spaceAgain->GetMeasurement(i);
+        EXPECT_EQ(ruler->GetName() == wxS("Mine") ? 70.0 : 40.0, ValueOf(*reopened, ruler, wxS("House")));
+    }
+    Measurement* weightsAgain = reopened->GetRootCriterion()->GetMeasurement(0);
+    ASSERT_NE(nullptr, weightsAgain);
+    EXPECT_EQ(1.0, ValueOf(*reopened, weightsAgain, wxS("Price")));
+    reopened->Close();
+}
+
+TEST_F(ItemCommandsTest, AnUndoThatCannotPutTheValuesBackSaysSo) {
+    Open(wxS("CommandsUndoRefused"));
+    Alternative* house = AddAlternative(*model, wxS("House"));
+    Criterion* space = AddCriterion(*model, Root(), wxS("Space"));
+    Measurement* mine = AddMeasurement(*model, space, wxS("Mine"), MeasurementRating, false, user, {{house, 70.0}});
+    asker.answers = {true};
+    ASSERT_TRUE(commands.DeleteItem(house, true));
+    Refuse(wxS("INSERT"), wxS("RulerValues"));
+    EXPECT_FALSE(undo.Undo(nullptr));
+    EXPECT_FALSE(sink.errors.empty());
+    EXPECT_EQ(-1.0, ValueOf(*model, mine, wxS("House")));
 }
 
 // A failure in the model file changes nothing in memory, announces nothing,

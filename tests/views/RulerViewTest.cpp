@@ -353,7 +353,7 @@ TEST_F(RulerTest, EachEditUndoesOnceAndAddAllTakesOffOnlyWhatItPlaced) {
     wxMenu single;
     EXPECT_TRUE(ruler->FillAddItemMenu(&single));
     EXPECT_EQ(nullptr, single.FindItem(RulerCommandIds::AddAll));
-    EXPECT_NE(nullptr, single.FindItem(RulerCommandIds::AddItemBase + epsilon->GetID()));
+    EXPECT_EQ(wxS("Epsilon"), single.FindItem(RulerCommandIds::AddItemBase)->GetItemLabelText());
     EXPECT_FALSE(ruler->ReAddPosition(9999, 5.0));
 
     // Add All clamps to the fixed ends: on a narrow scale 175 pixels lie past 100.

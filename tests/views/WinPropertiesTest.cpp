@@ -229,6 +229,47 @@ TEST(WinPropertiesTest, PreviousAndNextStepThroughTheItemNodesAndStopAtTheEnds) 
     });
 }
 
+/// Counts the requests for the exclusive lock, which the main window answers
+/// with its "Model locked" notice.
+struct CountingLock : LockRequestListener {
+    bool RequestExclusiveLock() override {
+        ++requests;
+        return true;
+    }
+    int requests = 0;
+};
+
+TEST(WinPropertiesTest, LookingAtASharedItemAsksForNoLockAndAnEditAsksAtOK) {
+    BuildModel(wxS("Lock"));
+    TreeModel m(wxS("Lock"));
+    PermissionChecker& checker = m.model->GetPermissionChecker();
+    ASSERT_EQ(LockContext::AskListener, checker.GetLockContext());
+    CountingLock lock;
+    checker.SetLockRequestListener(&lock);
+    Alternative* house = AlternativeNamed(*m.model, wxS("House"));
+    Criterion* space = m.Root()->FindChildByName(wxS("Space"));
+    for (ModelItem* item : std::initializer_list<ModelItem*>{house, space}) {
+        Dialog d(m, item);
+        RunModal(d.dialog, [&] {
+            guitest::Settle();
+            d.dialog.UpdateWindowUI(wxUPDATE_UI_RECURSE);
+            EXPECT_TRUE(Text(d.dialog, WinProperties::ID_NAME)->IsEditable()) << item->GetName();
+            Click(d.dialog, WinProperties::ID_CANCEL);
+        });
+        EXPECT_EQ(0, lock.requests) << item->GetName();
+    }
+    {
+        Dialog d(m, house);
+        EXPECT_EQ(WinProperties::ID_OK, RunModal(d.dialog, [&] {
+                      Text(d.dialog, WinProperties::ID_NAME)->SetValue(wxS("Villa"));
+                      Click(d.dialog, WinProperties::ID_OK);
+                  }));
+    }
+    EXPECT_GE(lock.requests, 1);
+    EXPECT_EQ(wxS("Villa"), house->GetName());
+    checker.SetLockRequestListener(nullptr);
+}
+
 TEST(WinPropertiesTest, ShowPropertiesRunsTheDialogOverTheFrame) {
     BuildModel(wxS("Show"));
     TreeModel m(wxS("Show"));

@@ -1,0 +1,151 @@
+// The shipped sample as a newcomer first sees it, with no window layout
+// stored yet: the tree pane's first width and a weighting page's pie chart.
+#include "OrvexAppRun.h"
+#include "WindowCapture.h"
+
+#include "app/CommandIds.h"
+#include "app/MainFrame.h"
+#include "model/Model.h"
+#include "platform/ConfigStore.h"
+#include "platform/ProductSettingsKeys.h"
+#include "views/KZTreeCtrl.h"
+#include "views/MeasurementEditorPane.h"
+#include "views/RulerSidePanel.h"
+
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <wx/aui/auibook.h>
+#include <wx/filefn.h>
+#include <wx/textfile.h>
+
+namespace {
+
+namespace ids = CommandIds;
+
+wxString ModelPath() {
+    return testenv::TempDir() + wxS("/House Purchase.orvex");
+}
+
+Model* OpenModel() {
+    return apprun::Frame() ? apprun::Frame()->GetModel() : nullptr;
+}
+
+/// Every node of the tree below the given one, the given one first.
+void CollectNodes(wxTreeCtrl* tree, const wxTreeItemId& node, std::vector<wxTreeItemId>& out) {
+    out.push_back(node);
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree->GetFirstChild(node, cookie); child.IsOk(); child = tree->GetNextChild(node, cookie))
+        CollectNodes(tree, child, out);
+}
+
+TEST(FirstLook, TheTreePaneShowsEveryNameOfTheSampleWhole) {
+    MainFrame* frame = apprun::Frame();
+    ASSERT_NE(nullptr, OpenModel());
+    KZTreeCtrl* tree = frame->GetTree();
+    tree->ExpandModel();
+    guitest::Settle();
+    std::vector<wxTreeItemId> nodes;
+    CollectNodes(tree, tree->GetRootItem(), nodes);
+    ASSERT_GT(nodes.size(), 10u);
+    const int width = tree->GetClientSize().x;
+    wxString clipped;
+    for (const wxTreeItemId& node : nodes) {
+        wxRect text;
+        if (tree->GetBoundingRect(node, text, true) && text.GetRight() >= width)
+            clipped << tree->GetItemText(node) << wxS("; ");
+    }
+    EXPECT_TRUE(clipped.empty()) << "clipped at " << width << " px: " << clipped;
+    EXPECT_FALSE(capture::SavePng(capture::ClientImage(frame), wxS("tree_width")).empty());
+}
+
+TEST(FirstLook, EverySliceAndSwatchColourStandsOutFromWhite) {
+    for (int i = 0; i < 20; ++i) {
+        const wxColour colour = WeightPieChart::SliceColour(i);
+        EXPECT_LT(colour.Red() + colour.Green() + colour.Blue(), 3 * 235) << i;
+    }
+    EXPECT_NE(*wxWHITE, WeightPieChart::OutlinePen().GetColour());
+}
+
+TEST(FirstLook, TheWeightingsPieFitsItsPanelAtEverySize) {
+    MainFrame* frame = apprun::Frame();
+    Model* model = OpenModel();
+    ASSERT_NE(nullptr, model);
+    Criterion* root = model->GetRootCriterion();
+    Measurement* weighting = root->FindMeasurementByName(model->GetCurrentUser().GetID(), wxS("What matters most"));
+    ASSERT_NE(nullptr, weighting);
+    frame->GetTree()->SelectItem(weighting->GetTreeItemId());
+    ASSERT_TRUE(apprun::Command(ids::OpenNodeEditor));
+    guitest::Settle();
+    wxAuiNotebook* notebook = frame->GetContentNotebook();
+    ASSERT_GT(notebook->GetPageCount(), 0u);
+    auto* pane = dynamic_cast<MeasurementEditorPane*>(notebook->GetPage(notebook->GetSelection()));
+    ASSERT_NE(nullptr, pane);
+    RulerSidePanel* panel = pane->GetSidePanel();
+    WeightPieChart* chart = panel->GetPieChart();
+    ASSERT_TRUE(chart->IsShown());
+    ASSERT_EQ(3u, chart->SliceDegrees().size());
+
+    // Where the grid leaves the panel no room the chart draws nothing;
+    // wherever it draws, its disc lies whole inside the panel.
+    const wxSize sizes[] = {{1000, 700}, {700, 420}, {1200, 480}, {820, 900}, {640, 1000}};
+    for (const wxSize& size : sizes) {
+        frame->SetClientSize(size);
+        guitest::Settle();
+        chart->Refresh();
+        chart->Update();
+        const wxRect disc = chart->GetDiscRect();
+        if (disc.IsEmpty())
+            continue;
+        const wxPoint topLeft = panel->ScreenToClient(chart->ClientToScreen(disc.GetTopLeft()));
+        const wxRect inPanel(topLeft, disc.GetSize());
+        EXPECT_TRUE(wxRect(panel->GetClientSize()).Contains(inPanel))
+            << size.x << "x" << size.y << ": disc " << inPanel.x << "," << inPanel.y << " " << inPanel.width << "x"
+            << inPanel.height << " in " << panel->GetClientSize().x << "x" << panel->GetClientSize().y;
+    }
+
+    frame->SetClientSize(1000, 700);
+    guitest::Settle();
+    chart->Refresh();
+    chart->Update();
+    const wxRect disc = chart->GetDiscRect();
+    // At the first size the disc is a good size.
+    EXPECT_GE(disc.width, 100);
+    // The first slice (Location, by name) starts at three o'clock and runs
+    // anticlockwise; just above that ray it shows its colour.
+    guitest::PumpUntil([&] {
+        const wxImage image = capture::ClientImage(chart);
+        const int x = disc.x + disc.width * 3 / 4;
+        const int y = disc.y + disc.height / 2 - disc.height / 20;
+        return image.IsOk() && wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)) ==
+                                   WeightPieChart::SliceColour(0);
+    });
+    const wxImage image = capture::ClientImage(chart);
+    ASSERT_TRUE(image.IsOk());
+    const int x = disc.x + disc.width * 3 / 4;
+    const int y = disc.y + disc.height / 2 - disc.height / 20;
+    EXPECT_EQ(WeightPieChart::SliceColour(0), wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)));
+    EXPECT_FALSE(capture::SavePng(capture::ClientImage(panel), wxS("pie_first_slice")).empty());
+}
+
+} // namespace
+
+apprun::Options apprun::ScenarioOptions() {
+    Options options;
+    options.args = {std::string(ModelPath().utf8_str())};
+    options.beforeInit = [] {
+        if (!wxCopyFile(wxS(ORVEX_SAMPLE_MODEL), ModelPath()))
+            return false;
+        // A first start: the window's place and size are given, the panes'
+        // split is not.
+        const wxString user = ConfigStore::UserFilePath(ProductSettingsKeys::VendorName, ProductSettingsKeys::AppName);
+        wxTextFile layout;
+        if (!layout.Open(user))
+            return false;
+        for (size_t i = layout.GetLineCount(); i-- > 0;)
+            if (layout[i].StartsWith(wxS("vertsplitterloc=")))
+                layout.RemoveLine(i);
+        return layout.Write();
+    };
+    return options;
+}
