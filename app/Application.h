@@ -12,6 +12,7 @@
 
 class InstanceServer;
 class MainFrame;
+class ModalWatch;
 class RegistrySettings;
 class wxConfigBase;
 class wxSingleInstanceChecker;
@@ -75,6 +76,8 @@ private:
     /// The per-user folder of the instance names and the socket, found once.
     wxString InstanceFolder();
 
+    // Made first of all, so that it is the last modal-dialog hook asked.
+    std::unique_ptr<ModalWatch> modalWatch_;
     MainFrame* mainFrame_ = nullptr;
     std::unique_ptr<RegistrySettings> settings_;
     StartupOptions startupOptions_;
