@@ -289,6 +289,33 @@ TEST(FrameHandOver, OpenWarningsGoToTheOutputPaneWithOneNotice) {
     EXPECT_FALSE(frame->GetOutputText()->GetValue().Contains(wxS("cannot be read")));
 }
 
+// No dialog is up in the middle of an open, yet the model is half replaced:
+// a drop that comes then (here from the output pane being emptied on the
+// way) waits for the open to end.
+TEST(FrameHandOver, ADropInTheMiddleOfAnOpenWaitsForItsEnd) {
+    MainFrame* frame = apprun::Frame();
+    ASSERT_TRUE(frame->OpenModelFile(GoodPath()));
+    bool heldInside = false;
+    bool dropped = false;
+    auto drop = [&](wxCommandEvent& event) {
+        event.Skip();
+        if (dropped)
+            return;
+        dropped = true;
+        const wxString other = OtherPath();
+        frame->OpenDroppedFiles(wxArrayString(1, &other));
+        heldInside = frame->GetPendingDrop() == OtherPath();
+    };
+    frame->GetOutputText()->Bind(wxEVT_TEXT, drop);
+    EXPECT_TRUE(frame->OpenModelFile(NullsPath()));
+    frame->GetOutputText()->Unbind(wxEVT_TEXT, drop);
+    ASSERT_TRUE(dropped);
+    EXPECT_TRUE(heldInside);
+    EXPECT_EQ(NullsPath(), UserPath());
+    EXPECT_TRUE(guitest::PumpUntil([&] { return UserPath() == OtherPath(); }));
+    EXPECT_TRUE(frame->GetPendingDrop().empty());
+}
+
 } // namespace
 
 apprun::Options apprun::ScenarioOptions() {
