@@ -54,7 +54,8 @@ public:
     /// this user holds it.
     bool IsAnotherInstanceRunning();
     /// Hands the start-up model (or nothing) to the running copy; true when
-    /// that copy took it.
+    /// that copy took it. A named model that a copy holding the name did not
+    /// take (no answer, or not listening yet) is named in a message box.
     bool ForwardFileToInstance();
 
     MainFrame* GetMainFrame() const { return mainFrame_; }
