@@ -92,7 +92,7 @@ void BuildGood(Model& model) {
     Alternative* house = AddAlternative(model, wxS("House"), wxS("Near the river"));
     Alternative* flat = AddAlternative(model, wxS("Flat"), wxS("Top floor"));
     Criterion* cost = AddCriterion(model, model.GetRootCriterion(), wxS("Cost"));
-    AddCriterion(model, cost, wxS("Upkeep"));
+    AddCriterion(model, model.GetRootCriterion(), wxS("Size"));
     DecisionMaker* user = model.GetDecisionMakers().FindById(model.GetCurrentUser().GetID());
     AddMeasurement(model, cost, wxS("Price"), MeasurementRating, false, user, {{house, 40.0}, {flat, 70.0}});
 }
@@ -282,6 +282,7 @@ TEST(FrameHandOver, OpenWarningsGoToTheOutputPaneWithOneNotice) {
     EXPECT_EQ(wxS("The model opened with 1 warning. It is listed in the output pane."), message);
     guitest::PumpUntil([&] { return notice->GetPosition() == notice->GetTarget(); }, "the notice in place");
     guitest::SaveScreenshot(frame, wxS("handover_open_warnings"));
+    guitest::SaveScreenshot(notice, wxS("handover_open_warnings_notice"));
 
     ASSERT_TRUE(frame->OpenModelFile(GoodPath()));
     guitest::Settle();
