@@ -191,9 +191,9 @@ TEST(FrameHandOver, UnderAFailedOpensBoxTheLastHandOverOpensAfterOK) {
     guitest::Settle();
     // One box in all: the replaced hand-over opened nothing, and is named.
     EXPECT_EQ(seen + 1, apprun::Boxes().Messages().size());
-    EXPECT_TRUE(frame->GetOutputText()->GetValue().Contains(
-        wxS("The model file '") + OtherPath() + wxS("' was not opened: '") + GoodPath() +
-        wxS("' came after it while Orvex was busy.")));
+    EXPECT_TRUE(frame->GetOutputText()->GetValue().Contains(wxS("The model file '") + OtherPath() +
+                                                            wxS("' was not opened: '") + GoodPath() +
+                                                            wxS("' came after it while Orvex was busy.")));
     Model* model = frame->GetModel();
     EXPECT_EQ(wxS("Good"), model->GetName());
     EXPECT_EQ(wxS("Good"), frame->GetCaptionBar()->GetLeftText());
