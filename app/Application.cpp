@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/MainFrame.h"
+#include "app/ModalWatch.h"
 #include "dialogs/WinAbout.h"
 #include "platform/ConfigStore.h"
 #include "platform/InstallFolder.h"
@@ -15,7 +16,7 @@
 #include <wx/snglinst.h>
 #include <wx/translation.h>
 
-Application::Application() {
+Application::Application() : modalWatch_(std::make_unique<ModalWatch>()) {
     // Start-up moves into the installation folder; a relative name on the
     // command line still means the folder the user started from.
     startupOptions_.SetLaunchFolder(wxGetCwd());
@@ -129,7 +130,7 @@ void Application::OpenStartupModel() {
 }
 
 void Application::CreateMainFrame() {
-    auto* frame = new MainFrame(settings_.get());
+    auto* frame = new MainFrame(settings_.get(), modalWatch_.get());
     mainFrame_ = frame;
     SetTopWindow(frame);
     frame->Layout();

@@ -12,6 +12,7 @@
 
 class InstanceServer;
 class MainFrame;
+class ModalWatch;
 class RegistrySettings;
 class wxConfigBase;
 class wxSingleInstanceChecker;
@@ -53,7 +54,8 @@ public:
     /// this user holds it.
     bool IsAnotherInstanceRunning();
     /// Hands the start-up model (or nothing) to the running copy; true when
-    /// that copy took it.
+    /// that copy took it. A named model that a copy holding the name did not
+    /// take (no answer, or not listening yet) is named in a message box.
     bool ForwardFileToInstance();
 
     MainFrame* GetMainFrame() const { return mainFrame_; }
@@ -75,6 +77,8 @@ private:
     /// The per-user folder of the instance names and the socket, found once.
     wxString InstanceFolder();
 
+    // Made first of all, so that it is the last modal-dialog hook asked.
+    std::unique_ptr<ModalWatch> modalWatch_;
     MainFrame* mainFrame_ = nullptr;
     std::unique_ptr<RegistrySettings> settings_;
     StartupOptions startupOptions_;

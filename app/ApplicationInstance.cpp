@@ -55,8 +55,18 @@ bool Application::ForwardFileToInstance() {
         return false;
     // The start-up options made the path absolute against the launch folder.
     const wxString path = startupOptions_.GetStartupModelPath();
-    return InstanceHandOver::SendRequest(InstanceHandOver::SocketPath(folder), path) ==
-           InstanceHandOver::HandOverResult::Delivered;
+    const InstanceHandOver::HandOverResult result =
+        InstanceHandOver::SendRequest(InstanceHandOver::SocketPath(folder), path);
+    // A copy that holds the name but took nothing (still starting, or not
+    // answering in time) would otherwise lose the file without a word.
+    const bool untaken =
+        result == InstanceHandOver::HandOverResult::NoServer || result == InstanceHandOver::HandOverResult::NoAnswer;
+    if (untaken && !path.empty() && instanceChecker_)
+        wxMessageBox(wxString::Format(_("Orvex is busy and did not take the model file '%s'. Please try again in a "
+                                        "moment."),
+                                      path),
+                     ProductSettingsKeys::AppName, wxOK | wxICON_WARNING, nullptr);
+    return result == InstanceHandOver::HandOverResult::Delivered;
 }
 
 void Application::ListenForOtherInstances() {

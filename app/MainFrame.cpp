@@ -9,6 +9,7 @@
 #include "app/CopyProgressShower.h"
 #include "app/MainWindowTexts.h"
 #include "app/MenuBar.h"
+#include "app/ModalWatch.h"
 #include "dialogs/ModelFileDialogs.h"
 #include "dialogs/WinToast.h"
 #include "model/Model.h"
@@ -39,6 +40,7 @@
 #include <wx/tooltip.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 // The help book is a zip archive with pictures inside.
@@ -62,18 +64,21 @@ constexpr int HistorySize = 4;
 constexpr int StatusProgressField = 2;
 } // namespace
 
-MainFrame::MainFrame(RegistrySettings* settings) : settings_(settings) {
+MainFrame::MainFrame(RegistrySettings* settings, ModalWatch* modalWatch)
+    : settings_(settings), modalWatch_(modalWatch) {
     changeLogSettings_.Load(settings_);
     connections_.SetConfig(settings_ ? settings_->GetConfig() : nullptr);
     if (settings_)
         SetInstallFolder(settings_->GetInstallPath());
     Init();
     DragAcceptFiles(true);
-    modalWatch_ = std::make_unique<ModalWatch>(this);
+    if (modalWatch_)
+        modalWatch_->SetOnAllClosed([this] { CallAfter(&MainFrame::RunPendingDrop); });
 }
 
 MainFrame::~MainFrame() {
-    modalWatch_.reset();
+    if (modalWatch_)
+        modalWatch_->SetOnAllClosed(nullptr);
     controller_.SetOutputSink(nullptr);
     // The pages and the tree outlive this part of the frame; they must not
     // keep pointers into the model, the controller or the icons.
@@ -202,6 +207,7 @@ bool MainFrame::OpenModelFile(const wxString& path) {
 }
 
 MainFrame::OpenOutcome MainFrame::OpenModelFileOutcome(const wxString& path) {
+    const LifecycleGuard busy(*this);
     // Asking about the open model first would be pointless for a file that
     // is not there: say so, and leave the open model as it is.
     if (!path.empty() && !wxFileName::FileExists(path)) {
@@ -247,6 +253,7 @@ MainFrame::OpenOutcome MainFrame::OpenModelFileOutcome(const wxString& path) {
         tree_->LoadModel(model_.get(), &controller_);
         UpdateCaption();
         ShowReadOnlyNotice();
+        ShowOpenWarnings();
         return OpenOutcome::Opened;
     }
     ReportModelError();
@@ -267,6 +274,7 @@ void MainFrame::OpenModel(const wxString& startPath) {
 }
 
 bool MainFrame::CloseModel(bool ask) {
+    const LifecycleGuard busy(*this);
     if (ask && model_ && (model_->IsModified() || AnyRulerModified())) {
         const int answer = wxMessageBox(_("Save changes before closing?"), ProductSettingsKeys::AppTitle,
                                         wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
@@ -325,6 +333,7 @@ void MainFrame::DetachModel() {
 bool MainFrame::SaveModel(bool saveAs) {
     if (!model_)
         return false;
+    const LifecycleGuard busy(*this);
     // The file is written even when a ruler cannot be saved; the answer
     // still says that not everything was.
     const bool rulersSaved = SaveRulers();
@@ -395,6 +404,29 @@ void MainFrame::UpdateCaption() {
     }
 }
 
+void MainFrame::AddNoticeLine(const wxString& text) {
+    PaneFrame::AddOutputLine(wxDateTime::Now().Format(wxS("%c")) + wxS(": ") + text, 0);
+}
+
+void MainFrame::ShowOpenWarnings() {
+    const wxArrayString& warnings = model_->GetOpenWarnings();
+    if (warnings.IsEmpty())
+        return;
+    // Not change-log lines: they describe the file, not an edit.
+    for (const wxString& warning : warnings)
+        AddNoticeLine(warning);
+    ShowOutputPane(true);
+    const int count = static_cast<int>(warnings.GetCount());
+    auto* notice = new WinToast(this);
+    notice->ShowMessage(_("Model opened with warnings"),
+                        wxString::Format(wxPLURAL("The model opened with %d warning. It is listed in the output pane.",
+                                                  "The model opened with %d warnings. They are listed in the output "
+                                                  "pane.",
+                                                  count),
+                                         count),
+                        wxART_WARNING);
+}
+
 int MainFrame::AddLogLine(const wxString& text, int image) {
     if (text.empty())
         return 0;
@@ -462,40 +494,35 @@ bool MainFrame::RequestExclusiveLock() {
 
 // ---- Dropped files ----------------------------------------------------------
 
-int MainFrame::ModalWatch::Enter(wxDialog* dialog) {
-    open_.erase(std::remove_if(open_.begin(), open_.end(), [](const wxWeakRef<wxDialog>& d) { return !d; }),
-                open_.end());
-    open_.emplace_back(dialog);
-    return wxID_NONE;
+MainFrame::LifecycleGuard::LifecycleGuard(MainFrame& frame) : frame_(frame) {
+    ++frame_.lifecycleDepth_;
 }
 
-void MainFrame::ModalWatch::Exit(wxDialog* dialog) {
-    open_.erase(std::remove_if(open_.begin(), open_.end(),
-                               [dialog](const wxWeakRef<wxDialog>& d) { return !d || d.get() == dialog; }),
-                open_.end());
-    if (!Any() && !frame_->pendingDrop_.empty())
-        frame_->CallAfter(&MainFrame::RunPendingDrop);
+MainFrame::LifecycleGuard::~LifecycleGuard() {
+    if (--frame_.lifecycleDepth_ == 0 && !frame_.pendingDrop_.empty())
+        frame_.CallAfter(&MainFrame::RunPendingDrop);
 }
 
-bool MainFrame::ModalWatch::Any() const {
-    for (const wxWeakRef<wxDialog>& dialog : open_)
-        if (dialog && dialog->IsModal())
-            return true;
-    return false;
+bool MainFrame::IsBusy() const {
+    return lifecycleDepth_ > 0 || (modalWatch_ && modalWatch_->Any());
 }
 
 void MainFrame::OpenDroppedFiles(const wxArrayString& files) {
-    // Replacing the model under an open dialog would pull its items away
-    // from under it: hold the drop until the dialog has gone.
-    if (modalWatch_ && modalWatch_->Any()) {
-        pendingDrop_ = files;
-        return;
-    }
-    if (files.size() != 1)
+    if (files.size() != 1 || IsBeingDeleted())
         return;
     const wxFileName file(files[0]);
     if (file.GetExt() != wxS("orvex") || !file.FileExists())
         return;
+    // Replacing the model under an open dialog, or in the middle of an open,
+    // close or save, would pull the model away from code that still holds
+    // it: the drop waits until that is over, and only the latest one waits.
+    if (IsBusy()) {
+        const wxString path = file.GetFullPath();
+        if (!pendingDrop_.empty() && pendingDrop_ != path)
+            replacedDrops_.Add(pendingDrop_);
+        pendingDrop_ = path;
+        return;
+    }
     const wxString open = modelFile_.GetUserPath();
     if (model_ && !open.empty() && file.SameAs(wxFileName(open)))
         return;
@@ -503,9 +530,14 @@ void MainFrame::OpenDroppedFiles(const wxArrayString& files) {
 }
 
 void MainFrame::RunPendingDrop() {
-    if (pendingDrop_.empty() || (modalWatch_ && modalWatch_->Any()))
+    if (pendingDrop_.empty() || IsBusy() || IsBeingDeleted())
         return;
-    wxArrayString files;
-    files.swap(pendingDrop_);
-    OpenDroppedFiles(files);
+    const wxString path = std::exchange(pendingDrop_, wxString());
+    wxArrayString replaced;
+    replaced.swap(replacedDrops_);
+    OpenDroppedFiles(wxArrayString(1, &path));
+    // After the open, which empties the output pane.
+    for (const wxString& earlier : replaced)
+        AddNoticeLine(wxString::Format(
+            _("The model file '%s' was not opened: '%s' came after it while Orvex was busy."), earlier, path));
 }

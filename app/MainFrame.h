@@ -13,7 +13,6 @@
 
 #include <wx/arrstr.h>
 #include <wx/dialog.h>
-#include <wx/modalhook.h>
 #include <wx/weakref.h>
 
 #include <functional>
@@ -22,6 +21,7 @@
 
 class CaptionBar;
 class KZTreeCtrl;
+class ModalWatch;
 class Model;
 class RegistrySettings;
 class RulerView;
@@ -42,8 +42,9 @@ public:
     /// whether a path was chosen.
     using FileChooser = std::function<bool(wxWindow*, wxString&, const wxString&, const wxString&)>;
 
-    /// Builds the whole window; `settings` may be null.
-    explicit MainFrame(RegistrySettings* settings);
+    /// Builds the whole window; `settings` may be null. Drops and hand-overs
+    /// wait while `modalWatch` sees a modal dialog; it outlives the frame.
+    explicit MainFrame(RegistrySettings* settings, ModalWatch* modalWatch = nullptr);
     ~MainFrame() override;
 
     /// New Model (empty path), Open, a recent or dropped file, the reopen
@@ -55,8 +56,13 @@ public:
     virtual void OpenModel(const wxString& startPath);
     /// Files dropped on the window or handed over by a second copy: exactly
     /// one existing regular file named "*.orvex" that is not the open model.
-    /// While a modal dialog is open the drop waits until it has closed.
+    /// While the frame is busy the drop waits until it is not; a later drop
+    /// replaces the waiting one, and the output pane names the replaced file.
     void OpenDroppedFiles(const wxArrayString& files);
+    /// A modal dialog is up, or a model is being opened, closed or saved.
+    bool IsBusy() const;
+    /// The drop that waits for the frame, if any.
+    const wxString& GetPendingDrop() const { return pendingDrop_; }
 
     /// False only when the user cancelled or a save the user asked for failed.
     bool CloseModel(bool ask);
@@ -177,25 +183,17 @@ public:
     void OnUpdateRulerCommands(wxUpdateUIEvent& event);
 
 private:
-    /// Watches the modal dialogs of the whole program, so that a drop never
-    /// replaces the model under one; a waiting drop runs when the last of
-    /// them has closed.
-    class ModalWatch : public wxModalDialogHook {
+    /// Marks an open, close or save as running for as long as it lives; a
+    /// waiting drop is tried once the outermost one has ended.
+    class LifecycleGuard {
     public:
-        explicit ModalWatch(MainFrame* frame) : frame_(frame) { Register(); }
-        ~ModalWatch() override { Unregister(); }
-        /// Whether a dialog is running modally now.
-        bool Any() const;
-
-    protected:
-        int Enter(wxDialog* dialog) override;
-        void Exit(wxDialog* dialog) override;
+        explicit LifecycleGuard(MainFrame& frame);
+        ~LifecycleGuard();
+        LifecycleGuard(const LifecycleGuard&) = delete;
+        LifecycleGuard& operator=(const LifecycleGuard&) = delete;
 
     private:
-        MainFrame* frame_;
-        // A dialog that another hook answers is never shown and never
-        // exits: only one that is really modal counts.
-        std::vector<wxWeakRef<wxDialog>> open_;
+        MainFrame& frame_;
     };
 
     enum class OpenOutcome { Opened, Cancelled, Failed };
@@ -209,7 +207,7 @@ private:
     /// Generates the criteria weights of every decision maker through the
     /// bridge, logs its lines and highlights where it failed.
     bool GenerateWeights(wxArrayString& messages);
-    /// The held drop, if the dialogs are gone.
+    /// The held drop, if the frame is no longer busy.
     void RunPendingDrop();
     /// Says why a file chosen for opening is no model it can open; true
     /// when it was refused (MainFrameFiles.cpp).
@@ -219,6 +217,11 @@ private:
     /// Lists in the output pane the working copies that ended runs left,
     /// removing the old ones.
     void ListLeftWorkingCopies();
+    /// What the model said about the file when it opened: each line in the
+    /// output pane, and one notice with their count.
+    void ShowOpenWarnings();
+    /// A line in the output pane that is no change to the model.
+    void AddNoticeLine(const wxString& text);
     /// Whether the permission holds, tested without asking for a lock.
     bool May(Operation operation, ModelItemKind kind);
     void CreateItemImageList();
@@ -244,8 +247,11 @@ private:
     CaptionBar* captionBar_ = nullptr;
 
     bool reopenPending_ = false;
-    wxArrayString pendingDrop_;
-    std::unique_ptr<ModalWatch> modalWatch_;
+    int lifecycleDepth_ = 0;
+    wxString pendingDrop_;
+    // Held drops that a later one replaced, named once the later one ran.
+    wxArrayString replacedDrops_;
+    ModalWatch* modalWatch_ = nullptr;
     FileChooser exportChooser_;
 
     wxDECLARE_EVENT_TABLE();

@@ -2,14 +2,14 @@
 
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/sckaddr.h>
-#include <wx/socket.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -27,9 +27,8 @@ const char kRefused[] = "NO\n";
 const wxChar* const kSocketName = wxS("orvex-uvr.socket");
 const wxChar* const kCacheFolderName = wxS("orvex-uvr");
 // How long the running copy waits for the rest of a request whose peer
-// already passed the uid check.
+// already passed the uid check; other connections are read meanwhile.
 const int kServerReadMs = 1000;
-const int kServerId = wxID_HIGHEST + 1;
 
 /// A folder of this user that nobody else may enter or list.
 bool IsPrivateFolder(const wxString& folder) {
@@ -76,6 +75,11 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int Get() const { return fd_; }
+    int Release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
 
 private:
     int fd_;
@@ -227,90 +231,154 @@ HandOverResult SendRequest(const wxString& socketPath, const wxString& path, int
 
 } // namespace InstanceHandOver
 
-InstanceServer::InstanceServer(OpenCallback open) : open_(std::move(open)) {
-    Bind(wxEVT_SOCKET, &InstanceServer::OnConnection, this, kServerId);
+namespace {
+
+/// One connection being read: its bytes so far and when it must be done.
+struct PendingConnection {
+    int fd = -1;
+    std::string request;
+    std::chrono::steady_clock::time_point deadline;
+};
+
+void Answer(int fd, bool accepted) {
+    const char* reply = accepted ? kAccepted : kRefused;
+    // Three bytes always fit an empty socket buffer.
+    send(fd, reply, std::strlen(reply), MSG_DONTWAIT | MSG_NOSIGNAL);
 }
 
+} // namespace
+
+InstanceServer::InstanceServer(OpenCallback open) : open_(std::move(open)) {}
+
 InstanceServer::~InstanceServer() {
-    if (server_) {
-        server_->Notify(false);
-        server_->Destroy();
-        server_ = nullptr;
+    Stop();
+}
+
+size_t InstanceServer::MaxPendingConnections() {
+    return 32;
+}
+
+void InstanceServer::Stop() {
+    if (worker_.joinable()) {
+        const char stop = 's';
+        while (write(stopFds_[1], &stop, 1) < 0 && errno == EINTR) {
+        }
+        worker_.join();
+    }
+    for (int& fd : stopFds_) {
+        if (fd >= 0)
+            close(fd);
+        fd = -1;
+    }
+    if (listenFd_ >= 0) {
+        close(listenFd_);
+        listenFd_ = -1;
         unlink(socketPath_.fn_str());
     }
 }
 
 bool InstanceServer::Listen(const wxString& socketPath) {
-    if (server_)
+    if (listenFd_ >= 0)
         return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
     const wxScopedCharBuffer name = socketPath.fn_str();
-    if (name.length() == 0 || name.length() >= sizeof(sockaddr_un{}.sun_path))
+    if (name.length() == 0 || name.length() >= sizeof(address.sun_path))
         return false;
+    std::memcpy(address.sun_path, name.data(), name.length());
     struct stat info;
     if (lstat(name.data(), &info) == 0) {
         if (!S_ISSOCK(info.st_mode) || unlink(name.data()) != 0)
             return false;
     }
 
-    wxUNIXaddress address;
-    address.Filename(socketPath);
+    FileDescriptor listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (listener.Get() < 0)
+        return false;
     // Nobody but this user may connect, from the moment the file exists.
     const mode_t previous = umask(077);
-    auto* server = new wxSocketServer(address, wxSOCKET_NOWAIT);
+    const bool bound = bind(listener.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
     umask(previous);
-    if (!server->IsOk()) {
-        server->Destroy();
+    if (!bound)
+        return false;
+    if (listen(listener.Get(), SOMAXCONN) != 0 || pipe2(stopFds_, O_CLOEXEC) != 0) {
+        unlink(name.data());
         return false;
     }
-    server_ = server;
+    listenFd_ = listener.Release();
     socketPath_ = socketPath;
-    server_->SetEventHandler(*this, kServerId);
-    server_->SetNotify(wxSOCKET_CONNECTION_FLAG);
-    server_->Notify(true);
+    worker_ = std::thread([this] { Run(); });
     return true;
 }
 
-void InstanceServer::OnConnection(wxSocketEvent& event) {
-    if (event.GetSocketEvent() != wxSOCKET_CONNECTION || !server_)
-        return;
-    while (wxSocketBase* connection = server_->Accept(false)) {
-        Serve(connection);
-        connection->Destroy();
-    }
-}
+void InstanceServer::Run() {
+    using Clock = std::chrono::steady_clock;
+    std::vector<PendingConnection> pending;
+    auto finish = [&pending](size_t index, bool accepted) {
+        Answer(pending[index].fd, accepted);
+        close(pending[index].fd);
+        pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(index));
+    };
 
-void InstanceServer::Serve(wxSocketBase* connection) {
-    connection->Notify(false);
-    const int fd = connection->GetSocket();
-    if (!InstanceHandOver::PeerHasUid(fd, geteuid()))
-        return; // another user's process gets no answer at all
-
-    // The request comes at once after the connection; a peer that sends too
-    // much, too little or too slowly is refused, and it never holds the
-    // window for longer than the deadline. The socket's own calls are used
-    // here: the toolkit's blocking read does not keep to its timeout.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerReadMs);
-    std::string request;
-    wxString path;
-    InstanceHandOver::RequestCheck check = InstanceHandOver::RequestCheck::Incomplete;
-    char buffer[1024];
-    while (check == InstanceHandOver::RequestCheck::Incomplete) {
-        const ssize_t n = recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT);
-        if (n > 0) {
-            request.append(buffer, static_cast<size_t>(n));
-            check = InstanceHandOver::CheckRequest(request, path);
-            continue;
+    for (;;) {
+        std::vector<pollfd> watched{{stopFds_[0], POLLIN, 0}, {listenFd_, POLLIN, 0}};
+        Clock::time_point next = Clock::time_point::max();
+        for (const PendingConnection& connection : pending) {
+            watched.push_back({connection.fd, POLLIN, 0});
+            next = std::min(next, connection.deadline);
         }
-        if (n == 0 || (errno != EAGAIN && errno != EINTR) || !WaitFor(fd, POLLIN, deadline))
+        const int wait = next == Clock::time_point::max() ? -1 : std::max(1, Remaining(next));
+        if (poll(watched.data(), watched.size(), wait) < 0 && errno != EINTR)
             break;
+        if (watched[0].revents != 0)
+            break;
+
+        // Read what came; the request comes at once after the connection,
+        // and a peer that sends too much, too little or too slowly is refused.
+        for (size_t i = pending.size(); i-- > 0;) {
+            if (watched[i + 2].revents == 0)
+                continue;
+            InstanceHandOver::RequestCheck check = InstanceHandOver::RequestCheck::Incomplete;
+            wxString path;
+            char buffer[1024];
+            ssize_t n = 0;
+            while (check == InstanceHandOver::RequestCheck::Incomplete &&
+                   (n = recv(pending[i].fd, buffer, sizeof(buffer), MSG_DONTWAIT)) > 0) {
+                pending[i].request.append(buffer, static_cast<size_t>(n));
+                check = InstanceHandOver::CheckRequest(pending[i].request, path);
+            }
+            if (check == InstanceHandOver::RequestCheck::Incomplete && n < 0 && (errno == EAGAIN || errno == EINTR))
+                continue;
+            const bool accepted = check == InstanceHandOver::RequestCheck::Accepted;
+            finish(i, accepted);
+            if (accepted && !path.empty() && open_) {
+                // Opening may show dialogs: it runs on the GUI thread, and
+                // the second copy has its answer already.
+                OpenCallback open = open_;
+                CallAfter([open, path] { open(path); });
+            }
+        }
+        const Clock::time_point now = Clock::now();
+        for (size_t i = pending.size(); i-- > 0;)
+            if (pending[i].deadline <= now)
+                finish(i, false);
+
+        if (watched[1].revents != 0) {
+            for (;;) {
+                const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+                if (fd < 0)
+                    break;
+                // Another user's process gets no answer at all.
+                if (!InstanceHandOver::PeerHasUid(fd, geteuid())) {
+                    close(fd);
+                    continue;
+                }
+                if (pending.size() >= MaxPendingConnections())
+                    finish(0, false);
+                pending.push_back({fd, std::string(), Clock::now() + std::chrono::milliseconds(kServerReadMs)});
+            }
+        }
     }
-    const bool accepted = check == InstanceHandOver::RequestCheck::Accepted;
-    const char* reply = accepted ? kAccepted : kRefused;
-    // Three bytes always fit an empty socket buffer.
-    send(fd, reply, std::strlen(reply), MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (accepted && !path.empty() && open_) {
-        // Opening may show dialogs; the second copy has its answer already.
-        OpenCallback open = open_;
-        CallAfter([open, path] { open(path); });
-    }
+    for (const PendingConnection& connection : pending)
+        close(connection.fd);
 }

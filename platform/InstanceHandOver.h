@@ -10,9 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
-
-class wxSocketServer;
-class wxSocketEvent;
+#include <thread>
 
 namespace InstanceHandOver {
 
@@ -66,16 +64,17 @@ HandOverResult SendRequest(const wxString& socketPath, const wxString& path, int
 } // namespace InstanceHandOver
 
 /// The running copy's end of the hand-over: a Unix socket that only this
-/// user can reach, answering each request at once and passing an accepted
-/// path to the callback later, through the event loop (so a modal dialog
-/// that is open at the time sees nothing happen under it).
+/// user can reach. Connections are read and answered on a thread of its own,
+/// several at once, so a peer that connects and sends nothing neither holds
+/// the window nor keeps a later copy waiting; an accepted path reaches the
+/// callback later, on the GUI thread, through the event loop.
 class InstanceServer : public wxEvtHandler {
 public:
     /// Receives an accepted absolute path of an existing regular file.
     using OpenCallback = std::function<void(const wxString&)>;
 
     explicit InstanceServer(OpenCallback open);
-    /// Stops listening and removes the socket file.
+    /// Stops the thread, stops listening and removes the socket file.
     ~InstanceServer() override;
 
     InstanceServer(const InstanceServer&) = delete;
@@ -85,14 +84,21 @@ public:
     /// is replaced (the caller holds the single-instance lock, so no live
     /// copy listens); anything else in the way makes it fail.
     bool Listen(const wxString& socketPath);
-    bool IsListening() const { return server_ != nullptr; }
+    bool IsListening() const { return listenFd_ >= 0; }
+
+    /// How many connections are read at once; when more arrive, the one
+    /// that has waited longest is refused.
+    static size_t MaxPendingConnections();
 
 private:
-    void OnConnection(wxSocketEvent& event);
-    /// Reads and answers one connection from this user.
-    void Serve(class wxSocketBase* connection);
+    /// The thread: accepts, reads and answers until told to stop.
+    void Run();
+    void Stop();
 
     OpenCallback open_;
-    wxSocketServer* server_ = nullptr;
+    int listenFd_ = -1;
+    // Written to by the destructor to wake the thread.
+    int stopFds_[2] = {-1, -1};
+    std::thread worker_;
     wxString socketPath_;
 };

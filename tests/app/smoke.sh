@@ -124,6 +124,29 @@ status=$?
 check "the refused copy ends with a failure status ($status)" [ "$status" -ne 0 ]
 
 kill "${pids[-2]}" 2>/dev/null # the holder
+wait "${pids[-2]}" 2>/dev/null
+
+# --- A copy holds this program's name but does not listen (it is still
+# starting): a second copy naming a model says its file was not taken,
+# and Return ends it.
+"$HOLDER" "NorvaneSystems:Orvex:VLM" "$XDG_RUNTIME_DIR" >"$T/holder2.log" &
+pids+=($!)
+wait_for 'grep -q holding "$T/holder2.log"' 60
+"$ORVEX" "$MODEL" >"$T/untaken.log" 2>&1 &
+untaken=$!
+pids+=("$untaken")
+check "a file the running copy did not take is named in a box" \
+    wait_for 'xdotool search --onlyvisible --name "^Orvex UVR$" >/dev/null 2>&1' 60
+sleep 0.5
+shot untaken.png
+box="$(xdotool search --onlyvisible --name '^Orvex UVR$' | head -1)"
+xdotool windowfocus --sync "$box" key Return
+check "Return ends the copy whose file was not taken" wait_for '! kill -0 $untaken 2>/dev/null' 60
+wait "$untaken"
+status=$?
+check "it ends with a failure status ($status)" [ "$status" -ne 0 ]
+kill "${pids[-2]}" 2>/dev/null # the second holder
+wait "${pids[-2]}" 2>/dev/null
 
 # --- Installed into a prefix of its own, as a user would (no root), and
 # started through its command: it finds its content from its own place.

@@ -101,6 +101,45 @@ TEST_F(InstanceServerTest, HandsOverAnExistingFileAndRefusesTheRest) {
     EXPECT_TRUE(opened.empty());
 }
 
+// Peers that connect and send nothing are read side by side, away from the
+// loop: more of them than are read at once neither delay a second copy past
+// its own deadline nor starve the loop, and each is refused in the end.
+TEST_F(InstanceServerTest, SilentConnectionsNeitherHoldTheLoopNorALaterCopy) {
+    std::vector<int> silent;
+    {
+        InstanceServer server([&](const wxString& path) { opened.push_back(path); });
+        ASSERT_TRUE(server.Listen(socketPath));
+        for (size_t i = 0; i < InstanceServer::MaxPendingConnections() * 3; ++i) {
+            const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, socketPath.fn_str(), sizeof(address.sun_path) - 1);
+            ASSERT_EQ(0, connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address))) << i;
+            silent.push_back(fd);
+        }
+        EXPECT_EQ(HandOverResult::Delivered, Send(model));
+        EXPECT_TRUE(guitest::PumpUntil([&] { return !opened.empty(); }));
+        EXPECT_EQ(std::vector<wxString>{model}, opened);
+        // The oldest were pushed out by the later ones, the last ones ran
+        // out of time: all were told no.
+        for (int fd : {silent.front(), silent.back()}) {
+            char reply[16] = {};
+            EXPECT_EQ(3, recv(fd, reply, sizeof(reply), 0));
+            EXPECT_STREQ("NO\n", reply);
+        }
+        // Stopping with connections still open and unread.
+        const int late = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketPath.fn_str(), sizeof(address.sun_path) - 1);
+        ASSERT_EQ(0, connect(late, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+        silent.push_back(late);
+    }
+    EXPECT_FALSE(wxFileExists(socketPath));
+    for (int fd : silent)
+        close(fd);
+}
+
 TEST_F(InstanceServerTest, ReplacesADeadCopysSocketButNothingElseAndCleansUp) {
     {
         InstanceServer first([](const wxString&) {});

@@ -1,0 +1,40 @@
+// Which modal windows of the program are up, for work that must not run
+// under one.
+#pragma once
+
+#include <wx/dialog.h>
+#include <wx/modalhook.h>
+#include <wx/weakref.h>
+
+#include <functional>
+#include <vector>
+
+/// Sees every dialog of the program from the moment it is shown modally
+/// until its ShowModal returns: the toolkit's own message boxes and file
+/// choosers too, which never count as modal to wxDialog::IsModal. Hooks are
+/// asked newest first, so the application makes this one before any other:
+/// a hook that answers a dialog without showing it then comes first, and
+/// this one sees only dialogs that are really shown, each Enter with its Exit.
+class ModalWatch : public wxModalDialogHook {
+public:
+    ModalWatch() { Register(); }
+    ~ModalWatch() override { Unregister(); }
+
+    ModalWatch(const ModalWatch&) = delete;
+    ModalWatch& operator=(const ModalWatch&) = delete;
+
+    /// Whether a modal dialog is up now.
+    bool Any() const;
+    /// Called, from inside the closing dialog's ShowModal, when the last
+    /// modal dialog has closed; an empty function stops the calls.
+    void SetOnAllClosed(std::function<void()> callback) { onAllClosed_ = std::move(callback); }
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog* dialog) override;
+
+private:
+    // Weak: a dialog destroyed without its Exit never counts again.
+    std::vector<wxWeakRef<wxDialog>> open_;
+    std::function<void()> onAllClosed_;
+};

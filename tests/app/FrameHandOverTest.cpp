@@ -1,0 +1,339 @@
+// Files handed over by a second copy while the main window is busy: under
+// the toolkit's own message box and file chooser, under the error box of a
+// failed open, behind a flood of silent connections; and the warnings a
+// damaged file opens with.
+#include "OrvexAppRun.h"
+
+#include "app/CaptionBar.h"
+#include "app/MainFrame.h"
+#include "dialogs/WinToast.h"
+#include "model/Model.h"
+#include "platform/InstanceHandOver.h"
+#include "tests/model/XmlModelFixture.h"
+#include "views/KZTreeCtrl.h"
+#include "views/TreeNodeData.h"
+
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+#include <wx/wxsqlite3.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include <dlfcn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace xmltest;
+using InstanceHandOver::HandOverResult;
+
+wxString Folder() {
+    return testenv::TempDir() + wxS("/models");
+}
+wxString GoodPath() {
+    return Folder() + wxS("/Good.orvex");
+}
+wxString OtherPath() {
+    return Folder() + wxS("/Other.orvex");
+}
+wxString BrokenPath() {
+    return Folder() + wxS("/Broken.orvex");
+}
+wxString NullsPath() {
+    return Folder() + wxS("/Nulls.orvex");
+}
+
+wxString UserPath() {
+    return apprun::Frame()->GetModelFile().GetUserPath();
+}
+
+wxString SocketPath() {
+    return InstanceHandOver::SocketPath(InstanceHandOver::RuntimeFolder());
+}
+
+/// Hands a path over from another thread, as a second copy would, while the
+/// loop of whatever is up runs.
+HandOverResult HandOver(const wxString& path) {
+    std::atomic<bool> done{false};
+    HandOverResult result = HandOverResult::NoServer;
+    std::thread copy([&] {
+        result = InstanceHandOver::SendRequest(SocketPath(), path);
+        done = true;
+    });
+    guitest::PumpUntil([&] { return done.load(); }, "the second copy's answer");
+    copy.join();
+    return result;
+}
+
+/// Ends a box or chooser of the toolkit's own, which no wxDialog call ends:
+/// the toolkit is in the process already, only its headers are not.
+void Respond(wxDialog* dialog) {
+    using ResponseFunction = void (*)(void*, int);
+    const auto respond = reinterpret_cast<ResponseFunction>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+    ASSERT_NE(nullptr, respond);
+    ASSERT_NE(nullptr, dialog->GetHandle());
+    const int gtkResponseCancel = -6;
+    respond(dialog->GetHandle(), gtkResponseCancel);
+}
+
+/// Criteria, alternatives and a rating: a tree with nodes of every kind.
+void BuildGood(Model& model) {
+    Alternative* house = AddAlternative(model, wxS("House"), wxS("Near the river"));
+    Alternative* flat = AddAlternative(model, wxS("Flat"), wxS("Top floor"));
+    Criterion* cost = AddCriterion(model, model.GetRootCriterion(), wxS("Cost"));
+    AddCriterion(model, model.GetRootCriterion(), wxS("Size"));
+    DecisionMaker* user = model.GetDecisionMakers().FindById(model.GetCurrentUser().GetID());
+    AddMeasurement(model, cost, wxS("Price"), MeasurementRating, false, user, {{house, 40.0}, {flat, 70.0}});
+}
+
+void Sql(const wxString& path, std::initializer_list<const char*> statements) {
+    wxSQLite3Database db;
+    db.Open(path);
+    for (const char* sql : statements)
+        db.ExecuteUpdate(wxString::FromUTF8(sql));
+    db.Close();
+}
+
+/// Every node of the tree, depth first.
+std::vector<wxTreeItemId> Nodes(KZTreeCtrl* tree) {
+    std::vector<wxTreeItemId> nodes;
+    std::function<void(const wxTreeItemId&)> walk = [&](const wxTreeItemId& item) {
+        nodes.push_back(item);
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk();
+             child = tree->GetNextChild(item, cookie))
+            walk(child);
+    };
+    if (tree->GetRootItem().IsOk())
+        walk(tree->GetRootItem());
+    return nodes;
+}
+
+TEST(FrameHandOver, WaitsUnderTheToolkitsOwnBoxAndChooser) {
+    MainFrame* frame = apprun::Frame();
+    ASSERT_NE(nullptr, frame);
+    ASSERT_NE(nullptr, frame->GetModel());
+    ASSERT_FALSE(frame->IsBusy());
+
+    // Not inside an open, close or save: only the modal window holds it.
+    struct Case {
+        const char* what;
+        std::function<void()> show;
+        wxString handed;
+        int hooks; // the chooser is announced twice: as itself and as a dialog
+    };
+    const Case cases[] = {
+        {"message box", [] { wxMessageBox(wxS("Busy"), wxS("Orvex UVR"), wxOK, apprun::Frame()); }, GoodPath(), 1},
+        {"file chooser",
+         [] {
+             wxFileDialog chooser(apprun::Frame(), wxS("Choose"), Folder());
+             chooser.ShowModal();
+         },
+         OtherPath(), 2},
+    };
+    for (const Case& c : cases) {
+        const wxString before = UserPath();
+        bool heldUnder = false;
+        apprun::Boxes().Then([&](wxDialog* dialog) {
+            dialog->CallAfter([&, dialog] {
+                EXPECT_TRUE(frame->IsBusy()) << c.what;
+                EXPECT_EQ(HandOverResult::Delivered, HandOver(c.handed)) << c.what;
+                guitest::PumpUntil([&] { return frame->GetPendingDrop() == c.handed; }, "the held hand-over");
+                guitest::Settle();
+                heldUnder = UserPath() == before;
+                Respond(dialog);
+            });
+            return wxID_NONE; // shown for real
+        });
+        for (int i = 1; i < c.hooks; ++i)
+            apprun::Boxes().Then([](wxDialog*) { return wxID_NONE; });
+        c.show();
+        EXPECT_TRUE(heldUnder) << c.what << ": the model was replaced under it";
+        EXPECT_TRUE(guitest::PumpUntil([&] { return UserPath() == c.handed; })) << c.what;
+        EXPECT_TRUE(frame->GetPendingDrop().empty()) << c.what;
+    }
+}
+
+// A good model handed over (twice) while the failed open's error box is up
+// opens after OK, and the failed open's clean-up leaves it alone.
+TEST(FrameHandOver, UnderAFailedOpensBoxTheLastHandOverOpensAfterOK) {
+    MainFrame* frame = apprun::Frame();
+    const size_t seen = apprun::Boxes().Messages().size();
+    bool heldUnder = false;
+    apprun::Boxes().Then([&](wxDialog* box) {
+        box->CallAfter([&, box] {
+            EXPECT_EQ(HandOverResult::Delivered, HandOver(OtherPath()));
+            EXPECT_EQ(HandOverResult::Delivered, HandOver(GoodPath()));
+            guitest::PumpUntil([&] { return frame->GetPendingDrop() == GoodPath(); }, "the later hand-over held");
+            guitest::Settle();
+            heldUnder = frame->GetModelFile().GetUserPath() != GoodPath();
+            Respond(box);
+        });
+        return wxID_NONE;
+    });
+    EXPECT_FALSE(frame->OpenModelFile(BrokenPath()));
+    ASSERT_EQ(seen + 1, apprun::Boxes().Messages().size());
+    EXPECT_EQ(wxS("Unable to open the model."), apprun::Boxes().Messages().back());
+    EXPECT_TRUE(heldUnder);
+
+    ASSERT_TRUE(guitest::PumpUntil([&] { return frame->GetModel() && UserPath() == GoodPath(); }));
+    guitest::Settle();
+    // One box in all: the replaced hand-over opened nothing, and is named.
+    EXPECT_EQ(seen + 1, apprun::Boxes().Messages().size());
+    EXPECT_TRUE(frame->GetOutputText()->GetValue().Contains(wxS("The model file '") + OtherPath() +
+                                                            wxS("' was not opened: '") + GoodPath() +
+                                                            wxS("' came after it while Orvex was busy.")));
+    Model* model = frame->GetModel();
+    EXPECT_EQ(wxS("Good"), model->GetName());
+    EXPECT_EQ(wxS("Good"), frame->GetCaptionBar()->GetLeftText());
+    KZTreeCtrl* tree = frame->GetTree();
+    ASSERT_TRUE(tree->GetRootItem().IsOk());
+    EXPECT_EQ(wxS("Good"), tree->GetItemText(tree->GetRootItem()));
+    tree->ExpandAll();
+    guitest::Settle();
+    const std::vector<wxTreeItemId> nodes = Nodes(tree);
+    ASSERT_GT(nodes.size(), 5u);
+
+    // Hover and click every node for real, then ask each for its tooltip:
+    // the nodes must belong to the model that is open.
+    int tooltips = 0;
+    auto count = [&](wxTreeEvent& event) {
+        ++tooltips;
+        event.Skip();
+    };
+    tree->Bind(wxEVT_TREE_ITEM_GETTOOLTIP, count);
+    wxUIActionSimulator mouse;
+    for (const wxTreeItemId& node : nodes) {
+        wxRect rect;
+        if (!tree->GetBoundingRect(node, rect, true))
+            continue;
+        mouse.MouseMove(tree->ClientToScreen(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2)));
+        guitest::Settle();
+        mouse.MouseClick();
+        guitest::Settle();
+        ASSERT_EQ(model, frame->GetModel());
+    }
+    for (const wxTreeItemId& node : nodes) {
+        wxTreeEvent tooltip(wxEVT_TREE_ITEM_GETTOOLTIP, tree, node);
+        tree->GetEventHandler()->ProcessEvent(tooltip);
+        TreeNodeData* data = tree->GetNodeData(node);
+        if (data && data->GetItem()) {
+            EXPECT_EQ(data->GetItem()->GetComments(), tooltip.GetLabel()) << tree->GetItemText(node);
+        }
+    }
+    tree->Unbind(wxEVT_TREE_ITEM_GETTOOLTIP, count);
+    EXPECT_GT(tooltips, static_cast<int>(nodes.size()));
+    EXPECT_TRUE(tree->GetSelection().IsOk());
+    guitest::SaveScreenshot(frame, wxS("handover_after_failed_open"));
+}
+
+// Peers that connect and say nothing, more than are read at once, neither
+// hold the window nor keep a second copy's file out.
+TEST(FrameHandOver, AFloodOfSilentConnectionsLetsASecondCopyThrough) {
+    MainFrame* frame = apprun::Frame();
+    ASSERT_EQ(GoodPath(), UserPath());
+    std::vector<int> silent;
+    for (size_t i = 0; i < 200; ++i) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, SocketPath().fn_str(), sizeof(address.sun_path) - 1);
+        ASSERT_EQ(0, connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address))) << i;
+        silent.push_back(fd);
+    }
+    EXPECT_EQ(HandOverResult::Delivered, HandOver(OtherPath()));
+    EXPECT_TRUE(guitest::PumpUntil([&] { return UserPath() == OtherPath(); }));
+    ASSERT_NE(nullptr, frame->GetModel());
+    EXPECT_EQ(wxS("Other"), frame->GetModel()->GetName());
+    for (int fd : silent)
+        close(fd);
+}
+
+// Each warning of the file is a line in the output pane, and one notice
+// gives their count; a sound file opens without either.
+TEST(FrameHandOver, OpenWarningsGoToTheOutputPaneWithOneNotice) {
+    MainFrame* frame = apprun::Frame();
+    ASSERT_TRUE(frame->OpenModelFile(NullsPath()));
+    ASSERT_NE(nullptr, frame->GetModel());
+    const wxArrayString& warnings = frame->GetModel()->GetOpenWarnings();
+    ASSERT_EQ(1u, warnings.GetCount());
+    EXPECT_EQ(wxS("The rating \"Price\" holds values that cannot be read; they are treated as missing."), warnings[0]);
+    const wxString output = frame->GetOutputText()->GetValue();
+    EXPECT_TRUE(output.Contains(wxS(": ") + warnings[0] + wxS("\n"))) << output;
+    EXPECT_TRUE(frame->IsOutputPaneShown());
+    guitest::Settle();
+    ASSERT_EQ(1u, WinToast::GetOpenNotices().GetCount());
+    auto* notice = dynamic_cast<WinToast*>(WinToast::GetOpenNotices().GetFirst()->GetData());
+    ASSERT_NE(nullptr, notice);
+    EXPECT_EQ(wxS("Model opened with warnings"), notice->GetTitleText()->GetLabel());
+    wxString message = notice->GetMessageText()->GetLabel();
+    message.Replace(wxS("\n"), wxS(" ")); // wrapped to the notice's width
+    EXPECT_EQ(wxS("The model opened with 1 warning. It is listed in the output pane."), message);
+    guitest::PumpUntil([&] { return notice->GetPosition() == notice->GetTarget(); }, "the notice in place");
+    guitest::SaveScreenshot(frame, wxS("handover_open_warnings"));
+    guitest::SaveScreenshot(notice, wxS("handover_open_warnings_notice"));
+
+    ASSERT_TRUE(frame->OpenModelFile(GoodPath()));
+    guitest::Settle();
+    EXPECT_TRUE(WinToast::GetOpenNotices().IsEmpty());
+    EXPECT_FALSE(frame->GetOutputText()->GetValue().Contains(wxS("cannot be read")));
+}
+
+// No dialog is up in the middle of an open, yet the model is half replaced:
+// a drop that comes then (here from the output pane being emptied on the
+// way) waits for the open to end.
+TEST(FrameHandOver, ADropInTheMiddleOfAnOpenWaitsForItsEnd) {
+    MainFrame* frame = apprun::Frame();
+    ASSERT_TRUE(frame->OpenModelFile(GoodPath()));
+    bool heldInside = false;
+    bool dropped = false;
+    auto drop = [&](wxCommandEvent& event) {
+        event.Skip();
+        if (dropped)
+            return;
+        dropped = true;
+        const wxString other = OtherPath();
+        frame->OpenDroppedFiles(wxArrayString(1, &other));
+        heldInside = frame->GetPendingDrop() == OtherPath();
+    };
+    frame->GetOutputText()->Bind(wxEVT_TEXT, drop);
+    EXPECT_TRUE(frame->OpenModelFile(NullsPath()));
+    frame->GetOutputText()->Unbind(wxEVT_TEXT, drop);
+    ASSERT_TRUE(dropped);
+    EXPECT_TRUE(heldInside);
+    EXPECT_EQ(NullsPath(), UserPath());
+    EXPECT_TRUE(guitest::PumpUntil([&] { return UserPath() == OtherPath(); }));
+    EXPECT_TRUE(frame->GetPendingDrop().empty());
+}
+
+} // namespace
+
+apprun::Options apprun::ScenarioOptions() {
+    Options options;
+    options.beforeInit = [] {
+        apprun::BuildModel(GoodPath(), BuildGood);
+        apprun::BuildModel(OtherPath(), [](Model& model) { AddAlternative(model, wxS("Only")); });
+        // A sound file that no user may log into: "Unable to open the model."
+        apprun::BuildModel(BrokenPath(), BuildGood);
+        Sql(BrokenPath(), {"UPDATE DecisionMaker SET Name = 'Someone else'",
+                           "CREATE TRIGGER NoNewUsers BEFORE INSERT ON DecisionMaker "
+                           "BEGIN SELECT RAISE(ABORT, 'no new users'); END"});
+        // A value that is NULL, as a NaN is stored.
+        apprun::BuildModel(NullsPath(), BuildGood);
+        Sql(NullsPath(), {"UPDATE RulerValues SET Val = NULL WHERE AlternativeID = "
+                          "(SELECT ID FROM Alternative WHERE Name = 'House')"});
+        return !::testing::Test::HasFailure();
+    };
+    return options;
+}
