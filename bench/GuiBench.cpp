@@ -207,8 +207,8 @@ void PressButton(wxWindow* dialog, int id) {
 // ---- SQLite's own reads: the floors ----
 
 // Steps through every row of each statement on a connection of its own, as
-// the cheapest reader of the same rows would.
-double TimeReads(const wxString& path, const std::vector<std::string>& statements) {
+// the cheapest reader of the same rows would; the best of three runs.
+double TimeReadsOnce(const wxString& path, const std::vector<std::string>& statements) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.utf8_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
@@ -236,9 +236,16 @@ double TimeReads(const wxString& path, const std::vector<std::string>& statement
     return seconds;
 }
 
-std::string UnreadableValues(const char* ruler, const char* table) {
-    return std::string("SELECT DISTINCT ") + ruler + " FROM " + table +
-           " WHERE typeof(Val) NOT IN ('integer', 'real') OR Val IN (9e999, -9e999)";
+double TimeReads(const wxString& path, const std::vector<std::string>& statements) {
+    double best = TimeReadsOnce(path, statements);
+    for (int run = 1; run < 3; ++run)
+        best = std::min(best, TimeReadsOnce(path, statements));
+    return best;
+}
+
+std::string UnreadableValues(const char* rulers, const char* ruler, const char* values) {
+    return std::string("SELECT ID FROM ") + rulers + " WHERE ID IN (SELECT " + ruler + " FROM " + values +
+           " WHERE typeof(Val) NOT IN ('integer', 'real') OR Val IN (9e999, -9e999))";
 }
 
 // The values of every rating and weighting: what the report and its export hold.
@@ -329,9 +336,9 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
         figure.floor = TimeReads(frame->GetModelFile().GetWorkingPath(),
                                  {"SELECT * FROM Alternative ORDER BY ID", "SELECT * FROM DecisionMaker",
                                   "SELECT * FROM Criterion", "SELECT * FROM Ruler", "SELECT * FROM WeightRuler",
-                                  "SELECT * FROM DMRuler", UnreadableValues("RulerID", "RulerValues"),
-                                  UnreadableValues("WeightRulerID", "WeightRulerValues"),
-                                  UnreadableValues("DMRulerID", "DMRulerValues")});
+                                  "SELECT * FROM DMRuler", UnreadableValues("Ruler", "RulerID", "RulerValues"),
+                                  UnreadableValues("WeightRuler", "WeightRulerID", "WeightRulerValues"),
+                                  UnreadableValues("DMRuler", "DMRulerID", "DMRulerValues")});
         if (!figure.ok)
             return false;
     }
@@ -407,9 +414,14 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
         filter.SelectAllDecisionMakers();
         SolutionText container;
         wxArrayString lines;
-        const Clock::time_point library = Clock::now();
-        const bool libraryOk = bridge.GenerateWeights(&container, lines) && bridge.Solve(&container, lines, nullptr);
-        solve.floor = Since(library);
+        // The best of three runs, as for the reads.
+        bool libraryOk = true;
+        for (int run = 0; run < 3; ++run) {
+            const Clock::time_point library = Clock::now();
+            libraryOk =
+                bridge.GenerateWeights(&container, lines) && bridge.Solve(&container, lines, nullptr) && libraryOk;
+            solve.floor = run == 0 ? Since(library) : std::min(solve.floor, Since(library));
+        }
         solve.floorName = "library: weights + solve";
         solve.ok = solve.ok && libraryOk;
         figures.push_back(solve);
