@@ -4,6 +4,7 @@
 #include "model/ModelItem.h"
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class Criterion;
@@ -159,8 +160,8 @@ private:
     std::unique_ptr<PositionArray> positions_;
     // Every item this measurement is registered on, so that none keeps a
     // pointer to it once it is gone, even after a position was taken out
-    // without unregistering.
-    std::vector<ModelItem*> observed_;
+    // without unregistering. A set: a ruler may place a hundred thousand.
+    std::unordered_set<ModelItem*> observed_;
 };
 
 ModelItemKind ItemKindOfMeasurement(MeasurementKind measurementKind, bool reference);

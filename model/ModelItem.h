@@ -57,7 +57,7 @@ public:
     virtual int GetID() const { return id_; }
     /// Resets the tag, since a cached label width no longer fits; tells no one.
     virtual void SetName(const wxString& name);
-    virtual wxString GetName() const { return name_; }
+    virtual const wxString& GetName() const { return name_; }
     virtual wxString GetDisplayName() const { return name_; }
     /// Tells every listener ItemChanged.
     virtual void SetComments(const wxString& comments);

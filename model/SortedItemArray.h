@@ -35,6 +35,11 @@ public:
 
     /// Inserts at the lower bound and answers the index.
     size_t Add(T* item) {
+        // Loads hand items over in order: past the last one, no search.
+        if (items_.empty() || Compare(items_.back(), item) < 0) {
+            items_.push_back(item);
+            return items_.size() - 1;
+        }
         const size_t index = IndexForInsert(item);
         items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), item);
         return index;

@@ -14,8 +14,17 @@
 #include <wx/font.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
+#include <wx/wupdlock.h>
+
+#include <algorithm>
+#include <vector>
 
 wxIMPLEMENT_DYNAMIC_CLASS(KZTreeCtrl, wxTreeCtrl);
+
+namespace {
+// The most nodes a group may hold and still come up expanded on open.
+constexpr size_t kLargestExpandedGroup = 1000;
+} // namespace
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(KZTreeCtrl, wxTreeCtrl)
@@ -92,6 +101,8 @@ bool KZTreeCtrl::LoadModel(Model* model, ModelController* controller, bool withC
             model_->AddObserver(this);
     }
     controller_ = controller;
+    // One layout and paint for the whole tree, not one per node.
+    wxWindowUpdateLocker frozen(this);
     DeleteAllItems();
     if (!model_)
         return true;
@@ -108,18 +119,15 @@ bool KZTreeCtrl::LoadModel(Model* model, ModelController* controller, bool withC
         AppendItem(modelNode_, wxGetTranslation(UiTexts::ReferenceRatings), IconIndex(ItemIcon::ReferenceRatings), -1,
                    Adopt(new ReferenceRatingGroupNodeData(model_->GetReferenceRatings())));
 
-    // Appended first and sorted once: the groups can hold thousands.
+    AppendAlternativeNodes();
+    // Appended first and sorted once.
     bulkLoading_ = true;
-    for (AlternativeArray* alternatives : {model_->GetAlternatives(), model_->GetReferenceAlternatives()})
-        for (size_t i = 0; alternatives && i < alternatives->GetCount(); ++i)
-            InsertAlternativeNode(alternatives->Item(i), false);
     for (size_t i = 0; model_->GetReferenceRatings() && i < model_->GetReferenceRatings()->GetCount(); ++i)
         InsertMeasurementNode(model_->GetReferenceRatings()->Item(i), false);
     bulkLoading_ = false;
-    for (const wxTreeItemId& group : {alternativesNode_, referenceAlternativesNode_, referenceRatingsNode_}) {
-        SortChildren(group);
+    SortChildren(referenceRatingsNode_);
+    for (const wxTreeItemId& group : {alternativesNode_, referenceAlternativesNode_, referenceRatingsNode_})
         SetItemHasChildren(group, GetChildrenCount(group, false) > 0);
-    }
     if (Criterion* root = withCriteria ? model_->GetRootCriterion() : nullptr) {
         if (root->IsLoaded())
             CriterionLoaded(root);
@@ -131,8 +139,16 @@ bool KZTreeCtrl::LoadModel(Model* model, ModelController* controller, bool withC
     SelectItem(modelNode_);
     SetFocus();
     wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = GetFirstChild(modelNode_, cookie); child.IsOk(); child = GetNextChild(modelNode_, cookie))
+    for (wxTreeItemId child = GetFirstChild(modelNode_, cookie); child.IsOk();
+         child = GetNextChild(modelNode_, cookie)) {
+        // A group of thousands stays folded: shown open it would only bury
+        // the criteria, and laying it out costs a text measurement per node.
+        const bool group =
+            child == alternativesNode_ || child == referenceAlternativesNode_ || child == referenceRatingsNode_;
+        if (group && GetChildrenCount(child, false) > kLargestExpandedGroup)
+            continue;
         ExpandRecursively(true, child, -1);
+    }
     const wxTreeItemId selection = GetSelection();
     ScrollTo(selection.IsOk() ? selection : modelNode_);
     return true;
@@ -140,10 +156,43 @@ bool KZTreeCtrl::LoadModel(Model* model, ModelController* controller, bool withC
 
 // ---- nodes of items ----
 
+namespace {
+
+// CmpNoCase of (prefix + name) with (otherPrefix + otherName), neither
+// string built: a sort of a group of thousands compares that often.
+int CompareSortKeys(wchar_t prefix, const wxString& name, wchar_t otherPrefix, const wxString& otherName) {
+    wxString::const_iterator at = name.begin();
+    wxString::const_iterator otherAt = otherName.begin();
+    bool prefixPending = prefix != 0;
+    bool otherPrefixPending = otherPrefix != 0;
+    for (;;) {
+        const bool ended = !prefixPending && at == name.end();
+        const bool otherEnded = !otherPrefixPending && otherAt == otherName.end();
+        if (ended || otherEnded)
+            return ended == otherEnded ? 0 : (ended ? -1 : 1);
+        wxUniChar c = prefixPending ? wxUniChar(prefix) : *at;
+        wxUniChar other = otherPrefixPending ? wxUniChar(otherPrefix) : *otherAt;
+        if (prefixPending)
+            prefixPending = false;
+        else
+            ++at;
+        if (otherPrefixPending)
+            otherPrefixPending = false;
+        else
+            ++otherAt;
+        const wxUint32 lower = static_cast<wxUint32>(wxTolower(c));
+        const wxUint32 otherLower = static_cast<wxUint32>(wxTolower(other));
+        if (lower != otherLower)
+            return lower < otherLower ? -1 : 1;
+    }
+}
+
+} // namespace
+
 int KZTreeCtrl::CompareNodes(const TreeNodeData* a, const TreeNodeData* b) {
     if (!a || !b)
         return (a ? 1 : 0) - (b ? 1 : 0);
-    const int byKey = a->GetSortKey().CmpNoCase(b->GetSortKey());
+    const int byKey = CompareSortKeys(a->GetSortPrefix(), a->GetSortName(), b->GetSortPrefix(), b->GetSortName());
     if (byKey != 0)
         return byKey;
     // The toolkit's sort is not stable: the order of insertion stands in.
@@ -158,6 +207,10 @@ wxTreeItemId KZTreeCtrl::InsertNode(const wxTreeItemId& parent, int image, TreeN
     Adopt(data);
     wxTreeItemId node;
     if (bulkLoading_) {
+        node = AppendItem(parent, item->GetDisplayName(), image, -1, owned.release());
+    } else if (const wxTreeItemId last = GetLastChild(parent);
+               !last.IsOk() || CompareNodes(GetNodeData(last), data) <= 0) {
+        // After the last sibling, as most new and imported items go.
         node = AppendItem(parent, item->GetDisplayName(), image, -1, owned.release());
     } else {
         // In its sorted place among the siblings: no re-sort of the rest.
@@ -187,6 +240,43 @@ void KZTreeCtrl::EnsureWeightsNode(Criterion* criterion) {
     const wxTreeItemId node = criterion->GetTreeItemId();
     criterion->SetWeightsItem(InsertItem(node, 0, wxGetTranslation(UiTexts::Weights), IconIndex(ItemIcon::Weights), -1,
                                          Adopt(new WeightsNodeData(criterion))));
+}
+
+void KZTreeCtrl::AppendAlternativeNodes() {
+    // The groups can hold a hundred thousand: each name is lowered once and
+    // the nodes are sorted before they go in, in the order CompareNodes
+    // gives (a name without prefix, ignoring case, then the order of
+    // insertion), rather than sorted by the control a comparison at a time.
+    struct Entry {
+        wxString key;
+        TreeNodeData* data;
+    };
+    std::vector<Entry> entries;
+    for (AlternativeArray* alternatives : {model_->GetAlternatives(), model_->GetReferenceAlternatives()}) {
+        if (!alternatives)
+            continue;
+        entries.reserve(entries.size() + alternatives->GetCount());
+        for (Alternative* alternative : *alternatives) {
+            if (!alternative || FindNodeData(alternative))
+                continue;
+            wxString key = alternative->GetName();
+            key.MakeLower();
+            entries.push_back({std::move(key), Adopt(new AlternativeNodeData(alternative))});
+        }
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        const int byKey = a.key.compare(b.key);
+        return byKey != 0 ? byKey < 0 : a.data->GetSequence() < b.data->GetSequence();
+    });
+    const int ordinaryImage = IconIndex(ItemIcon::Alternative);
+    const int referenceImage = IconIndex(ItemIcon::ReferenceAlternative);
+    for (Entry& entry : entries) {
+        auto* alternative = static_cast<Alternative*>(entry.data->GetItem());
+        const bool reference = alternative->IsReference();
+        alternative->SetTreeItemId(AppendItem(reference ? referenceAlternativesNode_ : alternativesNode_,
+                                              alternative->GetDisplayName(), reference ? referenceImage : ordinaryImage,
+                                              -1, entry.data));
+    }
 }
 
 bool KZTreeCtrl::InsertAlternativeNode(Alternative* alternative, bool startEditing) {

@@ -151,6 +151,8 @@ public:
     void OnUpdateEditCommands(wxUpdateUIEvent& event);
 
 private:
+    /// The nodes of every alternative, sorted, into their empty groups.
+    void AppendAlternativeNodes();
     /// Registers the node data with this tree and returns it.
     TreeNodeData* Adopt(TreeNodeData* data);
     /// Re-sorts the node among its siblings after its key changed.

@@ -135,8 +135,9 @@ bool TreeNodeData::CanRename() const {
     return Permitted(Operation::Edit);
 }
 
-wxString TreeNodeData::GetSortKey() const {
-    return item_ ? item_->GetName() : wxString();
+const wxString& TreeNodeData::GetSortName() const {
+    static const wxString none;
+    return item_ ? item_->GetName() : none;
 }
 
 wxString TreeNodeData::GetTooltip() const {
@@ -253,12 +254,11 @@ bool MeasurementNodeData::CanRename() const {
     return GetMeasurement() && !GetMeasurement()->IsReadOnly() && TreeNodeData::CanRename();
 }
 
-wxString MeasurementNodeData::GetSortKey() const {
+wchar_t MeasurementNodeData::GetSortPrefix() const {
     const Measurement* measurement = GetMeasurement();
     if (!measurement)
-        return wxString();
-    const wxString prefix = measurement->GetMeasurementKind() == MeasurementDMWeighting ? wxS("0") : wxS("1");
-    return prefix + TreeNodeData::GetSortKey();
+        return 0;
+    return measurement->GetMeasurementKind() == MeasurementDMWeighting ? L'0' : L'1';
 }
 
 // ---- AlternativeGroupNodeData ----

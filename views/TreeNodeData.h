@@ -63,8 +63,12 @@ public:
     virtual bool CanCopy() const { return false; }
     virtual bool CanPaste() const { return false; }
     virtual bool CanRename() const;
-    /// Siblings are sorted by this key, ignoring case.
-    virtual wxString GetSortKey() const;
+    /// Siblings are sorted ignoring case by a key: this character (none
+    /// when 0) followed by the item's name. Kept apart so that comparing two
+    /// nodes builds no string.
+    virtual wchar_t GetSortPrefix() const { return 0; }
+    /// The item's name; empty without an item.
+    const wxString& GetSortName() const;
     virtual wxString GetTooltip() const;
 
     /// Order of insertion, which breaks ties between equal sort keys so that
@@ -128,8 +132,8 @@ public:
     bool CanDelete() const override;
     bool CanCopy() const override { return Checker() != nullptr; }
     bool CanRename() const override;
-    /// Decision-maker weightings first ("0"), then the others ("1").
-    wxString GetSortKey() const override;
+    /// Decision-maker weightings first ('0'), then the others ('1').
+    wchar_t GetSortPrefix() const override;
 };
 
 /// The "Alternatives" or the "Reference Alternatives" group node.

@@ -2,10 +2,13 @@
 // with the tree wired in, over real model files.
 #include "TreeTestSupport.h"
 #include "model/ModelXMLDocument.h"
+#include "storage/DBConnection.h"
 #include "views/TreeCommandIds.h"
 
 #include <gtest/gtest.h>
 #include <wx/textctrl.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -392,6 +395,62 @@ TEST_F(ModelTreeTest, DeletingTheOnlyChildMakesTheParentALeafAgain) {
     // The root keeps its "Weights" node whatever it loses.
     ASSERT_TRUE(m.controller.GetCommands().DeleteItem(comfort, false));
     EXPECT_EQ(std::vector<wxString>{wxS("Weights")}, m.Children(m.Root()->GetTreeItemId()));
+}
+
+TEST_F(ModelTreeTest, GroupsOpenSortedIgnoringCase) {
+    // Added in an order that differs from the names' order.
+    viewtest::BuildModelFile(wxS("Sorted"), [](Model& model) {
+        for (const wchar_t* name : {L"beta", L"Gamma", L"alpha 2", L"Beta 10", L"Alpha", L"beta 9", L"\u00c9clair"})
+            AddAlternative(model, name);
+        AddAlternative(model, wxS("Zed"), wxString(), true);
+        AddAlternative(model, wxS("anchor"), wxString(), true);
+    });
+    TreeModel m(wxS("Sorted"));
+    EXPECT_EQ((std::vector<wxString>{wxS("Alpha"), wxS("alpha 2"), wxS("beta"), wxS("Beta 10"), wxS("beta 9"),
+                                     wxS("Gamma"), wxS("\u00c9clair")}),
+              m.Children(m.tree->GetAlternativesNode()));
+    EXPECT_EQ((std::vector<wxString>{wxS("anchor"), wxS("Zed")}), m.Children(m.tree->GetReferenceAlternativesNode()));
+    // Each node is where the comparison that places later nodes puts it.
+    std::vector<TreeNodeData*> nodes;
+    for (Alternative* alternative : *m.model->GetAlternatives())
+        nodes.push_back(m.Node(alternative));
+    std::sort(nodes.begin(), nodes.end(),
+              [](const TreeNodeData* a, const TreeNodeData* b) { return KZTreeCtrl::CompareNodes(a, b) < 0; });
+    std::vector<wxString> compared;
+    for (const TreeNodeData* node : nodes)
+        compared.push_back(node->GetItem()->GetName());
+    EXPECT_EQ(m.Children(m.tree->GetAlternativesNode()), compared);
+    // A new alternative goes to its sorted place, a late one to the end.
+    ASSERT_NE(nullptr, m.model->CreateAlternative(wxS("ALPHA 1"), wxString(), false));
+    ASSERT_NE(nullptr, m.model->CreateAlternative(wxS("zulu"), wxString(), false));
+    EXPECT_EQ((std::vector<wxString>{wxS("Alpha"), wxS("ALPHA 1"), wxS("alpha 2"), wxS("beta"), wxS("Beta 10"),
+                                     wxS("beta 9"), wxS("Gamma"), wxS("zulu"), wxS("\u00c9clair")}),
+              m.Children(m.tree->GetAlternativesNode()));
+}
+
+TEST_F(ModelTreeTest, AGroupOfThousandsStaysFoldedOnOpen) {
+    // Up to a thousand alternatives come up shown, more stay folded; the
+    // criteria are shown either way.
+    for (const int count : {1000, 1001}) {
+        const wxString name = wxString::Format(wxS("Many%d"), count);
+        viewtest::BuildModelFile(name, [count](Model& model) {
+            AddCriterion(model, model.GetRootCriterion(), wxS("Cost"));
+            DBConnection* connection = model.GetStore().GetDatabase().GetConnection();
+            ASSERT_TRUE(connection->ExecSql(wxString::Format(
+                wxS("INSERT INTO Alternative (Name, Type, Comments) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                    "SELECT i + 1 FROM n WHERE i < %d) SELECT printf('Alt %%05d', %d - i), 0, '' FROM n"),
+                count, count)));
+            connection->CommitTrans();
+        });
+        TreeModel m(name);
+        const wxTreeItemId group = m.tree->GetAlternativesNode();
+        ASSERT_EQ(static_cast<size_t>(count), m.tree->GetChildrenCount(group, false));
+        EXPECT_EQ(count <= 1000, m.tree->IsExpanded(group)) << count;
+        EXPECT_TRUE(m.tree->IsExpanded(m.Root()->GetTreeItemId())) << count;
+        const std::vector<wxString> labels = m.Children(group);
+        EXPECT_EQ(wxS("Alt 00000"), labels.front()) << count;
+        EXPECT_TRUE(std::is_sorted(labels.begin(), labels.end())) << count;
+    }
 }
 
 TEST_F(ModelTreeTest, UndoBringsBackRatingsOfBothOwners) {

@@ -1,0 +1,706 @@
+// Times the main window on a big model: the real frame started in-process on
+// the display it is given (run it under xvfb-run -a), driven through the
+// handlers that a user's clicks reach, each step waited on until the window
+// is idle again. Beside each figure it prints the floor the step cannot go
+// below (SQLite's own read of what the step reads, or the library's own
+// solve), the ratio and the time beyond it, the longest time the event loop
+// went without turning during the step, and the memory in use afterwards.
+//
+//   gui_bench [--rounds=N] [--steps=open,page,solve,report,save,close]
+//             (alternatives leaves decision-makers | model file)
+//
+// Sizes build the model with solver_bench (found beside this program); a
+// model file is copied first, so that saving never touches the original.
+#include "app/Application.h"
+#include "app/CommandIds.h"
+#include "app/MainFrame.h"
+#include "model/Criterion.h"
+#include "model/Measurement.h"
+#include "model/Model.h"
+#include "platform/ConfigStore.h"
+#include "platform/ProductSettingsKeys.h"
+#include "solve/SolverBridge.h"
+#include "solve/gui/WinExportRatings.h"
+#include "solve/gui/WinReports.h"
+#include "solve/gui/WinSolutionOutput.h"
+#include "views/KZTreeCtrl.h"
+
+#include <wx/app.h>
+#include <wx/aui/auibook.h>
+#include <wx/evtloop.h>
+#include <wx/filename.h>
+#include <wx/grid.h>
+#include <wx/init.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/textfile.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
+
+#include <X11/Xlib.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+wxIMPLEMENT_APP_NO_MAIN(Application);
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace ids = CommandIds;
+
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+long ResidentKB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 6, "VmRSS:") == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+// ---- the event loop's pulse ----
+
+// Ticks every 10 ms whenever the event loop runs; the longest gap between
+// ticks is the longest time a user would have seen a frozen window.
+class LoopProbe : public wxTimer {
+public:
+    void Notify() override {
+        const Clock::time_point now = Clock::now();
+        longest_ = std::max(longest_, std::chrono::duration<double>(now - last_).count());
+        last_ = now;
+    }
+    void Restart() {
+        last_ = Clock::now();
+        longest_ = 0.0;
+    }
+    double Longest() const { return std::max(longest_, std::chrono::duration<double>(Clock::now() - last_).count()); }
+
+private:
+    Clock::time_point last_ = Clock::now();
+    double longest_ = 0.0;
+};
+
+LoopProbe* g_probe = nullptr;
+
+// ---- waiting on the window ----
+
+// Counts the events the window handles, other than the probe's ticks and
+// the idle and update-UI rounds that any turn of the loop makes.
+class EventCounter : public wxEventFilter {
+public:
+    int FilterEvent(wxEvent& event) override {
+        const wxEventType type = event.GetEventType();
+        if (type != wxEVT_TIMER && type != wxEVT_IDLE && type != wxEVT_UPDATE_UI)
+            ++count;
+        return Event_Skip;
+    }
+    unsigned long count = 0;
+};
+
+EventCounter* g_events = nullptr;
+
+// Runs everything queued (the X server's answers, posted events, idle
+// handlers, paints) until a round handles nothing more.
+void Settle() {
+    for (int round = 0; round < 1000; ++round) {
+        if (Display* display = wxGetX11Display())
+            XSync(display, False);
+        const unsigned long before = g_events->count;
+        wxTheApp->Yield(true);
+        const bool moreIdle = wxTheApp->ProcessIdle();
+        for (wxWindow* window : wxTopLevelWindows)
+            if (window->IsShown() && !window->IsBeingDeleted())
+                window->Update();
+        if (g_events->count == before && !moreIdle && !wxTheApp->HasPendingEvents())
+            return;
+    }
+    std::fprintf(stderr, "the window never settled\n");
+}
+
+bool PumpUntil(const std::function<bool()>& done, double seconds = 600.0) {
+    const Clock::time_point start = Clock::now();
+    while (Since(start) < seconds) {
+        if (done())
+            return true;
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(2);
+    }
+    return done();
+}
+
+// ---- answering the dialogs ----
+
+// Dialogs are answered in turn; one without an answer is cancelled and
+// counted, since a bench step that asks something unexpected is broken.
+class Answers : public wxModalDialogHook {
+public:
+    using Answer = std::function<int(wxDialog*)>;
+    Answers() { Register(); }
+    ~Answers() override { Unregister(); }
+    void Then(Answer answer) { answers_.push_back(std::move(answer)); }
+    void Then(int code) {
+        answers_.push_back([code](wxDialog*) { return code; });
+    }
+    int unexpected = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        if (answers_.empty()) {
+            ++unexpected;
+            const auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+            std::fprintf(stderr, "unexpected dialog \"%s\": %s\n",
+                         static_cast<const char*>(dialog->GetTitle().utf8_str()),
+                         box ? static_cast<const char*>(box->GetMessage().utf8_str()) : "");
+            return wxID_CANCEL;
+        }
+        Answer answer = std::move(answers_.front());
+        answers_.pop_front();
+        return answer(dialog);
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::deque<Answer> answers_;
+};
+
+Answers* g_answers = nullptr;
+
+void CountAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
+    std::fprintf(stderr, "wx assert %s:%d in %s: %s %s\n", static_cast<const char*>(file.utf8_str()), line,
+                 static_cast<const char*>(func.utf8_str()), static_cast<const char*>(cond.utf8_str()),
+                 static_cast<const char*>(msg.utf8_str()));
+}
+
+MainFrame* Frame() {
+    return wxGetApp().GetMainFrame();
+}
+
+bool Command(int id) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(Frame());
+    return Frame()->GetEventHandler()->ProcessEvent(event);
+}
+
+void PressButton(wxWindow* dialog, int id) {
+    wxCommandEvent press(wxEVT_BUTTON, id);
+    press.SetEventObject(dialog->FindWindow(id));
+    dialog->GetEventHandler()->ProcessEvent(press);
+}
+
+// ---- SQLite's own reads: the floors ----
+
+// Steps through every row of each statement on a connection of its own, as
+// the cheapest reader of the same rows would; the best of three runs.
+double TimeReadsOnce(const wxString& path, const std::vector<std::string>& statements) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.utf8_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return 0.0;
+    }
+    const Clock::time_point start = Clock::now();
+    volatile double sink = 0.0;
+    for (const std::string& sql : statements) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+            continue;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            const int columns = sqlite3_column_count(statement);
+            for (int c = 0; c < columns; ++c) {
+                if (sqlite3_column_type(statement, c) == SQLITE_TEXT)
+                    sink = sink + static_cast<double>(sqlite3_column_bytes(statement, c));
+                else
+                    sink = sink + sqlite3_column_double(statement, c);
+            }
+        }
+        sqlite3_finalize(statement);
+    }
+    const double seconds = Since(start);
+    sqlite3_close(db);
+    return seconds;
+}
+
+double TimeReads(const wxString& path, const std::vector<std::string>& statements) {
+    double best = TimeReadsOnce(path, statements);
+    for (int run = 1; run < 3; ++run)
+        best = std::min(best, TimeReadsOnce(path, statements));
+    return best;
+}
+
+std::string UnreadableValues(const char* rulers, const char* ruler, const char* values) {
+    return std::string("SELECT ID FROM ") + rulers + " WHERE ID IN (SELECT " + ruler + " FROM " + values +
+           " WHERE typeof(Val) NOT IN ('integer', 'real') OR Val IN (9e999, -9e999))";
+}
+
+// The values of every rating and weighting: what the report and its export hold.
+const std::vector<std::string> kAllValues = {"SELECT RulerID, AlternativeID, Val FROM RulerValues",
+                                             "SELECT WeightRulerID, CriterionID, Val FROM WeightRulerValues",
+                                             "SELECT * FROM Ruler", "SELECT * FROM WeightRuler"};
+
+long CountRows(const wxString& path, const char* table) {
+    sqlite3* db = nullptr;
+    long count = -1;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_open_v2(path.utf8_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, (std::string("SELECT COUNT(*) FROM ") + table).c_str(), -1, &statement, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        count = static_cast<long>(sqlite3_column_int64(statement, 0));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return count;
+}
+
+// ---- the figures ----
+
+struct Figure {
+    std::string step;
+    std::string floorName;
+    double seconds = 0.0;
+    double floor = -1.0; // none below zero
+    double blocked = 0.0;
+    long residentKB = 0;
+    bool ok = true;
+};
+
+class Timing {
+public:
+    explicit Timing(std::vector<Figure>* out, const char* step) : out_(out) {
+        figure_.step = step;
+        Settle();
+        g_probe->Restart();
+        start_ = Clock::now();
+    }
+    /// The step has shown its result: stop the clock after the window settles.
+    Figure& Done(bool ok) {
+        Settle();
+        figure_.seconds = Since(start_);
+        figure_.blocked = g_probe->Longest();
+        figure_.residentKB = ResidentKB();
+        figure_.ok = ok;
+        out_->push_back(figure_);
+        return out_->back();
+    }
+
+private:
+    std::vector<Figure>* out_;
+    Figure figure_;
+    Clock::time_point start_;
+};
+
+// ---- the steps ----
+
+struct Plan {
+    std::set<std::string> steps{"open", "page", "solve", "report", "save", "close"};
+    bool Has(const char* step) const { return steps.count(step) != 0; }
+};
+
+Measurement* FirstRating(Criterion* criterion) {
+    if (!criterion)
+        return nullptr;
+    for (size_t i = 0; i < criterion->GetMeasurementCount(); ++i)
+        if (Measurement* m = criterion->GetMeasurement(i); m && m->GetMeasurementKind() == MeasurementRating)
+            return m;
+    for (size_t i = 0; i < criterion->GetChildCount(); ++i)
+        if (Measurement* m = FirstRating(criterion->GetChild(i)))
+            return m;
+    return nullptr;
+}
+
+bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures) {
+    MainFrame* frame = Frame();
+    bool ok = true;
+    {
+        Timing timing(&figures, "open");
+        const bool opened = frame->OpenModelFile(path);
+        Figure& figure = timing.Done(opened && frame->GetModel() && frame->GetTree()->GetCount() > 1);
+        // The items, and the open's look for values that cannot be read,
+        // which passes over every value.
+        figure.floorName = "SQLite: items, value check";
+        figure.floor = TimeReads(frame->GetModelFile().GetWorkingPath(),
+                                 {"SELECT * FROM Alternative ORDER BY ID", "SELECT * FROM DecisionMaker",
+                                  "SELECT * FROM Criterion", "SELECT * FROM Ruler", "SELECT * FROM WeightRuler",
+                                  "SELECT * FROM DMRuler", UnreadableValues("Ruler", "RulerID", "RulerValues"),
+                                  UnreadableValues("WeightRuler", "WeightRulerID", "WeightRulerValues"),
+                                  UnreadableValues("DMRuler", "DMRulerID", "DMRulerValues")});
+        if (!figure.ok)
+            return false;
+    }
+    Model* model = frame->GetModel();
+    const wxString working = frame->GetModelFile().GetWorkingPath();
+
+    if (plan.Has("page")) {
+        Measurement* rating = FirstRating(model->GetRootCriterion());
+        KZTreeCtrl* tree = frame->GetTree();
+        const wxTreeItemId node = rating ? wxTreeItemId(rating->GetTreeItemId()) : wxTreeItemId();
+        const int pagesBefore = frame->GetContentPageCount();
+        Timing timing(&figures, "open rating page");
+        if (node.IsOk()) {
+            wxTreeEvent activate(wxEVT_TREE_ITEM_ACTIVATED, tree, node);
+            tree->GetEventHandler()->ProcessEvent(activate);
+        }
+        Figure& figure = timing.Done(node.IsOk() && frame->GetContentPageCount() == pagesBefore + 1);
+        figure.floorName = "SQLite: its values";
+        if (rating)
+            figure.floor = TimeReads(working, {"SELECT AlternativeID, Val FROM RulerValues WHERE RulerID = " +
+                                               std::to_string(rating->GetID())});
+        ok = figure.ok && ok;
+    }
+
+    if (plan.Has("solve")) {
+        Clock::time_point start;
+        double shown = 0.0;
+        double shownBlocked = 0.0;
+        long shownKB = 0;
+        bool solved = false;
+        Clock::time_point closeStart;
+        g_answers->Then([&](wxDialog* dialog) {
+            auto* window = dynamic_cast<WinSolutionOutput*>(dialog);
+            dialog->CallAfter([&, dialog, window] {
+                // The run happens as the window is initialised, before its
+                // first paint: wait for its result, then for the paint.
+                PumpUntil([&] { return window && window->GetResultCode() != 0; });
+                Settle();
+                shown = Since(start);
+                shownBlocked = g_probe->Longest();
+                shownKB = ResidentKB();
+                solved = window && window->GetResultCode() == WinSolutionOutput::ResultSolved &&
+                         window->GetGrid()->GetNumberRows() > 0;
+                g_probe->Restart();
+                closeStart = Clock::now();
+                PressButton(dialog, WinSolutionOutput::ID_CLOSE);
+            });
+            return wxID_NONE; // shown for real
+        });
+        Settle();
+        g_probe->Restart();
+        start = Clock::now();
+        Command(ids::ModelSolveAll);
+        Settle();
+        Figure solve;
+        solve.step = "solve all";
+        solve.seconds = shown;
+        solve.blocked = shownBlocked;
+        solve.residentKB = shownKB;
+        solve.ok = solved;
+        Figure close;
+        close.step = "close solution";
+        close.seconds = Since(closeStart);
+        close.blocked = g_probe->Longest();
+        close.residentKB = ResidentKB();
+        close.ok = solved;
+
+        // The library alone on the same model: weights, then the solve.
+        SolverBridge& bridge = frame->GetSolverBridge();
+        ModelItemFilter& filter = bridge.GetFilter();
+        filter.SetModel(model);
+        filter.SelectAllAlternatives();
+        filter.SelectAllDecisionMakers();
+        SolutionText container;
+        wxArrayString lines;
+        // The best of three runs, as for the reads.
+        bool libraryOk = true;
+        for (int run = 0; run < 3; ++run) {
+            const Clock::time_point library = Clock::now();
+            libraryOk =
+                bridge.GenerateWeights(&container, lines) && bridge.Solve(&container, lines, nullptr) && libraryOk;
+            solve.floor = run == 0 ? Since(library) : std::min(solve.floor, Since(library));
+        }
+        solve.floorName = "library: weights + solve";
+        solve.ok = solve.ok && libraryOk;
+        figures.push_back(solve);
+        figures.push_back(close);
+        ok = solve.ok && ok;
+    }
+
+    if (plan.Has("report")) {
+        Clock::time_point start;
+        Figure report;
+        report.step = "show ratings";
+        Figure csv;
+        csv.step = "csv export";
+        Figure close;
+        close.step = "close report";
+        g_answers->Then([&](wxDialog* dialog) {
+            auto* window = dynamic_cast<WinReports*>(dialog);
+            dialog->CallAfter([&, dialog, window] {
+                Settle();
+                report.seconds = Since(start);
+                report.blocked = g_probe->Longest();
+                report.residentKB = ResidentKB();
+                report.ok = window && window->GetRatingsGrid() && window->GetRatingsGrid()->GetNumberRows() > 0;
+
+                // Export: the export dialog is answered with its own proposal.
+                wxString written;
+                g_answers->Then([&written](wxDialog* exportDialog) {
+                    if (auto* chooser = dynamic_cast<WinExportRatings*>(exportDialog))
+                        written = chooser->GetFileName();
+                    return wxID_OK;
+                });
+                Settle();
+                g_probe->Restart();
+                const Clock::time_point exportStart = Clock::now();
+                PressButton(dialog, WinReports::ID_EXPORT);
+                Settle();
+                csv.seconds = Since(exportStart);
+                csv.blocked = g_probe->Longest();
+                csv.residentKB = ResidentKB();
+                csv.ok = !written.empty() && wxFileExists(written) && wxFileName::GetSize(written) > 0;
+
+                g_probe->Restart();
+                start = Clock::now();
+                PressButton(dialog, WinReports::ID_CLOSE);
+            });
+            return wxID_NONE;
+        });
+        Settle();
+        g_probe->Restart();
+        start = Clock::now();
+        Command(ids::ModelShowRatings);
+        Settle();
+        close.seconds = Since(start);
+        close.blocked = g_probe->Longest();
+        close.residentKB = ResidentKB();
+        close.ok = report.ok;
+        report.floorName = csv.floorName = "SQLite: every value";
+        report.floor = csv.floor = TimeReads(working, kAllValues);
+        figures.push_back(report);
+        figures.push_back(csv);
+        figures.push_back(close);
+        ok = report.ok && ok;
+    }
+
+    if (plan.Has("save")) {
+        Timing timing(&figures, "save");
+        const bool saved = Command(ids::FileSaveModel);
+        Figure& figure = timing.Done(saved);
+        // Saving copies the working file over the user's: a plain copy is the floor.
+        const wxString copy = wxFileName::CreateTempFileName(wxS("guibench-copy"));
+        const Clock::time_point start = Clock::now();
+        wxCopyFile(working, copy, true);
+        figure.floor = Since(start);
+        figure.floorName = "copying the file";
+        wxRemoveFile(copy);
+    }
+
+    {
+        // Nothing should be left unsaved; if it is, the question is answered No.
+        if (frame->GetModel() && frame->GetModel()->IsModified())
+            g_answers->Then(wxID_NO);
+        Timing timing(&figures, "close model");
+        Command(ids::FileClose);
+        timing.Done(frame->GetModel() == nullptr);
+    }
+    return ok;
+}
+
+void Print(const std::vector<std::vector<Figure>>& rounds) {
+    std::printf("%-18s %9s %9s %7s %9s %9s %8s  %s\n", "step", "seconds", "floor", "ratio", "beyond", "blocked",
+                "RSS MB", "floor is");
+    if (rounds.empty())
+        return;
+    for (const Figure& first : rounds.front()) {
+        // The median of the rounds for each step.
+        std::vector<Figure> seen;
+        for (const auto& round : rounds)
+            for (const Figure& figure : round)
+                if (figure.step == first.step)
+                    seen.push_back(figure);
+        std::sort(seen.begin(), seen.end(), [](const Figure& a, const Figure& b) { return a.seconds < b.seconds; });
+        const Figure& f = seen[seen.size() / 2];
+        char floor[32] = "-", ratio[32] = "-", beyond[32] = "-";
+        if (f.floor >= 0.0) {
+            std::snprintf(floor, sizeof floor, "%.3f", f.floor);
+            if (f.floor > 0.0)
+                std::snprintf(ratio, sizeof ratio, "%.1f", f.seconds / f.floor);
+            std::snprintf(beyond, sizeof beyond, "%.3f", f.seconds - f.floor);
+        }
+        bool ok = true;
+        for (const Figure& figure : seen)
+            ok = ok && figure.ok;
+        std::printf("%-18s %9.3f %9s %7s %9s %9.3f %8.1f  %s%s\n", f.step.c_str(), f.seconds, floor, ratio, beyond,
+                    f.blocked, f.residentKB / 1024.0, f.floorName.c_str(), ok ? "" : "  (FAILED)");
+    }
+}
+
+// ---- the run ----
+
+wxString g_root;
+
+bool Isolate() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/orvex-guibench-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        return false;
+    g_root = wxString::FromUTF8(pattern.c_str());
+    for (const char* d : {"home", "config", "configdirs", "runtime", "tmp"})
+        mkdir((pattern + "/" + d).c_str(), 0700);
+    setenv("HOME", (pattern + "/home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (pattern + "/config").c_str(), 1);
+    setenv("XDG_CONFIG_DIRS", (pattern + "/configdirs").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (pattern + "/runtime").c_str(), 1);
+    setenv("TMPDIR", (pattern + "/tmp").c_str(), 1);
+    return true;
+}
+
+// A fixed, ordinary window, so that every run lays out the same.
+bool WriteSettings() {
+    const wxString user = ConfigStore::UserFilePath(ProductSettingsKeys::VendorName, ProductSettingsKeys::AppName);
+    wxFileName::Mkdir(wxFileName(user).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    wxTextFile layout;
+    if (!layout.Create(user))
+        return false;
+    for (const wchar_t* line : {L"[3.7.0/Settings/UI Settings]", L"maximized=0", L"left=0", L"top=0", L"width=1200",
+                                L"height=800", L"vertsplitterloc=260", L"horzsplitterloc=-150", L"outputpanevis=1"})
+        layout.AddLine(line);
+    return layout.Write();
+}
+
+// solver_bench keeps an empty "Default User" beside its decision makers, and
+// the window opens a file model as "Default User": in the bench's copy, an
+// empty "Default User" goes and the first decision maker takes the name, so
+// that the window's user is one who rated and weighed. A model whose
+// "Default User" holds rulers is left as it is.
+bool AdoptFirstDecisionMaker(const wxString& path) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(path.utf8_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    const char* sql =
+        "BEGIN;"
+        "DELETE FROM DecisionMaker WHERE Name = 'Default User' AND ID NOT IN (SELECT DecisionMakerID FROM Ruler) "
+        "AND ID NOT IN (SELECT DMOwnerID FROM WeightRuler);"
+        "UPDATE DecisionMaker SET Name = 'Default User' WHERE ID = (SELECT MIN(ID) FROM DecisionMaker) "
+        "AND NOT EXISTS (SELECT 1 FROM DecisionMaker WHERE Name = 'Default User');"
+        "COMMIT;";
+    ok = ok && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+int Usage(const char* program) {
+    std::fprintf(stderr,
+                 "usage: %s [--rounds=N] [--steps=open,page,solve,report,save,close] "
+                 "(alternatives leaves decision-makers | model file)\n",
+                 program);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int rounds = 1;
+    Plan plan;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--rounds=", 0) == 0) {
+            rounds = std::max(1, std::atoi(arg.c_str() + 9));
+        } else if (arg.rfind("--steps=", 0) == 0) {
+            plan.steps.clear();
+            std::string list = arg.substr(8) + ",";
+            for (size_t at = 0, comma; (comma = list.find(',', at)) != std::string::npos; at = comma + 1)
+                if (comma > at)
+                    plan.steps.insert(list.substr(at, comma - at));
+        } else if (arg.rfind("--", 0) == 0) {
+            return Usage(argv[0]);
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (positional.size() != 1 && positional.size() != 3)
+        return Usage(argv[0]);
+    const wxString program = wxString::FromUTF8(argv[0]);
+    const std::string source = positional.size() == 1 ? positional[0] : std::string();
+    if (!Isolate())
+        return 1;
+
+    // The model to time: built by solver_bench, or a copy of the file given.
+    const wxString model = g_root + wxS("/Bench.orvex");
+    if (positional.size() == 3) {
+        const wxString solverBench = wxFileName(program).GetPath() + wxS("/solver_bench");
+        const std::string command = std::string(solverBench.utf8_str()) + " " + positional[0] + " " + positional[1] +
+                                    " " + positional[2] + " '" + std::string(model.utf8_str()) + "' > /dev/null";
+        std::printf("building the model with solver_bench %s %s %s\n", positional[0].c_str(), positional[1].c_str(),
+                    positional[2].c_str());
+        std::fflush(stdout);
+        if (std::system(command.c_str()) != 0 || !wxFileExists(model)) {
+            std::fprintf(stderr, "solver_bench failed\n");
+            return 1;
+        }
+    } else if (!wxCopyFile(wxString::FromUTF8(source.c_str()), model, true)) {
+        std::fprintf(stderr, "cannot copy %s\n", source.c_str());
+        return 1;
+    }
+    if (!AdoptFirstDecisionMaker(model))
+        std::fprintf(stderr, "the model's user could not be set up; Solve may fail\n");
+    if (!WriteSettings())
+        return 1;
+    std::printf("model: %ld alternatives, %ld criteria, %ld decision makers, %ld ratings, %ld rating values, %.1f MB\n",
+                CountRows(model, "Alternative"), CountRows(model, "Criterion"), CountRows(model, "DecisionMaker"),
+                CountRows(model, "Ruler"), CountRows(model, "RulerValues"),
+                static_cast<double>(wxFileName::GetSize(model).ToDouble()) / 1048576.0);
+    std::fflush(stdout);
+
+    int count = 1;
+    char* args[] = {argv[0], nullptr};
+    if (!wxEntryStart(count, args)) {
+        std::fprintf(stderr, "wxWidgets could not start (is there a display?)\n");
+        return 1;
+    }
+    wxSetAssertHandler(CountAssert);
+    int status = 1;
+    EventCounter events;
+    g_events = &events;
+    wxEvtHandler::AddFilter(&events);
+    {
+        Answers answers;
+        g_answers = &answers;
+        if (wxTheApp->CallOnInit() && Frame()) {
+            LoopProbe probe;
+            g_probe = &probe;
+            probe.Start(10);
+            // The splash goes on its own; the empty new model stays open.
+            PumpUntil([] { return wxTopLevelWindows.GetCount() == 1; }, 10.0);
+            Settle();
+            std::vector<std::vector<Figure>> figures;
+            bool ok = true;
+            for (int round = 0; round < rounds; ++round) {
+                figures.emplace_back();
+                ok = Round(model, plan, figures.back()) && ok;
+            }
+            probe.Stop();
+            g_probe = nullptr;
+            std::printf("median of %d round(s); blocked: the longest time the event loop did not turn\n", rounds);
+            Print(figures);
+            status = ok && answers.unexpected == 0 ? 0 : 1;
+            Frame()->Close(true);
+            PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 30.0);
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->OnExit();
+        } else {
+            std::fprintf(stderr, "the program did not start\n");
+        }
+        g_answers = nullptr;
+    }
+    wxEvtHandler::RemoveFilter(&events);
+    g_events = nullptr;
+    wxEntryCleanup();
+    if (!std::getenv("ORVEX_KEEP_BENCH_DIR"))
+        wxFileName::Rmdir(g_root, wxPATH_RMDIR_RECURSIVE);
+    return status;
+}
