@@ -157,6 +157,8 @@ public:
     virtual void DrawExtras(wxDC&) {}
     wxColour TextColour() const;
     wxColour RangeColour() const;
+    /// The mark of a position whose label is not drawn, below the band.
+    static constexpr int kStubLength = 6;
 
     // ---- mouse and keyboard ----
 
@@ -203,6 +205,7 @@ private:
     void OnSave(wxCommandEvent& event);
     void OnRemove(wxCommandEvent& event);
     void UpdateHover(int x, int y);
+    void RefreshHover();
 
     WindowMeasurer measurer_;
     wxMenu* rulerMenu_;
@@ -213,12 +216,17 @@ private:
     UndoKeeper* undo_ = nullptr;
     wxTimer timer_;
     wxBitmap buffer_;
+    // The strip of the ruler being painted, in unscrolled pixels.
+    int paintLeft_ = 0;
+    int paintRight_ = 0;
     int verticalScrollbarWidth_ = 0;
     int horizontalScrollbarHeight_ = 0;
     int grabOffset_ = 0;
     double dragStep_ = 0.0;
     double dragStartValue_ = 0.0;
     int contextX_ = 0;
+    wxPoint hoverPoint_;
+    bool hovering_ = false;
     bool modified_ = false;
     bool popupOpen_ = false;
     bool shutDown_ = false;
