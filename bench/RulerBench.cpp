@@ -75,7 +75,7 @@ Figures Measure(wxFrame* frame, int count) {
     const int y = ruler->GetLayout().BandBottom() + 40;
     const double sweep = Median(3, [&](int) {
         for (int x = 0; x < 800; x += 8)
-            ruler->HitTest(x, y);
+            ruler->RulerCore::HitTest(x, y);
     });
     figures.hover = sweep / 100.0;
     ruler->SetMeasurement(nullptr);

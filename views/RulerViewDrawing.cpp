@@ -65,7 +65,14 @@ void RulerView::OnDraw(wxDC& dc) {
     wxRect box(0, 0, width, height);
     const wxRegion& update = GetUpdateRegion();
     if (!update.IsEmpty()) {
-        const wxRect damaged = update.GetBox();
+        wxRect damaged = update.GetBox();
+        // The theme's border blends with what lies just past the client
+        // area: damage at its right or bottom edge is drawn to the end.
+        const wxSize client = GetClientSize();
+        if (damaged.GetRight() >= client.GetWidth() - 1)
+            damaged.SetRight(damaged.GetRight() + width);
+        if (damaged.GetBottom() >= client.GetHeight() - 1)
+            damaged.SetBottom(damaged.GetBottom() + height);
         box = wxRect(CalcUnscrolledPosition(damaged.GetPosition()), damaged.GetSize()).Intersect(box);
         if (box.IsEmpty())
             return;
