@@ -7,8 +7,6 @@
 #include "views/ModelController.h"
 
 #include <wx/aui/auibook.h>
-#include <wx/dcclient.h>
-
 #include <cmath>
 
 namespace {
@@ -382,7 +380,8 @@ TEST_F(RulerTest, TwoThousandPositionsDrawNoLabelOverAnotherNorBeyondTheWindow) 
     ruler->SetMeasurement(nullptr);
 }
 
-// A paint of part of the window leaves the same pixels as a paint of all of it.
+// A paint of part of the window draws only what reaches into that part, and
+// leaves the same pixels as a paint of all of it.
 TEST_F(RulerTest, PaintingPartOfTheRulerMatchesPaintingAllOfIt) {
     BuildModel(wxS("Part"));
     RatingProbe* ruler = ShowRating();
@@ -392,15 +391,13 @@ TEST_F(RulerTest, PaintingPartOfTheRulerMatchesPaintingAllOfIt) {
     guitest::Settle();
     const wxImage whole = guitest::ClientImage(ruler);
     ASSERT_TRUE(whole.IsOk());
-    // Scribble over a strip, then have only that strip painted again.
-    {
-        wxClientDC dc(ruler);
-        dc.SetBrush(*wxGREEN_BRUSH);
-        dc.DrawRectangle(300, 0, 120, 250);
-    }
+
+    // Beta stands at 53, pixel 414; the others' labels lie outside the strip.
+    ruler->labelsDrawn.clear();
     ruler->RefreshRect(wxRect(300, 0, 120, 250), false);
     ruler->Update();
     guitest::Settle();
+    EXPECT_EQ(std::vector<Position*>{ruler->FindPositionByItemID(beta->GetID())}, ruler->labelsDrawn);
     const wxImage part = guitest::ClientImage(ruler);
     ASSERT_EQ(whole.GetSize(), part.GetSize());
     int differing = 0;
