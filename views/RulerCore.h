@@ -237,7 +237,8 @@ public:
     int FixedRowCount() const;
     RulerRect ValueBox(int x) const;
     /// The position under the point: a label, or for the current position
-    /// also its value box and the strip along its tick.
+    /// also its value box and the strip along its tick; just below the band,
+    /// the nearest position without a label, by its mark.
     Position* HitTest(int x, int y) const;
     /// The value box text of the current position; empty without one.
     wxString CurrentValueText() const;
