@@ -401,7 +401,6 @@ void RulerView::PositionRemoving(Measurement*, Position* position) {
     // The position is deleted right after: nothing may keep pointing at it,
     // whether or not PositionsChanged follows.
     ForgetPosition(position);
-    RefreshHover();
 }
 
 void RulerView::PositionsChanged(Measurement*) {
