@@ -31,6 +31,8 @@ wxBEGIN_EVENT_TABLE(KZTreeCtrl, wxTreeCtrl)
     EVT_TREE_ITEM_ACTIVATED(wxID_ANY, KZTreeCtrl::OnItemChosen)
     EVT_TREE_ITEM_EXPANDING(wxID_ANY, KZTreeCtrl::OnItemExpanding)
     EVT_TREE_ITEM_GETTOOLTIP(wxID_ANY, KZTreeCtrl::OnGetTooltip)
+    EVT_MOTION(KZTreeCtrl::OnPointerMoved)
+    EVT_LEAVE_WINDOW(KZTreeCtrl::OnPointerLeft)
     EVT_TREE_ITEM_RIGHT_CLICK(wxID_ANY, KZTreeCtrl::OnItemRightClick)
     EVT_TREE_BEGIN_LABEL_EDIT(wxID_ANY, KZTreeCtrl::OnBeginLabelEdit)
     EVT_TREE_END_LABEL_EDIT(wxID_ANY, KZTreeCtrl::OnEndLabelEdit)
@@ -543,6 +545,8 @@ void KZTreeCtrl::DeleteAllItems() {
     if (modelNode_.IsOk())
         ForgetItems(modelNode_);
     wxTreeCtrl::DeleteAllItems();
+    // A closed model's comments must not show over the next one.
+    ShowTooltip(wxString());
     highlights_.clear();
     modelNode_ = alternativesNode_ = referenceAlternativesNode_ = referenceRatingsNode_ = wxTreeItemId();
 }
@@ -671,8 +675,36 @@ void KZTreeCtrl::OnItemExpanding(wxTreeEvent& event) {
 }
 
 void KZTreeCtrl::OnGetTooltip(wxTreeEvent& event) {
+    // The toolkit asks on every mouse event over a node, leaving included.
+    if (pointerLeft_) {
+        event.Veto();
+        return;
+    }
     if (TreeNodeData* node = GetNodeData(event.GetItem()))
         event.SetToolTip(node->GetTooltip());
+}
+
+void KZTreeCtrl::ShowTooltip(const wxString& text) {
+    // Setting the same text again would make the toolkit ask anew.
+    if (text != GetToolTipText())
+        SetToolTip(text);
+}
+
+void KZTreeCtrl::OnPointerMoved(wxMouseEvent& event) {
+    // The toolkit asks for a tooltip only over a node: away from every
+    // node the last one's text would stay.
+    int flags = 0;
+    const wxTreeItemId item = HitTest(event.GetPosition(), flags);
+    const TreeNodeData* node = item.IsOk() && (flags & wxTREE_HITTEST_ONITEM) ? GetNodeData(item) : nullptr;
+    pointerLeft_ = false;
+    ShowTooltip(node ? node->GetTooltip() : wxString());
+    event.Skip();
+}
+
+void KZTreeCtrl::OnPointerLeft(wxMouseEvent& event) {
+    pointerLeft_ = true;
+    ShowTooltip(wxString());
+    event.Skip();
 }
 
 void KZTreeCtrl::OnItemRightClick(wxTreeEvent& event) {

@@ -137,6 +137,8 @@ public:
     void OnItemChosen(wxTreeEvent& event);
     void OnItemExpanding(wxTreeEvent& event);
     void OnGetTooltip(wxTreeEvent& event);
+    void OnPointerMoved(wxMouseEvent& event);
+    void OnPointerLeft(wxMouseEvent& event);
     void OnItemRightClick(wxTreeEvent& event);
     void OnBeginLabelEdit(wxTreeEvent& event);
     void OnEndLabelEdit(wxTreeEvent& event);
@@ -153,6 +155,8 @@ public:
 private:
     /// The nodes of every alternative, sorted, into their empty groups.
     void AppendAlternativeNodes();
+    /// The tooltip of the node under the pointer; empty drops it.
+    void ShowTooltip(const wxString& text);
     /// Registers the node data with this tree and returns it.
     TreeNodeData* Adopt(TreeNodeData* data);
     /// Re-sorts the node among its siblings after its key changed.
@@ -180,6 +184,8 @@ private:
     unsigned long nextSequence_ = 0;
     bool dragging_ = false;
     bool bulkLoading_ = false;
+    // The pointer left the tree: no node may bring its tooltip back.
+    bool pointerLeft_ = false;
     wxString dragFormat_;
     wxString dragText_;
     // What a reload keeps: criteria that were collapsed, and the selection.

@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <utility>
 
 namespace {
 // Pixels beyond this never reach a drawing call: a value far off the scale
@@ -109,12 +114,24 @@ int RulerCore::CountPositions(Visibility visibility, PositionClass cls) const {
                                           [&](const Position* p) { return Matches(p, visibility, cls); }));
 }
 
+size_t RulerCore::IndexOf(const Position* position) const {
+    if (indexStale_) {
+        index_.clear();
+        index_.reserve(positions_.size());
+        for (size_t i = 0; i < positions_.size(); ++i)
+            index_.emplace(positions_[i], i);
+        indexStale_ = false;
+    }
+    const auto it = position ? index_.find(position) : index_.end();
+    return it == index_.end() ? positions_.size() : it->second;
+}
+
 Position* RulerCore::NextPosition(const Position* after, Visibility visibility, PositionClass cls) const {
     size_t start = 0;
     if (after) {
-        const auto it = std::find(positions_.begin(), positions_.end(), after);
-        if (it != positions_.end())
-            start = static_cast<size_t>(it - positions_.begin()) + 1;
+        const size_t at = IndexOf(after);
+        if (at < positions_.size())
+            start = at + 1;
     }
     for (size_t i = start; i < positions_.size(); ++i)
         if (Matches(positions_[i], visibility, cls))
@@ -125,9 +142,9 @@ Position* RulerCore::NextPosition(const Position* after, Visibility visibility, 
 Position* RulerCore::PreviousPosition(const Position* before, Visibility visibility, PositionClass cls) const {
     size_t end = positions_.size();
     if (before) {
-        const auto it = std::find(positions_.begin(), positions_.end(), before);
-        if (it != positions_.end())
-            end = static_cast<size_t>(it - positions_.begin());
+        const size_t at = IndexOf(before);
+        if (at < positions_.size())
+            end = at;
     }
     for (size_t i = end; i-- > 0;)
         if (Matches(positions_[i], visibility, cls))
@@ -144,7 +161,7 @@ bool RulerCore::IsMovable(const Position* position) const {
 }
 
 bool RulerCore::IsListed(const Position* position) const {
-    return position && std::find(positions_.begin(), positions_.end(), position) != positions_.end();
+    return position && IndexOf(position) < positions_.size();
 }
 
 Position* RulerCore::FindPositionByItemID(int id) const {
@@ -167,6 +184,7 @@ bool RulerCore::IsItemPlaced(const ModelItem* item) const {
 }
 
 void RulerCore::SortPositions() {
+    PositionsReordered();
     std::stable_sort(positions_.begin(), positions_.end(), ByValueThenName);
     if (measurement_)
         measurement_->SortPositions();
@@ -186,6 +204,7 @@ void RulerCore::ClearPositionState() {
     pressed_ = nullptr;
     dragged_ = nullptr;
     positions_.clear();
+    PositionsReordered();
 }
 
 void RulerCore::ForgetPosition(const Position* position) {
@@ -195,6 +214,7 @@ void RulerCore::ForgetPosition(const Position* position) {
         if (*role == position)
             *role = nullptr;
     positions_.erase(std::remove(positions_.begin(), positions_.end(), position), positions_.end());
+    PositionsReordered();
 }
 
 void RulerCore::RebuildPositionList() {
@@ -207,6 +227,7 @@ void RulerCore::RebuildPositionList() {
                 positions_.push_back(position);
     }
     std::stable_sort(positions_.begin(), positions_.end(), ByValueThenName);
+    PositionsReordered();
 
     Position* firstFixed = NextPosition(nullptr, Visibility::Shown, PositionClass::Fixed);
     Position* firstMovable = NextPosition(nullptr, Visibility::Shown, PositionClass::Movable);
@@ -381,18 +402,86 @@ int RulerCore::LabelWidth(Position* position) const {
 }
 
 int RulerCore::LabelCharHeight() const {
-    return measurer_ ? measurer_->CharHeight() : 0;
+    if (charHeight_ < 0)
+        charHeight_ = measurer_ ? measurer_->CharHeight() : 0;
+    return charHeight_;
+}
+
+void RulerCore::SetDraggedPosition(Position* position) {
+    if (position && position != dragged_) {
+        const int row = LabelRow(position);
+        draggedRow_ = row == kNoLabel ? 0 : row;
+    }
+    dragged_ = position;
+    layoutValid_ = false;
+}
+
+int RulerCore::MovableRowCount() const {
+    if (viewHeight_ <= 0)
+        return std::numeric_limits<int>::max();
+    // Row k's label ends at its origin + the line height + its 2-pixel margin.
+    const int ch = LabelCharHeight();
+    const int first = layout_.BandBottom() + layout_.TickLength() - ch / 2 + ch + 2;
+    const int step = RulerLayout::RowOffset(1);
+    return viewHeight_ < first + step ? 0 : (viewHeight_ - first - step) / step + 1;
+}
+
+int RulerCore::FixedRowCount() const {
+    if (viewHeight_ <= 0)
+        return std::numeric_limits<int>::max();
+    const int top = layout_.BandTop() - layout_.TickLength() - LabelCharHeight() - 2;
+    return top < 0 ? 0 : top / RulerLayout::RowOffset(1) + 1;
+}
+
+int RulerCore::LabelRow(const Position* position) const {
+    if (position && position == dragged_)
+        return draggedRow_;
+    if (!layoutValid_)
+        AssignRows();
+    const size_t at = IndexOf(position);
+    return at < rows_.size() ? rows_[at] : kNoLabel;
+}
+
+bool RulerCore::NeedsFlip(Position* position) const {
+    if (!IsMovable(position) || scaleWidth_ <= 0)
+        return false;
+    const int pixel = PositionToPixel(position);
+    const int width = LabelWidth(position);
+    // The margins of LabelRect: 2 pixels either side of the text.
+    return pixel + 6 + width + 2 > LabelAreaRight() && CanFlip(position);
+}
+
+bool RulerCore::CanFlip(Position* position) const {
+    return PositionToPixel(position) - 6 - LabelWidth(position) - 2 >= 0;
+}
+
+bool RulerCore::IsLabelFlipped(Position* position) const {
+    if (position && position == dragged_)
+        return NeedsFlip(position);
+    if (!layoutValid_)
+        AssignRows();
+    const size_t at = IndexOf(position);
+    return at < flipped_.size() && flipped_[at];
+}
+
+int RulerCore::FixedLabelLeft(Position* position) const {
+    const int width = LabelWidth(position);
+    const int left = PositionToPixel(position) - width / 2;
+    if (scaleWidth_ <= 0)
+        return left;
+    // Inside the window at either end, as far as the label fits at all.
+    return std::max(2, std::min(left, LabelAreaRight() - width - 2));
 }
 
 void RulerCore::LabelOrigin(Position* position, int* x, int* y) const {
     const int pixel = PositionToPixel(position);
-    const int row = position ? position->GetType() : 0;
+    const int row = std::max(0, LabelRow(position));
     const int ch = LabelCharHeight();
     if (IsMovable(position)) {
-        *x = pixel + 6;
+        *x = IsLabelFlipped(position) ? pixel - 6 - LabelWidth(position) : pixel + 6;
         *y = layout_.BandBottom() + layout_.TickLength() + RulerLayout::RowOffset(row + 1) - ch / 2;
     } else {
-        *x = pixel - LabelWidth(position) / 2;
+        *x = FixedLabelLeft(position);
         *y = layout_.BandTop() - layout_.TickLength() - RulerLayout::RowOffset(row) - ch;
     }
 }
@@ -407,32 +496,241 @@ RulerRect RulerCore::LabelRect(Position* position) const {
     return rect;
 }
 
+namespace {
+/// The label's extent along the scale for the overlap test: a movable
+/// label's reaches its leader.
+struct Span {
+    int left;
+    int right;
+};
+
+Span MakeSpan(const RulerRect& rect, bool movable, int pixel) {
+    if (!movable)
+        return {rect.x, rect.Right()};
+    return {std::min(pixel, rect.x), std::max(pixel, rect.Right())};
+}
+
+/// The highest row placed over any point of a span, for spans whose ends are
+/// all known beforehand: a segment tree over the sorted ends, raised over a
+/// range at once, so that each label costs log n.
+class RowsOverSpans {
+public:
+    explicit RowsOverSpans(std::vector<int> ends) : ends_(std::move(ends)) {
+        std::sort(ends_.begin(), ends_.end());
+        ends_.erase(std::unique(ends_.begin(), ends_.end()), ends_.end());
+        size_ = std::max<size_t>(1, ends_.size());
+        highest_.assign(4 * size_, RulerCore::kNoLabel);
+        whole_.assign(4 * size_, RulerCore::kNoLabel);
+    }
+    void Raise(Span span, int row) { Raise(1, 0, size_ - 1, Lower(span.left), Upper(span.right), row); }
+    /// kNoLabel when nothing was placed over the span.
+    int Highest(Span span) const { return Highest(1, 0, size_ - 1, Lower(span.left), Upper(span.right)); }
+
+private:
+    size_t Lower(int x) const {
+        return static_cast<size_t>(std::lower_bound(ends_.begin(), ends_.end(), x) - ends_.begin());
+    }
+    // The last end at or before x; a span's own ends are always listed.
+    size_t Upper(int x) const {
+        const size_t after = static_cast<size_t>(std::upper_bound(ends_.begin(), ends_.end(), x) - ends_.begin());
+        return after == 0 ? 0 : after - 1;
+    }
+    void Raise(size_t node, size_t low, size_t high, size_t from, size_t to, int row) {
+        if (from > high || to < low || from > to)
+            return;
+        highest_[node] = std::max(highest_[node], row);
+        if (from <= low && high <= to) {
+            whole_[node] = std::max(whole_[node], row);
+            return;
+        }
+        const size_t middle = low + (high - low) / 2;
+        Raise(2 * node, low, middle, from, to, row);
+        Raise(2 * node + 1, middle + 1, high, from, to, row);
+    }
+    int Highest(size_t node, size_t low, size_t high, size_t from, size_t to) const {
+        if (from > high || to < low || from > to)
+            return RulerCore::kNoLabel;
+        if (from <= low && high <= to)
+            return highest_[node];
+        const size_t middle = low + (high - low) / 2;
+        return std::max({whole_[node], Highest(2 * node, low, middle, from, to),
+                         Highest(2 * node + 1, middle + 1, high, from, to)});
+    }
+
+    std::vector<int> ends_;
+    size_t size_ = 1;
+    std::vector<int> highest_;
+    std::vector<int> whole_;
+};
+} // namespace
+
 bool RulerCore::LabelsOverlap(Position* first, Position* second) const {
     const RulerRect a = LabelRect(first);
     const RulerRect b = LabelRect(second);
-    const int leftA = IsMovable(first) ? PositionToPixel(first) : a.x;
-    const int leftB = IsMovable(second) ? PositionToPixel(second) : b.x;
-    return leftA <= b.Right() && leftB <= a.Right();
+    const Span sa = MakeSpan(a, IsMovable(first), PositionToPixel(first));
+    const Span sb = MakeSpan(b, IsMovable(second), PositionToPixel(second));
+    return sa.left <= sb.right && sb.left <= sa.right;
 }
 
-void RulerCore::LayoutLabelRows() {
-    for (Position* p = PreviousPosition(nullptr, Visibility::Shown, PositionClass::Any); p;
-         p = PreviousPosition(p, Visibility::Shown, PositionClass::Any)) {
-        if (p == dragged_)
+RulerCore::LayoutState RulerCore::CurrentLayoutState() const {
+    LayoutState state;
+    state.inputs.reserve(positions_.size());
+    for (const Position* p : positions_)
+        state.inputs.push_back({p, p->GetValue(), p->GetItemTag(), p->IsShown(), p->IsEditable()});
+    state.roles = {left_, right_, current_, dragged_, reference_, endItems_};
+    state.scale = {minimum_,
+                   maximum_,
+                   static_cast<double>(scaleWidth_),
+                   static_cast<double>(viewHeight_),
+                   static_cast<double>(LabelCharHeight()),
+                   static_cast<double>(draggedRow_),
+                   lowFixed_ ? 1.0 : 0.0,
+                   highFixed_ ? 1.0 : 0.0};
+    return state;
+}
+
+void RulerCore::LayoutLabelRows() const {
+    // Values, names, roles and sizes change without the list changing.
+    if (!layoutValid_ || !(CurrentLayoutState() == layoutState_))
+        AssignRows();
+}
+
+void RulerCore::AssignRows() const {
+    layoutValid_ = true;
+    rows_.assign(positions_.size(), kNoLabel);
+    flipped_.assign(positions_.size(), false);
+    AssignMovableRows();
+    AssignFixedRows();
+    // Measuring the widths has filled the items' caches: remember them so.
+    layoutState_ = CurrentLayoutState();
+}
+
+void RulerCore::AssignMovableRows() const {
+    struct Label {
+        size_t index;
+        Span span;
+        RulerRect rect;
+        int pixel;
+        bool flipped;
+    };
+    std::vector<Label> labels;
+    for (size_t i = 0; i < positions_.size(); ++i) {
+        Position* p = positions_[i];
+        if (p == dragged_ || !p->IsShown() || !IsMovable(p))
             continue;
-        const PositionClass cls = IsMovable(p) ? PositionClass::Movable : PositionClass::Fixed;
-        int greatest = -1;
-        for (Position* q = NextPosition(p, Visibility::Shown, cls); q; q = NextPosition(q, Visibility::Shown, cls)) {
-            if (q == dragged_)
-                continue;
-            if (!LabelsOverlap(p, q))
+        rows_[i] = kNoLabel;
+        labels.push_back({i, Span{0, 0}, RulerRect(), PositionToPixel(p), NeedsFlip(p)});
+    }
+    // A label that would leave the window at the right stands left of its
+    // leader. The labels whose leaders it would cover turn with it, from the
+    // right end down, and stand in rows above it.
+    std::map<int, int> turned;
+    auto covers = [&turned](int x) {
+        auto after = turned.upper_bound(x);
+        return after != turned.begin() && x <= std::prev(after)->second;
+    };
+    std::vector<int> ends;
+    for (auto it = labels.rbegin(); it != labels.rend(); ++it) {
+        Position* p = positions_[it->index];
+        if (!it->flipped && covers(it->pixel) && CanFlip(p))
+            it->flipped = true;
+        const int width = LabelWidth(p);
+        it->rect.x = (it->flipped ? it->pixel - 6 - width : it->pixel + 6) - 2;
+        it->rect.width = width + 4;
+        it->span = MakeSpan(it->rect, true, it->pixel);
+        ends.push_back(it->span.left);
+        ends.push_back(it->span.right);
+        flipped_[it->index] = it->flipped;
+        if (!it->flipped)
+            continue;
+        // Kept as disjoint runs: joined with the ones it touches.
+        int left = it->rect.x;
+        int right = it->rect.Right();
+        auto next = turned.upper_bound(right + 1);
+        while (next != turned.begin()) {
+            auto run = std::prev(next);
+            if (run->second + 1 < left)
                 break;
-            greatest = std::max(greatest, q->GetType());
+            left = std::min(left, run->first);
+            right = std::max(right, run->second);
+            next = turned.erase(run);
         }
-        int row = greatest + 1;
-        if (cls == PositionClass::Movable && dragged_ && dragged_->GetType() == row && LabelsOverlap(p, dragged_))
+        turned[left] = right;
+    }
+
+    const int rowCount = MovableRowCount();
+    const bool draggedListed = dragged_ && dragged_->IsShown() && IsMovable(dragged_);
+    Span draggedSpan{0, -1};
+    if (draggedListed)
+        draggedSpan = MakeSpan(LabelRect(dragged_), true, PositionToPixel(dragged_));
+    RowsOverSpans placed(std::move(ends));
+    auto place = [&](const Label& label) {
+        int row = placed.Highest(label.span) + 1;
+        if (draggedListed && draggedRow_ == row && label.span.left <= draggedSpan.right &&
+            draggedSpan.left <= label.span.right)
             ++row;
-        p->SetType(row);
+        if (row >= rowCount)
+            return false;
+        placed.Raise(label.span, row);
+        rows_[label.index] = row;
+        return true;
+    };
+    // A turned label's leader stands at its right: the lower labels whose
+    // leaders it covers go above it, so they are placed first.
+    std::map<int, int> turnedPlaced;
+    for (const Label& label : labels)
+        if (label.flipped && place(label))
+            turnedPlaced[label.rect.x] = std::max(turnedPlaced[label.rect.x], label.rect.Right());
+    // Their union, to ask in log n whether a leader would cross one of them.
+    std::vector<Span> covered;
+    for (const auto& [left, right] : turnedPlaced) {
+        if (!covered.empty() && left <= covered.back().right + 1)
+            covered.back().right = std::max(covered.back().right, right);
+        else
+            covered.push_back({left, right});
+    }
+    auto crossesTurned = [&covered](int x) {
+        const auto after =
+            std::upper_bound(covered.begin(), covered.end(), x, [](int v, const Span& s) { return v < s.left; });
+        return after != covered.begin() && x <= std::prev(after)->right;
+    };
+    for (auto it = labels.rbegin(); it != labels.rend(); ++it) {
+        if (it->flipped)
+            continue;
+        if (!crossesTurned(it->pixel))
+            place(*it);
+    }
+    for (const Label& label : labels)
+        positions_[label.index]->SetType(rows_[label.index]);
+}
+
+void RulerCore::AssignFixedRows() const {
+    struct Label {
+        size_t index;
+        Span span;
+    };
+    std::vector<Label> labels;
+    std::vector<int> ends;
+    for (size_t i = 0; i < positions_.size(); ++i) {
+        Position* p = positions_[i];
+        if (p == dragged_ || !p->IsShown() || IsMovable(p))
+            continue;
+        const Span span{FixedLabelLeft(p) - 2, FixedLabelLeft(p) + LabelWidth(p) + 1};
+        labels.push_back({i, span});
+        ends.push_back(span.left);
+        ends.push_back(span.right);
+    }
+    const int rowCount = FixedRowCount();
+    RowsOverSpans placed(std::move(ends));
+    for (auto it = labels.rbegin(); it != labels.rend(); ++it) {
+        const int row = placed.Highest(it->span) + 1;
+        if (row >= rowCount) {
+            positions_[it->index]->SetType(kNoLabel);
+            continue;
+        }
+        placed.Raise(it->span, row);
+        rows_[it->index] = row;
+        positions_[it->index]->SetType(row);
     }
 }
 
@@ -446,14 +744,19 @@ RulerRect RulerCore::ValueBox(int x) const {
 }
 
 Position* RulerCore::HitTest(int x, int y) const {
-    const int shown = CountPositions(Visibility::Shown, PositionClass::Any);
-    int visited = 0;
-    for (Position* p = NextPosition(nullptr, Visibility::Shown, PositionClass::Any); p && visited < shown;
-         p = NextPosition(p, Visibility::Shown, PositionClass::Any), ++visited) {
-        if (LabelRect(p).Contains(x, y))
+    LayoutLabelRows();
+    const int stubTop = layout_.BandBottom();
+    const bool onStubs = y >= stubTop && y < stubTop + layout_.TickLength();
+    Position* nearest = nullptr;
+    int nearestDistance = 3;
+    for (Position* p : positions_) {
+        if (!p->IsShown())
+            continue;
+        const bool labelled = LabelRow(p) != kNoLabel;
+        if (labelled && LabelRect(p).Contains(x, y))
             return p;
+        const int pixel = PositionToPixel(p);
         if (p == current_) {
-            const int pixel = PositionToPixel(p);
             RulerRect strip;
             strip.x = pixel - 3;
             strip.y = layout_.BandTop() - layout_.TickLength();
@@ -462,8 +765,13 @@ Position* RulerCore::HitTest(int x, int y) const {
             if (ValueBox(pixel).Contains(x, y) || strip.Contains(x, y))
                 return p;
         }
+        // A position without a label is found by its short leader instead.
+        if (!labelled && onStubs && IsMovable(p) && std::abs(pixel - x) < nearestDistance) {
+            nearest = p;
+            nearestDistance = std::abs(pixel - x);
+        }
     }
-    return nullptr;
+    return nearest;
 }
 
 wxString RulerCore::CurrentValueText() const {

@@ -6,6 +6,7 @@
 
 #include <wx/string.h>
 
+#include <unordered_map>
 #include <vector>
 
 class Measurement;
@@ -86,7 +87,18 @@ public:
     RulerCore& operator=(const RulerCore&) = delete;
 
     const RulerLayout& GetLayout() const { return layout_; }
-    void SetTextMeasurer(const RulerTextMeasurer* measurer) { measurer_ = measurer; }
+    void SetTextMeasurer(const RulerTextMeasurer* measurer) {
+        measurer_ = measurer;
+        ForgetTextMetrics();
+    }
+    /// The line height is measured again on its next use: once per paint.
+    void ForgetTextMetrics() const { charHeight_ = -1; }
+    /// The height labels may use, from the top; 0 leaves the rows unbounded.
+    void SetViewHeight(int height) { viewHeight_ = height < 0 ? 0 : height; }
+    int GetViewHeight() const { return viewHeight_; }
+    /// Labels are kept left of this pixel: the window's width at the scale's
+    /// width, the side margins included.
+    int LabelAreaRight() const { return scaleWidth_ + layout_.SideMargins(); }
 
     // ---- scale ----
 
@@ -166,7 +178,8 @@ public:
     void SetRightPosition(Position* position) { right_ = position; }
     void SetSelectedPosition(Position* position) { selected_ = position; }
     void SetPressedPosition(Position* position) { pressed_ = position; }
-    void SetDraggedPosition(Position* position) { dragged_ = position; }
+    /// The dragged label keeps the row it had, or the first row when it had none.
+    void SetDraggedPosition(Position* position);
     void ClearCurrentPosition() { current_ = nullptr; }
     /// Only a movable position that is neither anchor and lies between them.
     void SetCurrentPosition(Position* position);
@@ -199,16 +212,33 @@ public:
     /// Cached in the item's tag except for the bold and italic labels.
     int LabelWidth(Position* position) const;
     int LabelCharHeight() const;
+    /// The label row of a shown position; kNoLabel when its label is not drawn.
+    int LabelRow(const Position* position) const;
+    static constexpr int kNoLabel = -1;
+    bool HasLabel(const Position* position) const { return LabelRow(position) != kNoLabel; }
+    /// A movable label that would pass the right end of the label area
+    /// stands left of its leader instead, and so do the labels whose leaders
+    /// it would cover.
+    bool IsLabelFlipped(Position* position) const;
     void LabelOrigin(Position* position, int* x, int* y) const;
     RulerRect LabelRect(Position* position) const;
     bool LabelsOverlap(Position* first, Position* second) const;
-    /// Gives each shown position but the dragged one the label row (kept in
-    /// the position's type) where its label overlaps no label of a higher
-    /// value of the same class.
-    void LayoutLabelRows();
+    /// Gives each shown position but the dragged one a label row (also kept
+    /// in the position's type) in one sweep: a movable label goes one row
+    /// below every overlapping label that was placed before it (higher
+    /// values first; flipped labels at the right end lowest first), so that
+    /// no leader crosses a label; fixed labels likewise, upwards. A label
+    /// that would leave the window, or whose leader would cross a flipped
+    /// label, gets no row and is not drawn. The rows are kept until the
+    /// positions, their values, names, roles or the window's size change.
+    void LayoutLabelRows() const;
+    /// How many rows each class of label has in the window.
+    int MovableRowCount() const;
+    int FixedRowCount() const;
     RulerRect ValueBox(int x) const;
     /// The position under the point: a label, or for the current position
-    /// also its value box and the strip along its tick.
+    /// also its value box and the strip along its tick; just below the band,
+    /// the nearest position without a label, by its mark.
     Position* HitTest(int x, int y) const;
     /// The value box text of the current position; empty without one.
     wxString CurrentValueText() const;
@@ -220,9 +250,47 @@ protected:
     /// Drops every role and list entry that names the position.
     void ForgetPosition(const Position* position);
     bool Matches(const Position* position, Visibility visibility, PositionClass cls) const;
-    std::vector<Position*>& MutablePositions() { return positions_; }
+    std::vector<Position*>& MutablePositions() {
+        PositionsReordered();
+        return positions_;
+    }
 
 private:
+    /// What the label rows are computed from, to tell when they are stale.
+    struct LayoutInput {
+        const Position* position;
+        double value;
+        int width;
+        bool shown;
+        bool editable;
+        bool operator==(const LayoutInput& other) const {
+            return position == other.position && value == other.value && width == other.width && shown == other.shown &&
+                   editable == other.editable;
+        }
+    };
+    struct LayoutState {
+        std::vector<LayoutInput> inputs;
+        std::vector<const void*> roles;
+        std::vector<double> scale;
+        bool operator==(const LayoutState& other) const {
+            return inputs == other.inputs && roles == other.roles && scale == other.scale;
+        }
+    };
+    /// The list index of a listed position; positions_.size() when it is not listed.
+    size_t IndexOf(const Position* position) const;
+    void PositionsReordered() {
+        indexStale_ = true;
+        layoutValid_ = false;
+    }
+    LayoutState CurrentLayoutState() const;
+    void AssignRows() const;
+    void AssignMovableRows() const;
+    void AssignFixedRows() const;
+    int FixedLabelLeft(Position* position) const;
+    /// The label would pass the right end of the label area, and fits left of its leader.
+    bool NeedsFlip(Position* position) const;
+    bool CanFlip(Position* position) const;
+
     RulerLayout layout_;
     const RulerTextMeasurer* measurer_ = nullptr;
     int scaleWidth_ = 0;
@@ -241,4 +309,13 @@ private:
     Position* pressed_ = nullptr;
     Position* dragged_ = nullptr;
     Position* selected_ = nullptr;
+    int viewHeight_ = 0;
+    mutable int charHeight_ = -1;
+    mutable std::unordered_map<const Position*, size_t> index_;
+    mutable bool indexStale_ = true;
+    mutable std::vector<int> rows_;
+    mutable std::vector<bool> flipped_;
+    mutable bool layoutValid_ = false;
+    mutable LayoutState layoutState_;
+    int draggedRow_ = 0;
 };

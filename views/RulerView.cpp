@@ -104,11 +104,13 @@ void RulerView::ForgetPositions() {
     if (HasCapture())
         ReleaseMouse();
     ClearPositionState();
+    RefreshHover();
     Refresh(false);
 }
 
 void RulerView::RebuildPositions() {
     RebuildPositionList();
+    RefreshHover();
     if (sidePanel_)
         sidePanel_->PositionsChanged(GetPositions());
 }
@@ -162,6 +164,7 @@ bool RulerView::AddPosition(Position* position) {
         sidePanel_->PositionsChanged(GetPositions());
     SetModified(true);
     SetUndo(new PositionChange(this, position->GetItemID(), position->GetValue(), PositionChangeKind::Added));
+    RefreshHover();
     return true;
 }
 
@@ -178,6 +181,7 @@ void RulerView::RemovePosition(Position* position) {
             sidePanel_->PositionsChanged(GetPositions());
         SetModified(true);
     }
+    RefreshHover();
     Refresh(false);
 }
 
@@ -196,6 +200,7 @@ void RulerView::MovePosition(Position* position, double value, bool notify, bool
         sidePanel_->PositionsChanged(GetPositions());
     if (refresh)
         Refresh(false);
+    RefreshHover();
 }
 
 bool RulerView::Save() {
@@ -242,6 +247,7 @@ void RulerView::SetPositionVisible(Position* position, bool shown) {
         OnPositionShown(position);
     else
         OnPositionHidden(position);
+    RefreshHover();
     Refresh(false);
 }
 

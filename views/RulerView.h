@@ -162,6 +162,8 @@ public:
     virtual void DrawExtras(wxDC&) {}
     wxColour TextColour() const;
     wxColour RangeColour() const;
+    /// The mark of a position whose label is not drawn, below the band.
+    static constexpr int kStubLength = 6;
 
     // ---- mouse and keyboard ----
 
@@ -208,6 +210,7 @@ private:
     void OnSave(wxCommandEvent& event);
     void OnRemove(wxCommandEvent& event);
     void UpdateHover(int x, int y);
+    void RefreshHover();
 
     WindowMeasurer measurer_;
     wxMenu* rulerMenu_;
@@ -218,6 +221,9 @@ private:
     UndoKeeper* undo_ = nullptr;
     wxTimer timer_;
     wxBitmap buffer_;
+    // The strip of the ruler being painted, in unscrolled pixels.
+    int paintLeft_ = 0;
+    int paintRight_ = 0;
     int verticalScrollbarWidth_ = 0;
     int horizontalScrollbarHeight_ = 0;
     int grabOffset_ = 0;
@@ -227,6 +233,8 @@ private:
     // Item ids of the Add entries, by entry number: ids are row ids and may
     // be any size, so they cannot be the command ids themselves.
     std::vector<int> addMenuItems_;
+    wxPoint hoverPoint_;
+    bool hovering_ = false;
     bool modified_ = false;
     bool popupOpen_ = false;
     bool shutDown_ = false;

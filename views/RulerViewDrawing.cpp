@@ -8,6 +8,7 @@
 #include <wx/font.h>
 #include <wx/gdicmn.h>
 #include <wx/pen.h>
+#include <wx/region.h>
 #include <wx/settings.h>
 
 namespace {
@@ -55,23 +56,45 @@ wxColour RulerView::RangeColour() const {
 }
 
 void RulerView::OnDraw(wxDC& dc) {
+    ForgetTextMetrics();
     const wxSize virtualSize = GetVirtualSize();
     const int width = std::max(1, virtualSize.GetWidth() + 2 * verticalScrollbarWidth_);
     const int height = std::max(1, virtualSize.GetHeight() + 2 * horizontalScrollbarHeight_);
+    // In a paint event only the damaged part is drawn; called on its own
+    // (printing, pictures) the whole ruler is.
+    wxRect box(0, 0, width, height);
+    const wxRegion& update = GetUpdateRegion();
+    if (!update.IsEmpty()) {
+        wxRect damaged = update.GetBox();
+        // The theme's border blends with what lies just past the client
+        // area: damage at its right or bottom edge is drawn to the end.
+        const wxSize client = GetClientSize();
+        if (damaged.GetRight() >= client.GetWidth() - 1)
+            damaged.SetRight(damaged.GetRight() + width);
+        if (damaged.GetBottom() >= client.GetHeight() - 1)
+            damaged.SetBottom(damaged.GetBottom() + height);
+        box = wxRect(CalcUnscrolledPosition(damaged.GetPosition()), damaged.GetSize()).Intersect(box);
+        if (box.IsEmpty())
+            return;
+    }
+    paintLeft_ = box.GetLeft();
+    paintRight_ = box.GetRight();
     // The buffer has the target's scale, so text and lines get every pixel
     // of a high-resolution screen instead of being doubled.
     const double scale = dc.GetContentScaleFactor();
-    if (!buffer_.IsOk() || buffer_.GetScaleFactor() != scale || buffer_.GetLogicalSize() != wxSize(width, height))
+    if (!buffer_.IsOk() || buffer_.GetScaleFactor() != scale || buffer_.GetLogicalSize().GetWidth() < box.width ||
+        buffer_.GetLogicalSize().GetHeight() < box.height)
         buffer_.CreateWithDIPSize(wxSize(width, height), scale, 24);
     wxMemoryDC memory(buffer_);
+    memory.SetLogicalOrigin(box.x, box.y);
     memory.SetTextBackground(*wxWHITE);
     memory.SetPen(*wxWHITE_PEN);
     memory.SetBrush(*wxWHITE_BRUSH);
-    memory.DrawRectangle(0, 0, width, height);
+    memory.DrawRectangle(box.x, box.y, box.width, box.height);
     DrawScale(memory);
     LayoutAndDrawItems(memory);
     DrawExtras(memory);
-    dc.Blit(0, 0, width, height, &memory, 0, 0);
+    dc.Blit(box.x, box.y, box.width, box.height, &memory, box.x, box.y);
     memory.SelectObject(wxNullBitmap);
 }
 
@@ -132,14 +155,30 @@ void RulerView::DrawScale(wxDC& dc) {
 void RulerView::LayoutAndDrawItems(wxDC& dc) {
     LayoutLabelRows();
     Position* dragged = GetDraggedPosition();
-    for (Position* p = PreviousPosition(nullptr, Visibility::Shown, PositionClass::Any); p;
-         p = PreviousPosition(p, Visibility::Shown, PositionClass::Any))
-        if (p != dragged)
-            DrawLeader(dc, p);
-    for (Position* p = PreviousPosition(nullptr, Visibility::Shown, PositionClass::Any); p;
-         p = PreviousPosition(p, Visibility::Shown, PositionClass::Any))
-        if (p != dragged)
-            DrawLabel(dc, p);
+    // Only what reaches into the painted strip: a leader, and its label
+    // at either side of it.
+    const std::vector<Position*>& positions = GetPositions();
+    std::vector<Position*> painted;
+    painted.reserve(positions.size());
+    for (size_t i = positions.size(); i-- > 0;) {
+        Position* p = positions[i];
+        if (!p->IsShown() || p == dragged)
+            continue;
+        const int pixel = PositionToPixel(p);
+        int left = pixel;
+        int right = pixel;
+        if (HasLabel(p)) {
+            const RulerRect rect = LabelRect(p);
+            left = std::min(left, rect.x);
+            right = std::max(right, rect.Right());
+        }
+        if (right >= paintLeft_ && left <= paintRight_)
+            painted.push_back(p);
+    }
+    for (Position* p : painted)
+        DrawLeader(dc, p);
+    for (Position* p : painted)
+        DrawLabel(dc, p);
     if (dragged) {
         DrawLeader(dc, dragged);
         DrawLabel(dc, dragged);
@@ -150,7 +189,7 @@ void RulerView::LayoutAndDrawItems(wxDC& dc) {
 void RulerView::DrawLeader(wxDC& dc, Position* position) {
     const RulerLayout& l = GetLayout();
     const int x = PositionToPixel(position);
-    const int row = position->GetType();
+    const int row = LabelRow(position);
     const wxPen& pen = IsReadOnly() ? *wxGREY_PEN : *wxBLACK_PEN;
     dc.SetPen(pen);
     if (position == GetLeftPosition() || position == GetRightPosition()) {
@@ -161,15 +200,22 @@ void RulerView::DrawLeader(wxDC& dc, Position* position) {
         dc.SetPen(pen);
     }
     if (IsMovable(position)) {
+        if (row == kNoLabel) {
+            // No label: a short mark under the band, clear of the range bar.
+            dc.DrawLine(x, l.BandBottom(), x, l.BandBottom() + kStubLength);
+            return;
+        }
         const int y = l.BandBottom() + l.TickLength() + RulerLayout::RowOffset(row + 1);
         dc.DrawLine(x, l.BandBottom(), x, y);
-        dc.DrawLine(x, y, x + 4, y);
+        dc.DrawLine(x, y, IsLabelFlipped(position) ? x - 4 : x + 4, y);
     } else {
-        dc.DrawLine(x, l.BandTop() - l.TickLength() - RulerLayout::RowOffset(row), x, l.BandTop());
+        dc.DrawLine(x, l.BandTop() - l.TickLength() - RulerLayout::RowOffset(std::max(0, row)), x, l.BandTop());
     }
 }
 
 void RulerView::DrawLabel(wxDC& dc, Position* position) {
+    if (!HasLabel(position))
+        return;
     dc.SetBackgroundMode(IsMovable(position) ? wxTRANSPARENT : wxSOLID);
     dc.SetTextBackground(*wxWHITE);
     dc.SetFont(RulerLabelFont(LabelFont(position)));

@@ -25,6 +25,8 @@ void RulerView::OnSize(wxSizeEvent& event) {
     SetScaleWidth(std::max(l.MinimumScaleWidth(), client.GetWidth() - l.SideMargins()));
     SetVirtualSize(std::max(l.MinimumScaleWidth(), client.GetWidth()) + l.ExtraVirtualWidth(),
                    client.GetHeight() + l.ExtraVirtualHeight());
+    // Labels stay within what scrolling can reach.
+    SetViewHeight(client.GetHeight() + l.ExtraVirtualHeight());
     Refresh(false);
     event.Skip();
 }
@@ -70,7 +72,14 @@ void RulerView::OnMouse(wxMouseEvent& event) {
         EndDrag();
         return;
     }
+    if (event.Leaving()) {
+        hovering_ = false;
+        RefreshHover();
+        return;
+    }
     if (event.Moving()) {
+        hovering_ = true;
+        hoverPoint_ = point;
         UpdateHover(point.x, point.y);
         return;
     }
@@ -84,9 +93,21 @@ void RulerView::OnMouse(wxMouseEvent& event) {
 void RulerView::UpdateHover(int x, int y) {
     Position* hit = RulerCore::HitTest(x, y);
     SetCursor(hit ? wxCursor(wxCURSOR_HAND) : wxNullCursor);
-    if (hit)
-        SetToolTip(hit->GetItemName() + wxS(" = ") + wxString::Format(wxS("%g"), hit->GetValue()));
-    else
+    const wxString tip =
+        hit ? hit->GetItemName() + wxS(" = ") + wxString::Format(wxS("%g"), hit->GetValue()) : wxString();
+    // Setting the same text again would make the toolkit ask anew.
+    if (tip != GetToolTipText())
+        SetToolTip(tip);
+}
+
+void RulerView::RefreshHover() {
+    // A tooltip names what is under the pointer now, with its value now: an
+    // item moved by the keyboard or by undo, or taken off, leaves none stale.
+    if (shutDown_ || HasCapture())
+        return;
+    if (hovering_)
+        UpdateHover(hoverPoint_.x, hoverPoint_.y);
+    else if (!GetToolTipText().empty())
         SetToolTip(wxString());
 }
 

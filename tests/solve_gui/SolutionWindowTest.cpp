@@ -230,6 +230,47 @@ TEST(SolutionWindow, WeightsThenSolveListsEveryStepAndShowsTheRankedValues) {
     EXPECT_EQ(std::string::npos, bytes.find("\xEF\xBB\xBF", 3));
 }
 
+// The best and the worst alternative stand at the ruler's ends: their long
+// names are drawn inside the ruler, the best one's left of its leader.
+TEST(SolutionWindow, LabelsAtBothEndsOfTheRulerAreDrawnInsideIt) {
+    SolutionFixture f;
+    Alternative* riverside = f.model.AddAlternative(wxS("Riverside Apartments"));
+    Alternative* cottage = f.model.AddAlternative(wxS("Cottage by the Old Mill Pond"));
+    f.model.Ruler(f.cost, f.model.Owner(), wxS("Cost"),
+                  {{riverside, 95}, {f.villa, 70}, {f.flat, 50}, {f.barn, 30}, {cottage, 5}});
+
+    WinSolutionOutput dialog(f.frame);
+    int labels = 0;
+    f.Run(dialog, SolveMode::WeightsThenSolve, [&] {
+        RatingRulerView* ruler = dialog.GetRulerView();
+        ASSERT_NE(nullptr, ruler->GetMeasurement());
+        ruler->Refresh(false);
+        ruler->Update();
+        guitest::Settle();
+        guitest::SaveScreenshot(&dialog, wxS("solution_ruler_ends"));
+
+        const int width = ruler->GetClientSize().GetWidth();
+        ASSERT_EQ(width, ruler->LabelAreaRight());
+        for (Position* p : ruler->GetPositions()) {
+            if (!ruler->IsMovable(p))
+                continue;
+            ASSERT_TRUE(ruler->HasLabel(p)) << p->GetItemName();
+            ++labels;
+            const RulerRect rect = ruler->LabelRect(p);
+            EXPECT_GE(rect.x, 0) << p->GetItemName();
+            EXPECT_LT(rect.Right(), width) << p->GetItemName();
+            EXPECT_EQ(p->GetItemName() == wxS("Riverside Apartments"), ruler->IsLabelFlipped(p)) << p->GetItemName();
+        }
+        // Nothing of a label reaches the window's last column below the band.
+        const wxImage shown = guitest::ClientImage(ruler);
+        const RulerLayout& l = ruler->GetLayout();
+        for (int y = l.BandBottom() + l.TickLength(); y < shown.GetHeight(); ++y)
+            EXPECT_EQ(255, shown.GetRed(width - 1, y) & shown.GetGreen(width - 1, y) & shown.GetBlue(width - 1, y))
+                << "row " << y;
+    });
+    EXPECT_EQ(5, labels);
+}
+
 TEST(SolutionWindow, FailedWeightGenerationStopsTheRunAndLeavesNothingToReport) {
     SolutionFixture f;
     Criterion* fixed = f.model.AddCriterion(f.cost, wxS("Fixed"));

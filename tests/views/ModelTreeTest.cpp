@@ -260,6 +260,41 @@ TEST_F(ModelTreeTest, KeysAndPropertiesOnRootAndGroupNodes) {
     m.tree->EndEditLabel(m.tree->GetSelection(), true);
 }
 
+// A node's tooltip shows over that node only: away from every node, after
+// the pointer left, and once the model is closed, no text is left behind.
+TEST_F(ModelTreeTest, TooltipsGoWithThePointerAndTheModel) {
+    BuildHouses(wxS("Tips"));
+    TreeModel m(wxS("Tips"));
+    const wxTreeItemId house = FindAlternativeByName(m.model->GetAlternatives(), wxS("House"))->GetTreeItemId();
+    m.tree->EnsureVisible(house);
+    guitest::Settle();
+    wxRect rect;
+    ASSERT_TRUE(m.tree->GetBoundingRect(house, rect, true));
+    auto move = [&](wxEventType type, int x, int y) {
+        wxMouseEvent event(type);
+        event.m_x = x;
+        event.m_y = y;
+        event.SetEventObject(m.tree);
+        m.tree->GetEventHandler()->ProcessEvent(event);
+    };
+    const wxPoint onHouse(rect.x + rect.width / 2, rect.y + rect.height / 2);
+    const int below = m.tree->GetClientSize().GetHeight() - 3;
+    ASSERT_FALSE(m.tree->HitTest(wxPoint(onHouse.x, below)).IsOk());
+
+    move(wxEVT_MOTION, onHouse.x, onHouse.y);
+    EXPECT_EQ(wxS("with a garden"), m.tree->GetToolTipText());
+    move(wxEVT_MOTION, onHouse.x, below);
+    EXPECT_EQ(wxString(), m.tree->GetToolTipText());
+    move(wxEVT_MOTION, onHouse.x, onHouse.y);
+    EXPECT_EQ(wxS("with a garden"), m.tree->GetToolTipText());
+    move(wxEVT_LEAVE_WINDOW, onHouse.x, onHouse.y);
+    EXPECT_EQ(wxString(), m.tree->GetToolTipText());
+    move(wxEVT_MOTION, onHouse.x, onHouse.y);
+    EXPECT_EQ(wxS("with a garden"), m.tree->GetToolTipText());
+    m.tree->ModelClosing();
+    EXPECT_EQ(wxString(), m.tree->GetToolTipText());
+}
+
 TEST_F(ModelTreeTest, NewItemsGoUnderTheSelectedNode) {
     BuildHouses(wxS("NewItems"));
     TreeModel m(wxS("NewItems"));

@@ -410,6 +410,135 @@ TEST(RulerCoreTest, HitTestFindsLabelsValueBoxAndTickStrip) {
     EXPECT_EQ(nullptr, r.core.HitTest(160, 110));
 }
 
+/// Every label the core draws: inside the window, clear of every other label
+/// and of every leader that reaches below it; a position without a label
+/// has only its short mark. Answers how many labels are drawn.
+int ExpectLabelsApart(const TestCore& core, int viewHeight) {
+    struct Drawn {
+        Position* position;
+        RulerRect text;
+        int row;
+    };
+    std::vector<Drawn> drawn;
+    std::vector<Position*> leaders;
+    for (Position* p : core.GetPositions()) {
+        if (!p->IsShown() || !core.IsMovable(p))
+            continue;
+        leaders.push_back(p);
+        if (!core.HasLabel(p))
+            continue;
+        const RulerRect rect = core.LabelRect(p);
+        EXPECT_GE(rect.x, 0) << p->GetItemName();
+        EXPECT_LT(rect.Right(), core.LabelAreaRight()) << p->GetItemName();
+        EXPECT_LE(rect.y + rect.height, viewHeight) << p->GetItemName();
+        EXPECT_LT(core.LabelRow(p), core.MovableRowCount()) << p->GetItemName();
+        // The text without its margins: rows are closer than two margins.
+        drawn.push_back({p, RulerRect{rect.x + 2, rect.y + 2, rect.width - 4, rect.height - 4}, core.LabelRow(p)});
+    }
+    for (size_t i = 0; i < drawn.size(); ++i)
+        for (size_t j = i + 1; j < drawn.size(); ++j) {
+            const RulerRect& a = drawn[i].text;
+            const RulerRect& b = drawn[j].text;
+            const bool apart = a.Right() < b.x || b.Right() < a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+            EXPECT_TRUE(apart) << drawn[i].position->GetItemName() << " / " << drawn[j].position->GetItemName();
+        }
+    // A leader runs down to its own row (one without a label is a mark
+    // above the first row): it passes above every label it meets.
+    for (Position* leader : leaders) {
+        if (!core.HasLabel(leader))
+            continue;
+        const int x = core.PositionToPixel(leader);
+        for (const Drawn& label : drawn) {
+            if (label.position == leader || x < label.text.x - 2 || x > label.text.Right() + 2)
+                continue;
+            EXPECT_LT(core.LabelRow(leader), label.row)
+                << leader->GetItemName() << " crosses " << label.position->GetItemName();
+        }
+    }
+    return static_cast<int>(drawn.size());
+}
+
+TEST(RulerCoreTest, CrowdedLabelsStayInsideTheWindowAndApart) {
+    struct Case {
+        int count;
+        int viewHeight;
+    };
+    // Two thousand on the page's 450 pixels, a few hundred on a short window.
+    const Case cases[] = {{2000, 450}, {300, 260}, {40, 450}};
+    for (const auto& c : cases) {
+        Ruler r(true);
+        r.core.SetViewHeight(c.viewHeight);
+        for (int i = 0; i < c.count; ++i) {
+            // Clusters and gaps, names of several lengths.
+            const double value = std::fmod(i * 61.8034, 100.0) * (i % 3 == 0 ? 0.3 : 1.0);
+            r.Place(wxString::Format(wxS("Item %d%s"), i, i % 4 == 0 ? wxS(" with a longer name") : wxS("")), value);
+        }
+        r.Rebuild();
+        r.core.LayoutLabelRows();
+        SCOPED_TRACE(c.count);
+        const int drawn = ExpectLabelsApart(r.core, c.viewHeight);
+        EXPECT_GT(drawn, std::min(c.count, 20));
+        EXPECT_GT(r.core.MovableRowCount(), 0);
+    }
+}
+
+TEST(RulerCoreTest, LabelsAtTheRightEndTurnLeftOfTheirLeaders) {
+    Ruler r(true); // scale 75..575, the window ends at 660
+    r.core.SetViewHeight(450);
+    Position* best = r.Place(wxS("Riverside Apartments"), 100.0); // 140 px: would end at 723
+    Position* close = r.Place(wxS("Close"), 97.0);                // its leader lies under the turned label
+    Position* middle = r.Place(wxS("Middle"), 50.0);
+    Position* low = r.Place(wxS("A long name at the low end"), 0.0);
+    r.Rebuild();
+    r.core.LayoutLabelRows();
+
+    EXPECT_TRUE(r.core.IsLabelFlipped(best));
+    EXPECT_TRUE(r.core.IsLabelFlipped(close));
+    EXPECT_FALSE(r.core.IsLabelFlipped(middle));
+    EXPECT_FALSE(r.core.IsLabelFlipped(low));
+    int x = 0, y = 0;
+    r.core.LabelOrigin(best, &x, &y);
+    EXPECT_EQ(575 - 6 - 140, x);
+    // The lower of the two turned labels stands higher, so that the other's
+    // leader passes beside it.
+    EXPECT_EQ(0, r.core.LabelRow(close));
+    EXPECT_EQ(1, r.core.LabelRow(best));
+    EXPECT_EQ(4, ExpectLabelsApart(r.core, 450));
+
+    // Nothing near the end: nothing turns.
+    Ruler small(true);
+    Position* only = small.Place(wxS("Far"), 90.0);
+    small.Rebuild();
+    small.core.LayoutLabelRows();
+    EXPECT_FALSE(small.core.IsLabelFlipped(only));
+}
+
+TEST(RulerCoreTest, PositionsWithoutLabelsAreFoundByTheirMarks) {
+    Ruler r(true);
+    r.core.SetViewHeight(230); // two rows below the band
+    std::vector<Position*> placed;
+    for (int i = 0; i < 5; ++i)
+        placed.push_back(r.Place(wxString::Format(wxS("Item %d"), i), 40.0 + i)); // 5 px apart, 42 px labels
+    r.Rebuild();
+    r.core.LayoutLabelRows();
+    ASSERT_EQ(2, r.core.MovableRowCount());
+    EXPECT_EQ(0, r.core.LabelRow(placed[4]));
+    EXPECT_EQ(1, r.core.LabelRow(placed[3]));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(r.core.HasLabel(placed[i])) << i;
+    // Under the band, next to its mark: the nearest unlabelled position.
+    const int markY = 154 + 3;
+    EXPECT_EQ(placed[1], r.core.HitTest(r.core.PositionToPixel(placed[1]) + 1, markY));
+    EXPECT_EQ(placed[0], r.core.HitTest(r.core.PositionToPixel(placed[0]) - 2, markY));
+    EXPECT_EQ(nullptr, r.core.HitTest(r.core.PositionToPixel(placed[0]) - 3, markY));
+
+    // A taller window gives them rows again.
+    r.core.SetViewHeight(450);
+    r.core.LayoutLabelRows();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(4 - i, r.core.LabelRow(placed[i])) << i;
+}
+
 TEST(RulerCoreTest, ValueBoxTextNeverShowsTheEndsInside) {
     struct Case {
         double value, low, high;

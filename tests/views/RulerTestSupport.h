@@ -31,9 +31,15 @@ public:
         for (const wxMenuItem* item : menu.GetMenuItems())
             shownIds.push_back(item->GetId());
     }
+    void DrawLabel(wxDC& dc, Position* position) override {
+        labelsDrawn.push_back(position);
+        Base::DrawLabel(dc, position);
+    }
     int pointerX = 0;
     int menusShown = 0;
     std::vector<int> shownIds;
+    /// Every label drawn, in order, since the test last cleared the list.
+    std::vector<Position*> labelsDrawn;
 };
 using RatingProbe = Probe<RatingRulerView>;
 using WeightingProbe = Probe<WeightingRulerView>;

@@ -7,6 +7,7 @@
 #include "views/ModelController.h"
 
 #include <wx/aui/auibook.h>
+#include <cmath>
 
 namespace {
 
@@ -270,6 +271,174 @@ TEST_F(RulerTest, ArrowKeysNudgeAndCycleWithoutUndo) {
         Key(ruler, wxEVT_KEY_DOWN, WXK_DOWN);
         EXPECT_EQ(expected, ruler->GetSelectedPosition()) << expected->GetItemName();
     }
+}
+
+// Two thousand alternatives on one rating: the labels that fit stand in
+// rows inside the window, none over another or over a leader; the others
+// are short marks, and the pointer still names the item under it.
+TEST_F(RulerTest, TwoThousandPositionsDrawNoLabelOverAnotherNorBeyondTheWindow) {
+    std::vector<std::unique_ptr<Alternative>> items;
+    Measurement many(-1, wxS("Many"), MeasurementRating, false);
+    for (int i = 0; i < 2000; ++i) {
+        items.push_back(std::make_unique<Alternative>(
+            i + 1, wxString::Format(wxS("Alternative %d%s"), i + 1, i % 5 == 0 ? wxS(" (renovated)") : wxS(""))));
+        // Clusters and gaps, as real ratings have them.
+        const double value = std::fmod(i * 61.8034, 100.0) * (i % 3 == 0 ? 0.4 : 1.0);
+        many.AddPosition(new Position(items.back().get(), value));
+    }
+    auto* ruler = new RatingProbe(frame, rulerMenu.get(), false);
+    ruler->SetSize(800, 300);
+    ruler->SetMeasurement(&many);
+    guitest::PumpUntil([ruler] { return ruler->GetScaleWidth() > 0; }, "the ruler's size");
+    guitest::Settle();
+    Position* current = ruler->GetPositions()[1000];
+    ruler->SetCurrentPosition(current);
+    ASSERT_EQ(current, ruler->GetCurrentPosition());
+
+    const RulerLayout& l = ruler->GetLayout();
+    const wxSize area = ruler->GetVirtualSize();
+    ASSERT_EQ(ruler->GetClientSize().GetWidth(), ruler->LabelAreaRight());
+    const wxImage image = Paint(ruler, area.GetWidth(), area.GetHeight());
+    guitest::SaveImage(image, wxS("ruler_2000"));
+
+    // Each drawn label inside the window; its text, painted alone on white,
+    // is exactly what the ruler shows there: nothing else drawn over it.
+    int labels = 0;
+    for (Position* p : ruler->GetPositions()) {
+        if (!p->IsShown() || !ruler->IsMovable(p) || !ruler->HasLabel(p))
+            continue;
+        ++labels;
+        const RulerRect rect = ruler->LabelRect(p);
+        ASSERT_GE(rect.x, 0) << p->GetItemName();
+        ASSERT_LT(rect.Right(), ruler->LabelAreaRight()) << p->GetItemName();
+        ASSERT_LE(rect.y + rect.height, area.GetHeight()) << p->GetItemName();
+        wxBitmap alone(rect.width, rect.height, 24);
+        {
+            wxMemoryDC dc(alone);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            dc.SetFont(RulerLabelFont(ruler->LabelFont(p)));
+            dc.SetTextForeground(kBlack);
+            dc.SetBackgroundMode(wxTRANSPARENT);
+            dc.DrawText(p->GetItemName(), 2, 2);
+        }
+        const wxImage expected = alone.ConvertToImage();
+        int differing = 0;
+        for (int y = 0; y < rect.height; ++y)
+            for (int x = 0; x < rect.width; ++x)
+                if (Pixel(expected, x, y) != Pixel(image, rect.x + x, rect.y + y))
+                    ++differing;
+        EXPECT_EQ(0, differing) << p->GetItemName() << " in row " << ruler->LabelRow(p);
+    }
+    EXPECT_GT(labels, 60);
+    EXPECT_LT(labels, 2000);
+
+    // Nothing is drawn right of the window's edge below the band.
+    int beyond = 0;
+    for (int y = l.BandBottom() + 1; y < area.GetHeight(); ++y)
+        for (int x = ruler->LabelAreaRight(); x < area.GetWidth(); ++x)
+            if (Pixel(image, x, y) != kWhite)
+                ++beyond;
+    EXPECT_EQ(0, beyond);
+
+    // The range bar and the current value stay visible among the marks.
+    const int xl = ruler->PositionToPixel(ruler->GetLeftPosition());
+    const int xr = ruler->PositionToPixel(ruler->GetRightPosition());
+    int red = 0;
+    for (int x = xl + 1; x < xr; ++x)
+        red += Pixel(image, x, l.RangeBarTop() + 4) == kRed;
+    EXPECT_GT(red, (xr - xl) * 3 / 4);
+    const int xc = ruler->PositionToPixel(current);
+    EXPECT_EQ(kBlue, Pixel(image, xc - 10, l.ValueBarTop() + 4));
+    EXPECT_EQ(kGreen, Pixel(image, xc + 10, l.ValueBarTop() + 4));
+    const RulerRect box = ruler->ValueBox(xc);
+    EXPECT_EQ(kBlack, Pixel(image, box.x, box.y + box.height / 2));
+
+    // The pointer names a labelled item over its label, another by its mark.
+    Position* labelled = nullptr;
+    Position* unlabelled = nullptr;
+    for (Position* p : ruler->GetPositions()) {
+        if (!ruler->IsMovable(p) || p == current)
+            continue;
+        if (ruler->HasLabel(p) && !labelled)
+            labelled = p;
+        if (!ruler->HasLabel(p) && !unlabelled)
+            unlabelled = p;
+    }
+    ASSERT_NE(nullptr, labelled);
+    ASSERT_NE(nullptr, unlabelled);
+    const wxPoint centre = LabelCentre(ruler, labelled);
+    Mouse(ruler, wxEVT_MOTION, centre.x, centre.y);
+    EXPECT_EQ(labelled->GetItemName() + wxString::Format(wxS(" = %g"), labelled->GetValue()), ruler->GetToolTipText());
+    const int mark = ruler->PositionToPixel(unlabelled);
+    Mouse(ruler, wxEVT_MOTION, mark, l.BandBottom() + 3);
+    Position* named = ruler->RulerCore::HitTest(mark, l.BandBottom() + 3);
+    ASSERT_NE(nullptr, named);
+    EXPECT_FALSE(ruler->HasLabel(named));
+    EXPECT_EQ(mark, ruler->PositionToPixel(named));
+    EXPECT_EQ(named->GetItemName() + wxString::Format(wxS(" = %g"), named->GetValue()), ruler->GetToolTipText());
+    ruler->SetMeasurement(nullptr);
+}
+
+// A paint of part of the window draws only what reaches into that part, and
+// leaves the same pixels as a paint of all of it.
+TEST_F(RulerTest, PaintingPartOfTheRulerMatchesPaintingAllOfIt) {
+    BuildModel(wxS("Part"));
+    RatingProbe* ruler = ShowRating();
+    ruler->SetCurrentPosition(ruler->FindPositionByItemID(beta->GetID()));
+    ruler->Refresh(false);
+    ruler->Update();
+    guitest::Settle();
+    const wxImage whole = guitest::ClientImage(ruler);
+    ASSERT_TRUE(whole.IsOk());
+
+    // Beta stands at 53, pixel 414; the others' labels lie outside the strip.
+    ruler->labelsDrawn.clear();
+    ruler->RefreshRect(wxRect(300, 0, 120, 250), false);
+    ruler->Update();
+    guitest::Settle();
+    EXPECT_EQ(std::vector<Position*>{ruler->FindPositionByItemID(beta->GetID())}, ruler->labelsDrawn);
+    const wxImage part = guitest::ClientImage(ruler);
+    ASSERT_EQ(whole.GetSize(), part.GetSize());
+    int differing = 0;
+    for (int y = 0; y < whole.GetHeight(); ++y)
+        for (int x = 0; x < whole.GetWidth(); ++x)
+            differing += Pixel(whole, x, y) != Pixel(part, x, y);
+    EXPECT_EQ(0, differing);
+}
+
+// The tooltip names what is under the pointer now, with its value now.
+TEST_F(RulerTest, TooltipsFollowTheValueAndGoWithTheirItem) {
+    BuildModel(wxS("Tips"));
+    RatingProbe* ruler = ShowRating();
+    Position* b = ruler->FindPositionByItemID(beta->GetID());
+    const wxPoint p = LabelCentre(ruler, b);
+    Mouse(ruler, wxEVT_LEFT_DOWN, p.x, p.y, true);
+    Mouse(ruler, wxEVT_LEFT_UP, p.x, p.y);
+    Mouse(ruler, wxEVT_MOTION, p.x, p.y);
+    EXPECT_EQ(wxS("Beta = 53"), ruler->GetToolTipText());
+
+    Key(ruler, wxEVT_KEY_DOWN, WXK_LEFT);
+    Key(ruler, wxEVT_KEY_UP, WXK_LEFT);
+    ASSERT_NE(53.0, b->GetValue());
+    EXPECT_EQ(wxS("Beta = ") + wxString::Format(wxS("%g"), b->GetValue()), ruler->GetToolTipText());
+    const double moved = b->GetValue() + 1.0;
+    ASSERT_TRUE(ruler->MovePositionTo(beta->GetID(), moved));
+    const wxString tip = wxS("Beta = ") + wxString::Format(wxS("%g"), moved);
+    EXPECT_EQ(tip, ruler->GetToolTipText());
+
+    // Taken off, the item takes its tooltip along; put back, it shows again.
+    ASSERT_TRUE(ruler->RemovePositionOf(beta->GetID()));
+    EXPECT_EQ(wxString(), ruler->GetToolTipText());
+    ASSERT_TRUE(ruler->ReAddPosition(beta->GetID(), moved));
+    EXPECT_EQ(tip, ruler->GetToolTipText());
+
+    // Another rating in its place, or the pointer gone: no tooltip.
+    ruler->SetMeasurement(nullptr);
+    EXPECT_EQ(wxString(), ruler->GetToolTipText());
+    ruler->SetMeasurement(rating);
+    Mouse(ruler, wxEVT_LEAVE_WINDOW, p.x, p.y);
+    EXPECT_EQ(wxString(), ruler->GetToolTipText());
 }
 
 TEST_F(RulerTest, ReadOnlyRulerOnlyShowsTooltips) {
