@@ -335,7 +335,12 @@ std::unique_ptr<Criterion> ModelStore::LoadRootCriterion() {
     if (roots)
         roots->DeleteContents();
 
-    auto root = std::make_unique<Criterion>(-1, wxString(UiTexts::Criteria), true);
+    // A file whose every criterion hangs below another (its root inside a
+    // circle) gets a new root all the same, under a name still free.
+    wxString name = UiTexts::Criteria;
+    for (int n = 1; CriterionNameExists(name); ++n)
+        name = wxString(UiTexts::Criteria) + Decimal(n);
+    auto root = std::make_unique<Criterion>(-1, name, true);
     if (!InsertCriterion(root.get()))
         return nullptr;
     return root;

@@ -15,6 +15,8 @@ constexpr const wchar_t* DefaultWeightsAssigned =
     L"child criteria at those nodes.";
 constexpr const wchar_t* WeightsNotGenerated = L"Weights could not be generated.  ";
 constexpr const wchar_t* ModelFileInaccessible = L"Unable to access the model file.";
+constexpr const wchar_t* CriteriaTreeDamagedFormat =
+    L"The criteria tree is damaged: these criteria are not connected to it: %s.";
 
 // ---- solver bridge: status texts ----
 constexpr const wchar_t* StatusSolving = L"Solving...";
