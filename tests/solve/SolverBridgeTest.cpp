@@ -216,6 +216,22 @@ TEST_F(SolverBridgeTest, DefaultWeightsAreAWarningAndNoVisibleDecisionMakerIsASi
     EXPECT_TRUE(status.empty());
 }
 
+// A criterion weight that the file holds but no solve can use is the
+// weighting's fault, and the line says so rather than blaming the rating.
+TEST_F(SolverBridgeTest, AnUnusableCriterionWeightNamesTheWeighting) {
+    Criterion* size = model.AddCriterion(model.Root(), wxS("Size"));
+    model.Ruler(cost, model.Owner(), wxS("Costs"), {{villa, 30}, {flat, 70}});
+    model.Ruler(size, model.Owner(), wxS("Sizes"), {{villa, 60}, {flat, 20}});
+    model.Ruler(model.Root(), model.Owner(), wxS("Weights"), {{cost, 50}, {size, 30}}, true);
+    ASSERT_TRUE(Generate());
+    ASSERT_TRUE(Solve());
+    model.Exec(wxString::Format(wxS("UPDATE CriterionWeights SET GlobalWeight = 1e308 WHERE CriterionID = %d"),
+                                size->GetID()));
+    EXPECT_FALSE(Solve());
+    EXPECT_EQ(std::vector<wxString>{wxS("Cannot solve for 1 weight(s) on path Criteria\\Size:  'Weights' incomplete")},
+              Lines(messages));
+}
+
 // A criteria tree damaged by another tool: the model opens with what the
 // root reaches and names the rest once; a weight generation (before it
 // clears any weights) and a solve are refused with the same criteria named,
