@@ -119,6 +119,12 @@ public:
     /// an infinity), as their measurement kind's display name and their
     /// name, in kind order and then by name.
     bool FindRulersWithUnreadableValues(wxArrayString& kinds, wxArrayString& names);
+    /// The values that the decision maker's ratings of the criterion hold
+    /// twice or more for one alternative, as the rating's name and the
+    /// alternative's, by rating and then alternative name; false when they
+    /// cannot be read.
+    bool FindRepeatedRatingValues(int decisionMakerId, int criterionId, wxArrayString& rulers,
+                                  wxArrayString& alternatives);
     /// The stored weights of the pair, 1.0 and 1.0 without a row; false only
     /// without the table object.
     virtual bool GetCriterionWeights(int criterionId, int decisionMakerId, double* local, double* global);

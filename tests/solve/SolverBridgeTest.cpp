@@ -216,6 +216,19 @@ TEST_F(SolverBridgeTest, DefaultWeightsAreAWarningAndNoVisibleDecisionMakerIsASi
     EXPECT_TRUE(status.empty());
 }
 
+// One alternative's value stored twice on a rating (another tool's doing):
+// the line names the repeated row instead of listing no missing alternative.
+TEST_F(SolverBridgeTest, ARepeatedValueRowIsNamed) {
+    Measurement* costs = model.Ruler(cost, model.Owner(), wxS("Costs"), {{villa, 30}, {flat, 70}});
+    ASSERT_TRUE(costs);
+    ASSERT_TRUE(Solve());
+    model.Exec(wxString::Format(wxS("INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (%d, %d, 30)"),
+                                costs->GetID(), flat->GetID()));
+    EXPECT_FALSE(Solve());
+    EXPECT_EQ(std::vector<wxString>{wxS("Alternatives rated more than once on path Criteria\\Cost:  Flat in 'Costs'")},
+              Lines(messages));
+}
+
 // A criterion weight that the file holds but no solve can use is the
 // weighting's fault, and the line says so rather than blaming the rating.
 TEST_F(SolverBridgeTest, AnUnusableCriterionWeightNamesTheWeighting) {
