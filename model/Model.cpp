@@ -154,20 +154,31 @@ void Model::CollectOpenWarnings() {
     // What a damaged file holds that the model cannot show: said once, here,
     // rather than left for the user to find as a tree or a ruler that differs
     // from what the solver reads.
+    const wxString unreachable = ListUnreachableCriteria();
+    if (!unreachable.empty())
+        openWarnings_.Add(wxString::Format(
+            _("These criteria are not connected to the criteria tree and are left out: %s."), unreachable));
     wxArrayString names;
-    if (store_.FindUnreachableCriteria(rootCriterion_->GetID(), names) && !names.IsEmpty()) {
-        wxString list;
-        for (size_t i = 0; i < names.GetCount(); ++i)
-            list += (i == 0 ? wxS("\"") : wxS(", \"")) + names[i] + wxS("\"");
-        openWarnings_.Add(
-            wxString::Format(_("These criteria are not connected to the criteria tree and are left out: %s."), list));
-    }
     wxArrayString kinds;
     if (store_.FindRulersWithUnreadableValues(kinds, names))
         for (size_t i = 0; i < names.GetCount(); ++i)
             openWarnings_.Add(wxString::Format(_("The %s \"%s\" holds values that cannot be read; they are treated "
                                                  "as missing."),
                                                kinds[i].Lower(), names[i]));
+}
+
+wxString Model::ListUnreachableCriteria() {
+    wxArrayString names;
+    if (!rootCriterion_ || !store_.FindUnreachableCriteria(rootCriterion_->GetID(), names))
+        return wxString();
+    // A badly damaged file may leave thousands out: a line stays readable.
+    const size_t shown = 20;
+    wxString list;
+    for (size_t i = 0; i < names.GetCount() && i < shown; ++i)
+        list += (i == 0 ? wxS("\"") : wxS(", \"")) + names[i] + wxS("\"");
+    if (names.GetCount() > shown)
+        list += wxString::Format(_(" and %u more"), static_cast<unsigned>(names.GetCount() - shown));
+    return list;
 }
 
 bool Model::Reload() {

@@ -62,6 +62,11 @@ public:
     /// that cannot be read (left off the ruler). Empty for a sound file; the
     /// window shows these after opening.
     const wxArrayString& GetOpenWarnings() const { return openWarnings_; }
+    /// The criteria of the file that the tree does not reach (a loop, a
+    /// second root, a parent that does not exist), sorted and quoted,
+    /// comma-separated; empty for a sound tree. Asks the file each time, so
+    /// that a solve answers for what is there now.
+    wxString ListUnreachableCriteria();
     /// Drops everything loaded and opens the model file again, keeping the
     /// path shown and an open change log (the flags are as after Open):
     /// after a failed import whose writes were rolled back, memory matches

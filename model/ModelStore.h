@@ -132,6 +132,12 @@ public:
     bool LoadValuesOfCriterion(int criterionId, std::vector<RulerValue>& out);
     /// Whether a rating (or, with weighting, a criteria weighting) of that id is stored.
     bool RulerExists(int rulerId, bool weighting);
+    /// The values that the decision maker's ratings of the criterion hold
+    /// twice or more for one alternative, as the rating's name and the
+    /// alternative's, by rating and then alternative name; false when they
+    /// cannot be read.
+    bool FindRepeatedRatingValues(int decisionMakerId, int criterionId, wxArrayString& rulers,
+                                  wxArrayString& alternatives);
     /// The stored weights of the pair, 1.0 and 1.0 without a row; false only
     /// without the table object.
     virtual bool GetCriterionWeights(int criterionId, int decisionMakerId, double* local, double* global);

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "model/ModelTexts.h"
+#include "storage/DBConnection.h"
 #include "storage/ModelItemID.h"
 #include "storage/SchemaTables.h"
+
+#include <wx/wxsqlite3.h>
 
 namespace {
 
@@ -369,7 +372,12 @@ std::unique_ptr<Criterion> ModelStore::LoadRootCriterion() {
     if (roots)
         roots->DeleteContents();
 
-    auto root = std::make_unique<Criterion>(-1, wxString(UiTexts::Criteria), true);
+    // A file whose every criterion hangs below another (its root inside a
+    // circle) gets a new root all the same, under a name still free.
+    wxString name = UiTexts::Criteria;
+    for (int n = 1; CriterionNameExists(name); ++n)
+        name = wxString(UiTexts::Criteria) + Decimal(n);
+    auto root = std::make_unique<Criterion>(-1, name, true);
     if (!InsertCriterion(root.get()))
         return nullptr;
     return root;
@@ -448,6 +456,40 @@ bool ModelStore::FindRulersWithUnreadableValues(wxArrayString& kinds, wxArrayStr
     }
     FinishReads();
     return ok;
+}
+
+bool ModelStore::FindRepeatedRatingValues(int decisionMakerId, int criterionId, wxArrayString& rulers,
+                                          wxArrayString& alternatives) {
+    rulers.Clear();
+    alternatives.Clear();
+    DBConnection* connection = database_.GetConnection();
+    wxSQLite3Database* db = connection ? connection->GetDatabase() : nullptr;
+    if (!db)
+        return false;
+    const wxString sql = wxS("SELECT Ruler.Name, Alternative.Name FROM RulerValues "
+                             "JOIN Ruler ON Ruler.ID = RulerValues.RulerID "
+                             "JOIN Alternative ON Alternative.ID = RulerValues.AlternativeID "
+                             "WHERE Ruler.DecisionMakerID = ? AND Ruler.CriterionID = ? "
+                             "GROUP BY RulerValues.RulerID, RulerValues.AlternativeID HAVING COUNT(*) > 1 "
+                             "ORDER BY Ruler.Name, Alternative.Name");
+    // No statement of the table layer may stay open beside this one.
+    FinishReads();
+    try {
+        wxSQLite3Statement statement = db->PrepareStatement(sql);
+        statement.Bind(1, decisionMakerId);
+        statement.Bind(2, criterionId);
+        wxSQLite3ResultSet rows = statement.ExecuteQuery();
+        while (rows.NextRow()) {
+            rulers.Add(rows.GetAsString(0));
+            alternatives.Add(rows.GetAsString(1));
+        }
+    } catch (const wxSQLite3Exception& e) {
+        TraceSqlError(e, sql);
+        rulers.Clear();
+        alternatives.Clear();
+        return false;
+    }
+    return true;
 }
 
 bool ModelStore::GetCriterionWeights(int criterionId, int decisionMakerId, double* local, double* global) {

@@ -151,6 +151,8 @@ private:
 
     // Reading helpers.
     void ClearDocument();
+    /// False when the text is no model document; then refusedComment_ says
+    /// whether the parse stopped at a comment longer than an item may hold.
     bool Parse(const char* data, size_t size, const char* encoding);
     bool GetAttribute(_xmlNode* element, const char* name, wxString* value) const;
     bool ReadNameComment(_xmlNode* element, ModelItem* item);
@@ -176,4 +178,5 @@ private:
     wxCharBuffer conversion_;
     wxArrayString leftOut_;
     int readDepth_ = 0;
+    bool refusedComment_ = false;
 };

@@ -91,6 +91,115 @@ void DropDeclaredEncoding(std::string& utf8) {
     utf8.erase(from, close + 1 - from);
 }
 
+// Watches the text of Comment elements as the parser delivers it and stops
+// the parse once one is longer than an item's comment may be: a document
+// with a comment of megabytes is refused at its first kilobytes instead of
+// after the whole tree is built. The length is counted as the model counts
+// a comment: control characters other than tab and line feed dropped, ASCII
+// white space at both ends trimmed, UTF-16 code units. The parser's own
+// handlers still build the tree.
+class CommentWatch {
+public:
+    explicit CommentWatch(xmlParserCtxtPtr context) : context_(context) {
+        xmlSAXHandlerPtr sax = context->sax;
+        start_ = sax->startElementNs;
+        end_ = sax->endElementNs;
+        characters_ = sax->characters;
+        cdata_ = sax->cdataBlock;
+        context->_private = this;
+        sax->startElementNs = &CommentWatch::OnStart;
+        sax->endElementNs = &CommentWatch::OnEnd;
+        sax->characters = &CommentWatch::OnCharacters;
+        sax->cdataBlock = &CommentWatch::OnCData;
+    }
+    CommentWatch(const CommentWatch&) = delete;
+    CommentWatch& operator=(const CommentWatch&) = delete;
+
+    bool Refused() const { return refused_; }
+
+private:
+    static CommentWatch* Of(void* context) {
+        return static_cast<CommentWatch*>(static_cast<xmlParserCtxtPtr>(context)->_private);
+    }
+
+    static void OnStart(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri,
+                        int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount,
+                        const xmlChar** attributes) {
+        CommentWatch* watch = Of(context);
+        if (watch->depth_ > 0) {
+            // Text of elements inside a comment is part of its content.
+            ++watch->depth_;
+        } else if (!uri && xmlStrcmp(localName, BAD_CAST "Comment") == 0) {
+            watch->depth_ = 1;
+            watch->units_ = 0;
+            watch->pendingSpace_ = 0;
+        }
+        if (watch->start_)
+            watch->start_(context, localName, prefix, uri, namespaceCount, namespaces, attributeCount, defaultedCount,
+                          attributes);
+    }
+
+    static void OnEnd(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri) {
+        CommentWatch* watch = Of(context);
+        if (watch->depth_ > 0)
+            --watch->depth_;
+        if (watch->end_)
+            watch->end_(context, localName, prefix, uri);
+    }
+
+    static void OnCharacters(void* context, const xmlChar* text, int length) {
+        CommentWatch* watch = Of(context);
+        if (watch->Count(text, length) && watch->characters_)
+            watch->characters_(context, text, length);
+    }
+
+    static void OnCData(void* context, const xmlChar* text, int length) {
+        CommentWatch* watch = Of(context);
+        if (watch->Count(text, length) && watch->cdata_)
+            watch->cdata_(context, text, length);
+    }
+
+    // False once the comment is too long; the parser is stopped then.
+    bool Count(const xmlChar* text, int length) {
+        if (depth_ == 0 || refused_)
+            return !refused_;
+        for (int i = 0; i < length;) {
+            const unsigned char lead = text[i];
+            // The parser hands over valid UTF-8: the lead byte gives the
+            // length, and only four-byte characters take two code units.
+            const int bytes = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            const size_t units = bytes == 4 ? 2 : 1;
+            i += bytes;
+            if (lead == ' ' || (lead >= '\t' && lead <= '\r')) {
+                // White space counts once something follows it.
+                if (units_ > 0 && (lead == ' ' || lead == '\t' || lead == '\n'))
+                    pendingSpace_ += units;
+                continue;
+            }
+            if (lead < 32)
+                continue;
+            units_ += pendingSpace_ + units;
+            pendingSpace_ = 0;
+            if (units_ > static_cast<size_t>(ModelItem::MaxCommentsLength)) {
+                refused_ = true;
+                xmlStopParser(context_);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    xmlParserCtxtPtr context_;
+    startElementNsSAX2Func start_ = nullptr;
+    endElementNsSAX2Func end_ = nullptr;
+    charactersSAXFunc characters_ = nullptr;
+    cdataBlockSAXFunc cdata_ = nullptr;
+    int depth_ = 0;           // inside a Comment element when above 0
+    size_t units_ = 0;        // its length so far, trailing white space aside
+    size_t pendingSpace_ = 0; // white space since its last other character
+    bool refused_ = false;
+};
+
 wxString MeasurementLine(const Measurement& measurement, Criterion* criterion) {
     wxString line = wxString::Format(wxS("%s \"%s\""), measurement.GetKindName(), measurement.GetName());
     if (criterion)
@@ -130,11 +239,14 @@ bool ModelXMLDocument::Parse(const char* data, size_t size, const char* encoding
     if (!context)
         return false;
     context->sax->internalSubset = RefuseDocumentType;
+    CommentWatch comments(context);
     // No network, no DTD loading, no entity substitution, no XInclude, and
     // the library's own size and depth limits.
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     xmlDocPtr document = xmlCtxtReadMemory(context, data, static_cast<int>(size), nullptr, encoding, options);
-    const bool wellFormed = context->wellFormed != 0;
+    // A stopped parse hands back the part it built, still "well formed".
+    const bool wellFormed = context->wellFormed != 0 && !comments.Refused();
+    refusedComment_ = comments.Refused();
     xmlFreeParserCtxt(context);
     if (document && (!wellFormed || document->intSubset || document->extSubset || !xmlDocGetRootElement(document))) {
         xmlFreeDoc(document);
@@ -188,13 +300,17 @@ int ModelXMLDocument::Read(const wxString& path) {
     // A file that does not parse leaves nothing of an earlier read behind either.
     skippedValues_ = false;
     leftOut_.Clear();
+    refusedComment_ = false;
     if (wxFileName::FileExists(path) &&
         static_cast<wxULongLong_t>(wxFileName::GetSize(path).GetValue()) > kMaxModelXmlBytes) {
         ClearDocument();
         return ImportTooLarge;
     }
-    if (!ParseFile(path))
+    if (!ParseFile(path)) {
+        if (refusedComment_)
+            return ImportInvalidData;
         return wxFileName::FileExists(path) ? ImportSyntaxError : ImportFileMissing;
+    }
     return ReadModel();
 }
 

@@ -91,6 +91,18 @@ wxString SolutionText::FormatMissingAlternatives(size_t index) {
     if (index >= nodes.size() || !nodes[index])
         return wxString();
     const UnmeasuredNode& node = *nodes[index];
+    // A rating holding one alternative's value twice counts too many values,
+    // not too few: with nothing missing, the repeated rows are what to name.
+    wxArrayString rulers, alternatives;
+    if (node.missingAlternatives.empty() && model_ &&
+        model_->GetStore().FindRepeatedRatingValues(node.decisionMakerId, node.criterionId, rulers, alternatives) &&
+        !rulers.IsEmpty()) {
+        wxString text = SolveTexts::RepeatedValuesOnPath + GetCriterionPathText(node.criterionId);
+        for (size_t i = 0; i < rulers.GetCount(); ++i)
+            text << (i == 0 ? wxS(":  ") : wxS(", "))
+                 << wxString::Format(SolveTexts::RepeatedValueFormat, alternatives[i], rulers[i]);
+        return text;
+    }
     wxString text = SolveTexts::MissingAlternativesOnPath + GetCriterionPathText(node.criterionId);
     bool first = true;
     for (const auto& alternative : node.missingAlternatives) {

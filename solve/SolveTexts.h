@@ -15,6 +15,8 @@ constexpr const wchar_t* DefaultWeightsAssigned =
     L"child criteria at those nodes.";
 constexpr const wchar_t* WeightsNotGenerated = L"Weights could not be generated.  ";
 constexpr const wchar_t* ModelFileInaccessible = L"Unable to access the model file.";
+constexpr const wchar_t* CriteriaTreeDamagedFormat =
+    L"The criteria tree is damaged: these criteria are not connected to it: %s.";
 
 // ---- solver bridge: status texts ----
 constexpr const wchar_t* StatusSolving = L"Solving...";
@@ -32,6 +34,8 @@ constexpr const wchar_t* Incomplete = L" incomplete";
 constexpr const wchar_t* AllAlternativesUnconnected =
     L"\nWarning:  All alternatives unconnected.  Ensure that at least one decision maker has a non-zero weight.\n";
 constexpr const wchar_t* MissingAlternativesOnPath = L"Missing alternatives on path ";
+constexpr const wchar_t* RepeatedValuesOnPath = L"Alternatives rated more than once on path ";
+constexpr const wchar_t* RepeatedValueFormat = L"%s in '%s'";
 constexpr const wchar_t* Suggestion =
     L"Suggestion: add a rating as the listed result and its revseral (negative values) are both solutions.\n";
 

@@ -39,6 +39,15 @@ wxString SolverBridge::MissingLibraryLine(const wxChar* otherwise) const {
     return libraryAvailable_ ? wxString(otherwise) : wxString(SolveTexts::SolverLibraryMissing);
 }
 
+wxString SolverBridge::DamagedTreeLine() {
+    // The library reads every criterion of the file, the tree only what
+    // hangs below the root: where they differ the library's answer would be
+    // a failure it cannot explain, or a solution of part of the file.
+    Model* model = filter_.GetModel();
+    const wxString unreachable = model ? model->ListUnreachableCriteria() : wxString();
+    return unreachable.empty() ? wxString() : wxString::Format(SolveTexts::CriteriaTreeDamagedFormat, unreachable);
+}
+
 bool SolverBridge::CreateSolver(SolverKind kind) {
     const VLMEntryPoints& vlm = SolverLibrary::GetEntryPoints();
     if (solver_ && vlm.releaseSolver)
@@ -74,10 +83,13 @@ bool SolverBridge::Solve(SolutionText* container, wxArrayString& messages, Solve
     filter_.BuildIdLists(decisionMakerIds, criterionIds, alternativeIds);
 
     bool result = false;
+    const wxString damaged = DamagedTreeLine();
     if (!solver_) {
         messages.Add(MissingLibraryLine(SolveTexts::ModelFileUnreadable));
     } else if (!parent) {
         messages.Add(SolveTexts::ModelFileUnreadable);
+    } else if (!damaged.empty()) {
+        messages.Add(damaged);
     } else if (!solver_->Load(decisionMakerIds, criterionIds, alternativeIds, parent->GetID())) {
         messages.Add(SolveTexts::ModelFileUnreadable);
     } else {
@@ -112,6 +124,13 @@ bool SolverBridge::GenerateWeights(SolutionText* container, wxArrayString& messa
     if (!weightGenerator_) {
         if (!libraryAvailable_)
             messages.Add(SolveTexts::SolverLibraryMissing);
+        return false;
+    }
+    // Refused before the old weights are cleared.
+    const wxString damaged = DamagedTreeLine();
+    if (!damaged.empty()) {
+        messages.Add(SolveTexts::WeightsNotGenerated);
+        messages.Add(damaged);
         return false;
     }
     const VLMEntryPoints& vlm = SolverLibrary::GetEntryPoints();

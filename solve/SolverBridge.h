@@ -67,6 +67,9 @@ public:
 
 private:
     void ShowStatus(const wxString& text);
+    /// The line that names the criteria the model's tree does not reach;
+    /// empty without a model or for a sound tree.
+    wxString DamagedTreeLine();
     /// The line for a request that finds no solver or weight generator.
     wxString MissingLibraryLine(const wxChar* otherwise) const;
 

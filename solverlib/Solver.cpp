@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <wx/filename.h>
+#include <wx/wxsqlite3.h>
 
 #include "solverlib/DataSource.h"
 #include "storage/DBManager.h"
@@ -188,11 +189,48 @@ void Solver::ReportUnusableRuler(SolutionContainer& container) const {
     record.kind = 1;
     record.criterionNamed = 1;
     record.criterionId = ruler.criterionId;
+    if (failedOnWeight_) {
+        // The rating is sound; the criterion's weight comes from the
+        // weightings above it, and those are what the user can correct.
+        ItemSolvabilityList weightings = WeightingsOf(ruler.decisionMakerId, ruler.criterionId);
+        if (!weightings.empty()) {
+            record.kind = 2;
+            record.items = std::move(weightings);
+            return;
+        }
+    }
     record.items.push_back(std::make_unique<ItemSolvability>(ruler.id, ruler.name, ItemSolvability::Incomplete));
+}
+
+ItemSolvabilityList Solver::WeightingsOf(std::int32_t decisionMakerId, std::int32_t criterionId) const {
+    ItemSolvabilityList weightings;
+    DBManager* dbManager = dataSource_ ? dataSource_->GetDBManager() : nullptr;
+    DBConnection* connection = dbManager ? dbManager->GetConnection() : nullptr;
+    wxSQLite3Database* db = connection ? connection->GetDatabase() : nullptr;
+    if (!db)
+        return weightings;
+    const wxString sql = wxS("SELECT ID, Name FROM WeightRuler WHERE DMEvaluatorID = ? AND CriterionID = "
+                             "(SELECT ParentID FROM Criterion WHERE ID = ?) AND ID IN "
+                             "(SELECT WeightRulerID FROM WeightRulerValues WHERE CriterionID = ?) ORDER BY ID");
+    try {
+        wxSQLite3Statement statement = db->PrepareStatement(sql);
+        statement.Bind(1, decisionMakerId);
+        statement.Bind(2, criterionId);
+        statement.Bind(3, criterionId);
+        wxSQLite3ResultSet rows = statement.ExecuteQuery();
+        while (rows.NextRow())
+            weightings.push_back(
+                std::make_unique<ItemSolvability>(rows.GetInt(0), rows.GetAsString(1), ItemSolvability::Incomplete));
+    } catch (const wxSQLite3Exception& e) {
+        connection->KeepError(e, sql);
+        weightings.clear();
+    }
+    return weightings;
 }
 
 bool Solver::BuildRatingMatrix(Matrix& ratings, Matrix& weights) {
     failedRuler_ = -1;
+    failedOnWeight_ = false;
     rowRulers_.clear();
     const int count = values_.Count();
     if (matrices_.Count() <= 0 || matrices_.Count() != count)
@@ -204,6 +242,7 @@ bool Solver::BuildRatingMatrix(Matrix& ratings, Matrix& weights) {
         // place in the sum: the ruler is named instead.
         if (!std::isfinite(weight)) {
             failedRuler_ = j;
+            failedOnWeight_ = true;
             return false;
         }
         if (weight > kWeightThreshold)

@@ -39,14 +39,20 @@ private:
     bool LoadSelection(const wxString& decisionMakerIds, const wxString& criterionIds, const wxString& alternativeIds,
                        int criterionId);
     bool SolveRatings(SolutionContainer* container);
-    /// Names the ruler that stopped the computation in the container.
+    /// Names the ruler that stopped the computation in the container, or
+    /// the weighting when its criterion's weight was the cause.
     void ReportUnusableRuler(SolutionContainer& container) const;
+    /// The decision maker's criteria weightings that weigh the criterion
+    /// among its siblings, by id; none when they cannot be read.
+    ItemSolvabilityList WeightingsOf(std::int32_t decisionMakerId, std::int32_t criterionId) const;
 
     SolverDataSource* ownDataSource_;
     Matrix result_;
     /// The ruler (matrix position) whose values or weight made the last
     /// computation fail; -1 when none did.
     int failedRuler_ = -1;
+    /// Whether that ruler's weight, not its values, was the cause.
+    bool failedOnWeight_ = false;
     /// The ruler (matrix position) of each row of the last rating matrix.
     std::vector<int> rowRulers_;
 };

@@ -216,4 +216,116 @@ TEST_F(SolverBridgeTest, DefaultWeightsAreAWarningAndNoVisibleDecisionMakerIsASi
     EXPECT_TRUE(status.empty());
 }
 
+// One alternative's value stored twice on a rating (another tool's doing):
+// the line names the repeated row instead of listing no missing alternative.
+TEST_F(SolverBridgeTest, ARepeatedValueRowIsNamed) {
+    Measurement* costs = model.Ruler(cost, model.Owner(), wxS("Costs"), {{villa, 30}, {flat, 70}});
+    ASSERT_TRUE(costs);
+    ASSERT_TRUE(Solve());
+    model.Exec(wxString::Format(wxS("INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (%d, %d, 30)"),
+                                costs->GetID(), flat->GetID()));
+    EXPECT_FALSE(Solve());
+    EXPECT_EQ(std::vector<wxString>{wxS("Alternatives rated more than once on path Criteria\\Cost:  Flat in 'Costs'")},
+              Lines(messages));
+}
+
+// A criterion weight that the file holds but no solve can use is the
+// weighting's fault, and the line says so rather than blaming the rating.
+TEST_F(SolverBridgeTest, AnUnusableCriterionWeightNamesTheWeighting) {
+    Criterion* size = model.AddCriterion(model.Root(), wxS("Size"));
+    model.Ruler(cost, model.Owner(), wxS("Costs"), {{villa, 30}, {flat, 70}});
+    model.Ruler(size, model.Owner(), wxS("Sizes"), {{villa, 60}, {flat, 20}});
+    model.Ruler(model.Root(), model.Owner(), wxS("Weights"), {{cost, 50}, {size, 30}}, true);
+    ASSERT_TRUE(Generate());
+    ASSERT_TRUE(Solve());
+    model.Exec(wxString::Format(wxS("UPDATE CriterionWeights SET GlobalWeight = 1e308 WHERE CriterionID = %d"),
+                                size->GetID()));
+    EXPECT_FALSE(Solve());
+    EXPECT_EQ(std::vector<wxString>{wxS("Cannot solve for 1 weight(s) on path Criteria\\Size:  'Weights' incomplete")},
+              Lines(messages));
+}
+
+// A criteria tree damaged by another tool: the model opens with what the
+// root reaches and names the rest once; a weight generation (before it
+// clears any weights) and a solve are refused with the same criteria named,
+// where the library would fail without a reason or solve part of the file.
+TEST_F(SolverBridgeTest, ADamagedCriteriaTreeIsNamedOnOpeningAndBySolving) {
+    struct DamageCase {
+        const wchar_t* name;
+        std::vector<const wchar_t*> damage;
+        const wchar_t* leftOut;
+        size_t reachable; // children of the root after opening
+    };
+#define CRITERION_ROWS L"INSERT INTO Criterion(ID, ParentID, Name, IsPreferredHigher, Type) "
+    const DamageCase cases[] = {
+        {L"OwnParent",
+         {CRITERION_ROWS L"VALUES (100, 100, 'Own parent', 1, 0)",
+          CRITERION_ROWS L"VALUES (101, 100, 'Below it', 1, 0)"},
+         L"\"Below it\", \"Own parent\"",
+         1},
+        {L"LoopOfThree",
+         {CRITERION_ROWS L"VALUES (100, 102, 'Loop A', 1, 0)", CRITERION_ROWS L"VALUES (101, 100, 'Loop B', 1, 0)",
+          CRITERION_ROWS L"VALUES (102, 101, 'Loop C', 1, 0)"},
+         L"\"Loop A\", \"Loop B\", \"Loop C\"",
+         1},
+        {L"SecondRoot",
+         {CRITERION_ROWS L"VALUES (100, 2147483647, 'Second root', 1, 0)",
+          CRITERION_ROWS L"VALUES (101, 100, 'Below it', 1, 0)"},
+         L"\"Below it\", \"Second root\"",
+         1},
+        {L"DanglingParent",
+         {CRITERION_ROWS L"VALUES (100, 999, 'Orphan', 1, 0)", CRITERION_ROWS L"VALUES (101, 100, 'Below it', 1, 0)"},
+         L"\"Below it\", \"Orphan\"",
+         1},
+        // The root itself in a circle: the file has no root, the model makes
+        // a new empty one and everything else is left out.
+        {L"RootInALoop",
+         {CRITERION_ROWS L"SELECT 100, ID, 'Below root', 1, 0 FROM Criterion WHERE ParentID = 2147483647",
+          L"UPDATE Criterion SET ParentID = 100 WHERE ParentID = 2147483647"},
+         L"\"Below root\", \"Cost\", \"Criteria\"",
+         0},
+    };
+    for (const DamageCase& c : cases) {
+        solvetest::TestModel sound(&bridge, c.name);
+        Alternative* a = sound.AddAlternative(wxS("Villa"));
+        Alternative* b = sound.AddAlternative(wxS("Flat"));
+        Criterion* price = sound.AddCriterion(sound.Root(), wxS("Cost"));
+        sound.Ruler(price, sound.Owner(), wxS("Cost"), {{a, 30}, {b, 70}});
+        ModelItemFilter& filter = bridge.GetFilter();
+        const auto select = [&filter](Model* solved) {
+            filter.SetModel(solved);
+            filter.SelectAllAlternatives();
+            filter.SelectAllDecisionMakers();
+        };
+        select(&sound.Get());
+        EXPECT_TRUE(bridge.Solve(&text, messages, nullptr)) << c.name;
+        for (const wchar_t* sql : c.damage)
+            sound.Exec(sql);
+        sound->Close();
+
+        Model damaged;
+        damaged.GetLoginListeners().AddLoginListener(&bridge);
+        ASSERT_EQ(0, damaged.Open(sound.Path())) << c.name;
+        ASSERT_NE(nullptr, damaged.GetRootCriterion()) << c.name;
+        damaged.LoadCriterion(damaged.GetRootCriterion());
+        EXPECT_EQ(c.reachable, damaged.GetRootCriterion()->GetChildCount()) << c.name;
+        ASSERT_EQ(1u, damaged.GetOpenWarnings().GetCount()) << c.name;
+        EXPECT_EQ(wxString(wxS("These criteria are not connected to the criteria tree and are left out: ")) +
+                      c.leftOut + wxS("."),
+                  damaged.GetOpenWarnings()[0]);
+
+        const wxString reason =
+            wxString(wxS("The criteria tree is damaged: these criteria are not connected to it: ")) + c.leftOut +
+            wxS(".");
+        select(&damaged);
+        EXPECT_FALSE(bridge.GenerateWeights(&text, messages)) << c.name;
+        EXPECT_EQ((std::vector<wxString>{wxS("Weights could not be generated.  "), reason}), Lines(messages));
+        EXPECT_FALSE(bridge.Solve(&text, messages, nullptr)) << c.name;
+        EXPECT_EQ(std::vector<wxString>{reason}, Lines(messages));
+        EXPECT_FALSE(text.HasValues()) << c.name;
+        filter.SetModel(nullptr);
+    }
+#undef CRITERION_ROWS
+}
+
 } // namespace

@@ -320,10 +320,13 @@ TEST_F(SolverTest, ValuesThatAreNoNumbersCountAsMissing) {
     }
 }
 
-// A criterion weight too large to use fails the solve with the ruler and
-// its criterion named, not with an empty answer.
-TEST_F(SolverTest, AnUnusableCriterionWeightIsNamed) {
+// A criterion weight too large to use fails the solve with its criterion
+// named and the weighting that gave it, where there is one (another decision
+// maker's, or one that does not weigh this criterion, is not it); without
+// one the rating is named. Never an empty answer.
+TEST_F(SolverTest, AnUnusableCriterionWeightNamesItsWeighting) {
     const int dm = model.DecisionMaker(L"Ann");
+    const int other = model.DecisionMaker(L"Bob");
     const int price = model.Criterion(L"Price", root);
     const int size = model.Criterion(L"Size", root);
     const int a = model.Alternative(L"A");
@@ -334,17 +337,32 @@ TEST_F(SolverTest, AnUnusableCriterionWeightIsNamed) {
     model.Rating(dm, price, {{a, 10}, {b, 50}, {c, 90}});
     const int ruler = model.Rating(dm, size, {{a, 90}, {b, 20}, {c, 40}});
 
-    ASSERT_TRUE(solver->Load(wxString(), wxString(), wxString(), root));
-    EXPECT_FALSE(solver->Solve(&container));
-    EXPECT_FALSE(container.HasValues());
-    const SolvabilityRecord& record = container.GetSolvability();
-    EXPECT_EQ(0, record.solvable);
-    EXPECT_EQ(1, record.kind);
-    EXPECT_EQ(1, record.criterionNamed);
-    EXPECT_EQ(size, record.criterionId);
-    ASSERT_EQ(1u, record.items.size());
-    EXPECT_EQ(ruler, record.items[0]->id);
-    EXPECT_EQ(ItemSolvability::Incomplete, record.items[0]->state);
+    // Bob rates nothing: the solve is Ann's alone.
+    const auto solveFails = [&] {
+        EXPECT_TRUE(solver->Load(wxString::Format(L"(%d)", dm), wxString(), wxString(), root));
+        EXPECT_FALSE(solver->Solve(&container));
+        EXPECT_FALSE(container.HasValues());
+        const SolvabilityRecord& record = container.GetSolvability();
+        EXPECT_EQ(0, record.solvable);
+        EXPECT_EQ(1, record.criterionNamed);
+        EXPECT_EQ(size, record.criterionId);
+        return &record;
+    };
+    const SolvabilityRecord* record = solveFails();
+    EXPECT_EQ(1, record->kind);
+    ASSERT_EQ(1u, record->items.size());
+    EXPECT_EQ(ruler, record->items[0]->id);
+    EXPECT_EQ(ItemSolvability::Incomplete, record->items[0]->state);
+
+    model.Weighting(other, root, {{price, 1}, {size, 2}}, L"Bob's");
+    model.Weighting(dm, root, {{price, 1}}, L"Price only");
+    const int weighting = model.Weighting(dm, root, {{price, 1}, {size, 2}}, L"Ann's");
+    record = solveFails();
+    EXPECT_EQ(2, record->kind);
+    ASSERT_EQ(1u, record->items.size());
+    EXPECT_EQ(weighting, record->items[0]->id);
+    EXPECT_EQ(L"Ann's", record->items[0]->name);
+    EXPECT_EQ(ItemSolvability::Incomplete, record->items[0]->state);
 }
 
 // Criteria whose parent chain never reaches the solve's top criterion (a

@@ -186,6 +186,13 @@ TEST_F(ModelXMLRead, ImportThatFailsHalfWayLeavesTheModelUnchanged) {
     EXPECT_NE(nullptr, m.model->FindAlternative(wxS("House")));
 }
 
+// A comment of exactly the longest length as the model counts it: blanks
+// at both ends and control characters do not count, a character beyond the
+// 16-bit range counts twice.
+wxString LongestComment() {
+    return wxS("\n  ") + wxString(wxS('c'), 1022) + wxS("&#13;") + wxString(L"\U0001F600") + wxS(" \t\n");
+}
+
 TEST_F(ModelXMLRead, ResultCodes) {
     ControlledModel m(wxS("Codes"));
     const wxString valid = wxS("<Alternative Name=\"A\" Type=\"0\"><Comment/></Alternative>");
@@ -232,6 +239,10 @@ TEST_F(ModelXMLRead, ResultCodes) {
          wxS("<Model VLM_XML_Version=\"2.0\">") + valid +
              wxS("<Alternative Name=\"B\"><Comment/></Alternative></Model>"),
          ImportInvalidData, false},
+        {"longest comment",
+         wxS("<Model VLM_XML_Version=\"2.0\"><Alternative Name=\"A\" Type=\"0\"><Comment>") + LongestComment() +
+             wxS("</Comment></Alternative></Model>"),
+         ImportSucceeded, true},
     };
     for (const Case& c : cases) {
         ControlledModel target(wxS("Codes"));
@@ -311,6 +322,17 @@ TEST_F(ModelXMLRead, RefusedDocumentsChangeNothing) {
          head + wxS("<Alternative Name=\"B\" Type=\"0\"><Comment>") + wxString(wxS('c'), 1025) +
              wxS("</Comment></Alternative></Model>"),
          ImportInvalidData},
+        // A comment too long is refused where it stands: the parse never
+        // reaches the break after it.
+        {"comment one too long, then a break",
+         head + wxS("<Alternative Name=\"B\" Type=\"0\"><Comment>") + LongestComment() + wxS("c<broken"),
+         ImportInvalidData},
+        {"megabytes of comment, then a break",
+         head + wxS("<Alternative Name=\"B\" Type=\"0\"><Comment>") + wxString(wxS('c'), 4000000) + wxS("<broken"),
+         ImportInvalidData},
+        {"longest comment, then a break",
+         head + wxS("<Alternative Name=\"B\" Type=\"0\"><Comment>") + LongestComment() + wxS("<broken"),
+         ImportSyntaxError},
         {"unknown alternative type", head + wxS("<Alternative Name=\"B\" Type=\"7\"><Comment/></Alternative></Model>"),
          ImportInvalidData},
         {"unknown measurement type",
