@@ -175,7 +175,7 @@ Measurement::Measurement(int id, const wxString& name, MeasurementKind measureme
 Measurement::~Measurement() {
     DeletePositions(true);
     while (!observed_.empty())
-        StopObserving(observed_.back());
+        StopObserving(*observed_.begin());
 }
 
 ModelItemKind Measurement::GetItemKind() const {
@@ -205,7 +205,7 @@ void Measurement::ItemChanged(ModelItem*) {}
 void Measurement::ItemDeleted(ModelItem* item) {
     // The item drops its listener array by itself; unregistering here would
     // disturb the walk over that array that is calling us.
-    observed_.erase(std::remove(observed_.begin(), observed_.end(), item), observed_.end());
+    observed_.erase(item);
     if (!positions_)
         return;
     // The very item that goes, not merely its id: two items may share an id
@@ -329,19 +329,26 @@ void Measurement::SetListening(Position* position, bool on) {
         StopObserving(position->GetItem());
 }
 
+void Measurement::SetObservingItems(bool observing) {
+    observingItems_ = observing;
+    if (!observing)
+        while (!observed_.empty())
+            StopObserving(*observed_.begin());
+}
+
 void Measurement::Observe(ModelItem* item) {
-    if (!item)
+    if (!item || !observingItems_)
         return;
-    item->AddListener(this);
-    if (std::find(observed_.begin(), observed_.end(), item) == observed_.end())
-        observed_.push_back(item);
+    if (observed_.insert(item).second)
+        item->AddListener(this);
 }
 
 void Measurement::StopObserving(ModelItem* item) {
     if (!item)
         return;
-    item->RemoveListener(this);
-    observed_.erase(std::remove(observed_.begin(), observed_.end(), item), observed_.end());
+    // Only an item registered on is told: a snapshot's items never were.
+    if (observed_.erase(item) > 0)
+        item->RemoveListener(this);
 }
 
 Position* Measurement::FindPositionByItem(const ModelItem* item) const {

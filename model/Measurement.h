@@ -4,6 +4,7 @@
 #include "model/ModelItem.h"
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class Criterion;
@@ -140,6 +141,11 @@ public:
     void Unload();
     Position* FindPositionByItemID(int id) const;
     void SetListening(Position* position, bool on);
+    /// Off for a snapshot of values that lives only while a table is built
+    /// from it and so cannot outlive its items: its positions register on no
+    /// item. Turning it off lets go of the items observed so far.
+    void SetObservingItems(bool observing);
+    bool IsObservingItems() const { return observingItems_; }
 
 private:
     void TellPositionRemoving(Position* position);
@@ -150,6 +156,7 @@ private:
 
     bool loaded_ = false;
     bool readOnly_ = false;
+    bool observingItems_ = true;
     MeasurementKind measurementKind_;
     bool reference_;
     Criterion* criterion_ = nullptr;
@@ -158,7 +165,7 @@ private:
     // Every item this measurement is registered on, so that none keeps a
     // pointer to it once it is gone, even after a position was taken out
     // without unregistering.
-    std::vector<ModelItem*> observed_;
+    std::unordered_set<ModelItem*> observed_;
 };
 
 ModelItemKind ItemKindOfMeasurement(MeasurementKind measurementKind, bool reference);
