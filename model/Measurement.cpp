@@ -268,6 +268,8 @@ void Measurement::SetPositions(std::unique_ptr<PositionArray> positions) {
     adopted->reserve(positions->size());
     std::unordered_set<const Position*> seen;
     std::unordered_map<const ModelItem*, size_t> slotOfItem;
+    seen.reserve(positions->size());
+    slotOfItem.reserve(positions->size());
     for (Position* position : *positions) {
         if (!position || !seen.insert(position).second)
             continue;

@@ -464,7 +464,18 @@ void RulerSidePanel::OnCellLeftClick(wxGridEvent& event) {
 void RulerSidePanel::OnGridTabbing(wxGridEvent& event) {
     // Tab moves on to the next control, as everywhere else; the arrow keys
     // walk the cells. Not skipped: the grid would move to the next cell.
-    grid_->Navigate(event.ShiftDown() ? wxNavigationKeyEvent::IsBackward : wxNavigationKeyEvent::IsForward);
+    const int direction = event.ShiftDown() ? wxNavigationKeyEvent::IsBackward : wxNavigationKeyEvent::IsForward;
+    auto focusInGrid = [this] {
+        for (wxWindow* window = FindFocus(); window; window = window->GetParent())
+            if (window == grid_)
+                return true;
+        return false;
+    };
+    // GTK's traversal stops first at the grid's own windows: on until it is
+    // out of them.
+    for (int step = 0; step < 4 && focusInGrid(); ++step)
+        if (!grid_->Navigate(direction))
+            break;
 }
 
 void RulerSidePanel::SetRowShown(int row, bool shown) {
