@@ -268,6 +268,8 @@ void Measurement::SetPositions(std::unique_ptr<PositionArray> positions) {
     adopted->reserve(positions->size());
     std::unordered_set<const Position*> seen;
     std::unordered_map<const ModelItem*, size_t> slotOfItem;
+    seen.reserve(positions->size());
+    slotOfItem.reserve(positions->size());
     for (Position* position : *positions) {
         if (!position || !seen.insert(position).second)
             continue;
@@ -329,18 +331,26 @@ void Measurement::SetListening(Position* position, bool on) {
         StopObserving(position->GetItem());
 }
 
+void Measurement::SetObservingItems(bool observing) {
+    observingItems_ = observing;
+    if (!observing)
+        while (!observed_.empty())
+            StopObserving(*observed_.begin());
+}
+
 void Measurement::Observe(ModelItem* item) {
-    if (!item)
+    if (!item || !observingItems_)
         return;
-    item->AddListener(this);
-    observed_.insert(item);
+    if (observed_.insert(item).second)
+        item->AddListener(this);
 }
 
 void Measurement::StopObserving(ModelItem* item) {
     if (!item)
         return;
-    item->RemoveListener(this);
-    observed_.erase(item);
+    // Only an item registered on is told: a snapshot's items never were.
+    if (observed_.erase(item) > 0)
+        item->RemoveListener(this);
 }
 
 Position* Measurement::FindPositionByItem(const ModelItem* item) const {

@@ -144,6 +144,11 @@ public:
     /// Tells the listeners that the set of positions changed, for a change
     /// made without them (a value put back by the model).
     void TellPositionsChanged();
+    /// Off for a snapshot of values that lives only while a table is built
+    /// from it and so cannot outlive its items: its positions register on no
+    /// item. Turning it off lets go of the items observed so far.
+    void SetObservingItems(bool observing);
+    bool IsObservingItems() const { return observingItems_; }
 
 private:
     void TellPositionRemoving(Position* position);
@@ -153,6 +158,7 @@ private:
 
     bool loaded_ = false;
     bool readOnly_ = false;
+    bool observingItems_ = true;
     MeasurementKind measurementKind_;
     bool reference_;
     Criterion* criterion_ = nullptr;

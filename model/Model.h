@@ -136,7 +136,9 @@ public:
     /// Loads a measurement's values once.
     void LoadPositions(Measurement* measurement);
     /// Ratings with their values for reports, restricted by three SQL id
-    /// lists; both outputs receive new objects owned by the caller.
+    /// lists; both outputs receive new objects owned by the caller. The
+    /// ratings place the model's alternatives without observing them: delete
+    /// them before an alternative can go.
     bool LoadRatings(MeasurementArray* measurementsOut, CriterionArray* criteriaOut, const wxString& decisionMakerIds,
                      const wxString& criterionIds, const wxString& alternativeIds);
     /// Merges a fresh load into a loaded criterion: new measurements are

@@ -527,8 +527,12 @@ bool ModelStore::BuildRatings(MeasurementArray* out, DecisionMakerArray* decisio
         auto* measurement =
             new Measurement(rulers->ID, wxString(rulers->Name), MeasurementRating, (rulers->Type & 1) != 0);
         measurement->SetComments(wxString(rulers->Comments));
-        if (merge)
+        if (merge) {
+            // A report's snapshot, gone before any alternative can be: thousands
+            // of them need not register on every alternative.
+            measurement->SetObservingItems(false);
             measurement->SetPositions(TakeRulerValues(rulers->ID, alternatives, valuesPending));
+        }
         if (decisionMakers)
             measurement->SetDecisionMaker(FindDecisionMaker(decisionMakers, rulers->DecisionMakerID));
         if (criteria)

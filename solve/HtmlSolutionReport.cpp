@@ -224,8 +224,9 @@ void HtmlSolutionReport::AddRatingsRow(Measurement* rating, const wxString& deci
           << HtmlEscape(rating->GetName()) << wxS("<br/>") << wxS("</p>");
     page_ << wxS("<table class=\"SolveTable\">");
     const wxString gap(wxS(' '), kRatingCellGap);
-    for (const auto& alternative : filter->GetAlternatives()) {
-        Position* position = alternative ? rating->FindPositionByItemID(alternative->id) : nullptr;
+    // The rating's positions in the alternatives' order in one pass, not a
+    // search of them per alternative.
+    for (Position* position : AlternativeColumns(filter->GetAlternatives()).RowPositions(rating)) {
         if (!position)
             continue;
         StartRow();

@@ -43,6 +43,31 @@ bool RatingsTableBuilder::LoadDMWeights() {
 
 // ---- ratings ----
 
+AlternativeColumns::AlternativeColumns(const ModelItemIDList& alternatives) : count_(alternatives.size()) {
+    columns_.reserve(alternatives.size());
+    for (size_t column = 0; column < alternatives.size(); ++column)
+        if (alternatives[column])
+            columns_.emplace_back(alternatives[column]->id, column);
+    std::sort(columns_.begin(), columns_.end());
+}
+
+std::vector<Position*> AlternativeColumns::RowPositions(const Measurement* rating) const {
+    std::vector<Position*> row(count_, nullptr);
+    const PositionArray* positions = rating ? rating->GetPositions() : nullptr;
+    if (!positions)
+        return row;
+    for (Position* position : *positions) {
+        if (!position)
+            continue;
+        const int id = position->GetItemID();
+        auto place = std::lower_bound(columns_.begin(), columns_.end(), std::make_pair(id, size_t{0}));
+        for (; place != columns_.end() && place->first == id; ++place)
+            if (!row[place->second])
+                row[place->second] = position;
+    }
+    return row;
+}
+
 bool RatingsTableBuilder::BuildRatings() {
     Model* model = GetModel();
     if (!filter_ || !model)
@@ -123,8 +148,13 @@ bool RatingsTableBuilder::BuildCriteriaWeights() {
 void RatingsTableBuilder::WalkCriterion(Criterion* criterion, int depth) {
     Model* model = GetModel();
     bool loaded = criterion && model && controller_ && controller_->LoadCriterion(criterion, false);
+    // Only the criteria weightings' values are read (for the children's
+    // rows): a leaf's ratings, thousands of values each, stay unloaded.
     for (size_t i = 0; loaded && i < criterion->GetMeasurementCount(); ++i) {
-        model->LoadPositions(criterion->GetMeasurement(i));
+        Measurement* measurement = criterion->GetMeasurement(i);
+        if (!measurement || measurement->GetMeasurementKind() != MeasurementCriteriaWeighting)
+            continue;
+        model->LoadPositions(measurement);
         loaded = model->GetLastError() == ModelErrorNone;
     }
     if (!loaded) {

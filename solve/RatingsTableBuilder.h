@@ -5,10 +5,12 @@
 #include "model/Criterion.h"
 #include "model/DecisionMaker.h"
 #include "storage/DMWeightCalculator.h"
+#include "storage/ModelItemID.h"
 
 #include <wx/string.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class Model;
@@ -30,6 +32,24 @@ struct WeightingInfo {
 };
 
 using WeightingInfoList = std::vector<std::unique_ptr<WeightingInfo>>;
+
+/// The place of each selected alternative in a row of the ratings table, by
+/// id: a rating's row is filled in one pass over its positions instead of a
+/// search of them per alternative.
+class AlternativeColumns {
+public:
+    explicit AlternativeColumns(const ModelItemIDList& alternatives);
+
+    size_t GetCount() const { return count_; }
+    /// The rating's position for each alternative in list order, null where
+    /// it has none; the first one with the item's id where it has several.
+    std::vector<Position*> RowPositions(const Measurement* rating) const;
+
+private:
+    /// (id, column), sorted by id.
+    std::vector<std::pair<int, size_t>> columns_;
+    size_t count_ = 0;
+};
 
 /// Decides which rows the ratings table and the criteria-weights table have
 /// and in which order, and hands each row to a concrete report (the report

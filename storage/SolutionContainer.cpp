@@ -105,22 +105,20 @@ SolutionRanking::SolutionRanking(const SolutionValueList& values) {
             sorted_.push_back(row.get());
     SortSolutionValues(sorted_, CompareSolutionValues);
 
-    ranks_.reserve(sorted_.size());
+    rankOf_.reserve(sorted_.size());
     int rank = 0;
     for (std::size_t i = 0; i < sorted_.size(); ++i) {
         // Dense ranks: only an exactly different value moves on, so rows that
         // sort together by tolerance may still hold different ranks.
         if (i == 0 || sorted_[i]->value != sorted_[i - 1]->value)
             ++rank;
-        ranks_.push_back(rank);
+        rankOf_.emplace(sorted_[i], rank);
     }
 }
 
 int SolutionRanking::GetRank(const SolutionValue* value) const {
     if (!value)
         return 0;
-    for (std::size_t i = 0; i < sorted_.size(); ++i)
-        if (sorted_[i] == value)
-            return ranks_[i];
-    return 0;
+    const auto found = rankOf_.find(value);
+    return found == rankOf_.end() ? 0 : found->second;
 }

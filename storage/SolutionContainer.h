@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "storage/ModelItemID.h"
@@ -143,6 +144,8 @@ public:
     const std::vector<const SolutionValue*>& GetSorted() const { return sorted_; }
 
 private:
-    std::vector<int> ranks_;
     std::vector<const SolutionValue*> sorted_;
+    // Looked up per row of a report: a walk of the ranking per row would
+    // cost the square of the alternatives.
+    std::unordered_map<const SolutionValue*, int> rankOf_;
 };

@@ -2,6 +2,8 @@
 
 #include "model/Model.h"
 #include "platform/ProductSettingsKeys.h"
+#include "views/GridTables.h"
+#include "views/SidePanelTable.h"
 #include "views/UiDrawing.h"
 #include "views/ViewTexts.h"
 
@@ -18,6 +20,7 @@
 #include <iomanip>
 #include <locale>
 #include <sstream>
+#include <unordered_map>
 
 namespace {
 
@@ -192,6 +195,7 @@ wxBEGIN_EVENT_TABLE(RulerSidePanel, wxScrolled<wxPanel>)
     EVT_SIZE(RulerSidePanel::OnSize)
     EVT_GRID_CMD_CELL_CHANGED(RulerSidePanel::ID_GRID, RulerSidePanel::OnCellChanged)
     EVT_GRID_CMD_CELL_LEFT_CLICK(RulerSidePanel::ID_GRID, RulerSidePanel::OnCellLeftClick)
+    EVT_GRID_CMD_TABBING(RulerSidePanel::ID_GRID, RulerSidePanel::OnGridTabbing)
     EVT_LIST_ITEM_SELECTED(RulerSidePanel::ID_REFERENCE_LIST, RulerSidePanel::OnReferenceSelected)
     EVT_LIST_ITEM_DESELECTED(RulerSidePanel::ID_REFERENCE_LIST, RulerSidePanel::OnReferenceDeselected)
 wxEND_EVENT_TABLE()
@@ -208,7 +212,9 @@ RulerSidePanel::RulerSidePanel(wxWindow* parent, wxWindow* owner, MeasurementArr
     SetBackgroundColour(*wxWHITE);
 
     grid_ = new wxGrid(this, ID_GRID, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS, wxS("grid"));
-    grid_->CreateGrid(0, columnCount_, wxGrid::wxGridSelectRows);
+    table_ = new SidePanelTable;
+    table_->SetColumns(columnCount_, shareColumn_, shownColumn_, colourColumn_);
+    grid_->SetTable(table_, true, wxGrid::wxGridSelectRows);
     grid_->SetColSize(colourColumn_, grid_->GetDefaultRowSize());
     grid_->HideRowLabels();
     grid_->HideColLabels();
@@ -263,27 +269,15 @@ void RulerSidePanel::SetRuler(RulerView* ruler) {
     Measurement* measurement = ruler_->GetMeasurement();
     ArrangeSidePanel();
 
+    // Name and value, then a weighting's share, the shown mark of a ruler
+    // that is no reference, and a weighting's slice colour.
     const bool weighting = IsWeightingPanel();
-    if (!weighting && colourColumn_ >= 0) {
-        grid_->DeleteCols(colourColumn_);
-        colourColumn_ = -1;
-        --columnCount_;
-    }
-    if ((!measurement || measurement->IsReference()) && shownColumn_ >= 0) {
-        grid_->DeleteCols(shownColumn_);
-        shownColumn_ = -1;
-        if (colourColumn_ >= 0)
-            --colourColumn_;
-        --columnCount_;
-    }
-    if (!weighting && columnCount_ > 2) {
-        grid_->DeleteCols(2);
-        if (shownColumn_ > 2)
-            --shownColumn_;
-        if (colourColumn_ > 2)
-            --colourColumn_;
-        --columnCount_;
-    }
+    columnCount_ = 2;
+    shareColumn_ = weighting ? columnCount_++ : -1;
+    shownColumn_ = measurement && !measurement->IsReference() ? columnCount_++ : -1;
+    colourColumn_ = weighting ? columnCount_++ : -1;
+    table_->SetColumns(columnCount_, shareColumn_, shownColumn_, colourColumn_);
+    SetColumnAttributes(weighting);
     if (measurement && measurement->IsReadOnly()) {
         grid_->ClearSelection();
         Disable();
@@ -291,6 +285,26 @@ void RulerSidePanel::SetRuler(RulerView* ruler) {
     FillRows(ruler_->GetPositions());
     if (HasReferenceList())
         FillReferenceList(-1);
+}
+
+void RulerSidePanel::SetColumnAttributes(bool weighting) {
+    for (int column = 0; column < columnCount_; ++column) {
+        auto* attr = new wxGridCellAttr;
+        if (column != 1)
+            attr->SetReadOnly();
+        if (column == shownColumn_)
+            attr->SetRenderer(new VisibilityCellRenderer);
+        if (column == shareColumn_) {
+            // Greyed where the theme's grey is readable on the grid, else
+            // the grid's own text colour.
+            attr->SetTextColour(UiDrawing::ReadableOn(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT),
+                                                      grid_->GetDefaultCellBackgroundColour(),
+                                                      grid_->GetDefaultCellTextColour()));
+        }
+        if (column == colourColumn_ && weighting)
+            attr->SetRenderer(new ColourSwatchRenderer(pieChart_));
+        grid_->SetColAttr(column, attr);
+    }
 }
 
 void RulerSidePanel::ArrangeSidePanel() {
@@ -328,42 +342,22 @@ bool RulerSidePanel::PositionsChanged(const std::vector<Position*>& positions) {
 void RulerSidePanel::FillRows(const std::vector<Position*>& positions) {
     if (!ruler_ || !grid_)
         return;
-    if (grid_->GetNumberRows() > 0)
-        grid_->DeleteRows(0, grid_->GetNumberRows());
-    rowIds_.clear();
-    const int rows = ruler_->CountPositions(Visibility::Any, PositionClass::Movable);
-    if (rows > 0)
-        grid_->AppendRows(rows);
-    const bool weighting = IsWeightingPanel();
-    int row = 0;
+    const int count = ruler_->CountPositions(Visibility::Any, PositionClass::Movable);
+    std::vector<SidePanelRow> rows;
+    rows.reserve(static_cast<size_t>(std::max(count, 0)));
     for (Position* position : SortedByName(positions)) {
-        if (!ruler_->IsMovable(position) || row >= rows)
+        if (!ruler_->IsMovable(position) || static_cast<int>(rows.size()) >= count)
             continue;
-        rowIds_.push_back(position->GetItemID());
-        grid_->SetCellValue(row, 0, position->GetItemName());
-        grid_->SetReadOnly(row, 0);
-        grid_->SetCellValue(row, 1, FormatValue(position->GetValue()));
-        if (shownColumn_ >= 0) {
-            grid_->SetCellValue(row, shownColumn_, position->IsShown() ? wxS("1") : wxS("0"));
-            grid_->SetReadOnly(row, shownColumn_);
-            grid_->SetCellRenderer(row, shownColumn_, new VisibilityCellRenderer);
-        }
-        if (weighting) {
-            grid_->SetReadOnly(row, 2);
-            // Greyed where the theme's grey is readable on the grid, else
-            // the grid's own text colour.
-            grid_->SetCellTextColour(row, 2,
-                                     UiDrawing::ReadableOn(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT),
-                                                           grid_->GetDefaultCellBackgroundColour(),
-                                                           grid_->GetDefaultCellTextColour()));
-            if (colourColumn_ >= 0) {
-                grid_->SetReadOnly(row, colourColumn_);
-                grid_->SetCellRenderer(row, colourColumn_, new ColourSwatchRenderer(pieChart_));
-            }
-        }
-        ++row;
+        SidePanelRow row;
+        row.itemId = position->GetItemID();
+        row.name = position->GetItemName();
+        row.value = position->GetValue();
+        row.shown = position->IsShown();
+        row.editable = position->IsEditable();
+        rows.push_back(std::move(row));
     }
-    if (weighting) {
+    table_->SetRows(std::move(rows));
+    if (IsWeightingPanel()) {
         pieChart_->SetPositions(positions);
         UpdatePercentages();
     }
@@ -372,7 +366,13 @@ void RulerSidePanel::FillRows(const std::vector<Position*>& positions) {
 
 void RulerSidePanel::Refit() {
     refitting_ = true;
-    grid_->AutoSizeColumns(true);
+    // The longest names and an even spread of the rest: measuring every
+    // cell of a ruler of thousands of positions would block the window.
+    std::vector<size_t> lengths(static_cast<size_t>(table_->GetNumberRows()));
+    for (size_t row = 0; row < lengths.size(); ++row)
+        lengths[row] = table_->GetRow(static_cast<int>(row))->name.length();
+    GridTables::FitColumns(grid_,
+                           GridTables::SampleRows(table_->GetNumberRows(), GridTables::LongestRows(lengths, 20)));
     if (colourColumn_ >= 0)
         grid_->SetColSize(colourColumn_, grid_->GetDefaultRowSize());
     refitting_ = false;
@@ -382,13 +382,14 @@ void RulerSidePanel::UpdatePercentages() {
     if (!ruler_ || !IsWeightingPanel())
         return;
     std::vector<double> values;
-    for (int id : rowIds_) {
-        const Position* position = ruler_->FindPositionByItemID(id);
-        values.push_back(position && position->IsEditable() ? position->GetValue() : 0.0);
+    for (int row = 0; row < table_->GetNumberRows(); ++row) {
+        const SidePanelRow* entry = table_->GetRow(row);
+        values.push_back(entry->editable ? entry->value : 0.0);
     }
     const std::vector<int> shares = Percentages(values);
-    for (size_t row = 0; row < shares.size() && static_cast<int>(row) < grid_->GetNumberRows(); ++row)
-        grid_->SetCellValue(static_cast<int>(row), 2, wxString::Format(wxS("%d%%"), shares[row]));
+    for (size_t row = 0; row < shares.size(); ++row)
+        table_->GetRow(static_cast<int>(row))->share = shares[row];
+    grid_->ForceRefresh();
 }
 
 std::vector<int> RulerSidePanel::Percentages(const std::vector<double>& values) {
@@ -421,9 +422,8 @@ wxString RulerSidePanel::FormatValue(double value) {
 }
 
 int RulerSidePanel::GetRowItemID(int row) const {
-    if (row < 0 || static_cast<size_t>(row) >= rowIds_.size())
-        return -1;
-    return rowIds_[static_cast<size_t>(row)];
+    const SidePanelRow* entry = table_ ? table_->GetRow(row) : nullptr;
+    return entry ? entry->itemId : -1;
 }
 
 Position* RulerSidePanel::RowPosition(int row) const {
@@ -464,7 +464,10 @@ void RulerSidePanel::OnCellChanged(wxGridEvent& event) {
             new PositionChange(ruler_, position->GetItemID(), position->GetValue(), PositionChangeKind::Moved));
     ruler_->MovePosition(position, value, false, true, true);
     // The ruler may have clamped the value to its fixed ends: show what it kept.
-    grid_->SetCellValue(row, 1, FormatValue(position->GetValue()));
+    if (SidePanelRow* entry = table_->GetRow(row))
+        entry->value = position->GetValue();
+    table_->ClearTyped();
+    grid_->ForceRefresh();
     Refit();
     if (IsWeightingPanel()) {
         pieChart_->SetPositions(ruler_->GetPositions());
@@ -481,19 +484,48 @@ void RulerSidePanel::OnCellLeftClick(wxGridEvent& event) {
     event.Skip();
 }
 
+void RulerSidePanel::OnGridTabbing(wxGridEvent& event) {
+    // Tab moves on to the next control, as everywhere else; the arrow keys
+    // walk the cells. Not skipped: the grid would move to the next cell.
+    const int direction = event.ShiftDown() ? wxNavigationKeyEvent::IsBackward : wxNavigationKeyEvent::IsForward;
+    auto focusInGrid = [this] {
+        for (wxWindow* window = FindFocus(); window; window = window->GetParent())
+            if (window == grid_)
+                return true;
+        return false;
+    };
+    // GTK's traversal stops first at the grid's own windows: on until it is
+    // out of them.
+    for (int step = 0; step < 4 && focusInGrid(); ++step)
+        if (!grid_->Navigate(direction))
+            break;
+}
+
 void RulerSidePanel::SetRowShown(int row, bool shown) {
     if (!grid_ || row < 0 || row >= grid_->GetNumberRows() || shownColumn_ < 0)
         return;
-    grid_->SetCellValue(row, shownColumn_, shown ? wxS("1") : wxS("0"));
+    table_->GetRow(row)->shown = shown;
+    grid_->RefreshBlock(row, shownColumn_, row, shownColumn_);
     if (Position* position = RowPosition(row))
         ruler_->SetPositionVisible(position, shown);
 }
 
 void RulerSidePanel::ShowAllItems(bool shown) {
-    if (!grid_)
+    if (!grid_ || !ruler_ || shownColumn_ < 0)
         return;
-    for (int row = 0; row < grid_->GetNumberRows(); ++row)
-        SetRowShown(row, shown);
+    // Each row's position by id at once, not by a walk over the ruler per row.
+    std::unordered_map<int, Position*> byId;
+    for (Position* position : ruler_->GetPositions())
+        if (position && ruler_->IsMovable(position))
+            byId.emplace(position->GetItemID(), position);
+    for (int row = 0; row < table_->GetNumberRows(); ++row) {
+        SidePanelRow* entry = table_->GetRow(row);
+        entry->shown = shown;
+        const auto found = byId.find(entry->itemId);
+        if (found != byId.end())
+            ruler_->SetPositionVisible(found->second, shown);
+    }
+    grid_->ForceRefresh();
 }
 
 int RulerSidePanel::FillReferenceList(int selectedId) {

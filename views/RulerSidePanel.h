@@ -18,6 +18,7 @@ class wxImageList;
 class wxListCtrl;
 class wxListEvent;
 class wxPaintEvent;
+class SidePanelTable;
 class wxSizeEvent;
 class wxWindowDestroyEvent;
 
@@ -57,7 +58,8 @@ private:
 /// Lists the ruler's movable items with their values, whether they are
 /// shown, and for a weighting their shares and slice colours. Typed values
 /// move the items; a rating can lay one reference rating over the ruler.
-/// Rows find their positions by item id.
+/// Rows find their positions by item id. The grid reads its cells from a
+/// table of its own and Tab leaves it for the next control.
 class RulerSidePanel : public wxScrolled<wxPanel>, public RulerViewListener {
 public:
     static constexpr int ID_GRID = 3334;
@@ -110,19 +112,25 @@ private:
     /// Fits the columns to their contents; the swatches keep a square.
     void Refit();
     Position* RowPosition(int row) const;
+    /// Gives the columns their read-only marks, renderers and colours.
+    void SetColumnAttributes(bool weighting);
     /// Shows the error in a box parented to the owner window.
     void ShowError(const wxString& message) const;
 
     void OnSize(wxSizeEvent& event);
     void OnCellChanged(wxGridEvent& event);
     void OnCellLeftClick(wxGridEvent& event);
+    void OnGridTabbing(wxGridEvent& event);
     void OnReferenceSelected(wxListEvent& event);
     void OnReferenceDeselected(wxListEvent& event);
     void OnReferenceListClick(wxMouseEvent& event);
     void OnRulerDestroyed(wxWindowDestroyEvent& event);
 
     wxGrid* grid_ = nullptr;
+    /// Owned by the grid.
+    SidePanelTable* table_ = nullptr;
     int columnCount_ = 5;
+    int shareColumn_ = 2;
     int colourColumn_ = 4;
     int shownColumn_ = 3;
     WeightPieChart* pieChart_ = nullptr;
@@ -130,7 +138,6 @@ private:
     MeasurementArray* referenceRatings_;
     RulerView* ruler_ = nullptr;
     wxWindow* owner_;
-    std::vector<int> rowIds_;
     /// Set while the panel refits its own columns, so that the grid's
     /// reaction does not count as a typed value.
     bool refitting_ = false;

@@ -6,10 +6,12 @@
 #include "platform/ProductSettingsKeys.h"
 #include "solve/NumberText.h"
 #include "solve/gui/ReportCellRenderer.h"
+#include "solve/gui/ReportGridTables.h"
 #include "solve/gui/WinExportRatings.h"
 #include "solve/gui/WinModelItemFilter.h"
 #include "solve/gui/WxGridCsvSource.h"
 #include "storage/WeightingMode.h"
+#include "views/GridTables.h"
 
 #include <wx/button.h>
 #include <wx/display.h>
@@ -20,9 +22,12 @@
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -37,13 +42,17 @@ void ShowError(wxWindow* parent, const wxString& message) {
     wxMessageBox(message, AppTitle, wxOK | wxICON_ERROR, parent);
 }
 
-wxGrid* NewGrid(wxWindow* parent, int id, const wxSize& size, int rows, int columns) {
+/// A grid of its own cells, or over the table given (which it then owns).
+wxGrid* NewGrid(wxWindow* parent, int id, const wxSize& size, int rows, int columns, wxGridTableBase* table = nullptr) {
     auto* grid = new wxGrid(parent, id, wxDefaultPosition, size, wxSUNKEN_BORDER | wxHSCROLL | wxVSCROLL, wxS("grid"));
     grid->SetDefaultColSize(50);
     grid->SetDefaultRowSize(20);
     grid->SetColLabelSize(20);
     grid->SetRowLabelSize(0);
-    grid->CreateGrid(rows, columns, wxGrid::wxGridSelectCells);
+    if (table)
+        grid->SetTable(table, true, wxGrid::wxGridSelectCells);
+    else
+        grid->CreateGrid(rows, columns, wxGrid::wxGridSelectCells);
     return grid;
 }
 
@@ -126,7 +135,11 @@ void WinReports::CreateControls() {
         new wxPanel(notebook_, ID_RATINGS_PAGE, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, wxS("panel"));
     auto* ratingsSizer = new wxBoxSizer(wxVERTICAL);
     ratingsPage->SetSizer(ratingsSizer);
-    ratingsGrid_ = NewGrid(ratingsPage, ID_RATINGS_GRID, wxDefaultSize, 1, 1);
+    ratingsTable_ = new RatingsGridTable(reportIcons_.get());
+    ratingsTable_->Reset({wxString()});
+    ratingsTable_->AddHeadingRow(wxString());
+    ratingsGrid_ = NewGrid(ratingsPage, ID_RATINGS_GRID, wxDefaultSize, 1, 1, ratingsTable_);
+    ratingsTable_->Publish();
     ratingsGrid_->SetDefaultCellAlignment(wxALIGN_RIGHT, wxALIGN_CENTRE);
     ratingsSizer->Add(ratingsGrid_, wxSizerFlags(1).Expand().Border(wxALL, 5));
     auto* filterRow = new wxBoxSizer(wxHORIZONTAL);
@@ -170,6 +183,7 @@ void WinReports::CreateControls() {
 // ---- geometry ----
 
 void WinReports::RestoreGeometry(const wxPoint& pos, const wxSize& size) {
+    geometryStored_ = ReadConfigLong(ReportsWValue, 0) > 0 && ReadConfigLong(ReportsHValue, 0) > 0;
     const int x = ReadConfigLong(ReportsXValue, pos.x);
     const int y = ReadConfigLong(ReportsYValue, pos.y);
     int width = ReadConfigLong(ReportsWValue, size.GetWidth());
@@ -195,6 +209,37 @@ void WinReports::RestoreGeometry(const wxPoint& pos, const wxSize& size) {
             SetSize(fitted);
     }
     geometryRestored_ = true;
+}
+
+void WinReports::FitToContents() {
+    // Each shown grid asks for room for all its cells (and its scroll bars)
+    // while the window is fitted around it, then asks for its own again.
+    std::vector<std::pair<wxGrid*, wxSize>> asked;
+    for (wxGrid* grid : {ratingsGrid_, criteriaWeightsGrid_}) {
+        if (!grid || notebook_->FindPage(grid->GetParent()) == wxNOT_FOUND)
+            continue;
+        int width = grid->GetRowLabelSize();
+        for (int column = 0; column < grid->GetNumberCols(); ++column)
+            width += grid->GetColSize(column);
+        int height = grid->GetColLabelSize();
+        for (int row = 0; row < grid->GetNumberRows(); ++row)
+            height += grid->GetRowSize(row);
+        const wxSize bars(wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, grid),
+                          wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, grid));
+        wxSize content = wxSize(width, height) + bars + grid->GetWindowBorderSize();
+        asked.emplace_back(grid, grid->GetMinSize());
+        content.IncTo(grid->GetMinSize());
+        grid->SetMinSize(content);
+        grid->InvalidateBestSize();
+    }
+    // Fitted within the display the window is on.
+    const wxSize wanted = GetSizer() ? GetSizer()->ComputeFittingWindowSize(this) : GetSize();
+    for (const auto& [grid, minimum] : asked) {
+        grid->SetMinSize(minimum);
+        grid->InvalidateBestSize();
+    }
+    SetSize(wanted);
+    CentreOnParent();
 }
 
 void WinReports::OnMove(wxMoveEvent& event) {
@@ -233,11 +278,8 @@ bool WinReports::LoadModel(Model* model, wxImageList* images, int commandId) {
         if (grid)
             ConfigureGrid(grid);
 
-    if (ratingsGrid_) {
-        FillRatingsHeader();
-        if (BuildRatings())
-            ratingsGrid_->AutoSizeColumns(true);
-    }
+    if (ratingsGrid_)
+        FillRatings();
 
     if (criteriaWeightsGrid_ && dmWeightsGrid_) {
         if (!LoadDMWeights())
@@ -254,6 +296,8 @@ bool WinReports::LoadModel(Model* model, wxImageList* images, int commandId) {
     }
 
     SelectPage(commandId);
+    if (!geometryStored_)
+        FitToContents();
     if (loadError_ != ModelErrorNone)
         model->SetLastError(loadError_);
     return model->GetLastError() == ModelErrorNone;
@@ -287,17 +331,38 @@ void WinReports::AddHeaderRow(wxGrid* grid) {
 }
 
 void WinReports::FillRatingsHeader() {
-    ClearColumns(ratingsGrid_);
-    ClearRows(ratingsGrid_);
+    ratingsColumns_.reset();
     ModelItemFilter* filter = GetFilter();
-    if (!filter)
+    if (!filter) {
+        ratingsTable_->Reset({});
         return;
+    }
     const ModelItemIDList& alternatives = filter->GetAlternatives();
-    ratingsGrid_->AppendCols(static_cast<int>(alternatives.size()) + 1);
-    ratingsGrid_->SetColLabelValue(0, wxS("Ratings"));
-    int column = 1;
+    std::vector<wxString> labels;
+    labels.reserve(alternatives.size() + 1);
+    labels.push_back(wxS("Ratings"));
     for (const auto& alternative : alternatives)
-        ratingsGrid_->SetColLabelValue(column++, alternative ? alternative->name : wxString());
+        labels.push_back(alternative ? alternative->name : wxString());
+    ratingsTable_->Reset(std::move(labels));
+    ratingsColumns_ = std::make_unique<AlternativeColumns>(alternatives);
+}
+
+void WinReports::FillRatings() {
+    FillRatingsHeader();
+    const bool built = BuildRatings();
+    ratingsColumns_.reset();
+    ratingsTable_->Publish();
+    if (!built)
+        return;
+    // The longest first-column texts and an even spread of rows, fewer the
+    // more columns there are: a fit of every cell of thousands of rows and
+    // columns would take longer than building them.
+    std::vector<size_t> lengths(static_cast<size_t>(ratingsTable_->GetNumberRows()));
+    for (size_t row = 0; row < lengths.size(); ++row)
+        lengths[row] = ratingsTable_->GetValue(static_cast<int>(row), 0).length();
+    const int spread = std::max(20, std::min(200, 100000 / std::max(1, ratingsTable_->GetNumberCols())));
+    GridTables::FitColumns(ratingsGrid_, GridTables::SampleRows(ratingsTable_->GetNumberRows(),
+                                                                GridTables::LongestRows(lengths, 20), spread));
 }
 
 void WinReports::FillCriteriaWeightsHeader() {
@@ -349,26 +414,20 @@ void WinReports::SelectPage(int commandId) {
 // ---- rows ----
 
 void WinReports::AddRatingsCriterion(Criterion* criterion, const CriterionPathInfo& pathInfo) {
-    if (!ratingsGrid_ || !criterion)
+    if (!ratingsTable_ || !criterion)
         return;
-    ratingsGrid_->AppendRows(1);
-    SetReportCell(ratingsGrid_, ratingsGrid_->GetNumberRows() - 1, 0, pathInfo.pathText, ReportIcon::LeafCriterion, 0);
+    ratingsTable_->AddHeadingRow(pathInfo.pathText);
 }
 
 void WinReports::AddRatingsRow(Measurement* rating, const wxString& decisionMakerName) {
-    ModelItemFilter* filter = GetFilter();
-    if (!ratingsGrid_ || !rating || !filter)
+    if (!ratingsTable_ || !rating || !ratingsColumns_)
         return;
-    ratingsGrid_->AppendRows(1);
-    const int row = ratingsGrid_->GetNumberRows() - 1;
-    SetReportCell(ratingsGrid_, row, 0, decisionMakerName + wxS(":") + rating->GetName(), ReportIcon::Rating, 1);
-    int column = 1;
-    for (const auto& alternative : filter->GetAlternatives()) {
-        Position* position = alternative ? rating->FindPositionByItemID(alternative->id) : nullptr;
-        if (position && column < ratingsGrid_->GetNumberCols())
-            ratingsGrid_->SetCellValue(row, column, FormatDecimal3(position->GetValue()));
-        ++column;
-    }
+    std::vector<double> values(ratingsColumns_->GetCount(), std::numeric_limits<double>::quiet_NaN());
+    const std::vector<Position*> positions = ratingsColumns_->RowPositions(rating);
+    for (size_t column = 0; column < positions.size(); ++column)
+        if (positions[column])
+            values[column] = positions[column]->GetValue();
+    ratingsTable_->AddRatingRow(decisionMakerName + wxS(":") + rating->GetName(), std::move(values));
 }
 
 void WinReports::AddCriterionWeights(Criterion* criterion, int depth) {
@@ -452,9 +511,7 @@ void WinReports::ReportModelError() {
 void WinReports::RebuildRatings() {
     if (!ratingsGrid_)
         return;
-    FillRatingsHeader();
-    if (BuildRatings())
-        ratingsGrid_->AutoSizeColumns(true);
+    FillRatings();
     ratingsGrid_->ForceRefresh();
 }
 

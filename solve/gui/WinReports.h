@@ -14,6 +14,7 @@
 class wxGrid;
 class wxImageList;
 class wxNotebook;
+class RatingsGridTable;
 class ReportCellRenderer;
 enum class ReportIcon : int;
 
@@ -102,6 +103,11 @@ private:
     void AddDMWeightsRow(Criterion* criterion);
     void SelectPage(int commandId);
     void RebuildRatings();
+    /// Builds the ratings table and fits its columns to a sample of it.
+    void FillRatings();
+    /// On the first opening, with no stored geometry: the window fitted to
+    /// its grids, within the display.
+    void FitToContents();
     void ReportModelError();
 
     void OnSize(wxSizeEvent& event);
@@ -113,6 +119,10 @@ private:
     wxImageList* images_ = nullptr;
     wxNotebook* notebook_ = nullptr;
     wxGrid* ratingsGrid_ = nullptr;
+    /// Owned by the ratings grid.
+    RatingsGridTable* ratingsTable_ = nullptr;
+    /// The places of the filter's alternatives while the ratings are built.
+    std::unique_ptr<AlternativeColumns> ratingsColumns_;
     wxGrid* criteriaWeightsGrid_ = nullptr;
     wxGrid* dmWeightsGrid_ = nullptr;
     bool weightsAvailable_ = true;
@@ -120,6 +130,7 @@ private:
     std::unique_ptr<wxImageList> reportIcons_;
     // Moves and sizes are stored only once the stored ones are applied.
     bool geometryRestored_ = false;
+    bool geometryStored_ = false;
     // The first error met while loading, before the report runs: a later
     // table that reads cleanly resets the model's error, yet the opener must
     // still hear of it.

@@ -7,8 +7,10 @@
 #include "solve/HtmlSolutionReport.h"
 #include "solve/NumberText.h"
 #include "solve/SolverBridge.h"
+#include "solve/gui/ReportGridTables.h"
 #include "storage/CriterionInfoQuery.h"
 #include "views/RatingRulerView.h"
+#include "views/GridTables.h"
 #include "views/TreeNavigator.h"
 
 #include <wx/button.h>
@@ -193,7 +195,8 @@ void WinSolutionOutput::CreateControls() {
     grid_->SetDefaultRowSize(20);
     grid_->SetColLabelSize(20);
     grid_->SetRowLabelSize(0);
-    grid_->CreateGrid(1, 2, wxGrid::wxGridSelectRows);
+    gridTable_ = new SolutionGridTable;
+    grid_->SetTable(gridTable_, true, wxGrid::wxGridSelectRows);
     results->Add(grid_, wxSizerFlags(1).Expand());
 
     auto* progress = new wxBoxSizer(wxVERTICAL);
@@ -224,7 +227,7 @@ void WinSolutionOutput::SetupControls() {
     grid_->SetCellHighlightPenWidth(0);
     grid_->SetColLabelValue(0, AlternativeColumnLabel);
     grid_->SetColLabelValue(1, SolutionColumnLabel);
-    grid_->AutoSizeColumns(true);
+    GridTables::FitColumns(grid_, {});
     headerPainter_.Attach(grid_);
     headerPainter_.SetSortColumn(0, true);
     grid_->SetMinSize(wxSize(-1, 200));
@@ -240,8 +243,7 @@ void WinSolutionOutput::SetupControls() {
     topSizer_->Fit(this);
     Centre();
     progressList_->DeleteAllItems();
-    if (grid_->GetNumberRows() > 0)
-        grid_->DeleteRows(0, grid_->GetNumberRows());
+    gridTable_->SetValues(nullptr, true);
     container_.Reset();
 }
 
@@ -397,8 +399,6 @@ void WinSolutionOutput::FillGrid(bool firstFill) {
     if (!grid_ || !rulerView_)
         return;
     SolutionValueList& values = container_.GetValues();
-    const SolutionRanking ranking(values);
-    const int count = static_cast<int>(values.size());
     if (firstFill) {
         // The ruler must not hold the old positions while they are replaced.
         rulerView_->SetMeasurement(nullptr);
@@ -407,33 +407,16 @@ void WinSolutionOutput::FillGrid(bool firstFill) {
         rulerView_->SetCurrentPosition(
             rulerView_->PreviousPosition(nullptr, Visibility::Shown, PositionClass::Movable));
         rulerView_->Refresh(false);
-        if (grid_->GetNumberRows() > 0)
-            grid_->DeleteRows(0, grid_->GetNumberRows());
-        if (count > 0)
-            grid_->AppendRows(count);
     }
-    for (int i = 0; i < count && i < grid_->GetNumberRows(); ++i) {
-        const SolutionValue* value = values[static_cast<size_t>(i)].get();
-        if (!value)
-            continue;
-        const int row = forwardOrder_ ? i : count - 1 - i;
-        grid_->SetCellValue(row, 0, value->name);
-        grid_->SetCellValue(row, 1, FormatDecimal3(value->value));
-        SetRowWeight(row, ranking.GetRank(value) == 1 ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
-    }
-    grid_->AutoSizeColumns(true);
+    gridTable_->SetValues(&values, forwardOrder_);
+    // The longest names and an even spread of the rest: measuring every cell
+    // of thousands of rows would hold the window up.
+    std::vector<size_t> lengths(values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        lengths[forwardOrder_ ? i : values.size() - 1 - i] = values[i] ? values[i]->name.length() : 0;
+    GridTables::FitColumns(grid_, GridTables::SampleRows(grid_->GetNumberRows(), GridTables::LongestRows(lengths, 20)));
     Fit();
     Centre();
-}
-
-void WinSolutionOutput::SetRowWeight(int row, int weight) {
-    for (int column = 0; column < grid_->GetNumberCols(); ++column) {
-        wxFont font = grid_->GetCellFont(row, column);
-        if (font.GetNumericWeight() == weight)
-            continue;
-        font.SetNumericWeight(weight);
-        grid_->SetCellFont(row, column, font);
-    }
 }
 
 void WinSolutionOutput::OnGridLabelClick(wxGridEvent& event) {

@@ -15,6 +15,7 @@
 class Criterion;
 class ModelControllerInterface;
 class RatingRulerView;
+class SolutionGridTable;
 class SolverBridge;
 class TreeNavigator;
 class wxGrid;
@@ -126,7 +127,6 @@ private:
     void AddProgressLine(const wxString& text, ProgressImage image);
     void HighlightFailures();
     void FillGrid(bool firstFill);
-    void SetRowWeight(int row, int weight);
     void SaveReport(const wxString& path, const wxString& page);
     /// Ends the modal run with the code; outside one only keeps it.
     void EndRun(int code);
@@ -144,6 +144,8 @@ private:
     wxTextCtrl* decisionMakersText_ = nullptr;
     wxPanel* placeholder_ = nullptr;
     wxGrid* grid_ = nullptr;
+    /// Owned by the grid.
+    SolutionGridTable* gridTable_ = nullptr;
     wxListCtrl* progressList_ = nullptr;
     wxSizer* topSizer_ = nullptr;
     RatingRulerView* rulerView_ = nullptr;

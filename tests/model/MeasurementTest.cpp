@@ -208,6 +208,31 @@ TEST(Measurement, RulerGoneBeforeItsItemsLeavesNoListener) {
     delete house; // under the sanitizer, a stale listener would be a use after free
 }
 
+TEST(Measurement, ASnapshotThatObservesNoItemRegistersOnNone) {
+    struct ListenedAlternative : Alternative {
+        using Alternative::Alternative;
+        using Alternative::GetListenerCount;
+    };
+    ListenedAlternative house(1, wxS("House")), flat(2, wxS("Flat"));
+    {
+        Measurement snapshot(10, wxS("R"), MeasurementRating, false);
+        snapshot.SetObservingItems(false);
+        snapshot.SetPositions(MakePositions({new Position(&house, 5), new Position(&flat, 7)}));
+        snapshot.AddPosition(new Position(&house, 6));
+        EXPECT_EQ(0u, house.GetListenerCount());
+        EXPECT_EQ(0u, flat.GetListenerCount());
+        ASSERT_EQ(2u, snapshot.GetPositionCount());
+        EXPECT_DOUBLE_EQ(6.0, snapshot.FindPositionByItemID(1)->GetValue());
+    }
+    // Turned off later, the ruler lets go of what it observed.
+    Measurement rating(11, wxS("S"), MeasurementRating, false);
+    rating.SetPositions(MakePositions({new Position(&house, 5)}));
+    EXPECT_EQ(1u, house.GetListenerCount());
+    rating.SetObservingItems(false);
+    EXPECT_EQ(0u, house.GetListenerCount());
+    EXPECT_EQ(1u, rating.GetPositionCount());
+}
+
 TEST(Measurement, SetPositionsAndUnload) {
     Alternative a(1, wxS("a")), b(2, wxS("B"));
     Measurement rating(10, wxS("R"), MeasurementRating, false);

@@ -25,7 +25,7 @@ public:
         if (!rating) {
             row << wxS("none");
         } else {
-            row << rating->GetName();
+            row << rating->GetName() << (rating->IsObservingItems() ? wxS(" (observing)") : wxS(""));
             for (size_t i = 0; i < rating->GetPositionCount(); ++i)
                 row << wxS(" ") << rating->GetPosition(i)->GetItemName() << wxS("=")
                     << FormatDecimal3(rating->GetPosition(i)->GetValue());
@@ -153,6 +153,60 @@ TEST_F(RatingsTableBuilderTest, RowsComeInPathAndNameOrderIgnoringCase) {
                   wxS("weights 1 Gamma [1.000 1.000 '40.000'] [1.000 1.000 '']"),
               }),
               builder.calls);
+}
+
+// The weights table reads the weightings' values only: a leaf's ratings
+// stay unloaded, however many values they hold.
+TEST_F(RatingsTableBuilderTest, TheCriteriaWeightsLeaveTheRatingsUnloaded) {
+    Criterion* cost = model.AddCriterion(model.Root(), wxS("Cost"));
+    Criterion* size = model.AddCriterion(model.Root(), wxS("Size"));
+    ASSERT_TRUE(cost && size);
+    model.Ruler(cost, model.Owner(), wxS("C"), {{villa, 10}, {flat, 20}});
+    model.Ruler(model.Root(), model.Owner(), wxS("W"), {{cost, 60}, {size, 40}}, true);
+    model.Reopen();
+    controller.SetModel(&model.Get());
+    Bind();
+    EXPECT_TRUE(builder.BuildCriteriaWeights());
+    EXPECT_EQ(wxS("weights 1 Cost [1.000 1.000 '60.000'] [1.000 1.000 '']"), builder.calls.at(1));
+    Criterion* root = model.Root();
+    size_t ratings = 0, weightings = 0;
+    for (size_t i = 0; i < root->GetChildCount(); ++i)
+        for (size_t j = 0; j < root->GetChild(i)->GetMeasurementCount(); ++j, ++ratings)
+            EXPECT_FALSE(root->GetChild(i)->GetMeasurement(j)->IsLoaded());
+    for (size_t j = 0; j < root->GetMeasurementCount(); ++j, ++weightings)
+        EXPECT_TRUE(root->GetMeasurement(j)->IsLoaded());
+    EXPECT_EQ(1u, ratings);
+    EXPECT_EQ(1u, weightings);
+}
+
+TEST(AlternativeColumns, EachPositionGoesToEveryColumnOfItsId) {
+    Alternative house(3, wxS("House")), flat(9, wxS("Flat")), barn(7, wxS("Barn"));
+    Measurement rating(1, wxS("R"), MeasurementRating, false);
+    rating.SetObservingItems(false);
+    for (auto [item, value] : {std::pair<Alternative*, double>{&house, 10}, {&flat, 20}, {&barn, 30}})
+        rating.AddPosition(new Position(item, value));
+    struct Case {
+        std::vector<int> ids;
+        std::vector<double> values; // -1: no position
+    };
+    const Case cases[] = {
+        {{5, 3, 9, 3}, {-1, 10, 20, 10}}, // an id listed twice fills both columns
+        {{9}, {20}},
+        {{}, {}},
+        {{1, 2}, {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        ModelItemIDList list;
+        for (int id : c.ids)
+            list.push_back(std::make_unique<ModelItemID>(id, wxS("x")));
+        const AlternativeColumns columns(list);
+        EXPECT_EQ(c.ids.size(), columns.GetCount());
+        std::vector<double> values;
+        for (Position* position : columns.RowPositions(&rating))
+            values.push_back(position ? position->GetValue() : -1);
+        EXPECT_EQ(c.values, values) << c.ids.size();
+        EXPECT_EQ(std::vector<Position*>(c.ids.size(), nullptr), columns.RowPositions(nullptr));
+    }
 }
 
 TEST_F(RatingsTableBuilderTest, NothingToBuildWithoutRatingsOrWithoutAFilter) {

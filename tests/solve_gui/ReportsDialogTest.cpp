@@ -142,6 +142,17 @@ void Click(wxWindow* parent, int id) {
     button->GetEventHandler()->ProcessEvent(click);
 }
 
+/// Each column's width, then the same after the grid's own fit of every cell.
+std::pair<std::vector<int>, std::vector<int>> WidthsAndFullFit(wxGrid* grid) {
+    std::vector<int> widths, fitted;
+    for (int c = 0; c < grid->GetNumberCols(); ++c)
+        widths.push_back(grid->GetColSize(c));
+    grid->AutoSizeColumns(true);
+    for (int c = 0; c < grid->GetNumberCols(); ++c)
+        fitted.push_back(grid->GetColSize(c));
+    return {widths, fitted};
+}
+
 TEST(Reports, GridsShowTheRatingsAndTheCriteriaWeights) {
     ReportFixture f;
     auto report = f.Open();
@@ -179,6 +190,10 @@ TEST(Reports, GridsShowTheRatingsAndTheCriteriaWeights) {
 
     // Default weighting mode: the root's row only.
     EXPECT_EQ((std::vector<wxString>{wxS("|Default User"), wxS("Goal|1.000")}), Rows(report->GetDMWeightsGrid()));
+
+    // A table read on demand, fitted as the grid would fit every cell.
+    const auto widths = WidthsAndFullFit(ratings);
+    EXPECT_EQ(widths.second, widths.first);
 
     report->Show();
     guitest::Settle();
@@ -404,6 +419,46 @@ TEST(Reports, AModelErrorWhileRunningEndsTheReportOrIsShown) {
         }
         f.model->SetLastError(ModelErrorNone);
     }
+}
+
+// With no stored geometry the report opens at the size of its grids, within
+// the display, no column cut off; from then on the stored one is used.
+TEST(Reports, TheFirstOpeningFitsTheGridsWithinTheDisplay) {
+    ReportFixture f;
+    // Longer names than the fixture's, so that the columns outgrow 500 x 300.
+    for (int i = 0; i < 3; ++i)
+        f.model.AddAlternative(wxString::Format(wxS("Terraced house number %d"), i));
+    f.store->DeleteAll();
+    auto report = f.Open();
+    ASSERT_TRUE(f.loaded);
+    report->Show();
+    guitest::Settle();
+    wxGrid* ratings = report->GetRatingsGrid();
+    int columns = 0;
+    for (int c = 0; c < ratings->GetNumberCols(); ++c)
+        columns += ratings->GetColSize(c);
+    EXPECT_GT(report->GetSize().x, 500);
+    EXPECT_GE(ratings->GetGridWindow()->GetClientSize().x, columns);
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    EXPECT_LE(report->GetSize().x, area.width);
+    EXPECT_LE(report->GetSize().y, area.height);
+    guitest::SaveScreenshot(report.get(), wxS("reports_first_open"));
+    const wxSize fitted = report->GetSize();
+    report->Hide();
+
+    // Too many to fit: held to the display.
+    for (int i = 0; i < 40; ++i)
+        f.model.AddAlternative(wxString::Format(wxS("Semi-detached house number %d by the river"), i));
+    f.store->DeleteAll();
+    auto wide = f.Open();
+    EXPECT_LE(wide->GetSize().x, area.width);
+    EXPECT_GT(wide->GetSize().x, fitted.x);
+
+    // Stored geometry wins over the contents.
+    f.store->Write(ProductSettingsKeys::ReportsWValue, 640);
+    f.store->Write(ProductSettingsKeys::ReportsHValue, 420);
+    auto again = f.Open();
+    EXPECT_EQ(wxSize(640, 420), again->GetSize());
 }
 
 TEST(Reports, PositionAndSizeAreRestoredAndKeptOnADisplay) {

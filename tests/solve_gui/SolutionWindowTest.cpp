@@ -157,6 +157,7 @@ TEST(SolutionWindow, WeightsThenSolveListsEveryStepAndShowsTheRankedValues) {
 
     WinSolutionOutput dialog(f.frame);
     std::vector<wxString> shown, afterSolutionClick, afterSecondClick, afterAlternativeClick;
+    std::vector<int> widths, fullFit;
     bool reportEnabled = false;
     std::vector<wxString> printed;
     dialog.SetReportPrinter([&printed](const wxString& page) {
@@ -173,6 +174,13 @@ TEST(SolutionWindow, WeightsThenSolveListsEveryStepAndShowsTheRankedValues) {
         shown = GridRows(dialog.GetGrid());
         reportEnabled = Enabled(dialog, WinSolutionOutput::ID_PRINT) && Enabled(dialog, WinSolutionOutput::ID_SAVE);
         guitest::SaveScreenshot(&dialog, wxS("solution"));
+        // Fitted as the grid's own fit of every cell would fit it.
+        wxGrid* grid = dialog.GetGrid();
+        for (int c = 0; c < grid->GetNumberCols(); ++c)
+            widths.push_back(grid->GetColSize(c));
+        grid->AutoSizeColumns(true);
+        for (int c = 0; c < grid->GetNumberCols(); ++c)
+            fullFit.push_back(grid->GetColSize(c));
 
         ClickLabel(dialog, 1);
         afterSolutionClick = GridRows(dialog.GetGrid());
@@ -204,6 +212,7 @@ TEST(SolutionWindow, WeightsThenSolveListsEveryStepAndShowsTheRankedValues) {
     ASSERT_EQ(3U, shown.size());
     EXPECT_EQ(2, std::count_if(shown.begin(), shown.end(), [](const wxString& row) { return row.EndsWith("*"); }));
     EXPECT_TRUE(reportEnabled);
+    EXPECT_EQ(fullFit, widths);
     EXPECT_EQ((std::vector<wxString>{wxS("Flat 100.000*"), wxS("Villa 100.000*"), wxS("Barn 0.000")}),
               afterSolutionClick);
     EXPECT_EQ((std::vector<wxString>{wxS("Barn 0.000"), wxS("Villa 100.000*"), wxS("Flat 100.000*")}),

@@ -14,6 +14,7 @@
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <cmath>
 
@@ -258,6 +259,46 @@ TEST_F(EditorPageTest, RatingAcceptsNegativeAndClampsReferenceHasNoList) {
     EXPECT_EQ(2, refPanel->GetGrid()->GetNumberCols());
     EXPECT_FALSE(refPanel->HasReferenceList());
     EXPECT_FALSE(refPanel->GetReferenceList()->IsShown());
+}
+
+// The grid reads its cells from its own table and is fitted from a sample of
+// rows: for a page this small, the same widths as the grid's own fit.
+TEST_F(EditorPageTest, SidePanelColumnsFitAsTheGridWouldFitThem) {
+    BuildModel(wxS("Widths"));
+    for (Measurement* measurement : {rating, weighting}) {
+        wxGrid* grid = Open(measurement)->GetSidePanel()->GetGrid();
+        std::vector<int> widths, fullFit;
+        for (int c = 0; c < grid->GetNumberCols(); ++c)
+            widths.push_back(grid->GetColSize(c));
+        grid->AutoSizeColumns(true);
+        for (int c = 0; c < grid->GetNumberCols(); ++c)
+            fullFit.push_back(c == grid->GetNumberCols() - 1 && measurement == weighting ? widths.back()
+                                                                                         : grid->GetColSize(c));
+        EXPECT_EQ(fullFit, widths) << measurement->GetName();
+    }
+}
+
+TEST_F(EditorPageTest, TabLeavesTheSidePanelGrid) {
+    BuildModel(wxS("Tab"));
+    MeasurementEditorPane* pane = Open(rating);
+    ASSERT_NE(nullptr, pane);
+    wxGrid* grid = pane->GetSidePanel()->GetGrid();
+    auto inGrid = [grid] {
+        for (wxWindow* window = wxWindow::FindFocus(); window; window = window->GetParent())
+            if (window == grid)
+                return true;
+        return false;
+    };
+    frame->Raise();
+    grid->SetGridCursor(0, 0);
+    grid->SetFocus();
+    ASSERT_TRUE(guitest::PumpUntil(inGrid, "focus in the grid"));
+    wxUIActionSimulator keys;
+    keys.Char(WXK_TAB);
+    EXPECT_TRUE(guitest::PumpUntil([&] { return !inGrid(); }, "focus out of the grid"));
+    // Not moved to the next cell on the way out.
+    EXPECT_EQ(0, grid->GetGridCursorCol());
+    EXPECT_EQ(0, grid->GetGridCursorRow());
 }
 
 TEST_F(EditorPageTest, ReadOnlyDisablesThePanel) {

@@ -1,0 +1,151 @@
+#include "solve/gui/ReportGridTables.h"
+
+#include "solve/NumberText.h"
+#include "solve/gui/ReportCellRenderer.h"
+#include "views/GridTables.h"
+
+#include <cmath>
+
+// ---- SolutionGridTable ----
+
+SolutionGridTable::SolutionGridTable() = default;
+
+SolutionGridTable::~SolutionGridTable() {
+    if (boldAttr_)
+        boldAttr_->DecRef();
+}
+
+void SolutionGridTable::SetValues(const SolutionValueList* values, bool forward) {
+    values_ = values;
+    forward_ = forward;
+    rows_ = values ? static_cast<int>(values->size()) : 0;
+    best_.assign(static_cast<size_t>(rows_), false);
+    if (values) {
+        const SolutionRanking ranking(*values);
+        for (int row = 0; row < rows_; ++row)
+            best_[static_cast<size_t>(row)] = ranking.GetRank(RowValue(row)) == 1;
+    }
+    GridTables::PublishShape(this);
+}
+
+const SolutionValue* SolutionGridTable::RowValue(int row) const {
+    if (!values_ || row < 0 || row >= rows_ || static_cast<size_t>(rows_) != values_->size())
+        return nullptr;
+    const size_t index = static_cast<size_t>(forward_ ? row : rows_ - 1 - row);
+    return (*values_)[index].get();
+}
+
+wxString SolutionGridTable::GetValue(int row, int col) {
+    const SolutionValue* value = RowValue(row);
+    if (!value)
+        return wxString();
+    return col == 0 ? value->name : FormatDecimal3(value->value);
+}
+
+wxString SolutionGridTable::GetColLabelValue(int col) {
+    return col >= 0 && col < 2 ? labels_[col] : wxString();
+}
+
+void SolutionGridTable::SetColLabelValue(int col, const wxString& label) {
+    if (col >= 0 && col < 2)
+        labels_[col] = label;
+}
+
+wxGridCellAttr* SolutionGridTable::GetAttr(int row, int, wxGridCellAttr::wxAttrKind kind) {
+    if (kind != wxGridCellAttr::Any && kind != wxGridCellAttr::Cell)
+        return nullptr;
+    if (row < 0 || row >= rows_ || !best_[static_cast<size_t>(row)] || !GetView())
+        return nullptr;
+    if (!boldAttr_) {
+        boldAttr_ = new wxGridCellAttr;
+        wxFont font = GetView()->GetDefaultCellFont();
+        font.SetNumericWeight(wxFONTWEIGHT_BOLD);
+        boldAttr_->SetFont(font);
+    }
+    boldAttr_->IncRef();
+    return boldAttr_;
+}
+
+// ---- RatingsGridTable ----
+
+namespace {
+
+wxGridCellAttr* NewFirstColumnAttr(wxImageList* icons, ReportIcon icon, int indent) {
+    auto* renderer = new ReportCellRenderer(icons);
+    renderer->SetIcon(icon);
+    renderer->SetIndent(indent);
+    auto* attr = new wxGridCellAttr;
+    attr->SetRenderer(renderer);
+    attr->SetAlignment(wxALIGN_LEFT, wxALIGN_CENTRE);
+    return attr;
+}
+
+} // namespace
+
+RatingsGridTable::RatingsGridTable(wxImageList* icons)
+    : headingAttr_(NewFirstColumnAttr(icons, ReportIcon::LeafCriterion, 0)),
+      ratingAttr_(NewFirstColumnAttr(icons, ReportIcon::Rating, 1)) {}
+
+RatingsGridTable::~RatingsGridTable() {
+    headingAttr_->DecRef();
+    ratingAttr_->DecRef();
+}
+
+void RatingsGridTable::Reset(std::vector<wxString> labels) {
+    labels_ = std::move(labels);
+    rows_.clear();
+}
+
+void RatingsGridTable::AddHeadingRow(const wxString& text) {
+    Row row;
+    row.text = text;
+    row.heading = true;
+    rows_.push_back(std::move(row));
+}
+
+void RatingsGridTable::AddRatingRow(const wxString& text, std::vector<double> values) {
+    Row row;
+    row.text = text;
+    row.values = std::move(values);
+    rows_.push_back(std::move(row));
+}
+
+void RatingsGridTable::Publish() {
+    GridTables::PublishShape(this);
+}
+
+wxString RatingsGridTable::GetValue(int row, int col) {
+    if (row < 0 || row >= GetNumberRows() || col < 0)
+        return wxString();
+    const Row& entry = rows_[static_cast<size_t>(row)];
+    if (col == 0)
+        return entry.text;
+    const size_t index = static_cast<size_t>(col - 1);
+    if (index >= entry.values.size() || std::isnan(entry.values[index]))
+        return wxString();
+    return FormatDecimal3(entry.values[index]);
+}
+
+bool RatingsGridTable::IsEmptyCell(int row, int col) {
+    if (row < 0 || row >= GetNumberRows() || col < 0)
+        return true;
+    const Row& entry = rows_[static_cast<size_t>(row)];
+    if (col == 0)
+        return entry.text.empty();
+    const size_t index = static_cast<size_t>(col - 1);
+    return index >= entry.values.size() || std::isnan(entry.values[index]);
+}
+
+wxString RatingsGridTable::GetColLabelValue(int col) {
+    return col >= 0 && col < GetNumberCols() ? labels_[static_cast<size_t>(col)] : wxString();
+}
+
+wxGridCellAttr* RatingsGridTable::GetAttr(int row, int col, wxGridCellAttr::wxAttrKind kind) {
+    if (col != 0 || row < 0 || row >= GetNumberRows())
+        return nullptr;
+    if (kind != wxGridCellAttr::Any && kind != wxGridCellAttr::Cell)
+        return nullptr;
+    wxGridCellAttr* attr = rows_[static_cast<size_t>(row)].heading ? headingAttr_ : ratingAttr_;
+    attr->IncRef();
+    return attr;
+}

@@ -1,0 +1,86 @@
+// The big grids of the solution window and the ratings report as tables of
+// their own: values kept as numbers, cells formatted when they are read.
+#pragma once
+
+#include "storage/SolutionContainer.h"
+
+#include <wx/grid.h>
+
+#include <vector>
+
+class wxImageList;
+
+/// The solution grid: each alternative's name and overall rating, in the
+/// container's order or reversed, the best ranked in bold. It reads the list
+/// it is given and holds no pointer to a row, so a list emptied for the next
+/// run only shows empty cells until the values are set again.
+class SolutionGridTable : public wxGridTableBase {
+public:
+    SolutionGridTable();
+    ~SolutionGridTable() override;
+
+    /// Shows the list (null: none) from the first row or from the last, and
+    /// tells the grid of its length.
+    void SetValues(const SolutionValueList* values, bool forward);
+
+    int GetNumberRows() override { return rows_; }
+    int GetNumberCols() override { return 2; }
+    wxString GetValue(int row, int col) override;
+    void SetValue(int, int, const wxString&) override {}
+    bool IsEmptyCell(int row, int col) override { return GetValue(row, col).empty(); }
+    wxString GetColLabelValue(int col) override;
+    void SetColLabelValue(int col, const wxString& label) override;
+    /// The rows of rank one in bold; no attribute of their own for the others.
+    wxGridCellAttr* GetAttr(int row, int col, wxGridCellAttr::wxAttrKind kind) override;
+
+private:
+    const SolutionValue* RowValue(int row) const;
+
+    const SolutionValueList* values_ = nullptr;
+    bool forward_ = true;
+    int rows_ = 0;
+    std::vector<bool> best_;
+    wxString labels_[2];
+    wxGridCellAttr* boldAttr_ = nullptr;
+};
+
+/// The ratings report: a heading row per rated criterion and a row per
+/// rating with one value (or none) per alternative. The values are kept as
+/// numbers, one block per row, and formatted with three decimals when read;
+/// the first column shows its picture and indentation through a renderer
+/// shared by all heading rows and one shared by all rating rows.
+class RatingsGridTable : public wxGridTableBase {
+public:
+    explicit RatingsGridTable(wxImageList* icons);
+    ~RatingsGridTable() override;
+
+    /// Empties the table and takes the column labels: the first column's,
+    /// then one per alternative.
+    void Reset(std::vector<wxString> labels);
+    void AddHeadingRow(const wxString& text);
+    /// values: one per alternative column, NaN where the rating has none.
+    void AddRatingRow(const wxString& text, std::vector<double> values);
+    /// Tells the grid of the rows and columns added since Reset.
+    void Publish();
+
+    int GetNumberRows() override { return static_cast<int>(rows_.size()); }
+    int GetNumberCols() override { return static_cast<int>(labels_.size()); }
+    wxString GetValue(int row, int col) override;
+    void SetValue(int, int, const wxString&) override {}
+    bool IsEmptyCell(int row, int col) override;
+    wxString GetColLabelValue(int col) override;
+    wxGridCellAttr* GetAttr(int row, int col, wxGridCellAttr::wxAttrKind kind) override;
+
+private:
+    struct Row {
+        wxString text;
+        /// Empty for a heading.
+        std::vector<double> values;
+        bool heading = false;
+    };
+
+    std::vector<wxString> labels_;
+    std::vector<Row> rows_;
+    wxGridCellAttr* headingAttr_ = nullptr;
+    wxGridCellAttr* ratingAttr_ = nullptr;
+};

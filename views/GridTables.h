@@ -1,0 +1,32 @@
+// Helpers of grids backed by tables of their own, which may hold thousands
+// of rows.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+class wxGrid;
+class wxGridTableBase;
+
+namespace GridTables {
+
+/// Every row of a grid of up to `spread` rows; of a larger one an even
+/// spread of `spread` rows (the first and the last among them), plus the
+/// extra rows given, in ascending order without repeats.
+std::vector<int> SampleRows(int rowCount, const std::vector<int>& extra, int spread = 200);
+
+/// The indexes of the `count` longest of the lengths, the longest first.
+std::vector<int> LongestRows(const std::vector<size_t>& lengths, size_t count);
+
+/// Fits each column to its label and the cells of the given rows, with the
+/// margin the grid's own fit leaves, and keeps that as its minimal width:
+/// what AutoSizeColumns(true) gives when every row is given. A sample too
+/// wide to measure cell by cell is measured at the longest texts of each
+/// column.
+void FitColumns(wxGrid* grid, const std::vector<int>& rows);
+
+/// Tells the table's grid that its rows and columns now number what the
+/// table answers, and repaints it.
+void PublishShape(wxGridTableBase* table);
+
+} // namespace GridTables
