@@ -43,6 +43,20 @@ void DefineDouble(DBTable& table, int index, const wchar_t* name, double* buffer
 
 } // namespace
 
+void ValueBlock::Allocate(size_t count) {
+    count = std::max<size_t>(count, 1);
+    if (data_ && count <= capacity_ && count >= capacity_ / 2)
+        return;
+    Release();
+    data_.reset(new double[count]);
+    capacity_ = count;
+}
+
+void ValueBlock::Release() {
+    data_.reset();
+    capacity_ = 0;
+}
+
 DBConnection* DataSource::OpenConnection() const {
     DBConnection* connection = dbManager_ ? dbManager_->GetConnection() : nullptr;
     return connection && connection->IsOpen() ? connection : nullptr;
@@ -676,7 +690,6 @@ struct SolverDataSource::ReadState {
 
 void SolverDataSource::ResetCounts() {
     loadedRulers_.clear();
-    block_.reset();
     missingRatings_.clear();
     groups_.clear();
     loaded_ = false;
@@ -684,7 +697,7 @@ void SolverDataSource::ResetCounts() {
 
 bool SolverDataSource::LoadData(ModelItemIDList& items, ModelItemIDList& second, MatrixList& matrices,
                                 ValueList& weights) {
-    // The lists may view the block: empty them before it goes.
+    // The lists may view the block: empty them before it is written over.
     items.clear();
     second.clear();
     matrices.Clear();
@@ -707,6 +720,7 @@ bool SolverDataSource::LoadData(ModelItemIDList& items, ModelItemIDList& second,
         matrices.Clear();
         weights.Clear();
         ResetCounts();
+        block_.Release();
     }
     FreeQueries();
     loaded_ = ok;
@@ -727,7 +741,7 @@ bool SolverDataSource::ReadModel(DBConnection& connection, ModelItemIDList& item
     state.rulers = ReadRulers(*db, state.lists, state.decisionMakers, state.criteria, criterionWeights);
     const int blockRows = AssignBlockRows(state.rulers);
     const size_t cells = static_cast<size_t>(blockRows) * state.alternatives.ids.size();
-    block_.reset(new double[std::max<size_t>(cells, 1)]);
+    block_.Allocate(cells);
     const std::vector<char> used = ReadValues(*db, state.rulers, blockRows, state.alternatives, block_.get());
     state.ratedAlternatives = KeepRatedAlternatives(used, state.alternatives, state.rulers, block_.get(), items);
     if (!AppendRulers(connection, state, matrices, weights))
