@@ -607,7 +607,7 @@ std::vector<char> ReadValues(wxSQLite3Database& db, std::vector<RulerRow>& ruler
     const IDIndex rulerIndex(rulerIds);
     const size_t columns = alternatives.ids.size();
     const size_t cells = static_cast<size_t>(blockRows) * columns;
-    std::vector<bool> filled(cells, false); // a bit a cell: at this size the block's rival
+    std::vector<bool> filled(cells, false); // a bit a cell: a byte would add an eighth to the block
     std::vector<char> used(columns, 0);
     RawQuery query(db, "SELECT RulerID, AlternativeID, Val FROM RulerValues");
     sqlite3_stmt* const row = query.Statement();
