@@ -92,7 +92,11 @@ bool Build(DBManager& db, Model& model) {
         }
         for (int i = 0; i < kDecisionMakers; ++i) {
             t.decisionMaker->ClearRow();
-            model.decisionMakerNames.push_back(wxString::Format(L"Decision maker %d", i + 1));
+            // The first is the user the window opens a model as: a kept file
+            // then holds no decision maker without ratings, and the window
+            // solves it as it is.
+            model.decisionMakerNames.push_back(i == 0 ? wxString(L"Default User")
+                                                      : wxString::Format(L"Decision maker %d", i + 1));
             SetTextBuffer(t.decisionMaker->Name, model.decisionMakerNames.back());
             t.decisionMaker->Type = 2;
             model.decisionMakers.push_back(Insert(*t.decisionMaker));
@@ -220,6 +224,7 @@ int main(int argc, char** argv) {
         return 1;
 
     int status = 0;
+    int windowUser = 0;
     {
         DBManager db;
         if (!db.OpenAs(path, wxString(), wxString(), Role::ModelOwner) || !db.CreateSchema()) {
@@ -230,6 +235,7 @@ int main(int argc, char** argv) {
         Clock::time_point start = Clock::now();
         if (!Build(db, model))
             return 1;
+        windowUser = model.decisionMakers.front();
         std::printf("model: %d alternatives, %d leaf criteria, %d decision makers, %ld rating values\n", kAlternatives,
                     kBranches * kLeavesPerBranch, kDecisionMakers, model.values);
         std::printf("build:              %8.3f s\n", Seconds(start));
@@ -307,6 +313,11 @@ int main(int argc, char** argv) {
         if (store.Open(path) != ModelErrorNone) {
             std::fprintf(stderr, "the model store cannot open %s\n", static_cast<const char*>(path.utf8_str()));
             return 1;
+        }
+        if (store.GetCurrentUser().GetID() != windowUser) {
+            std::fprintf(stderr, "the store added a user of its own: the window would find a decision maker "
+                                 "without ratings\n");
+            status = 1;
         }
         AlternativeArray ordinary;
         AlternativeArray reference;

@@ -57,6 +57,7 @@ void SolverBase::ClearLoaded() {
     second_.clear();
     matrices_.Clear();
     values_.Clear();
+    namesHandedOver_ = false;
 }
 
 bool SolverBase::Load() {
@@ -156,10 +157,23 @@ bool Solver::Solve(SolutionContainer* container) {
     }
 }
 
+void Solver::HandOverResults(SolutionValueList& values) {
+    const int n = ItemCount() == result_.GetVectorLength() ? ItemCount() : 0;
+    values.reserve(values.size() + static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        ModelItemID* item = items_[static_cast<size_t>(i)].get();
+        if (!item)
+            continue;
+        values.push_back(std::make_unique<SolutionValue>(item->id, wxString(), result_.GetData()[i]));
+        values.back()->name.swap(item->name);
+    }
+    namesHandedOver_ = true;
+}
+
 bool Solver::SolveRatings(SolutionContainer* container) {
     if (container)
         container->Reset();
-    const int n = ItemCount();
+    const int n = namesHandedOver_ ? 0 : ItemCount();
     if (!container || !dataSource_ || ownDataSource_->CheckSolvability(container) || n <= 0)
         return false;
 
@@ -175,7 +189,7 @@ bool Solver::SolveRatings(SolutionContainer* container) {
         ReportUnusableRuler(*container);
         return false;
     }
-    StoreResults(result_, container->GetValues());
+    HandOverResults(container->GetValues());
     return listener_ && listener_->Progress(100);
 }
 

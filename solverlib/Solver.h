@@ -21,6 +21,9 @@ public:
     bool TestConnection() override;
     bool Load(const wxString& decisionMakerIds, const wxString& criterionIds, const wxString& alternativeIds,
               int criterionId) override;
+    /// The loaded names move to the container's rows instead of being
+    /// copied, so each Solve needs a Load of its own; a second one answers
+    /// false.
     bool Solve(SolutionContainer* container) override;
     using SolverBase::Load;
 
@@ -39,6 +42,8 @@ private:
     bool LoadSelection(const wxString& decisionMakerIds, const wxString& criterionIds, const wxString& alternativeIds,
                        int criterionId);
     bool SolveRatings(SolutionContainer* container);
+    /// One row per item with its result; the item's name moves to the row.
+    void HandOverResults(SolutionValueList& values);
     /// Names the ruler that stopped the computation in the container, or
     /// the weighting when its criterion's weight was the cause.
     void ReportUnusableRuler(SolutionContainer& container) const;

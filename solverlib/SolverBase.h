@@ -49,4 +49,6 @@ protected:
     MatrixList matrices_;
     ValueList values_;
     DataSource* dataSource_ = nullptr;
+    /// The items' names went to a container; cleared by the next load.
+    bool namesHandedOver_ = false;
 };

@@ -13,10 +13,15 @@
 #include <wx/log.h>
 #include <wx/wxsqlite3.h>
 
+#include "solverlib/ColumnReads.h"
 #include "storage/CriterionInfoQuery.h"
 #include "storage/DBManager.h"
 #include "storage/DMWeightCalculator.h"
 #include "storage/SchemaTables.h"
+#include "storage/SQLiteConnection.h"
+
+// After wxSQLite3's header, whose enumerators share names with its macros.
+#include <sqlite3.h>
 
 namespace {
 
@@ -37,6 +42,20 @@ void DefineDouble(DBTable& table, int index, const wchar_t* name, double* buffer
 }
 
 } // namespace
+
+void ValueBlock::Allocate(size_t count) {
+    count = std::max<size_t>(count, 1);
+    if (data_ && count <= capacity_ && count >= capacity_ / 2)
+        return;
+    Release();
+    data_.reset(new double[count]);
+    capacity_ = count;
+}
+
+void ValueBlock::Release() {
+    data_.reset();
+    capacity_ = 0;
+}
 
 DBConnection* DataSource::OpenConnection() const {
     DBConnection* connection = dbManager_ ? dbManager_->GetConnection() : nullptr;
@@ -235,23 +254,50 @@ bool Contains(const std::vector<long long>& sorted, long long id) {
     return std::binary_search(sorted.begin(), sorted.end(), id);
 }
 
-// An integer column of the current row, or false when the value is no
-// integer that an id column could equal.
-bool ReadID(wxSQLite3ResultSet& rows, int column, std::int32_t& id) {
-    if (rows.GetColumnType(column) != WXSQLITE_INTEGER)
-        return false;
-    const long long value = rows.GetInt64(column).GetValue();
-    if (value < INT32_MIN || value > INT32_MAX)
-        return false;
-    id = static_cast<std::int32_t>(value);
-    return true;
-}
+using solverlib::ReadID;
+using solverlib::ReadName;
 
-// A name as the table layer reads it into its 60-character buffer.
-wxString ReadName(wxSQLite3ResultSet& rows, int column) {
-    if (rows.GetColumnType(column) != WXSQLITE_TEXT)
-        return wxString();
-    return rows.GetAsString(column).Left(static_cast<size_t>(TextBufferChars(120) - 1));
+/// A query on the connection's own SQLite handle, read with SQLite's column
+/// calls: for the one scan of every rating value, where the wrapper's checks
+/// around each call cost as much as the read itself. A failure throws as the
+/// wrapper would, so the load's one catch handles both.
+class RawQuery {
+public:
+    RawQuery(wxSQLite3Database& db, const char* sql) : handle_(SQLiteHandleOf(db)) {
+        if (!handle_)
+            throw wxSQLite3Exception(SQLITE_MISUSE, wxS("no open database"));
+        if (sqlite3_prepare_v2(handle_, sql, -1, &statement_, nullptr) != SQLITE_OK)
+            Fail();
+    }
+    RawQuery(const RawQuery&) = delete;
+    RawQuery& operator=(const RawQuery&) = delete;
+    ~RawQuery() { sqlite3_finalize(statement_); }
+
+    bool Next() {
+        const int result = sqlite3_step(statement_);
+        if (result == SQLITE_ROW)
+            return true;
+        if (result != SQLITE_DONE)
+            Fail();
+        return false;
+    }
+    sqlite3_stmt* Statement() const { return statement_; }
+
+private:
+    [[noreturn]] void Fail() {
+        throw wxSQLite3Exception(sqlite3_errcode(handle_), wxString::FromUTF8(sqlite3_errmsg(handle_)));
+    }
+
+    sqlite3* handle_;
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+// An id column of the scan's current row: an integer in the id range.
+inline bool ReadRawID(sqlite3_stmt* row, int column, long long& id) {
+    if (sqlite3_column_type(row, column) != SQLITE_INTEGER)
+        return false;
+    id = sqlite3_column_int64(row, column);
+    return id >= INT32_MIN && id <= INT32_MAX;
 }
 
 /// Position of an id among the ids it was built from: a plain array when the
@@ -442,7 +488,8 @@ Criteria ReadCriteria(wxSQLite3Database& db, std::int32_t top) {
 // filter's list when it has one. They are the block's columns.
 struct Alternatives {
     std::vector<std::int32_t> ids;
-    std::vector<wxString> names;
+    // Made once and moved on to the solver's items: a name is held once.
+    std::vector<std::unique_ptr<ModelItemID>> items;
     IDIndex index;
 };
 
@@ -457,7 +504,7 @@ Alternatives ReadAlternatives(wxSQLite3Database& db, const FilterLists& lists) {
             if (!lists.TakesAlternative(id))
                 continue;
             alternatives.ids.push_back(id);
-            alternatives.names.push_back(ReadName(rows, 1));
+            alternatives.items.push_back(std::make_unique<ModelItemID>(id, ReadName(rows, 1)));
         }
     }
     alternatives.index = IDIndex(alternatives.ids);
@@ -560,46 +607,30 @@ std::vector<char> ReadValues(wxSQLite3Database& db, std::vector<RulerRow>& ruler
     const IDIndex rulerIndex(rulerIds);
     const size_t columns = alternatives.ids.size();
     const size_t cells = static_cast<size_t>(blockRows) * columns;
-    std::vector<unsigned char> filled(cells, 0); // 1 a value, 2 an unusable one
+    std::vector<bool> filled(cells, false); // a bit a cell: a byte would add an eighth to the block
     std::vector<char> used(columns, 0);
-    // Ids are read as doubles, which tells an integer from a NULL (NaN) or a
-    // fraction in one call; text reads as 0, so where some ruler or
-    // alternative has id 0 every id's type is asked instead.
-    const bool idZero = rulerIndex.Find(0) >= 0 || alternatives.index.Find(0) >= 0;
-    const auto readID = [idZero](wxSQLite3ResultSet& rows, int column, long long& id) {
-        if (idZero && rows.GetColumnType(column) != WXSQLITE_INTEGER)
-            return false;
-        const double value = rows.GetDouble(column, std::numeric_limits<double>::quiet_NaN());
-        if (!(value >= INT32_MIN && value <= INT32_MAX))
-            return false;
-        id = static_cast<long long>(value);
-        return static_cast<double>(id) == value;
-    };
-    wxSQLite3ResultSet rows = db.ExecuteQuery(L"SELECT RulerID, AlternativeID, Val FROM RulerValues");
+    RawQuery query(db, "SELECT RulerID, AlternativeID, Val FROM RulerValues");
+    sqlite3_stmt* const row = query.Statement();
     long long id = 0;
-    while (rows.NextRow()) {
-        if (!readID(rows, 0, id))
+    while (query.Next()) {
+        if (!ReadRawID(row, 0, id))
             continue;
         const int r = rulerIndex.Find(id);
         if (r < 0)
             continue;
         RulerRow& ruler = rulers[static_cast<size_t>(r)];
         ruler.anyValue = true;
-        if (!ruler.selected || !readID(rows, 1, id))
+        if (!ruler.selected || !ReadRawID(row, 1, id))
             continue;
         const int column = alternatives.index.Find(id);
         if (column < 0)
             continue;
         used[static_cast<size_t>(column)] = 1;
         ++ruler.joined;
-        // NULL reads as NaN; text and blobs read as 0, so only a 0 needs its
-        // type asked.
-        double value = rows.GetDouble(2, std::numeric_limits<double>::quiet_NaN());
-        if (value == 0.0) {
-            const int type = rows.GetColumnType(2);
-            if (type != WXSQLITE_FLOAT && type != WXSQLITE_INTEGER)
-                value = std::numeric_limits<double>::quiet_NaN();
-        }
+        // NULL, text and blobs are no value.
+        const int type = sqlite3_column_type(row, 2);
+        const double value = type == SQLITE_FLOAT || type == SQLITE_INTEGER ? sqlite3_column_double(row, 2)
+                                                                            : std::numeric_limits<double>::quiet_NaN();
         const bool usable = std::isfinite(value);
         if (usable)
             ++ruler.usable;
@@ -610,7 +641,7 @@ std::vector<char> ReadValues(wxSQLite3Database& db, std::vector<RulerRow>& ruler
         const size_t cell = static_cast<size_t>(ruler.blockRow) * columns + static_cast<size_t>(column);
         if (filled[cell])
             ruler.duplicate = true;
-        filled[cell] = usable ? 1 : 2;
+        filled[cell] = true;
         block[cell] = ruler.sign * value;
     }
     return used;
@@ -619,7 +650,7 @@ std::vector<char> ReadValues(wxSQLite3Database& db, std::vector<RulerRow>& ruler
 // The rated alternatives go into `items`; the block keeps only their
 // columns and the rows of rulers that hold any of their values. Answers the
 // number of columns kept.
-size_t KeepRatedAlternatives(const std::vector<char>& used, const Alternatives& alternatives,
+size_t KeepRatedAlternatives(const std::vector<char>& used, Alternatives& alternatives,
                              const std::vector<RulerRow>& rulers, double* block, ModelItemIDList& items) {
     const size_t columns = alternatives.ids.size();
     std::vector<size_t> usedColumns;
@@ -627,7 +658,7 @@ size_t KeepRatedAlternatives(const std::vector<char>& used, const Alternatives& 
         if (!used[c])
             continue;
         usedColumns.push_back(c);
-        items.push_back(std::make_unique<ModelItemID>(alternatives.ids[c], alternatives.names[c]));
+        items.push_back(std::move(alternatives.items[c]));
     }
     const size_t n = usedColumns.size();
     size_t kept = 0;
@@ -659,7 +690,6 @@ struct SolverDataSource::ReadState {
 
 void SolverDataSource::ResetCounts() {
     loadedRulers_.clear();
-    block_.reset();
     missingRatings_.clear();
     groups_.clear();
     loaded_ = false;
@@ -667,7 +697,7 @@ void SolverDataSource::ResetCounts() {
 
 bool SolverDataSource::LoadData(ModelItemIDList& items, ModelItemIDList& second, MatrixList& matrices,
                                 ValueList& weights) {
-    // The lists may view the block: empty them before it goes.
+    // The lists may view the block: empty them before it is written over.
     items.clear();
     second.clear();
     matrices.Clear();
@@ -690,6 +720,7 @@ bool SolverDataSource::LoadData(ModelItemIDList& items, ModelItemIDList& second,
         matrices.Clear();
         weights.Clear();
         ResetCounts();
+        block_.Release();
     }
     FreeQueries();
     loaded_ = ok;
@@ -710,7 +741,7 @@ bool SolverDataSource::ReadModel(DBConnection& connection, ModelItemIDList& item
     state.rulers = ReadRulers(*db, state.lists, state.decisionMakers, state.criteria, criterionWeights);
     const int blockRows = AssignBlockRows(state.rulers);
     const size_t cells = static_cast<size_t>(blockRows) * state.alternatives.ids.size();
-    block_.reset(new double[std::max<size_t>(cells, 1)]);
+    block_.Allocate(cells);
     const std::vector<char> used = ReadValues(*db, state.rulers, blockRows, state.alternatives, block_.get());
     state.ratedAlternatives = KeepRatedAlternatives(used, state.alternatives, state.rulers, block_.get(), items);
     if (!AppendRulers(connection, state, matrices, weights))

@@ -77,6 +77,24 @@ private:
     SolveFilter filter_;
 };
 
+/// The memory of the loaded values, kept from one load to the next: a
+/// reload of the same model writes into memory it has touched before, where
+/// fresh memory costs a page fault per 4 kB written, a fifth of a load of
+/// millions of values on a virtual machine.
+class ValueBlock {
+public:
+    /// Room for `count` values (at least one), not zero-filled: the block
+    /// held when it fits and is not more than twice the size, else a new
+    /// one. Throws std::bad_alloc as new does.
+    void Allocate(size_t count);
+    void Release();
+    double* get() const { return data_.get(); }
+
+private:
+    std::unique_ptr<double[]> data_;
+    size_t capacity_ = 0;
+};
+
 /// One rating ruler as loaded, in the order of the matrices.
 struct LoadedRuler {
     std::int32_t id = 0;
@@ -144,7 +162,7 @@ private:
     SolveFilter filter_;
     std::unique_ptr<WeightInfoQuery> weightInfoQuery_;
 
-    std::unique_ptr<double[]> block_; // rulers x alternatives, not zero-filled
+    ValueBlock block_; // rulers x alternatives, not zero-filled
     bool loaded_ = false;
     std::vector<Pair> missingRatings_;
     std::vector<RatingGroup> groups_;

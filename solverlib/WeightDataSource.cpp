@@ -8,6 +8,8 @@
 #include <wx/log.h>
 #include <wx/wxsqlite3.h>
 
+#include "solverlib/ColumnReads.h"
+
 #include "storage/DBManager.h"
 #include "storage/Matrix.h"
 
@@ -111,26 +113,8 @@ void WeightDataSource::SetDecisionMakerId(std::int32_t id) {
     preloaded_ = false;
 }
 
-namespace {
-
-// A name as the table layer reads it into its 60-character buffer.
-wxString ReadName(wxSQLite3ResultSet& rows, int column) {
-    if (rows.GetColumnType(column) != WXSQLITE_TEXT)
-        return wxString();
-    return rows.GetAsString(column).Left(static_cast<size_t>(TextBufferChars(120) - 1));
-}
-
-bool ReadID(wxSQLite3ResultSet& rows, int column, std::int32_t& id) {
-    if (rows.GetColumnType(column) != WXSQLITE_INTEGER)
-        return false;
-    const long long value = rows.GetInt64(column).GetValue();
-    if (value < INT32_MIN || value > INT32_MAX)
-        return false;
-    id = static_cast<std::int32_t>(value);
-    return true;
-}
-
-} // namespace
+using solverlib::ReadID;
+using solverlib::ReadName;
 
 bool WeightDataSource::Preload() {
     preloaded_ = false;
@@ -235,7 +219,7 @@ bool WeightDataSource::LoadPreloaded(ModelItemIDList& items, ModelItemIDList& we
     std::vector<const RulerRow*> selected;
     for (const RulerRow& ruler : rulers_) {
         const CriterionRow* node = findCriterion(ruler.criterion);
-        if (!node || (!criterion_.empty() && node->name != criterion_))
+        if (!node || (byId_ ? node->id != criterionId_ : !criterion_.empty() && node->name != criterion_))
             continue;
         const auto range = valuesOf(ruler.id);
         if (range.first == range.second)
@@ -274,6 +258,15 @@ bool WeightDataSource::LoadPreloaded(ModelItemIDList& items, ModelItemIDList& we
 
 void WeightDataSource::SetCriterion(const wxString& name) {
     criterion_ = name;
+    criterionId_ = 0;
+    byId_ = false;
+    CountChildren();
+}
+
+void WeightDataSource::SetCriterionId(std::int32_t id) {
+    criterion_.clear();
+    criterionId_ = id;
+    byId_ = true;
     CountChildren();
 }
 
@@ -281,10 +274,12 @@ void WeightDataSource::CountChildren() {
     childCount_ = 0;
     if (preloaded_) {
         for (const CriterionRow& row : criteria_)
-            if (row.name == criterion_)
+            if (byId_ ? row.id == criterionId_ : row.name == criterion_)
                 childCount_ += row.children;
         return;
     }
+    if (byId_)
+        return;
     DBConnection* connection = OpenConnection();
     if (!connection)
         return;
@@ -325,6 +320,9 @@ bool WeightDataSource::LoadData(ModelItemIDList& items, ModelItemIDList& weighti
     weights.Clear();
     if (preloaded_)
         return LoadPreloaded(items, weightings, matrices, weights);
+    // The queries match by name; a node chosen by id is served preloaded.
+    if (byId_)
+        return false;
     MakeQueries();
     const bool ok = infoQuery_ && valuesQuery_ && usedCriteriaQuery_ &&
                     usedCriteriaQuery_->Load(decisionMaker_, criterion_, items) &&

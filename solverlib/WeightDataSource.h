@@ -71,8 +71,11 @@ public:
     /// The parent id of a criterion as Preload read it; false when the
     /// criterion is not there.
     bool FindParent(std::int32_t criterion, std::int32_t& parent) const;
-    /// Sets the node and counts its children.
+    /// Sets the node by name and counts its children.
     virtual void SetCriterion(const wxString& name);
+    /// Sets the node by id and counts its children; served only after
+    /// Preload (the per-node queries match by name).
+    void SetCriterionId(std::int32_t id);
     virtual int GetChildCount() { return childCount_; }
     virtual void CountChildren();
 
@@ -100,6 +103,8 @@ private:
 
     wxString decisionMaker_;
     wxString criterion_;
+    std::int32_t criterionId_ = 0;
+    bool byId_ = false;
     std::int32_t childCount_ = 0;
     std::int32_t decisionMakerId_ = 0;
     bool preloaded_ = false;

@@ -80,20 +80,25 @@ private:
 
 // ---------------------------------------------------------------------------
 
-DMQuery::DMQuery(DBConnection* connection) : DBTable(connection, L"DMQuery", 1, L"DMQuery", true) {
+DMQuery::DMQuery(DBConnection* connection) : DBTable(connection, L"DMQuery", 2, L"DMQuery", true) {
     SetColDefs(0, L"DecisionMakerID", COLUMN_KIND_INTEGER, &DecisionMakerID, COLUMN_CTYPE_INTEGER, 4, false, false,
                false, true);
+    SetColDefs(1, L"Name", COLUMN_KIND_TEXT, Name, COLUMN_CTYPE_TEXT, 120, false, false, false, true);
     Open(false, false);
 }
 
 std::int32_t DMQuery::FindDecisionMaker(const wxString& name) {
     if (name.empty())
         return 0;
-    DecisionMakerID = 0;
-    if (!QueryBySqlStmt(L"SELECT ID FROM DecisionMaker WHERE Name = " + QuoteSQLString(name, GetConnection())) ||
-        !GetNext())
+    // Compared as the table layer reads the names, the program's way: a
+    // stored byte that is no UTF-8 reaches us as U+FFFD, which a comparison
+    // in SQL with the stored bytes would never find.
+    if (!QueryBySqlStmt(L"SELECT ID, Name FROM DecisionMaker ORDER BY ID"))
         return 0;
-    return DecisionMakerID;
+    while (GetNext())
+        if (DecisionMakerID != 0 && name == Name)
+            return DecisionMakerID;
+    return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -165,7 +170,7 @@ bool WeightGenerator::ComputeLocalWeights(bool& defaultsUsed, SolutionContainer&
         if (!ok || !parent)
             break;
         criterionId_ = parent->id;
-        source_.SetCriterion(parent->name);
+        source_.SetCriterionId(parent->id);
         const int children = source_.GetChildCount();
         ok = children > 0 && engine_.Load();
         if (ok) {

@@ -19,10 +19,12 @@ class SolutionContainer;
 class DMQuery : public DBTable {
 public:
     explicit DMQuery(DBConnection* connection);
-    /// 0 for an empty name or a name no decision maker has.
+    /// The lowest id whose name reads as `name`; 0 for an empty name or a
+    /// name no decision maker has.
     virtual std::int32_t FindDecisionMaker(const wxString& name);
 
     std::int32_t DecisionMakerID = 0;
+    wchar_t Name[TextBufferChars(120)] = {};
 };
 
 /// Fills CriterionWeights for one decision maker at a time: estimates the

@@ -83,26 +83,6 @@ size_t Utf8Sequence(const unsigned char* text, size_t available, wxUint32& code)
     return length;
 }
 
-// Text from the file as it is, with every byte that is not part of a
-// well-formed UTF-8 sequence read as U+FFFD: another tool may have stored
-// anything, and a strict conversion would give the empty text instead.
-wxString DecodeUtf8Lenient(const unsigned char* text, size_t length) {
-    std::wstring out;
-    out.reserve(length);
-    for (size_t i = 0; i < length;) {
-        wxUint32 code = 0;
-        const size_t used = Utf8Sequence(text + i, length - i, code);
-        if (used == 0) {
-            out += wchar_t(0xFFFD);
-            ++i;
-        } else {
-            out += static_cast<wchar_t>(code);
-            i += used;
-        }
-    }
-    return wxString(out);
-}
-
 bool NamesAPassword(const wxString& statement) {
     const wxString upper = statement.Upper();
     for (const wchar_t* word : {L"PASSWORD", L"IDENTIFIED", L"SP_ADDLOGIN", L"PWD="})
@@ -154,6 +134,25 @@ wxString MaskLiterals(const wxString& statement, std::vector<wxString>& secrets)
 }
 
 } // namespace
+
+// Another tool may have stored anything, and a strict conversion would give
+// the empty text instead.
+wxString DecodeUtf8Lenient(const unsigned char* text, size_t length) {
+    std::wstring out;
+    out.reserve(length);
+    for (size_t i = 0; i < length;) {
+        wxUint32 code = 0;
+        const size_t used = Utf8Sequence(text + i, length - i, code);
+        if (used == 0) {
+            out += wchar_t(0xFFFD);
+            ++i;
+        } else {
+            out += static_cast<wchar_t>(code);
+            i += used;
+        }
+    }
+    return wxString(out);
+}
 
 void MaskPasswords(wxString& statement, wxString& message, bool carriesPassword) {
     if (!carriesPassword && !NamesAPassword(statement))

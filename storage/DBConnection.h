@@ -125,6 +125,12 @@ private:
 /// object without one); a statement carrying a password is masked.
 void TraceSqlError(const wxSQLite3Exception& error, const wxString& statement, bool carriesPassword = false);
 
+/// Text as the file holds it, every byte that is no part of a well-formed
+/// UTF-8 sequence read as U+FFFD. Everything that reads names from a model
+/// file decodes with this, so that the program and the solver library see
+/// the same name.
+wxString DecodeUtf8Lenient(const unsigned char* text, size_t length);
+
 /// `statement` and `message` fit for a trace: when the statement carries a
 /// password (it says so, or it names one: PASSWORD, IDENTIFIED, a login
 /// procedure, PWD=), every quoted literal and PWD value is replaced by ***

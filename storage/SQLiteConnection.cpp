@@ -5,6 +5,20 @@
 #include <wx/debug.h>
 #include <wx/wxsqlite3.h>
 
+namespace {
+
+// wxSQLite3 keeps the handle protected; a member pointer taken through a
+// class of our own reaches it without touching the object's type.
+struct HandleAccess : wxSQLite3Database {
+    static void* Of(wxSQLite3Database& database) { return (database.*(&HandleAccess::GetDatabaseHandle))(); }
+};
+
+} // namespace
+
+sqlite3* SQLiteHandleOf(wxSQLite3Database& database) {
+    return database.IsOpen() ? static_cast<sqlite3*>(HandleAccess::Of(database)) : nullptr;
+}
+
 SQLiteConnection::SQLiteConnection(void* /*environment*/)
     : database_(new wxSQLite3Database), ownResultSet_(new wxSQLite3ResultSet) {
     resultSets_.reserve(16);
@@ -30,7 +44,11 @@ bool SQLiteConnection::Open(const wxString& dataSource, const wxString& /*databa
     try {
         if (database_->IsOpen())
             database_->Close();
-        database_->Open(dataSource, wxEmptyString);
+        // One thread uses a connection at a time (the program's, or the
+        // solver library's on the caller's thread): SQLite's own lock around
+        // each call buys nothing and costs a fair part of a long read.
+        database_->Open(dataSource, wxEmptyString,
+                        WXSQLITE_OPEN_READWRITE | WXSQLITE_OPEN_CREATE | WXSQLITE_OPEN_NOMUTEX);
     } catch (const wxSQLite3Exception& e) {
         KeepError(e, wxS("open ") + dataSource);
         try {

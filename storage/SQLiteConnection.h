@@ -5,6 +5,12 @@
 
 #include "storage/DBConnection.h"
 
+struct sqlite3;
+
+/// SQLite's own handle of an open database, for a reader that reads a whole
+/// table with SQLite's column calls; null when the database is not open.
+sqlite3* SQLiteHandleOf(wxSQLite3Database& database);
+
 /// Connection to a SQLite model file through wxSQLite3. It keeps track of
 /// every result set living on it, so that none is left active when it
 /// commits, reopens or closes. Errors of the wrapper never escape: they

@@ -392,6 +392,88 @@ TEST_F(SolverTest, CriteriaTheTreeCannotReachAreLeftOut) {
     }
 }
 
+// Names holding bytes that are no UTF-8 read as the program reads them (one
+// U+FFFD a byte), and weights go by id: two nodes whose names differ only in
+// such a byte read alike, yet each keeps its own children and weights.
+TEST_F(SolverTest, NamesWithBytesThatAreNoUtf8ReadAsTheProgramReadsThem) {
+    const int dm = model.DecisionMaker(L"Ann");
+    const int first = model.Criterion(L"First", root);
+    const int second = model.Criterion(L"Second", root);
+    const std::vector<int> firstLeaves = {model.Criterion(L"A1", first), model.Criterion(L"A2", first)};
+    const std::vector<int> secondLeaves = {model.Criterion(L"B1", second), model.Criterion(L"B2", second),
+                                           model.Criterion(L"B3", second)};
+    const int flat = model.Alternative(L"Flat");
+    const int house = model.Alternative(L"House");
+    const auto setName = [this](const wchar_t* table, int id, const wchar_t* hexBytes) {
+        model.Exec(wxString::Format(L"UPDATE %s SET Name = CAST(X'%s' AS TEXT) WHERE ID = %d", table, hexBytes, id));
+    };
+    setName(L"DecisionMaker", dm, L"416E6EC3");     // "Ann" and a lead byte without its tail
+    setName(L"Criterion", first, L"4EFE");          // "N", 0xFE
+    setName(L"Criterion", second, L"4EFF");         // "N", 0xFF
+    setName(L"Alternative", flat, L"466C6174FEFF"); // "Flat", 0xFE 0xFF
+    model.Weighting(dm, root, {{first, 75}, {second, 25}});
+    model.Weighting(dm, first, {{firstLeaves[0], 60}, {firstLeaves[1], 40}});
+    model.Weighting(dm, second, {{secondLeaves[0], 50}, {secondLeaves[1], 30}, {secondLeaves[2], 20}});
+    for (const std::vector<int>* leaves : {&firstLeaves, &secondLeaves})
+        for (int leaf : *leaves)
+            model.Rating(dm, leaf, {{flat, 20}, {house, 80}});
+
+    // The name the program hands over is the one its table layer reads.
+    DecisionMakerTable& people = *model.Tables().decisionMaker;
+    people.SetWhereClause(wxString::Format(L"ID = %d", dm));
+    ASSERT_TRUE(people.Query());
+    ASSERT_TRUE(people.GetNext());
+    const wxString programsName(people.Name);
+    people.SetWhereClause(wxString());
+    model.Db().CommitTrans();
+    EXPECT_EQ(wxString(L"Ann\uFFFD"), programsName);
+
+    WeightGenerator* generator = vlm.wgCreate();
+    ASSERT_NE(nullptr, generator);
+    vlm.setDBManager(nullptr, generator, &model.Db());
+    bool defaultsUsed = true;
+    SolutionContainer weightsRun;
+    ASSERT_TRUE(vlm.wgInitialize(generator));
+    EXPECT_TRUE(vlm.wgGenerateWeights(generator, programsName, &defaultsUsed, &weightsRun));
+    vlm.wgRelease(generator);
+    EXPECT_FALSE(defaultsUsed);
+    const auto weights = model.Weights();
+    const std::map<int, double> local = {{first, 0.75},         {second, 0.25},         {firstLeaves[0], 0.6},
+                                         {firstLeaves[1], 0.4}, {secondLeaves[0], 0.5}, {secondLeaves[1], 0.3},
+                                         {secondLeaves[2], 0.2}};
+    ASSERT_EQ(local.size(), weights.size());
+    for (const auto& [criterion, expected] : local)
+        EXPECT_NEAR(expected, weights.at({dm, criterion}).local, 1e-6) << criterion;
+    EXPECT_NEAR(0.75 * 0.6, weights.at({dm, firstLeaves[0]}).global, 1e-6);
+    EXPECT_NEAR(0.25 * 0.2, weights.at({dm, secondLeaves[2]}).global, 1e-6);
+
+    ASSERT_TRUE(LoadAndSolve());
+    std::map<int, wxString> names;
+    for (const auto& value : container.GetValues())
+        names[value->id] = value->name;
+    EXPECT_EQ(wxString(L"Flat\uFFFD\uFFFD"), names[flat]);
+    EXPECT_EQ(wxString(L"House"), names[house]);
+    EXPECT_EQ(0.0, Values()[flat]);
+    EXPECT_EQ(100.0, Values()[house]);
+}
+
+// The names of a load move to the container they are solved into: a second
+// Solve on the same load answers false rather than rows without names.
+TEST_F(SolverTest, EachSolveNeedsItsOwnLoad) {
+    const int dm = model.DecisionMaker(L"Ann");
+    const int price = model.Criterion(L"Price", root);
+    const int house = model.Alternative(L"House");
+    const int flat = model.Alternative(L"Flat");
+    model.Rating(dm, price, {{house, 30}, {flat, 70}});
+
+    ASSERT_TRUE(LoadAndSolve());
+    EXPECT_FALSE(solver->Solve(&container));
+    EXPECT_FALSE(container.HasValues());
+    ASSERT_TRUE(LoadAndSolve());
+    ASSERT_EQ(2u, container.GetValues().size());
+    EXPECT_EQ(L"House", container.GetValues()[0]->name);
+}
+
 class ProgressTest : public SolverTest {
 protected:
     // One decision maker, four criteria, three alternatives: four rulers.
