@@ -154,7 +154,9 @@ wxWindow* MainFrame::GetNavigationPage(int index) {
     if (!tree_) {
         tree_ = new KZTreeCtrl(GetVerticalSplitter(), GetMenuBar(), 103);
         CreateItemImageList();
-        tree_->SetImageList(itemIcons_.get());
+        // Bundles, so the tree can draw its pictures at the screen's scale (wx 3.2.2's generic
+        // tree still draws the 16 px ones there).
+        tree_->SetImages(CreateItemIconBundles());
     }
     return tree_;
 }
