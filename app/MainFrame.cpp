@@ -154,8 +154,7 @@ wxWindow* MainFrame::GetNavigationPage(int index) {
     if (!tree_) {
         tree_ = new KZTreeCtrl(GetVerticalSplitter(), GetMenuBar(), 103);
         CreateItemImageList();
-        // Bundles, so the tree can draw its pictures at the screen's scale (wx 3.2.2's generic
-        // tree still draws the 16 px ones there).
+        // Bundles, so the tree draws its pictures at the screen's scale.
         tree_->SetImages(CreateItemIconBundles());
     }
     return tree_;

@@ -15,6 +15,7 @@
 #include <wx/toolbar.h>
 #include <wx/treectrl.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -160,7 +161,7 @@ TEST(PictureBundles, TheLogoAtTwiceIsDrawnAnew) {
 }
 
 // The tools and tree nodes as the controls show them: at scale 1 the XPMs,
-// at scale 2 the tools' drawings at 32 px.
+// at scale 2 the drawings at 32 px.
 TEST(PictureBundles, ToolbarAndTreeAtTheScreensScale) {
     auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("Pictures"), wxPoint(0, 0), wxSize(360, 480));
     wxToolBar* toolbar = BuildToolBar(frame);
@@ -191,16 +192,17 @@ TEST(PictureBundles, ToolbarAndTreeAtTheScreensScale) {
             EXPECT_FALSE(IsPixelDoubled(shown));
         sheet.Paste(shown.ConvertToImage(), column++ * size.x, 0);
     }
-    wxImageList* shownInTree = tree->GetImageList();
-    ASSERT_NE(nullptr, shownInTree);
-    ASSERT_EQ(ItemIconCount, shownInTree->GetImageCount());
+    // What the tree draws a node's picture with.
     std::unique_ptr<wxImageList> xpms(CreateItemIconImageList());
     for (int i = 0; i < ItemIconCount; ++i) {
         SCOPED_TRACE(i);
-        // wx 3.2.2's generic tree turns its bundles into a list of logical
-        // size, so at scale 2 it is handed the 16 px pictures too.
-        const wxBitmap shown = shownInTree->GetBitmap(i);
-        EXPECT_EQ(Pixels(xpms->GetBitmap(i)), Pixels(shown));
+        const wxBitmap shown = tree->GetImageBitmapFor(tree, i);
+        ASSERT_TRUE(shown.IsOk());
+        EXPECT_EQ(size, shown.GetSize());
+        if (scale == 1.0)
+            EXPECT_EQ(Pixels(xpms->GetBitmap(i)), Pixels(shown));
+        else
+            EXPECT_FALSE(IsPixelDoubled(shown));
         sheet.Paste(shown.ConvertToImage(), i * size.x, size.y);
     }
     const wxString suffix = scale == 1.0 ? wxS("scale1") : wxS("scale2");
