@@ -38,6 +38,13 @@ wxImageList* CreateItemIconImageList() {
     return list;
 }
 
+wxBitmapBundle ItemIconBundle(ItemIcon icon) {
+    const int index = IconIndex(icon);
+    if (index < 0 || index >= ItemIconCount)
+        return wxBitmapBundle();
+    return Images::Bundle(kPictures[index]);
+}
+
 wxVector<wxBitmapBundle> CreateItemIconBundles() {
     return Images::Bundles(std::vector<Images::Xpm>(std::begin(kPictures), std::end(kPictures)));
 }

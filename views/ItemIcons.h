@@ -39,6 +39,9 @@ inline constexpr int IconIndex(ItemIcon icon) {
 /// caller owns it (a tree takes it with AssignImageList).
 wxImageList* CreateItemIconImageList();
 
+/// One of the pictures as a bundle (empty for a place outside the list).
+wxBitmapBundle ItemIconBundle(ItemIcon icon);
+
 /// The same 17 pictures as bundles, in ItemIcon order, for controls that draw
 /// them at the window's scale (a tree takes them with SetImages).
 wxVector<wxBitmapBundle> CreateItemIconBundles();
