@@ -162,7 +162,8 @@ wxWindow* MainFrame::GetNavigationPage(int index) {
     if (!tree_) {
         tree_ = new KZTreeCtrl(GetVerticalSplitter(), GetMenuBar(), 103);
         CreateItemImageList();
-        tree_->SetImageList(itemIcons_.get());
+        // Bundles, so the tree draws its pictures at the screen's scale.
+        tree_->SetImages(CreateItemIconBundles());
     }
     return tree_;
 }

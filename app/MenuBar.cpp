@@ -2,8 +2,9 @@
 
 #include "app/CommandIds.h"
 #include "app/MainWindowTexts.h"
-#include "rc/graphics/Images.h"
+#include "rc/graphics/Bundles.h"
 
+#include <wx/bmpbndl.h>
 #include <wx/frame.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
@@ -222,7 +223,7 @@ struct ToolEntry {
 
 } // namespace
 
-wxBitmap LoadMenuBitmap(const wxString& name) {
+wxBitmapBundle LoadMenuBitmap(const wxString& name) {
     static const struct {
         const wchar_t* name;
         Images::Xpm image;
@@ -252,8 +253,8 @@ wxBitmap LoadMenuBitmap(const wxString& name) {
     };
     for (const auto& entry : kBitmaps)
         if (name == entry.name)
-            return wxBitmap(entry.image);
-    return wxBitmap();
+            return Images::Bundle(entry.image);
+    return wxBitmapBundle();
 }
 
 wxMenuBar* BuildMenuBar() {
@@ -334,7 +335,7 @@ wxToolBar* BuildToolBar(wxFrame* frame) {
             continue;
         }
         const wxString tooltip = tool.translated ? wxGetTranslation(tool.tooltip) : wxString(tool.tooltip);
-        bar->AddTool(tool.id, wxString(), wxBitmap(tool.image), tooltip, tool.kind);
+        bar->AddTool(tool.id, wxString(), Images::Bundle(tool.image), tooltip, tool.kind);
     }
     bar->Realize();
     return bar;

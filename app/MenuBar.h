@@ -1,7 +1,7 @@
 // The main window's menu bar and toolbar, built from fixed tables.
 #pragma once
 
-#include <wx/bitmap.h>
+#include <wx/bmpbndl.h>
 #include <wx/string.h>
 
 class wxFrame;
@@ -21,7 +21,7 @@ void TrimMenuBar(wxMenuBar* menuBar);
 /// the frame; answers it, or null without a frame.
 wxToolBar* BuildToolBar(wxFrame* frame);
 
-/// The embedded 16 x 16 picture of a menu entry by its exact (case-
-/// sensitive) name, such as "rc/graphics/save.xpm"; an empty bitmap for any
-/// other name.
-wxBitmap LoadMenuBitmap(const wxString& name);
+/// The embedded picture of a menu entry by its exact (case-sensitive)
+/// name, such as "rc/graphics/save.xpm": 16 x 16 by default, drawn anew at
+/// other sizes; an empty bundle for any other name.
+wxBitmapBundle LoadMenuBitmap(const wxString& name);

@@ -3,16 +3,16 @@
 #include "dialogs/DialogSkeleton.h"
 #include "platform/ProductSettingsKeys.h"
 #include "platform/RegistrySettings.h"
+#include "rc/graphics/Bundles.h"
 
 #include <wx/bitmap.h>
 #include <wx/button.h>
+#include <wx/bmpbndl.h>
 #include <wx/font.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
-
-#include "rc/graphics/OrvexLogo.xpm"
 
 wxIMPLEMENT_DYNAMIC_CLASS(WinAbout, wxDialog);
 
@@ -72,8 +72,8 @@ void WinAbout::CreateControls() {
 
     auto* left = new wxBoxSizer(wxVERTICAL);
     row->Add(left, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    auto* logo = new wxStaticBitmap(this, wxID_STATIC, wxBitmap(OrvexLogo_xpm), wxDefaultPosition, wxSize(224, 51),
-                                    wxBORDER_NONE);
+    auto* logo =
+        new wxStaticBitmap(this, wxID_STATIC, Images::Logo(), wxDefaultPosition, wxSize(224, 51), wxBORDER_NONE);
     logo->SetBackgroundColour(white);
     left->Add(logo, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 

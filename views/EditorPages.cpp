@@ -13,6 +13,7 @@
 #include "views/WeightingRulerView.h"
 
 #include <wx/aui/auibook.h>
+#include <wx/bmpbndl.h>
 #include <wx/frame.h>
 #include <wx/imaglist.h>
 #include <wx/menu.h>
@@ -150,9 +151,10 @@ bool EditorPages::OpenEditor(Measurement* measurement, bool show, bool select) {
     ruler->SetMeasurement(measurement);
     ruler->SetOwner(commands_);
     pane->SetWindows(ruler, panel);
-    wxBitmap bitmap;
+    // The tab takes the picture as a bundle so it is drawn at the screen's scale.
+    wxBitmapBundle bitmap;
     if (icons_ && IconIndex(icon) < icons_->GetImageCount())
-        bitmap = icons_->GetBitmap(IconIndex(icon));
+        bitmap = ItemIconBundle(icon);
     notebook_->AddPage(pane, measurement->GetLongName(true), select, bitmap);
     return true;
 }

@@ -1,6 +1,9 @@
 // The item-icon image list that the tree, the dialogs and the side panels share.
 #pragma once
 
+#include <wx/vector.h>
+
+class wxBitmapBundle;
 class wxImageList;
 
 /// Places of the pictures in the item-icon image list.
@@ -35,3 +38,10 @@ inline constexpr int IconIndex(ItemIcon icon) {
 /// A new list of the 17 item pictures, 16 x 16 each, in ItemIcon order; the
 /// caller owns it (a tree takes it with AssignImageList).
 wxImageList* CreateItemIconImageList();
+
+/// One of the pictures as a bundle (empty for a place outside the list).
+wxBitmapBundle ItemIconBundle(ItemIcon icon);
+
+/// The same 17 pictures as bundles, in ItemIcon order, for controls that draw
+/// them at the window's scale (a tree takes them with SetImages).
+wxVector<wxBitmapBundle> CreateItemIconBundles();

@@ -5,11 +5,12 @@
 #include "model/Measurement.h"
 #include "model/Model.h"
 #include "model/PermissionChecker.h"
-#include "rc/graphics/Images.h"
+#include "rc/graphics/Bundles.h"
 #include "views/KZTreeCtrl.h"
 #include "views/ModelController.h"
 #include "views/TreeCommandIds.h"
 
+#include <wx/bmpbndl.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
 
@@ -232,7 +233,7 @@ void MeasurementNodeData::AppendMenuItems(wxMenu* menu, wxMenuBar* menuBar) {
         return;
     // Opening the editor is not a menu-bar command, so the entry is made here.
     auto* edit = new wxMenuItem(menu, cmd::OpenEditor, _("Edit"));
-    edit->SetBitmap(wxBitmap(Images::Edit));
+    edit->SetBitmap(Images::Bundle(Images::Edit));
     menu->Append(edit);
     AppendEntries(this, menu, menuBar,
                   {kSeparator, cmd::Cut, cmd::Copy, kSeparator, cmd::Delete, cmd::Rename, kSeparator, cmd::Properties});

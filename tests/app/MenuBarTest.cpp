@@ -139,7 +139,8 @@ TEST(MenuBarTest, MenuBitmapsByExactName) {
     };
     ASSERT_EQ(22u, sizeof(names) / sizeof(names[0]));
     for (const wchar_t* name : names) {
-        const wxBitmap bitmap = LoadMenuBitmap(wxString(wxS("rc/graphics/")) + name + wxS(".xpm"));
+        const wxBitmap bitmap =
+            LoadMenuBitmap(wxString(wxS("rc/graphics/")) + name + wxS(".xpm")).GetBitmap(wxDefaultSize);
         ASSERT_TRUE(bitmap.IsOk()) << wxString(name).utf8_str();
         EXPECT_EQ(wxSize(16, 16), bitmap.GetSize()) << wxString(name).utf8_str();
     }

@@ -231,7 +231,8 @@ TEST(ItemIconTest, TheListReusesTheMenuPicturesOfItems) {
         return std::string(reinterpret_cast<const char*>(image.GetData()), image.GetWidth() * image.GetHeight() * 3);
     };
     for (const Shared& c : shared) {
-        const wxBitmap menu = LoadMenuBitmap(wxString(wxS("rc/graphics/")) + c.bitmap + wxS(".xpm"));
+        const wxBitmap menu =
+            LoadMenuBitmap(wxString(wxS("rc/graphics/")) + c.bitmap + wxS(".xpm")).GetBitmap(wxDefaultSize);
         EXPECT_EQ(pixels(menu), pixels(icons->GetBitmap(IconIndex(c.icon)))) << wxString(c.bitmap).utf8_str();
     }
     // The others are pictures of their own.
