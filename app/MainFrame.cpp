@@ -302,7 +302,7 @@ bool MainFrame::CloseModel(bool ask) {
         path.clear();
     if (!path.empty() && history_) {
         history_->AddFileToHistory(path);
-        WriteConfigPath(GetDefaultModelKey(), path);
+        WriteConfigString(GetDefaultModelKey(), path);
         connections_.SaveFileHistory(*history_);
     }
 

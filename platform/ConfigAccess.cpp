@@ -36,11 +36,3 @@ bool WriteConfigString(const wxString& key, const wxString& value) {
         return false;
     return store->Flush();
 }
-
-bool WriteConfigPath(const wxString& key, const wxString& value) {
-    wxConfigBase* store = Store();
-    if (!store)
-        return false;
-    ConfigEscapeScope escaped(store);
-    return store->Write(key, value) && store->Flush();
-}

@@ -50,10 +50,9 @@ wxString MachineFilePath(const wxString& vendor, const wxString& app) {
 wxFileConfig* CreateUserStore(const wxString& vendor, const wxString& app) {
     const wxString path = UserFilePath(vendor, app);
     wxFileName::Mkdir(wxFileName(path).GetPath(), 0700, wxPATH_MKDIR_FULL);
-    auto* store = new wxFileConfig(app, vendor, path, wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
-    // Settings may hold paths with backslashes; keep them as written.
-    store->SetStyle(store->GetStyle() | wxCONFIG_USE_NO_ESCAPE_CHARACTERS);
-    return store;
+    // The store unescapes what it reads, so it must escape what it writes:
+    // a path may hold a backslash or even a line break.
+    return new wxFileConfig(app, vendor, path, wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
 }
 
 wxFileConfig* OpenMachineStore(const wxString& vendor, const wxString& app) {

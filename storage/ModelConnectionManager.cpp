@@ -1,6 +1,5 @@
 #include "storage/ModelConnectionManager.h"
 
-#include "platform/ConfigAccess.h"
 #include "platform/ProductSettingsKeys.h"
 #include "storage/ConnectionSettings.h"
 #include "storage/SchemaTables.h"
@@ -81,8 +80,6 @@ void ModelConnectionManager::SaveFileHistory(wxFileHistory& history) {
             else if (config_->HasGroup(name))
                 config_->DeleteGroup(name);
         }
-        // Paths may hold line breaks: written escaped, as the store reads them.
-        ConfigEscapeScope escaped(config_);
         history.Save(*config_);
     }
     config_->Flush();

@@ -194,7 +194,7 @@ TEST_F(ConfigFixture, RemovingFromTheHistoryComparesPathsExactly) {
     EXPECT_EQ(2u, other.GetCount());
 }
 
-TEST(PathSettings, LineBreaksAndBackslashesInPathsSurviveTheUserStore) {
+TEST(PathSettings, LineBreaksAndBackslashesInValuesSurviveTheUserStore) {
     const wxString odd = testenv::TempDir() + wxS("/two\nlines\\and \"quotes\".orvex");
     const wxString plain = testenv::TempDir() + wxS("/plain.orvex");
     const wxString file = ConfigStore::UserFilePath(wxS("Vendor"), wxS("Paths"));
@@ -210,8 +210,7 @@ TEST(PathSettings, LineBreaksAndBackslashesInPathsSurviveTheUserStore) {
         history.AddFileToHistory(plain);
         history.AddFileToHistory(odd);
         manager.SaveFileHistory(history);
-        ASSERT_TRUE(WriteConfigPath(GetDefaultModelKey(), odd));
-        // Other values are still kept as written.
+        ASSERT_TRUE(WriteConfigString(GetDefaultModelKey(), odd));
         ASSERT_TRUE(WriteConfigString(wxS("Settings/Folder"), wxS("C:\\Models")));
         delete wxConfigBase::Set(nullptr);
     }
@@ -219,7 +218,6 @@ TEST(PathSettings, LineBreaksAndBackslashesInPathsSurviveTheUserStore) {
     const wxString text = wxString::FromUTF8(testfiles::ReadBytes(file));
     for (const wxString& line : wxSplit(text, '\n', 0))
         EXPECT_TRUE(line.empty() || line.StartsWith(wxS("[")) || line.Contains(wxS("="))) << line;
-    EXPECT_TRUE(text.Contains(wxS("Folder=C:\\Models\n")));
 
     wxFileConfig* store = ConfigStore::CreateUserStore(wxS("Vendor"), wxS("Paths"));
     store->SetPath(wxS("/3.7.0"));
@@ -232,6 +230,7 @@ TEST(PathSettings, LineBreaksAndBackslashesInPathsSurviveTheUserStore) {
     EXPECT_EQ(odd, history.GetHistoryFile(0));
     EXPECT_EQ(plain, history.GetHistoryFile(1));
     EXPECT_EQ(odd, ReadConfigString(GetDefaultModelKey(), wxString()));
+    EXPECT_EQ(wxS("C:\\Models"), ReadConfigString(wxS("Settings/Folder"), wxString()));
     delete wxConfigBase::Set(nullptr);
 }
 
