@@ -572,26 +572,6 @@ bool WriteSettings() {
     return layout.Write();
 }
 
-// solver_bench keeps an empty "Default User" beside its decision makers, and
-// the window opens a file model as "Default User": in the bench's copy, an
-// empty "Default User" goes and the first decision maker takes the name, so
-// that the window's user is one who rated and weighed. A model whose
-// "Default User" holds rulers is left as it is.
-bool AdoptFirstDecisionMaker(const wxString& path) {
-    sqlite3* db = nullptr;
-    bool ok = sqlite3_open_v2(path.utf8_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
-    const char* sql =
-        "BEGIN;"
-        "DELETE FROM DecisionMaker WHERE Name = 'Default User' AND ID NOT IN (SELECT DecisionMakerID FROM Ruler) "
-        "AND ID NOT IN (SELECT DMOwnerID FROM WeightRuler);"
-        "UPDATE DecisionMaker SET Name = 'Default User' WHERE ID = (SELECT MIN(ID) FROM DecisionMaker) "
-        "AND NOT EXISTS (SELECT 1 FROM DecisionMaker WHERE Name = 'Default User');"
-        "COMMIT;";
-    ok = ok && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
-}
-
 int Usage(const char* program) {
     std::fprintf(stderr,
                  "usage: %s [--rounds=N] [--steps=open,page,solve,report,save,close] "
@@ -646,8 +626,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot copy %s\n", source.c_str());
         return 1;
     }
-    if (!AdoptFirstDecisionMaker(model))
-        std::fprintf(stderr, "the model's user could not be set up; Solve may fail\n");
     if (!WriteSettings())
         return 1;
     std::printf("model: %ld alternatives, %ld criteria, %ld decision makers, %ld ratings, %ld rating values, %.1f MB\n",
