@@ -155,7 +155,7 @@ TEST_F(ClipboardTest, CutAsksNothingAndUndoRestores) {
     EXPECT_EQ(nullptr, FindAlternative(wxS("Beta")));
     EXPECT_TRUE(script.Messages().empty());
     ASSERT_NE(nullptr, t->undo.GetRecord());
-    EXPECT_TRUE(t->undo.GetRecord()->Execute());
+    EXPECT_TRUE(t->undo.Undo(nullptr));
     EXPECT_NE(nullptr, FindAlternative(wxS("Beta")));
 
     // The root criterion is never copied.
