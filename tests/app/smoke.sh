@@ -34,6 +34,17 @@ main_windows() { xdotool search --onlyvisible --name '^Orvex UVR$' 2>/dev/null |
 # Waits for a condition given as a command string; $2 seconds is a safety
 # deadline, far beyond what the condition takes even in the sanitizer build.
 wait_for() { local i; for ((i = 0; i < $2 * 10; i++)); do eval "$1" && return 0; sleep 0.1; done; return 1; }
+# Visible windows at the top of the screen: an open menu adds one.
+top_windows() { xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null | wc -l; }
+# Opens a menu by its Alt key and, once the menu's window is up, presses the
+# entry's key: a key pressed before the menu is there goes to the window.
+choose() { # window, menu key, entry key, what
+    local before
+    before="$(top_windows)"
+    xdotool windowfocus --sync "$1" key "$2"
+    check "$4" wait_for '[ "$(top_windows)" -gt "$before" ]' 60
+    xdotool key "$3"
+}
 
 MODEL="$T/my models/House Purchase.orvex"
 OTHER="$T/my models/Other.orvex"
@@ -93,9 +104,7 @@ sleep 1
 check "still one window after the refusals" [ "$(main_windows)" -eq 1 ]
 
 # --- Exit through the menu: File (Alt+F), then Exit (X).
-xdotool windowfocus --sync "$window" key alt+f
-sleep 0.5
-xdotool key x
+choose "$window" alt+f x "the File menu opens"
 wait_for '! kill -0 $first 2>/dev/null' 60
 wait "$first"
 status=$?
@@ -170,9 +179,7 @@ check "the installed program shows its window" wait_for '[ "$(main_windows)" -eq
 window="$(xdotool search --onlyvisible --name '^Orvex UVR$' | head -1)"
 wait_for splash_gone 60
 
-xdotool windowfocus --sync "$window" key alt+h
-sleep 0.5
-xdotool key q
+choose "$window" alt+h q "the Help menu opens"
 check "Quickstart Guide hands the installed guide to the desktop launcher" wait_for '[ -s "$LAUNCHED" ]' 60
 check "as exactly one absolute argument" \
     [ "$(cat "$LAUNCHED" 2>/dev/null)" = "$(printf '1\n%s' "$T/usr/share/orvex-uvr/Quick.pdf")" ]
@@ -193,9 +200,7 @@ help_shows_first_page() { # window, screenshot
 }
 help_shows_first_page "$window" help.png
 
-xdotool windowfocus --sync "$window" key alt+h
-sleep 0.5
-xdotool key w
+choose "$window" alt+h w "the Help menu opens again"
 check "Acknowledgements opens" \
     wait_for 'xdotool search --onlyvisible --name "^Acknowledgements$" >/dev/null 2>&1' 60
 sleep 0.5
@@ -203,8 +208,10 @@ shot acknowledgements.png
 ack="$(xdotool search --onlyvisible --name '^Acknowledgements$' | head -1)"
 # Its Close button: centred at the bottom of the dialog, which sits at the
 # screen's corner without a window manager.
-eval "$(xdotool getwindowgeometry --shell "$ack")"
-xdotool mousemove --window "$ack" $((WIDTH / 2)) $((HEIGHT - 22)) click 1
+if [ -n "$ack" ]; then
+    eval "$(xdotool getwindowgeometry --shell "$ack")"
+    xdotool mousemove --window "$ack" $((WIDTH / 2)) $((HEIGHT - 22)) click 1
+fi
 check "and its Close button closes it" \
     wait_for '! xdotool search --onlyvisible --name "^Acknowledgements$" >/dev/null 2>&1' 60
 
