@@ -113,49 +113,41 @@ check "the handed-over model was the open one at exit" grep -qxF "file1=$OTHER" 
 check "no socket or lock is left" [ -z "$(ls -A "$XDG_RUNTIME_DIR")" ]
 check "no working copy is left" [ -z "$(find "$TMPDIR" -name '~OVX*')" ]
 
+# A copy started on the model while another process holds a name shows a box
+# (pictured); Return ends it with a failure status.
+refused_with_box() { # held name, stem of log and picture, what the box says, what Return ends, what the status is
+    local holding="$T/$2-holder.log"
+    "$HOLDER" "$1" "$XDG_RUNTIME_DIR" >"$holding" &
+    local holder=$!
+    pids+=("$holder")
+    wait_for 'grep -q holding "$holding"' 60
+    "$ORVEX" "$MODEL" >"$T/$2.log" 2>&1 &
+    local copy=$!
+    pids+=("$copy")
+    check "$3" wait_for 'xdotool search --onlyvisible --name "^Orvex UVR$" >/dev/null 2>&1' 60
+    sleep 0.5
+    shot "$2.png"
+    local box
+    box="$(xdotool search --onlyvisible --name '^Orvex UVR$' | head -1)"
+    xdotool windowfocus --sync "$box" key Return
+    check "$4" wait_for '! kill -0 $copy 2>/dev/null' 60
+    wait "$copy"
+    local status=$?
+    check "$5 ($status)" [ "$status" -ne 0 ]
+    kill "$holder" 2>/dev/null
+    wait "$holder" 2>/dev/null
+}
+
 # --- The administration tool holds its name: start-up is refused with its
 # message, and Return ends the process.
-"$HOLDER" "NorvaneSystems:OrvexAdmin:VLM" "$XDG_RUNTIME_DIR" >"$T/holder.log" &
-pids+=($!)
-wait_for 'grep -q holding "$T/holder.log"' 60
-"$ORVEX" "$MODEL" >"$T/admin.log" 2>&1 &
-refused=$!
-pids+=("$refused")
-check "the administration tool's message shows" \
-    wait_for 'xdotool search --onlyvisible --name "^Orvex UVR$" >/dev/null 2>&1' 60
-sleep 0.5
-shot admin.png
-box="$(xdotool search --onlyvisible --name '^Orvex UVR$' | head -1)"
-xdotool windowfocus --sync "$box" key Return
-check "Return ends the refused copy" wait_for '! kill -0 $refused 2>/dev/null' 60
-wait "$refused"
-status=$?
-check "the refused copy ends with a failure status ($status)" [ "$status" -ne 0 ]
-
-kill "${pids[-2]}" 2>/dev/null # the holder
-wait "${pids[-2]}" 2>/dev/null
+refused_with_box "NorvaneSystems:OrvexAdmin:VLM" admin "the administration tool's message shows" \
+    "Return ends the refused copy" "the refused copy ends with a failure status"
 
 # --- A copy holds this program's name but does not listen (it is still
 # starting): a second copy naming a model says its file was not taken,
 # and Return ends it.
-"$HOLDER" "NorvaneSystems:Orvex:VLM" "$XDG_RUNTIME_DIR" >"$T/holder2.log" &
-pids+=($!)
-wait_for 'grep -q holding "$T/holder2.log"' 60
-"$ORVEX" "$MODEL" >"$T/untaken.log" 2>&1 &
-untaken=$!
-pids+=("$untaken")
-check "a file the running copy did not take is named in a box" \
-    wait_for 'xdotool search --onlyvisible --name "^Orvex UVR$" >/dev/null 2>&1' 60
-sleep 0.5
-shot untaken.png
-box="$(xdotool search --onlyvisible --name '^Orvex UVR$' | head -1)"
-xdotool windowfocus --sync "$box" key Return
-check "Return ends the copy whose file was not taken" wait_for '! kill -0 $untaken 2>/dev/null' 60
-wait "$untaken"
-status=$?
-check "it ends with a failure status ($status)" [ "$status" -ne 0 ]
-kill "${pids[-2]}" 2>/dev/null # the second holder
-wait "${pids[-2]}" 2>/dev/null
+refused_with_box "NorvaneSystems:Orvex:VLM" untaken "a file the running copy did not take is named in a box" \
+    "Return ends the copy whose file was not taken" "it ends with a failure status"
 
 # --- Installed into a prefix of its own, as a user would (no root), and
 # started through its command: it finds its content from its own place.
