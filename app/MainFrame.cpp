@@ -6,10 +6,10 @@
 
 #include "app/CaptionBar.h"
 #include "app/CommandIds.h"
-#include "app/CopyProgressShower.h"
 #include "app/MainWindowTexts.h"
 #include "app/MenuBar.h"
 #include "app/ModalWatch.h"
+#include "dialogs/ProgressShower.h"
 #include "dialogs/ModelFileDialogs.h"
 #include "dialogs/WinToast.h"
 #include "model/Model.h"
@@ -238,7 +238,7 @@ MainFrame::OpenOutcome MainFrame::OpenModelFileOutcome(const wxString& path) {
     if (path.empty()) {
         copied = modelFile_.NewWorkingCopy();
     } else {
-        CopyProgressShower progress(this, path);
+        ProgressShower progress(this, wxString::Format(_("Opening '%s'..."), path));
         copied = modelFile_.OpenWorkingCopy(
             path, [&progress](wxFileOffset done, wxFileOffset all) { progress.Update(done, all); });
     }

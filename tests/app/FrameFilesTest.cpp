@@ -6,7 +6,7 @@
 
 #include "app/CaptionBar.h"
 #include "app/CommandIds.h"
-#include "app/CopyProgressShower.h"
+#include "dialogs/ProgressShower.h"
 #include "app/MainFrame.h"
 #include "dialogs/ModelFileDialogs.h"
 #include "dialogs/WinToast.h"
@@ -257,11 +257,9 @@ TEST(FrameFiles, TypedNamesGetTheirExtension) {
 
 TEST(FrameFiles, LongCopyShowsProgress) {
     MainFrame* frame = apprun::Frame();
-    const long previous = CopyProgressShower::SetDelayMilliseconds(0);
+    const long previous = ProgressShower::SetDelayMilliseconds(0);
     {
-        CopyProgressShower shower(frame, WorkPath());
-        shower.Update(0, 0);
-        EXPECT_FALSE(shower.WasShown()); // nothing to measure against
+        ProgressShower shower(frame, wxS("Opening..."));
         shower.Update(40, 100);
         ASSERT_TRUE(shower.WasShown());
         shower.Update(100, 100);
@@ -273,9 +271,15 @@ TEST(FrameFiles, LongCopyShowsProgress) {
         ASSERT_NE(nullptr, dialog);
         guitest::SaveScreenshot(dialog, wxS("open_copy_progress"));
     }
-    CopyProgressShower::SetDelayMilliseconds(previous);
+    {
+        // A step that cannot tell its end shows the dialog moving all the same.
+        ProgressShower pulsing(frame, wxS("Solving..."));
+        pulsing.Pulse();
+        EXPECT_TRUE(pulsing.WasShown());
+    }
+    ProgressShower::SetDelayMilliseconds(previous);
     // A quick copy under the usual delay shows nothing.
-    CopyProgressShower quick(frame, WorkPath());
+    ProgressShower quick(frame, wxS("Opening..."));
     quick.Update(100, 100);
     EXPECT_FALSE(quick.WasShown());
 }
