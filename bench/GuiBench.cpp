@@ -4,7 +4,9 @@
 // is idle again. Beside each figure it prints the floor the step cannot go
 // below (SQLite's own read of what the step reads, or the library's own
 // solve), the ratio and the time beyond it, the longest time the event loop
-// went without turning during the step, and the memory in use afterwards.
+// went without turning during the step ("blocked"), the longest time without
+// either a turn or a paint, as when a progress dialog keeps the windows
+// painted ("frozen"), and the memory in use afterwards.
 //
 //   gui_bench [--rounds=N] [--steps=open,page,solve,report,save,close]
 //             (alternatives leaves decision-makers | model file)
@@ -77,23 +79,40 @@ long ResidentKB() {
 // ---- the event loop's pulse ----
 
 // Ticks every 10 ms whenever the event loop runs; the longest gap between
-// ticks is the longest time a user would have seen a frozen window.
+// ticks is the longest time the loop did not turn. A step may hold the loop
+// while it shows progress: the progress dialog's updates run the windows'
+// paints (seen by the event counter below) without a turn of the loop, so
+// the longest gap between ticks and paints together is the longest time a
+// user would have seen a frozen window.
 class LoopProbe : public wxTimer {
 public:
     void Notify() override {
         const Clock::time_point now = Clock::now();
-        longest_ = std::max(longest_, std::chrono::duration<double>(now - last_).count());
+        longest_ = std::max(longest_, Seconds(now - last_));
         last_ = now;
+        Beat(now);
     }
+    void Painted() { Beat(Clock::now()); }
     void Restart() {
-        last_ = Clock::now();
-        longest_ = 0.0;
+        last_ = lastBeat_ = Clock::now();
+        longest_ = longestUnshown_ = 0.0;
     }
-    double Longest() const { return std::max(longest_, std::chrono::duration<double>(Clock::now() - last_).count()); }
+    /// The longest time the event loop did not turn.
+    double Longest() const { return std::max(longest_, Seconds(Clock::now() - last_)); }
+    /// The longest time with neither a turn of the loop nor a paint.
+    double LongestUnshown() const { return std::max(longestUnshown_, Seconds(Clock::now() - lastBeat_)); }
 
 private:
+    static double Seconds(Clock::duration span) { return std::chrono::duration<double>(span).count(); }
+    void Beat(Clock::time_point now) {
+        longestUnshown_ = std::max(longestUnshown_, Seconds(now - lastBeat_));
+        lastBeat_ = now;
+    }
+
     Clock::time_point last_ = Clock::now();
+    Clock::time_point lastBeat_ = last_;
     double longest_ = 0.0;
+    double longestUnshown_ = 0.0;
 };
 
 LoopProbe* g_probe = nullptr;
@@ -108,6 +127,8 @@ public:
         const wxEventType type = event.GetEventType();
         if (type != wxEVT_TIMER && type != wxEVT_IDLE && type != wxEVT_UPDATE_UI)
             ++count;
+        if (type == wxEVT_PAINT && g_probe)
+            g_probe->Painted();
         return Event_Skip;
     }
     unsigned long count = 0;
@@ -275,6 +296,7 @@ struct Figure {
     double seconds = 0.0;
     double floor = -1.0; // none below zero
     double blocked = 0.0;
+    double frozen = 0.0;
     long residentKB = 0;
     bool ok = true;
 };
@@ -292,6 +314,7 @@ public:
         Settle();
         figure_.seconds = Since(start_);
         figure_.blocked = g_probe->Longest();
+        figure_.frozen = g_probe->LongestUnshown();
         figure_.residentKB = ResidentKB();
         figure_.ok = ok;
         out_->push_back(figure_);
@@ -367,6 +390,7 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
         Clock::time_point start;
         double shown = 0.0;
         double shownBlocked = 0.0;
+        double shownFrozen = 0.0;
         long shownKB = 0;
         bool solved = false;
         Clock::time_point closeStart;
@@ -379,6 +403,7 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
                 Settle();
                 shown = Since(start);
                 shownBlocked = g_probe->Longest();
+                shownFrozen = g_probe->LongestUnshown();
                 shownKB = ResidentKB();
                 solved = window && window->GetResultCode() == WinSolutionOutput::ResultSolved &&
                          window->GetGrid()->GetNumberRows() > 0;
@@ -397,12 +422,14 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
         solve.step = "solve all";
         solve.seconds = shown;
         solve.blocked = shownBlocked;
+        solve.frozen = shownFrozen;
         solve.residentKB = shownKB;
         solve.ok = solved;
         Figure close;
         close.step = "close solution";
         close.seconds = Since(closeStart);
         close.blocked = g_probe->Longest();
+        close.frozen = g_probe->LongestUnshown();
         close.residentKB = ResidentKB();
         close.ok = solved;
 
@@ -443,6 +470,7 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
                 Settle();
                 report.seconds = Since(start);
                 report.blocked = g_probe->Longest();
+                report.frozen = g_probe->LongestUnshown();
                 report.residentKB = ResidentKB();
                 report.ok = window && window->GetRatingsGrid() && window->GetRatingsGrid()->GetNumberRows() > 0;
 
@@ -460,6 +488,7 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
                 Settle();
                 csv.seconds = Since(exportStart);
                 csv.blocked = g_probe->Longest();
+                csv.frozen = g_probe->LongestUnshown();
                 csv.residentKB = ResidentKB();
                 csv.ok = !written.empty() && wxFileExists(written) && wxFileName::GetSize(written) > 0;
 
@@ -476,6 +505,7 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
         Settle();
         close.seconds = Since(start);
         close.blocked = g_probe->Longest();
+        close.frozen = g_probe->LongestUnshown();
         close.residentKB = ResidentKB();
         close.ok = report.ok;
         report.floorName = csv.floorName = "SQLite: every value";
@@ -511,8 +541,8 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
 }
 
 void Print(const std::vector<std::vector<Figure>>& rounds) {
-    std::printf("%-18s %9s %9s %7s %9s %9s %8s  %s\n", "step", "seconds", "floor", "ratio", "beyond", "blocked",
-                "RSS MB", "floor is");
+    std::printf("%-18s %9s %9s %7s %9s %9s %9s %8s  %s\n", "step", "seconds", "floor", "ratio", "beyond", "blocked",
+                "frozen", "RSS MB", "floor is");
     if (rounds.empty())
         return;
     for (const Figure& first : rounds.front()) {
@@ -534,8 +564,8 @@ void Print(const std::vector<std::vector<Figure>>& rounds) {
         bool ok = true;
         for (const Figure& figure : seen)
             ok = ok && figure.ok;
-        std::printf("%-18s %9.3f %9s %7s %9s %9.3f %8.1f  %s%s\n", f.step.c_str(), f.seconds, floor, ratio, beyond,
-                    f.blocked, f.residentKB / 1024.0, f.floorName.c_str(), ok ? "" : "  (FAILED)");
+        std::printf("%-18s %9.3f %9s %7s %9s %9.3f %9.3f %8.1f  %s%s\n", f.step.c_str(), f.seconds, floor, ratio,
+                    beyond, f.blocked, f.frozen, f.residentKB / 1024.0, f.floorName.c_str(), ok ? "" : "  (FAILED)");
     }
 }
 
@@ -663,7 +693,9 @@ int main(int argc, char** argv) {
             }
             probe.Stop();
             g_probe = nullptr;
-            std::printf("median of %d round(s); blocked: the longest time the event loop did not turn\n", rounds);
+            std::printf("median of %d round(s); blocked: the longest time the event loop did not turn; frozen: the "
+                        "longest time with neither a turn of the loop nor a painted window (progress shown)\n",
+                        rounds);
             Print(figures);
             status = ok && answers.unexpected == 0 ? 0 : 1;
             Frame()->Close(true);
