@@ -234,29 +234,35 @@ MainFrame::OpenOutcome MainFrame::OpenModelFileOutcome(const wxString& path) {
     model_->GetPermissionChecker().SetLockRequestListener(this);
     model_->GetLoginListeners().AddLoginListener(&bridge_);
 
+    // The copy, the reads of the file and the tree: one dialog for the lot,
+    // gone before anything asks or tells the user something.
+    const wxString opening = path.empty() ? wxString(_("Opening...")) : wxString::Format(_("Opening '%s'..."), path);
+    auto progress = std::make_unique<ProgressShower>(this, opening);
     bool copied = false;
     if (path.empty()) {
         copied = modelFile_.NewWorkingCopy();
     } else {
-        ProgressShower progress(this, wxString::Format(_("Opening '%s'..."), path));
         copied = modelFile_.OpenWorkingCopy(
-            path, [&progress](wxFileOffset done, wxFileOffset all) { progress.Update(done, all); });
+            path, [&progress](wxFileOffset done, wxFileOffset all) { progress->Update(done, all); });
     }
     const wxString workingPath = modelFile_.GetWorkingPath();
     bool opened = false;
     if (copied && !workingPath.empty())
-        opened = model_->Open(workingPath) == ModelErrorNone;
+        opened = model_->Open(workingPath, [&progress] { progress->Pulse(); }) == ModelErrorNone;
     model_->SetPath(modelFile_.GetDisplayPath());
     model_->OpenChangeLog();
 
     if (opened && tree_) {
         controller_.SetModel(model_.get());
+        progress->Pulse();
         tree_->LoadModel(model_.get(), &controller_);
+        progress.reset();
         UpdateCaption();
         ShowReadOnlyNotice();
         ShowOpenWarnings();
         return OpenOutcome::Opened;
     }
+    progress.reset();
     ReportModelError();
     DetachModel();
     modelFile_.Close();

@@ -266,7 +266,7 @@ double TimeReads(const wxString& path, const std::vector<std::string>& statement
 
 std::string UnreadableValues(const char* rulers, const char* ruler, const char* values) {
     return std::string("SELECT ID FROM ") + rulers + " WHERE ID IN (SELECT " + ruler + " FROM " + values +
-           " WHERE typeof(Val) NOT IN ('integer', 'real') OR Val IN (9e999, -9e999))";
+           " WHERE Val IS NULL OR NOT (Val BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308))";
 }
 
 // The values of every rating and weighting: what the report and its export hold.

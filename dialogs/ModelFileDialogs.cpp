@@ -1,5 +1,6 @@
 #include "dialogs/ModelFileDialogs.h"
 
+#include "dialogs/ProgressShower.h"
 #include "platform/ProductSettingsKeys.h"
 
 #include "storage/SchemaTables.h"
@@ -10,6 +11,8 @@
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
+
+#include <functional>
 
 namespace {
 
@@ -33,6 +36,17 @@ bool ShowModelFileDialog(wxWindow* parent, wxString& path, const wxString& folde
         return false;
     path = dialog.GetPath();
     return true;
+}
+
+// A big model takes a while to write: a dialog keeps the windows painted
+// meanwhile, over the window that asked (none without one). It is gone by
+// the time the outcome is reported.
+ModelFileSave WriteShowingProgress(wxWindow* parent, const wxString& path,
+                                   const std::function<ModelFileSave(const CopyProgress&)>& write) {
+    if (!parent)
+        return write(CopyProgress());
+    ProgressShower progress(parent, wxString::Format(_("Saving '%s'..."), path));
+    return write([&progress](wxFileOffset done, wxFileOffset all) { progress.Update(done, all); });
 }
 
 // A failure of the write itself is the folder's: the user can only make it
@@ -153,7 +167,8 @@ void ShowModelFileError(wxWindow* parent, const wxString& verb, const wxString& 
 }
 
 bool SaveModelFile(ModelFile& file, wxWindow* parent) {
-    const ModelFileSave result = file.Save();
+    const ModelFileSave result = WriteShowingProgress(
+        parent, file.GetUserPath(), [&file](const CopyProgress& progress) { return file.Save(progress); });
     if (result == ModelFileSave::NoUserFile)
         return SaveModelFileAs(file, parent);
     return Report(result, file, parent);
@@ -170,5 +185,7 @@ bool SaveModelFileAs(ModelFile& file, wxWindow* parent) {
     wxString chosen;
     if (!ChooseModelFileToSave(parent, chosen, folder, fileName) || chosen.empty())
         return false;
-    return Report(file.SaveAs(chosen), file, parent);
+    const ModelFileSave result = WriteShowingProgress(
+        parent, chosen, [&file, &chosen](const CopyProgress& progress) { return file.SaveAs(chosen, progress); });
+    return Report(result, file, parent);
 }

@@ -6,6 +6,7 @@
 #include "model/ModelUpgradeStep.h"
 #include "model/StoreTransaction.h"
 #include "storage/DBManager.h"
+#include "storage/SQLiteProgressWatch.h"
 
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -115,9 +116,11 @@ void Model::SetLastError(ModelError code) {
 
 // ---- lifecycle ----
 
-ModelError Model::Open(const wxString& path) {
+ModelError Model::Open(const wxString& path, const std::function<void()>& progress) {
     Close();
     lockedExclusive_ = false;
+    if (progress)
+        progress();
     ModelError result = store_.Open(path);
 
     // Only an open model has a lock to ask for and a user whose role counts.
@@ -128,19 +131,25 @@ ModelError Model::Open(const wxString& path) {
         permissions_.SetRole(role);
         path_ = path;
         openedPath_ = path;
-        const bool alternativesLoaded = store_.LoadAlternatives(alternatives_.get(), referenceAlternatives_.get());
-        rootCriterion_ = store_.LoadRootCriterion().release();
-        const bool decisionMakersLoaded = decisionMakers_.Load();
-        const bool referenceLoaded =
-            store_.LoadReferenceRatings(referenceRatings_.get(), decisionMakers_.GetAll(), role != Role::ModelOwner);
+        bool loaded = false;
+        {
+            // A big model's items and its value check take long reads.
+            const SQLiteProgressWatch watch(&store_.GetDatabase(), progress);
+            const bool alternativesLoaded = store_.LoadAlternatives(alternatives_.get(), referenceAlternatives_.get());
+            rootCriterion_ = store_.LoadRootCriterion().release();
+            const bool decisionMakersLoaded = decisionMakers_.Load();
+            const bool referenceLoaded = store_.LoadReferenceRatings(referenceRatings_.get(), decisionMakers_.GetAll(),
+                                                                     role != Role::ModelOwner);
+            loaded = alternativesLoaded && rootCriterion_ && decisionMakersLoaded && referenceLoaded;
+            if (loaded)
+                CollectOpenWarnings();
+        }
         result = lock;
         // A model opened without its root or its items would look empty and
         // invite edits that cannot be stored: report it as a load failure.
-        if (!alternativesLoaded || !rootCriterion_ || !decisionMakersLoaded || !referenceLoaded) {
+        if (!loaded) {
             result = ModelErrorLoad;
             Close();
-        } else {
-            CollectOpenWarnings();
         }
     }
 

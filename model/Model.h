@@ -15,6 +15,7 @@
 #include <wx/string.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -52,8 +53,9 @@ public:
     /// Opens the model database at path (the working copy) and loads the
     /// alternatives, the root criterion, the decision makers and the
     /// reference ratings; ModelErrorNone or the error, also kept as the last
-    /// error.
-    ModelError Open(const wxString& path);
+    /// error. progress, when given, is called now and then while the file
+    /// is read (from inside long reads too); it must not use the model.
+    ModelError Open(const wxString& path, const std::function<void()>& progress = std::function<void()>());
     /// Releases every item and closes the store and the change log; the
     /// Model is empty afterwards.
     void Close();

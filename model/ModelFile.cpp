@@ -154,17 +154,17 @@ bool ModelFile::Close() {
     return removed;
 }
 
-ModelFileSave ModelFile::Save() {
+ModelFileSave ModelFile::Save(const CopyProgress& progress) {
     if (userPath_.empty())
         return ModelFileSave::NoUserFile;
-    return CopyTo(userPath_);
+    return CopyTo(userPath_, progress);
 }
 
-ModelFileSave ModelFile::SaveAs(const wxString& path) {
+ModelFileSave ModelFile::SaveAs(const wxString& path, const CopyProgress& progress) {
     wxCHECK_MSG(!path.empty(), ModelFileSave::NoUserFile, "SaveAs needs a path");
     userPath_ = path;
     WriteSideFile();
-    return CopyTo(userPath_);
+    return CopyTo(userPath_, progress);
 }
 
 wxString ModelFile::GetDisplayPath() const {
@@ -214,11 +214,11 @@ std::vector<LeftWorkingCopy> ModelFile::SweepLeftWorkingCopies(const wxString& f
     return left;
 }
 
-ModelFileSave ModelFile::CopyTo(const wxString& target) {
+ModelFileSave ModelFile::CopyTo(const wxString& target, const CopyProgress& progress) {
     if (workingPath_.empty())
         return ModelFileSave::NoWorkingCopy;
     if (IsReadOnly(target))
         return ModelFileSave::ReadOnly;
     wxLogNull quiet;
-    return ReplaceFileWithCopy(workingPath_, target) ? ModelFileSave::Saved : ModelFileSave::WriteFailed;
+    return ReplaceFileWithCopy(workingPath_, target, progress) ? ModelFileSave::Saved : ModelFileSave::WriteFailed;
 }

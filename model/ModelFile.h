@@ -59,12 +59,13 @@ public:
     bool Close();
     /// Writes the working copy over the user's file. A failure leaves the
     /// user's file as it was; so does a file without write permission
-    /// (ReadOnly), which a rename would otherwise replace.
-    ModelFileSave Save();
+    /// (ReadOnly), which a rename would otherwise replace. progress, when
+    /// given, is told after each block written.
+    ModelFileSave Save(const CopyProgress& progress = CopyProgress());
     /// Binds to the path and writes the working copy there. The binding
     /// stays when the write fails, so that the next Save tries the same
     /// place again.
-    ModelFileSave SaveAs(const wxString& path);
+    ModelFileSave SaveAs(const wxString& path, const CopyProgress& progress = CopyProgress());
     /// The user's path, or "New Model" for a model without one.
     wxString GetDisplayPath() const;
     wxString GetWorkingPath() const { return workingPath_; }
@@ -84,7 +85,7 @@ public:
     static std::vector<LeftWorkingCopy> SweepLeftWorkingCopies(const wxString& folder, long removeAfterSeconds);
 
 private:
-    ModelFileSave CopyTo(const wxString& target);
+    ModelFileSave CopyTo(const wxString& target, const CopyProgress& progress);
     /// Makes an empty private working copy named for this process.
     wxString CreateWorkingFile(wxFile* file);
     /// Records the user's path beside the working copy.

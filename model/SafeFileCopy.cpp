@@ -131,7 +131,7 @@ int RemoveStaleSaveFiles(const wxString& folder, long maxAgeSeconds) {
     return removed;
 }
 
-bool ReplaceFileWithCopy(const wxString& source, const wxString& target) {
+bool ReplaceFileWithCopy(const wxString& source, const wxString& target, const CopyProgress& progress) {
     const wxFileName targetName(target);
     if (!targetName.IsOk() || targetName.GetFullName().empty())
         return false;
@@ -162,7 +162,7 @@ bool ReplaceFileWithCopy(const wxString& source, const wxString& target) {
     if (temporary.empty())
         return false;
 
-    bool ok = CopyFileContent(source, copy);
+    bool ok = CopyFileContent(source, copy, progress);
     if (ok && exists)
         KeepOwner(copy.fd(), existing);
     // After the owner: a change of owner clears the set-id bits.

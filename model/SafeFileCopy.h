@@ -25,8 +25,8 @@ bool CopyFileContent(const wxString& source, wxFile& out, const CopyProgress& pr
 /// power cut. Target is therefore either left as it was or holds the complete
 /// copy; the temporary file never stays behind. Stale temporary files of
 /// earlier saves that were killed are removed from that folder first. False
-/// on any failure.
-bool ReplaceFileWithCopy(const wxString& source, const wxString& target);
+/// on any failure. progress, when given, is told after each block copied.
+bool ReplaceFileWithCopy(const wxString& source, const wxString& target, const CopyProgress& progress = CopyProgress());
 
 /// What the name of every temporary file of a save starts with.
 extern const wxChar* const SaveTempFilePrefix;

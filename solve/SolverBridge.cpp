@@ -4,6 +4,7 @@
 #include "solve/SolutionText.h"
 #include "solve/SolveTexts.h"
 #include "solve/SolverLibrary.h"
+#include "storage/SQLiteProgressWatch.h"
 
 #include <wx/arrstr.h>
 
@@ -39,6 +40,17 @@ wxString SolverBridge::MissingLibraryLine(const wxChar* otherwise) const {
     return libraryAvailable_ ? wxString(otherwise) : wxString(SolveTexts::SolverLibraryMissing);
 }
 
+DBManager* SolverBridge::WatchedDatabase() {
+    // The library was handed the open model's own database.
+    Model* model = filter_.GetModel();
+    return model && progress_ ? &model->GetStore().GetDatabase() : nullptr;
+}
+
+void SolverBridge::Tick() {
+    if (progress_)
+        progress_();
+}
+
 wxString SolverBridge::DamagedTreeLine() {
     // The library reads every criterion of the file, the tree only what
     // hangs below the root: where they differ the library's answer would be
@@ -62,6 +74,7 @@ bool SolverBridge::CreateSolver(SolverKind kind) {
 }
 
 bool SolverBridge::Progress(int percent) {
+    Tick();
     if (percent >= 0 && percent < 100)
         ShowStatus(SolveTexts::StatusSolving);
     else if (percent == 100)
@@ -83,6 +96,8 @@ bool SolverBridge::Solve(SolutionText* container, wxArrayString& messages, Solve
     filter_.BuildIdLists(decisionMakerIds, criterionIds, alternativeIds);
 
     bool result = false;
+    Tick();
+    const SQLiteProgressWatch watch(WatchedDatabase(), progress_);
     const wxString damaged = DamagedTreeLine();
     if (!solver_) {
         messages.Add(MissingLibraryLine(SolveTexts::ModelFileUnreadable));
@@ -94,6 +109,7 @@ bool SolverBridge::Solve(SolutionText* container, wxArrayString& messages, Solve
         messages.Add(SolveTexts::ModelFileUnreadable);
     } else {
         ShowStatus(wxString());
+        Tick();
         const bool solved = solver_->Solve(container);
         if (solved && container->HasValues()) {
             messages.Add(container->FormatSolution());
@@ -134,10 +150,13 @@ bool SolverBridge::GenerateWeights(SolutionText* container, wxArrayString& messa
         return false;
     }
     const VLMEntryPoints& vlm = SolverLibrary::GetEntryPoints();
+    Tick();
+    const SQLiteProgressWatch watch(WatchedDatabase(), progress_);
     if (!vlm.wgInitialize || !vlm.wgInitialize(weightGenerator_) || !decisionMakers || decisionMakers->GetCount() == 0)
         return false;
 
     for (size_t i = 0; i < decisionMakers->GetCount(); ++i) {
+        Tick();
         DecisionMaker* decisionMaker = decisionMakers->Item(i);
         if (!decisionMaker) {
             messages.Add(SolveTexts::NoDecisionMakerForWeights);

@@ -42,6 +42,10 @@ public:
 
     /// Where the progress texts go; none by default.
     void SetStatusCallback(StatusCallback callback) { status_ = std::move(callback); }
+    /// Called now and then while the library works for a solve or a weight
+    /// generation, from inside its long reads of the model too; none by
+    /// default. It may paint windows but must not use the model.
+    void SetProgressCallback(std::function<void()> progress) { progress_ = std::move(progress); }
     ModelItemFilter& GetFilter() { return filter_; }
     /// Releases the solver; SolverKind::Ratings creates a new one (when the
     /// library is available) with the bridge as its listener. Whether a
@@ -72,6 +76,9 @@ private:
     wxString DamagedTreeLine();
     /// The line for a request that finds no solver or weight generator.
     wxString MissingLibraryLine(const wxChar* otherwise) const;
+    /// The database the library reads through, watched while it lives.
+    DBManager* WatchedDatabase();
+    void Tick();
 
     SolverInterface* solver_ = nullptr;
     WeightGenerator* weightGenerator_ = nullptr;
@@ -80,4 +87,5 @@ private:
     bool libraryAvailable_ = false;
     ModelItemFilter filter_;
     StatusCallback status_;
+    std::function<void()> progress_;
 };

@@ -1,5 +1,6 @@
 #include "solve/gui/WinSolutionOutput.h"
 
+#include "dialogs/ProgressShower.h"
 #include "model/DecisionMaker.h"
 #include "model/Model.h"
 #include "platform/ProductSettingsKeys.h"
@@ -303,6 +304,8 @@ void WinSolutionOutput::ShowFilter(const ModelItemFilter& filter) {
 }
 
 bool WinSolutionOutput::Progress(int) {
+    if (progress_)
+        progress_->Pulse();
     return true;
 }
 
@@ -314,16 +317,28 @@ void WinSolutionOutput::OnInitDialog(wxInitDialogEvent& event) {
     // its result from the one modal run.
     messages_.Clear();
     bool succeeded = false;
-    switch (mode_) {
-        case SolveMode::SolveOnly:
-            succeeded = RunSolve();
-            break;
-        case SolveMode::WeightsOnly:
-            succeeded = RunWeightGeneration();
-            break;
-        case SolveMode::WeightsThenSolve:
-            succeeded = RunWeightGeneration() && RunSolve();
-            break;
+    {
+        // The library reads every value of the model in one call: on a big
+        // model the dialog keeps the windows painted meanwhile. Nothing can
+        // change the model under it: the dialog holds every window.
+        ProgressShower progress(this, wxString());
+        progress_ = &progress;
+        if (bridge_)
+            bridge_->SetProgressCallback([&progress] { progress.Pulse(); });
+        switch (mode_) {
+            case SolveMode::SolveOnly:
+                succeeded = RunSolve();
+                break;
+            case SolveMode::WeightsOnly:
+                succeeded = RunWeightGeneration();
+                break;
+            case SolveMode::WeightsThenSolve:
+                succeeded = RunWeightGeneration() && RunSolve();
+                break;
+        }
+        if (bridge_)
+            bridge_->SetProgressCallback({});
+        progress_ = nullptr;
     }
     resultCode_ = succeeded ? ResultSolved : ResultFailed;
     event.Skip();
@@ -333,6 +348,8 @@ bool WinSolutionOutput::RunWeightGeneration() {
     if (!bridge_)
         return false;
     AddProgressLine(_("Generating Weights..."), ProgressImage::Information);
+    if (progress_)
+        progress_->SetMessage(_("Generating Weights..."));
     container_.Reset();
     // The bridge empties the list it is given: each step has its own, so
     // that the lines of the weights survive the solve.
@@ -351,6 +368,8 @@ bool WinSolutionOutput::RunSolve() {
     if (!bridge_)
         return false;
     AddProgressLine(_("Solving..."), ProgressImage::Information);
+    if (progress_)
+        progress_->SetMessage(_("Solving..."));
     container_.Reset();
     wxArrayString lines;
     const bool solved = bridge_->Solve(&container_, lines, this);

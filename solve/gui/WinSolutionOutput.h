@@ -14,6 +14,7 @@
 
 class Criterion;
 class ModelControllerInterface;
+class ProgressShower;
 class RatingRulerView;
 class SolutionGridTable;
 class SolverBridge;
@@ -106,7 +107,8 @@ public:
     /// ResultModelError) when the model could not be read.
     bool BuildReportHtml(wxString& html);
 
-    /// Every report is answered with "continue": this window cannot stop a solve.
+    /// Every report moves the progress dialog of a long run and is answered
+    /// with "continue": this window cannot stop a solve.
     bool Progress(int percent) override;
 
     wxGrid* GetGrid() const { return grid_; }
@@ -166,4 +168,6 @@ private:
     GridHeaderPainter headerPainter_;
     SolutionFileChooser chooseFile_;
     SolutionReportPrinter printReport_;
+    /// The progress of the run under way; none outside it.
+    ProgressShower* progress_ = nullptr;
 };
