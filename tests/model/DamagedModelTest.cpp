@@ -95,24 +95,26 @@ TEST_F(DamagedModel, SoundFileOpensWithoutWarnings) {
     EXPECT_TRUE(model->GetOpenWarnings().IsEmpty());
 }
 
-// NULL (what a NaN becomes in the file), text and infinities are values the
-// ruler cannot place: the position is left off, so the rating is incomplete
-// rather than showing 0, and the ruler is named once on opening.
+// NULL (what a NaN becomes in the file), text, blobs and infinities are
+// values the ruler cannot place: the position is left off, so the rating is
+// incomplete rather than showing 0, and the ruler is named once on opening.
+// The largest finite values are sound.
 TEST_F(DamagedModel, UnreadableValuesAreMissingAndNamedOnce) {
     Alternative* good = model->CreateAlternative(wxS("Good"), wxString(), false);
     Alternative* null = model->CreateAlternative(wxS("Null"), wxString(), false);
     Alternative* text = model->CreateAlternative(wxS("Text"), wxString(), false);
     Alternative* up = model->CreateAlternative(wxS("Up"), wxString(), false);
     Alternative* down = model->CreateAlternative(wxS("Down"), wxString(), false);
+    Alternative* blob = model->CreateAlternative(wxS("Blob"), wxString(), false);
     Criterion* price = NewCriterion(root, wxS("Price"));
     Criterion* size = NewCriterion(root, wxS("Size"));
-    ASSERT_TRUE(good && null && text && up && down && price && size);
+    ASSERT_TRUE(good && null && text && up && down && blob && price && size);
     Measurement* rating = model->CreateMeasurement(price, wxS("Prices"), wxString(), MeasurementRating, false, nullptr);
     Measurement* sound = model->CreateMeasurement(size, wxS("Sizes"), wxString(), MeasurementRating, false, nullptr);
     Measurement* weights =
         model->CreateMeasurement(root, wxS("Weights"), wxString(), MeasurementCriteriaWeighting, false, nullptr);
     ASSERT_TRUE(rating && sound && weights);
-    for (Alternative* alternative : {good, null, text, up, down})
+    for (Alternative* alternative : {good, null, text, up, down, blob})
         rating->AddPosition(new Position(alternative, 40));
     sound->AddPosition(new Position(good, 10));
     weights->AddPosition(new Position(price, 1));
@@ -126,11 +128,16 @@ TEST_F(DamagedModel, UnreadableValuesAreMissingAndNamedOnce) {
         std::string(wxString::Format(alt, wxS("'forty'"), text->GetID()).utf8_str()),
         std::string(wxString::Format(alt, wxS("9e999"), up->GetID()).utf8_str()),
         std::string(wxString::Format(alt, wxS("-9e999"), down->GetID()).utf8_str()),
+        std::string(wxString::Format(alt, wxS("x'00'"), blob->GetID()).utf8_str()),
+        std::string(wxString::Format(wxS("UPDATE RulerValues SET Val = 1.7976931348623157e308 WHERE RulerID = %d"),
+                                     sound->GetID())
+                        .utf8_str()),
         std::string(
             wxString::Format(wxS("UPDATE WeightRulerValues SET Val = NULL WHERE CriterionID = %d"), size->GetID())
                 .utf8_str()),
     };
-    Damage({damage[0].c_str(), damage[1].c_str(), damage[2].c_str(), damage[3].c_str(), damage[4].c_str()});
+    Damage({damage[0].c_str(), damage[1].c_str(), damage[2].c_str(), damage[3].c_str(), damage[4].c_str(),
+            damage[5].c_str(), damage[6].c_str()});
 
     ASSERT_EQ(0, Reopen());
     const wxArrayString& warnings = model->GetOpenWarnings();

@@ -109,6 +109,35 @@ TEST_F(ModelFixture, PositionsAreReadFromTheStoreOnce) {
     EXPECT_EQ(0, model->GetLastError());
 }
 
+// The reads of a big file tell their progress from inside, and the model
+// opens as it does without anyone told.
+TEST_F(ModelFixture, OpeningTellsItsProgressFromInsideLongReads) {
+    Alternative* house = model->CreateAlternative(wxS("House"), wxString(), false);
+    Criterion* price = NewCriterion(root, wxS("Price"));
+    Measurement* rating = model->CreateMeasurement(price, wxS("Prices"), wxString(), MeasurementRating, false, nullptr);
+    ASSERT_TRUE(house && price && rating);
+    // Only the open's check of every value reads these rows, one of which
+    // cannot be read.
+    Exec(wxString::Format(wxS("INSERT INTO RulerValues(RulerID, AlternativeID, Val) WITH RECURSIVE n(i) AS "
+                              "(SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 100999) SELECT %d, i, i FROM n"),
+                          rating->GetID()));
+    Exec(wxS("UPDATE RulerValues SET Val = 'text' WHERE AlternativeID = 50000"));
+
+    model.reset();
+    model = std::make_unique<Model>();
+    int ticks = 0;
+    ASSERT_EQ(0, model->Open(path, [&ticks] { ++ticks; }));
+    EXPECT_GT(ticks, 10);
+    const wxArrayString warnings = model->GetOpenWarnings();
+    ASSERT_EQ(1u, warnings.size());
+    EXPECT_EQ(wxS("The rating \"Prices\" holds values that cannot be read; they are treated as missing."), warnings[0]);
+    EXPECT_EQ(1u, model->GetAlternativeCount());
+
+    Reopen();
+    EXPECT_EQ(warnings, model->GetOpenWarnings());
+    EXPECT_EQ(1u, model->GetAlternativeCount());
+}
+
 TEST_F(ModelFixture, DefaultAndCopyNames) {
     struct Step {
         bool criterion;

@@ -1,5 +1,6 @@
 #include "storage/DBManager.h"
 #include "storage/DBProvider.h"
+#include "storage/SQLiteProgressWatch.h"
 #include "storage/SchemaTables.h"
 
 #include "SQLiteTestSupport.h"
@@ -200,6 +201,36 @@ TEST(DBManager, PasswordsAreStoredAsSaltedHashes) {
         EXPECT_EQ(c.matches, VerifyPasswordHash(c.password, b)) << Str(c.password);
     }
     EXPECT_FALSE(VerifyPasswordHash(wxS("Geheim-ß"), wxS("not a hash")));
+}
+
+// A long statement ticks from inside itself while the watch lives; a short
+// one, or the statement after the watch has gone, does not.
+TEST(DBManager, ProgressWatchTicksInsideLongStatementsOnly) {
+    const wxString path = NewPath();
+    MakeModel(path);
+    DBManager db;
+    ASSERT_TRUE(db.OpenAs(path, wxEmptyString, wxEmptyString, Role::ModelOwner));
+    DBConnection* connection = db.GetConnection();
+    ASSERT_NE(nullptr, connection);
+    const wxString longCount =
+        wxS("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) SELECT COUNT(*) FROM n");
+    int ticks = 0;
+    {
+        SQLiteProgressWatch watch(&db, [&] { ++ticks; });
+        EXPECT_EQ(1, connection->Scalar(wxS("SELECT 1")));
+        EXPECT_EQ(0, ticks);
+        EXPECT_EQ(200000, connection->Scalar(longCount));
+        EXPECT_GT(ticks, 10);
+    }
+    const int seen = ticks;
+    EXPECT_EQ(200000, connection->Scalar(longCount));
+    EXPECT_EQ(seen, ticks);
+
+    // Nothing to watch without a database or a tick.
+    SQLiteProgressWatch none(nullptr, [&] { ++ticks; });
+    SQLiteProgressWatch idle(&db, std::function<void()>());
+    EXPECT_EQ(200000, connection->Scalar(longCount));
+    EXPECT_EQ(seen, ticks);
 }
 
 TEST(DBManager, RoleNamesAndServerStubs) {
