@@ -5,6 +5,7 @@
 
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
+#include "dialogs/ProgressShower.h"
 #include "model/Model.h"
 #include "solve/gui/WinModelItemFilter.h"
 #include "solve/gui/WinSolutionOutput.h"
@@ -15,11 +16,14 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/eventfilter.h>
 #include <wx/grid.h>
 #include <wx/listctrl.h>
+#include <wx/progdlg.h>
 #include <wx/textctrl.h>
 
 #include <map>
+#include <set>
 #include <vector>
 
 namespace {
@@ -145,6 +149,54 @@ TEST(FrameSolve, UndoOfAnAlternativeDeleteSolvesAsBefore) {
     ASSERT_EQ(seen + 2, messages.size());
     EXPECT_TRUE(messages[seen].StartsWith(wxS("Are you sure you want to delete"))) << messages[seen].utf8_str();
     EXPECT_TRUE(messages[seen + 1].empty()) << messages[seen + 1].utf8_str();
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
+}
+
+/// Notes the message of every progress dialog while it is shown.
+class ProgressDialogWatch : public wxEventFilter {
+public:
+    ProgressDialogWatch() { wxEvtHandler::AddFilter(this); }
+    ~ProgressDialogWatch() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override {
+        auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+        auto* dialog = window ? dynamic_cast<wxGenericProgressDialog*>(wxGetTopLevelParent(window)) : nullptr;
+        if (dialog && dialog->IsShown())
+            messages.insert(dialog->GetMessage());
+        return Event_Skip;
+    }
+    std::set<wxString> messages;
+};
+
+// With no delay every step is a long one: the open and the solve show the
+// progress dialog, which is gone afterwards, and end as quick ones do.
+TEST(FrameSolve, LongStepsShowProgressAndEndTheSame) {
+    MainFrame* frame = apprun::Frame();
+    ASSERT_NE(nullptr, OpenModel());
+    int quickCode = -1;
+    const auto quick = SolveAndReadTheGrid(&quickCode);
+    ASSERT_EQ(3u, quick.size());
+    const unsigned treeCount = frame->GetTree()->GetCount();
+
+    ProgressDialogWatch watch;
+    struct Delay {
+        long previous = ProgressShower::SetDelayMilliseconds(0);
+        ~Delay() { ProgressShower::SetDelayMilliseconds(previous); }
+    } delay;
+    if (OpenModel()->IsModified())
+        apprun::Boxes().Then(wxID_NO);
+    ASSERT_TRUE(frame->OpenModelFile(ModelPath()));
+    EXPECT_EQ(1u, watch.messages.count(wxS("Opening '") + ModelPath() + wxS("'...")));
+    EXPECT_EQ(treeCount, frame->GetTree()->GetCount());
+    ASSERT_TRUE(OpenModel()->IsWeightsStale());
+
+    int code = -1;
+    EXPECT_EQ(quick, SolveAndReadTheGrid(&code));
+    EXPECT_EQ(quickCode, code);
+    EXPECT_EQ(WinSolutionOutput::ResultSolved, code);
+    EXPECT_EQ(1u, watch.messages.count(wxS("Generating Weights...")));
+    guitest::Settle();
+    for (wxWindow* window : wxTopLevelWindows)
+        EXPECT_FALSE(dynamic_cast<wxGenericProgressDialog*>(window) && window->IsShown());
     EXPECT_EQ(0u, apprun::Boxes().Pending());
 }
 
