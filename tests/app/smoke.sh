@@ -70,8 +70,10 @@ splash_gone() { ! xdotool search --onlyvisible --name '^About Orvex$' >/dev/null
 first=$!
 pids+=("$first")
 check "the first copy shows its window" wait_for '[ "$(main_windows)" -eq 1 ]' 60
-window="$(xdotool search --onlyvisible --name '^Orvex UVR$' | head -1)"
 check "the splash goes by itself" wait_for splash_gone 60
+# Picked once the start is over: on a busy machine the open's progress
+# dialog, which bears the program's name too, may show for a moment first.
+window="$(xdotool search --onlyvisible --name '^Orvex UVR$' | head -1)"
 shot smoke_first.png
 
 # Ctrl+S writes the model back to its file: dated long ago, any save changes it.
@@ -168,8 +170,8 @@ KDE_DIRS="$HOME/.config/kdedefaults:$T/xdg"
 installed=$!
 pids+=("$installed")
 check "the installed program shows its window" wait_for '[ "$(main_windows)" -eq 1 ]' 60
-window="$(xdotool search --onlyvisible --name '^Orvex UVR$' | head -1)"
 wait_for splash_gone 60
+window="$(xdotool search --onlyvisible --name '^Orvex UVR$' | head -1)"
 
 choose "$window" alt+h q "the Help menu opens"
 check "Quickstart Guide hands the installed guide to the desktop launcher" wait_for '[ -s "$LAUNCHED" ]' 60
@@ -221,8 +223,8 @@ check "the installed machine file names the installed content" \
 installed=$!
 pids+=("$installed")
 check "the installed program starts under Ubuntu's folders" wait_for '[ "$(main_windows)" -eq 1 ]' 20
-window="$(xdotool search --onlyvisible --name '^Orvex UVR$' | head -1)"
 sleep 2.5
+window="$(xdotool search --onlyvisible --name '^Orvex UVR$' | head -1)"
 help_shows_first_page "$window" help_ubuntu.png
 kill "$installed" 2>/dev/null
 
