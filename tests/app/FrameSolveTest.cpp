@@ -185,6 +185,9 @@ TEST(FrameSolve, LongStepsShowProgressAndEndTheSame) {
     if (OpenModel()->IsModified())
         apprun::Boxes().Then(wxID_NO);
     ASSERT_TRUE(frame->OpenModelFile(ModelPath()));
+    guitest::Settle();
+    // The dialog gives the keyboard back to the tree it was loaded into.
+    EXPECT_EQ(frame->GetTree(), wxWindow::FindFocus());
     EXPECT_EQ(1u, watch.messages.count(wxS("Opening '") + ModelPath() + wxS("'...")));
     EXPECT_EQ(treeCount, frame->GetTree()->GetCount());
     ASSERT_TRUE(OpenModel()->IsWeightsStale());
