@@ -167,8 +167,8 @@ public:
     std::set<wxString> messages;
 };
 
-// With no delay every step is a long one: the open and the solve show the
-// progress dialog, which is gone afterwards, and end as quick ones do.
+// With no delay every step is a long one: the open, the solve and the save
+// show the progress dialog, which is gone afterwards, and end as quick ones do.
 TEST(FrameSolve, LongStepsShowProgressAndEndTheSame) {
     MainFrame* frame = apprun::Frame();
     ASSERT_NE(nullptr, OpenModel());
@@ -197,6 +197,11 @@ TEST(FrameSolve, LongStepsShowProgressAndEndTheSame) {
     EXPECT_EQ(quickCode, code);
     EXPECT_EQ(WinSolutionOutput::ResultSolved, code);
     EXPECT_EQ(1u, watch.messages.count(wxS("Generating Weights...")));
+
+    // Saving writes the working copy, weights and all, over the user's file.
+    ASSERT_TRUE(frame->SaveModel(false));
+    EXPECT_EQ(1u, watch.messages.count(wxS("Saving '") + ModelPath() + wxS("'...")));
+    EXPECT_EQ(apprun::Bytes(frame->GetModelFile().GetWorkingPath()), apprun::Bytes(ModelPath()));
     guitest::Settle();
     for (wxWindow* window : wxTopLevelWindows)
         EXPECT_FALSE(dynamic_cast<wxGenericProgressDialog*>(window) && window->IsShown());
