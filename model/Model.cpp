@@ -391,6 +391,21 @@ bool Model::LoadRatings(MeasurementArray* measurementsOut, CriterionArray* crite
     return ok;
 }
 
+bool Model::LoadRatingRulers(MeasurementArray* measurementsOut, CriterionArray* criteriaOut,
+                             const wxString& decisionMakerIds, const wxString& criterionIds) {
+    const bool ok =
+        decisionMakers_.GetAll() && measurementsOut && criteriaOut &&
+        store_.LoadRatingRulers(decisionMakers_.GetAll(), criteriaOut, measurementsOut, decisionMakerIds, criterionIds);
+    lastError_ = ok ? ModelErrorNone : ModelErrorLoad;
+    return ok;
+}
+
+bool Model::ReadRatingValues(const std::vector<int>& rulerIds, RatingValueSink& sink) {
+    const bool ok = store_.ReadRatingValues(rulerIds, sink);
+    lastError_ = ok ? ModelErrorNone : ModelErrorLoad;
+    return ok;
+}
+
 bool Model::RefreshMeasurements(Criterion* criterion) {
     if (!criterion)
         return false;

@@ -141,6 +141,11 @@ public:
     /// them before an alternative can go.
     bool LoadRatings(MeasurementArray* measurementsOut, CriterionArray* criteriaOut, const wxString& decisionMakerIds,
                      const wxString& criterionIds, const wxString& alternativeIds);
+    /// The ratings of LoadRatings without their values, and their criteria.
+    bool LoadRatingRulers(MeasurementArray* measurementsOut, CriterionArray* criteriaOut,
+                          const wxString& decisionMakerIds, const wxString& criterionIds);
+    /// Every finite value of the listed rulers (ascending ids) into the sink.
+    bool ReadRatingValues(const std::vector<int>& rulerIds, RatingValueSink& sink);
     /// Merges a fresh load into a loaded criterion: new measurements are
     /// added, vanished ones removed and deleted, others take their stored
     /// names; each change is announced.
