@@ -156,6 +156,9 @@ public:
     /// The stored local and global weight of the pair; 1.0 and 1.0 without one.
     bool GetCriterionWeights(Criterion* criterion, DecisionMaker* decisionMaker, double* local, double* global);
     bool LoadDMWeights(DMWeightCalculator* calculator);
+    /// Every stored row of criterion weights at once, for a walk of the
+    /// whole tree; the last error is left as it is.
+    bool LoadCriterionWeights(std::vector<CriterionWeightRow>& out) { return store_.LoadCriterionWeights(out); }
 
     // ---- generation, lock, password ----
 

@@ -29,6 +29,14 @@ struct RulerValue {
 };
 class DMWeightCalculator;
 
+/// One stored row of criterion weights.
+struct CriterionWeightRow {
+    int decisionMakerId = 0;
+    int criterionId = 0;
+    double local = 1.0;
+    double global = 1.0;
+};
+
 /// Takes the rating values of a scan as they are read, without a position
 /// object per value: a report of millions of values keeps them as numbers.
 class RatingValueSink {
@@ -164,6 +172,9 @@ public:
     /// The stored weights of the pair, 1.0 and 1.0 without a row; false only
     /// without the table object.
     virtual bool GetCriterionWeights(int criterionId, int decisionMakerId, double* local, double* global);
+    /// Every stored row of criterion weights in stored order, read as
+    /// GetCriterionWeights reads one; false when they cannot be read.
+    bool LoadCriterionWeights(std::vector<CriterionWeightRow>& out);
 
     // Writes.
     virtual bool StoreRatingValue(int rulerId, int alternativeId, double value);

@@ -676,6 +676,17 @@ bool ModelStore::GetCriterionWeights(int criterionId, int decisionMakerId, doubl
     return true;
 }
 
+bool ModelStore::LoadCriterionWeights(std::vector<CriterionWeightRow>& out) {
+    out.clear();
+    CriterionWeightsTable* table = database_.GetTables().criterionWeights;
+    if (!table || !QueryTable(table, wxString(), wxString()))
+        return false;
+    while (table->GetNext())
+        out.push_back({table->DecisionMakerID, table->CriterionID, table->LocalWeight, table->GlobalWeight});
+    FinishReads();
+    return true;
+}
+
 bool ModelStore::BuildRatings(MeasurementArray* out, DecisionMakerArray* decisionMakers, CriterionArray* criteria,
                               AlternativeArray* alternatives) {
     DeleteMeasurements(out);

@@ -239,6 +239,14 @@ bool RatingsTableBuilder::CollectCriterionPaths(const CriterionArray& criteria, 
 
 // ---- criteria weights ----
 
+namespace {
+
+bool ByCriterionAndDecisionMaker(const CriterionWeightRow& a, const CriterionWeightRow& b) {
+    return std::make_pair(a.criterionId, a.decisionMakerId) < std::make_pair(b.criterionId, b.decisionMakerId);
+}
+
+} // namespace
+
 bool RatingsTableBuilder::BuildCriteriaWeights() {
     Model* model = GetModel();
     if (!filter_ || !model)
@@ -248,7 +256,13 @@ bool RatingsTableBuilder::BuildCriteriaWeights() {
         FinishTable();
         return false;
     }
+    // One read of the weights instead of one query per criterion and
+    // decision maker, each a scan of the table.
+    criterionWeightsRead_ = model->LoadCriterionWeights(criterionWeights_);
+    std::stable_sort(criterionWeights_.begin(), criterionWeights_.end(), ByCriterionAndDecisionMaker);
     WalkCriterion(root, 0);
+    criterionWeights_.clear();
+    criterionWeightsRead_ = false;
     return true;
 }
 
@@ -297,7 +311,19 @@ void RatingsTableBuilder::GetWeightingInfo(Criterion* criterion, WeightingInfoLi
     for (DecisionMaker* decisionMaker : *decisionMakers_) {
         auto info = std::make_unique<WeightingInfo>();
         double local = 1.0, global = 1.0;
-        if (model->GetCriterionWeights(criterion, decisionMaker, &local, &global)) {
+        if (criterionWeightsRead_) {
+            // The first stored row of the pair, as the query per pair finds it.
+            CriterionWeightRow key;
+            key.criterionId = criterion->GetID();
+            key.decisionMakerId = decisionMaker->GetID();
+            const auto found =
+                std::lower_bound(criterionWeights_.begin(), criterionWeights_.end(), key, ByCriterionAndDecisionMaker);
+            if (found != criterionWeights_.end() && found->criterionId == key.criterionId &&
+                found->decisionMakerId == key.decisionMakerId) {
+                info->localWeight = found->local;
+                info->globalWeight = found->global;
+            }
+        } else if (model->GetCriterionWeights(criterion, decisionMaker, &local, &global)) {
             info->localWeight = local;
             info->globalWeight = global;
         }

@@ -5,6 +5,7 @@
 #include "model/Criterion.h"
 #include "model/DecisionMaker.h"
 #include "model/ModelItem.h"
+#include "model/ModelStore.h"
 #include "storage/DMWeightCalculator.h"
 #include "storage/ModelItemID.h"
 
@@ -139,4 +140,9 @@ private:
     ModelControllerInterface* controller_ = nullptr;
     DMWeightCalculator calculator_;
     std::vector<double> ratingValues_;
+    /// The stored criterion weights while the weights are walked, by
+    /// criterion and decision maker (stored order within); unused when
+    /// they could not be read at once.
+    std::vector<CriterionWeightRow> criterionWeights_;
+    bool criterionWeightsRead_ = false;
 };

@@ -279,10 +279,14 @@ bool WinReports::LoadModel(Model* model, wxImageList* images, int commandId) {
         if (grid)
             ConfigureGrid(grid);
 
+    // One progress for the whole build, shown over the opener: the report
+    // itself is not on the screen yet.
+    ratingsProgress_ = std::make_unique<ProgressShower>(GetParent(), _("Reading the ratings for the report..."));
     if (ratingsGrid_)
         FillRatings();
 
     if (criteriaWeightsGrid_ && dmWeightsGrid_) {
+        ratingsProgress_->SetMessage(_("Reading the criteria weights for the report..."));
         if (!LoadDMWeights())
             ReportModelError();
         ClearRows(criteriaWeightsGrid_);
@@ -295,6 +299,8 @@ bool WinReports::LoadModel(Model* model, wxImageList* images, int commandId) {
             dmWeightsGrid_->AutoSizeColumns(true);
         }
     }
+
+    ratingsProgress_.reset();
 
     SelectPage(commandId);
     if (!geometryStored_)
@@ -348,11 +354,13 @@ void WinReports::FillRatingsHeader() {
 
 void WinReports::FillRatings() {
     FillRatingsHeader();
-    // Before the report is shown its opener is the window that paints.
-    ratingsProgress_ =
-        std::make_unique<ProgressShower>(IsShown() ? this : GetParent(), _("Reading the ratings for the report..."));
+    // A rebuild after the filter has a progress of its own.
+    const bool own = !ratingsProgress_;
+    if (own)
+        ratingsProgress_ = std::make_unique<ProgressShower>(this, _("Reading the ratings for the report..."));
     const bool built = BuildRatings();
-    ratingsProgress_.reset();
+    if (own)
+        ratingsProgress_.reset();
     ratingsTable_->SetValues(TakeRatingValues());
     ratingsTable_->Publish();
     if (!built)
@@ -434,6 +442,8 @@ void WinReports::ShowRatingsProgress(long long done, long long total) {
 }
 
 void WinReports::AddCriterionWeights(Criterion* criterion, int depth) {
+    if (ratingsProgress_)
+        ratingsProgress_->Pulse();
     AddCriterionWeightsRow(criterion, depth);
     AddDMWeightsRow(criterion);
 }
