@@ -381,16 +381,6 @@ void Model::LoadPositions(Measurement* measurement) {
     lastError_ = ModelErrorNone;
 }
 
-bool Model::LoadRatings(MeasurementArray* measurementsOut, CriterionArray* criteriaOut,
-                        const wxString& decisionMakerIds, const wxString& criterionIds,
-                        const wxString& alternativeIds) {
-    const bool ok = decisionMakers_.GetAll() && alternatives_ && measurementsOut && criteriaOut &&
-                    store_.LoadRatings(decisionMakers_.GetAll(), criteriaOut, alternatives_.get(), measurementsOut,
-                                       decisionMakerIds, criterionIds, alternativeIds);
-    lastError_ = ok ? ModelErrorNone : ModelErrorLoad;
-    return ok;
-}
-
 bool Model::LoadRatingRulers(MeasurementArray* measurementsOut, CriterionArray* criteriaOut,
                              const wxString& decisionMakerIds, const wxString& criterionIds) {
     const bool ok =

@@ -135,13 +135,8 @@ public:
     bool LoadMeasurementsOfCriterion(Criterion* criterion, std::unique_ptr<MeasurementArray>& out);
     /// Loads a measurement's values once.
     void LoadPositions(Measurement* measurement);
-    /// Ratings with their values for reports, restricted by three SQL id
-    /// lists; both outputs receive new objects owned by the caller. The
-    /// ratings place the model's alternatives without observing them: delete
-    /// them before an alternative can go.
-    bool LoadRatings(MeasurementArray* measurementsOut, CriterionArray* criteriaOut, const wxString& decisionMakerIds,
-                     const wxString& criterionIds, const wxString& alternativeIds);
-    /// The ratings of LoadRatings without their values, and their criteria.
+    /// The ratings of the store's LoadRatings without their values, and
+    /// their criteria; both outputs receive new objects owned by the caller.
     bool LoadRatingRulers(MeasurementArray* measurementsOut, CriterionArray* criteriaOut,
                           const wxString& decisionMakerIds, const wxString& criterionIds);
     /// Every finite value of the listed rulers (ascending ids) into the sink.

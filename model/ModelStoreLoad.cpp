@@ -282,15 +282,18 @@ bool ModelStore::ReadRatingValues(const std::vector<int>& rulerIds, RatingValueS
     constexpr long long kProgressRows = 16384;
     bool failed = false;
     long long rulerCount = 0;
+    bool indexed = false;
     {
-        RawStatement count(db, "SELECT COUNT(*) FROM Ruler");
+        RawStatement count(db, "SELECT (SELECT COUNT(*) FROM Ruler), EXISTS (SELECT 1 FROM sqlite_master "
+                               "WHERE type = 'index' AND name = 'RulerValuesByRuler')");
         if (!count.IsOk() || !count.Next(failed))
             return false;
         rulerCount = sqlite3_column_int64(count.Get(), 0);
+        indexed = sqlite3_column_int(count.Get(), 1) != 0;
     }
     // A few rulers are found through the index on the ruler; most of them
     // in one scan of the table, which reads each page once.
-    if (static_cast<long long>(rulerIds.size()) * 4 < rulerCount) {
+    if (indexed && static_cast<long long>(rulerIds.size()) * 4 < rulerCount) {
         RawStatement query(db, "SELECT AlternativeID, Val FROM RulerValues WHERE RulerID = ?");
         if (!query.IsOk())
             return false;
@@ -302,14 +305,14 @@ bool ModelStore::ReadRatingValues(const std::vector<int>& rulerIds, RatingValueS
             sqlite3_bind_int(row, 1, rulerId);
             int alternativeId = 0;
             while (query.Next(failed)) {
+                if (++done % kProgressRows == 0)
+                    sink.TakeProgress(static_cast<long long>(index), static_cast<long long>(rulerIds.size()));
                 const int type = sqlite3_column_type(row, 1);
                 if (!ReadRawID(row, 0, alternativeId) || (type != SQLITE_INTEGER && type != SQLITE_FLOAT))
                     continue;
                 const double value = sqlite3_column_double(row, 1);
                 if (std::isfinite(value))
                     sink.TakeValue(rulerId, alternativeId, value);
-                if (++done % kProgressRows == 0)
-                    sink.TakeProgress(static_cast<long long>(index), static_cast<long long>(rulerIds.size()));
             }
             if (failed)
                 return false;
