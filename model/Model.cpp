@@ -390,12 +390,17 @@ void Model::LoadPositions(Measurement* measurement) {
     lastError_ = ModelErrorNone;
 }
 
-bool Model::LoadRatings(MeasurementArray* measurementsOut, CriterionArray* criteriaOut,
-                        const wxString& decisionMakerIds, const wxString& criterionIds,
-                        const wxString& alternativeIds) {
-    const bool ok = decisionMakers_.GetAll() && alternatives_ && measurementsOut && criteriaOut &&
-                    store_.LoadRatings(decisionMakers_.GetAll(), criteriaOut, alternatives_.get(), measurementsOut,
-                                       decisionMakerIds, criterionIds, alternativeIds);
+bool Model::LoadRatingRulers(MeasurementArray* measurementsOut, CriterionArray* criteriaOut,
+                             const wxString& decisionMakerIds, const wxString& criterionIds) {
+    const bool ok =
+        decisionMakers_.GetAll() && measurementsOut && criteriaOut &&
+        store_.LoadRatingRulers(decisionMakers_.GetAll(), criteriaOut, measurementsOut, decisionMakerIds, criterionIds);
+    lastError_ = ok ? ModelErrorNone : ModelErrorLoad;
+    return ok;
+}
+
+bool Model::ReadRatingValues(const std::vector<int>& rulerIds, RatingValueSink& sink) {
+    const bool ok = store_.ReadRatingValues(rulerIds, sink);
     lastError_ = ok ? ModelErrorNone : ModelErrorLoad;
     return ok;
 }

@@ -137,12 +137,12 @@ public:
     bool LoadMeasurementsOfCriterion(Criterion* criterion, std::unique_ptr<MeasurementArray>& out);
     /// Loads a measurement's values once.
     void LoadPositions(Measurement* measurement);
-    /// Ratings with their values for reports, restricted by three SQL id
-    /// lists; both outputs receive new objects owned by the caller. The
-    /// ratings place the model's alternatives without observing them: delete
-    /// them before an alternative can go.
-    bool LoadRatings(MeasurementArray* measurementsOut, CriterionArray* criteriaOut, const wxString& decisionMakerIds,
-                     const wxString& criterionIds, const wxString& alternativeIds);
+    /// The ratings of the store's LoadRatings without their values, and
+    /// their criteria; both outputs receive new objects owned by the caller.
+    bool LoadRatingRulers(MeasurementArray* measurementsOut, CriterionArray* criteriaOut,
+                          const wxString& decisionMakerIds, const wxString& criterionIds);
+    /// Every finite value of the listed rulers (ascending ids) into the sink.
+    bool ReadRatingValues(const std::vector<int>& rulerIds, RatingValueSink& sink);
     /// Merges a fresh load into a loaded criterion: new measurements are
     /// added, vanished ones removed and deleted, others take their stored
     /// names; each change is announced.
@@ -153,6 +153,9 @@ public:
     /// The stored local and global weight of the pair; 1.0 and 1.0 without one.
     bool GetCriterionWeights(Criterion* criterion, DecisionMaker* decisionMaker, double* local, double* global);
     bool LoadDMWeights(DMWeightCalculator* calculator);
+    /// Every stored row of criterion weights at once, for a walk of the
+    /// whole tree; the last error is left as it is.
+    bool LoadCriterionWeights(std::vector<CriterionWeightRow>& out) { return store_.LoadCriterionWeights(out); }
 
     // ---- generation, lock, password ----
 

@@ -29,6 +29,29 @@ struct RulerValue {
 };
 class DMWeightCalculator;
 
+/// One stored row of criterion weights.
+struct CriterionWeightRow {
+    int decisionMakerId = 0;
+    int criterionId = 0;
+    double local = 1.0;
+    double global = 1.0;
+};
+
+/// Takes the rating values of a scan as they are read, without a position
+/// object per value: a report of millions of values keeps them as numbers.
+class RatingValueSink {
+public:
+    /// One finite value of a ruler asked for. A ruler's rows for one
+    /// alternative come in the order they were stored, so the last one given
+    /// is the one a loaded rating keeps.
+    virtual void TakeValue(int rulerId, int alternativeId, double value) = 0;
+    /// done of about total rows; called every few thousand rows.
+    virtual void TakeProgress(long long done, long long total) = 0;
+
+protected:
+    ~RatingValueSink() = default;
+};
+
 /// The model store: owns the model's DBManager, opens the model database,
 /// logs the user in as a decision maker of the model, tells the login
 /// listeners, and loads, inserts, updates and deletes model items through
@@ -88,6 +111,14 @@ public:
                              AlternativeArray* alternatives, MeasurementArray* measurementsOut,
                              const wxString& decisionMakerIds, const wxString& criterionIds,
                              const wxString& alternativeIds);
+    /// The rating rulers of LoadRatings without values, ordered by id, and
+    /// their criteria; nothing is read of the values.
+    virtual bool LoadRatingRulers(DecisionMakerArray* decisionMakers, CriterionArray* criteriaOut,
+                                  MeasurementArray* measurementsOut, const wxString& decisionMakerIds,
+                                  const wxString& criterionIds);
+    /// Every finite value of the rulers listed (ascending ids) into the
+    /// sink, read with SQLite's own column calls; false when the read fails.
+    virtual bool ReadRatingValues(const std::vector<int>& rulerIds, RatingValueSink& sink);
     /// The criterion's rating rulers without values; only the current user's
     /// unless `all`. Null when the query fails.
     virtual std::unique_ptr<MeasurementArray> LoadRatingsOfCriterion(int criterionId,
@@ -141,6 +172,9 @@ public:
     /// The stored weights of the pair, 1.0 and 1.0 without a row; false only
     /// without the table object.
     virtual bool GetCriterionWeights(int criterionId, int decisionMakerId, double* local, double* global);
+    /// Every stored row of criterion weights in stored order, read as
+    /// GetCriterionWeights reads one; false when they cannot be read.
+    bool LoadCriterionWeights(std::vector<CriterionWeightRow>& out);
 
     // Writes.
     virtual bool StoreRatingValue(int rulerId, int alternativeId, double value);

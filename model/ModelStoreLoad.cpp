@@ -2,6 +2,7 @@
 #include "model/ModelStore.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -9,9 +10,14 @@
 #include "model/ModelTexts.h"
 #include "storage/DBConnection.h"
 #include "storage/ModelItemID.h"
+#include "storage/SQLiteConnection.h"
 #include "storage/SchemaTables.h"
 
+#include <wx/log.h>
 #include <wx/wxsqlite3.h>
+
+// After wxSQLite3's header, whose enumerators share names with its macros.
+#include <sqlite3.h>
 
 namespace {
 
@@ -60,6 +66,63 @@ Criterion* NewCriterionFromRow(const CriterionTable& row) {
     auto* criterion = new Criterion(row.ID, wxString(row.Name), row.IsPreferredHigher == 1);
     criterion->SetComments(wxString(row.Comments));
     return criterion;
+}
+
+// The rulers of the listed criteria and decision makers; the lists are
+// checked id lists, empty for no restriction.
+wxString RulerCondition(const wxString& decisionMakerIds, const wxString& criterionIds) {
+    wxString condition;
+    if (!criterionIds.empty())
+        condition = wxS("Ruler.CriterionID IN ") + criterionIds;
+    if (!decisionMakerIds.empty()) {
+        if (!condition.empty())
+            condition += wxS(" AND ");
+        condition += wxS(" Ruler.DecisionMakerID IN ") + decisionMakerIds;
+    }
+    return condition;
+}
+
+/// A statement on the connection's own SQLite handle: a scan of millions of
+/// values read through the wrapper's checked calls costs more than the read.
+class RawStatement {
+public:
+    RawStatement(wxSQLite3Database* db, const char* sql) : handle_(db ? SQLiteHandleOf(*db) : nullptr) {
+        if (handle_ && sqlite3_prepare_v2(handle_, sql, -1, &statement_, nullptr) != SQLITE_OK)
+            Trace(sql);
+    }
+    RawStatement(const RawStatement&) = delete;
+    RawStatement& operator=(const RawStatement&) = delete;
+    ~RawStatement() { sqlite3_finalize(statement_); }
+
+    bool IsOk() const { return statement_ != nullptr; }
+    sqlite3_stmt* Get() const { return statement_; }
+    /// True at a row; `failed` tells an error from the end.
+    bool Next(bool& failed) {
+        const int result = sqlite3_step(statement_);
+        failed = result != SQLITE_ROW && result != SQLITE_DONE;
+        if (failed)
+            Trace(sqlite3_sql(statement_));
+        return result == SQLITE_ROW;
+    }
+
+private:
+    void Trace(const char* sql) const {
+        wxLogTrace("orvex.sql", "%s: %s", wxString::FromUTF8(sqlite3_errmsg(handle_)), wxString::FromUTF8(sql));
+    }
+
+    sqlite3* handle_;
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+// An integer id column of the current row; false for anything else.
+bool ReadRawID(sqlite3_stmt* row, int column, int& id) {
+    if (sqlite3_column_type(row, column) != SQLITE_INTEGER)
+        return false;
+    const sqlite3_int64 value = sqlite3_column_int64(row, column);
+    if (value < INT_MIN || value > INT_MAX)
+        return false;
+    id = static_cast<int>(value);
+    return true;
 }
 
 std::unique_ptr<PositionArray> NewPositionArray() {
@@ -160,14 +223,7 @@ bool ModelStore::LoadRatings(DecisionMakerArray* decisionMakers, CriterionArray*
         if (!list->empty() && !IsSQLIDList(*list))
             return false;
 
-    wxString rulerCondition;
-    if (!criterionIds.empty())
-        rulerCondition = wxS("Ruler.CriterionID IN ") + criterionIds;
-    if (!decisionMakerIds.empty()) {
-        if (!rulerCondition.empty())
-            rulerCondition += wxS(" AND ");
-        rulerCondition += wxS(" Ruler.DecisionMakerID IN ") + decisionMakerIds;
-    }
+    const wxString rulerCondition = RulerCondition(decisionMakerIds, criterionIds);
     wxString valueCondition = wxS("Ruler.ID = RulerValues.RulerID ");
     if (!rulerCondition.empty())
         valueCondition += wxS("AND ") + rulerCondition;
@@ -192,6 +248,117 @@ bool ModelStore::LoadRatings(DecisionMakerArray* decisionMakers, CriterionArray*
     }
     FinishReads();
     return result;
+}
+
+bool ModelStore::LoadRatingRulers(DecisionMakerArray* decisionMakers, CriterionArray* criteriaOut,
+                                  MeasurementArray* measurementsOut, const wxString& decisionMakerIds,
+                                  const wxString& criterionIds) {
+    DeleteMeasurements(measurementsOut);
+    LoadCriteriaByIds(criteriaOut, criterionIds);
+    RulerTable* rulers = database_.GetTables().ruler;
+    if (!rulers || !measurementsOut)
+        return false;
+    for (const wxString* list : {&decisionMakerIds, &criterionIds})
+        if (!list->empty() && !IsSQLIDList(*list))
+            return false;
+    rulers->SetFromClause(wxString());
+    rulers->SetWhereClause(RulerCondition(decisionMakerIds, criterionIds));
+    rulers->SetOrderByClause(wxS("ID"));
+    const bool result = rulers->Query() && BuildRatings(measurementsOut, decisionMakers, criteriaOut, nullptr);
+    // A report's snapshot, gone before any alternative can be.
+    for (Measurement* measurement : *measurementsOut)
+        measurement->SetObservingItems(false);
+    rulers->SetWhereClause(wxString());
+    rulers->SetOrderByClause(wxString());
+    FinishReads();
+    return result;
+}
+
+bool ModelStore::ReadRatingValues(const std::vector<int>& rulerIds, RatingValueSink& sink) {
+    DBConnection* connection = database_.GetConnection();
+    wxSQLite3Database* db = connection ? connection->GetDatabase() : nullptr;
+    if (!db || !db->IsOpen())
+        return false;
+    if (rulerIds.empty())
+        return true;
+    // No statement of the table layer may stay open beside these.
+    FinishReads();
+    constexpr long long kProgressRows = 16384;
+    bool failed = false;
+    long long rulerCount = 0;
+    bool indexed = false;
+    {
+        RawStatement count(db, "SELECT (SELECT COUNT(*) FROM Ruler), EXISTS (SELECT 1 FROM sqlite_master "
+                               "WHERE type = 'index' AND name = 'RulerValuesByRuler')");
+        if (!count.IsOk() || !count.Next(failed))
+            return false;
+        rulerCount = sqlite3_column_int64(count.Get(), 0);
+        indexed = sqlite3_column_int(count.Get(), 1) != 0;
+    }
+    // A few rulers are found through the index on the ruler; most of them
+    // in one scan of the table, which reads each page once.
+    if (indexed && static_cast<long long>(rulerIds.size()) * 4 < rulerCount) {
+        RawStatement query(db, "SELECT AlternativeID, Val FROM RulerValues WHERE RulerID = ?");
+        if (!query.IsOk())
+            return false;
+        sqlite3_stmt* const row = query.Get();
+        long long done = 0;
+        for (size_t index = 0; index < rulerIds.size(); ++index) {
+            const int rulerId = rulerIds[index];
+            sqlite3_reset(row);
+            sqlite3_bind_int(row, 1, rulerId);
+            int alternativeId = 0;
+            while (query.Next(failed)) {
+                if (++done % kProgressRows == 0)
+                    sink.TakeProgress(static_cast<long long>(index), static_cast<long long>(rulerIds.size()));
+                const int type = sqlite3_column_type(row, 1);
+                if (!ReadRawID(row, 0, alternativeId) || (type != SQLITE_INTEGER && type != SQLITE_FLOAT))
+                    continue;
+                const double value = sqlite3_column_double(row, 1);
+                if (std::isfinite(value))
+                    sink.TakeValue(rulerId, alternativeId, value);
+            }
+            if (failed)
+                return false;
+        }
+        return true;
+    }
+    // The highest row id stands for the number of rows: counting them
+    // would read the table once more.
+    long long total = 0;
+    {
+        RawStatement highest(db, "SELECT MAX(rowid) FROM RulerValues");
+        if (!highest.IsOk() || !highest.Next(failed))
+            return false;
+        total = sqlite3_column_int64(highest.Get(), 0);
+    }
+    RawStatement query(db, "SELECT RulerID, AlternativeID, Val FROM RulerValues");
+    if (!query.IsOk())
+        return false;
+    sqlite3_stmt* const row = query.Get();
+    int lastRuler = 0;
+    bool lastWanted = false, lastKnown = false;
+    long long done = 0;
+    while (query.Next(failed)) {
+        if (++done % kProgressRows == 0)
+            sink.TakeProgress(done, total);
+        int rulerId = 0, alternativeId = 0;
+        if (!ReadRawID(row, 0, rulerId))
+            continue;
+        // A ruler's values mostly lie together: one search per run of them.
+        if (rulerId != lastRuler || !lastKnown) {
+            lastRuler = rulerId;
+            lastKnown = true;
+            lastWanted = std::binary_search(rulerIds.begin(), rulerIds.end(), rulerId);
+        }
+        const int type = sqlite3_column_type(row, 2);
+        if (!lastWanted || !ReadRawID(row, 1, alternativeId) || (type != SQLITE_INTEGER && type != SQLITE_FLOAT))
+            continue;
+        const double value = sqlite3_column_double(row, 2);
+        if (std::isfinite(value))
+            sink.TakeValue(rulerId, alternativeId, value);
+    }
+    return !failed;
 }
 
 std::unique_ptr<MeasurementArray> ModelStore::LoadRatingsOfCriterion(int criterionId,
@@ -513,6 +680,17 @@ bool ModelStore::GetCriterionWeights(int criterionId, int decisionMakerId, doubl
         *local = localWeight;
     if (global)
         *global = globalWeight;
+    return true;
+}
+
+bool ModelStore::LoadCriterionWeights(std::vector<CriterionWeightRow>& out) {
+    out.clear();
+    CriterionWeightsTable* table = database_.GetTables().criterionWeights;
+    if (!table || !QueryTable(table, wxString(), wxString()))
+        return false;
+    while (table->GetNext())
+        out.push_back({table->DecisionMakerID, table->CriterionID, table->LocalWeight, table->GlobalWeight});
+    FinishReads();
     return true;
 }
 

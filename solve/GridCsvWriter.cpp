@@ -48,6 +48,19 @@ bool GridCsvWriter::Put(const wxString& text) {
     return true;
 }
 
+bool GridCsvWriter::PutBytes(const std::string& bytes) {
+    size_t written = 0;
+    {
+        wxLogNull quiet;
+        written = Write(bytes.data(), bytes.size());
+    }
+    if (written != bytes.size()) {
+        wxLogTrace("orvex.csv", "short write to %s: %s", GetName(), wxSysErrorMsgStr());
+        return false;
+    }
+    return true;
+}
+
 bool GridCsvWriter::WriteGrid(const GridCsvSource& grid, const wxString& title, GridIndentProvider* indent,
                               bool withLabels) {
     if (!IsOpened())
@@ -63,7 +76,26 @@ bool GridCsvWriter::WriteGrid(const GridCsvSource& grid, const wxString& title, 
         if (!Put(kLineBreak))
             return false;
     }
+    // Lines a table writes itself are gathered into large writes.
+    constexpr size_t kChunk = 1 << 20;
+    std::string lines;
     for (int r = 0; r < rows; ++r) {
+        if (progress_ && r % 64 == 0)
+            progress_(r, rows);
+        if (!indent && grid.AppendCsvRow(r, lines)) {
+            lines += "\r\n";
+            if (lines.size() >= kChunk) {
+                if (!PutBytes(lines))
+                    return false;
+                lines.clear();
+            }
+            continue;
+        }
+        if (!lines.empty()) {
+            if (!PutBytes(lines))
+                return false;
+            lines.clear();
+        }
         for (int c = 0; c < columns; ++c) {
             const int level = indent ? indent->GetIndent(grid, r, c) : 0;
             wxString cell;
@@ -76,7 +108,7 @@ bool GridCsvWriter::WriteGrid(const GridCsvSource& grid, const wxString& title, 
         if (!Put(kLineBreak))
             return false;
     }
-    return true;
+    return lines.empty() || PutBytes(lines);
 }
 
 bool GridCsvWriter::WriteSectionBreak() {

@@ -4,6 +4,9 @@
 #include <wx/ffile.h>
 #include <wx/string.h>
 
+#include <functional>
+#include <string>
+
 /// What the CSV writer reads of a table: its shape, the text of each cell
 /// and the column labels. The report's grids are read through it.
 class GridCsvSource {
@@ -12,6 +15,10 @@ public:
     virtual int GetColumnCount() const = 0;
     virtual wxString GetCellText(int row, int column) const = 0;
     virtual wxString GetColumnLabel(int column) const = 0;
+    /// The row as one line of CSV fields in UTF-8 (no line break), appended
+    /// to out; false, with nothing appended, where the writer is to read the
+    /// cells one by one. A table of millions of cells answers it.
+    virtual bool AppendCsvRow(int /*row*/, std::string& /*out*/) const { return false; }
 
 protected:
     ~GridCsvSource() = default;
@@ -42,6 +49,8 @@ public:
     /// One section; false when the file is not open or a write fell short,
     /// in which case the section stops there.
     bool WriteGrid(const GridCsvSource& grid, const wxString& title, GridIndentProvider* indent, bool withLabels);
+    /// Told done of total rows now and then while a section is written.
+    void SetProgress(std::function<void(long long, long long)> progress) { progress_ = std::move(progress); }
     /// Two line breaks after a section.
     bool WriteSectionBreak();
     /// Flushes and closes the file; false when either failed. The file is
@@ -50,6 +59,9 @@ public:
 
 private:
     bool Put(const wxString& text);
+    bool PutBytes(const std::string& bytes);
+
+    std::function<void(long long, long long)> progress_;
 };
 
 /// The cell as a CSV field: quoted, with its quotes doubled, when it holds

@@ -8,6 +8,7 @@
 
 #include <wx/datetime.h>
 
+#include <cmath>
 #include <initializer_list>
 
 namespace {
@@ -216,22 +217,27 @@ void HtmlSolutionReport::AddRatingsCriterion(Criterion*, const CriterionPathInfo
     page_ << wxS("<p>") << HtmlEscape(pathInfo.pathText) << wxS("<br/>") << wxS("</p>");
 }
 
-void HtmlSolutionReport::AddRatingsRow(Measurement* rating, const wxString& decisionMakerName) {
+void HtmlSolutionReport::AddRatingsRow(Measurement* rating, const wxString& decisionMakerName,
+                                       const RatingsRowValues& values) {
     ModelItemFilter* filter = GetFilter();
-    if (!rating || !filter)
+    Model* model = GetModel();
+    if (!rating || !filter || !model)
         return;
     page_ << wxS("<p>") << wxS("&nbsp;&nbsp;&nbsp;") << HtmlEscape(decisionMakerName) << wxS(":")
           << HtmlEscape(rating->GetName()) << wxS("<br/>") << wxS("</p>");
     page_ << wxS("<table class=\"SolveTable\">");
     const wxString gap(wxS(' '), kRatingCellGap);
-    // The rating's positions in the alternatives' order in one pass, not a
-    // search of them per alternative.
-    for (Position* position : AlternativeColumns(filter->GetAlternatives()).RowPositions(rating)) {
-        if (!position)
+    const ModelItemIDList& alternatives = filter->GetAlternatives();
+    for (size_t column = 0; column < values.count && column < alternatives.size(); ++column) {
+        if (std::isnan(values.values[column]) || !alternatives[column])
+            continue;
+        // Named as the model names it now, as a loaded rating would.
+        const Alternative* alternative = FindAlternativeByID(model->GetAlternatives(), alternatives[column]->id);
+        if (!alternative)
             continue;
         StartRow();
-        page_ << wxS("<td class=\"RatingCell\">") << HtmlEscape(position->GetItemName()) << wxS("</td>") << gap
-              << wxS("<td class=\"SolveTD\">") << FormatDecimal3(position->GetValue()) << wxS("</td></tr>");
+        page_ << wxS("<td class=\"RatingCell\">") << HtmlEscape(alternative->GetName()) << wxS("</td>") << gap
+              << wxS("<td class=\"SolveTD\">") << FormatDecimal3(values.values[column]) << wxS("</td></tr>");
     }
     page_ << wxS("</table>");
 }

@@ -30,7 +30,7 @@ public:
     bool Build(ModelItemFilter* filter, const SolutionValueList& values, bool forwardOrder, wxString& page);
 
     void AddRatingsCriterion(Criterion* criterion, const CriterionPathInfo& pathInfo) override;
-    void AddRatingsRow(Measurement* rating, const wxString& decisionMakerName) override;
+    void AddRatingsRow(Measurement* rating, const wxString& decisionMakerName, const RatingsRowValues& values) override;
     void AddCriterionWeights(Criterion* criterion, int depth) override;
     /// Latches the first model error it sees: a later table that loads
     /// cleanly resets the model's error but must not hide the earlier gap.

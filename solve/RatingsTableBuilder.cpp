@@ -8,6 +8,8 @@
 #include "storage/WeightingMode.h"
 
 #include <algorithm>
+#include <limits>
+#include <map>
 
 RatingsTableBuilder::RatingsTableBuilder() {
     calculator_.SetWeightingMode(WeightingModeDefault);
@@ -43,29 +45,104 @@ bool RatingsTableBuilder::LoadDMWeights() {
 
 // ---- ratings ----
 
-AlternativeColumns::AlternativeColumns(const ModelItemIDList& alternatives) : count_(alternatives.size()) {
+AlternativeColumns::AlternativeColumns(const ModelItemIDList& alternatives, const AlternativeArray* known)
+    : count_(alternatives.size()) {
     columns_.reserve(alternatives.size());
     for (size_t column = 0; column < alternatives.size(); ++column)
-        if (alternatives[column])
+        if (alternatives[column] && (!known || FindAlternativeByID(known, alternatives[column]->id)))
             columns_.emplace_back(alternatives[column]->id, column);
     std::sort(columns_.begin(), columns_.end());
+    if (columns_.empty())
+        return;
+    // Millions of values are placed: a lookup by index where the ids allow.
+    lowest_ = columns_.front().first;
+    const long long span = static_cast<long long>(columns_.back().first) - lowest_ + 1;
+    if (span > 4 * static_cast<long long>(columns_.size()) + 4096)
+        return;
+    firstEntry_.assign(static_cast<size_t>(span), -1);
+    for (size_t entry = columns_.size(); entry-- > 0;)
+        firstEntry_[static_cast<size_t>(columns_[entry].first - lowest_)] = static_cast<int>(entry);
 }
 
-std::vector<Position*> AlternativeColumns::RowPositions(const Measurement* rating) const {
-    std::vector<Position*> row(count_, nullptr);
-    const PositionArray* positions = rating ? rating->GetPositions() : nullptr;
-    if (!positions)
-        return row;
-    for (Position* position : *positions) {
-        if (!position)
-            continue;
-        const int id = position->GetItemID();
-        auto place = std::lower_bound(columns_.begin(), columns_.end(), std::make_pair(id, size_t{0}));
-        for (; place != columns_.end() && place->first == id; ++place)
-            if (!row[place->second])
-                row[place->second] = position;
+void AlternativeColumns::Place(int id, double value, double* row) const {
+    size_t entry = 0;
+    if (!firstEntry_.empty()) {
+        const long long offset = static_cast<long long>(id) - lowest_;
+        if (offset < 0 || offset >= static_cast<long long>(firstEntry_.size()) ||
+            firstEntry_[static_cast<size_t>(offset)] < 0)
+            return;
+        entry = static_cast<size_t>(firstEntry_[static_cast<size_t>(offset)]);
+    } else {
+        entry = static_cast<size_t>(std::lower_bound(columns_.begin(), columns_.end(), std::make_pair(id, size_t{0})) -
+                                    columns_.begin());
     }
-    return row;
+    for (; entry < columns_.size() && columns_[entry].first == id; ++entry)
+        row[columns_[entry].second] = value;
+}
+
+namespace {
+
+/// Puts each value read into its row (by ruler) and column (by alternative)
+/// of the value block.
+class BlockSink : public RatingValueSink {
+public:
+    /// rows: (ruler id, block row), sorted by id.
+    BlockSink(std::vector<std::pair<int, size_t>> rows, const AlternativeColumns& columns, std::vector<double>& block,
+              RatingsTableBuilder& builder)
+        : rows_(std::move(rows)), columns_(columns), block_(block), builder_(builder) {}
+
+    void TakeValue(int rulerId, int alternativeId, double value) override {
+        // A ruler's values come one after another: one search per ruler.
+        if (!row_ || rulerId != rulerId_) {
+            const auto found = std::lower_bound(rows_.begin(), rows_.end(), std::make_pair(rulerId, size_t{0}));
+            if (found == rows_.end() || found->first != rulerId)
+                return;
+            rulerId_ = rulerId;
+            row_ = block_.data() + found->second * columns_.GetCount();
+        }
+        columns_.Place(alternativeId, value, row_);
+    }
+    void TakeProgress(long long done, long long total) override { builder_.ShowRatingsProgress(done, total); }
+
+private:
+    std::vector<std::pair<int, size_t>> rows_;
+    const AlternativeColumns& columns_;
+    std::vector<double>& block_;
+    RatingsTableBuilder& builder_;
+    int rulerId_ = 0;
+    double* row_ = nullptr;
+};
+
+} // namespace
+
+bool RatingsTableBuilder::ReadRatingValues(const std::vector<Measurement*>& rowRatings,
+                                           std::vector<size_t>& blockRows) {
+    Model* model = GetModel();
+    std::vector<std::pair<int, size_t>> rows;
+    for (Measurement* rating : rowRatings)
+        if (rating)
+            rows.emplace_back(rating->GetID(), 0);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    std::vector<int> rulerIds;
+    rulerIds.reserve(rows.size());
+    for (size_t row = 0; row < rows.size(); ++row) {
+        rows[row].second = row;
+        rulerIds.push_back(rows[row].first);
+    }
+    blockRows.assign(rowRatings.size(), 0);
+    for (size_t i = 0; i < rowRatings.size(); ++i)
+        if (rowRatings[i])
+            blockRows[i] =
+                std::lower_bound(rows.begin(), rows.end(), std::make_pair(rowRatings[i]->GetID(), size_t{0}))->second;
+
+    const AlternativeColumns columns(filter_->GetAlternatives(), model->GetAlternatives());
+    ratingValues_.assign(rows.size() * columns.GetCount(), std::numeric_limits<double>::quiet_NaN());
+    BlockSink sink(std::move(rows), columns, ratingValues_, *this);
+    if (model->ReadRatingValues(rulerIds, sink))
+        return true;
+    ratingValues_.clear();
+    return false;
 }
 
 bool RatingsTableBuilder::BuildRatings() {
@@ -75,23 +152,53 @@ bool RatingsTableBuilder::BuildRatings() {
     wxString decisionMakerIds, criterionIds, alternativeIds;
     filter_->BuildIdLists(decisionMakerIds, criterionIds, alternativeIds);
 
+    ratingValues_.clear();
     MeasurementArray ratings;
     CriterionArray criteria;
     PathInfoList paths;
     bool produced = false;
-    if (model->LoadRatings(&ratings, &criteria, decisionMakerIds, criterionIds, alternativeIds) && !ratings.IsEmpty() &&
+    // The alternatives' list is not needed: the columns pick the values.
+    if (model->LoadRatingRulers(&ratings, &criteria, decisionMakerIds, criterionIds) && !ratings.IsEmpty() &&
         !criteria.IsEmpty()) {
         if (!CollectCriterionPaths(criteria, paths)) {
             paths.clear();
             model->SetLastError(ModelErrorLoad);
         }
+        // Each decision maker's first rating (by id) of each criterion.
+        std::map<std::pair<int, int>, Measurement*> byOwner;
+        for (Measurement* rating : ratings)
+            if (rating->GetCriterion() && rating->GetDecisionMaker())
+                byOwner.emplace(std::make_pair(rating->GetCriterion()->GetID(), rating->GetDecisionMaker()->GetID()),
+                                rating);
+        std::vector<Measurement*> rowRatings;
+        for (const auto& info : paths)
+            for (const auto& entry : filter_->GetDecisionMakers()) {
+                if (!entry)
+                    continue;
+                const auto found = byOwner.find(std::make_pair(info->criterion->GetID(), entry->id));
+                rowRatings.push_back(found == byOwner.end() ? nullptr : found->second);
+            }
+        std::vector<size_t> blockRows;
+        if (!paths.empty() && !ReadRatingValues(rowRatings, blockRows)) {
+            paths.clear();
+            model->SetLastError(ModelErrorLoad);
+        }
+        const size_t columns = filter_->GetAlternatives().size();
+        size_t next = 0;
         for (const auto& info : paths) {
             AddRatingsCriterion(info->criterion, *info);
             for (const auto& entry : filter_->GetDecisionMakers()) {
                 if (!entry)
                     continue;
-                Measurement* rating = FindMeasurement(&ratings, info->criterion->GetID(), entry->id);
-                AddRatingsRow(rating, entry->name);
+                Measurement* rating = rowRatings[next];
+                RatingsRowValues values;
+                if (rating) {
+                    values.row = blockRows[next];
+                    values.count = columns;
+                    values.values = ratingValues_.data() + values.row * columns;
+                }
+                ++next;
+                AddRatingsRow(rating, entry->name, values);
             }
             produced = true;
         }
@@ -132,6 +239,14 @@ bool RatingsTableBuilder::CollectCriterionPaths(const CriterionArray& criteria, 
 
 // ---- criteria weights ----
 
+namespace {
+
+bool ByCriterionAndDecisionMaker(const CriterionWeightRow& a, const CriterionWeightRow& b) {
+    return std::make_pair(a.criterionId, a.decisionMakerId) < std::make_pair(b.criterionId, b.decisionMakerId);
+}
+
+} // namespace
+
 bool RatingsTableBuilder::BuildCriteriaWeights() {
     Model* model = GetModel();
     if (!filter_ || !model)
@@ -141,7 +256,13 @@ bool RatingsTableBuilder::BuildCriteriaWeights() {
         FinishTable();
         return false;
     }
+    // One read of the weights instead of one query per criterion and
+    // decision maker, each a scan of the table.
+    criterionWeightsRead_ = model->LoadCriterionWeights(criterionWeights_);
+    std::stable_sort(criterionWeights_.begin(), criterionWeights_.end(), ByCriterionAndDecisionMaker);
     WalkCriterion(root, 0);
+    criterionWeights_.clear();
+    criterionWeightsRead_ = false;
     return true;
 }
 
@@ -190,7 +311,19 @@ void RatingsTableBuilder::GetWeightingInfo(Criterion* criterion, WeightingInfoLi
     for (DecisionMaker* decisionMaker : *decisionMakers_) {
         auto info = std::make_unique<WeightingInfo>();
         double local = 1.0, global = 1.0;
-        if (model->GetCriterionWeights(criterion, decisionMaker, &local, &global)) {
+        if (criterionWeightsRead_) {
+            // The first stored row of the pair, as the query per pair finds it.
+            CriterionWeightRow key;
+            key.criterionId = criterion->GetID();
+            key.decisionMakerId = decisionMaker->GetID();
+            const auto found =
+                std::lower_bound(criterionWeights_.begin(), criterionWeights_.end(), key, ByCriterionAndDecisionMaker);
+            if (found != criterionWeights_.end() && found->criterionId == key.criterionId &&
+                found->decisionMakerId == key.decisionMakerId) {
+                info->localWeight = found->local;
+                info->globalWeight = found->global;
+            }
+        } else if (model->GetCriterionWeights(criterion, decisionMaker, &local, &global)) {
             info->localWeight = local;
             info->globalWeight = global;
         }

@@ -4,6 +4,8 @@
 
 #include "model/Criterion.h"
 #include "model/DecisionMaker.h"
+#include "model/ModelItem.h"
+#include "model/ModelStore.h"
 #include "storage/DMWeightCalculator.h"
 #include "storage/ModelItemID.h"
 
@@ -34,21 +36,36 @@ struct WeightingInfo {
 using WeightingInfoList = std::vector<std::unique_ptr<WeightingInfo>>;
 
 /// The place of each selected alternative in a row of the ratings table, by
-/// id: a rating's row is filled in one pass over its positions instead of a
-/// search of them per alternative.
+/// id: each value read goes straight to its columns, without a search of
+/// the row.
 class AlternativeColumns {
 public:
-    explicit AlternativeColumns(const ModelItemIDList& alternatives);
+    /// known: when given, an id that is not among these alternatives gets
+    /// no column filled.
+    explicit AlternativeColumns(const ModelItemIDList& alternatives, const AlternativeArray* known = nullptr);
 
     size_t GetCount() const { return count_; }
-    /// The rating's position for each alternative in list order, null where
-    /// it has none; the first one with the item's id where it has several.
-    std::vector<Position*> RowPositions(const Measurement* rating) const;
+    /// Writes the value into every column of the id in row (GetCount()
+    /// values); nothing for an id not listed.
+    void Place(int id, double value, double* row) const;
 
 private:
     /// (id, column), sorted by id.
     std::vector<std::pair<int, size_t>> columns_;
+    /// For ids close together, the first entry of each in columns_ by id
+    /// from lowest_ (-1: none); empty when they lie too far apart.
+    std::vector<int> firstEntry_;
+    int lowest_ = 0;
     size_t count_ = 0;
+};
+
+/// A rating's values in the ratings table: one per alternative of the
+/// filter in its order, NaN where the rating has none; row `row` of the
+/// builder's value block.
+struct RatingsRowValues {
+    const double* values = nullptr;
+    size_t count = 0;
+    size_t row = 0;
 };
 
 /// Decides which rows the ratings table and the criteria-weights table have
@@ -83,14 +100,23 @@ public:
     bool LoadDMWeights();
 
     virtual void AddRatingsCriterion(Criterion* criterion, const CriterionPathInfo& pathInfo) = 0;
-    /// rating is the decision maker's rating of the criterion last started,
-    /// with its values, or null when there is none.
-    virtual void AddRatingsRow(Measurement* rating, const wxString& decisionMakerName) = 0;
+    /// rating is the decision maker's rating of the criterion last started
+    /// (its values are not loaded: they come in `values`), or null when
+    /// there is none.
+    virtual void AddRatingsRow(Measurement* rating, const wxString& decisionMakerName,
+                               const RatingsRowValues& values) = 0;
+    /// How far the reading of the ratings' values has come: done of about
+    /// total. Nothing here; a window shows it.
+    virtual void ShowRatingsProgress(long long /*done*/, long long /*total*/) {}
     /// depth is 0 for the root criterion.
     virtual void AddCriterionWeights(Criterion* criterion, int depth) = 0;
     /// The end of a ratings table, or a criterion the walk could not load:
     /// the model's last error tells which.
     virtual void FinishTable() = 0;
+
+    /// The values of the last BuildRatings, row after row; they stay until
+    /// the next one unless taken.
+    std::vector<double> TakeRatingValues() { return std::move(ratingValues_); }
 
     DecisionMakerArray* GetAllDecisionMakers() const;
     /// The decision makers the current user may see, sorted by id.
@@ -104,10 +130,19 @@ private:
 
     bool CollectCriterionPaths(const CriterionArray& criteria, PathInfoList& paths);
     void WalkCriterion(Criterion* criterion, int depth);
+    /// One row of the value block per distinct rating of rowRatings (null
+    /// entries have none), filled from the store; false when the read failed.
+    bool ReadRatingValues(const std::vector<Measurement*>& rowRatings, std::vector<size_t>& blockRows);
 
     Model* model_ = nullptr;
     ModelItemFilter* filter_ = nullptr;
     DecisionMakerArray* decisionMakers_ = nullptr;
     ModelControllerInterface* controller_ = nullptr;
     DMWeightCalculator calculator_;
+    std::vector<double> ratingValues_;
+    /// The stored criterion weights while the weights are walked, by
+    /// criterion and decision maker (stored order within); unused when
+    /// they could not be read at once.
+    std::vector<CriterionWeightRow> criterionWeights_;
+    bool criterionWeightsRead_ = false;
 };

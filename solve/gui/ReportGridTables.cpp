@@ -1,10 +1,13 @@
 #include "solve/gui/ReportGridTables.h"
 
+#include "solve/GridCsvWriter.h"
 #include "solve/NumberText.h"
 #include "solve/gui/ReportCellRenderer.h"
 #include "views/GridTables.h"
 
+#include <charconv>
 #include <cmath>
+#include <limits>
 
 // ---- SolutionGridTable ----
 
@@ -94,6 +97,7 @@ RatingsGridTable::~RatingsGridTable() {
 void RatingsGridTable::Reset(std::vector<wxString> labels) {
     labels_ = std::move(labels);
     rows_.clear();
+    values_.clear();
 }
 
 void RatingsGridTable::AddHeadingRow(const wxString& text) {
@@ -103,15 +107,27 @@ void RatingsGridTable::AddHeadingRow(const wxString& text) {
     rows_.push_back(std::move(row));
 }
 
-void RatingsGridTable::AddRatingRow(const wxString& text, std::vector<double> values) {
+void RatingsGridTable::AddRatingRow(const wxString& text, size_t valuesRow) {
     Row row;
     row.text = text;
-    row.values = std::move(values);
+    row.valuesRow = valuesRow;
     rows_.push_back(std::move(row));
+}
+
+void RatingsGridTable::SetValues(std::vector<double> values) {
+    values_ = std::move(values);
 }
 
 void RatingsGridTable::Publish() {
     GridTables::PublishShape(this);
+}
+
+double RatingsGridTable::CellValue(const Row& row, int col) const {
+    const size_t columns = labels_.empty() ? 0 : labels_.size() - 1;
+    const size_t index = row.valuesRow * columns + static_cast<size_t>(col - 1);
+    if (row.heading || col < 1 || static_cast<size_t>(col) > columns || index >= values_.size())
+        return std::numeric_limits<double>::quiet_NaN();
+    return values_[index];
 }
 
 wxString RatingsGridTable::GetValue(int row, int col) {
@@ -120,10 +136,8 @@ wxString RatingsGridTable::GetValue(int row, int col) {
     const Row& entry = rows_[static_cast<size_t>(row)];
     if (col == 0)
         return entry.text;
-    const size_t index = static_cast<size_t>(col - 1);
-    if (index >= entry.values.size() || std::isnan(entry.values[index]))
-        return wxString();
-    return FormatDecimal3(entry.values[index]);
+    const double value = CellValue(entry, col);
+    return std::isnan(value) ? wxString() : FormatDecimal3(value);
 }
 
 bool RatingsGridTable::IsEmptyCell(int row, int col) {
@@ -132,8 +146,29 @@ bool RatingsGridTable::IsEmptyCell(int row, int col) {
     const Row& entry = rows_[static_cast<size_t>(row)];
     if (col == 0)
         return entry.text.empty();
-    const size_t index = static_cast<size_t>(col - 1);
-    return index >= entry.values.size() || std::isnan(entry.values[index]);
+    return std::isnan(CellValue(entry, col));
+}
+
+void RatingsGridTable::AppendCsvRow(int row, std::string& out) const {
+    if (row < 0 || row >= static_cast<int>(rows_.size()) || labels_.empty())
+        return;
+    const Row& entry = rows_[static_cast<size_t>(row)];
+    // The bytes live in the string's own conversion: it must outlive them.
+    const wxString field = CsvField(entry.text);
+    const wxScopedCharBuffer text = field.utf8_str();
+    out.append(text.data(), text.length());
+    for (int col = 1; col < static_cast<int>(labels_.size()); ++col) {
+        out += ',';
+        const double value = CellValue(entry, col);
+        if (std::isnan(value))
+            continue;
+        // As FormatDecimal3 writes it; digits never need quoting.
+        char buffer[400];
+        const std::to_chars_result result =
+            std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 3);
+        if (result.ec == std::errc())
+            out.append(buffer, static_cast<size_t>(result.ptr - buffer));
+    }
 }
 
 wxString RatingsGridTable::GetColLabelValue(int col) {

@@ -6,6 +6,7 @@
 
 #include <wx/grid.h>
 
+#include <string>
 #include <vector>
 
 class wxImageList;
@@ -46,7 +47,8 @@ private:
 
 /// The ratings report: a heading row per rated criterion and a row per
 /// rating with one value (or none) per alternative. The values are kept as
-/// numbers, one block per row, and formatted with three decimals when read;
+/// numbers in one block, a row of it per rating, and formatted with three
+/// decimals when read;
 /// the first column shows its picture and indentation through a renderer
 /// shared by all heading rows and one shared by all rating rows.
 class RatingsGridTable : public wxGridTableBase {
@@ -58,10 +60,17 @@ public:
     /// then one per alternative.
     void Reset(std::vector<wxString> labels);
     void AddHeadingRow(const wxString& text);
-    /// values: one per alternative column, NaN where the rating has none.
-    void AddRatingRow(const wxString& text, std::vector<double> values);
+    /// valuesRow: the rating's row of the block given to SetValues.
+    void AddRatingRow(const wxString& text, size_t valuesRow);
+    /// The block: one value per alternative column for each row of it, NaN
+    /// where the rating has none.
+    void SetValues(std::vector<double> values);
     /// Tells the grid of the rows and columns added since Reset.
     void Publish();
+    /// The row as one CSV line in UTF-8 (no line break), the same text its
+    /// cells show, appended to out: the export of millions of cells makes no
+    /// string per cell.
+    void AppendCsvRow(int row, std::string& out) const;
 
     int GetNumberRows() override { return static_cast<int>(rows_.size()); }
     int GetNumberCols() override { return static_cast<int>(labels_.size()); }
@@ -74,13 +83,16 @@ public:
 private:
     struct Row {
         wxString text;
-        /// Empty for a heading.
-        std::vector<double> values;
+        size_t valuesRow = 0;
         bool heading = false;
     };
 
+    /// The value of a cell right of the first column; NaN for none.
+    double CellValue(const Row& row, int col) const;
+
     std::vector<wxString> labels_;
     std::vector<Row> rows_;
+    std::vector<double> values_;
     wxGridCellAttr* headingAttr_ = nullptr;
     wxGridCellAttr* ratingAttr_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "solve/gui/WinReports.h"
 
+#include "dialogs/ProgressShower.h"
 #include "model/Model.h"
 #include "model/ModelItemFilter.h"
 #include "platform/ConfigAccess.h"
@@ -278,10 +279,14 @@ bool WinReports::LoadModel(Model* model, wxImageList* images, int commandId) {
         if (grid)
             ConfigureGrid(grid);
 
+    // One progress for the whole build, shown over the opener: the report
+    // itself is not on the screen yet.
+    ratingsProgress_ = std::make_unique<ProgressShower>(GetParent(), _("Reading the ratings for the report..."));
     if (ratingsGrid_)
         FillRatings();
 
     if (criteriaWeightsGrid_ && dmWeightsGrid_) {
+        ratingsProgress_->SetMessage(_("Reading the criteria weights for the report..."));
         if (!LoadDMWeights())
             ReportModelError();
         ClearRows(criteriaWeightsGrid_);
@@ -294,6 +299,8 @@ bool WinReports::LoadModel(Model* model, wxImageList* images, int commandId) {
             dmWeightsGrid_->AutoSizeColumns(true);
         }
     }
+
+    ratingsProgress_.reset();
 
     SelectPage(commandId);
     if (!geometryStored_)
@@ -331,7 +338,6 @@ void WinReports::AddHeaderRow(wxGrid* grid) {
 }
 
 void WinReports::FillRatingsHeader() {
-    ratingsColumns_.reset();
     ModelItemFilter* filter = GetFilter();
     if (!filter) {
         ratingsTable_->Reset({});
@@ -344,13 +350,18 @@ void WinReports::FillRatingsHeader() {
     for (const auto& alternative : alternatives)
         labels.push_back(alternative ? alternative->name : wxString());
     ratingsTable_->Reset(std::move(labels));
-    ratingsColumns_ = std::make_unique<AlternativeColumns>(alternatives);
 }
 
 void WinReports::FillRatings() {
     FillRatingsHeader();
+    // A rebuild after the filter has a progress of its own.
+    const bool own = !ratingsProgress_;
+    if (own)
+        ratingsProgress_ = std::make_unique<ProgressShower>(this, _("Reading the ratings for the report..."));
     const bool built = BuildRatings();
-    ratingsColumns_.reset();
+    if (own)
+        ratingsProgress_.reset();
+    ratingsTable_->SetValues(TakeRatingValues());
     ratingsTable_->Publish();
     if (!built)
         return;
@@ -419,18 +430,20 @@ void WinReports::AddRatingsCriterion(Criterion* criterion, const CriterionPathIn
     ratingsTable_->AddHeadingRow(pathInfo.pathText);
 }
 
-void WinReports::AddRatingsRow(Measurement* rating, const wxString& decisionMakerName) {
-    if (!ratingsTable_ || !rating || !ratingsColumns_)
+void WinReports::AddRatingsRow(Measurement* rating, const wxString& decisionMakerName, const RatingsRowValues& values) {
+    if (!ratingsTable_ || !rating)
         return;
-    std::vector<double> values(ratingsColumns_->GetCount(), std::numeric_limits<double>::quiet_NaN());
-    const std::vector<Position*> positions = ratingsColumns_->RowPositions(rating);
-    for (size_t column = 0; column < positions.size(); ++column)
-        if (positions[column])
-            values[column] = positions[column]->GetValue();
-    ratingsTable_->AddRatingRow(decisionMakerName + wxS(":") + rating->GetName(), std::move(values));
+    ratingsTable_->AddRatingRow(decisionMakerName + wxS(":") + rating->GetName(), values.row);
+}
+
+void WinReports::ShowRatingsProgress(long long done, long long total) {
+    if (ratingsProgress_)
+        ratingsProgress_->Update(done, total);
 }
 
 void WinReports::AddCriterionWeights(Criterion* criterion, int depth) {
+    if (ratingsProgress_)
+        ratingsProgress_->Pulse();
     AddCriterionWeightsRow(criterion, depth);
     AddDMWeightsRow(criterion);
 }
@@ -541,6 +554,8 @@ bool WinReports::WriteExport(const wxString& path, bool ratings, bool criteriaWe
         ShowError(this, _("The specified export file could not be opened.  Please try again."));
         return false;
     }
+    ProgressShower progress(this, _("Writing the export file..."));
+    writer.SetProgress([&progress](long long done, long long total) { progress.Update(done, total); });
     bool ok = true;
     if (ratings && ratingsGrid_)
         ok = writer.WriteGrid(WxGridCsvSource(ratingsGrid_), _("Ratings"), nullptr, true) && writer.WriteSectionBreak();

@@ -14,6 +14,7 @@
 class wxGrid;
 class wxImageList;
 class wxNotebook;
+class ProgressShower;
 class RatingsGridTable;
 class ReportCellRenderer;
 enum class ReportIcon : int;
@@ -80,7 +81,8 @@ public:
     wxGrid* GetDMWeightsGrid() const { return dmWeightsGrid_; }
 
     void AddRatingsCriterion(Criterion* criterion, const CriterionPathInfo& pathInfo) override;
-    void AddRatingsRow(Measurement* rating, const wxString& decisionMakerName) override;
+    void AddRatingsRow(Measurement* rating, const wxString& decisionMakerName, const RatingsRowValues& values) override;
+    void ShowRatingsProgress(long long done, long long total) override;
     /// The criteria-weights row, then the decision-maker weights row.
     void AddCriterionWeights(Criterion* criterion, int depth) override;
     void FinishTable() override;
@@ -121,8 +123,8 @@ private:
     wxGrid* ratingsGrid_ = nullptr;
     /// Owned by the ratings grid.
     RatingsGridTable* ratingsTable_ = nullptr;
-    /// The places of the filter's alternatives while the ratings are built.
-    std::unique_ptr<AlternativeColumns> ratingsColumns_;
+    /// Shown while a large ratings table is built.
+    std::unique_ptr<ProgressShower> ratingsProgress_;
     wxGrid* criteriaWeightsGrid_ = nullptr;
     wxGrid* dmWeightsGrid_ = nullptr;
     bool weightsAvailable_ = true;

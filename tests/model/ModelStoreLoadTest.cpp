@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 using storetest::NewPath;
@@ -314,6 +315,108 @@ TEST_F(ModelStoreLoad, RatingsForReportsFollowTheThreeIdLists) {
     criteria.DeleteContents();
 }
 
+// The report streams the values of the rulers that LoadRatings would load:
+// whatever the lists, it must see what the loaded ratings hold.
+TEST_F(ModelStoreLoad, StreamedRatingValuesMatchTheLoadedRatings) {
+    Sql(store, {
+                   "INSERT INTO Ruler(ID, DecisionMakerID, CriterionID, Name, Comments, Type) "
+                   "VALUES (23, 3, 13, 'Bobs', '', 0)",
+                   "INSERT INTO Ruler(ID, DecisionMakerID, CriterionID, Name, Comments, Type) "
+                   "VALUES (24, 2, 13, 'Anns fuel', '', 0)",
+                   "INSERT INTO Ruler(ID, DecisionMakerID, CriterionID, Name, Comments, Type) "
+                   "VALUES (25, 2, 12, 'Anns second', '', 0)",
+                   "INSERT INTO Ruler(ID, DecisionMakerID, CriterionID, Name, Comments, Type) "
+                   "VALUES (26, 1, 13, 'Mine fuel', '', 0)",
+                   "INSERT INTO Ruler(ID, DecisionMakerID, CriterionID, Name, Comments, Type) "
+                   "VALUES (27, 3, 12, 'Bobs comfort', '', 0)",
+                   // A later row for the same alternative wins; one without a
+                   // usable value (NULL, text, infinite) is no value at all.
+                   "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (23, 1, 1.25)",
+                   "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (23, 2, 3.5)",
+                   "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (23, 2, NULL)",
+                   "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (23, 1, 2.5)",
+                   "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (23, 1, 'abc')",
+                   "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (23, 2, 9e999)",
+                   "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (24, 2, 7)",
+                   "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (24, 2, 'abc')",
+                   "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (24, 1, -9e999)",
+                   "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (25, 1, 3)",
+                   "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (25, 2, 4)",
+                   "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (25, 2, NULL)",
+                   "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (26, 2, -0.0004)",
+                   "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (26, 1, 8)",
+                   "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (99, 1, 6)",
+                   // Ruler 20's values again, out of their ruler's run.
+                   "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (20, 2, 21)",
+               });
+    using Values = std::map<std::pair<int, int>, double>;
+    struct Sink : RatingValueSink {
+        void TakeValue(int rulerId, int alternativeId, double value) override {
+            taken[{rulerId, alternativeId}] = value;
+        }
+        void TakeProgress(long long, long long) override {}
+        Values taken;
+    };
+    struct Case {
+        const wchar_t* decisionMakers;
+        const wchar_t* criteria;
+        const wchar_t* alternatives;
+    };
+    const Case cases[] = {
+        {L"", L"(11,12,13)", L""},    {L"(1,3)", L"(12,13)", L""},
+        {L"(3)", L"(13)", L""},                                 // one ruler of eight: read through the index
+        {L"(2)", L"(12,13)", L"(2)"}, {L"", L"(12)", L"(1,3)"}, // 3 is a reference alternative
+        {L"(2)", L"(11)", L""},                                 // no ruler
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(wxString(c.decisionMakers) + wxS(" ") + c.criteria + wxS(" ") + c.alternatives);
+        CriterionArray loadedCriteria, criteria;
+        MeasurementArray loaded, rulers;
+        ASSERT_TRUE(store.LoadRatings(decisionMakers.get(), &loadedCriteria, &ordinary, &loaded, c.decisionMakers,
+                                      c.criteria, c.alternatives));
+        ASSERT_TRUE(store.LoadRatingRulers(decisionMakers.get(), &criteria, &rulers, c.decisionMakers, c.criteria));
+        EXPECT_EQ(Ids(loaded), Ids(rulers));
+        EXPECT_EQ(loadedCriteria.GetCount(), criteria.GetCount());
+        Values expected;
+        std::vector<int> rulerIds;
+        for (size_t i = 0; i < loaded.GetCount() && i < rulers.GetCount(); ++i) {
+            EXPECT_EQ(loaded[i]->GetName(), rulers[i]->GetName());
+            ASSERT_TRUE(rulers[i]->GetCriterion() && rulers[i]->GetDecisionMaker());
+            EXPECT_EQ(loaded[i]->GetCriterion()->GetID(), rulers[i]->GetCriterion()->GetID());
+            EXPECT_EQ(loaded[i]->GetDecisionMaker(), rulers[i]->GetDecisionMaker());
+            EXPECT_FALSE(rulers[i]->IsObservingItems());
+            rulerIds.push_back(rulers[i]->GetID());
+            for (size_t p = 0; p < loaded[i]->GetPositionCount(); ++p)
+                expected[{loaded[i]->GetID(), loaded[i]->GetPosition(p)->GetItemID()}] =
+                    loaded[i]->GetPosition(p)->GetValue();
+        }
+        Sink sink;
+        ASSERT_TRUE(store.ReadRatingValues(rulerIds, sink));
+        // The report keeps the alternatives of the model and of the list.
+        const wxString list = wxString(wxS(",")) + wxString(c.alternatives).Mid(1).BeforeLast(')') + wxS(",");
+        Values streamed;
+        for (const auto& [key, value] : sink.taken)
+            if (FindAlternativeByID(&ordinary, key.second) &&
+                (list == wxS(",,") || list.Contains(wxString::Format(wxS(",%d,"), key.second))))
+                streamed[key] = value;
+        EXPECT_EQ(expected, streamed);
+        DeleteMeasurements(&loaded);
+        DeleteMeasurements(&rulers);
+        loadedCriteria.DeleteContents();
+        criteria.DeleteContents();
+    }
+
+    // Only id lists reach the statement; no ruler, nothing to read.
+    CriterionArray criteria;
+    MeasurementArray rulers;
+    EXPECT_FALSE(store.LoadRatingRulers(decisionMakers.get(), &criteria, &rulers, wxS("(1) OR 1=1"), wxS("(12)")));
+    EXPECT_TRUE(rulers.IsEmpty());
+    Sink sink;
+    EXPECT_TRUE(store.ReadRatingValues({}, sink));
+    EXPECT_TRUE(sink.taken.empty());
+    criteria.DeleteContents();
+}
+
 TEST_F(ModelStoreLoad, ClosedStoreAnswersFailureValues) {
     store.Close();
     EXPECT_FALSE(store.LoadDecisionMakers());
@@ -324,6 +427,13 @@ TEST_F(ModelStoreLoad, ClosedStoreAnswersFailureValues) {
     EXPECT_EQ(WeightingModeDefault, store.GetWeightParadigm());
     double local = 0, global = 0;
     EXPECT_FALSE(store.GetCriterionWeights(11, 1, &local, &global));
+    std::vector<CriterionWeightRow> weights;
+    EXPECT_FALSE(store.LoadCriterionWeights(weights));
+    struct : RatingValueSink {
+        void TakeValue(int, int, double) override { ADD_FAILURE(); }
+        void TakeProgress(long long, long long) override {}
+    } sink;
+    EXPECT_FALSE(store.ReadRatingValues({20}, sink));
     EXPECT_FALSE(store.LoadRootCriterion());
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -20,15 +21,17 @@ public:
     void AddRatingsCriterion(Criterion* criterion, const CriterionPathInfo& pathInfo) override {
         calls.push_back(wxS("criterion ") + pathInfo.pathText + (pathInfo.criterion == criterion ? wxS("") : wxS("?")));
     }
-    void AddRatingsRow(Measurement* rating, const wxString& decisionMakerName) override {
+    void AddRatingsRow(Measurement* rating, const wxString& decisionMakerName,
+                       const RatingsRowValues& values) override {
         wxString row = wxS("  row ") + decisionMakerName + wxS(": ");
         if (!rating) {
-            row << wxS("none");
+            row << wxS("none") << (values.values ? wxS(" (values?)") : wxS(""));
         } else {
             row << rating->GetName() << (rating->IsObservingItems() ? wxS(" (observing)") : wxS(""));
-            for (size_t i = 0; i < rating->GetPositionCount(); ++i)
-                row << wxS(" ") << rating->GetPosition(i)->GetItemName() << wxS("=")
-                    << FormatDecimal3(rating->GetPosition(i)->GetValue());
+            const ModelItemIDList& alternatives = GetFilter()->GetAlternatives();
+            for (size_t i = 0; i < values.count; ++i)
+                if (!std::isnan(values.values[i]))
+                    row << wxS(" ") << alternatives.at(i)->name << wxS("=") << FormatDecimal3(values.values[i]);
         }
         calls.push_back(row);
     }
@@ -131,14 +134,14 @@ TEST_F(RatingsTableBuilderTest, RowsComeInPathAndNameOrderIgnoringCase) {
     EXPECT_EQ((std::vector<wxString>{
                   wxS("criterion Goal\\beta"),
                   wxS("  row Ann: none"),
-                  wxS("  row Default User: B Villa=40.000 Flat=50.000"),
+                  wxS("  row Default User: B Flat=50.000 Villa=40.000"),
                   // Equal paths ignoring case come in the reverse of their load order.
                   wxS("criterion Goal\\GAMMA"),
                   wxS("  row Ann: none"),
                   wxS("  row Default User: GG Flat=60.000"),
                   wxS("criterion Goal\\Gamma"),
                   wxS("  row Ann: G by Ann Villa=30.000"),
-                  wxS("  row Default User: G Villa=10.000 Flat=20.000"),
+                  wxS("  row Default User: G Flat=20.000 Villa=10.000"),
                   wxS("finish 0"),
               }),
               builder.calls);
@@ -179,33 +182,36 @@ TEST_F(RatingsTableBuilderTest, TheCriteriaWeightsLeaveTheRatingsUnloaded) {
     EXPECT_EQ(1u, weightings);
 }
 
-TEST(AlternativeColumns, EachPositionGoesToEveryColumnOfItsId) {
+TEST(AlternativeColumns, EachValueGoesToEveryColumnOfItsId) {
     Alternative house(3, wxS("House")), flat(9, wxS("Flat")), barn(7, wxS("Barn"));
-    Measurement rating(1, wxS("R"), MeasurementRating, false);
-    rating.SetObservingItems(false);
-    for (auto [item, value] : {std::pair<Alternative*, double>{&house, 10}, {&flat, 20}, {&barn, 30}})
-        rating.AddPosition(new Position(item, value));
+    AlternativeArray known;
+    for (Alternative* alternative : {&house, &flat, &barn})
+        known.Add(alternative);
     struct Case {
         std::vector<int> ids;
-        std::vector<double> values; // -1: no position
+        bool onlyKnown;
+        std::vector<double> values; // -1: no value
     };
     const Case cases[] = {
-        {{5, 3, 9, 3}, {-1, 10, 20, 10}}, // an id listed twice fills both columns
-        {{9}, {20}},
-        {{}, {}},
-        {{1, 2}, {-1, -1}},
+        {{5, 3, 9, 3}, true, {-1, 10, 20, 10}}, // an id listed twice fills both columns
+        {{5, 3, 9, 3}, false, {40, 10, 20, 10}},
+        {{9}, true, {20}},
+        {{}, true, {}},
+        {{1, 2}, true, {-1, -1}},
+        // Ids too far apart for a lookup by index.
+        {{9, 3, 1000000, 5}, false, {20, 10, 50, 40}},
     };
+    const std::pair<int, double> placed[] = {{3, 10}, {9, 20}, {7, 30}, {5, 40}, {1000000, 50}, {-4, 60}};
     for (const Case& c : cases) {
         ModelItemIDList list;
         for (int id : c.ids)
             list.push_back(std::make_unique<ModelItemID>(id, wxS("x")));
-        const AlternativeColumns columns(list);
+        const AlternativeColumns columns(list, c.onlyKnown ? &known : nullptr);
         EXPECT_EQ(c.ids.size(), columns.GetCount());
-        std::vector<double> values;
-        for (Position* position : columns.RowPositions(&rating))
-            values.push_back(position ? position->GetValue() : -1);
+        std::vector<double> values(c.ids.size(), -1);
+        for (const auto& [id, value] : placed)
+            columns.Place(id, value, values.data());
         EXPECT_EQ(c.values, values) << c.ids.size();
-        EXPECT_EQ(std::vector<Position*>(c.ids.size(), nullptr), columns.RowPositions(nullptr));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "GuiTestSupport.h"
 #include "SolveTestSupport.h"
 #include "TestFiles.h"
+#include "dialogs/ProgressShower.h"
 #include "model/ModelItemFilter.h"
 #include "platform/ProductSettingsKeys.h"
 #include "solve/gui/ReportCellRenderer.h"
@@ -310,13 +311,8 @@ TEST(Reports, AcceptedFilterRebuildsTheRatingsGridOnly) {
     report->Hide();
 }
 
-TEST(Reports, ExportWritesTheGoldenFile) {
-    ReportFixture f;
-    // Numbers keep their full stop under a desktop locale with a comma.
-    testfiles::DecimalCommaLocale comma;
-    auto report = f.Open();
-    ASSERT_TRUE(f.loaded);
-    const wxString path = testenv::TempDir() + wxS("/export.csv");
+/// Presses Export and answers its dialog with the path.
+void ExportTo(WinReports* report, const wxString& path) {
     guitest::ModalScript script;
     script.Then([&](wxDialog* dialog) {
         auto* exportDialog = dynamic_cast<WinExportRatings*>(dialog);
@@ -328,9 +324,40 @@ TEST(Reports, ExportWritesTheGoldenFile) {
         exportDialog->TransferDataFromWindow();
         return static_cast<int>(wxID_OK);
     });
-    Click(report.get(), WinReports::ID_EXPORT);
+    Click(report, WinReports::ID_EXPORT);
     EXPECT_EQ(0U, script.Pending());
     EXPECT_EQ(1U, script.Messages().size());
+}
+
+TEST(Reports, ExportWritesTheGoldenFile) {
+    ReportFixture f;
+    // Numbers keep their full stop under a desktop locale with a comma.
+    testfiles::DecimalCommaLocale comma;
+    auto report = f.Open();
+    ASSERT_TRUE(f.loaded);
+    const wxString path = testenv::TempDir() + wxS("/export.csv");
+    ExportTo(report.get(), path);
+    EXPECT_EQ(testfiles::ReadBytes(testenv::DataDir() + wxS("/reports_export.csv")), testfiles::ReadBytes(path));
+}
+
+// The progress runs the event loop while the report is built and written:
+// with it shown at once, the tables and the file must come out the same.
+TEST(Reports, WithTheProgressShownTheReportAndItsExportAreTheSame) {
+    ReportFixture f;
+    auto quiet = f.Open();
+    ASSERT_TRUE(f.loaded);
+    const std::vector<wxString> ratings = Rows(quiet->GetRatingsGrid());
+    const std::vector<wxString> weights = Rows(quiet->GetCriteriaWeightsGrid());
+    quiet.reset();
+
+    const long delay = ProgressShower::SetDelayMilliseconds(0);
+    auto report = f.Open();
+    EXPECT_TRUE(f.loaded);
+    EXPECT_EQ(ratings, Rows(report->GetRatingsGrid()));
+    EXPECT_EQ(weights, Rows(report->GetCriteriaWeightsGrid()));
+    const wxString path = testenv::TempDir() + wxS("/export-with-progress.csv");
+    ExportTo(report.get(), path);
+    ProgressShower::SetDelayMilliseconds(delay);
     EXPECT_EQ(testfiles::ReadBytes(testenv::DataDir() + wxS("/reports_export.csv")), testfiles::ReadBytes(path));
 }
 
