@@ -28,7 +28,12 @@
 namespace {
 
 constexpr int kMaxUnmeasuredNodes = 5;
-constexpr size_t kHugePage = 2 << 20;
+// Blocks from this size on are mapped with huge pages of their own. A
+// smaller one comes from the heap, which keeps its pages when it is given
+// back and hands them to the result rows and to the next load: no page
+// faults after the first load. (The heap maps anything larger by itself,
+// and unmaps it when it is given back.)
+constexpr size_t kMappedBlockBytes = size_t(32) << 20;
 
 wxString Id(int id) {
     return wxString::Format(L"%u", static_cast<unsigned>(id));
@@ -52,7 +57,7 @@ void ValueBlock::Allocate(size_t count) {
         return;
     Release();
     const size_t bytes = count * sizeof(double);
-    if (bytes < kHugePage) {
+    if (bytes < kMappedBlockBytes) {
         data_ = new double[count];
     } else {
         void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -839,7 +844,7 @@ bool SolverDataSource::ReadModel(DBConnection& connection, MatrixList& matrices,
     return true;
 }
 
-bool SolverDataSource::AppendRulers(DBConnection& connection, const ReadState& state, MatrixList& matrices,
+bool SolverDataSource::AppendRulers(DBConnection& connection, ReadState& state, MatrixList& matrices,
                                     ValueList& weights) {
     DMWeightCalculator calculator;
     calculator.SetIDLists(filter_.decisionMakerIds, filter_.criterionIds);
@@ -850,7 +855,7 @@ bool SolverDataSource::AppendRulers(DBConnection& connection, const ReadState& s
 
     const size_t n = state.ratedAlternatives;
     size_t row = 0;
-    for (const RulerRow& ruler : state.rulers) {
+    for (RulerRow& ruler : state.rulers) {
         if (ruler.blockRow < 0 || ruler.joined == 0)
             continue;
         // One term per value row, as the rows came when each value was
@@ -871,7 +876,7 @@ bool SolverDataSource::AppendRulers(DBConnection& connection, const ReadState& s
         weights.Append(weight);
         LoadedRuler info;
         info.id = ruler.id;
-        info.name = ruler.name;
+        info.name.swap(ruler.name); // held once: the load needs it no more
         info.decisionMakerId = ruler.decisionMaker;
         info.criterionId = ruler.criterion;
         loadedRulers_.push_back(info);

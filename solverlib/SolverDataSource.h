@@ -78,10 +78,10 @@ private:
     SolveFilter filter_;
 };
 
-/// The memory of the loaded values. It is given back once the results are
-/// built, so that it and the result rows are never held together; a large
-/// block asks for huge pages, since fresh memory costs a page fault per 4 kB
-/// written, a fifth of a load of millions of values on a virtual machine.
+/// The memory of the loaded values. It is given back before the result rows
+/// are built, so that the two are never held together. Fresh memory costs a
+/// page fault per 4 kB written, a fifth of a load of millions of values on a
+/// virtual machine: a large block asks for huge pages.
 class ValueBlock {
 public:
     ValueBlock() = default;
@@ -195,7 +195,8 @@ private:
     bool ReadModel(DBConnection& connection, MatrixList& matrices, ValueList& weights);
     /// One matrix, weight and loaded ruler per rating ruler that holds
     /// values of rated alternatives, in block order.
-    bool AppendRulers(DBConnection& connection, const ReadState& state, MatrixList& matrices, ValueList& weights);
+    /// The rulers' names move to the loaded rulers.
+    bool AppendRulers(DBConnection& connection, ReadState& state, MatrixList& matrices, ValueList& weights);
     /// What the completeness test needs from the load.
     void CountRatings(const ReadState& state);
     void ResetCounts();
