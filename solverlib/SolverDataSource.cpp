@@ -91,6 +91,12 @@ void RatedItems::Clear() {
     bytes_.shrink_to_fit();
 }
 
+void RatedItems::ShrinkToFit() {
+    ids_.shrink_to_fit();
+    ends_.shrink_to_fit();
+    bytes_.shrink_to_fit();
+}
+
 void RatedItems::Append(std::int32_t id, const unsigned char* text, size_t length) {
     ids_.push_back(id);
     if (text)
@@ -599,6 +605,9 @@ Alternatives ReadAlternatives(wxSQLite3Database& db, const FilterLists& lists, R
             items.Append(static_cast<std::int32_t>(id), bytes, length > 0 ? static_cast<size_t>(length) : 0);
         }
     }
+    // The block comes next: the room the lists grew by goes first.
+    alternatives.ids.shrink_to_fit();
+    items.ShrinkToFit();
     alternatives.index = IDIndex(alternatives.ids);
     return alternatives;
 }

@@ -112,6 +112,7 @@ public:
     /// `text` null or empty: an alternative without a (text) name.
     void Append(std::int32_t id, const unsigned char* text, size_t length);
     void Append(std::int32_t id, const wxString& name);
+    void ShrinkToFit();
     /// Keeps the entries at the given ascending positions, in that order.
     void Keep(const std::vector<size_t>& positions);
 
