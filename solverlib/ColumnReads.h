@@ -29,9 +29,6 @@ inline bool ReadID(wxSQLite3ResultSet& rows, int column, std::int32_t& id) {
 /// 120-byte column).
 constexpr size_t kNameChars = static_cast<size_t>(TextBufferChars(120) - 1);
 
-/// A name as the table layer reads it: a text column decoded with one U+FFFD
-/// per byte that is no part of a well-formed UTF-8 sequence (a strict read
-/// gives the empty text), cut to the layer's buffer; other types give "".
 /// The bytes of a text column as ReadName gives them.
 inline wxString DecodeName(const unsigned char* bytes, size_t length) {
     if (!bytes || length == 0)
@@ -42,6 +39,9 @@ inline wxString DecodeName(const unsigned char* bytes, size_t length) {
     return name;
 }
 
+/// A name as the table layer reads it: a text column decoded with one U+FFFD
+/// per byte that is no part of a well-formed UTF-8 sequence (a strict read
+/// gives the empty text), cut to the layer's buffer; other types give "".
 inline wxString ReadName(wxSQLite3ResultSet& rows, int column) {
     if (rows.GetColumnType(column) != WXSQLITE_TEXT)
         return wxString();
