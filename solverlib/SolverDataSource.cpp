@@ -581,6 +581,9 @@ Criteria ReadCriteria(wxSQLite3Database& db, std::int32_t top) {
 struct Alternatives {
     std::vector<std::int32_t> ids;
     IDIndex index;
+    // Every one that is no reference alternative, whatever the filter and
+    // the id: the number each rating must hold when the filter lists none.
+    long ordinary = 0;
 };
 
 Alternatives ReadAlternatives(wxSQLite3Database& db, const FilterLists& lists, RatedItems& items) {
@@ -591,10 +594,10 @@ Alternatives ReadAlternatives(wxSQLite3Database& db, const FilterLists& lists, R
         sqlite3_stmt* const row = query.Statement();
         long long id = 0;
         while (query.Next()) {
-            if (!ReadRawID(row, 0, id) || sqlite3_column_type(row, 2) == SQLITE_NULL ||
-                sqlite3_column_int64(row, 2) != 0)
+            if (sqlite3_column_type(row, 2) == SQLITE_NULL || sqlite3_column_int64(row, 2) != 0)
                 continue;
-            if (!lists.TakesAlternative(id))
+            ++alternatives.ordinary;
+            if (!ReadRawID(row, 0, id) || !lists.TakesAlternative(id))
                 continue;
             alternatives.ids.push_back(static_cast<std::int32_t>(id));
             // Read as ReadName reads: the bytes of a text, nothing else.
@@ -792,6 +795,7 @@ struct SolverDataSource::ReadState {
 };
 
 void SolverDataSource::ResetCounts() {
+    ordinaryAlternatives_ = 0;
     loadedRulers_.clear();
     ratedItems_.Clear();
     missingRatings_.clear();
@@ -840,6 +844,7 @@ bool SolverDataSource::ReadModel(DBConnection& connection, MatrixList& matrices,
     state.decisionMakers = ReadDecisionMakers(*db);
     state.criteria = ReadCriteria(*db, filter_.criterionId);
     state.alternatives = ReadAlternatives(*db, state.lists, ratedItems_);
+    ordinaryAlternatives_ = state.alternatives.ordinary;
     const CriterionWeights criterionWeights = ReadCriterionWeights(*db, state.decisionMakers);
     state.rulers = ReadRulers(*db, state.lists, state.decisionMakers, state.criteria, criterionWeights);
     const int blockRows = AssignBlockRows(state.rulers);
@@ -958,11 +963,8 @@ bool SolverDataSource::CheckSolvability(SolutionContainer* container) {
     if (!filter_.alternativeIds.empty()) {
         expected = static_cast<long>(filter_.alternativeIds.Freq(IDListSeparator)) + 1;
     } else {
-        AlternativeTable& alternatives = *tables.alternative;
-        alternatives.SetWhereClause(BitAndExpression(alternatives.GetDBMSKind(), L"Type", L"1") + L" = 0 ");
-        alternatives.SetFromClause(wxString());
-        expected = alternatives.Count();
-        alternatives.SetWhereClause(wxString());
+        // Counted by the load, which read every alternative anyway.
+        expected = ordinaryAlternatives_;
     }
 
     std::vector<Pair> incomplete = missingRatings_;

@@ -205,7 +205,8 @@ private:
     SolveFilter filter_;
     std::unique_ptr<WeightInfoQuery> weightInfoQuery_;
 
-    ValueBlock block_; // rulers x alternatives, not zero-filled
+    ValueBlock block_;              // rulers x alternatives, not zero-filled
+    long ordinaryAlternatives_ = 0; // the alternatives that are no reference ones
     bool loaded_ = false;
     std::vector<Pair> missingRatings_;
     std::vector<RatingGroup> groups_;
