@@ -192,10 +192,9 @@ bool Solver::SolveRatings(SolutionContainer* container) {
             return false;
         }
     }
-    // The values are spent: their memory goes before the rows take theirs,
-    // so that the two are never held together.
+    // The matrices view the values, whose memory may go now.
     matrices_.Clear();
-    ownDataSource_->ReleaseValues();
+    ownDataSource_->ValuesSpent();
     HandOverResults(container->GetValues());
     return listener_ && listener_->Progress(100);
 }

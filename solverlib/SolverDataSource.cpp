@@ -29,10 +29,9 @@ namespace {
 
 constexpr int kMaxUnmeasuredNodes = 5;
 // Blocks from this size on are mapped with huge pages of their own. A
-// smaller one comes from the heap, which keeps its pages when it is given
-// back and hands them to the result rows and to the next load: no page
-// faults after the first load. (The heap maps anything larger by itself,
-// and unmaps it when it is given back.)
+// smaller one comes from the heap, which keeps the pages of a block given
+// back and hands them to the result rows or to the next load. (The heap
+// maps anything larger by itself, and unmaps it when it is given back.)
 constexpr size_t kMappedBlockBytes = size_t(32) << 20;
 
 wxString Id(int id) {
@@ -793,6 +792,18 @@ struct SolverDataSource::ReadState {
     std::vector<RulerRow> rulers; // in the order of the matrices
     size_t ratedAlternatives = 0; // the block's columns
 };
+
+void SolverDataSource::ValuesSpent() {
+    // A result row, an object and a short name on the heap, costs about
+    // what 20 values do. Beside a block of many rulers the rows are small,
+    // and the block stays for the next load, which then writes into memory
+    // it has touched before; elsewhere the rows would double the memory a
+    // solve holds, so the block goes before they are built and the heap
+    // hands its pages to them.
+    const size_t rowBytes = 160;
+    if (block_.Bytes() < 8 * rowBytes * ratedItems_.size())
+        block_.Release();
+}
 
 void SolverDataSource::ResetCounts() {
     ordinaryAlternatives_ = 0;

@@ -78,10 +78,9 @@ private:
     SolveFilter filter_;
 };
 
-/// The memory of the loaded values. It is given back before the result rows
-/// are built, so that the two are never held together. Fresh memory costs a
-/// page fault per 4 kB written, a fifth of a load of millions of values on a
-/// virtual machine: a large block asks for huge pages.
+/// The memory of the loaded values. Fresh memory costs a page fault per 4 kB
+/// written, a fifth of a load of millions of values on a virtual machine: a
+/// large block asks for huge pages.
 class ValueBlock {
 public:
     ValueBlock() = default;
@@ -95,6 +94,7 @@ public:
     void Allocate(size_t count);
     void Release();
     double* get() const { return data_; }
+    size_t Bytes() const { return capacity_ * sizeof(double); }
 
 private:
     double* data_ = nullptr;
@@ -153,7 +153,7 @@ public:
     /// GetRatedItems); one matrix per rating ruler and one weight per ruler.
     /// A ruler's matrix holds its signed values by alternative position (one
     /// column, viewing a block this data source owns until the next load or
-    /// ReleaseValues), or is empty when the ruler does not hold exactly one
+    /// ValuesSpent), or is empty when the ruler does not hold exactly one
     /// value per alternative.
     bool LoadData(ModelItemIDList& items, ModelItemIDList& second, MatrixList& matrices, ValueList& weights) override;
     void MakeQueries() override;
@@ -167,11 +167,14 @@ public:
     const SolveFilter& GetFilter() const { return filter_; }
     /// The loaded rulers, one per matrix.
     const std::vector<LoadedRuler>& GetLoadedRulers() const { return loadedRulers_; }
-    /// The rated alternatives: the solver's items, one per matrix row.
+    /// The rated alternatives: the solver's items, one per column of the
+    /// rating matrix.
     const RatedItems& GetRatedItems() const { return ratedItems_; }
-    /// Gives back the loaded values; the matrices that view them must be
-    /// dropped first.
-    void ReleaseValues() { block_.Release(); }
+    /// The loaded values are no longer needed and the result rows come next:
+    /// the values' memory goes first unless the rows are small beside it, in
+    /// which case it stays for the next load. The matrices that view it must
+    /// be dropped first.
+    void ValuesSpent();
     /// Gives back the rated alternatives once their rows are built.
     void ReleaseItems() { ratedItems_.Clear(); }
 
