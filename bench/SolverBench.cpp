@@ -1,5 +1,6 @@
 // Builds a large model with the storage layer and times, in one run, a plain
-// scan of every rating value, the library's Solve (with the memory it adds),
+// scan of every rating value (and the same through SQLite's own calls), the
+// library's Solve (with the memory it adds),
 // weight generation for every decision maker, and loading one rating's values
 // as the window does. Sizes come from the command line:
 //   solver_bench [alternatives leaves decision-makers [model file to keep]]
@@ -24,7 +25,11 @@
 #include "storage/DBManager.h"
 #include "storage/ModelItemID.h"
 #include "storage/SchemaTables.h"
+#include "storage/SQLiteConnection.h"
 #include "storage/SolutionContainer.h"
+
+// After wxSQLite3's header, whose enumerators share names with its macros.
+#include <sqlite3.h>
 
 namespace {
 
@@ -181,6 +186,25 @@ double PlainScan(DBManager& db, long& rows) {
     return sum;
 }
 
+// The same rows through SQLite's own calls, one per column: what any reader
+// of the values pays at least, without the wrapper's checks around each call
+// that the plain scan makes. For comparison only.
+double RawScan(DBManager& db, long& rows) {
+    double sum = 0.0;
+    rows = 0;
+    sqlite3* handle = SQLiteHandleOf(*db.GetConnection()->GetDatabase());
+    sqlite3_stmt* values = nullptr;
+    if (!handle || sqlite3_prepare_v2(handle, "SELECT RulerID, AlternativeID, Val FROM RulerValues", -1, &values,
+                                      nullptr) != SQLITE_OK)
+        return 0.0;
+    while (sqlite3_step(values) == SQLITE_ROW) {
+        sum += sqlite3_column_int(values, 0) + sqlite3_column_int(values, 1) + sqlite3_column_double(values, 2);
+        ++rows;
+    }
+    sqlite3_finalize(values);
+    return sum;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -268,6 +292,7 @@ int main(int argc, char** argv) {
         // the figure, which keeps a busy machine's noise out of the ratio.
         const int rounds = 9;
         double rescan = 0.0;
+        double rawScan = 0.0;
         double load = 0.0;
         double solve = 0.0;
         long added = 0;
@@ -276,6 +301,11 @@ int main(int argc, char** argv) {
             start = Clock::now();
             PlainScan(db, rows);
             const double scanned = Seconds(start);
+            start = Clock::now();
+            RawScan(db, rows);
+            const double rawScanned = Seconds(start);
+            if (round == 0 || rawScanned < rawScan)
+                rawScan = rawScanned;
             const long residentBefore = StatusKB("VmRSS");
             ResetPeak();
             container.Reset();
@@ -297,6 +327,8 @@ int main(int argc, char** argv) {
         std::printf("solve, best:        %8.3f s  (load %.3f s, %zu ratings%s)\n", solve, load,
                     container.GetValues().size(), solved ? "" : ", FAILED");
         std::printf("solve / plain scan: %8.2f\n", rescan > 0 ? solve / rescan : 0.0);
+        std::printf("raw scan, best:     %8.3f s  (solve / raw scan %.2f)\n", rawScan,
+                    rawScan > 0 ? solve / rawScan : 0.0);
         std::printf("memory added:       %8.1f MB peak, %.2f x the values' raw size (%.1f MB)\n", added / 1024.0,
                     raw > 0 ? added / raw : 0.0, raw / 1024.0);
 

@@ -29,6 +29,16 @@ inline bool ReadID(wxSQLite3ResultSet& rows, int column, std::int32_t& id) {
 /// 120-byte column).
 constexpr size_t kNameChars = static_cast<size_t>(TextBufferChars(120) - 1);
 
+/// The bytes of a text column as ReadName gives them.
+inline wxString DecodeName(const unsigned char* bytes, size_t length) {
+    if (!bytes || length == 0)
+        return wxString();
+    wxString name = DecodeUtf8Lenient(bytes, length);
+    if (name.length() > kNameChars)
+        name.Truncate(kNameChars);
+    return name;
+}
+
 /// A name as the table layer reads it: a text column decoded with one U+FFFD
 /// per byte that is no part of a well-formed UTF-8 sequence (a strict read
 /// gives the empty text), cut to the layer's buffer; other types give "".
@@ -39,10 +49,7 @@ inline wxString ReadName(wxSQLite3ResultSet& rows, int column) {
     const unsigned char* bytes = rows.GetBlob(column, length);
     if (!bytes || length <= 0)
         return wxString();
-    wxString name = DecodeUtf8Lenient(bytes, static_cast<size_t>(length));
-    if (name.length() > kNameChars)
-        name.Truncate(kNameChars);
-    return name;
+    return DecodeName(bytes, static_cast<size_t>(length));
 }
 
 } // namespace solverlib

@@ -158,15 +158,16 @@ bool Solver::Solve(SolutionContainer* container) {
 }
 
 void Solver::HandOverResults(SolutionValueList& values) {
+    const RatedItems& items = ownDataSource_->GetRatedItems();
     const int n = ItemCount() == result_.GetVectorLength() ? ItemCount() : 0;
     values.reserve(values.size() + static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-        ModelItemID* item = items_[static_cast<size_t>(i)].get();
-        if (!item)
-            continue;
-        values.push_back(std::make_unique<SolutionValue>(item->id, wxString(), result_.GetData()[i]));
-        values.back()->name.swap(item->name);
+        const size_t at = static_cast<size_t>(i);
+        values.push_back(std::make_unique<SolutionValue>(items.Id(at), wxString(), result_.GetData()[i]));
+        wxString name = items.Name(at);
+        values.back()->name.swap(name);
     }
+    ownDataSource_->ReleaseItems();
     namesHandedOver_ = true;
 }
 
@@ -183,12 +184,17 @@ bool Solver::SolveRatings(SolutionContainer* container) {
     record.kind = 1;
 
     result_.Resize(n, 1);
-    Matrix ratings;
-    Matrix weights;
-    if (!BuildRatingMatrix(ratings, weights) || !ComputeRatings(ratings, weights, result_)) {
-        ReportUnusableRuler(*container);
-        return false;
+    {
+        Matrix ratings;
+        Matrix weights;
+        if (!BuildRatingMatrix(ratings, weights) || !ComputeRatings(ratings, weights, result_)) {
+            ReportUnusableRuler(*container);
+            return false;
+        }
     }
+    // The matrices view the values, whose memory may go now.
+    matrices_.Clear();
+    ownDataSource_->ValuesSpent();
     HandOverResults(container->GetValues());
     return listener_ && listener_->Progress(100);
 }

@@ -21,11 +21,14 @@ public:
     bool TestConnection() override;
     bool Load(const wxString& decisionMakerIds, const wxString& criterionIds, const wxString& alternativeIds,
               int criterionId) override;
-    /// The loaded names move to the container's rows instead of being
-    /// copied, so each Solve needs a Load of its own; a second one answers
-    /// false.
+    /// The loaded values and names are given back as the container's rows
+    /// are built, so each Solve needs a Load of its own; a second one
+    /// answers false.
     bool Solve(SolutionContainer* container) override;
     using SolverBase::Load;
+    /// The rated alternatives, one per column of the rating matrix.
+    int ItemCount() override { return static_cast<int>(ownDataSource_->GetRatedItems().size()); }
+    const RatedItems& GetRatedItems() const { return ownDataSource_->GetRatedItems(); }
 
     /// One row per ruler whose weight is above the threshold: the ruler's
     /// signed values by alternative, and its weight. Phase one of progress.
@@ -42,7 +45,7 @@ private:
     bool LoadSelection(const wxString& decisionMakerIds, const wxString& criterionIds, const wxString& alternativeIds,
                        int criterionId);
     bool SolveRatings(SolutionContainer* container);
-    /// One row per item with its result; the item's name moves to the row.
+    /// One row per item with its result and its name.
     void HandOverResults(SolutionValueList& values);
     /// Names the ruler that stopped the computation in the container, or
     /// the weighting when its criterion's weight was the cause.

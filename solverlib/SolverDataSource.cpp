@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
 #include <unordered_map>
 
@@ -22,10 +23,16 @@
 
 // After wxSQLite3's header, whose enumerators share names with its macros.
 #include <sqlite3.h>
+#include <sys/mman.h>
 
 namespace {
 
 constexpr int kMaxUnmeasuredNodes = 5;
+// Blocks from this size on are mapped with huge pages of their own. A
+// smaller one comes from the heap, which keeps the pages of a block given
+// back and hands them to the result rows or to the next load. (The heap
+// maps anything larger by itself, and unmaps it when it is given back.)
+constexpr size_t kMappedBlockBytes = size_t(32) << 20;
 
 wxString Id(int id) {
     return wxString::Format(L"%u", static_cast<unsigned>(id));
@@ -48,13 +55,93 @@ void ValueBlock::Allocate(size_t count) {
     if (data_ && count <= capacity_ && count >= capacity_ / 2)
         return;
     Release();
-    data_.reset(new double[count]);
+    const size_t bytes = count * sizeof(double);
+    if (bytes < kMappedBlockBytes) {
+        data_ = new double[count];
+    } else {
+        void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            throw std::bad_alloc();
+        // Only advice: without huge pages the block is as good, just slower
+        // to fill the first time.
+        madvise(memory, bytes, MADV_HUGEPAGE);
+        data_ = static_cast<double*>(memory);
+        mapped_ = true;
+    }
     capacity_ = count;
 }
 
 void ValueBlock::Release() {
-    data_.reset();
+    if (mapped_)
+        munmap(data_, capacity_ * sizeof(double));
+    else
+        delete[] data_;
+    data_ = nullptr;
     capacity_ = 0;
+    mapped_ = false;
+}
+
+void RatedItems::Clear() {
+    ids_.clear();
+    ends_.clear();
+    bytes_.clear();
+    ids_.shrink_to_fit();
+    ends_.shrink_to_fit();
+    bytes_.shrink_to_fit();
+}
+
+void RatedItems::ShrinkToFit() {
+    ids_.shrink_to_fit();
+    ends_.shrink_to_fit();
+    bytes_.shrink_to_fit();
+}
+
+void RatedItems::Append(std::int32_t id, const unsigned char* text, size_t length) {
+    ids_.push_back(id);
+    if (text)
+        bytes_.append(reinterpret_cast<const char*>(text), length);
+    ends_.push_back(bytes_.size());
+}
+
+void RatedItems::Append(std::int32_t id, const wxString& name) {
+    const wxScopedCharBuffer utf8 = name.utf8_str();
+    Append(id, reinterpret_cast<const unsigned char*>(utf8.data()), utf8.length());
+}
+
+void RatedItems::Keep(const std::vector<size_t>& positions) {
+    size_t kept = 0;
+    size_t end = 0;
+    for (size_t from : positions) {
+        const size_t begin = from == 0 ? 0 : ends_[from - 1];
+        const size_t length = ends_[from] - begin;
+        if (begin != end)
+            std::copy(bytes_.begin() + static_cast<std::ptrdiff_t>(begin),
+                      bytes_.begin() + static_cast<std::ptrdiff_t>(begin + length),
+                      bytes_.begin() + static_cast<std::ptrdiff_t>(end));
+        end += length;
+        ids_[kept] = ids_[from];
+        ends_[kept] = end;
+        ++kept;
+    }
+    ids_.resize(kept);
+    ends_.resize(kept);
+    bytes_.resize(end);
+}
+
+wxString RatedItems::Name(size_t i) const {
+    const size_t begin = i == 0 ? 0 : ends_[i - 1];
+    const size_t length = ends_[i] - begin;
+    const unsigned char* text = reinterpret_cast<const unsigned char*>(bytes_.data()) + begin;
+    // Plain ASCII, the common case, decodes a byte to a character: one
+    // allocation instead of the lenient decoder's two.
+    wchar_t wide[solverlib::kNameChars];
+    const size_t shown = std::min(length, solverlib::kNameChars);
+    for (size_t at = 0; at < shown; ++at) {
+        if (text[at] >= 0x80)
+            return solverlib::DecodeName(text, length);
+        wide[at] = static_cast<wchar_t>(text[at]);
+    }
+    return wxString(wide, shown);
 }
 
 DBConnection* DataSource::OpenConnection() const {
@@ -293,11 +380,15 @@ private:
 };
 
 // An id column of the scan's current row: an integer in the id range.
-inline bool ReadRawID(sqlite3_stmt* row, int column, long long& id) {
-    if (sqlite3_column_type(row, column) != SQLITE_INTEGER)
+inline bool ReadRawID(sqlite3_value* value, long long& id) {
+    if (sqlite3_value_type(value) != SQLITE_INTEGER)
         return false;
-    id = sqlite3_column_int64(row, column);
+    id = sqlite3_value_int64(value);
     return id >= INT32_MIN && id <= INT32_MAX;
+}
+
+inline bool ReadRawID(sqlite3_stmt* row, int column, long long& id) {
+    return ReadRawID(sqlite3_column_value(row, column), id);
 }
 
 /// Position of an id among the ids it was built from: a plain array when the
@@ -488,25 +579,37 @@ Criteria ReadCriteria(wxSQLite3Database& db, std::int32_t top) {
 // filter's list when it has one. They are the block's columns.
 struct Alternatives {
     std::vector<std::int32_t> ids;
-    // Made once and moved on to the solver's items: a name is held once.
-    std::vector<std::unique_ptr<ModelItemID>> items;
     IDIndex index;
+    // Every one that is no reference alternative, whatever the filter and
+    // the id: the number each rating must hold when the filter lists none.
+    long ordinary = 0;
 };
 
-Alternatives ReadAlternatives(wxSQLite3Database& db, const FilterLists& lists) {
+Alternatives ReadAlternatives(wxSQLite3Database& db, const FilterLists& lists, RatedItems& items) {
     Alternatives alternatives;
+    items.Clear();
     {
-        wxSQLite3ResultSet rows = db.ExecuteQuery(L"SELECT ID, Name, Type&1 FROM Alternative ORDER BY ID");
-        std::int32_t id = 0;
-        while (rows.NextRow()) {
-            if (!ReadID(rows, 0, id) || rows.GetColumnType(2) == WXSQLITE_NULL || rows.GetInt64(2) != 0)
+        RawQuery query(db, "SELECT ID, Name, Type&1 FROM Alternative ORDER BY ID");
+        sqlite3_stmt* const row = query.Statement();
+        long long id = 0;
+        while (query.Next()) {
+            if (sqlite3_column_type(row, 2) == SQLITE_NULL || sqlite3_column_int64(row, 2) != 0)
                 continue;
-            if (!lists.TakesAlternative(id))
+            ++alternatives.ordinary;
+            if (!ReadRawID(row, 0, id) || !lists.TakesAlternative(id))
                 continue;
-            alternatives.ids.push_back(id);
-            alternatives.items.push_back(std::make_unique<ModelItemID>(id, ReadName(rows, 1)));
+            alternatives.ids.push_back(static_cast<std::int32_t>(id));
+            // Read as ReadName reads: the bytes of a text, nothing else.
+            const bool text = sqlite3_column_type(row, 1) == SQLITE_TEXT;
+            const unsigned char* bytes =
+                text ? static_cast<const unsigned char*>(sqlite3_column_blob(row, 1)) : nullptr;
+            const int length = bytes ? sqlite3_column_bytes(row, 1) : 0;
+            items.Append(static_cast<std::int32_t>(id), bytes, length > 0 ? static_cast<size_t>(length) : 0);
         }
     }
+    // The block comes next: the room the lists grew by goes first.
+    alternatives.ids.shrink_to_fit();
+    items.ShrinkToFit();
     alternatives.index = IDIndex(alternatives.ids);
     return alternatives;
 }
@@ -613,14 +716,16 @@ std::vector<char> ReadValues(wxSQLite3Database& db, std::vector<RulerRow>& ruler
     sqlite3_stmt* const row = query.Statement();
     long long id = 0;
     while (query.Next()) {
-        if (!ReadRawID(row, 0, id))
+        // One column call per column: the type and the value are then read
+        // from the column's value, without the statement's checks again.
+        if (!ReadRawID(sqlite3_column_value(row, 0), id))
             continue;
         const int r = rulerIndex.Find(id);
         if (r < 0)
             continue;
         RulerRow& ruler = rulers[static_cast<size_t>(r)];
         ruler.anyValue = true;
-        if (!ruler.selected || !ReadRawID(row, 1, id))
+        if (!ruler.selected || !ReadRawID(sqlite3_column_value(row, 1), id))
             continue;
         const int column = alternatives.index.Find(id);
         if (column < 0)
@@ -628,8 +733,9 @@ std::vector<char> ReadValues(wxSQLite3Database& db, std::vector<RulerRow>& ruler
         used[static_cast<size_t>(column)] = 1;
         ++ruler.joined;
         // NULL, text and blobs are no value.
-        const int type = sqlite3_column_type(row, 2);
-        const double value = type == SQLITE_FLOAT || type == SQLITE_INTEGER ? sqlite3_column_double(row, 2)
+        sqlite3_value* const val = sqlite3_column_value(row, 2);
+        const int type = sqlite3_value_type(val);
+        const double value = type == SQLITE_FLOAT || type == SQLITE_INTEGER ? sqlite3_value_double(val)
                                                                             : std::numeric_limits<double>::quiet_NaN();
         const bool usable = std::isfinite(value);
         if (usable)
@@ -647,20 +753,19 @@ std::vector<char> ReadValues(wxSQLite3Database& db, std::vector<RulerRow>& ruler
     return used;
 }
 
-// The rated alternatives go into `items`; the block keeps only their
+// Only the rated alternatives stay in `items`; the block keeps only their
 // columns and the rows of rulers that hold any of their values. Answers the
 // number of columns kept.
-size_t KeepRatedAlternatives(const std::vector<char>& used, Alternatives& alternatives,
-                             const std::vector<RulerRow>& rulers, double* block, ModelItemIDList& items) {
+size_t KeepRatedAlternatives(const std::vector<char>& used, const Alternatives& alternatives,
+                             const std::vector<RulerRow>& rulers, double* block, RatedItems& items) {
     const size_t columns = alternatives.ids.size();
     std::vector<size_t> usedColumns;
-    for (size_t c = 0; c < columns; ++c) {
-        if (!used[c])
-            continue;
-        usedColumns.push_back(c);
-        items.push_back(std::move(alternatives.items[c]));
-    }
+    for (size_t c = 0; c < columns; ++c)
+        if (used[c])
+            usedColumns.push_back(c);
     const size_t n = usedColumns.size();
+    if (n != columns)
+        items.Keep(usedColumns);
     size_t kept = 0;
     for (const RulerRow& ruler : rulers) {
         if (ruler.blockRow < 0 || ruler.joined == 0)
@@ -688,8 +793,22 @@ struct SolverDataSource::ReadState {
     size_t ratedAlternatives = 0; // the block's columns
 };
 
+void SolverDataSource::ValuesSpent() {
+    // A result row, an object and a short name on the heap, costs about
+    // what 20 values do. Beside a block of many rulers the rows are small,
+    // and the block stays for the next load, which then writes into memory
+    // it has touched before; elsewhere the rows would double the memory a
+    // solve holds, so the block goes before they are built and the heap
+    // hands its pages to them.
+    const size_t rowBytes = 160;
+    if (block_.Bytes() < 8 * rowBytes * ratedItems_.size())
+        block_.Release();
+}
+
 void SolverDataSource::ResetCounts() {
+    ordinaryAlternatives_ = 0;
     loadedRulers_.clear();
+    ratedItems_.Clear();
     missingRatings_.clear();
     groups_.clear();
     loaded_ = false;
@@ -709,7 +828,7 @@ bool SolverDataSource::LoadData(ModelItemIDList& items, ModelItemIDList& second,
     bool ok = false;
     if (connection && weightInfoQuery_) {
         try {
-            ok = ReadModel(*connection, items, matrices, weights);
+            ok = ReadModel(*connection, matrices, weights);
         } catch (const wxSQLite3Exception& e) {
             wxLogTrace("orvex.sql", "reading the ratings failed: %s", e.GetMessage());
             ok = false;
@@ -727,8 +846,7 @@ bool SolverDataSource::LoadData(ModelItemIDList& items, ModelItemIDList& second,
     return ok;
 }
 
-bool SolverDataSource::ReadModel(DBConnection& connection, ModelItemIDList& items, MatrixList& matrices,
-                                 ValueList& weights) {
+bool SolverDataSource::ReadModel(DBConnection& connection, MatrixList& matrices, ValueList& weights) {
     wxSQLite3Database* db = connection.GetDatabase();
     if (!db)
         return false;
@@ -736,21 +854,22 @@ bool SolverDataSource::ReadModel(DBConnection& connection, ModelItemIDList& item
     ReadState state(filter_);
     state.decisionMakers = ReadDecisionMakers(*db);
     state.criteria = ReadCriteria(*db, filter_.criterionId);
-    state.alternatives = ReadAlternatives(*db, state.lists);
+    state.alternatives = ReadAlternatives(*db, state.lists, ratedItems_);
+    ordinaryAlternatives_ = state.alternatives.ordinary;
     const CriterionWeights criterionWeights = ReadCriterionWeights(*db, state.decisionMakers);
     state.rulers = ReadRulers(*db, state.lists, state.decisionMakers, state.criteria, criterionWeights);
     const int blockRows = AssignBlockRows(state.rulers);
     const size_t cells = static_cast<size_t>(blockRows) * state.alternatives.ids.size();
     block_.Allocate(cells);
     const std::vector<char> used = ReadValues(*db, state.rulers, blockRows, state.alternatives, block_.get());
-    state.ratedAlternatives = KeepRatedAlternatives(used, state.alternatives, state.rulers, block_.get(), items);
+    state.ratedAlternatives = KeepRatedAlternatives(used, state.alternatives, state.rulers, block_.get(), ratedItems_);
     if (!AppendRulers(connection, state, matrices, weights))
         return false;
     CountRatings(state);
     return true;
 }
 
-bool SolverDataSource::AppendRulers(DBConnection& connection, const ReadState& state, MatrixList& matrices,
+bool SolverDataSource::AppendRulers(DBConnection& connection, ReadState& state, MatrixList& matrices,
                                     ValueList& weights) {
     DMWeightCalculator calculator;
     calculator.SetIDLists(filter_.decisionMakerIds, filter_.criterionIds);
@@ -761,7 +880,7 @@ bool SolverDataSource::AppendRulers(DBConnection& connection, const ReadState& s
 
     const size_t n = state.ratedAlternatives;
     size_t row = 0;
-    for (const RulerRow& ruler : state.rulers) {
+    for (RulerRow& ruler : state.rulers) {
         if (ruler.blockRow < 0 || ruler.joined == 0)
             continue;
         // One term per value row, as the rows came when each value was
@@ -782,7 +901,7 @@ bool SolverDataSource::AppendRulers(DBConnection& connection, const ReadState& s
         weights.Append(weight);
         LoadedRuler info;
         info.id = ruler.id;
-        info.name = ruler.name;
+        info.name.swap(ruler.name); // held once: the load needs it no more
         info.decisionMakerId = ruler.decisionMaker;
         info.criterionId = ruler.criterion;
         loadedRulers_.push_back(info);
@@ -855,11 +974,8 @@ bool SolverDataSource::CheckSolvability(SolutionContainer* container) {
     if (!filter_.alternativeIds.empty()) {
         expected = static_cast<long>(filter_.alternativeIds.Freq(IDListSeparator)) + 1;
     } else {
-        AlternativeTable& alternatives = *tables.alternative;
-        alternatives.SetWhereClause(BitAndExpression(alternatives.GetDBMSKind(), L"Type", L"1") + L" = 0 ");
-        alternatives.SetFromClause(wxString());
-        expected = alternatives.Count();
-        alternatives.SetWhereClause(wxString());
+        // Counted by the load, which read every alternative anyway.
+        expected = ordinaryAlternatives_;
     }
 
     std::vector<Pair> incomplete = missingRatings_;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -77,22 +78,54 @@ private:
     SolveFilter filter_;
 };
 
-/// The memory of the loaded values, kept from one load to the next: a
-/// reload of the same model writes into memory it has touched before, where
-/// fresh memory costs a page fault per 4 kB written, a fifth of a load of
-/// millions of values on a virtual machine.
+/// The memory of the loaded values. Fresh memory costs a page fault per 4 kB
+/// written, a fifth of a load of millions of values on a virtual machine: a
+/// large block asks for huge pages.
 class ValueBlock {
 public:
+    ValueBlock() = default;
+    ValueBlock(const ValueBlock&) = delete;
+    ValueBlock& operator=(const ValueBlock&) = delete;
+    ~ValueBlock() { Release(); }
+
     /// Room for `count` values (at least one), not zero-filled: the block
     /// held when it fits and is not more than twice the size, else a new
     /// one. Throws std::bad_alloc as new does.
     void Allocate(size_t count);
     void Release();
-    double* get() const { return data_.get(); }
+    double* get() const { return data_; }
+    size_t Bytes() const { return capacity_ * sizeof(double); }
 
 private:
-    std::unique_ptr<double[]> data_;
+    double* data_ = nullptr;
     size_t capacity_ = 0;
+    bool mapped_ = false;
+};
+
+/// The rated alternatives of a load, in the order of the block's columns:
+/// ids, and names kept as the bytes the model stores them in. A name is
+/// decoded only when it goes to a result row, so a load holds no string
+/// object per alternative.
+class RatedItems {
+public:
+    void Clear();
+    /// `text` null or empty: an alternative without a (text) name.
+    void Append(std::int32_t id, const unsigned char* text, size_t length);
+    void Append(std::int32_t id, const wxString& name);
+    void ShrinkToFit();
+    /// Keeps the entries at the given ascending positions, in that order.
+    void Keep(const std::vector<size_t>& positions);
+
+    size_t size() const { return ids_.size(); }
+    std::int32_t Id(size_t i) const { return ids_[i]; }
+    /// The name as the table layer reads it: lenient UTF-8, cut to its
+    /// buffer.
+    wxString Name(size_t i) const;
+
+private:
+    std::vector<std::int32_t> ids_;
+    std::vector<size_t> ends_; // where each name's bytes end
+    std::string bytes_;
 };
 
 /// One rating ruler as loaded, in the order of the matrices.
@@ -116,11 +149,12 @@ public:
     SolverDataSource() = default;
     ~SolverDataSource() override;
 
-    /// items: the rated alternatives by id; second: only emptied; one matrix
-    /// per rating ruler and one weight per ruler. A ruler's matrix holds its
-    /// signed values by alternative position (one column, viewing a block
-    /// this data source owns until the next load), or is empty when the
-    /// ruler does not hold exactly one value per alternative.
+    /// items and second: only emptied (the rated alternatives, by id, are
+    /// GetRatedItems); one matrix per rating ruler and one weight per ruler.
+    /// A ruler's matrix holds its signed values by alternative position (one
+    /// column, viewing a block this data source owns until the next load or
+    /// ValuesSpent), or is empty when the ruler does not hold exactly one
+    /// value per alternative.
     bool LoadData(ModelItemIDList& items, ModelItemIDList& second, MatrixList& matrices, ValueList& weights) override;
     void MakeQueries() override;
     void FreeQueries() override;
@@ -133,9 +167,20 @@ public:
     const SolveFilter& GetFilter() const { return filter_; }
     /// The loaded rulers, one per matrix.
     const std::vector<LoadedRuler>& GetLoadedRulers() const { return loadedRulers_; }
+    /// The rated alternatives: the solver's items, one per column of the
+    /// rating matrix.
+    const RatedItems& GetRatedItems() const { return ratedItems_; }
+    /// The loaded values are no longer needed and the result rows come next:
+    /// the values' memory goes first unless the rows are small beside it, in
+    /// which case it stays for the next load. The matrices that view it must
+    /// be dropped first.
+    void ValuesSpent();
+    /// Gives back the rated alternatives once their rows are built.
+    void ReleaseItems() { ratedItems_.Clear(); }
 
 protected:
     std::vector<LoadedRuler> loadedRulers_;
+    RatedItems ratedItems_;
 
 private:
     /// Decision maker and criterion of a selected rating that lacks values.
@@ -151,10 +196,11 @@ private:
     /// What the reading passes of one load gather.
     struct ReadState;
 
-    bool ReadModel(DBConnection& connection, ModelItemIDList& items, MatrixList& matrices, ValueList& weights);
+    bool ReadModel(DBConnection& connection, MatrixList& matrices, ValueList& weights);
     /// One matrix, weight and loaded ruler per rating ruler that holds
     /// values of rated alternatives, in block order.
-    bool AppendRulers(DBConnection& connection, const ReadState& state, MatrixList& matrices, ValueList& weights);
+    /// The rulers' names move to the loaded rulers.
+    bool AppendRulers(DBConnection& connection, ReadState& state, MatrixList& matrices, ValueList& weights);
     /// What the completeness test needs from the load.
     void CountRatings(const ReadState& state);
     void ResetCounts();
@@ -162,7 +208,8 @@ private:
     SolveFilter filter_;
     std::unique_ptr<WeightInfoQuery> weightInfoQuery_;
 
-    ValueBlock block_; // rulers x alternatives, not zero-filled
+    ValueBlock block_;              // rulers x alternatives, not zero-filled
+    long ordinaryAlternatives_ = 0; // the alternatives that are no reference ones
     bool loaded_ = false;
     std::vector<Pair> missingRatings_;
     std::vector<RatingGroup> groups_;

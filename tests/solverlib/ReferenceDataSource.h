@@ -97,6 +97,7 @@ public:
         matrices.Clear();
         weights.Clear();
         loadedRulers_.clear();
+        ratedItems_.Clear();
         DBConnection* connection = OpenConnection();
         if (!connection)
             return false;
@@ -152,6 +153,10 @@ public:
             matrices.Append(matrix);
             loadedRulers_.push_back(info);
         }
+        // The solver takes its items from the rated ones.
+        for (const auto& item : items)
+            ratedItems_.Append(item->id, item->name);
+        items.clear();
         // The ruler names, for the reasons a solve gives.
         for (LoadedRuler& info : loadedRulers_) {
             wxSQLite3ResultSet name = connection->GetDatabase()->ExecuteQuery(

@@ -5,11 +5,15 @@
 // weights by decision maker and filters on the criterion afterwards, or the
 // reference would judge the one-pass load by the wrong rows.
 #include <algorithm>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "solverlib/ColumnReads.h"
 
 #include "ReferenceDataSource.h"
 #include "SolverTestSupport.h"
@@ -175,6 +179,44 @@ TEST(SolverBase, RescaleSolutionMapsOntoTheRange) {
 
 // Empty names drop the restriction: every weighting of every evaluator and
 // node is read, each as one record, one matrix and a weight of 1.
+// The rated alternatives keep their names as stored bytes and decode them
+// when asked, with a shortcut for plain ASCII: every name must come out as
+// the table layer's lenient read gives it, also after entries are dropped.
+TEST(RatedItems, NamesDecodeAsTheTableLayerReadsThem) {
+    const std::string ascii70(70, 'x');
+    std::string accented70;
+    for (int i = 0; i < 35; ++i)
+        accented70 += "\xC3\xA9";
+    const std::string cases[] = {
+        "House",        "",        std::string("a\0b", 3), ascii70,          accented70,
+        "Flat\xFE\xFF", "Ann\xC3", "x" + accented70,       ascii70 + "\xFF",
+    };
+    RatedItems items;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        items.Append(static_cast<std::int32_t>(10 + i), reinterpret_cast<const unsigned char*>(cases[i].data()),
+                     cases[i].size());
+    items.Append(99, nullptr, 0);
+    const auto expected = [&](size_t i) {
+        return i < std::size(cases)
+                   ? solverlib::DecodeName(reinterpret_cast<const unsigned char*>(cases[i].data()), cases[i].size())
+                   : wxString();
+    };
+    ASSERT_EQ(std::size(cases) + 1, items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(expected(i), items.Name(i)) << i;
+        EXPECT_EQ(i < std::size(cases) ? static_cast<std::int32_t>(10 + i) : 99, items.Id(i));
+    }
+    EXPECT_EQ(60u, items.Name(3).length());
+
+    const std::vector<size_t> kept = {1, 2, 4, 5, 9};
+    items.Keep(kept);
+    ASSERT_EQ(kept.size(), items.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(expected(kept[i]), items.Name(i)) << kept[i];
+        EXPECT_EQ(kept[i] < std::size(cases) ? static_cast<std::int32_t>(10 + kept[i]) : 99, items.Id(i));
+    }
+}
+
 TEST(WeightDataSource, EmptyNamesReadEveryWeighting) {
     TestModel model;
     const int root = model.Criterion(L"Goal");
@@ -264,8 +306,9 @@ Outcome RunSolver(Solver& solver, DBManager& db, const SolveFilter& filter) {
     solver.SetDBManager(&db);
     solver.SetListener(&listener);
     o.loaded = solver.Load(filter.decisionMakerIds, filter.criterionIds, filter.alternativeIds, filter.criterionId);
-    for (const auto& item : solver.GetItems())
-        o.items.emplace_back(item->id, item->name);
+    const RatedItems& items = solver.GetRatedItems();
+    for (size_t i = 0; i < items.size(); ++i)
+        o.items.emplace_back(items.Id(i), items.Name(i));
     for (int j = 0; j < solver.GetMatrices().Count(); ++j) {
         const Matrix& m = solver.GetMatrices().At(j);
         o.matrices.emplace_back(m.GetData(), m.GetData() + static_cast<size_t>(m.GetRows()) * m.GetCols());
