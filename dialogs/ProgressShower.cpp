@@ -10,7 +10,7 @@ namespace {
 // A window that does not repaint for a fifth of a second looks hung, and the
 // dialog takes some 50 ms to come up; a dialog that flashes up on shorter
 // steps is worse than none.
-long g_delay = 120;
+long g_delay = 100;
 // Each update runs the toolkit's paint events; more often only costs time.
 constexpr long kInterval = 50;
 constexpr int kSteps = 1000;
