@@ -3,6 +3,9 @@
 #include "model/Model.h"
 #include "storage/CriterionInfoQuery.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 
 // The UTF-16 code unit a character starts with, so that names order as
@@ -86,8 +89,17 @@ void ModelItemFilter::SelectAllAlternatives() {
     ClearAlternatives();
     if (!model_)
         return;
-    for (const Alternative* alternative : *model_->GetAlternatives())
-        AddAlternative(ModelItemID(alternative->GetID(), alternative->GetName()));
+    // Sorted once: inserting each at its place moves the list's tail every
+    // time, which a model of tens of thousands feels. Taken from the last,
+    // equal names end in the order that one insertion after another gives.
+    const AlternativeArray& all = *model_->GetAlternatives();
+    alternatives_.reserve(all.GetCount());
+    for (size_t i = all.GetCount(); i-- > 0;)
+        alternatives_.push_back(std::make_unique<ModelItemID>(all.Item(i)->GetID(), all.Item(i)->GetName()));
+    std::stable_sort(alternatives_.begin(), alternatives_.end(),
+                     [](const std::unique_ptr<ModelItemID>& a, const std::unique_ptr<ModelItemID>& b) {
+                         return CompareNames(a->name, b->name) < 0;
+                     });
 }
 
 void ModelItemFilter::ClearAlternatives() {

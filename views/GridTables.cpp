@@ -45,7 +45,7 @@ std::vector<int> LongestRows(const std::vector<size_t>& lengths, size_t count) {
     return rows;
 }
 
-void FitColumns(wxGrid* grid, const std::vector<int>& rows) {
+void FitColumns(wxGrid* grid, const std::vector<int>& rows, const std::function<void(int, int)>& progress) {
     if (!grid)
         return;
     std::vector<int> sampled;
@@ -96,6 +96,8 @@ void FitColumns(wxGrid* grid, const std::vector<int>& rows) {
         const int width = widest > 0 ? widest + kMargin : grid->GetDefaultColSize();
         grid->SetColSize(col, width);
         grid->SetColMinimalWidth(col, width);
+        if (progress)
+            progress(col + 1, grid->GetNumberCols());
     }
     grid->EndBatch();
 }

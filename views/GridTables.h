@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 class wxGrid;
@@ -22,8 +23,10 @@ std::vector<int> LongestRows(const std::vector<size_t>& lengths, size_t count);
 /// margin the grid's own fit leaves, and keeps that as its minimal width:
 /// what AutoSizeColumns(true) gives when every row is given. A sample too
 /// wide to measure cell by cell is measured at the longest texts of each
-/// column.
-void FitColumns(wxGrid* grid, const std::vector<int>& rows);
+/// column. progress, when given, hears of each column fitted (done of
+/// total): thousands of columns take a while to measure.
+void FitColumns(wxGrid* grid, const std::vector<int>& rows,
+                const std::function<void(int done, int total)>& progress = {});
 
 /// Tells the table's grid that its rows and columns now number what the
 /// table answers, and repaints it.

@@ -359,12 +359,13 @@ void WinReports::FillRatings() {
     if (own)
         ratingsProgress_ = std::make_unique<ProgressShower>(this, _("Reading the ratings for the report..."));
     const bool built = BuildRatings();
-    if (own)
-        ratingsProgress_.reset();
     ratingsTable_->SetValues(TakeRatingValues());
     ratingsTable_->Publish();
-    if (!built)
+    if (!built) {
+        if (own)
+            ratingsProgress_.reset();
         return;
+    }
     // The longest first-column texts and an even spread of rows, fewer the
     // more columns there are: a fit of every cell of thousands of rows and
     // columns would take longer than building them.
@@ -372,8 +373,14 @@ void WinReports::FillRatings() {
     for (size_t row = 0; row < lengths.size(); ++row)
         lengths[row] = ratingsTable_->GetValue(static_cast<int>(row), 0).length();
     const int spread = std::max(20, std::min(200, 100000 / std::max(1, ratingsTable_->GetNumberCols())));
-    GridTables::FitColumns(ratingsGrid_, GridTables::SampleRows(ratingsTable_->GetNumberRows(),
-                                                                GridTables::LongestRows(lengths, 20), spread));
+    // Measuring the labels of tens of thousands of alternatives takes a while.
+    ratingsProgress_->SetMessage(_("Laying out the report..."));
+    GridTables::FitColumns(
+        ratingsGrid_,
+        GridTables::SampleRows(ratingsTable_->GetNumberRows(), GridTables::LongestRows(lengths, 20), spread),
+        [this](int done, int total) { ratingsProgress_->Update(done, total); });
+    if (own)
+        ratingsProgress_.reset();
 }
 
 void WinReports::FillCriteriaWeightsHeader() {
