@@ -796,13 +796,17 @@ struct SolverDataSource::ReadState {
 void SolverDataSource::ValuesSpent() {
     // A result row, an object and a short name on the heap, costs about
     // what 20 values do. Beside a block of many rulers the rows are small,
-    // and the block stays for the next load, which then writes into memory
-    // it has touched before; elsewhere the rows would double the memory a
-    // solve holds, so the block goes before they are built and the heap
-    // hands its pages to them.
+    // and the block can stay while they are built; elsewhere the rows would
+    // double the memory a solve holds, so the block goes before they are
+    // built and the heap hands its pages to them.
     const size_t rowBytes = 160;
     if (block_.Bytes() < 8 * rowBytes * ratedItems_.size())
         block_.Release();
+}
+
+void SolverDataSource::ReleaseItems() {
+    ratedItems_.Clear();
+    block_.Release();
 }
 
 void SolverDataSource::ResetCounts() {

@@ -172,11 +172,13 @@ public:
     const RatedItems& GetRatedItems() const { return ratedItems_; }
     /// The loaded values are no longer needed and the result rows come next:
     /// the values' memory goes first unless the rows are small beside it, in
-    /// which case it stays for the next load. The matrices that view it must
-    /// be dropped first.
+    /// which case it stays until they are built. The matrices that view it
+    /// must be dropped first.
     void ValuesSpent();
-    /// Gives back the rated alternatives once their rows are built.
-    void ReleaseItems() { ratedItems_.Clear(); }
+    /// Gives back the rated alternatives once their rows are built, and the
+    /// values if they are still held: a window keeps its solver as long as
+    /// it is open, and should not keep a model's values with it.
+    void ReleaseItems();
 
 protected:
     std::vector<LoadedRuler> loadedRulers_;
