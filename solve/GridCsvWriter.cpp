@@ -35,26 +35,17 @@ GridCsvWriter::GridCsvWriter(const wxString& path) {
 
 bool GridCsvWriter::Put(const wxString& text) {
     const wxScopedCharBuffer bytes = text.utf8_str();
+    return PutBytes(bytes.data(), bytes.length());
+}
+
+bool GridCsvWriter::PutBytes(const char* bytes, size_t length) {
     size_t written = 0;
     {
         // A failed write is answered, not shown: the caller reports it.
         wxLogNull quiet;
-        written = Write(bytes.data(), bytes.length());
+        written = Write(bytes, length);
     }
-    if (written != bytes.length()) {
-        wxLogTrace("orvex.csv", "short write to %s: %s", GetName(), wxSysErrorMsgStr());
-        return false;
-    }
-    return true;
-}
-
-bool GridCsvWriter::PutBytes(const std::string& bytes) {
-    size_t written = 0;
-    {
-        wxLogNull quiet;
-        written = Write(bytes.data(), bytes.size());
-    }
-    if (written != bytes.size()) {
+    if (written != length) {
         wxLogTrace("orvex.csv", "short write to %s: %s", GetName(), wxSysErrorMsgStr());
         return false;
     }
@@ -85,14 +76,14 @@ bool GridCsvWriter::WriteGrid(const GridCsvSource& grid, const wxString& title, 
         if (!indent && grid.AppendCsvRow(r, lines)) {
             lines += "\r\n";
             if (lines.size() >= kChunk) {
-                if (!PutBytes(lines))
+                if (!PutBytes(lines.data(), lines.size()))
                     return false;
                 lines.clear();
             }
             continue;
         }
         if (!lines.empty()) {
-            if (!PutBytes(lines))
+            if (!PutBytes(lines.data(), lines.size()))
                 return false;
             lines.clear();
         }
@@ -108,7 +99,7 @@ bool GridCsvWriter::WriteGrid(const GridCsvSource& grid, const wxString& title, 
         if (!Put(kLineBreak))
             return false;
     }
-    return lines.empty() || PutBytes(lines);
+    return lines.empty() || PutBytes(lines.data(), lines.size());
 }
 
 bool GridCsvWriter::WriteSectionBreak() {

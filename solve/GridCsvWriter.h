@@ -59,7 +59,7 @@ public:
 
 private:
     bool Put(const wxString& text);
-    bool PutBytes(const std::string& bytes);
+    bool PutBytes(const char* bytes, size_t length);
 
     std::function<void(long long, long long)> progress_;
 };
