@@ -31,10 +31,34 @@ void ProgressShower::SetMessage(const wxString& message) {
     messageChanged_ = true;
 }
 
+bool ProgressShower::LongToGo(long now, long long done, long long total) {
+    // A new part of the step starts when the total changes or the count
+    // goes back: its pace is measured from there.
+    if (total != partTotal_ || done < partStartDone_) {
+        partTotal_ = total;
+        partStart_ = now;
+        partStartDone_ = done;
+    }
+    if (now < g_delay)
+        return false;
+    // Without an end to measure against, or once a further update would
+    // leave the windows unpainted too long, the dialog shows.
+    if (total <= 0 || now >= g_delay + kInterval)
+        return true;
+    const long spent = now - partStart_;
+    const long long advanced = done - partStartDone_;
+    if (spent <= 0 || advanced <= 0)
+        return true;
+    // Showing the dialog repaints every window twice, which costs more than
+    // the few hundredths of a second a part about to end still takes.
+    const double remaining = static_cast<double>(spent) * static_cast<double>(total - done) / advanced;
+    return remaining > kInterval;
+}
+
 void ProgressShower::Update(long long done, long long total) {
     const long now = watch_.Time();
     if (!dialog_) {
-        if (now < g_delay)
+        if (!LongToGo(now, done, total))
             return;
         dialog_ = std::make_unique<wxGenericProgressDialog>(ProductSettingsKeys::AppTitle, message_, kSteps, parent_,
                                                             wxPD_APP_MODAL | wxPD_ELAPSED_TIME);

@@ -12,8 +12,9 @@ class wxWindow;
 /// Told how far a step has come; once the step has taken longer than a
 /// moment it shows an application-modal progress dialog over parent (no
 /// Cancel), which keeps the windows painted while the step runs and goes
-/// when the shower does. A quick step shows nothing. Calls may come as
-/// often as the step likes: the dialog is updated a few times a second.
+/// when the shower does. A quick step shows nothing, nor a step whose
+/// pace says it ends in a moment. Calls may come as often as the step
+/// likes: the dialog is updated a few times a second.
 class ProgressShower {
 public:
     ProgressShower(wxWindow* parent, const wxString& message);
@@ -35,10 +36,17 @@ public:
     static long SetDelayMilliseconds(long delay);
 
 private:
+    /// Whether the step, or the part of it under way, will last long enough
+    /// to show the dialog for.
+    bool LongToGo(long now, long long done, long long total);
+
     wxWindow* parent_;
     wxString message_;
     bool messageChanged_ = false;
     wxStopWatch watch_;
     long lastShown_ = 0;
+    long long partTotal_ = -1;
+    long partStart_ = 0;
+    long long partStartDone_ = 0;
     std::unique_ptr<wxGenericProgressDialog> dialog_;
 };

@@ -284,6 +284,30 @@ TEST(FrameFiles, LongCopyShowsProgress) {
     EXPECT_FALSE(quick.WasShown());
 }
 
+TEST(FrameFiles, ProgressOfAPartAboutToEndShowsNothing) {
+    MainFrame* frame = apprun::Frame();
+    const long previous = ProgressShower::SetDelayMilliseconds(0);
+    const wxStopWatch watch;
+    {
+        ProgressShower shower(frame, wxS("Reading..."));
+        shower.Update(0, 1000);
+        ASSERT_TRUE(shower.WasShown()); // no pace to go by yet
+    }
+    ProgressShower::SetDelayMilliseconds(5);
+    {
+        ProgressShower shower(frame, wxS("Reading..."));
+        shower.Update(1, 1000); // the pace is measured from here
+        const long start = watch.Time();
+        while (watch.Time() < start + 10)
+            ;
+        shower.Update(999, 1000);
+        EXPECT_FALSE(shower.WasShown()); // the last thousandth takes a moment
+        shower.Update(1, 50000);
+        EXPECT_TRUE(shower.WasShown()); // a new part, whose pace is not known
+    }
+    ProgressShower::SetDelayMilliseconds(previous);
+}
+
 } // namespace
 
 apprun::Options apprun::ScenarioOptions() {
