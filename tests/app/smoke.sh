@@ -35,15 +35,24 @@ main_windows() { xdotool search --onlyvisible --name '^Orvex UVR$' 2>/dev/null |
 # deadline, far beyond what the condition takes even in the sanitizer build.
 wait_for() { local i; for ((i = 0; i < $2 * 10; i++)); do eval "$1" && return 0; sleep 0.1; done; return 1; }
 # Visible windows at the top of the screen: an open menu adds one.
-top_windows() { xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null | wc -l; }
+top_window_ids() { xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null | sort; }
+top_windows() { top_window_ids | wc -l; }
+window_up() { top_window_ids | grep -qx "$1"; }
 # Opens a menu by its Alt key and, once the menu's window is up, presses the
 # entry's key: a key pressed before the menu is there goes to the window.
+# A menu can show a moment before it takes keys, so the key goes again
+# while the menu stays.
 choose() { # window, menu key, entry key, what
-    local before
-    before="$(top_windows)"
+    local before menu
+    before="$(top_window_ids)"
     xdotool windowfocus --sync "$1" key "$2"
-    check "$4" wait_for '[ "$(top_windows)" -gt "$before" ]' 60
-    xdotool key "$3"
+    check "$4" wait_for '[ "$(top_windows)" -gt "$(wc -l <<<"$before")" ]' 60
+    menu="$(comm -13 <(echo "$before") <(top_window_ids) | head -1)"
+    for _ in 1 2 3 4 5; do
+        xdotool key "$3"
+        [ -n "$menu" ] || return 0
+        wait_for "! window_up $menu" 3 && return 0
+    done
 }
 
 MODEL="$T/my models/House Purchase.orvex"
