@@ -31,6 +31,15 @@ check() { # description, command...
 }
 shot() { xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$SHOTS/$1" 2>/dev/null; }
 main_windows() { xdotool search --onlyvisible --name '^Orvex UVR$' 2>/dev/null | wc -l; }
+# The main window: the largest of the windows bearing the program's name (a
+# progress dialog, shown while a model opens, bears it too).
+main_window() {
+    local w
+    for w in $(xdotool search --onlyvisible --name '^Orvex UVR$' 2>/dev/null); do
+        xdotool getwindowgeometry --shell "$w" 2>/dev/null |
+            awk -F= -v w="$w" '/^WIDTH/ { x = $2 } /^HEIGHT/ { y = $2 } END { print x * y, w }'
+    done | sort -n | tail -1 | cut -d' ' -f2
+}
 # Waits for a condition given as a command string; $2 seconds is a safety
 # deadline, far beyond what the condition takes even in the sanitizer build.
 wait_for() { local i; for ((i = 0; i < $2 * 10; i++)); do eval "$1" && return 0; sleep 0.1; done; return 1; }
@@ -45,8 +54,13 @@ window_up() { top_window_ids | grep -qx "$1"; }
 choose() { # window, menu key, entry key, what
     local before menu
     before="$(top_window_ids)"
-    xdotool windowfocus --sync "$1" key "$2"
-    check "$4" wait_for '[ "$(top_windows)" -gt "$(wc -l <<<"$before")" ]' 60
+    # The menu key goes again if no menu shows: a window just shown may not
+    # take keys yet.
+    for _ in 1 2 3 4 5 6; do
+        xdotool windowfocus --sync "$1" key "$2" 2>/dev/null
+        wait_for '[ "$(top_windows)" -gt "$(wc -l <<<"$before")" ]' 10 && break
+    done
+    check "$4" [ "$(top_windows)" -gt "$(wc -l <<<"$before")" ]
     menu="$(comm -13 <(echo "$before") <(top_window_ids) | head -1)"
     for _ in 1 2 3 4 5; do
         xdotool key "$3"
@@ -82,7 +96,7 @@ check "the first copy shows its window" wait_for '[ "$(main_windows)" -eq 1 ]' 6
 check "the splash goes by itself" wait_for splash_gone 60
 # Picked once the start is over: on a busy machine the open's progress
 # dialog, which bears the program's name too, may show for a moment first.
-window="$(xdotool search --onlyvisible --name '^Orvex UVR$' | head -1)"
+window="$(main_window)"
 shot smoke_first.png
 
 # Ctrl+S writes the model back to its file: dated long ago, any save changes it.
@@ -180,7 +194,7 @@ installed=$!
 pids+=("$installed")
 check "the installed program shows its window" wait_for '[ "$(main_windows)" -eq 1 ]' 60
 wait_for splash_gone 60
-window="$(xdotool search --onlyvisible --name '^Orvex UVR$' | head -1)"
+window="$(main_window)"
 
 choose "$window" alt+h q "the Help menu opens"
 check "Quickstart Guide hands the installed guide to the desktop launcher" wait_for '[ -s "$LAUNCHED" ]' 60
@@ -233,7 +247,7 @@ installed=$!
 pids+=("$installed")
 check "the installed program starts under Ubuntu's folders" wait_for '[ "$(main_windows)" -eq 1 ]' 20
 sleep 2.5
-window="$(xdotool search --onlyvisible --name '^Orvex UVR$' | head -1)"
+window="$(main_window)"
 help_shows_first_page "$window" help_ubuntu.png
 kill "$installed" 2>/dev/null
 
