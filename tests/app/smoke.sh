@@ -87,13 +87,16 @@ second_copy() {
 # It ends by itself, with a failure status.
 quick_refusal() { [ "$status" -ne 0 ] && [ "$status" -ne 124 ]; }
 splash_gone() { ! xdotool search --onlyvisible --name '^About Orvex$' >/dev/null 2>&1; }
+# The splash may show a moment after the main window: it is waited for to
+# show and then to go, or a key meant for the window may reach it.
+splash_over() { wait_for '! splash_gone' 10; wait_for splash_gone 60; }
 
 # --- The first copy, on the sample.
 "$ORVEX" "$MODEL" >"$T/first.log" 2>&1 &
 first=$!
 pids+=("$first")
 check "the first copy shows its window" wait_for '[ "$(main_windows)" -eq 1 ]' 60
-check "the splash goes by itself" wait_for splash_gone 60
+check "the splash goes by itself" splash_over
 # Picked once the start is over: on a busy machine the open's progress
 # dialog, which bears the program's name too, may show for a moment first.
 window="$(main_window)"
@@ -193,7 +196,7 @@ KDE_DIRS="$HOME/.config/kdedefaults:$T/xdg"
 installed=$!
 pids+=("$installed")
 check "the installed program shows its window" wait_for '[ "$(main_windows)" -eq 1 ]' 60
-wait_for splash_gone 60
+splash_over
 window="$(main_window)"
 
 choose "$window" alt+h q "the Help menu opens"
@@ -246,7 +249,7 @@ check "the installed machine file names the installed content" \
 installed=$!
 pids+=("$installed")
 check "the installed program starts under Ubuntu's folders" wait_for '[ "$(main_windows)" -eq 1 ]' 20
-sleep 2.5
+splash_over
 window="$(main_window)"
 help_shows_first_page "$window" help_ubuntu.png
 kill "$installed" 2>/dev/null
