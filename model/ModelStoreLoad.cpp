@@ -82,37 +82,21 @@ wxString RulerCondition(const wxString& decisionMakerIds, const wxString& criter
     return condition;
 }
 
-/// A statement on the connection's own SQLite handle: a scan of millions of
-/// values read through the wrapper's checked calls costs more than the read.
-class RawStatement {
-public:
-    RawStatement(wxSQLite3Database* db, const char* sql) : handle_(db ? SQLiteHandleOf(*db) : nullptr) {
-        if (handle_ && sqlite3_prepare_v2(handle_, sql, -1, &statement_, nullptr) != SQLITE_OK)
-            Trace(sql);
-    }
-    RawStatement(const RawStatement&) = delete;
-    RawStatement& operator=(const RawStatement&) = delete;
-    ~RawStatement() { sqlite3_finalize(statement_); }
+// A raw statement that did not prepare is traced with its text.
+bool Prepared(const SQLiteStatement& statement) {
+    if (!statement.IsOk())
+        wxLogTrace("orvex.sql", "%s", statement.Failure());
+    return statement.IsOk();
+}
 
-    bool IsOk() const { return statement_ != nullptr; }
-    sqlite3_stmt* Get() const { return statement_; }
-    /// True at a row; `failed` tells an error from the end.
-    bool Next(bool& failed) {
-        const int result = sqlite3_step(statement_);
-        failed = result != SQLITE_ROW && result != SQLITE_DONE;
-        if (failed)
-            Trace(sqlite3_sql(statement_));
-        return result == SQLITE_ROW;
-    }
-
-private:
-    void Trace(const char* sql) const {
-        wxLogTrace("orvex.sql", "%s: %s", wxString::FromUTF8(sqlite3_errmsg(handle_)), wxString::FromUTF8(sql));
-    }
-
-    sqlite3* handle_;
-    sqlite3_stmt* statement_ = nullptr;
-};
+// True at a row; `failed` tells an error, traced, from the end.
+bool NextRow(SQLiteStatement& statement, bool& failed) {
+    const int result = statement.Step();
+    failed = result != SQLITE_ROW && result != SQLITE_DONE;
+    if (failed)
+        wxLogTrace("orvex.sql", "%s", statement.Failure());
+    return result == SQLITE_ROW;
+}
 
 // An integer id column of the current row; false for anything else.
 bool ReadRawID(sqlite3_stmt* row, int column, int& id) {
@@ -288,9 +272,9 @@ bool ModelStore::ReadRatingValues(const std::vector<int>& rulerIds, RatingValueS
     long long rulerCount = 0;
     bool indexed = false;
     {
-        RawStatement count(db, "SELECT (SELECT COUNT(*) FROM Ruler), EXISTS (SELECT 1 FROM sqlite_master "
-                               "WHERE type = 'index' AND name = 'RulerValuesByRuler')");
-        if (!count.IsOk() || !count.Next(failed))
+        SQLiteStatement count(*db, "SELECT (SELECT COUNT(*) FROM Ruler), EXISTS (SELECT 1 FROM sqlite_master "
+                                   "WHERE type = 'index' AND name = 'RulerValuesByRuler')");
+        if (!Prepared(count) || !NextRow(count, failed))
             return false;
         rulerCount = sqlite3_column_int64(count.Get(), 0);
         indexed = sqlite3_column_int(count.Get(), 1) != 0;
@@ -298,8 +282,8 @@ bool ModelStore::ReadRatingValues(const std::vector<int>& rulerIds, RatingValueS
     // A few rulers are found through the index on the ruler; most of them
     // in one scan of the table, which reads each page once.
     if (indexed && static_cast<long long>(rulerIds.size()) * 4 < rulerCount) {
-        RawStatement query(db, "SELECT AlternativeID, Val FROM RulerValues WHERE RulerID = ?");
-        if (!query.IsOk())
+        SQLiteStatement query(*db, "SELECT AlternativeID, Val FROM RulerValues WHERE RulerID = ?");
+        if (!Prepared(query))
             return false;
         sqlite3_stmt* const row = query.Get();
         long long done = 0;
@@ -308,7 +292,7 @@ bool ModelStore::ReadRatingValues(const std::vector<int>& rulerIds, RatingValueS
             sqlite3_reset(row);
             sqlite3_bind_int(row, 1, rulerId);
             int alternativeId = 0;
-            while (query.Next(failed)) {
+            while (NextRow(query, failed)) {
                 if (++done % kProgressRows == 0)
                     sink.TakeProgress(static_cast<long long>(index), static_cast<long long>(rulerIds.size()));
                 const int type = sqlite3_column_type(row, 1);
@@ -327,19 +311,19 @@ bool ModelStore::ReadRatingValues(const std::vector<int>& rulerIds, RatingValueS
     // would read the table once more.
     long long total = 0;
     {
-        RawStatement highest(db, "SELECT MAX(rowid) FROM RulerValues");
-        if (!highest.IsOk() || !highest.Next(failed))
+        SQLiteStatement highest(*db, "SELECT MAX(rowid) FROM RulerValues");
+        if (!Prepared(highest) || !NextRow(highest, failed))
             return false;
         total = sqlite3_column_int64(highest.Get(), 0);
     }
-    RawStatement query(db, "SELECT RulerID, AlternativeID, Val FROM RulerValues");
-    if (!query.IsOk())
+    SQLiteStatement query(*db, "SELECT RulerID, AlternativeID, Val FROM RulerValues");
+    if (!Prepared(query))
         return false;
     sqlite3_stmt* const row = query.Get();
     int lastRuler = 0;
     bool lastWanted = false, lastKnown = false;
     long long done = 0;
-    while (query.Next(failed)) {
+    while (NextRow(query, failed)) {
         if (++done % kProgressRows == 0)
             sink.TakeProgress(done, total);
         int rulerId = 0, alternativeId = 0;

@@ -350,33 +350,25 @@ using solverlib::ReadName;
 /// wrapper would, so the load's one catch handles both.
 class RawQuery {
 public:
-    RawQuery(wxSQLite3Database& db, const char* sql) : handle_(SQLiteHandleOf(db)) {
-        if (!handle_)
-            throw wxSQLite3Exception(SQLITE_MISUSE, wxS("no open database"));
-        if (sqlite3_prepare_v2(handle_, sql, -1, &statement_, nullptr) != SQLITE_OK)
+    RawQuery(wxSQLite3Database& db, const char* sql) : statement_(db, sql) {
+        if (!statement_.IsOk())
             Fail();
     }
-    RawQuery(const RawQuery&) = delete;
-    RawQuery& operator=(const RawQuery&) = delete;
-    ~RawQuery() { sqlite3_finalize(statement_); }
 
     bool Next() {
-        const int result = sqlite3_step(statement_);
+        const int result = statement_.Step();
         if (result == SQLITE_ROW)
             return true;
         if (result != SQLITE_DONE)
             Fail();
         return false;
     }
-    sqlite3_stmt* Statement() const { return statement_; }
+    sqlite3_stmt* Statement() const { return statement_.Get(); }
 
 private:
-    [[noreturn]] void Fail() {
-        throw wxSQLite3Exception(sqlite3_errcode(handle_), wxString::FromUTF8(sqlite3_errmsg(handle_)));
-    }
+    [[noreturn]] void Fail() { throw wxSQLite3Exception(statement_.ErrorCode(), statement_.ErrorText()); }
 
-    sqlite3* handle_;
-    sqlite3_stmt* statement_ = nullptr;
+    SQLiteStatement statement_;
 };
 
 // An id column of the scan's current row: an integer in the id range.
