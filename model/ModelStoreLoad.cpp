@@ -2,7 +2,7 @@
 #include "model/ModelStore.h"
 
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -10,14 +10,11 @@
 #include "model/ModelTexts.h"
 #include "storage/DBConnection.h"
 #include "storage/ModelItemID.h"
-#include "storage/SQLiteConnection.h"
+#include "storage/SQLiteStatement.h"
 #include "storage/SchemaTables.h"
 
 #include <wx/log.h>
 #include <wx/wxsqlite3.h>
-
-// After wxSQLite3's header, whose enumerators share names with its macros.
-#include <sqlite3.h>
 
 namespace {
 
@@ -82,31 +79,80 @@ wxString RulerCondition(const wxString& decisionMakerIds, const wxString& criter
     return condition;
 }
 
-// A raw statement that did not prepare is traced with its text.
-bool Prepared(const SQLiteStatement& statement) {
-    if (!statement.IsOk())
-        wxLogTrace("orvex.sql", "%s", statement.Failure());
-    return statement.IsOk();
-}
-
-// True at a row; `failed` tells an error, traced, from the end.
-bool NextRow(SQLiteStatement& statement, bool& failed) {
-    const int result = statement.Step();
-    failed = result != SQLITE_ROW && result != SQLITE_DONE;
-    if (failed)
-        wxLogTrace("orvex.sql", "%s", statement.Failure());
-    return result == SQLITE_ROW;
-}
-
-// An integer id column of the current row; false for anything else.
-bool ReadRawID(sqlite3_stmt* row, int column, int& id) {
-    if (sqlite3_column_type(row, column) != SQLITE_INTEGER)
+// One row of rating values: the ruler's value of an alternative when the
+// row holds an id and a finite number, false for anything else.
+bool ReadRatingValue(const SQLiteStatement& row, int alternativeColumn, int& alternativeId, double& value) {
+    std::int32_t id = 0;
+    if (!row.ReadID(alternativeColumn, id) || !row.ReadNumber(alternativeColumn + 1, value) || !std::isfinite(value))
         return false;
-    const sqlite3_int64 value = sqlite3_column_int64(row, column);
-    if (value < INT_MIN || value > INT_MAX)
-        return false;
-    id = static_cast<int>(value);
+    alternativeId = id;
     return true;
+}
+
+// How many rows between two progress reports.
+constexpr long long kProgressRows = 16384;
+
+// A few rulers, each found through the index on the ruler.
+bool ReadRatingValuesByRuler(wxSQLite3Database& db, const std::vector<int>& rulerIds, RatingValueSink& sink) {
+    SQLiteStatement query(db, "SELECT AlternativeID, Val FROM RulerValues WHERE RulerID = ?");
+    if (!query.IsOk())
+        return false;
+    long long done = 0;
+    for (size_t index = 0; index < rulerIds.size(); ++index) {
+        const int rulerId = rulerIds[index];
+        if (!query.Restart(rulerId))
+            return false;
+        SQLiteStatement::Step step;
+        while ((step = query.Next()) == SQLiteStatement::Step::Row) {
+            if (++done % kProgressRows == 0)
+                sink.TakeProgress(static_cast<long long>(index), static_cast<long long>(rulerIds.size()));
+            int alternativeId = 0;
+            double value = 0;
+            if (ReadRatingValue(query, 0, alternativeId, value))
+                sink.TakeValue(rulerId, alternativeId, value);
+        }
+        if (step == SQLiteStatement::Step::Failed)
+            return false;
+    }
+    return true;
+}
+
+// Most rulers: one scan of the table, which reads each page once.
+bool ReadRatingValuesByScan(wxSQLite3Database& db, const std::vector<int>& rulerIds, RatingValueSink& sink) {
+    // The highest row id stands for the number of rows: counting them
+    // would read the table once more.
+    long long total = 0;
+    {
+        SQLiteStatement highest(db, "SELECT MAX(rowid) FROM RulerValues");
+        if (!highest.IsOk() || highest.Next() != SQLiteStatement::Step::Row)
+            return false;
+        total = highest.ReadInteger(0);
+    }
+    SQLiteStatement query(db, "SELECT RulerID, AlternativeID, Val FROM RulerValues");
+    if (!query.IsOk())
+        return false;
+    std::int32_t lastRuler = 0;
+    bool lastWanted = false, lastKnown = false;
+    long long done = 0;
+    SQLiteStatement::Step step;
+    while ((step = query.Next()) == SQLiteStatement::Step::Row) {
+        if (++done % kProgressRows == 0)
+            sink.TakeProgress(done, total);
+        std::int32_t rulerId = 0;
+        if (!query.ReadID(0, rulerId))
+            continue;
+        // A ruler's values mostly lie together: one search per run of them.
+        if (rulerId != lastRuler || !lastKnown) {
+            lastRuler = rulerId;
+            lastKnown = true;
+            lastWanted = std::binary_search(rulerIds.begin(), rulerIds.end(), rulerId);
+        }
+        int alternativeId = 0;
+        double value = 0;
+        if (lastWanted && ReadRatingValue(query, 1, alternativeId, value))
+            sink.TakeValue(rulerId, alternativeId, value);
+    }
+    return step == SQLiteStatement::Step::Done;
 }
 
 std::unique_ptr<PositionArray> NewPositionArray() {
@@ -267,82 +313,19 @@ bool ModelStore::ReadRatingValues(const std::vector<int>& rulerIds, RatingValueS
         return true;
     // No statement of the table layer may stay open beside these.
     FinishReads();
-    constexpr long long kProgressRows = 16384;
-    bool failed = false;
     long long rulerCount = 0;
     bool indexed = false;
     {
         SQLiteStatement count(*db, "SELECT (SELECT COUNT(*) FROM Ruler), EXISTS (SELECT 1 FROM sqlite_master "
                                    "WHERE type = 'index' AND name = 'RulerValuesByRuler')");
-        if (!Prepared(count) || !NextRow(count, failed))
+        if (!count.IsOk() || count.Next() != SQLiteStatement::Step::Row)
             return false;
-        rulerCount = sqlite3_column_int64(count.Get(), 0);
-        indexed = sqlite3_column_int(count.Get(), 1) != 0;
+        rulerCount = count.ReadInteger(0);
+        indexed = count.ReadInteger(1) != 0;
     }
-    // A few rulers are found through the index on the ruler; most of them
-    // in one scan of the table, which reads each page once.
-    if (indexed && static_cast<long long>(rulerIds.size()) * 4 < rulerCount) {
-        SQLiteStatement query(*db, "SELECT AlternativeID, Val FROM RulerValues WHERE RulerID = ?");
-        if (!Prepared(query))
-            return false;
-        sqlite3_stmt* const row = query.Get();
-        long long done = 0;
-        for (size_t index = 0; index < rulerIds.size(); ++index) {
-            const int rulerId = rulerIds[index];
-            sqlite3_reset(row);
-            sqlite3_bind_int(row, 1, rulerId);
-            int alternativeId = 0;
-            while (NextRow(query, failed)) {
-                if (++done % kProgressRows == 0)
-                    sink.TakeProgress(static_cast<long long>(index), static_cast<long long>(rulerIds.size()));
-                const int type = sqlite3_column_type(row, 1);
-                if (!ReadRawID(row, 0, alternativeId) || (type != SQLITE_INTEGER && type != SQLITE_FLOAT))
-                    continue;
-                const double value = sqlite3_column_double(row, 1);
-                if (std::isfinite(value))
-                    sink.TakeValue(rulerId, alternativeId, value);
-            }
-            if (failed)
-                return false;
-        }
-        return true;
-    }
-    // The highest row id stands for the number of rows: counting them
-    // would read the table once more.
-    long long total = 0;
-    {
-        SQLiteStatement highest(*db, "SELECT MAX(rowid) FROM RulerValues");
-        if (!Prepared(highest) || !NextRow(highest, failed))
-            return false;
-        total = sqlite3_column_int64(highest.Get(), 0);
-    }
-    SQLiteStatement query(*db, "SELECT RulerID, AlternativeID, Val FROM RulerValues");
-    if (!Prepared(query))
-        return false;
-    sqlite3_stmt* const row = query.Get();
-    int lastRuler = 0;
-    bool lastWanted = false, lastKnown = false;
-    long long done = 0;
-    while (NextRow(query, failed)) {
-        if (++done % kProgressRows == 0)
-            sink.TakeProgress(done, total);
-        int rulerId = 0, alternativeId = 0;
-        if (!ReadRawID(row, 0, rulerId))
-            continue;
-        // A ruler's values mostly lie together: one search per run of them.
-        if (rulerId != lastRuler || !lastKnown) {
-            lastRuler = rulerId;
-            lastKnown = true;
-            lastWanted = std::binary_search(rulerIds.begin(), rulerIds.end(), rulerId);
-        }
-        const int type = sqlite3_column_type(row, 2);
-        if (!lastWanted || !ReadRawID(row, 1, alternativeId) || (type != SQLITE_INTEGER && type != SQLITE_FLOAT))
-            continue;
-        const double value = sqlite3_column_double(row, 2);
-        if (std::isfinite(value))
-            sink.TakeValue(rulerId, alternativeId, value);
-    }
-    return !failed;
+    if (indexed && static_cast<long long>(rulerIds.size()) * 4 < rulerCount)
+        return ReadRatingValuesByRuler(*db, rulerIds, sink);
+    return ReadRatingValuesByScan(*db, rulerIds, sink);
 }
 
 std::unique_ptr<MeasurementArray> ModelStore::LoadRatingsOfCriterion(int criterionId,

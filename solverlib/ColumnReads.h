@@ -3,26 +3,20 @@
 // item, odd bytes included.
 #pragma once
 
-#include <climits>
 #include <cstdint>
 
 #include <wx/string.h>
 #include <wx/wxsqlite3.h>
 
 #include "storage/DBConnection.h"
+#include "storage/SQLiteStatement.h"
 
 namespace solverlib {
 
 /// An integer column of the current row, or false when the value is no
 /// integer that an id column could equal.
 inline bool ReadID(wxSQLite3ResultSet& rows, int column, std::int32_t& id) {
-    if (rows.GetColumnType(column) != WXSQLITE_INTEGER)
-        return false;
-    const long long value = rows.GetInt64(column).GetValue();
-    if (value < INT32_MIN || value > INT32_MAX)
-        return false;
-    id = static_cast<std::int32_t>(value);
-    return true;
+    return rows.GetColumnType(column) == WXSQLITE_INTEGER && IDFromInteger(rows.GetInt64(column).GetValue(), id);
 }
 
 /// Characters of a name as the table layer keeps it (its buffer of a

@@ -19,21 +19,11 @@
 #include "storage/DBManager.h"
 #include "storage/DMWeightCalculator.h"
 #include "storage/SchemaTables.h"
-#include "storage/SQLiteConnection.h"
-
-// After wxSQLite3's header, whose enumerators share names with its macros.
-#include <sqlite3.h>
-#include <sys/mman.h>
+#include "storage/SQLiteStatement.h"
 
 namespace {
 
 constexpr int kMaxUnmeasuredNodes = 5;
-// Blocks from this size on are mapped with huge pages of their own. A
-// smaller one comes from the heap, which keeps the pages of a block given
-// back and hands them to the result rows or to the next load. (The heap
-// maps anything larger by itself, and unmaps it when it is given back.)
-constexpr size_t kMappedBlockBytes = size_t(32) << 20;
-
 wxString Id(int id) {
     return wxString::Format(L"%u", static_cast<unsigned>(id));
 }
@@ -49,37 +39,6 @@ void DefineDouble(DBTable& table, int index, const wchar_t* name, double* buffer
 }
 
 } // namespace
-
-void ValueBlock::Allocate(size_t count) {
-    count = std::max<size_t>(count, 1);
-    if (data_ && count <= capacity_ && count >= capacity_ / 2)
-        return;
-    Release();
-    const size_t bytes = count * sizeof(double);
-    if (bytes < kMappedBlockBytes) {
-        data_ = new double[count];
-    } else {
-        void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED)
-            throw std::bad_alloc();
-        // Only advice: without huge pages the block is as good, just slower
-        // to fill the first time.
-        madvise(memory, bytes, MADV_HUGEPAGE);
-        data_ = static_cast<double*>(memory);
-        mapped_ = true;
-    }
-    capacity_ = count;
-}
-
-void ValueBlock::Release() {
-    if (mapped_)
-        munmap(data_, capacity_ * sizeof(double));
-    else
-        delete[] data_;
-    data_ = nullptr;
-    capacity_ = 0;
-    mapped_ = false;
-}
 
 void RatedItems::Clear() {
     ids_.clear();
@@ -344,79 +303,24 @@ bool Contains(const std::vector<long long>& sorted, long long id) {
 using solverlib::ReadID;
 using solverlib::ReadName;
 
-/// A query on the connection's own SQLite handle, read with SQLite's column
-/// calls: for the one scan of every rating value, where the wrapper's checks
-/// around each call cost as much as the read itself. A failure throws as the
-/// wrapper would, so the load's one catch handles both.
-class RawQuery {
+/// A statement of the scans, whose failure throws as the wrapper's would,
+/// so that the load's one catch handles both.
+class RawQuery : public SQLiteStatement {
 public:
-    RawQuery(wxSQLite3Database& db, const char* sql) : statement_(db, sql) {
-        if (!statement_.IsOk())
+    RawQuery(wxSQLite3Database& db, const char* sql) : SQLiteStatement(db, sql) {
+        if (!IsOk())
             Fail();
     }
 
-    bool Next() {
-        const int result = statement_.Step();
-        if (result == SQLITE_ROW)
-            return true;
-        if (result != SQLITE_DONE)
+    bool NextRow() {
+        const Step step = Next();
+        if (step == Step::Failed)
             Fail();
-        return false;
-    }
-    sqlite3_stmt* Statement() const { return statement_.Get(); }
-
-private:
-    [[noreturn]] void Fail() { throw wxSQLite3Exception(statement_.ErrorCode(), statement_.ErrorText()); }
-
-    SQLiteStatement statement_;
-};
-
-// An id column of the scan's current row: an integer in the id range.
-inline bool ReadRawID(sqlite3_value* value, long long& id) {
-    if (sqlite3_value_type(value) != SQLITE_INTEGER)
-        return false;
-    id = sqlite3_value_int64(value);
-    return id >= INT32_MIN && id <= INT32_MAX;
-}
-
-inline bool ReadRawID(sqlite3_stmt* row, int column, long long& id) {
-    return ReadRawID(sqlite3_column_value(row, column), id);
-}
-
-/// Position of an id among the ids it was built from: a plain array when the
-/// ids are dense enough, a hash map otherwise.
-class IDIndex {
-public:
-    IDIndex() = default;
-    explicit IDIndex(const std::vector<std::int32_t>& ids) {
-        std::int32_t highest = -1;
-        bool nonNegative = true;
-        for (std::int32_t id : ids) {
-            highest = std::max(highest, id);
-            nonNegative = nonNegative && id >= 0;
-        }
-        dense_ = nonNegative && static_cast<long long>(highest) < 4LL * static_cast<long long>(ids.size()) + 4096;
-        if (dense_) {
-            positions_.assign(static_cast<size_t>(highest + 1), -1);
-            for (size_t i = 0; i < ids.size(); ++i)
-                positions_[static_cast<size_t>(ids[i])] = static_cast<int>(i);
-        } else {
-            for (size_t i = 0; i < ids.size(); ++i)
-                map_.emplace(ids[i], static_cast<int>(i));
-        }
-    }
-
-    int Find(long long id) const {
-        if (dense_)
-            return id >= 0 && id < static_cast<long long>(positions_.size()) ? positions_[static_cast<size_t>(id)] : -1;
-        const auto it = map_.find(id);
-        return it == map_.end() ? -1 : it->second;
+        return step == Step::Row;
     }
 
 private:
-    bool dense_ = false;
-    std::vector<int> positions_;
-    std::unordered_map<long long, int> map_;
+    [[noreturn]] void Fail() { throw wxSQLite3Exception(ErrorCode(), ErrorText()); }
 };
 
 struct CriterionRow {
@@ -582,21 +486,18 @@ Alternatives ReadAlternatives(wxSQLite3Database& db, const FilterLists& lists, R
     items.Clear();
     {
         RawQuery query(db, "SELECT ID, Name, Type&1 FROM Alternative ORDER BY ID");
-        sqlite3_stmt* const row = query.Statement();
-        long long id = 0;
-        while (query.Next()) {
-            if (sqlite3_column_type(row, 2) == SQLITE_NULL || sqlite3_column_int64(row, 2) != 0)
+        std::int32_t id = 0;
+        while (query.NextRow()) {
+            if (query.IsNull(2) || query.ReadInteger(2) != 0)
                 continue;
             ++alternatives.ordinary;
-            if (!ReadRawID(row, 0, id) || !lists.TakesAlternative(id))
+            if (!query.ReadID(0, id) || !lists.TakesAlternative(id))
                 continue;
-            alternatives.ids.push_back(static_cast<std::int32_t>(id));
+            alternatives.ids.push_back(id);
             // Read as ReadName reads: the bytes of a text, nothing else.
-            const bool text = sqlite3_column_type(row, 1) == SQLITE_TEXT;
-            const unsigned char* bytes =
-                text ? static_cast<const unsigned char*>(sqlite3_column_blob(row, 1)) : nullptr;
-            const int length = bytes ? sqlite3_column_bytes(row, 1) : 0;
-            items.Append(static_cast<std::int32_t>(id), bytes, length > 0 ? static_cast<size_t>(length) : 0);
+            size_t length = 0;
+            const unsigned char* bytes = query.ReadText(1, length);
+            items.Append(id, bytes, length);
         }
     }
     // The block comes next: the room the lists grew by goes first.
@@ -705,19 +606,16 @@ std::vector<char> ReadValues(wxSQLite3Database& db, std::vector<RulerRow>& ruler
     std::vector<bool> filled(cells, false); // a bit a cell: a byte would add an eighth to the block
     std::vector<char> used(columns, 0);
     RawQuery query(db, "SELECT RulerID, AlternativeID, Val FROM RulerValues");
-    sqlite3_stmt* const row = query.Statement();
-    long long id = 0;
-    while (query.Next()) {
-        // One column call per column: the type and the value are then read
-        // from the column's value, without the statement's checks again.
-        if (!ReadRawID(sqlite3_column_value(row, 0), id))
+    std::int32_t id = 0;
+    while (query.NextRow()) {
+        if (!query.ReadID(0, id))
             continue;
         const int r = rulerIndex.Find(id);
         if (r < 0)
             continue;
         RulerRow& ruler = rulers[static_cast<size_t>(r)];
         ruler.anyValue = true;
-        if (!ruler.selected || !ReadRawID(sqlite3_column_value(row, 1), id))
+        if (!ruler.selected || !query.ReadID(1, id))
             continue;
         const int column = alternatives.index.Find(id);
         if (column < 0)
@@ -725,10 +623,8 @@ std::vector<char> ReadValues(wxSQLite3Database& db, std::vector<RulerRow>& ruler
         used[static_cast<size_t>(column)] = 1;
         ++ruler.joined;
         // NULL, text and blobs are no value.
-        sqlite3_value* const val = sqlite3_column_value(row, 2);
-        const int type = sqlite3_value_type(val);
-        const double value = type == SQLITE_FLOAT || type == SQLITE_INTEGER ? sqlite3_value_double(val)
-                                                                            : std::numeric_limits<double>::quiet_NaN();
+        double value = std::numeric_limits<double>::quiet_NaN();
+        query.ReadNumber(2, value);
         const bool usable = std::isfinite(value);
         if (usable)
             ++ruler.usable;

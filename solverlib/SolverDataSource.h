@@ -11,6 +11,7 @@
 #include <wx/string.h>
 
 #include "solverlib/DataSource.h"
+#include "solverlib/ValueBlock.h"
 #include "storage/DBTable.h"
 #include "storage/SolutionContainer.h"
 
@@ -76,30 +77,6 @@ private:
     wxString FilterPrefix() const;
 
     SolveFilter filter_;
-};
-
-/// The memory of the loaded values. Fresh memory costs a page fault per 4 kB
-/// written, a fifth of a load of millions of values on a virtual machine: a
-/// large block asks for huge pages.
-class ValueBlock {
-public:
-    ValueBlock() = default;
-    ValueBlock(const ValueBlock&) = delete;
-    ValueBlock& operator=(const ValueBlock&) = delete;
-    ~ValueBlock() { Release(); }
-
-    /// Room for `count` values (at least one), not zero-filled: the block
-    /// held when it fits and is not more than twice the size, else a new
-    /// one. Throws std::bad_alloc as new does.
-    void Allocate(size_t count);
-    void Release();
-    double* get() const { return data_; }
-    size_t Bytes() const { return capacity_ * sizeof(double); }
-
-private:
-    double* data_ = nullptr;
-    size_t capacity_ = 0;
-    bool mapped_ = false;
 };
 
 /// The rated alternatives of a load, in the order of the block's columns:

@@ -22,34 +22,6 @@ sqlite3* SQLiteHandleOf(wxSQLite3Database& database) {
     return database.IsOpen() ? static_cast<sqlite3*>(HandleAccess::Of(database)) : nullptr;
 }
 
-SQLiteStatement::SQLiteStatement(wxSQLite3Database& database, const char* sql)
-    : handle_(SQLiteHandleOf(database)), sql_(sql ? sql : "") {
-    if (handle_ && sqlite3_prepare_v2(handle_, sql_.c_str(), -1, &statement_, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement_);
-        statement_ = nullptr;
-    }
-}
-
-SQLiteStatement::~SQLiteStatement() {
-    sqlite3_finalize(statement_);
-}
-
-int SQLiteStatement::Step() {
-    return statement_ ? sqlite3_step(statement_) : SQLITE_MISUSE;
-}
-
-int SQLiteStatement::ErrorCode() const {
-    return handle_ ? sqlite3_errcode(handle_) : SQLITE_MISUSE;
-}
-
-wxString SQLiteStatement::ErrorText() const {
-    return handle_ ? wxString::FromUTF8(sqlite3_errmsg(handle_)) : wxString(wxS("no open database"));
-}
-
-wxString SQLiteStatement::Failure() const {
-    return ErrorText() + wxS(": ") + wxString::FromUTF8(sql_.c_str());
-}
-
 SQLiteConnection::SQLiteConnection(void* /*environment*/)
     : database_(new wxSQLite3Database), ownResultSet_(new wxSQLite3ResultSet) {
     resultSets_.reserve(16);

@@ -8,38 +8,9 @@
 
 struct sqlite3;
 
-/// SQLite's own handle of an open database, for a reader that reads a whole
-/// table with SQLite's column calls; null when the database is not open.
+/// SQLite's own handle of an open database, for the hooks and statements
+/// of the storage layer; null when the database is not open.
 sqlite3* SQLiteHandleOf(wxSQLite3Database& database);
-
-struct sqlite3_stmt;
-
-/// A statement prepared on SQLite's own handle of the database and finalized
-/// when it goes: for a reader of millions of rows, whom the wrapper's checks
-/// around each column call would slow down. Not ok when the database is not
-/// open or the statement did not prepare.
-class SQLiteStatement {
-public:
-    SQLiteStatement(wxSQLite3Database& database, const char* sql);
-    ~SQLiteStatement();
-    SQLiteStatement(const SQLiteStatement&) = delete;
-    SQLiteStatement& operator=(const SQLiteStatement&) = delete;
-
-    bool IsOk() const { return statement_ != nullptr; }
-    sqlite3_stmt* Get() const { return statement_; }
-    /// SQLITE_ROW at a row, SQLITE_DONE at the end, else SQLite's error code.
-    int Step();
-    /// SQLite's code and message of the last failure.
-    int ErrorCode() const;
-    wxString ErrorText() const;
-    /// The message and the statement's text, for a trace.
-    wxString Failure() const;
-
-private:
-    sqlite3* handle_;
-    std::string sql_;
-    sqlite3_stmt* statement_ = nullptr;
-};
 
 /// Connection to a SQLite model file through wxSQLite3. It keeps track of
 /// every result set living on it, so that none is left active when it

@@ -1,5 +1,6 @@
 #include "storage/DBTable.h"
 #include "storage/SQLiteConnection.h"
+#include "storage/SQLiteStatement.h"
 
 #include "SQLiteTestSupport.h"
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 
 using sqlitetest::Exec;
 using sqlitetest::NewPath;
@@ -239,6 +241,72 @@ TEST(SQLiteConnection, NextRowWithoutStatementAndUnregisterKeepsOrder) {
     // Unregistering a set that was never registered is harmless.
     conn.UnregisterResultSet(&empty);
     conn.FinishAllResultSets();
+}
+
+} // namespace
+
+namespace {
+
+// What the statement's typed reads make of every storage class, in the
+// fixture's column order (ID, Name, Val, Note).
+TEST_F(ConnectionFixture, StatementReadsEachColumnByItsStoredType) {
+    SQLiteStatement rows(*conn.GetDatabase(), "SELECT ID, Name, Val, Note FROM T ORDER BY rowid");
+    ASSERT_TRUE(rows.IsOk());
+    struct RowCase {
+        bool hasId;
+        std::int32_t id;
+        bool hasNumber;
+        double number;
+        const char* text; // Name as stored bytes; null when no text
+    };
+    const RowCase kRows[] = {
+        {true, 1, true, 0.25, "Car"},
+        {false, 0, false, 0, nullptr},
+        {false, 0, false, 0, "42"}, // a text id and value; the name column keeps the number as text
+        {false, 0, true, -1.5, "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqr"},
+    };
+    for (const RowCase& c : kRows) {
+        ASSERT_EQ(SQLiteStatement::Step::Row, rows.Next());
+        std::int32_t id = -7;
+        EXPECT_EQ(c.hasId, rows.ReadID(0, id));
+        if (c.hasId) {
+            EXPECT_EQ(c.id, id);
+        }
+        double number = -7;
+        EXPECT_EQ(c.hasNumber, rows.ReadNumber(2, number));
+        if (c.hasNumber) {
+            EXPECT_DOUBLE_EQ(c.number, number);
+        }
+        size_t length = 99;
+        const unsigned char* text = rows.ReadText(1, length);
+        if (c.text)
+            EXPECT_EQ(std::string(c.text), std::string(reinterpret_cast<const char*>(text), length));
+        else
+            EXPECT_TRUE(text == nullptr && length == 0);
+    }
+    EXPECT_EQ(SQLiteStatement::Step::Done, rows.Next());
+}
+
+TEST(SQLiteStatement, IdsOutsideTheIdRangeAreNoIds) {
+    const long long kCases[][2] = {{INT32_MAX, 1}, {INT32_MIN, 1}, {4294967295LL, 0}, {-2147483649LL, 0}};
+    for (const auto& c : kCases) {
+        std::int32_t id = 0;
+        EXPECT_EQ(c[1] != 0, IDFromInteger(c[0], id)) << c[0];
+    }
+}
+
+TEST_F(ConnectionFixture, StatementFailuresAreAnswersNotCrashes) {
+    SQLiteStatement bad(*conn.GetDatabase(), "SELECT Missing FROM T");
+    EXPECT_FALSE(bad.IsOk());
+    EXPECT_EQ(SQLiteStatement::Step::Failed, bad.Next());
+    EXPECT_FALSE(bad.Restart(1));
+    EXPECT_NE(wxNOT_FOUND, bad.Failure().Find(wxS("SELECT Missing FROM T")));
+
+    SQLiteStatement bound(*conn.GetDatabase(), "SELECT Name FROM T WHERE ID = ?");
+    ASSERT_TRUE(bound.Restart(1));
+    ASSERT_EQ(SQLiteStatement::Step::Row, bound.Next());
+    ASSERT_TRUE(bound.Restart(2));
+    EXPECT_EQ(SQLiteStatement::Step::Done, bound.Next());
 }
 
 } // namespace

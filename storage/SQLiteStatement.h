@@ -1,0 +1,57 @@
+// A statement on SQLite's own handle, read with typed column calls: for the
+// readers of millions of rows (the ratings report, the solver's scans), whom
+// the wrapper's checks around each column call would slow down.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include <wx/string.h>
+
+class wxSQLite3Database;
+struct sqlite3;
+struct sqlite3_stmt;
+
+/// An integer as an id column may hold it: false outside the id range, so
+/// that every reader of the model agrees on which rows have an id.
+bool IDFromInteger(long long value, std::int32_t& id);
+
+/// A statement prepared on the database and finalized when it goes. Not ok
+/// when the database is not open or the statement did not prepare (traced).
+/// Columns count from 0.
+class SQLiteStatement {
+public:
+    enum class Step { Row, Done, Failed };
+
+    SQLiteStatement(wxSQLite3Database& database, const char* sql);
+    ~SQLiteStatement();
+    SQLiteStatement(const SQLiteStatement&) = delete;
+    SQLiteStatement& operator=(const SQLiteStatement&) = delete;
+
+    bool IsOk() const { return statement_ != nullptr; }
+    /// The next row; a failure is traced with the statement's text.
+    Step Next();
+    /// Back before the first row, with `value` bound to the first parameter.
+    bool Restart(int value);
+
+    /// An id column: false for anything but an integer in the id range.
+    bool ReadID(int column, std::int32_t& id) const;
+    /// A number column: false for NULL, text and blobs.
+    bool ReadNumber(int column, double& value) const;
+    long long ReadInteger(int column) const;
+    bool IsNull(int column) const;
+    /// The bytes of a text column (not terminated), or null for any other type.
+    const unsigned char* ReadText(int column, size_t& length) const;
+
+    /// SQLite's code and message of the last failure.
+    int ErrorCode() const;
+    wxString ErrorText() const;
+    /// The message and the statement's text, for a trace.
+    wxString Failure() const;
+
+private:
+    sqlite3* handle_;
+    std::string sql_;
+    sqlite3_stmt* statement_ = nullptr;
+};
