@@ -350,6 +350,8 @@ bool MainFrame::SaveModel(bool saveAs) {
     model_->SetPath(modelFile_.GetDisplayPath());
     model_->SetModified(false);
     UpdateCaption();
+    // Saved under another name, the model is no longer read-only.
+    CloseReadOnlyNotice();
     return rulersSaved;
 }
 

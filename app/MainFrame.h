@@ -214,6 +214,8 @@ private:
     bool RefuseUnopenableFile(const wxString& path);
     /// A notice that the open model's file may not be written.
     void ShowReadOnlyNotice();
+    /// Closes that notice once the model's file is one the user may write.
+    void CloseReadOnlyNotice();
     /// Lists in the output pane the working copies that ended runs left,
     /// removing the old ones.
     void ListLeftWorkingCopies();
@@ -238,6 +240,8 @@ private:
     ModelConnectionManager connections_;
     ChangeLogSettings changeLogSettings_;
     ModelFile modelFile_;
+    /// The read-only notice while it is up.
+    wxWeakRef<wxDialog> readOnlyNotice_;
 
     std::unique_ptr<Model> model_;
     std::unique_ptr<wxImageList> itemIcons_;

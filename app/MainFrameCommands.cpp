@@ -364,6 +364,7 @@ void MainFrame::OnShowReports(wxCommandEvent& event) {
     WinReports reports(this, WinReports::ID_WINREPORTS, _("Ratings and Weightings"));
     reports.SetController(&controller_.GetCommands());
     reports.SetWeightsAvailable(weightsValid);
+    reports.SetSaveFolder(SaveFolderFor(modelFile_.GetUserPath()));
     // A failed load is the model's error: reported, and the window not shown.
     if (reports.LoadModel(model_.get(), itemIcons_.get(), event.GetId()))
         reports.ShowModal();
@@ -398,6 +399,7 @@ void MainFrame::Solve(bool partial) {
     window.SetMode(mode);
     window.SetTreeNavigator(&navigator, model_->GetRootCriterion());
     window.SetController(&controller_.GetCommands());
+    window.SetSaveFolder(SaveFolderFor(modelFile_.GetUserPath()));
     const int result = window.ShowModal();
     for (const wxString& line : window.GetMessages())
         AddLogLine(line);

@@ -33,11 +33,17 @@ void MainFrame::ShowReadOnlyNotice() {
     if (!ModelFile::IsReadOnly(path))
         return;
     auto* notice = new WinToast(this);
+    readOnlyNotice_ = notice;
     notice->ShowMessage(_("Read-only model file"),
                         wxString::Format(_("The model file '%s' is read-only.  To keep your changes, save them "
                                            "to another file with Save Model As."),
                                          path),
                         wxART_INFORMATION);
+}
+
+void MainFrame::CloseReadOnlyNotice() {
+    if (readOnlyNotice_ && !ModelFile::IsReadOnly(modelFile_.GetUserPath()))
+        readOnlyNotice_->Close();
 }
 
 void MainFrame::ListLeftWorkingCopies() {

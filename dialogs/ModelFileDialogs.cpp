@@ -11,8 +11,12 @@
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
+#include <wx/utils.h>
 
 #include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -143,6 +147,23 @@ wxString DefaultModelFolder(const wxString& folder) {
     return folder.empty() ? wxStandardPaths::Get().GetDocumentsDir() : folder;
 }
 
+bool IsWritableFolder(const wxString& folder) {
+    struct stat st {};
+    if (folder.empty() || stat(folder.fn_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && access(folder.fn_str(), W_OK | X_OK) == 0;
+}
+
+wxString SaveFolderFor(const wxString& modelPath) {
+    if (!modelPath.empty()) {
+        const wxFileName file(modelPath);
+        // A relative path would be read against the content folder.
+        if (file.IsAbsolute() && IsWritableFolder(file.GetPath(wxPATH_GET_VOLUME)))
+            return file.GetPath(wxPATH_GET_VOLUME);
+    }
+    return wxGetHomeDir();
+}
+
 ModelFileChooser SetOpenModelFileChooser(ModelFileChooser chooser) {
     ModelFileChooser previous = std::move(OpenChooser());
     OpenChooser() = std::move(chooser);
@@ -175,13 +196,10 @@ bool SaveModelFile(ModelFile& file, wxWindow* parent) {
 }
 
 bool SaveModelFileAs(ModelFile& file, wxWindow* parent) {
-    wxString folder;
+    const wxString folder = SaveFolderFor(file.GetUserPath());
     wxString fileName;
-    if (!file.GetUserPath().empty()) {
-        const wxFileName current(file.GetUserPath());
-        folder = current.GetPath(wxPATH_GET_VOLUME);
-        fileName = current.GetFullName();
-    }
+    if (!file.GetUserPath().empty())
+        fileName = wxFileName(file.GetUserPath()).GetFullName();
     wxString chosen;
     if (!ChooseModelFileToSave(parent, chosen, folder, fileName) || chosen.empty())
         return false;

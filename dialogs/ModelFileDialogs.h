@@ -30,6 +30,13 @@ bool AddSaveExtension(wxWindow* parent, wxString& path, const wxString& pattern)
 wxString ModelFileRefusalText(const ModelFileCheck& check, const wxString& path);
 /// The given folder, or the user's documents folder when it is empty.
 wxString DefaultModelFolder(const wxString& folder);
+/// The folder a save chooser opens in: the model file's own folder when the
+/// user may write there, else the user's home folder. The program runs in
+/// its content folder, which is no place for a user's files.
+wxString SaveFolderFor(const wxString& modelPath);
+/// An existing folder the user may create files in. A folder with no write
+/// bit counts as read-only even for a user whom the system would let in.
+bool IsWritableFolder(const wxString& folder);
 
 /// Replace the file dialogs behind the two choosers (an empty function puts
 /// the dialog back); the previous chooser is answered. Tests answer them

@@ -159,7 +159,9 @@ void WinToast::OnTimer(wxTimerEvent&) {
         if (shownHeight_ > 0) {
             SetSize(targetX_, targetY_ + fullHeight_ - shownHeight_, width, shownHeight_);
             if (!IsShown()) {
-                Show();
+                // A notice only tells: the keyboard stays with the control
+                // that had it, so keys and shortcuts still reach it.
+                ShowWithoutActivating();
                 // Mapping the window gives it back its fitted size.
                 SetSize(targetX_, targetY_ + fullHeight_ - shownHeight_, width, shownHeight_, wxSIZE_FORCE);
             }
@@ -173,7 +175,7 @@ void WinToast::OnTimer(wxTimerEvent&) {
     sliding_ = false;
     SetSize(targetX_, targetY_, width, fullHeight_);
     if (!IsShown())
-        Show();
+        ShowWithoutActivating();
     Refresh();
     if (IsFrozen())
         Thaw();

@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   libwxgtk3.2-dev libx11-dev libwxsqlite3-3.2-dev libsqlite3-dev sqlite3 libxml2-dev locales
   unixodbc unixodbc-dev odbcinst
-  xvfb xauth xdotool x11-apps netpbm
+  xvfb xauth xdotool x11-apps netpbm openbox
   groff
   desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin appstream libxml2-utils librsvg2-bin
   postgresql odbc-postgresql mariadb-server odbc-mariadb

@@ -1,5 +1,6 @@
 #include "views/RulerCore.h"
 
+#include "model/Criterion.h"
 #include "model/Measurement.h"
 
 #include <algorithm>
@@ -93,6 +94,13 @@ MeasurementKind RulerCore::GetMeasurementKind() const {
 
 bool RulerCore::IsReadOnly() const {
     return measurement_ && measurement_->IsReadOnly();
+}
+
+bool RulerCore::IsLowEndBetter() const {
+    if (!measurement_ || measurement_->GetMeasurementKind() != MeasurementRating)
+        return false;
+    const Criterion* criterion = measurement_->GetCriterion();
+    return criterion && !criterion->IsPreferredHigher();
 }
 
 // ---- the position list ----

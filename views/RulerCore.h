@@ -138,6 +138,9 @@ public:
     MeasurementKind GetMeasurementKind() const;
     /// The measurement exists and the current user may not change it.
     bool IsReadOnly() const;
+    /// A rating of a criterion where lower is better: its 0 end is the best
+    /// and its 100 end the worst, as the solver counts it.
+    bool IsLowEndBetter() const;
 
     // ---- the position list ----
 

@@ -131,12 +131,13 @@ void RulerView::DrawScale(wxDC& dc) {
             dc.SetFont(RulerLabelFont(RulerFont::Normal));
             dc.SetBackgroundMode(wxTRANSPARENT);
             dc.SetTextForeground(kEndLabelGrey);
-            const wxString worst = RulerTexts::Worst;
-            const wxString best = RulerTexts::Best;
-            const wxSize worstSize = dc.GetTextExtent(worst);
-            const wxSize bestSize = dc.GetTextExtent(best);
-            dc.DrawText(worst, x0 - (worstSize.GetWidth() + 4), yT - (worstSize.GetHeight() + 4));
-            dc.DrawText(best, x1 + 4, yT - (bestSize.GetHeight() + 4));
+            const bool lowBetter = IsLowEndBetter();
+            const wxString low = lowBetter ? RulerTexts::Best : RulerTexts::Worst;
+            const wxString high = lowBetter ? RulerTexts::Worst : RulerTexts::Best;
+            const wxSize lowSize = dc.GetTextExtent(low);
+            const wxSize highSize = dc.GetTextExtent(high);
+            dc.DrawText(low, x0 - (lowSize.GetWidth() + 4), yT - (lowSize.GetHeight() + 4));
+            dc.DrawText(high, x1 + 4, yT - (highSize.GetHeight() + 4));
         }
     }
 

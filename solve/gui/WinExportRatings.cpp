@@ -1,6 +1,7 @@
 #include "solve/gui/WinExportRatings.h"
 
 #include "dialogs/DialogSkeleton.h"
+#include "dialogs/ModelFileDialogs.h"
 #include "platform/ProductSettingsKeys.h"
 
 #include <wx/button.h>
@@ -11,12 +12,13 @@
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
-#include <wx/stdpaths.h>
 #include <wx/textctrl.h>
 #include <wx/valgen.h>
 #include <wx/valtext.h>
 
 namespace {
+
+const wxChar* const kCsvPattern = wxS("*.csv");
 
 ExportFileChooser& Chooser() {
     static ExportFileChooser chooser;
@@ -112,7 +114,7 @@ void WinExportRatings::CreateControls() {
 void WinExportRatings::SetModelName(const wxString& modelName) {
     const wxString base = modelName + wxS(" Report");
     const wxString extension = wxS(".csv");
-    const wxString folder = wxStandardPaths::Get().GetDocumentsDir() + wxFILE_SEP_PATH;
+    const wxString folder = (saveFolder_.empty() ? SaveFolderFor(wxString()) : saveFolder_) + wxFILE_SEP_PATH;
     fileName_ = folder + base + extension;
     for (int n = 1; wxFileExists(fileName_); ++n)
         fileName_ = folder + base + wxString::Format(wxS("%d"), n) + extension;
@@ -137,8 +139,13 @@ void WinExportRatings::OnInitDialog(wxInitDialogEvent&) {
 void WinExportRatings::OnBrowse(wxCommandEvent&) {
     TransferDataFromWindow();
     const wxFileName current(fileName_);
+    // A bare typed name has no folder; the program's working folder is none
+    // the user could write.
+    const wxString folder = current.IsAbsolute()  ? current.GetPath()
+                            : saveFolder_.empty() ? SaveFolderFor(wxString())
+                                                  : saveFolder_;
     wxString chosen;
-    if (!ChooseExportFile(this, chosen, current.GetPath(), current.GetFullName()))
+    if (!ChooseExportFile(this, chosen, folder, current.GetFullName()) || !AddSaveExtension(this, chosen, kCsvPattern))
         return;
     fileName_ = chosen;
     confirmedPath_ = chosen;
@@ -148,6 +155,8 @@ void WinExportRatings::OnBrowse(wxCommandEvent&) {
 void WinExportRatings::OnOK(wxCommandEvent&) {
     if (!Validate() || !TransferDataFromWindow())
         return;
+    fileName_ = wxFileDialog::AppendExtension(fileName_, kCsvPattern);
+    TransferDataToWindow();
     // The export truncates the file it opens: a name typed over an existing
     // file (a model, even) would replace it without a word.
     if (wxFileExists(fileName_) && fileName_ != confirmedPath_) {

@@ -44,9 +44,12 @@ public:
                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300), long style = Style);
     void CreateControls();
 
-    /// "<name> Report.csv" in the documents folder, numbered from 1 while
-    /// such a file exists. Not shown until the values are transferred.
+    /// "<name> Report.csv" in the save folder, numbered from 1 while such a
+    /// file exists. Not shown until the values are transferred.
     void SetModelName(const wxString& modelName);
+    /// Where the proposed name and the chooser start; the user's home folder
+    /// when none is given. Set it before the model name.
+    void SetSaveFolder(const wxString& folder) { saveFolder_ = folder; }
     /// Unticks and disables "Criteria Weights" when false; shows the values.
     void SetWeightsAvailable(bool available);
 
@@ -64,6 +67,7 @@ private:
     wxCheckBox* criteriaWeightsBox_ = nullptr;
     wxCheckBox* dmWeightsBox_ = nullptr;
     wxString fileName_;
+    wxString saveFolder_;
     // The path the chooser confirmed: it needs no second question.
     wxString confirmedPath_;
     bool exportRatings_ = true;

@@ -547,6 +547,7 @@ void WinReports::OnExport(wxCommandEvent&) {
     WinExportRatings dialog(this, ID_EXPORT_DIALOG, _("Export Ratings and Weights"), wxDefaultPosition,
                             wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
     Model* model = GetModel();
+    dialog.SetSaveFolder(saveFolder_);
     dialog.SetModelName(model ? model->GetName() : wxString());
     dialog.SetWeightsAvailable(weightsAvailable_);
     if (!ratingsGrid_ || !criteriaWeightsGrid_ || !dmWeightsGrid_ || dialog.ShowModal() != wxID_OK)

@@ -68,6 +68,9 @@ public:
     /// their export are left out.
     void SetWeightsAvailable(bool available) { weightsAvailable_ = available; }
     bool GetWeightsAvailable() const { return weightsAvailable_; }
+    /// Where the export proposes its file; the user's home folder when none
+    /// is given.
+    void SetSaveFolder(const wxString& folder) { saveFolder_ = folder; }
 
     /// Fills the three grids for every alternative and decision maker and
     /// selects the page of the command. False without a model or when the
@@ -128,6 +131,7 @@ private:
     wxGrid* criteriaWeightsGrid_ = nullptr;
     wxGrid* dmWeightsGrid_ = nullptr;
     bool weightsAvailable_ = true;
+    wxString saveFolder_;
     std::unique_ptr<ModelItemFilter> filter_;
     std::unique_ptr<wxImageList> reportIcons_;
     // Moves and sizes are stored only once the stored ones are applied.

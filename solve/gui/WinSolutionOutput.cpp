@@ -1,5 +1,6 @@
 #include "solve/gui/WinSolutionOutput.h"
 
+#include "dialogs/ModelFileDialogs.h"
 #include "dialogs/ProgressShower.h"
 #include "model/DecisionMaker.h"
 #include "model/Model.h"
@@ -89,8 +90,8 @@ wxBitmap DrawProgressImage(WinSolutionOutput::ProgressImage kind) {
 
 } // namespace
 
-bool ChooseSolutionFile(wxWindow* parent, wxString& path) {
-    wxFileDialog dialog(parent, _("Save solution to file..."), wxString(), wxString(),
+bool ChooseSolutionFile(wxWindow* parent, wxString& path, const wxString& folder) {
+    wxFileDialog dialog(parent, _("Save solution to file..."), folder, wxString(),
                         wxS("HTML Files (*.html;*.htm)|*.html;*.htm|All Files (*.*)|*.*"),
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, wxS("filedlg"));
     if (dialog.ShowModal() != wxID_OK)
@@ -445,7 +446,8 @@ void WinSolutionOutput::OnGridLabelClick(wxGridEvent& event) {
     const int column = event.GetCol();
     forwardOrder_ = column != sortColumn_ ? true : !forwardOrder_;
     sortColumn_ = column;
-    headerPainter_.SetSortColumn(column, forwardOrder_);
+    // Values sort best first, so there the forward order is the descending one.
+    headerPainter_.SetSortColumn(column, column == 0 ? forwardOrder_ : !forwardOrder_);
     // The value comparison is tolerant and so not a strict weak order: only
     // the merge sort made for it may sort with it.
     SortSolutionValues(container_.GetValues(), column == 0 ? CompareSolutionValueNames : CompareSolutionValues);
@@ -478,8 +480,9 @@ void WinSolutionOutput::OnPrint(wxCommandEvent&) {
 
 void WinSolutionOutput::OnSave(wxCommandEvent&) {
     wxString path;
-    const bool chosen = chooseFile_ ? chooseFile_(this, path) : ChooseSolutionFile(this, path);
-    if (!chosen || path.empty())
+    const wxString folder = saveFolder_.empty() ? SaveFolderFor(wxString()) : saveFolder_;
+    const bool chosen = chooseFile_ ? chooseFile_(this, path, folder) : ChooseSolutionFile(this, path, folder);
+    if (!chosen || path.empty() || !AddSaveExtension(this, path, wxS("*.html")))
         return;
     wxString page;
     if (!BuildReportHtml(page))

@@ -34,14 +34,15 @@ enum class SolveMode : int {
     WeightsThenSolve = 2,
 };
 
-/// Picks the file the report is saved to: (parent, path out) -> whether one
-/// was chosen, overwriting confirmed.
-using SolutionFileChooser = std::function<bool(wxWindow*, wxString&)>;
+/// Picks the file the report is saved to: (parent, path out, start folder)
+/// -> whether one was chosen, overwriting confirmed.
+using SolutionFileChooser = std::function<bool(wxWindow*, wxString&, const wxString&)>;
 /// Prints the report page; answers whether it was printed.
 using SolutionReportPrinter = std::function<bool(const wxString& page)>;
 
-/// The save dialog over the solution window, HTML files first.
-bool ChooseSolutionFile(wxWindow* parent, wxString& path);
+/// The save dialog over the solution window, HTML files first, opening in
+/// the folder given.
+bool ChooseSolutionFile(wxWindow* parent, wxString& path, const wxString& folder);
 /// Prints the page through the toolkit's HTML printing, titled "Solution Report".
 bool PrintSolutionReport(const wxString& page);
 
@@ -98,6 +99,8 @@ public:
     void SetTreeNavigator(TreeNavigator* navigator, Criterion* rootCriterion);
     void SetController(ModelControllerInterface* controller) { controller_ = controller; }
     void SetSaveFileChooser(SolutionFileChooser chooser) { chooseFile_ = std::move(chooser); }
+    /// Where Save To File opens; the user's home folder when none is given.
+    void SetSaveFolder(const wxString& folder) { saveFolder_ = folder; }
     void SetReportPrinter(SolutionReportPrinter printer) { printReport_ = std::move(printer); }
 
     /// The lines of the run: those of the weight generation, then the solve's.
@@ -167,6 +170,7 @@ private:
     SolutionRuler solutionRuler_;
     GridHeaderPainter headerPainter_;
     SolutionFileChooser chooseFile_;
+    wxString saveFolder_;
     SolutionReportPrinter printReport_;
     /// The progress of the run under way; none outside it.
     ProgressShower* progress_ = nullptr;

@@ -220,7 +220,7 @@ TEST(EndToEnd, SolveAllAgainShowsTheCottageRisenAndSavesTheReport) {
     ASSERT_NE(nullptr, OpenModel());
     const wxString report = Folder() + wxS("/Solution report.html");
     const Solution seen = SolveAll(wxS("e2e_solution"), [&](WinSolutionOutput* window) {
-        window->SetSaveFileChooser([&](wxWindow*, wxString& path) {
+        window->SetSaveFileChooser([&](wxWindow*, wxString& path, const wxString&) {
             path = report;
             return true;
         });

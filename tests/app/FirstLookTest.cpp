@@ -10,6 +10,7 @@
 #include "platform/ProductSettingsKeys.h"
 #include "views/KZTreeCtrl.h"
 #include "views/MeasurementEditorPane.h"
+#include "views/RulerView.h"
 #include "views/RulerSidePanel.h"
 
 #include "TestEnvironment.h"
@@ -126,6 +127,52 @@ TEST(FirstLook, TheWeightingsPieFitsItsPanelAtEverySize) {
     const int y = disc.y + disc.height / 2 - disc.height / 20;
     EXPECT_EQ(WeightPieChart::SliceColour(0), wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)));
     EXPECT_FALSE(capture::SavePng(capture::ClientImage(panel), wxS("pie_first_slice")).empty());
+}
+
+// The sample's Price is "lower is better": its rating's 0 end is the best,
+// as the solver counts it, and its ends say so, with the dearest house
+// beside "Worst". Commute is rated the usual way round.
+TEST(FirstLook, ThePriceRatingsEndsSayTheCheapestEndIsBest) {
+    MainFrame* frame = apprun::Frame();
+    Model* model = OpenModel();
+    ASSERT_NE(nullptr, model);
+    frame->SetClientSize(1000, 700);
+    frame->GetTree()->ExpandModel();
+    struct RatingCase {
+        const char* path[2];
+        const char* rating;
+        bool lowBetter;
+    };
+    const RatingCase cases[] = {
+        {{"Location", "Commute"}, "Commute rating", false},
+        {{"Price", nullptr}, "Price rating", true},
+    };
+    RulerView* ruler = nullptr;
+    for (const RatingCase& c : cases) {
+        Criterion* criterion = model->GetRootCriterion();
+        for (const char* name : c.path)
+            if (name && criterion)
+                criterion = criterion->FindChildByName(wxString::FromUTF8(name));
+        ASSERT_NE(nullptr, criterion) << c.rating;
+        Measurement* rating =
+            criterion->FindMeasurementByName(model->GetCurrentUser().GetID(), wxString::FromUTF8(c.rating));
+        ASSERT_NE(nullptr, rating) << c.rating;
+        frame->GetTree()->SelectItem(rating->GetTreeItemId());
+        ASSERT_TRUE(apprun::Command(ids::OpenNodeEditor));
+        guitest::Settle();
+        wxAuiNotebook* notebook = frame->GetContentNotebook();
+        auto* pane = dynamic_cast<MeasurementEditorPane*>(notebook->GetPage(notebook->GetSelection()));
+        ASSERT_NE(nullptr, pane) << c.rating;
+        ruler = pane->GetEditor();
+        ASSERT_NE(nullptr, ruler) << c.rating;
+        ASSERT_EQ(rating, ruler->GetMeasurement()) << c.rating;
+        EXPECT_EQ(c.lowBetter, ruler->IsLowEndBetter()) << c.rating;
+    }
+    // The picture shows "Best" at 0, "Worst" at 100, Hilltop House near "Worst".
+    ruler->Refresh();
+    ruler->Update();
+    guitest::Settle();
+    EXPECT_FALSE(capture::SavePng(capture::ClientImage(ruler), wxS("price_ruler_labels")).empty());
 }
 
 } // namespace

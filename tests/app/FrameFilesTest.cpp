@@ -197,6 +197,8 @@ TEST(FrameFiles, ReadOnlyFileSaysSoAndSaveGoesToSaveAs) {
     EXPECT_EQ(copy + wxS(".orvex"), UserPath());
     EXPECT_FALSE(OpenModel()->IsModified());
     EXPECT_TRUE(frame->GetCaptionBar()->GetRightText().empty());
+    // The notice went with the read-only file.
+    EXPECT_EQ(0u, notices.GetCount());
 
     // No: the read-only file stays bound and unchanged, the model modified.
     ASSERT_TRUE(frame->OpenModelFile(ReadOnlyPath()));
@@ -207,6 +209,7 @@ TEST(FrameFiles, ReadOnlyFileSaysSoAndSaveGoesToSaveAs) {
     EXPECT_EQ(before, apprun::Bytes(ReadOnlyPath()));
     EXPECT_EQ(ReadOnlyPath(), UserPath());
     EXPECT_TRUE(OpenModel()->IsModified());
+    EXPECT_EQ(1u, notices.GetCount());
     WinToast::CloseAll();
 }
 

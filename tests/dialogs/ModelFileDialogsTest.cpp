@@ -12,6 +12,9 @@
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
+#include <wx/utils.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -63,12 +66,12 @@ TEST_F(ModelFileDialogs, NewModelAsksWhereAndSaveAsStartsWhereTheModelLives) {
     ModelFile file;
     ASSERT_TRUE(file.NewWorkingCopy());
 
-    // The first Save asks where, in the documents folder, with no name; a
-    // cancel is no failure to report.
+    // The first Save asks where, in the home folder, with no name; a cancel
+    // is no failure to report.
     EXPECT_FALSE(SaveModelFile(file, frame));
     EXPECT_EQ(1, chooser.calls);
     EXPECT_EQ(frame, chooser.seenParent);
-    EXPECT_EQ(wxStandardPaths::Get().GetDocumentsDir(), chooser.seenFolder);
+    EXPECT_EQ(wxGetHomeDir(), chooser.seenFolder);
     EXPECT_EQ(wxString(), chooser.seenFileName);
     EXPECT_EQ(wxS("New Model"), file.GetDisplayPath());
 
@@ -92,6 +95,41 @@ TEST_F(ModelFileDialogs, NewModelAsksWhereAndSaveAsStartsWhereTheModelLives) {
     EXPECT_EQ(wxS("House.orvex"), chooser.seenFileName);
     EXPECT_EQ(user, file.GetDisplayPath());
     EXPECT_EQ(0u, noDialogs.Messages().size());
+}
+
+// A model opened from a folder the user cannot write (the installed sample)
+// is saved elsewhere: the chooser must not open where no file can be made.
+TEST_F(ModelFileDialogs, SaveChoosersOpenInTheModelsFolderOnlyWhenItIsWritable) {
+    const wxString readOnly = folder + wxS("/read-only");
+    ASSERT_TRUE(wxFileName::Mkdir(readOnly));
+    const wxString model = readOnly + wxS("/HousePurchase.orvex");
+    WriteBytes(model, "sample");
+    ASSERT_EQ(0, chmod(readOnly.fn_str(), 0555));
+
+    struct FolderCase {
+        const char* what;
+        wxString modelPath;
+        wxString expected;
+    };
+    const FolderCase cases[] = {
+        {"writable folder", folder + wxS("/House.orvex"), folder},
+        {"read-only folder", model, wxGetHomeDir()},
+        {"missing folder", folder + wxS("/gone/House.orvex"), wxGetHomeDir()},
+        {"relative path", wxS("House.orvex"), wxGetHomeDir()},
+        {"no file yet", wxString(), wxGetHomeDir()},
+    };
+    for (const FolderCase& c : cases)
+        EXPECT_EQ(c.expected, SaveFolderFor(c.modelPath)) << c.what;
+    EXPECT_FALSE(IsWritableFolder(model)) << "a file is no folder";
+
+    // Save As from the read-only sample: the home folder, the sample's name.
+    ModelFile file;
+    ASSERT_TRUE(file.OpenWorkingCopy(model));
+    ScriptedChooser chooser;
+    EXPECT_FALSE(SaveModelFileAs(file, frame));
+    EXPECT_EQ(wxGetHomeDir(), chooser.seenFolder);
+    EXPECT_EQ(wxS("HousePurchase.orvex"), chooser.seenFileName);
+    chmod(readOnly.fn_str(), 0755);
 }
 
 TEST_F(ModelFileDialogs, FailedSaveShowsTheFolderOverTheParentEachTime) {
@@ -166,6 +204,7 @@ TEST_F(ModelFileDialogs, ChoosersShowTheModelFileDialogs) {
 
     const wxString filter = wxS("Orvex Models (*.orvex)|*.orvex|All Files (*.*)|*.*");
     EXPECT_EQ(wxS("Save Model As"), save.title);
+    // No folder given: the documents folder, as for opening.
     EXPECT_EQ(wxStandardPaths::Get().GetDocumentsDir(), save.folder);
     EXPECT_EQ(wxString(), save.name);
     EXPECT_EQ(filter, save.wildcard);

@@ -8,6 +8,7 @@
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include <vector>
@@ -131,6 +132,28 @@ TEST_F(WinToastTest, AmpersandsInTitleAndMessageAreShownLiterally) {
     message.Replace(wxS("\n"), wxS(" "));
     EXPECT_EQ(wxS("Model \"R&D budget\" is locked && shared."), message);
     capture::SavePng(capture::ClientImage(notice), wxS("notice_ampersand"));
+    WinToast::CloseAll();
+}
+
+// The notice tells; it does not take the keyboard. Keys keep going to the
+// control that had the focus when it came up, so F10 or Escape still work
+// there without a click. A bare Xvfb never moves the focus: CTest runs this
+// once more under a window manager, which would hand it to the notice.
+TEST_F(WinToastTest, LeavesTheFocusWhereItWas) {
+    auto* text = new wxTextCtrl(parent, wxID_ANY);
+    parent->Raise();
+    text->SetFocus();
+    ASSERT_TRUE(guitest::PumpUntil([&] { return wxWindow::FindFocus() == text; }));
+
+    WinToast* notice = Show(wxS("Read-only model file"), wxS("Save your changes elsewhere."));
+    ASSERT_TRUE(guitest::PumpUntil([&] { return Settled(notice); }));
+    guitest::Settle();
+    ASSERT_EQ(text, wxWindow::FindFocus());
+    EXPECT_TRUE(parent->IsActive());
+
+    wxUIActionSimulator keys;
+    keys.Text("ok");
+    EXPECT_TRUE(guitest::PumpUntil([&] { return text->GetValue() == wxS("ok"); })) << text->GetValue();
     WinToast::CloseAll();
 }
 

@@ -3,6 +3,7 @@
 // script, so that an unexpected question fails the test instead of waiting
 // for a click that never comes.
 #include "GuiTestSupport.h"
+#include "TestEnvironment.h"
 #include "solve/gui/WinExportRatings.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <wx/frame.h>
 #include <wx/stdpaths.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <cstring>
 #include <memory>
@@ -57,6 +59,10 @@ protected:
         dialog->UpdateWindowUI(wxUPDATE_UI_RECURSE);
         return dialog->FindWindow(wxID_OK)->IsEnabled();
     }
+    // Cancels the dialog once the running handler has returned.
+    void EndModalLater() {
+        dialog->CallAfter([this] { dialog->EndModal(wxID_CANCEL); });
+    }
     void Click(int id) {
         wxCommandEvent click(wxEVT_BUTTON, id);
         click.SetEventObject(dialog->FindWindow(id));
@@ -70,13 +76,70 @@ protected:
     std::unique_ptr<guitest::ModalScript> script;
 };
 
-TEST_F(ExportDialogTest, ProposesTheFirstFreeReportNameInTheDocumentsFolder) {
+TEST_F(ExportDialogTest, ProposesTheFirstFreeReportNameInTheSaveFolder) {
+    const wxString folder = testenv::TempDir() + wxS("/models");
+    ASSERT_TRUE(wxFileName::Mkdir(folder));
+    dialog->SetSaveFolder(folder);
     dialog->SetModelName(wxS("House"));
-    EXPECT_EQ(Documents() + wxS("House Report.csv"), dialog->GetFileName());
-    Touch(Documents() + wxS("House Report.csv"));
-    Touch(Documents() + wxS("House Report1.csv"));
+    EXPECT_EQ(folder + wxS("/House Report.csv"), dialog->GetFileName());
+    Touch(folder + wxS("/House Report.csv"));
+    Touch(folder + wxS("/House Report1.csv"));
     dialog->SetModelName(wxS("House"));
-    EXPECT_EQ(Documents() + wxS("House Report2.csv"), dialog->GetFileName());
+    EXPECT_EQ(folder + wxS("/House Report2.csv"), dialog->GetFileName());
+
+    // No folder given: the home folder, never the program's working folder.
+    dialog->SetSaveFolder(wxString());
+    dialog->SetModelName(wxS("Flat"));
+    EXPECT_EQ(wxGetHomeDir() + wxS("/Flat Report.csv"), dialog->GetFileName());
+}
+
+// A name typed or chosen without an extension gets ".csv"; one with an
+// extension, even another, is taken as it is.
+TEST_F(ExportDialogTest, ANameWithoutAnExtensionGetsCsv) {
+    struct NameCase {
+        const char* typed;
+        const char* taken;
+    };
+    const NameCase cases[] = {
+        {"Typed", "Typed.csv"},
+        {"Typed.csv", "Typed.csv"},
+        {"notes.txt", "notes.txt"},
+        {"Dotted.", "Dotted.csv"},
+    };
+    for (const NameCase& c : cases) {
+        script.reset();
+        dialog = std::make_unique<WinExportRatings>(frame);
+        dialog->SetModelName(wxS("House"));
+        dialog->CallAfter([&] {
+            script = std::make_unique<guitest::ModalScript>();
+            Text()->SetValue(Documents() + wxString::FromUTF8(c.typed));
+            Click(wxID_OK);
+        });
+        EXPECT_EQ(wxID_OK, dialog->ShowModal()) << c.typed;
+        EXPECT_EQ(Documents() + wxString::FromUTF8(c.taken), dialog->GetFileName()) << c.typed;
+        ASSERT_TRUE(script);
+        EXPECT_TRUE(script->Messages().empty()) << c.typed;
+    }
+
+    // The completed name of an existing file is asked about like a typed one.
+    Touch(Documents() + wxS("Kept.csv"), "kept");
+    script.reset();
+    dialog = std::make_unique<WinExportRatings>(frame);
+    dialog->SetModelName(wxS("House"));
+    bool stayedOpen = false;
+    dialog->CallAfter([&] {
+        script = std::make_unique<guitest::ModalScript>();
+        script->Then(wxID_NO);
+        Text()->SetValue(Documents() + wxS("Kept"));
+        Click(wxID_OK);
+        stayedOpen = dialog->IsModal();
+        EndModalLater();
+    });
+    dialog->ShowModal();
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_TRUE(script);
+    ASSERT_EQ(1U, script->Messages().size());
+    EXPECT_TRUE(script->Messages()[0].Contains(Documents() + wxS("Kept.csv"))) << script->Messages()[0];
 }
 
 TEST_F(ExportDialogTest, UnavailableWeightsUntickAndDisableTheirChoiceOnly) {
@@ -116,6 +179,33 @@ TEST_F(ExportDialogTest, UnavailableWeightsUntickAndDisableTheirChoiceOnly) {
     EXPECT_FALSE(dialog->GetExportCriteriaWeights());
     // Hidden, still handed on: the export writes the section.
     EXPECT_TRUE(dialog->GetExportDMWeights());
+    ASSERT_TRUE(script);
+    EXPECT_TRUE(script->Messages().empty());
+}
+
+TEST_F(ExportDialogTest, ABareTypedNameBrowsesFromTheSaveFolderAndTheAnswerGetsCsv) {
+    const wxString folder = testenv::TempDir() + wxS("/browse");
+    ASSERT_TRUE(wxFileName::Mkdir(folder));
+    wxString proposedFolder, proposedName;
+    SetExportFileChooser([&](wxWindow*, wxString& path, const wxString& start, const wxString& name) {
+        proposedFolder = start;
+        proposedName = name;
+        path = folder + wxS("/Chosen");
+        return true;
+    });
+    dialog->SetSaveFolder(folder);
+    dialog->SetModelName(wxS("Villa"));
+    dialog->CallAfter([&] {
+        script = std::make_unique<guitest::ModalScript>();
+        Text()->SetValue(wxS("Bare.csv"));
+        Click(WinExportRatings::ID_BROWSE);
+        EXPECT_EQ(folder + wxS("/Chosen.csv"), Text()->GetValue());
+        Click(wxID_OK);
+    });
+    EXPECT_EQ(wxID_OK, dialog->ShowModal());
+    EXPECT_EQ(folder, proposedFolder);
+    EXPECT_EQ(wxS("Bare.csv"), proposedName);
+    EXPECT_EQ(folder + wxS("/Chosen.csv"), dialog->GetFileName());
     ASSERT_TRUE(script);
     EXPECT_TRUE(script->Messages().empty());
 }

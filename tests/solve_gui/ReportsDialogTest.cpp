@@ -311,8 +311,9 @@ TEST(Reports, AcceptedFilterRebuildsTheRatingsGridOnly) {
     report->Hide();
 }
 
-/// Presses Export and answers its dialog with the path.
-void ExportTo(WinReports* report, const wxString& path) {
+/// Presses Export and answers its dialog with the path; the name the dialog
+/// proposed goes to `proposed` when given.
+void ExportTo(WinReports* report, const wxString& path, wxString* proposed = nullptr) {
     guitest::ModalScript script;
     script.Then([&](wxDialog* dialog) {
         auto* exportDialog = dynamic_cast<WinExportRatings*>(dialog);
@@ -320,6 +321,8 @@ void ExportTo(WinReports* report, const wxString& path) {
         if (!exportDialog)
             return static_cast<int>(wxID_CANCEL);
         EXPECT_EQ(wxS("Export Ratings and Weights"), exportDialog->GetTitle());
+        if (proposed)
+            *proposed = exportDialog->GetFileName();
         dynamic_cast<wxTextCtrl*>(exportDialog->FindWindow(WinExportRatings::ID_FILE_NAME))->SetValue(path);
         exportDialog->TransferDataFromWindow();
         return static_cast<int>(wxID_OK);
@@ -336,7 +339,11 @@ TEST(Reports, ExportWritesTheGoldenFile) {
     auto report = f.Open();
     ASSERT_TRUE(f.loaded);
     const wxString path = testenv::TempDir() + wxS("/export.csv");
-    ExportTo(report.get(), path);
+    // The proposed file lies in the folder the main window gives.
+    report->SetSaveFolder(testenv::TempDir());
+    wxString proposed;
+    ExportTo(report.get(), path, &proposed);
+    EXPECT_EQ(testenv::TempDir() + wxS("/") + f.model->GetName() + wxS(" Report.csv"), proposed);
     EXPECT_EQ(testfiles::ReadBytes(testenv::DataDir() + wxS("/reports_export.csv")), testfiles::ReadBytes(path));
 }
 

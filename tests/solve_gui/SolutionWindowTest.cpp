@@ -12,11 +12,13 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <functional>
 #include <memory>
@@ -165,7 +167,7 @@ TEST(SolutionWindow, WeightsThenSolveListsEveryStepAndShowsTheRankedValues) {
         return true;
     });
     const wxString savePath = testfiles::NewPath(wxS("solution.html"));
-    dialog.SetSaveFileChooser([&savePath](wxWindow*, wxString& path) {
+    dialog.SetSaveFileChooser([&savePath](wxWindow*, wxString& path, const wxString&) {
         path = savePath;
         return true;
     });
@@ -184,11 +186,12 @@ TEST(SolutionWindow, WeightsThenSolveListsEveryStepAndShowsTheRankedValues) {
 
         ClickLabel(dialog, 1);
         afterSolutionClick = GridRows(dialog.GetGrid());
+        // Best first is descending: the arrow points down, then up once reversed.
         EXPECT_EQ(1, dialog.GetHeaderPainter().GetSortColumn());
-        EXPECT_TRUE(dialog.GetHeaderPainter().IsAscending());
+        EXPECT_FALSE(dialog.GetHeaderPainter().IsAscending());
         ClickLabel(dialog, 1);
         afterSecondClick = GridRows(dialog.GetGrid());
-        EXPECT_FALSE(dialog.GetHeaderPainter().IsAscending());
+        EXPECT_TRUE(dialog.GetHeaderPainter().IsAscending());
         ClickLabel(dialog, 0);
         afterAlternativeClick = GridRows(dialog.GetGrid());
         EXPECT_EQ(0, dialog.GetHeaderPainter().GetSortColumn());
@@ -354,7 +357,7 @@ TEST(SolutionWindow, AFileThatCannotBeWrittenIsReportedAndTheWindowStaysOpen) {
     const wxString unwritable = testenv::TempDir() + wxS("/no such folder/solution.html");
 
     WinSolutionOutput dialog(f.frame);
-    dialog.SetSaveFileChooser([&unwritable](wxWindow*, wxString& path) {
+    dialog.SetSaveFileChooser([&unwritable](wxWindow*, wxString& path, const wxString&) {
         path = unwritable;
         return true;
     });
@@ -373,6 +376,53 @@ TEST(SolutionWindow, AFileThatCannotBeWrittenIsReportedAndTheWindowStaysOpen) {
     EXPECT_EQ(wxS("Orvex UVR"), boxes.Titles()[1]);
     EXPECT_FALSE(wxFileExists(unwritable));
     EXPECT_EQ("kept", testfiles::ReadBytes(existing));
+}
+
+// The chooser opens where the main window says (the model's folder or the
+// home folder), never in the program's working folder, and a name typed
+// without an extension gets ".html".
+TEST(SolutionWindow, SaveToFileOpensInTheGivenFolderAndCompletesTheName) {
+    SolutionFixture f;
+    f.model.Ruler(f.cost, f.model.Owner(), wxS("Cost"), {{f.villa, 70}, {f.flat, 20}, {f.barn, 30}});
+    const wxString folder = testenv::TempDir() + wxS("/reports");
+    ASSERT_TRUE(wxFileName::Mkdir(folder));
+    struct NameCase {
+        const char* typed;
+        const char* written;
+    };
+    const NameCase cases[] = {
+        {"plain", "plain.html"},
+        {"kept.html", "kept.html"},
+        {"short.htm", "short.htm"},
+        {"notes.txt", "notes.txt"},
+    };
+
+    WinSolutionOutput dialog(f.frame);
+    dialog.SetSaveFolder(folder);
+    std::vector<wxString> folders;
+    wxString typed;
+    dialog.SetSaveFileChooser([&](wxWindow*, wxString& path, const wxString& start) {
+        folders.push_back(start);
+        path = folder + wxS("/") + typed;
+        return true;
+    });
+    f.Run(dialog, SolveMode::SolveOnly, [&] {
+        for (const NameCase& c : cases) {
+            typed = wxString::FromUTF8(c.typed);
+            SolutionFixture::Click(dialog, WinSolutionOutput::ID_SAVE);
+        }
+        // No folder given: the home folder.
+        dialog.SetSaveFolder(wxString());
+        typed = wxS("second.html");
+        SolutionFixture::Click(dialog, WinSolutionOutput::ID_SAVE);
+    });
+    for (const NameCase& c : cases) {
+        const wxString written = folder + wxS("/") + wxString::FromUTF8(c.written);
+        EXPECT_TRUE(wxFileExists(written)) << c.typed;
+        EXPECT_EQ(std::string("\xEF\xBB\xBF<!DOCTYPE HTML>"), testfiles::ReadBytes(written).substr(0, 18)) << c.typed;
+    }
+    EXPECT_FALSE(wxFileExists(folder + wxS("/plain")));
+    EXPECT_EQ((std::vector<wxString>{folder, folder, folder, folder, wxGetHomeDir()}), folders);
 }
 
 // A report that meets a model error ends the run with its own answer, and

@@ -3,6 +3,7 @@
 #include "views/RulerCore.h"
 
 #include "WxPrinters.h"
+#include "model/Criterion.h"
 #include "model/Measurement.h"
 
 #include <gtest/gtest.h>
@@ -552,6 +553,38 @@ TEST(RulerCoreTest, ValueBoxTextNeverShowsTheEndsInside) {
     for (const auto& c : cases)
         EXPECT_EQ(wxString(c.text), FormatValueBoxText(c.value, c.low, c.high))
             << c.value << " in " << c.low << ".." << c.high;
+}
+
+// The solver counts a lower-is-better criterion's values negatively: on its
+// ratings the 0 end is the better one. A weighting says how much criteria
+// matter, whatever their direction.
+TEST(RulerCoreTest, TheLowEndIsBetterOnlyOnRatingsOfALowerIsBetterCriterion) {
+    Criterion higher(1, wxS("Size"), true);
+    Criterion lower(2, wxS("Price"), false);
+    struct EndCase {
+        const char* what;
+        MeasurementKind kind;
+        bool reference;
+        Criterion* criterion;
+        bool lowBetter;
+    };
+    const EndCase cases[] = {
+        {"rating, higher is better", MeasurementRating, false, &higher, false},
+        {"rating, lower is better", MeasurementRating, false, &lower, true},
+        {"reference rating, lower is better", MeasurementRating, true, &lower, true},
+        {"criteria weighting below a lower-is-better criterion", MeasurementCriteriaWeighting, false, &lower, false},
+        {"decision-maker weighting", MeasurementDMWeighting, false, &lower, false},
+        {"rating without a criterion (a solution)", MeasurementRating, false, nullptr, false},
+    };
+    for (const EndCase& c : cases) {
+        Measurement measurement(7, wxS("Ruler"), c.kind, c.reference);
+        measurement.SetCriterion(c.criterion);
+        TestCore core;
+        core.SetMeasurementPointer(&measurement);
+        EXPECT_EQ(c.lowBetter, core.IsLowEndBetter()) << c.what;
+        core.SetMeasurementPointer(nullptr);
+    }
+    EXPECT_FALSE(TestCore().IsLowEndBetter()) << "no measurement";
 }
 
 } // namespace
