@@ -302,10 +302,14 @@ TEST(FrameHandOver, DuringTheReportsProgressTheHandOverWaitsForTheReportToClose)
         ~Delay() { ProgressShower::SetDelayMilliseconds(previous); }
     } delay;
 
-    // The second copy's request is answered on the server's own thread; the
-    // open it asks for reaches this thread when the progress next yields.
-    UnderProgress handOver(wxS("report"), [] {
-        EXPECT_EQ(HandOverResult::Delivered, InstanceHandOver::SendRequest(SocketPath(), OtherPath()));
+    // The server's thread hands the path to this one whenever the loop next
+    // runs, and the progress runs it: the hand-over arrives here as it does
+    // then, from inside an event the progress let through.
+    bool heldAtOnce = false;
+    UnderProgress handOver(wxS("report"), [&] {
+        const wxString other = OtherPath();
+        frame->OpenDroppedFiles(wxArrayString(1, &other));
+        heldAtOnce = frame->GetPendingDrop() == OtherPath() && UserPath() == GoodPath();
     });
     bool heldUnder = false;
     apprun::Boxes().Then([&](wxDialog* report) {
@@ -318,6 +322,7 @@ TEST(FrameHandOver, DuringTheReportsProgressTheHandOverWaitsForTheReportToClose)
     });
     ASSERT_TRUE(apprun::Command(ids::ModelShowRatings));
     ASSERT_TRUE(handOver.Ran()) << "no progress was shown";
+    EXPECT_TRUE(heldAtOnce) << "the model was replaced under the progress";
     EXPECT_TRUE(heldUnder) << "the model was replaced under the report";
     EXPECT_EQ(0u, apprun::Boxes().Pending());
 
