@@ -135,6 +135,8 @@ void Application::CreateMainFrame() {
     SetTopWindow(frame);
     frame->Layout();
     frame->Show();
-    // The splash shows itself and goes after two seconds on its own.
-    new WinAbout(frame, settings_.get(), false);
+    // The splash shows itself and goes after two seconds on its own. Files
+    // handed over meanwhile wait for it, as under any dialog, so that of
+    // several only the last opens and the others are named.
+    modalWatch_->Hold(new WinAbout(frame, settings_.get(), false));
 }

@@ -73,7 +73,10 @@ MainFrame::MainFrame(RegistrySettings* settings, ModalWatch* modalWatch)
     Init();
     DragAcceptFiles(true);
     if (modalWatch_)
-        modalWatch_->SetOnAllClosed([this] { CallAfter(&MainFrame::RunPendingDrop); });
+        modalWatch_->SetOnAllClosed([this] {
+            if (!pendingDrop_.empty())
+                CallAfter(&MainFrame::RunPendingDrop);
+        });
 }
 
 MainFrame::~MainFrame() {
@@ -522,9 +525,11 @@ void MainFrame::OpenDroppedFiles(const wxArrayString& files) {
     const wxFileName file(files[0]);
     if (file.GetExt() != wxS("orvex") || !file.FileExists())
         return;
-    // Replacing the model under an open dialog, or in the middle of an open,
-    // close or save, would pull the model away from code that still holds
-    // it: the drop waits until that is over, and only the latest one waits.
+    // Replacing the model under an open dialog, pop-up menu or progress
+    // dialog (each runs the event loop from inside code that still holds
+    // the model), or in the middle of an open, close or save, would pull
+    // the model away from that code: the drop waits until that is over, and
+    // only the latest one waits.
     if (IsBusy()) {
         const wxString path = file.GetFullPath();
         if (!pendingDrop_.empty() && pendingDrop_ != path)

@@ -59,7 +59,8 @@ public:
     /// While the frame is busy the drop waits until it is not; a later drop
     /// replaces the waiting one, and the output pane names the replaced file.
     void OpenDroppedFiles(const wxArrayString& files);
-    /// A modal dialog is up, or a model is being opened, closed or saved.
+    /// A modal dialog, pop-up menu, progress dialog or the splash is up, or
+    /// a model is being opened, closed or saved.
     bool IsBusy() const;
     /// The drop that waits for the frame, if any.
     const wxString& GetPendingDrop() const { return pendingDrop_; }

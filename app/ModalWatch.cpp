@@ -1,14 +1,58 @@
 #include "app/ModalWatch.h"
 
+#include <wx/menu.h>
+#include <wx/progdlg.h>
+#include <wx/toplevel.h>
+
 #include <algorithm>
 
+namespace {
+
+template <typename T>
+void DropGone(std::vector<wxWeakRef<T>>& windows) {
+    windows.erase(std::remove_if(windows.begin(), windows.end(), [](const wxWeakRef<T>& w) { return !w; }),
+                  windows.end());
+}
+
+/// A progress dialog yields to the event loop on each update, without
+/// ShowModal: the toolkit gives it no class information of its own, so the
+/// language's is asked.
+bool AnyProgressShown() {
+    for (wxWindow* window : wxTopLevelWindows)
+        if (dynamic_cast<wxGenericProgressDialog*>(window) && window->IsShown() && !window->IsBeingDeleted())
+            return true;
+    return false;
+}
+
+} // namespace
+
+ModalWatch::ModalWatch() {
+    Register();
+    wxEvtHandler::AddFilter(this);
+}
+
+ModalWatch::~ModalWatch() {
+    wxEvtHandler::RemoveFilter(this);
+    Unregister();
+}
+
 bool ModalWatch::Any() const {
-    return std::any_of(open_.begin(), open_.end(), [](const wxWeakRef<wxDialog>& dialog) { return bool(dialog); });
+    const auto up = [](const wxWeakRef<wxWindow>& w) {
+        return w && w->IsShown() && !w->IsBeingDeleted();
+    };
+    return popupMenus_ > 0 ||
+           std::any_of(open_.begin(), open_.end(), [](const wxWeakRef<wxDialog>& dialog) { return bool(dialog); }) ||
+           std::any_of(held_.begin(), held_.end(), up) || AnyProgressShown();
+}
+
+void ModalWatch::Hold(wxWindow* window) {
+    DropGone(held_);
+    if (window)
+        held_.emplace_back(window);
 }
 
 int ModalWatch::Enter(wxDialog* dialog) {
-    open_.erase(std::remove_if(open_.begin(), open_.end(), [](const wxWeakRef<wxDialog>& d) { return !d; }),
-                open_.end());
+    DropGone(open_);
     open_.emplace_back(dialog);
     return wxID_NONE;
 }
@@ -22,4 +66,29 @@ void ModalWatch::Exit(wxDialog* dialog) {
         open_.erase(std::next(it).base());
     if (!Any() && onAllClosed_)
         onAllClosed_();
+}
+
+int ModalWatch::FilterEvent(wxEvent& event) {
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_MENU_OPEN || type == wxEVT_MENU_CLOSE) {
+        // A menu bar's menus run no loop of their own; a pop-up menu's
+        // close comes before PopupMenu returns, but nothing queued runs
+        // until it has.
+        if (!static_cast<wxMenuEvent&>(event).IsPopup())
+            return Event_Skip;
+        if (type == wxEVT_MENU_OPEN) {
+            ++popupMenus_;
+        } else if (popupMenus_ > 0) {
+            --popupMenus_;
+            if (!Any() && onAllClosed_)
+                onAllClosed_();
+        }
+    } else if (type == wxEVT_DESTROY && onAllClosed_) {
+        // Being destroyed, a window has lost what it was made as (a progress
+        // dialog is a bare window by now), but it is still listed.
+        auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+        if (window && wxTopLevelWindows.Find(window))
+            onAllClosed_();
+    }
+    return Event_Skip;
 }

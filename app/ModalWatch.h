@@ -3,6 +3,7 @@
 #pragma once
 
 #include <wx/dialog.h>
+#include <wx/eventfilter.h>
 #include <wx/modalhook.h>
 #include <wx/weakref.h>
 
@@ -15,19 +16,30 @@
 /// asked newest first, so the application makes this one before any other:
 /// a hook that answers a dialog without showing it then comes first, and
 /// this one sees only dialogs that are really shown, each Enter with its Exit.
-class ModalWatch : public wxModalDialogHook {
+///
+/// What runs a loop of its own without ShowModal counts too: a pop-up menu
+/// from its opening until it closes, a progress dialog while it is shown,
+/// and any window handed to Hold (the splash) while it is shown.
+class ModalWatch : public wxModalDialogHook, public wxEventFilter {
 public:
-    ModalWatch() { Register(); }
-    ~ModalWatch() override { Unregister(); }
+    ModalWatch();
+    ~ModalWatch() override;
 
     ModalWatch(const ModalWatch&) = delete;
     ModalWatch& operator=(const ModalWatch&) = delete;
 
-    /// Whether a modal dialog is up now.
+    /// Whether a modal dialog, pop-up menu, progress dialog or held window
+    /// is up now.
     bool Any() const;
-    /// Called, from inside the closing dialog's ShowModal, when the last
-    /// modal dialog has closed; an empty function stops the calls.
+    /// Counts the window as up for as long as it exists and is shown.
+    void Hold(wxWindow* window);
+    /// Called once something that counted may have gone: from inside the
+    /// closing dialog's ShowModal, from the closing menu, or while a window
+    /// is destroyed (which still counts then). The callee asks Any() again
+    /// once the event at hand is over. An empty function stops the calls.
     void SetOnAllClosed(std::function<void()> callback) { onAllClosed_ = std::move(callback); }
+
+    int FilterEvent(wxEvent& event) override;
 
 protected:
     int Enter(wxDialog* dialog) override;
@@ -36,5 +48,7 @@ protected:
 private:
     // Weak: a dialog destroyed without its Exit never counts again.
     std::vector<wxWeakRef<wxDialog>> open_;
+    std::vector<wxWeakRef<wxWindow>> held_;
+    int popupMenus_ = 0;
     std::function<void()> onAllClosed_;
 };

@@ -10,6 +10,8 @@
 #include <wx/bmpbndl.h>
 #include <wx/font.h>
 #include <wx/intl.h>
+#include <wx/panel.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
@@ -58,12 +60,19 @@ bool WinAbout::Create(wxWindow* parent, wxWindowID id, const wxString& caption, 
 }
 
 void WinAbout::CreateControls() {
-    // The logo's own white is the background, so the text is dark whatever
-    // the theme's text colour is.
+    // On a light theme the logo's own white is the whole box's background,
+    // with dark text. A dark theme's box keeps the theme's colours, and the
+    // logo, drawn for white, lies on a white plate of its own.
+    const bool dark = wxSystemSettings::GetAppearance().IsDark();
     const wxColour white(255, 255, 255);
     const wxColour black(0, 0, 0);
-    SetBackgroundColour(white);
-    SetForegroundColour(black);
+    const auto paint = [&](wxWindow* window) {
+        if (!dark) {
+            window->SetBackgroundColour(white);
+            window->SetForegroundColour(black);
+        }
+    };
+    paint(this);
 
     auto* top = new wxBoxSizer(wxVERTICAL);
     SetSizer(top);
@@ -72,15 +81,26 @@ void WinAbout::CreateControls() {
 
     auto* left = new wxBoxSizer(wxVERTICAL);
     row->Add(left, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    wxWindow* plate = this;
+    if (dark) {
+        plate = new wxPanel(this, wxID_ANY);
+        plate->SetBackgroundColour(white);
+    }
     auto* logo =
-        new wxStaticBitmap(this, wxID_STATIC, Images::Logo(), wxDefaultPosition, wxSize(224, 51), wxBORDER_NONE);
+        new wxStaticBitmap(plate, wxID_STATIC, Images::Logo(), wxDefaultPosition, wxSize(224, 51), wxBORDER_NONE);
     logo->SetBackgroundColour(white);
-    left->Add(logo, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    if (dark) {
+        auto* plateSizer = new wxBoxSizer(wxVERTICAL);
+        plateSizer->Add(logo, wxSizerFlags().Border(wxALL, 6));
+        plate->SetSizer(plateSizer);
+        left->Add(plate, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    } else {
+        left->Add(logo, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    }
 
     editionText_ = new wxStaticText(this, ID_EDITION_TEXT, wxString(), wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
     editionText_->SetFont(wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, wxS("Arial")));
-    editionText_->SetBackgroundColour(white);
-    editionText_->SetForegroundColour(black);
+    paint(editionText_);
     left->Add(editionText_, 0, wxALIGN_RIGHT | wxALL, 5);
 
     auto* right = new wxBoxSizer(wxVERTICAL);
@@ -88,8 +108,7 @@ void WinAbout::CreateControls() {
     // Sized for the full line before it is set, so the fitted box holds it.
     versionText_ = new wxStaticText(this, ID_VERSION_TEXT, VersionLine());
     versionText_->SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, wxS("Tahoma")));
-    versionText_->SetBackgroundColour(white);
-    versionText_->SetForegroundColour(black);
+    paint(versionText_);
     right->Add(versionText_, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     right->Add(5, 5, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 }

@@ -9,6 +9,7 @@
 #include "views/TreeDragDrop.h"
 #include "views/TreeCommandIds.h"
 #include "views/TreeNodeData.h"
+#include "views/UiDrawing.h"
 #include "views/ViewTexts.h"
 
 #include <wx/font.h>
@@ -580,7 +581,8 @@ void KZTreeCtrl::ResetHighlights() {
             for (const Highlight& highlight : highlights_) {
                 if (highlight.node == item.GetID() && highlight.criterionId == node->GetItem()->GetID()) {
                     SetItemBold(item, false);
-                    SetItemTextColour(item, *wxBLACK);
+                    // The plain text's colour: black would vanish on a dark theme.
+                    SetItemTextColour(item, UiDrawing::InkColour());
                     break;
                 }
             }

@@ -82,8 +82,9 @@ class ColourSwatchRenderer : public wxGridCellRenderer {
 public:
     explicit ColourSwatchRenderer(WeightPieChart* chart) : chart_(chart) {}
     void Draw(wxGrid&, wxGridCellAttr&, wxDC& dc, const wxRect& rect, int row, int, bool) override {
-        dc.SetPen(*wxWHITE_PEN);
-        dc.SetBrush(*wxWHITE_BRUSH);
+        const wxColour paper = UiDrawing::PaperColour();
+        dc.SetPen(wxPen(paper));
+        dc.SetBrush(wxBrush(paper));
         dc.DrawRectangle(rect);
         if (!chart_)
             return;
@@ -109,7 +110,7 @@ wxEND_EVENT_TABLE()
 
 WeightPieChart::WeightPieChart(wxWindow* parent)
     : wxWindow(parent, ID_PIE_CHART, wxDefaultPosition, wxSize(0, 0), 0, wxS("panel")) {
-    SetBackgroundColour(*wxWHITE);
+    SetBackgroundColour(UiDrawing::PaperColour());
 }
 
 void WeightPieChart::SetPositions(const std::vector<Position*>& positions) {
@@ -122,6 +123,7 @@ void WeightPieChart::SetPositions(const std::vector<Position*>& positions) {
 
 wxColour WeightPieChart::SliceColour(int index) {
     // No white: a slice or swatch must stand out from the white behind it.
+    // On a dark theme the outline sets the dark ones apart.
     static const unsigned char kPalette[20][3] = {
         {0, 150, 136},   {192, 192, 192}, {48, 78, 159},   {237, 34, 41},   {193, 163, 255},
         {214, 255, 125}, {255, 160, 127}, {202, 222, 250}, {255, 105, 105}, {125, 255, 125},
@@ -133,7 +135,10 @@ wxColour WeightPieChart::SliceColour(int index) {
 }
 
 wxPen WeightPieChart::OutlinePen() {
-    return wxPen(wxColour(64, 64, 64));
+    if (!UiDrawing::IsDarkTheme())
+        return wxPen(wxColour(64, 64, 64));
+    // As far from the dark paper as the dark grey is from white.
+    return wxPen(UiDrawing::Mix(UiDrawing::PaperColour(), UiDrawing::InkColour(), 0.7));
 }
 
 void WeightPieChart::SelectSliceBrush(wxDC* dc, int index) {
@@ -209,7 +214,7 @@ RulerSidePanel::RulerSidePanel(wxWindow* parent, wxWindow* owner, MeasurementArr
         size = wxSize(client.x, std::min(300, client.y));
     }
     Create(parent, wxID_ANY, wxPoint(0, 0), size, wxVSCROLL | wxHSCROLL | wxSUNKEN_BORDER, wxS("panel"));
-    SetBackgroundColour(*wxWHITE);
+    SetBackgroundColour(UiDrawing::PaperColour());
 
     grid_ = new wxGrid(this, ID_GRID, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS, wxS("grid"));
     table_ = new SidePanelTable;

@@ -40,6 +40,7 @@ RulerView::RulerView(wxWindow* parent, wxMenu* rulerMenu, bool compact)
     Create(parent, wxID_ANY, wxPoint(0, 0), wxSize(parentSize.GetWidth(), height),
            wxVSCROLL | wxHSCROLL | wxSUNKEN_BORDER, wxS("panel"));
     timer_.SetOwner(this);
+    palette_ = RulerPalette::ForTheme();
     SetUndoKeeper(nullptr);
     SetTextMeasurer(&measurer_);
     // Overlay scrollbars report 0 or -1: the back buffer only wants a margin.

@@ -7,6 +7,7 @@
 #include "views/RulerCore.h"
 
 #include <wx/bitmap.h>
+#include <wx/colour.h>
 #include <wx/scrolwin.h>
 #include <wx/timer.h>
 
@@ -31,6 +32,25 @@ inline constexpr const wchar_t* HideAllItems = L"Hide All Items";
 inline constexpr const wchar_t* Worst = L"Worst";
 inline constexpr const wchar_t* Best = L"Best";
 } // namespace RulerTexts
+
+/// The colours a ruler is drawn in: its own on a light theme; on a dark one
+/// the theme's paper and ink, and its own colours wherever they still stand
+/// out from that paper.
+struct RulerPalette {
+    wxColour paper;         ///< behind everything
+    wxColour ink;           ///< scale, leaders, labels, the value's text
+    wxColour inactiveInk;   ///< the same on a read-only ruler
+    wxColour faint;         ///< ticks and the scale's open ends
+    wxColour endLabel;      ///< the texts at the ends of a closed scale
+    wxColour range;         ///< the bar between the outermost positions
+    wxColour readOnlyRange; ///< the same on a read-only ruler
+    wxColour valueLow;      ///< the current value's bar up to it
+    wxColour valueHigh;     ///< and beyond it
+    wxColour marker;        ///< the current value's line across the band
+
+    /// For the theme the desktop has now.
+    static RulerPalette ForTheme();
+};
 
 /// The side panel beside a ruler.
 class RulerViewListener {
@@ -221,6 +241,8 @@ private:
     UndoKeeper* undo_ = nullptr;
     wxTimer timer_;
     wxBitmap buffer_;
+    // Taken from the theme at each paint, so a change of theme shows at once.
+    RulerPalette palette_;
     // The strip of the ruler being painted, in unscrolled pixels.
     int paintLeft_ = 0;
     int paintRight_ = 0;

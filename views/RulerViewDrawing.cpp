@@ -18,13 +18,46 @@ const wxColour kMarkerRed(237, 34, 41);
 const wxColour kEndLabelGrey(128, 128, 128);
 const wxColour kRangeRed(255, 0, 0);
 const wxColour kReadOnlyRangeRed(255, 75, 75);
+// Contrast with the paper: text is read, bars and lines only seen.
+constexpr double kTextContrast = 4.5;
+constexpr double kShapeContrast = 3.0;
 
 // The focus frame: wxGTK draws no stippled pens, so a dotted one stands in
 // for the checkerboard.
-wxPen FocusPen() {
-    return wxPen(*wxBLACK, 1, wxPENSTYLE_DOT);
+wxPen FocusPen(const wxColour& ink) {
+    return wxPen(ink, 1, wxPENSTYLE_DOT);
 }
 } // namespace
+
+RulerPalette RulerPalette::ForTheme() {
+    RulerPalette p;
+    if (!UiDrawing::IsDarkTheme()) {
+        p.paper = *wxWHITE;
+        p.ink = *wxBLACK;
+        p.inactiveInk = wxGREY_PEN->GetColour();
+        p.faint = wxLIGHT_GREY_PEN->GetColour();
+        p.endLabel = kEndLabelGrey;
+        p.range = kRangeRed;
+        p.readOnlyRange = kReadOnlyRangeRed;
+        p.valueLow = kValueBlue;
+        p.valueHigh = kValueGreen;
+        p.marker = kMarkerRed;
+        return p;
+    }
+    using UiDrawing::StandOut;
+    p.paper = UiDrawing::PaperColour();
+    p.ink = UiDrawing::InkColour();
+    p.inactiveInk = StandOut(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT), p.paper, kTextContrast);
+    // As faint on the dark paper as the light grey is on white.
+    p.faint = UiDrawing::Mix(p.paper, p.ink, 0.3);
+    p.endLabel = StandOut(kEndLabelGrey, p.paper, kTextContrast);
+    p.range = StandOut(kRangeRed, p.paper, kShapeContrast);
+    p.readOnlyRange = StandOut(kReadOnlyRangeRed, p.paper, kShapeContrast);
+    p.valueLow = StandOut(kValueBlue, p.paper, kShapeContrast);
+    p.valueHigh = StandOut(kValueGreen, p.paper, kShapeContrast);
+    p.marker = StandOut(kMarkerRed, p.paper, kShapeContrast);
+    return p;
+}
 
 const wxFont& RulerLabelFont(RulerFont font) {
     // The font list owns them and frees them when the toolkit shuts down.
@@ -48,15 +81,16 @@ int RulerView::WindowMeasurer::CharHeight() const {
 }
 
 wxColour RulerView::TextColour() const {
-    return IsReadOnly() ? wxGREY_PEN->GetColour() : *wxBLACK;
+    return IsReadOnly() ? palette_.inactiveInk : palette_.ink;
 }
 
 wxColour RulerView::RangeColour() const {
-    return IsReadOnly() ? kReadOnlyRangeRed : kRangeRed;
+    return IsReadOnly() ? palette_.readOnlyRange : palette_.range;
 }
 
 void RulerView::OnDraw(wxDC& dc) {
     ForgetTextMetrics();
+    palette_ = RulerPalette::ForTheme();
     const wxSize virtualSize = GetVirtualSize();
     const int width = std::max(1, virtualSize.GetWidth() + 2 * verticalScrollbarWidth_);
     const int height = std::max(1, virtualSize.GetHeight() + 2 * horizontalScrollbarHeight_);
@@ -87,9 +121,9 @@ void RulerView::OnDraw(wxDC& dc) {
         buffer_.CreateWithDIPSize(wxSize(width, height), scale, 24);
     wxMemoryDC memory(buffer_);
     memory.SetLogicalOrigin(box.x, box.y);
-    memory.SetTextBackground(*wxWHITE);
-    memory.SetPen(*wxWHITE_PEN);
-    memory.SetBrush(*wxWHITE_BRUSH);
+    memory.SetTextBackground(palette_.paper);
+    memory.SetPen(wxPen(palette_.paper));
+    memory.SetBrush(wxBrush(palette_.paper));
     memory.DrawRectangle(box.x, box.y, box.width, box.height);
     DrawScale(memory);
     LayoutAndDrawItems(memory);
@@ -106,7 +140,8 @@ void RulerView::DrawScale(wxDC& dc) {
     const int yB = l.BandBottom();
     const int tick = l.TickLength();
 
-    dc.SetPen(*wxLIGHT_GREY_PEN);
+    const wxPen faint(palette_.faint);
+    dc.SetPen(faint);
     dc.DrawLine(x0, yT - tick, x0, yT);
     dc.DrawLine(x1, yT - tick, x1, yT);
     dc.DrawLine(x0, yB, x0, yB + tick);
@@ -116,12 +151,12 @@ void RulerView::DrawScale(wxDC& dc) {
     dc.DrawLine(x1, yT, x1 + l.TopMargin(), yT);
     dc.DrawLine(x1, yB, x1 + l.TopMargin(), yB);
 
-    dc.SetPen(IsReadOnly() ? *wxGREY_PEN : *wxBLACK_PEN);
+    dc.SetPen(wxPen(TextColour()));
     dc.DrawLine(x0, yT, x1, yT);
     dc.DrawLine(x0, yB, x1, yB);
 
     if (IsLowEndFixed() && IsHighEndFixed()) {
-        dc.SetPen(*wxLIGHT_GREY_PEN);
+        dc.SetPen(faint);
         const int step = GetScaleWidth() / 10;
         for (int k = 1; k <= 9; ++k) {
             const int x = x0 + k * step;
@@ -130,7 +165,7 @@ void RulerView::DrawScale(wxDC& dc) {
         if (GetShowEndLabels()) {
             dc.SetFont(RulerLabelFont(RulerFont::Normal));
             dc.SetBackgroundMode(wxTRANSPARENT);
-            dc.SetTextForeground(kEndLabelGrey);
+            dc.SetTextForeground(palette_.endLabel);
             const bool lowBetter = IsLowEndBetter();
             const wxString low = lowBetter ? RulerTexts::Best : RulerTexts::Worst;
             const wxString high = lowBetter ? RulerTexts::Worst : RulerTexts::Best;
@@ -150,7 +185,7 @@ void RulerView::DrawScale(wxDC& dc) {
         const int xr = PositionToPixel(right);
         dc.DrawRectangle(xl + 1, l.RangeBarTop(), xr - xl - 1, l.BarHeight());
     }
-    dc.SetBrush(*wxWHITE_BRUSH);
+    dc.SetBrush(wxBrush(palette_.paper));
 }
 
 void RulerView::LayoutAndDrawItems(wxDC& dc) {
@@ -191,7 +226,7 @@ void RulerView::DrawLeader(wxDC& dc, Position* position) {
     const RulerLayout& l = GetLayout();
     const int x = PositionToPixel(position);
     const int row = LabelRow(position);
-    const wxPen& pen = IsReadOnly() ? *wxGREY_PEN : *wxBLACK_PEN;
+    const wxPen pen(TextColour());
     dc.SetPen(pen);
     if (position == GetLeftPosition() || position == GetRightPosition()) {
         dc.DrawLine(x, l.BandTop() - l.TickLength(), x, l.BandTop());
@@ -218,12 +253,12 @@ void RulerView::DrawLabel(wxDC& dc, Position* position) {
     if (!HasLabel(position))
         return;
     dc.SetBackgroundMode(IsMovable(position) ? wxTRANSPARENT : wxSOLID);
-    dc.SetTextBackground(*wxWHITE);
+    dc.SetTextBackground(palette_.paper);
     dc.SetFont(RulerLabelFont(LabelFont(position)));
     dc.SetTextForeground(TextColour());
     if (position == GetSelectedPosition()) {
         if (HasFocus()) {
-            dc.SetPen(FocusPen());
+            dc.SetPen(FocusPen(palette_.ink));
             dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
             dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
         } else {
@@ -235,7 +270,7 @@ void RulerView::DrawLabel(wxDC& dc, Position* position) {
         }
         const RulerRect rect = LabelRect(position);
         dc.DrawRectangle(rect.x, rect.y, rect.width, rect.height);
-        dc.SetBrush(*wxWHITE_BRUSH);
+        dc.SetBrush(wxBrush(palette_.paper));
     }
     int x = 0;
     int y = 0;
@@ -252,27 +287,27 @@ void RulerView::DrawCurrentValue(wxDC& dc) {
     const int xh = ValueToPixel(GetHighValue());
     const int x = PositionToPixel(current);
 
-    dc.SetPen(wxPen(kValueBlue));
-    dc.SetBrush(wxBrush(kValueBlue));
+    dc.SetPen(wxPen(palette_.valueLow));
+    dc.SetBrush(wxBrush(palette_.valueLow));
     dc.DrawRectangle(xl + 1, l.ValueBarTop(), x - xl - 1, l.BarHeight());
     if (!(IsLowEndFixed() && !IsHighEndFixed())) {
-        dc.SetPen(wxPen(kValueGreen));
-        dc.SetBrush(wxBrush(kValueGreen));
+        dc.SetPen(wxPen(palette_.valueHigh));
+        dc.SetBrush(wxBrush(palette_.valueHigh));
         dc.DrawRectangle(x + 1, l.ValueBarTop(), xh - x - 1, l.BarHeight());
     }
-    dc.SetPen(wxPen(kMarkerRed, 1, wxPENSTYLE_DOT));
+    dc.SetPen(wxPen(palette_.marker, 1, wxPENSTYLE_DOT));
     dc.DrawLine(x, l.BandTop(), x, l.BandBottom());
     dc.SetPen(wxPen(TextColour()));
     dc.DrawLine(x, l.BandTop() - l.TickLength(), x, l.BandTop());
     if (!IsMovable(current))
         dc.DrawLine(x, l.BandBottom(), x, l.BandBottom() + l.TickLength());
 
-    dc.SetBrush(*wxWHITE_BRUSH);
+    dc.SetBrush(wxBrush(palette_.paper));
     const RulerRect box = ValueBox(x);
     dc.DrawRectangle(box.x, box.y, box.width, box.height);
     const wxString text = CurrentValueText();
     dc.SetFont(RulerLabelFont(LabelFont(current)));
-    dc.SetTextForeground(*wxBLACK);
+    dc.SetTextForeground(palette_.ink);
     dc.SetBackgroundMode(wxTRANSPARENT);
     const wxSize size = dc.GetTextExtent(text);
     dc.DrawText(text, x - size.GetWidth() / 2, (l.BandTop() + l.BandBottom() - size.GetHeight()) / 2);

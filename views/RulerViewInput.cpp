@@ -5,6 +5,7 @@
 
 #include <wx/menu.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -45,9 +46,13 @@ void RulerView::OnMouse(wxMouseEvent& event) {
         }
         std::unique_ptr<wxMenu> menu(CreateContextMenu());
         if (menu) {
+            // The menu runs the event loop until it closes: should the page
+            // be closed meanwhile, this ruler is gone when it returns.
+            const wxWeakRef<RulerView> alive(this);
             popupOpen_ = true;
             ShowContextMenu(*menu);
-            popupOpen_ = false;
+            if (alive)
+                popupOpen_ = false;
         }
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <wx/brush.h>
 #include <wx/colour.h>
+#include <wx/settings.h>
 
 #include <algorithm>
 #include <cmath>
@@ -39,5 +40,44 @@ wxColour BlackOrWhiteOn(const wxColour& background) {
 
 wxColour ReadableOn(const wxColour& wanted, const wxColour& background, const wxColour& fallback) {
     return Contrast(wanted, background) >= 4.5 ? wanted : fallback;
+}
+
+wxColour Mix(const wxColour& a, const wxColour& b, double share) {
+    auto channel = [share](unsigned char x, unsigned char y) {
+        return static_cast<unsigned char>(std::lround(x + (y - x) * std::clamp(share, 0.0, 1.0)));
+    };
+    return wxColour(channel(a.Red(), b.Red()), channel(a.Green(), b.Green()), channel(a.Blue(), b.Blue()));
+}
+
+wxColour StandOut(const wxColour& wanted, const wxColour& background, double contrast) {
+    if (Contrast(wanted, background) >= contrast)
+        return wanted;
+    // Contrast grows with the share of black or white: the least share that
+    // reaches it keeps most of the colour's own hue.
+    const wxColour extreme = BlackOrWhiteOn(background);
+    double low = 0.0;
+    double high = 1.0;
+    for (int i = 0; i < 16; ++i) {
+        const double middle = (low + high) / 2;
+        (Contrast(Mix(wanted, extreme, middle), background) >= contrast ? high : low) = middle;
+    }
+    return Mix(wanted, extreme, high);
+}
+
+bool IsDarkTheme() {
+    return wxSystemSettings::GetAppearance().IsDark();
+}
+
+wxColour PaperColour() {
+    return IsDarkTheme() ? wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW) : *wxWHITE;
+}
+
+wxColour InkColour() {
+    // The theme's text where it is readable on its window colour, which a
+    // theme gets right almost always.
+    if (!IsDarkTheme())
+        return *wxBLACK;
+    const wxColour paper = PaperColour();
+    return ReadableOn(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT), paper, BlackOrWhiteOn(paper));
 }
 } // namespace UiDrawing

@@ -1,31 +1,40 @@
 // Files handed over by a second copy while the main window is busy: under
-// the toolkit's own message box and file chooser, under the error box of a
-// failed open, behind a flood of silent connections; and the warnings a
-// damaged file opens with.
+// the splash, the toolkit's own message box and file chooser, a ruler's
+// context menu, a report's progress, the error box of a failed open, behind
+// a flood of silent connections; and the warnings a damaged file opens with.
 #include "OrvexAppRun.h"
 
 #include "app/CaptionBar.h"
+#include "app/CommandIds.h"
 #include "app/MainFrame.h"
+#include "dialogs/ProgressShower.h"
+#include "dialogs/WinAbout.h"
 #include "dialogs/WinToast.h"
 #include "model/Model.h"
 #include "platform/InstanceHandOver.h"
 #include "tests/model/XmlModelFixture.h"
 #include "views/KZTreeCtrl.h"
+#include "views/RulerView.h"
 #include "views/TreeNodeData.h"
 
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <wx/eventfilter.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
+#include <wx/progdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 #include <wx/wxsqlite3.h>
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <dlfcn.h>
@@ -37,6 +46,7 @@ namespace {
 
 using namespace xmltest;
 using InstanceHandOver::HandOverResult;
+namespace ids = CommandIds;
 
 wxString Folder() {
     return testenv::TempDir() + wxS("/models");
@@ -74,6 +84,19 @@ HandOverResult HandOver(const wxString& path) {
     guitest::PumpUntil([&] { return done.load(); }, "the second copy's answer");
     copy.join();
     return result;
+}
+
+/// The line the output pane gets for a hand-over that a later one replaced.
+wxString ReplacedLine(const wxString& earlier, const wxString& later) {
+    return wxS("The model file '") + earlier + wxS("' was not opened: '") + later +
+           wxS("' came after it while Orvex was busy.");
+}
+
+WinAbout* ShownSplash() {
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* about = dynamic_cast<WinAbout*>(w); about && about->IsShown() && !about->IsBeingDeleted())
+            return about;
+    return nullptr;
 }
 
 /// Ends a box or chooser of the toolkit's own, which no wxDialog call ends:
@@ -118,6 +141,27 @@ std::vector<wxTreeItemId> Nodes(KZTreeCtrl* tree) {
     if (tree->GetRootItem().IsOk())
         walk(tree->GetRootItem());
     return nodes;
+}
+
+// First of all, while the start-up splash is still up: of two files handed
+// over then, the later opens once the splash has gone and the earlier is
+// named in the output pane.
+TEST(FrameHandOver, TwoHandOversUnderTheSplashOpenTheLastAndNameTheOther) {
+    MainFrame* frame = apprun::Frame();
+    ASSERT_NE(nullptr, frame);
+    ASSERT_NE(nullptr, ShownSplash()) << "the splash went before the first test";
+    const wxString before = UserPath();
+    EXPECT_EQ(HandOverResult::Delivered, HandOver(GoodPath()));
+    EXPECT_EQ(HandOverResult::Delivered, HandOver(OtherPath()));
+    ASSERT_TRUE(guitest::PumpUntil([&] { return frame->GetPendingDrop() == OtherPath() || UserPath() != before; }));
+    EXPECT_NE(nullptr, ShownSplash());
+    EXPECT_EQ(before, UserPath()) << "opened under the splash";
+
+    ASSERT_TRUE(guitest::PumpUntil([&] { return UserPath() == OtherPath(); }));
+    EXPECT_EQ(nullptr, ShownSplash());
+    EXPECT_TRUE(frame->GetPendingDrop().empty());
+    const wxString output = frame->GetOutputText()->GetValue();
+    EXPECT_TRUE(output.Contains(ReplacedLine(GoodPath(), OtherPath()))) << output;
 }
 
 TEST(FrameHandOver, WaitsUnderTheToolkitsOwnBoxAndChooser) {
@@ -165,6 +209,127 @@ TEST(FrameHandOver, WaitsUnderTheToolkitsOwnBoxAndChooser) {
     }
 }
 
+// A right click on a ruler opens its context menu, whose loop runs events
+// until it closes: a file handed over then waits, and the ruler and its
+// menu stay over the model they were made for.
+TEST(FrameHandOver, UnderARulersContextMenuTheHandOverWaitsForTheMenuToClose) {
+    MainFrame* frame = apprun::Frame();
+    ASSERT_TRUE(frame->OpenModelFile(GoodPath()));
+    Model* model = frame->GetModel();
+    Criterion* cost = model->GetRootCriterion()->FindChildByName(wxS("Cost"));
+    ASSERT_TRUE(cost && cost->GetMeasurementCount() > 0);
+    ASSERT_TRUE(frame->GetController().OpenEditor(cost->GetMeasurement(0), true));
+    RulerView* ruler = frame->GetController().GetCurrentEditor();
+    ASSERT_NE(nullptr, ruler);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return ruler->GetScaleWidth() > 0 && ruler->IsShownOnScreen(); }));
+    guitest::Settle();
+
+    bool menuSeen = false;
+    bool menuClosed = false;
+    bool heldUnder = false;
+    auto underTheMenu = [&](wxMenuEvent& event) {
+        event.Skip();
+        if (!event.IsPopup() || menuSeen)
+            return;
+        menuSeen = true;
+        ruler->CallAfter([&] {
+            EXPECT_TRUE(frame->IsBusy());
+            EXPECT_EQ(HandOverResult::Delivered, HandOver(OtherPath()));
+            guitest::PumpUntil([&] { return frame->GetPendingDrop() == OtherPath() || UserPath() != GoodPath(); },
+                               "the held hand-over");
+            guitest::Settle();
+            heldUnder = UserPath() == GoodPath() && frame->GetModel() == model &&
+                        frame->GetController().GetCurrentEditor() == ruler;
+            wxUIActionSimulator().Char(WXK_ESCAPE);
+        });
+    };
+    auto closed = [&](wxMenuEvent& event) {
+        event.Skip();
+        menuClosed = menuClosed || (menuSeen && event.IsPopup());
+    };
+    ruler->Bind(wxEVT_MENU_OPEN, underTheMenu);
+    ruler->Bind(wxEVT_MENU_CLOSE, closed);
+    const wxPoint middle(ruler->GetClientSize().x / 2, ruler->GetClientSize().y / 2);
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(ruler->ClientToScreen(middle));
+    guitest::Settle();
+    mouse.MouseClick(wxMOUSE_BTN_RIGHT);
+    const wxWeakRef<RulerView> alive(ruler);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return menuClosed; }, "the menu shown and closed"));
+    // The held open may have run already, closing the ruler's page.
+    if (alive) {
+        ruler->Unbind(wxEVT_MENU_OPEN, underTheMenu);
+        ruler->Unbind(wxEVT_MENU_CLOSE, closed);
+    }
+    EXPECT_TRUE(heldUnder) << "the model was replaced under the menu";
+
+    EXPECT_TRUE(guitest::PumpUntil([&] { return UserPath() == OtherPath(); }));
+    EXPECT_TRUE(frame->GetPendingDrop().empty());
+    EXPECT_EQ(wxS("Other"), frame->GetModel()->GetName());
+}
+
+/// Runs an action once, from inside the first event that a shown progress
+/// dialog with the given words in its message handles.
+class UnderProgress : public wxEventFilter {
+public:
+    UnderProgress(const wxString& words, std::function<void()> action) : words_(words), action_(std::move(action)) {
+        wxEvtHandler::AddFilter(this);
+    }
+    ~UnderProgress() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override {
+        auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+        auto* dialog = window ? dynamic_cast<wxGenericProgressDialog*>(wxGetTopLevelParent(window)) : nullptr;
+        if (action_ && dialog && dialog->IsShown() && dialog->GetMessage().Contains(words_))
+            std::exchange(action_, nullptr)();
+        return Event_Skip;
+    }
+    bool Ran() const { return !action_; }
+
+private:
+    wxString words_;
+    std::function<void()> action_;
+};
+
+// The report reads the model under a progress dialog that lets events run
+// before the report itself is modal: a file handed over then waits for the
+// report to close.
+TEST(FrameHandOver, DuringTheReportsProgressTheHandOverWaitsForTheReportToClose) {
+    MainFrame* frame = apprun::Frame();
+    ASSERT_TRUE(frame->OpenModelFile(GoodPath()));
+    frame->GetModel()->SetWeightsStale(false);
+    struct Delay {
+        long previous = ProgressShower::SetDelayMilliseconds(0);
+        ~Delay() { ProgressShower::SetDelayMilliseconds(previous); }
+    } delay;
+
+    // The server's thread hands the path to this one whenever the loop next
+    // runs, and the progress runs it: the hand-over arrives here as it does
+    // then, from inside an event the progress let through.
+    bool heldAtOnce = false;
+    UnderProgress handOver(wxS("report"), [&] {
+        const wxString other = OtherPath();
+        frame->OpenDroppedFiles(wxArrayString(1, &other));
+        heldAtOnce = frame->GetPendingDrop() == OtherPath() && UserPath() == GoodPath();
+    });
+    bool heldUnder = false;
+    apprun::Boxes().Then([&](wxDialog* report) {
+        report->CallAfter([&, report] {
+            guitest::Settle();
+            heldUnder = frame->GetPendingDrop() == OtherPath() && UserPath() == GoodPath();
+            report->EndModal(wxID_CANCEL);
+        });
+        return wxID_NONE; // shown for real
+    });
+    ASSERT_TRUE(apprun::Command(ids::ModelShowRatings));
+    ASSERT_TRUE(handOver.Ran()) << "no progress was shown";
+    EXPECT_TRUE(heldAtOnce) << "the model was replaced under the progress";
+    EXPECT_TRUE(heldUnder) << "the model was replaced under the report";
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
+
+    EXPECT_TRUE(guitest::PumpUntil([&] { return UserPath() == OtherPath(); }));
+    EXPECT_TRUE(frame->GetPendingDrop().empty());
+}
+
 // A good model handed over (twice) while the failed open's error box is up
 // opens after OK, and the failed open's clean-up leaves it alone.
 TEST(FrameHandOver, UnderAFailedOpensBoxTheLastHandOverOpensAfterOK) {
@@ -191,9 +356,7 @@ TEST(FrameHandOver, UnderAFailedOpensBoxTheLastHandOverOpensAfterOK) {
     guitest::Settle();
     // One box in all: the replaced hand-over opened nothing, and is named.
     EXPECT_EQ(seen + 1, apprun::Boxes().Messages().size());
-    EXPECT_TRUE(frame->GetOutputText()->GetValue().Contains(wxS("The model file '") + OtherPath() +
-                                                            wxS("' was not opened: '") + GoodPath() +
-                                                            wxS("' came after it while Orvex was busy.")));
+    EXPECT_TRUE(frame->GetOutputText()->GetValue().Contains(ReplacedLine(OtherPath(), GoodPath())));
     Model* model = frame->GetModel();
     EXPECT_EQ(wxS("Good"), model->GetName());
     EXPECT_EQ(wxS("Good"), frame->GetCaptionBar()->GetLeftText());

@@ -273,6 +273,8 @@ TEST(FrameLifecycle, OnlyOneOrvexFileDropOpensAndItWaitsForAnOpenDialog) {
         {"a missing file", list({Folder() + wxS("/Missing.orvex")})},
         {"nothing", wxArrayString()},
     };
+    // The start-up splash holds drops as a dialog does.
+    ASSERT_TRUE(guitest::PumpUntil([&] { return !frame->IsBusy(); }, "the splash to go"));
     const size_t seen = apprun::Boxes().Messages().size();
     for (const DropCase& c : ignored) {
         Model* model = OpenModel();

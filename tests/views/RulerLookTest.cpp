@@ -1,5 +1,5 @@
-// How rulers, the side panel and the splash look at the screen's scale and
-// on a dark theme. The binary runs twice: under GDK_SCALE=2 (HiDpi tests)
+// How rulers, the side panel and the About box look at the screen's scale
+// and on a dark theme. The binary runs twice: under GDK_SCALE=2 (HiDpi tests)
 // and under GTK_THEME=Adwaita:dark (DarkTheme tests).
 #include "RulerTestSupport.h"
 
@@ -8,6 +8,7 @@
 #include "views/MeasurementEditorPane.h"
 #include "views/ModelController.h"
 #include "views/RulerSidePanel.h"
+#include "views/UiDrawing.h"
 
 #include <wx/artprov.h>
 #include <wx/aui/auibook.h>
@@ -136,18 +137,67 @@ TEST_F(Look, HiDpiRulerDrawsItsTextAtTheScreensScale) {
     EXPECT_GE(bottom - top + 1, rect.height) << top << ".." << bottom;
 }
 
-// On a dark theme: the splash keeps its white background with dark text,
-// and the side panel's percentages stand out from the grid's background.
-TEST_F(Look, DarkThemeSplashAndRulerStayReadable) {
-    auto* splash = new WinAbout(frame, nullptr, false);
-    guitest::Settle();
-    const wxImage about = guitest::ClientImage(splash);
+// On a dark theme the ruler, its side panel with the weighting pie, and the
+// About box take the theme's colours, and every text and mark on them stands
+// out: text as readable text must, bars and lines as shapes must. The
+// ruler's own colours stay wherever they still stand out.
+TEST_F(Look, DarkThemeRulerPieAndAboutTakeTheThemesColours) {
+    ASSERT_TRUE(UiDrawing::IsDarkTheme()) << "run with GTK_THEME=Adwaita:dark";
+    const wxColour paper = UiDrawing::PaperColour();
+    ASSERT_EQ(*wxWHITE, UiDrawing::BlackOrWhiteOn(paper)) << "the theme's window colour is no dark one";
+
+    const RulerPalette palette = RulerPalette::ForTheme();
+    EXPECT_EQ(paper, palette.paper);
+    struct Ink {
+        const char* what;
+        wxColour colour;
+        double least;
+    };
+    const Ink inks[] = {
+        {"ink", palette.ink, 7.0},
+        {"read-only ink", palette.inactiveInk, 4.5},
+        {"end labels", palette.endLabel, 4.5},
+        {"ticks", palette.faint, 1.5},
+        {"range", palette.range, 3.0},
+        {"read-only range", palette.readOnlyRange, 3.0},
+        {"value bar below", palette.valueLow, 3.0},
+        {"value bar above", palette.valueHigh, 3.0},
+        {"value marker", palette.marker, 3.0},
+    };
+    for (const Ink& ink : inks)
+        EXPECT_GE(Contrast(ink.colour, paper), ink.least) << ink.what;
+    // Red and green stand out on the dark paper as they are; the blue did not.
+    EXPECT_EQ(wxColour(255, 0, 0), palette.range);
+    EXPECT_EQ(wxColour(38, 169, 76), palette.valueHigh);
+    EXPECT_NE(wxColour(48, 78, 159), palette.valueLow);
+
+    // The About box: the theme's background and text, the logo on white.
+    wxImage about;
+    wxRect plate;
+    wxRect version;
+    wxColour aboutBackground;
+    guitest::ModalScript boxes;
+    boxes.Then([&](wxDialog* box) {
+        box->CallAfter([&, box] {
+            about = guitest::ClientImage(box);
+            aboutBackground = box->GetBackgroundColour();
+            if (wxWindow* logo = box->FindWindow(wxID_STATIC))
+                plate = logo->GetParent()->GetRect();
+            if (wxWindow* line = box->FindWindow(WinAbout::ID_VERSION_TEXT))
+                version = line->GetRect();
+            box->EndModal(wxID_CLOSE);
+        });
+        return wxID_NONE; // shown for real
+    });
+    { WinAbout box(frame, nullptr, true); }
+    ASSERT_TRUE(about.IsOk());
     guitest::SaveImage(about, wxS("dark_about"));
-    auto* version = wxDynamicCast(splash->FindWindow(WinAbout::ID_VERSION_TEXT), wxStaticText);
-    ASSERT_NE(nullptr, version);
-    EXPECT_GE(StrongestContrast(about, version->GetRect(), *wxWHITE), 7.0);
-    splash->Destroy();
-    guitest::Settle();
+    EXPECT_EQ(*wxWHITE, UiDrawing::BlackOrWhiteOn(Pixel(about, 1, 1))) << "a light About box";
+    EXPECT_EQ(aboutBackground, Pixel(about, 1, 1));
+    ASSERT_FALSE(version.IsEmpty());
+    EXPECT_GE(StrongestContrast(about, version, aboutBackground), 4.5);
+    ASSERT_FALSE(plate.IsEmpty());
+    EXPECT_EQ(*wxWHITE, Pixel(about, plate.x + 1, plate.y + 1)) << "the logo's plate";
 
     auto* notebook = new wxAuiNotebook(frame, 108);
     frame->SendSizeEvent();
@@ -157,17 +207,49 @@ TEST_F(Look, DarkThemeSplashAndRulerStayReadable) {
     m->controller.SetFrame(frame);
     m->controller.SetNotebook(notebook);
     m->controller.SetItemIcons(&icons);
-    ASSERT_TRUE(m->controller.OpenEditor(weighting, true));
-    guitest::PumpUntil(
-        [&] { return m->controller.GetCurrentEditor() && m->controller.GetCurrentEditor()->GetScaleWidth() > 0; },
-        "the ruler's size");
-    guitest::Settle();
-    guitest::SaveScreenshot(frame, wxS("dark_ruler"));
+    auto open = [&](Measurement* measurement) {
+        EXPECT_TRUE(m->controller.OpenEditor(measurement, true));
+        guitest::PumpUntil(
+            [&] { return m->controller.GetCurrentEditor() && m->controller.GetCurrentEditor()->GetScaleWidth() > 0; },
+            "the ruler's size");
+        guitest::Settle();
+        return m->controller.GetCurrentEditor();
+    };
 
-    auto* pane = wxDynamicCast(notebook->GetPage(0), MeasurementEditorPane);
+    // The rating's ruler: dark paper, and its labels readable on it.
+    RulerView* ruler = open(rating);
+    ASSERT_NE(nullptr, ruler);
+    guitest::SaveScreenshot(frame, wxS("dark_ruler"));
+    // The whole ruler, labels below the fold too.
+    const wxImage drawn = Paint(ruler, ruler->GetVirtualSize().x, ruler->GetVirtualSize().y);
+    EXPECT_EQ(paper, Pixel(drawn, 2, 2));
+    int labels = 0;
+    for (Position* position : ruler->GetPositions()) {
+        if (!position->IsShown() || !ruler->HasLabel(position))
+            continue;
+        ++labels;
+        const RulerRect rect = ruler->LabelRect(position);
+        EXPECT_GE(StrongestContrast(drawn, wxRect(rect.x, rect.y, rect.width, rect.height), paper), 7.0)
+            << position->GetItemName();
+    }
+    EXPECT_GT(labels, 0);
+
+    // The weighting's page: the side panel right of its grid and round the
+    // pie is the paper too, and the percentages stand out from the grid.
+    ASSERT_NE(nullptr, open(weighting));
+    auto* pane = wxDynamicCast(notebook->GetCurrentPage(), MeasurementEditorPane);
     ASSERT_NE(nullptr, pane);
     RulerSidePanel* panel = pane->GetSidePanel();
     ASSERT_NE(nullptr, panel);
+    WeightPieChart* chart = panel->GetPieChart();
+    ASSERT_TRUE(chart && chart->IsShown());
+    const wxImage side = guitest::ClientImage(panel);
+    guitest::SaveImage(side, wxS("dark_pie"));
+    ASSERT_TRUE(side.IsOk());
+    EXPECT_EQ(paper, Pixel(side, side.GetWidth() - 3, side.GetHeight() / 2)) << "the panel's right half";
+    const wxRect chartRect = chart->GetRect();
+    EXPECT_EQ(paper, Pixel(side, chartRect.x + 1, chartRect.y + 1)) << "round the pie";
+    EXPECT_GE(Contrast(WeightPieChart::OutlinePen().GetColour(), paper), 4.5);
     wxGrid* grid = panel->GetGrid();
     ASSERT_GT(grid->GetNumberRows(), 0);
     const wxColour background = grid->GetCellBackgroundColour(0, 2);
