@@ -5,6 +5,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -93,6 +94,18 @@ long LocalOwnerOf(const std::string& rest, const std::string& host) {
     return end == rest.c_str() + at && pid > 0 ? pid : 0;
 }
 
+// Earlier saves lost the prefix's final dot: "<prefix without it>" and six
+// letters or digits. Their leftovers are judged by age.
+bool IsEarlierSaveName(const std::string& name, const std::string& prefix) {
+    const std::string stem = prefix.substr(0, prefix.size() - 1);
+    if (name.size() != stem.size() + 6 || name.compare(0, stem.size(), stem) != 0)
+        return false;
+    for (size_t i = stem.size(); i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
 // EPERM: alive, but another user's; ESRCH: gone.
 bool IsProcessRunning(long pid) {
     return pid == static_cast<long>(getpid()) || kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
@@ -165,7 +178,7 @@ int RemoveStaleSaveFiles(const wxString& folder, long maxAgeSeconds) {
     int removed = 0;
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.compare(0, prefix.size(), prefix) != 0)
+        if (name.compare(0, prefix.size(), prefix) != 0 && !IsEarlierSaveName(name, prefix))
             continue;
         const std::string path = dirPath + "/" + name;
         struct stat st {};
@@ -216,12 +229,16 @@ bool ReplaceFileWithCopy(const wxString& source, const wxString& target, const C
     // stays inside one file system and replaces the file in one step. Its
     // name is short whatever the model's: a file name near the system's
     // limit must still be savable.
-    wxFile copy;
-    const wxString owner(OwnerTag().c_str(), *wxConvFileName);
-    const wxString temporary =
-        wxFileName::CreateTempFileName(folderName + wxFILE_SEP_PATH + SaveTempFilePrefix + owner, &copy);
-    if (temporary.empty())
+    // mkostemp itself: the toolkit's temporary names drop whatever follows
+    // the last dot of the prefix, which would lose the prefix's own dot and
+    // the owner.
+    std::string pattern = folder + "/" + std::string(wxString(SaveTempFilePrefix).fn_str()) + OwnerTag() + "XXXXXX";
+    const int fd = mkostemp(&pattern[0], O_CLOEXEC);
+    if (fd < 0)
         return false;
+    wxFile copy;
+    copy.Attach(fd);
+    const wxString temporary(pattern.c_str(), *wxConvFileName);
 
     bool ok = CopyFileContent(source, copy, progress);
     if (ok && exists)

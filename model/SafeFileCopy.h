@@ -41,8 +41,9 @@ extern const wxChar* const SaveTempFilePrefix;
 /// regular files of this user in folder whose name starts with
 /// SaveTempFilePrefix and whose process (named in the file name, on this
 /// machine) is gone. A name that names no process of this machine (an older
-/// form, another machine's save) counts as stale only once the file was
-/// last written more than maxAgeSeconds ago. Answers how many were removed.
+/// form, another machine's save, or the prefix without its final dot that
+/// earlier saves wrote) counts as stale only once the file was last written
+/// more than maxAgeSeconds ago. Answers how many were removed.
 int RemoveStaleSaveFiles(const wxString& folder, long maxAgeSeconds);
 
 /// RemoveStaleSaveFiles, with the usual age, in the folder of the file that

@@ -320,6 +320,10 @@ TEST_F(ModelFileFixture, TemporariesOfKilledSavesGoAtTheNextOpenOrSave) {
         {owned(dead, host) + wxS("Op34Qr-journal"), 0, false, true},
         {prefix + wxS("House.orvex.Yz34Ab"), 0, false, false},
         {prefix + wxS("House.orvex.Cd56Ef"), 3600, false, true},
+        // Earlier saves named their temporaries without the prefix's dot.
+        {wxS(".~OVXSaveEf78Gh"), 0, false, false},
+        {wxS(".~OVXSaveIj90Kl"), 3600, false, true},
+        {wxS(".~OVXSaveIj90Kl.orvex"), 3600, false, false},
         {owned(dead, host) + wxS("Gh78Ij"), 3600, true, false},
     };
     const bool root = geteuid() == 0;
