@@ -378,6 +378,7 @@ TEST_F(ImportDialogTest, RefusedItemIsTheOneBoxAndLeavesNoLogLines) {
     const wxString log = ReadText(logPath);
     EXPECT_NE(wxNOT_FOUND, log.Find(wxS("New alternative 'Shed' added."))) << log;
     EXPECT_EQ(wxNOT_FOUND, log.Find(wxS("Barn"))) << log;
+    m.controller.SetOutputSink(&m.sink);
 }
 
 // A model failure inside an item command ends the dialog with 0 before the
