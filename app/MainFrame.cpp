@@ -70,6 +70,9 @@ MainFrame::MainFrame(RegistrySettings* settings, ModalWatch* modalWatch)
     connections_.SetConfig(settings_ ? settings_->GetConfig() : nullptr);
     if (settings_)
         SetInstallFolder(settings_->GetInstallPath());
+    // Whatever model is open when a save writes its copy decides what of
+    // the working copy the user's file is spared.
+    modelFile_.SetSavedCopyFilter([this](const wxString& copy) { return !model_ || model_->CleanSavedCopy(copy); });
     Init();
     DragAcceptFiles(true);
     if (modalWatch_)

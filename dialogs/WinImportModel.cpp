@@ -222,7 +222,8 @@ void WinImportModel::OnImportFile(wxCommandEvent&) {
     ApplyMergeOptions();
     const int code = document_.Read(path);
     if (IsShown()) {
-        if (code != ImportSucceeded)
+        // A command that refused has shown the real cause already.
+        if (code != ImportSucceeded && !document_.IsFailureTold())
             wxMessageBox(ImportResultMessage(code), ProductSettingsKeys::AppTitle, wxOK | wxICON_ERROR, this);
         else if (!document_.LeftOutMessage().empty())
             wxMessageBox(document_.LeftOutMessage(), ProductSettingsKeys::AppTitle, wxOK | wxICON_INFORMATION, this);

@@ -231,6 +231,10 @@ void Model::OpenChangeLog() {
     changeLog_.Open(GetCurrentUser().GetName(), GetName(), wxString());
 }
 
+bool Model::CleanSavedCopy(const wxString& copyPath) {
+    return store_.LeaveOutMadeUpRoot(copyPath);
+}
+
 wxString Model::GetName() const {
     return wxFileName(path_).GetName();
 }

@@ -77,6 +77,11 @@ public:
     bool Reload();
     /// Opens the change log under the current user's and the model's name.
     void OpenChangeLog();
+    /// Takes out of a copy of the working file, written for the user, what
+    /// the open made up and nobody has used since: the stand-in root of a
+    /// file whose root was lost (ModelStore::LeaveOutMadeUpRoot). False when
+    /// the copy cannot be changed.
+    bool CleanSavedCopy(const wxString& copyPath);
 
     // ---- observers ----
 

@@ -60,7 +60,23 @@ void ModelChangeLog::Write(const wxString& text) {
         return;
     const wxString line = wxDateTime::Now().Format(wxS("%c")) + wxS(" (") + WithoutControlCharacters(userName_) +
                           wxS("): ") + WithoutControlCharacters(text) + wxS("\r\n");
+    if (holding_) {
+        held_ += line;
+        return;
+    }
     if (file_.Write(line, wxConvUTF8))
+        file_.Flush();
+}
+
+void ModelChangeLog::Hold() {
+    holding_ = true;
+}
+
+void ModelChangeLog::ReleaseHeld(bool keep) {
+    holding_ = false;
+    wxString lines;
+    lines.swap(held_);
+    if (keep && !lines.empty() && file_.IsOpened() && file_.Write(lines, wxConvUTF8))
         file_.Flush();
 }
 

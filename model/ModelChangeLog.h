@@ -31,6 +31,13 @@ public:
     void Write(const wxString& text);
     /// Flushes and closes an open file; true when none is open.
     bool Close();
+    /// Keeps the lines written from now on in memory until ReleaseHeld: a
+    /// change that may still be taken back as a whole is logged only once it
+    /// stands.
+    void Hold();
+    /// Appends the held lines (keep) or drops them (the change was taken
+    /// back), and writes straight through again.
+    void ReleaseHeld(bool keep);
 
     /// Only sets the flag; the file stays as it is.
     void SetEnabled(bool on) { enabled_ = on; }
@@ -59,6 +66,8 @@ private:
     wxString modelName_;
     wxString folder_;
     wxFFile file_;
+    bool holding_ = false;
+    wxString held_;
 };
 
 /// Logging on or off and the change-log folder, kept in the per-user

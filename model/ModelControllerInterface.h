@@ -37,6 +37,10 @@ public:
                                      bool showMessage) = 0;
     /// Leaves the main window without an undo record.
     virtual void ClearUndo() = 0;
+    /// How many refusals and failures the commands have told the user so
+    /// far. A reader compares it around a command that failed, so that a
+    /// cause already shown is not followed by a second, vaguer box.
+    virtual unsigned long CountToldFailures() const { return 0; }
 
 protected:
     ~ModelControllerInterface() = default;

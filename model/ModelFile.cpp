@@ -136,6 +136,9 @@ bool ModelFile::OpenWorkingCopy(const wxString& path, const CopyProgress& progre
     workingPath_ = working;
     userPath_ = wxFileName(path).GetFullPath();
     WriteSideFile();
+    // What saves of this model that were killed left beside it goes now, not
+    // only at the next save.
+    RemoveLeftSaveFiles(userPath_);
     return true;
 }
 
@@ -220,5 +223,6 @@ ModelFileSave ModelFile::CopyTo(const wxString& target, const CopyProgress& prog
     if (IsReadOnly(target))
         return ModelFileSave::ReadOnly;
     wxLogNull quiet;
-    return ReplaceFileWithCopy(workingPath_, target, progress) ? ModelFileSave::Saved : ModelFileSave::WriteFailed;
+    return ReplaceFileWithCopy(workingPath_, target, progress, savedCopyFilter_) ? ModelFileSave::Saved
+                                                                                 : ModelFileSave::WriteFailed;
 }

@@ -6,6 +6,7 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
+#include <utility>
 #include <vector>
 
 /// What a save of the working copy came to.
@@ -51,7 +52,9 @@ public:
     bool NewWorkingCopy();
     /// Closes the current copy and copies the user's file into a new one.
     /// When the copy fails the new file is removed and nothing is bound, so
-    /// a later Save cannot write over the user's file. Shows nothing.
+    /// a later Save cannot write over the user's file. Once bound, the stale
+    /// temporaries of killed saves beside the user's file are removed
+    /// (RemoveLeftSaveFiles). Shows nothing.
     /// progress, when given, is told after each block copied.
     bool OpenWorkingCopy(const wxString& path, const CopyProgress& progress = CopyProgress());
     /// Removes the working copy; true when there was none. Both paths are
@@ -66,6 +69,9 @@ public:
     /// stays when the write fails, so that the next Save tries the same
     /// place again.
     ModelFileSave SaveAs(const wxString& path, const CopyProgress& progress = CopyProgress());
+    /// Runs on every copy that Save and SaveAs write, before it replaces the
+    /// user's file (none by default); it stays through Close and reopening.
+    void SetSavedCopyFilter(CopyFilter filter) { savedCopyFilter_ = std::move(filter); }
     /// The user's path, or "New Model" for a model without one.
     wxString GetDisplayPath() const;
     wxString GetWorkingPath() const { return workingPath_; }
@@ -93,4 +99,5 @@ private:
 
     wxString workingPath_;
     wxString userPath_;
+    CopyFilter savedCopyFilter_;
 };

@@ -29,6 +29,11 @@ ModelError ModelStore::Open(const wxString& path, const wxString& user) {
     // The cached query lives on the connection that the open replaces.
     ReleaseCriterionInfoQuery();
     missingTables_.Clear();
+    // Opened again (a reload after a failed import), the file holds the
+    // made-up root as if it were stored; it stays made up.
+    if (path != openedPath_)
+        madeUpRootId_ = 0;
+    openedPath_ = path;
 
     // The file store grants its user full rights, so the file is opened once,
     // as its owner: that accepts a file without tables as a new model.
@@ -96,11 +101,23 @@ ModelError ModelStore::RequestLock(bool /*exclusive*/) {
 }
 
 ModelError ModelStore::CheckPassword(const wxString& user, const wxString& password) {
+    // The typed password is checked against the user's own stored form, read
+    // afresh: a hash of it with a new salt would never match, and a store
+    // that let anyone in would make the login a formality.
+    const wxString userName = user.empty() ? kDefaultUserName : user;
+    DecisionMakerTable* table = database_.GetTables().decisionMaker;
+    if (!table || !database_.CheckConnection())
+        return ModelErrorLoad;
+    if (!QueryTable(table, wxS("Name = ") + QuoteSQLString(userName, database_.GetConnection()), wxString()))
+        return ModelErrorLoad;
+    bool found = false;
     wxString storedForm;
-    HashPassword(password, storedForm);
-    if (database_.VerifyPassword(user, storedForm))
-        return ModelErrorNone;
-    return database_.CheckConnection() ? ModelErrorWrongPassword : ModelErrorLoad;
+    if (table->GetNext()) {
+        found = true;
+        storedForm = wxString(table->Password);
+    }
+    FinishReads();
+    return found && VerifyPasswordHash(password, storedForm) ? ModelErrorNone : ModelErrorWrongPassword;
 }
 
 CriterionInfoQuery* ModelStore::GetCriterionInfoQuery() {

@@ -85,8 +85,11 @@ public:
     /// Whether a stored criterion has this name, ignoring letter case.
     virtual bool CriterionNameExists(const wxString& name);
     virtual int CountCriteria();
-    /// ModelErrorNone accepted, ModelErrorWrongPassword refused,
-    /// ModelErrorLoad when the database does not answer.
+    /// Whether the password matches the stored form of the user's row (an
+    /// empty name means the default user): ModelErrorNone accepted,
+    /// ModelErrorWrongPassword refused (also for a user without a row; an
+    /// empty stored form admits only the empty password), ModelErrorLoad
+    /// when the database does not answer.
     virtual ModelError CheckPassword(const wxString& user, const wxString& password);
     /// The model's weighting mode; WeightingModeDefault without the Properties
     /// table object.
@@ -146,7 +149,15 @@ public:
     virtual std::unique_ptr<CriterionArray> LoadChildCriteria(int parentId);
     /// The stored root (the lowest id without parent), or a new root named
     /// "Criteria" stored at once when the file has none; null on failure.
+    /// A new root is remembered as made up (LeaveOutMadeUpRoot).
     virtual std::unique_ptr<Criterion> LoadRootCriterion();
+    /// Takes the root that LoadRootCriterion made up for a file without one
+    /// out of the copy of the model file at copyPath, as long as nothing
+    /// hangs on it there (no criterion, ruler, weight or value names it): a
+    /// save must not add to the user's file a criterion that the user never
+    /// made. True when there is nothing to take out or it was taken out or
+    /// kept; false when the copy cannot be changed.
+    bool LeaveOutMadeUpRoot(const wxString& copyPath);
     /// The names of the stored criteria that the tree under the root never
     /// reaches (a parent chain that loops or names a missing criterion, a
     /// second root and what hangs below it), sorted; false when the
@@ -277,4 +288,8 @@ private:
     std::unique_ptr<CriterionInfoQuery> criterionInfoQuery_;
     std::vector<DBLoginListener*> loginListeners_;
     wxArrayString missingTables_;
+    /// The id of the root that the open made up; 0 for a stored one.
+    int madeUpRootId_ = 0;
+    /// The path of the last Open.
+    wxString openedPath_;
 };

@@ -518,7 +518,36 @@ std::unique_ptr<Criterion> ModelStore::LoadRootCriterion() {
     auto root = std::make_unique<Criterion>(-1, name, true);
     if (!InsertCriterion(root.get()))
         return nullptr;
+    madeUpRootId_ = root->GetID();
     return root;
+}
+
+bool ModelStore::LeaveOutMadeUpRoot(const wxString& copyPath) {
+    if (madeUpRootId_ <= 0 || madeUpRootId_ == kNoItemID)
+        return true;
+    // Once the user hangs something on it, the root is theirs: without it
+    // what they made would hang in the air.
+    const wxString id = Decimal(madeUpRootId_);
+    wxString statement = wxS("DELETE FROM Criterion WHERE ID = ") + id + wxS(" AND ParentID = ") + Decimal(kNoItemID);
+    const struct {
+        const wxChar* table;
+        const wxChar* column;
+    } uses[] = {
+        {wxS("Criterion"), wxS("ParentID")},      {wxS("Ruler"), wxS("CriterionID")},
+        {wxS("WeightRuler"), wxS("CriterionID")}, {wxS("WeightRulerValues"), wxS("CriterionID")},
+        {wxS("DMRuler"), wxS("CriterionID")},     {wxS("CriterionWeights"), wxS("CriterionID")},
+    };
+    for (const auto& use : uses)
+        statement +=
+            wxString::Format(wxS(" AND NOT EXISTS (SELECT 1 FROM %s WHERE %s = %s)"), use.table, use.column, id);
+    SQLiteConnection copy;
+    if (!copy.Open(copyPath))
+        return false;
+    const bool done = copy.ExecSql(statement) && copy.CommitTrans();
+    if (!done)
+        wxLogTrace("orvex.sql", "the made-up root could not be left out of the saved copy: %s", statement);
+    copy.Close();
+    return done;
 }
 
 bool ModelStore::FindUnreachableCriteria(int rootId, wxArrayString& names) {

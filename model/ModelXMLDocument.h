@@ -130,6 +130,10 @@ public:
     const wxArrayString& GetLeftOut() const { return leftOut_; }
     /// The notice about GetLeftOut for the user; empty when nothing was left out.
     wxString LeftOutMessage() const;
+    /// Whether the last whole-model read failed at an item command that
+    /// already told the user why (a refusal or a model error): its result
+    /// text would only repeat that vaguely.
+    bool IsFailureTold() const { return failureTold_; }
 
     /// The reading position, for callers that read items one by one.
     _xmlNode* GetCurrentElement() const { return current_; }
@@ -163,6 +167,10 @@ private:
     void LeaveOut(const wxString& line);
     /// ReadRulerValue, gathering the new position into values when given.
     bool ReadRulerValueInto(Measurement* measurement, std::vector<Position*>* values);
+    /// The controller's count of failures told so far.
+    unsigned long ToldFailures() const;
+    /// False, noting whether the controller told a failure since told was taken.
+    bool CommandFailed(unsigned long told);
 
     _xmlDoc* document_ = nullptr;
     _xmlNode* current_ = nullptr;
@@ -179,4 +187,5 @@ private:
     wxArrayString leftOut_;
     int readDepth_ = 0;
     bool refusedComment_ = false;
+    bool failureTold_ = false;
 };

@@ -301,6 +301,7 @@ int ModelXMLDocument::Read(const wxString& path) {
     skippedValues_ = false;
     leftOut_.Clear();
     refusedComment_ = false;
+    failureTold_ = false;
     if (wxFileName::FileExists(path) &&
         static_cast<wxULongLong_t>(wxFileName::GetSize(path).GetValue()) > kMaxModelXmlBytes) {
         ClearDocument();
@@ -455,6 +456,7 @@ int ModelXMLDocument::ReadModel() {
     criterionNames_.Clear();
     alternativeNames_.Clear();
     decisionMakerNames_.Clear();
+    failureTold_ = false;
 
     int failure = ImportInvalidData;
     bool reading = false;
@@ -481,6 +483,10 @@ int ModelXMLDocument::ReadModel() {
     const bool started = reading;
     const bool wasModified = started && model_->IsModified();
     const bool wasStale = started && model_->IsWeightsStale();
+    // The change log hears of the read's items only once the read stands: a
+    // rolled-back import must not leave lines for items that never were.
+    if (started)
+        model_->GetChangeLog().Hold();
 
     if (reading) {
         current_ = ChildElement(current_, 0);
@@ -500,7 +506,10 @@ int ModelXMLDocument::ReadModel() {
             reading = ReadCriterion(nullptr);
     }
     int result = reading ? (SkipBlank(current_) ? ImportSyntaxError : ImportSucceeded) : failure;
-    if (started && (result != ImportSucceeded || !unit->Commit())) {
+    const bool kept = started && result == ImportSucceeded && unit->Commit();
+    if (started)
+        model_->GetChangeLog().ReleaseHeld(kept);
+    if (started && !kept) {
         if (result == ImportSucceeded)
             result = ImportInvalidData;
         unit->Rollback();
@@ -516,6 +525,16 @@ int ModelXMLDocument::ReadModel() {
     if (controller_)
         controller_->ClearUndo();
     return result;
+}
+
+unsigned long ModelXMLDocument::ToldFailures() const {
+    return controller_ ? controller_->CountToldFailures() : 0;
+}
+
+bool ModelXMLDocument::CommandFailed(unsigned long told) {
+    if (ToldFailures() != told)
+        failureTold_ = true;
+    return false;
 }
 
 bool ModelXMLDocument::ReadItem(ModelItemKind kind, Criterion* criterion) {
@@ -561,12 +580,13 @@ bool ModelXMLDocument::ReadAlternative() {
 
     ModelItem* found = nullptr;
     const int action = rules_.alternatives.Resolve(templ.GetName(), &found);
+    const unsigned long told = ToldFailures();
     if (action == MergeReplace && (!found || !controller_->DeleteItem(found, false)))
-        return false;
+        return CommandFailed(told);
     if (action == MergeReplace || action == MergeCreate) {
         Alternative* created = nullptr;
         if (!controller_->NewAlternative(&templ, &created))
-            return false;
+            return CommandFailed(told);
         if (created)
             alternativeNames_.Add(templ.GetName(), created->GetName());
     }
@@ -598,13 +618,14 @@ bool ModelXMLDocument::ReadCriterion(Criterion* parent) {
         if (action == MergeKeep) {
             target = static_cast<Criterion*>(found);
         } else if (action == MergeReplace || action == MergeCreate) {
+            const unsigned long told = ToldFailures();
             if (action == MergeReplace && (!found || !controller_->DeleteItem(found, false)))
-                return false;
+                return CommandFailed(told);
             Criterion* under = parent ? parent : model_->GetRootCriterion();
             templ.SetParent(under);
             templ.SetPreferredHigher(ParseXmlInteger(increasing) != 0);
             if (!controller_->NewCriterion(under, &templ, &target))
-                return false;
+                return CommandFailed(told);
             if (!target) {
                 Advance();
                 return true;
@@ -658,8 +679,9 @@ bool ModelXMLDocument::ReadMeasurement(Criterion* criterion) {
     if (!ok)
         return false;
 
+    const unsigned long told = ToldFailures();
     if (action == MergeReplace && (!found || !controller_->DeleteItem(found, false)))
-        return false;
+        return CommandFailed(told);
     if (action == MergeReplace || action == MergeCreate) {
         DecisionMaker* owner = rule.GetDecisionMaker();
         if (!owner || !controller_->CheckNewMeasurement(criterion, ItemKindOfMeasurement(kind, reference),
@@ -676,7 +698,7 @@ bool ModelXMLDocument::ReadMeasurement(Criterion* criterion) {
         templ.SetReference(reference);
         Measurement* created = nullptr;
         if (!controller_->NewMeasurement(kind, criterion, &templ, &created) || !created)
-            return false;
+            return CommandFailed(told);
 
         // The values are gathered and handed over at once: placing them one
         // by one looks for the item among those already placed each time.

@@ -5,8 +5,11 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -46,8 +49,67 @@ namespace {
 const char* const kTrace = "orvex.save";
 
 // A save whose temporary file was written to less recently than this was
-// killed: a running save keeps writing, and a copy takes seconds.
+// killed: a running save keeps writing, and a copy takes seconds. Only for
+// temporaries whose process cannot be asked: older names without it, or a
+// save from another machine sharing the folder.
 constexpr long kStaleSaveSeconds = 5 * 60;
+
+// This machine's name as it goes into a temporary's name: letters, digits,
+// dots and hyphens only, so that the "+" after it ends it.
+std::string HostTag() {
+    char name[256] = {};
+    if (gethostname(name, sizeof(name) - 1) != 0)
+        return std::string();
+    std::string tag;
+    for (const char* c = name; *c && tag.size() < 64; ++c) {
+        const bool plain =
+            (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') || *c == '.' || *c == '-';
+        tag += plain ? *c : '-';
+    }
+    return tag;
+}
+
+// What follows the prefix in a temporary's name: "<pid>@<host>+", then the
+// random tail.
+std::string OwnerTag() {
+    return std::to_string(static_cast<long>(getpid())) + "@" + HostTag() + "+";
+}
+
+// The process that wrote a temporary, from the part of its name after the
+// prefix ("<pid>@<host>+<tail>", the tail being the random part and any
+// suffix SQLite adds): its id when the name carries one and this machine's
+// name, else 0 (an older name, or another machine's save, which only its
+// age can judge).
+long LocalOwnerOf(const std::string& rest, const std::string& host) {
+    const size_t at = rest.find('@');
+    if (host.empty() || at == std::string::npos || at == 0 || rest.size() <= at + 1 + host.size() + 1)
+        return 0;
+    for (size_t i = 0; i < at; ++i)
+        if (rest[i] < '0' || rest[i] > '9')
+            return 0;
+    if (rest.compare(at + 1, host.size(), host) != 0 || rest[at + 1 + host.size()] != '+')
+        return 0;
+    char* end = nullptr;
+    const long pid = std::strtol(rest.c_str(), &end, 10);
+    return end == rest.c_str() + at && pid > 0 ? pid : 0;
+}
+
+// Earlier saves lost the prefix's final dot: "<prefix without it>" and six
+// letters or digits. Their leftovers are judged by age.
+bool IsEarlierSaveName(const std::string& name, const std::string& prefix) {
+    const std::string stem = prefix.substr(0, prefix.size() - 1);
+    if (name.size() != stem.size() + 6 || name.compare(0, stem.size(), stem) != 0)
+        return false;
+    for (size_t i = stem.size(); i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+// EPERM: alive, but another user's; ESRCH: gone.
+bool IsProcessRunning(long pid) {
+    return pid == static_cast<long>(getpid()) || kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
 
 // What a file created by open(0666) would get: the process's umask applied.
 mode_t DefaultFileMode() {
@@ -112,26 +174,36 @@ int RemoveStaleSaveFiles(const wxString& folder, long maxAgeSeconds) {
         return 0;
     const std::string prefix(wxString(SaveTempFilePrefix).fn_str());
     const time_t now = std::time(nullptr);
+    const std::string host = HostTag();
     int removed = 0;
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.compare(0, prefix.size(), prefix) != 0)
+        if (name.compare(0, prefix.size(), prefix) != 0 && !IsEarlierSaveName(name, prefix))
             continue;
         const std::string path = dirPath + "/" + name;
         struct stat st {};
-        // lstat: a link that happens to carry the prefix is not ours to follow.
-        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        // lstat: a link that happens to carry the prefix is not ours to
+        // follow; another user's temporary is not ours to judge.
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid())
             continue;
-        if (now - st.st_mtime <= maxAgeSeconds)
-            continue;
-        if (unlink(path.c_str()) == 0)
+        const long owner = LocalOwnerOf(name.substr(prefix.size()), host);
+        const bool stale = owner != 0 ? !IsProcessRunning(owner) : now - st.st_mtime > maxAgeSeconds;
+        if (stale && unlink(path.c_str()) == 0)
             ++removed;
     }
     closedir(dir);
     return removed;
 }
 
-bool ReplaceFileWithCopy(const wxString& source, const wxString& target, const CopyProgress& progress) {
+int RemoveLeftSaveFiles(const wxString& modelPath) {
+    const std::string real = FollowLinks(std::string(modelPath.fn_str()));
+    if (real.empty())
+        return 0;
+    return RemoveStaleSaveFiles(wxString(FolderOf(real).c_str(), *wxConvFileName), kStaleSaveSeconds);
+}
+
+bool ReplaceFileWithCopy(const wxString& source, const wxString& target, const CopyProgress& progress,
+                         const CopyFilter& filter) {
     const wxFileName targetName(target);
     if (!targetName.IsOk() || targetName.GetFullName().empty())
         return false;
@@ -157,10 +229,16 @@ bool ReplaceFileWithCopy(const wxString& source, const wxString& target, const C
     // stays inside one file system and replaces the file in one step. Its
     // name is short whatever the model's: a file name near the system's
     // limit must still be savable.
-    wxFile copy;
-    const wxString temporary = wxFileName::CreateTempFileName(folderName + wxFILE_SEP_PATH + SaveTempFilePrefix, &copy);
-    if (temporary.empty())
+    // mkostemp itself: the toolkit's temporary names drop whatever follows
+    // the last dot of the prefix, which would lose the prefix's own dot and
+    // the owner.
+    std::string pattern = folder + "/" + std::string(wxString(SaveTempFilePrefix).fn_str()) + OwnerTag() + "XXXXXX";
+    const int fd = mkostemp(&pattern[0], O_CLOEXEC);
+    if (fd < 0)
         return false;
+    wxFile copy;
+    copy.Attach(fd);
+    const wxString temporary(pattern.c_str(), *wxConvFileName);
 
     bool ok = CopyFileContent(source, copy, progress);
     if (ok && exists)
@@ -168,6 +246,7 @@ bool ReplaceFileWithCopy(const wxString& source, const wxString& target, const C
     // After the owner: a change of owner clears the set-id bits.
     ok = ok && fchmod(copy.fd(), mode) == 0;
     ok = copy.Close() && ok;
+    ok = ok && (!filter || filter(temporary));
     ok = ok && std::rename(temporary.fn_str(), real.c_str()) == 0;
     if (!ok) {
         wxRemoveFile(temporary);

@@ -310,10 +310,6 @@ bool DBManager::VerifyPassword(const wxString& /*password*/) const {
     return true;
 }
 
-bool DBManager::VerifyPassword(const wxString& /*user*/, const wxString& /*storedForm*/) const {
-    return true;
-}
-
 // ---------------------------------------------------------------------------
 
 // ---------------------------------------------------------------------------

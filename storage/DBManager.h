@@ -125,9 +125,10 @@ public:
     bool IsSchemaCurrent();
     /// The role an opened model grants its user: all rights.
     Role GetUserRole() const { return Role::ModelOwner; }
-    /// The file store asks for no password: every one is accepted.
+    /// The file store asks for no password: every one is accepted. A user's
+    /// password is checked against the user's stored form instead
+    /// (VerifyPasswordHash).
     bool VerifyPassword(const wxString& password) const;
-    bool VerifyPassword(const wxString& user, const wxString& storedForm) const;
 
 private:
     std::unique_ptr<DBConnection> connection_;

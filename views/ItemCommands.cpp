@@ -62,8 +62,10 @@ ConfirmActionFunction ItemCommands::GetConfirmFunction() const {
 // ---- helpers ----
 
 bool ItemCommands::Fail() {
-    if (sink_)
+    if (sink_) {
+        ++toldFailures_;
         sink_->ReportModelError();
+    }
     return false;
 }
 
@@ -73,8 +75,10 @@ void ItemCommands::Log(const wxString& line) {
 }
 
 void ItemCommands::ShowError(const wxString& message) const {
-    if (asker_)
+    if (asker_) {
+        ++toldFailures_;
         asker_->ShowError(message);
+    }
 }
 
 void ItemCommands::SetUndo(std::unique_ptr<UndoRecord> record) {

@@ -59,6 +59,7 @@ public:
     bool CheckNewMeasurement(Criterion* criterion, ModelItemKind itemKind, int decisionMakerId,
                              bool showMessage) override;
     void ClearUndo() override;
+    unsigned long CountToldFailures() const override { return toldFailures_; }
 
     /// Loads a criterion not loaded yet and, unless thisLevelOnly, each of
     /// its direct children; refused while the model holds an error.
@@ -134,4 +135,6 @@ private:
     UndoKeeper* undo_ = nullptr;
     bool cutting_ = false;
     bool moving_ = false;
+    /// Errors shown and model failures reported; ShowError is const.
+    mutable unsigned long toldFailures_ = 0;
 };

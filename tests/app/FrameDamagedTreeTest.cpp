@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
+#include <wx/wxsqlite3.h>
 
 namespace {
 
@@ -81,6 +82,56 @@ TEST(FrameDamagedTree, OpensWithTheCircleNamedAndSolveAnswersWithTheSameNames) {
     EXPECT_TRUE(apprun::Boxes().Messages().back().empty());
     EXPECT_NE(wxNOT_FOUND, frame->GetOutputText()->GetValue().Find(kReason));
     EXPECT_EQ(wxNOT_FOUND, frame->GetOutputText()->GetValue().Find(wxS("Unable to access")));
+}
+
+// One "ID ParentID Name" line per criterion of the file, by id.
+std::string CriterionRows(const wxString& path) {
+    wxSQLite3Database db;
+    db.Open(path);
+    std::string rows;
+    {
+        wxSQLite3ResultSet rs = db.ExecuteQuery(wxS("SELECT ID, ParentID, Name FROM Criterion ORDER BY ID"));
+        while (rs.NextRow())
+            rows += std::string(
+                wxString::Format(wxS("%d %d %s\n"), rs.GetInt(0), rs.GetInt(1), rs.GetString(2)).utf8_str());
+    }
+    db.Close();
+    return rows;
+}
+
+// A file whose root criterion sits inside a loop opens under a stand-in
+// root; saving it from the main window leaves the user's criteria rows as
+// they were.
+TEST(FrameDamagedTree, SavingAFileWhoseRootSitsInALoopAddsNoCriterion) {
+    const wxString path = testenv::TempDir() + wxS("/RootLoop.orvex");
+    int rootId = 0, partId = 0;
+    apprun::BuildModel(path, [&](Model& model) {
+        Criterion* goal = AddCriterion(model, model.GetRootCriterion(), wxS("Goal"));
+        Criterion* part = AddCriterion(model, goal, wxS("Part"));
+        rootId = model.GetRootCriterion()->GetID();
+        partId = part ? part->GetID() : 0;
+    });
+    ASSERT_GT(partId, 0);
+    {
+        wxSQLite3Database db;
+        db.Open(path);
+        db.ExecuteUpdate(wxString::Format(wxS("UPDATE Criterion SET ParentID = %d WHERE ID = %d"), partId, rootId));
+        db.Close();
+    }
+    const std::string before = CriterionRows(path);
+
+    MainFrame* frame = apprun::Frame();
+    ASSERT_TRUE(frame->CloseModel(false));
+    ASSERT_TRUE(frame->OpenModelFile(path));
+    Model* model = frame->GetModel();
+    ASSERT_NE(nullptr, model);
+    EXPECT_EQ(wxS("Criteria1"), model->GetRootCriterion()->GetName());
+    ASSERT_EQ(1u, model->GetOpenWarnings().GetCount());
+    EXPECT_NE(wxNOT_FOUND, model->GetOpenWarnings()[0].Find(wxS("\"Criteria\", \"Goal\", \"Part\"")));
+
+    ASSERT_TRUE(apprun::Command(ids::FileSaveModel));
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
+    EXPECT_EQ(before, CriterionRows(path));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
-// The server login against a fake store, the status pane and the upgrade box.
+// The server login against a fake store and the real one, the status pane
+// and the upgrade box.
 #include "DialogTestSupport.h"
+#include "ModelStoreTestSupport.h"
 
 #include "dialogs/WinDBLogin.h"
 #include "dialogs/WinUpgradeModel.h"
@@ -131,6 +133,57 @@ TEST_F(LoginTest, OnlyTheUsersPasswordLetsThemIn) {
         // A refused login leaves nothing open.
         EXPECT_EQ(c.result == ModelErrorNone ? 0 : 1, store.closes) << c.password;
         EXPECT_EQ(c.modal == wxID_OK ? 0u : 1u, messages.size()) << c.password;
+    }
+}
+
+// The real file store: Anna's stored form is a hash of "secret", Bob has
+// none. Only the matching password opens the model; a refusal leaves it closed.
+TEST_F(LoginTest, TheRealStoreLetsOnlyTheUsersPasswordIn) {
+    const wxString path = storetest::NewPath(wxS("RealLogin.orvex"));
+    wxString storedForm;
+    ASSERT_TRUE(HashPassword(wxS("secret"), storedForm));
+    {
+        ModelStore setup;
+        ASSERT_EQ(ModelErrorNone, setup.Open(path, wxS("Bob")));
+        ASSERT_EQ(ModelErrorNone, setup.Open(path, wxS("anna")));
+    }
+    const std::string update =
+        std::string("UPDATE DecisionMaker SET Password = '") + storedForm.utf8_string() + "' WHERE Name = 'anna'";
+    storetest::FileSql(path, {update.c_str()});
+
+    const struct {
+        const wchar_t* user;
+        const wchar_t* password;
+        int result;
+    } cases[] = {
+        {L"anna", L"secret", ModelErrorNone},         {L"anna", L"wrong", ModelErrorWrongPassword},
+        {L"anna", L"", ModelErrorWrongPassword},      {L"Bob", L"", ModelErrorNone},
+        {L"Bob", L"secret", ModelErrorWrongPassword},
+    };
+    for (const auto& c : cases) {
+        ModelStore store;
+        WinDBLogin dialog(frame, &store, path);
+        std::vector<wxString> messages;
+        const int modal = RunModal(dialog, [&] {
+            Type(dialog, WinDBLogin::ID_USER, c.user);
+            Type(dialog, WinDBLogin::ID_PASSWORD, c.password);
+            guitest::ModalScript script;
+            if (c.result != ModelErrorNone)
+                script.Then(wxID_OK);
+            dialogtest::Click(dialog, WinDBLogin::ID_OK);
+            messages = script.Messages();
+        });
+        const bool admitted = c.result == ModelErrorNone;
+        EXPECT_EQ(admitted ? wxID_OK : -1, modal) << c.user << " / " << c.password;
+        EXPECT_EQ(c.result, dialog.GetResult()) << c.user << " / " << c.password;
+        EXPECT_EQ(admitted, store.GetDatabase().GetConnection() != nullptr) << c.user << " / " << c.password;
+        if (admitted) {
+            EXPECT_TRUE(messages.empty());
+            EXPECT_EQ(c.user, store.GetCurrentUser().GetName());
+        } else {
+            ASSERT_EQ(1u, messages.size()) << c.user << " / " << c.password;
+            EXPECT_EQ(wxS("Cannot open model.  Please ensure that the user password is correct."), messages[0]);
+        }
     }
 }
 

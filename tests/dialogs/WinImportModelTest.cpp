@@ -17,6 +17,7 @@
 #include <wx/stattext.h>
 #include <wx/stdpaths.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -283,6 +284,101 @@ TEST_F(ImportDialogTest, WhatWasLeftOutIsShownAfterSuccess) {
     batch.SetModel(m.model.get(), &m.controller.GetCommands());
     EXPECT_FALSE(batch.ImportFile(testenv::TempDir() + wxS("/nowhere.orvexexp"), message));
     EXPECT_EQ(wxS("The specified file does not exist."), message);
+}
+
+/// Writes each log line into the model's change log too, as the main window does.
+struct ChangeLogSink : viewtest::RecordingSink {
+    void AddLogLine(const wxString& text) override {
+        RecordingSink::AddLogLine(text);
+        if (model)
+            model->GetChangeLog().Write(text);
+    }
+};
+
+wxString ReadText(const wxString& path) {
+    wxFFile file(path, wxS("rb"));
+    wxString text;
+    if (file.IsOpened())
+        file.ReadAll(&text, wxConvUTF8);
+    return text;
+}
+
+// The export brings Barn and a child of Cost; here Cost is rated, so the
+// child is refused half way. The refusal is the one box; what the import had
+// added is taken back, in the model and in the change log; a later import
+// that stands is logged.
+TEST_F(ImportDialogTest, RefusedItemIsTheOneBoxAndLeavesNoLogLines) {
+    wxString path;
+    {
+        ControlledModel source(wxS("RefusalSource"));
+        Model& model = *source.model;
+        AddAlternative(model, wxS("Barn"));
+        Criterion* cost = AddCriterion(model, model.GetRootCriterion(), wxS("Cost"));
+        AddCriterion(model, cost, wxS("Parts"));
+        path = testenv::TempDir() + wxS("/RefusalSource.orvexexp");
+        ModelXMLDocument document(&model, &source.controller.GetCommands(), nullptr);
+        ASSERT_TRUE(document.SaveFile(path));
+    }
+    ControlledModel m(wxS("RefusalTarget"));
+    Model& model = *m.model;
+    Alternative* house = AddAlternative(model, wxS("House"));
+    Criterion* cost = AddCriterion(model, m.Root(), wxS("Cost"));
+    DecisionMaker* user = model.GetDecisionMakers().FindById(model.GetCurrentUser().GetID());
+    AddMeasurement(model, cost, wxS("Price"), MeasurementRating, false, user, {{house, 40.0}});
+    ChangeLogSink logSink;
+    logSink.model = &model;
+    m.controller.SetOutputSink(&logSink);
+    model.GetChangeLog().SetEnabled(true);
+    model.GetChangeLog().SetFolder(testenv::TempDir());
+    model.OpenChangeLog();
+    const wxString logPath = model.GetChangeLog().GetFilePath();
+    ASSERT_FALSE(logPath.empty());
+
+    ChooseFile(path);
+    {
+        WinImportModel dialog(frame);
+        dialog.SetModel(&model, &m.controller.GetCommands());
+        std::optional<guitest::ModalScript> script;
+        dialog.CallAfter([&] {
+            script.emplace();
+            script->Then(wxID_YES).Then(wxID_OK);
+            Click(&dialog, WinImportModel::ID_IMPORT_FILE);
+        });
+        EXPECT_EQ(wxID_OK, dialog.ShowModal());
+        EXPECT_TRUE(dialog.GetDocument().IsFailureTold());
+        EXPECT_EQ((std::vector<wxString>{wxS("Warning:  an import operation cannot be undone.  Are you sure you wish "
+                                             "to proceed?"),
+                                         wxS("Cannot add a child criterion to a criterion that contains ratings.")}),
+                  script->Messages());
+    }
+    EXPECT_EQ(nullptr, model.FindAlternative(wxS("Barn")));
+    // The import logged as it went; the log file holds none of it.
+    EXPECT_NE(logSink.lines.end(),
+              std::find(logSink.lines.begin(), logSink.lines.end(), wxString(wxS("New alternative 'Barn' added."))));
+    EXPECT_EQ(wxNOT_FOUND, ReadText(logPath).Find(wxS("Barn")));
+
+    // An import that stands keeps its lines.
+    ControlledModel shedSource(wxS("ShedSource"));
+    AddAlternative(*shedSource.model, wxS("Shed"));
+    const wxString shedPath = testenv::TempDir() + wxS("/ShedSource.orvexexp");
+    ModelXMLDocument shedDocument(shedSource.model.get(), &shedSource.controller.GetCommands(), nullptr);
+    ASSERT_TRUE(shedDocument.SaveFile(shedPath));
+    ChooseFile(shedPath);
+    WinImportModel dialog(frame);
+    dialog.SetModel(&model, &m.controller.GetCommands());
+    std::optional<guitest::ModalScript> script;
+    dialog.CallAfter([&] {
+        script.emplace();
+        script->Then(wxID_YES);
+        Click(&dialog, WinImportModel::ID_IMPORT_FILE);
+    });
+    EXPECT_EQ(wxID_OK, dialog.ShowModal());
+    EXPECT_EQ(1u, script->Messages().size());
+    EXPECT_FALSE(dialog.GetDocument().IsFailureTold());
+    const wxString log = ReadText(logPath);
+    EXPECT_NE(wxNOT_FOUND, log.Find(wxS("New alternative 'Shed' added."))) << log;
+    EXPECT_EQ(wxNOT_FOUND, log.Find(wxS("Barn"))) << log;
+    m.controller.SetOutputSink(&m.sink);
 }
 
 // A model failure inside an item command ends the dialog with 0 before the

@@ -1,6 +1,7 @@
 // Opening model files that another tool or a failing disk left damaged: a
 // clear error or a named warning, never a silent change of what they hold.
 #include "model/Model.h"
+#include "model/ModelFile.h"
 
 #include "TestEnvironment.h"
 #include "TestFiles.h"
@@ -171,6 +172,92 @@ TEST_F(DamagedModel, InvalidUtf8NamesReadWithReplacementCharacters) {
     ASSERT_EQ(0, Reopen());
     ASSERT_EQ(1u, model->GetAlternativeCount());
     EXPECT_EQ(wxString(L"Hou\uFFFD\uFFFD\uFFFD\uFFFDse\uFFFD"), model->GetAlternative(0)->GetName());
+}
+
+// The criteria rows of a model file, one "ID ParentID Name" a line, by id.
+std::string CriterionRows(const wxString& path) {
+    wxSQLite3Database db;
+    db.Open(path);
+    std::string rows;
+    {
+        wxSQLite3ResultSet rs = db.ExecuteQuery(wxS("SELECT ID, ParentID, Name FROM Criterion ORDER BY ID"));
+        while (rs.NextRow())
+            rows += std::string(
+                wxString::Format(wxS("%d %d %s\n"), rs.GetInt(0), rs.GetInt(1), rs.GetString(2)).utf8_str());
+    }
+    db.Close();
+    return rows;
+}
+
+// A file whose root sits in a loop (Criteria -> Goal -> Part -> Criteria)
+// opens under a stand-in root in the working copy. Saving writes that root
+// into the user's file only once the user has hung something on it.
+TEST_F(DamagedModel, SaveLeavesOutTheStandInRootNobodyUsed) {
+    Criterion* goal = NewCriterion(root, wxS("Goal"));
+    ASSERT_NE(nullptr, goal);
+    Criterion* part = NewCriterion(goal, wxS("Part"));
+    ASSERT_NE(nullptr, part);
+    const std::string loop = std::string(
+        wxString::Format(wxS("UPDATE Criterion SET ParentID = %d WHERE ID = %d"), part->GetID(), root->GetID())
+            .utf8_str());
+    Damage({loop.c_str()});
+    const std::string damaged = testfiles::ReadBytes(path);
+    const std::string rowsBefore = CriterionRows(path);
+
+    enum class Work { None, Alternative, Reload, ChildOfStandIn };
+    const struct {
+        Work work;
+        const char* label;
+    } cases[] = {
+        {Work::None, "untouched"},
+        {Work::Alternative, "an alternative added"},
+        {Work::Reload, "reloaded, as after a failed import"},
+        {Work::ChildOfStandIn, "a criterion under the stand-in"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        testfiles::WriteBytes(path, damaged);
+        Model opened;
+        ModelFile file;
+        file.SetSavedCopyFilter([&opened](const wxString& copy) { return opened.CleanSavedCopy(copy); });
+        ASSERT_TRUE(file.OpenWorkingCopy(path));
+        ASSERT_EQ(0, opened.Open(file.GetWorkingPath()));
+        Criterion* standIn = opened.GetRootCriterion();
+        ASSERT_NE(nullptr, standIn);
+        EXPECT_EQ(wxS("Criteria1"), standIn->GetName());
+        ASSERT_EQ(1u, opened.GetOpenWarnings().GetCount());
+        int standInId = standIn->GetID();
+        int freshId = 0;
+        switch (c.work) {
+            case Work::None:
+                break;
+            case Work::Alternative:
+                ASSERT_NE(nullptr, opened.CreateAlternative(wxS("Villa"), wxString(), false));
+                break;
+            case Work::Reload:
+                ASSERT_TRUE(opened.Reload());
+                ASSERT_NE(nullptr, opened.GetRootCriterion());
+                EXPECT_EQ(standInId, opened.GetRootCriterion()->GetID());
+                break;
+            case Work::ChildOfStandIn: {
+                opened.LoadCriterion(standIn);
+                Criterion* fresh = opened.CreateCriterion(standIn, wxS("Fresh"), wxString());
+                ASSERT_NE(nullptr, fresh);
+                freshId = fresh->GetID();
+                break;
+            }
+        }
+        ASSERT_EQ(ModelFileSave::Saved, file.Save());
+        std::string expected = rowsBefore;
+        if (c.work == Work::ChildOfStandIn)
+            expected += std::string(
+                wxString::Format(wxS("%d 2147483647 Criteria1\n%d %d Fresh\n"), standInId, freshId, standInId)
+                    .utf8_str());
+        EXPECT_EQ(expected, CriterionRows(path));
+        // The working copy keeps its root: the open model goes on using it.
+        EXPECT_NE(std::string::npos, CriterionRows(file.GetWorkingPath()).find(" Criteria1\n"));
+        opened.Close();
+    }
 }
 
 } // namespace

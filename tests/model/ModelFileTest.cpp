@@ -1,5 +1,6 @@
 // The working copy of a model file and what its saves come to.
 #include "model/ModelFile.h"
+#include "model/SafeFileCopy.h"
 
 #include "TestEnvironment.h"
 #include "TestFiles.h"
@@ -8,6 +9,8 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 
+#include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <ctime>
 #include <string>
@@ -16,6 +19,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
+
+#include <vector>
 
 namespace {
 
@@ -246,6 +251,129 @@ TEST_F(ModelFileFixture, WorkingCopyCarriesTheProcessAndNamesItsModelBeside) {
     ASSERT_TRUE(file.Close());
     EXPECT_FALSE(wxFileExists(working.GetFullPath()));
     EXPECT_FALSE(wxFileExists(side));
+}
+
+// This machine's name as the save writes it into a temporary's name.
+wxString HostTag() {
+    char name[256] = {};
+    if (gethostname(name, sizeof(name) - 1) != 0)
+        return wxString();
+    wxString tag;
+    for (const char* c = name; *c && tag.length() < 64; ++c)
+        tag += (isalnum(static_cast<unsigned char>(*c)) || *c == '.' || *c == '-') ? *c : '-';
+    return tag;
+}
+
+pid_t EndedProcess() {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A save killed before its rename leaves a temporary named after its process
+// beside the model. Once that process is gone, the next open or save of a
+// model in that folder removes it, whatever its age; one whose process still
+// runs stays, however old. A name without a process of this machine is
+// judged by its age alone, and another user's temporary is never touched.
+TEST_F(ModelFileFixture, TemporariesOfKilledSavesGoAtTheNextOpenOrSave) {
+    const pid_t dead = EndedProcess();
+    ASSERT_GT(dead, 0);
+    int ready[2];
+    ASSERT_EQ(0, pipe(ready));
+    const pid_t alive = fork();
+    if (alive == 0) {
+        close(ready[1]);
+        char byte = 0;
+        // Runs until the test closes its end of the pipe.
+        while (read(ready[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        _exit(0);
+    }
+    ASSERT_GT(alive, 0);
+    close(ready[0]);
+
+    const wxString host = HostTag();
+    ASSERT_FALSE(host.empty());
+    const wxString prefix = wxString(SaveTempFilePrefix);
+    auto owned = [&](pid_t pid, const wxString& machine) {
+        return prefix + wxString::Format(wxS("%ld@"), static_cast<long>(pid)) + machine + wxS("+");
+    };
+    struct TempCase {
+        wxString name;
+        long ageSeconds;
+        bool otherUser;
+        bool removed;
+    };
+    const std::vector<TempCase> cases = {
+        {owned(dead, host) + wxS("Ab12Cd"), 0, false, true},
+        {owned(dead, host) + wxS("Ef34Gh"), 3600, false, true},
+        {owned(alive, host) + wxS("Ij56Kl"), 24 * 3600, false, false},
+        {owned(getpid(), host) + wxS("Mn78Op"), 3600, false, false},
+        {owned(dead, wxS("elsewhere")) + wxS("Qr90St"), 0, false, false},
+        {owned(dead, wxS("elsewhere")) + wxS("Uv12Wx"), 3600, false, true},
+        // A machine whose name begins with this one's is another machine.
+        {owned(dead, host + wxS("-2")) + wxS("Kl12Mn"), 0, false, false},
+        // What SQLite left beside a killed save's temporary goes with it.
+        {owned(dead, host) + wxS("Op34Qr-journal"), 0, false, true},
+        {prefix + wxS("House.orvex.Yz34Ab"), 0, false, false},
+        {prefix + wxS("House.orvex.Cd56Ef"), 3600, false, true},
+        // Earlier saves named their temporaries without the prefix's dot.
+        {wxS(".~OVXSaveEf78Gh"), 0, false, false},
+        {wxS(".~OVXSaveIj90Kl"), 3600, false, true},
+        {wxS(".~OVXSaveIj90Kl.orvex"), 3600, false, false},
+        {owned(dead, host) + wxS("Gh78Ij"), 3600, true, false},
+    };
+    const bool root = geteuid() == 0;
+    const wxString user = folder + wxS("/House.orvex");
+    enum class Trigger { Open, Save };
+    for (Trigger trigger : {Trigger::Open, Trigger::Save}) {
+        SCOPED_TRACE(trigger == Trigger::Open ? "open" : "save");
+        WriteBytes(user, "model");
+        auto plant = [&] {
+            for (const TempCase& c : cases) {
+                const wxString path = folder + wxS("/") + c.name;
+                WriteBytes(path, "part of a save");
+                const time_t when = std::time(nullptr) - c.ageSeconds;
+                const utimbuf stamp{when, when};
+                ASSERT_EQ(0, utime(path.fn_str(), &stamp));
+                if (c.otherUser && root) {
+                    ASSERT_EQ(0, chown(path.fn_str(), 4321, 4321));
+                }
+            }
+        };
+        ModelFile file;
+        if (trigger == Trigger::Open) {
+            plant();
+            ASSERT_TRUE(file.OpenWorkingCopy(user));
+        } else {
+            ASSERT_TRUE(file.OpenWorkingCopy(user));
+            plant();
+            // The save's own temporary carries this process and machine.
+            wxString own;
+            ASSERT_EQ(ModelFileSave::Saved, file.Save([&](wxFileOffset, wxFileOffset) {
+                wxDir dir(folder);
+                wxString name;
+                for (bool more = dir.GetFirst(&name, wxString(), wxDIR_FILES | wxDIR_HIDDEN); more;
+                     more = dir.GetNext(&name))
+                    if (name.StartsWith(owned(getpid(), host)) && !name.EndsWith(wxS("Mn78Op")))
+                        own = name;
+            }));
+            EXPECT_EQ(owned(getpid(), host).length() + 6, own.length()) << own;
+        }
+        for (const TempCase& c : cases) {
+            // Without root the other user's case is this user's and fresh.
+            const bool removed = c.otherUser && !root ? true : c.removed;
+            const wxString path = folder + wxS("/") + c.name;
+            EXPECT_EQ(removed, !wxFileExists(path)) << c.name;
+            if (wxFileExists(path))
+                wxRemoveFile(path);
+        }
+    }
+    close(ready[1]);
+    waitpid(alive, nullptr, 0);
 }
 
 TEST_F(ModelFileFixture, CopiesOfEndedRunsAreListedAndTheOldOnesRemoved) {
