@@ -18,6 +18,7 @@ class ItemCommandAsker;
 class Model;
 class ModelItem;
 class OutputSink;
+class RemoveItemUndo;
 class UndoKeeper;
 class UndoRecord;
 
@@ -120,9 +121,13 @@ private:
     /// Yes without asking while a cut runs; otherwise the question, then the
     /// delete permission.
     bool ConfirmRemoval(ModelItem* item);
-    bool DeleteAlternative(Alternative* alternative, bool interactive);
-    bool DeleteCriterion(Criterion* criterion, bool interactive);
-    bool DeleteMeasurement(Measurement* measurement, bool interactive);
+    /// DeleteItem that, given kept, hands the record that would undo the
+    /// removal there instead of to the undo keeper, asked or not.
+    bool RemoveItem(ModelItem* item, bool interactive, std::unique_ptr<RemoveItemUndo>* kept);
+    void KeepRemoval(bool interactive, std::unique_ptr<RemoveItemUndo> record, std::unique_ptr<RemoveItemUndo>* kept);
+    bool DeleteAlternative(Alternative* alternative, bool interactive, std::unique_ptr<RemoveItemUndo>* kept);
+    bool DeleteCriterion(Criterion* criterion, bool interactive, std::unique_ptr<RemoveItemUndo>* kept);
+    bool DeleteMeasurement(Measurement* measurement, bool interactive, std::unique_ptr<RemoveItemUndo>* kept);
     bool ModifyAlternative(Alternative* alternative, const wxString& name, const wxString& comments, bool isRename);
     bool ModifyCriterion(Criterion* criterion, const wxString& name, const wxString& comments, bool isRename);
     bool ModifyMeasurement(Measurement* measurement, const wxString& name, const wxString& comments, bool isRename);
