@@ -186,6 +186,7 @@ void RulerView::RemovePosition(Position* position) {
 }
 
 void RulerView::NotifyPositionsChanged() {
+    InvalidateLabelLayout();
     if (sidePanel_)
         sidePanel_->PositionsChanged(GetPositions());
     Refresh(false);

@@ -182,6 +182,9 @@ TEST_F(EditorRefreshTest, DeletesTakeTheirPages) {
 TEST_F(EditorRefreshTest, ARenamedDecisionMakerShowsOnTheWeightingThatPlacesHim) {
     Measurement* people = Named(t->Root(), wxS("People"));
     ASSERT_NE(nullptr, people);
+    // Wide enough that the picture shows the labels.
+    t->frame->SetSize(1100, 1000);
+    notebook->SetSize(1100, 700);
     RulerView* ruler = Open(people);
     ASSERT_NE(nullptr, ruler);
     ASSERT_NE(nullptr, Open(Named(cost, wxS("Mine"))));
@@ -214,6 +217,11 @@ TEST_F(EditorRefreshTest, ARenamedDecisionMakerShowsOnTheWeightingThatPlacesHim)
     EXPECT_EQ((std::vector<wxString>{wxS("Ottilie Longname"), wxS("Third")}), names());
     // The ruler draws its labels afresh; they read the name as they draw.
     EXPECT_TRUE(guitest::PumpUntil([&paints] { return paints > 0; }, "the weighting's ruler to repaint"));
+    // His place is the open end at the right: the longer name turns to the
+    // left of its leader rather than run out of the window.
+    Position* renamed = ruler->FindPositionByItemID(other->GetID());
+    ASSERT_NE(nullptr, renamed);
+    EXPECT_LE(ruler->LabelRect(renamed).Right(), ruler->LabelAreaRight());
     guitest::SaveScreenshot(t->frame, wxS("dm_weighting_renamed"));
     EXPECT_EQ(wxS("Decision maker 'Other' modified."), t->sink.lines.back());
 }
