@@ -88,8 +88,9 @@ public:
     bool PasteText(ModelItemKind itemKind, Criterion* parent, const wxString& text, bool keepOwners);
     /// Moves the item under the parent (none for alternatives and reference
     /// ratings): deleted without a question and read back there with its
-    /// decision makers kept; read back where it was when that fails. Leaves
-    /// no undo record.
+    /// decision makers kept. When that fails, what was read in there goes
+    /// and everything the delete took comes back where it was, as Undo of a
+    /// delete brings it back. Leaves no undo record.
     bool MoveItem(ModelItem* item, Criterion* parent, ModelItemKind itemKind);
     /// While set, a removal is asked as a move.
     void SetMoving(bool moving) { moving_ = moving; }
