@@ -55,7 +55,8 @@ public:
     /// Takes every measurement of the decision maker out of the loaded model
     /// into scratch, which the caller owns (earlier contents are deleted).
     virtual void DropDecisionMakerMeasurements(int decisionMakerId, MeasurementArray* scratch) = 0;
-    /// The decision maker took new values: the rulers he owns show his name.
+    /// The decision maker took new values: the rulers he owns show his name,
+    /// and so do the weightings that place him.
     virtual void DecisionMakerChanged(DecisionMaker*) {}
     virtual ~DecisionMakerListOwner() = default;
 };

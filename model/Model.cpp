@@ -934,6 +934,8 @@ void Model::DecisionMakerChanged(DecisionMaker* decisionMaker) {
             measurements.Add(measurement);
     for (Measurement* measurement : measurements)
         Announce(&ModelObserver::ItemChanged, static_cast<ModelItem*>(measurement));
+    // Weightings that place the decision maker show the name too.
+    Announce(&ModelObserver::ItemChanged, static_cast<ModelItem*>(decisionMaker));
 }
 
 // ---- names ----

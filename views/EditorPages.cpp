@@ -199,7 +199,11 @@ void EditorPages::RefreshReferenceLists() {
 void EditorPages::RefreshPlacements(ModelItem* item) {
     for (size_t i = 0; i < GetPageCount(); ++i) {
         RulerView* ruler = GetEditorAt(i);
-        if (ruler && ruler->GetMeasurement() && ruler->FindPositionByItemID(item->GetID()))
+        // Ids are counted per kind: a rating's alternative may share its id
+        // with a decision maker.
+        const Position* placed =
+            ruler && ruler->GetMeasurement() ? ruler->FindPositionByItemID(item->GetID()) : nullptr;
+        if (placed && placed->GetItem() == item)
             ruler->NotifyPositionsChanged();
     }
 }

@@ -280,16 +280,28 @@ bool ItemCommands::ConfirmRemoval(ModelItem* item) {
 }
 
 bool ItemCommands::DeleteItem(ModelItem* item, bool interactive) {
+    return RemoveItem(item, interactive, nullptr);
+}
+
+bool ItemCommands::RemoveItem(ModelItem* item, bool interactive, std::unique_ptr<RemoveItemUndo>* kept) {
     if (!item)
         return false;
     const ModelItemKind kind = item->GetItemKind();
     if (IsMeasurementKind(kind))
-        return DeleteMeasurement(static_cast<Measurement*>(item), interactive);
+        return DeleteMeasurement(static_cast<Measurement*>(item), interactive, kept);
     if (kind == ItemKindAlternative)
-        return DeleteAlternative(static_cast<Alternative*>(item), interactive);
+        return DeleteAlternative(static_cast<Alternative*>(item), interactive, kept);
     if (kind == ItemKindCriterion)
-        return DeleteCriterion(static_cast<Criterion*>(item), interactive);
+        return DeleteCriterion(static_cast<Criterion*>(item), interactive, kept);
     return false;
+}
+
+void ItemCommands::KeepRemoval(bool interactive, std::unique_ptr<RemoveItemUndo> record,
+                               std::unique_ptr<RemoveItemUndo>* kept) {
+    if (kept)
+        *kept = std::move(record);
+    else if (interactive)
+        SetUndo(std::move(record));
 }
 
 bool ItemCommands::CutItem(ModelItem* item) {
@@ -299,12 +311,14 @@ bool ItemCommands::CutItem(ModelItem* item) {
     return done;
 }
 
-bool ItemCommands::DeleteAlternative(Alternative* alternative, bool interactive) {
+bool ItemCommands::DeleteAlternative(Alternative* alternative, bool interactive,
+                                     std::unique_ptr<RemoveItemUndo>* kept) {
     if (!alternative || !model_ || (interactive && !ConfirmRemoval(alternative)))
         return Fail();
+    const bool recorded = interactive || kept;
     wxString xml;
     std::vector<RulerValue> values;
-    if (interactive) {
+    if (recorded) {
         ModelXMLDocument document(model_, this, GetConfirmFunction());
         if (!document.WriteAlternative(alternative))
             return Fail();
@@ -315,10 +329,10 @@ bool ItemCommands::DeleteAlternative(Alternative* alternative, bool interactive)
     }
     if (!model_->DeleteAlternative(alternative))
         return Fail();
-    if (interactive) {
+    if (recorded) {
         auto record = std::make_unique<RemoveItemUndo>(this, ItemKindAlternative, xml, model_, nullptr);
         record->SetValues(std::move(values));
-        SetUndo(std::move(record));
+        KeepRemoval(interactive, std::move(record), kept);
     }
     const wxString format = alternative->IsReference() ? wxGetTranslation(UiTexts::LogReferenceAlternativeDeleted)
                                                        : wxGetTranslation(UiTexts::LogAlternativeDeleted);
@@ -327,15 +341,16 @@ bool ItemCommands::DeleteAlternative(Alternative* alternative, bool interactive)
     return true;
 }
 
-bool ItemCommands::DeleteCriterion(Criterion* criterion, bool interactive) {
+bool ItemCommands::DeleteCriterion(Criterion* criterion, bool interactive, std::unique_ptr<RemoveItemUndo>* kept) {
     // The root criterion is never deleted.
     if (!criterion || !criterion->GetParent() || !model_ || (interactive && !ConfirmRemoval(criterion)))
         return Fail();
     Criterion* parent = criterion->GetParent();
+    const bool recorded = interactive || kept;
     wxString xml;
     std::vector<RulerValue> values;
     std::vector<wxString> parentRulers;
-    if (interactive) {
+    if (recorded) {
         ModelXMLDocument document(model_, this, GetConfirmFunction());
         // Every owner's rulers go into the record, so that Undo brings back
         // the other decision makers' ratings too.
@@ -359,11 +374,11 @@ bool ItemCommands::DeleteCriterion(Criterion* criterion, bool interactive) {
     }
     if (!model_->DeleteCriterion(criterion, false))
         return Fail();
-    if (interactive) {
+    if (recorded) {
         auto record = std::make_unique<RemoveItemUndo>(this, ItemKindCriterion, xml, model_, parent);
         record->SetValues(std::move(values));
         record->SetParentRulers(std::move(parentRulers));
-        SetUndo(std::move(record));
+        KeepRemoval(interactive, std::move(record), kept);
     }
     Log(wxString::Format(wxGetTranslation(UiTexts::LogCriterionDeleted), criterion->GetName()));
     parent->RemoveChild(criterion);
@@ -371,13 +386,15 @@ bool ItemCommands::DeleteCriterion(Criterion* criterion, bool interactive) {
     return true;
 }
 
-bool ItemCommands::DeleteMeasurement(Measurement* measurement, bool interactive) {
+bool ItemCommands::DeleteMeasurement(Measurement* measurement, bool interactive,
+                                     std::unique_ptr<RemoveItemUndo>* kept) {
     if (!measurement || !model_ || (interactive && !ConfirmRemoval(measurement)))
         return Fail();
     Criterion* criterion = measurement->GetCriterion();
     const ModelItemKind kind = measurement->GetItemKind();
+    const bool recorded = interactive || kept;
     wxString xml;
-    if (interactive) {
+    if (recorded) {
         ModelXMLDocument document(model_, this, GetConfirmFunction());
         document.GetFilter().SelectAllDecisionMakers();
         if (!document.WriteMeasurement(measurement))
@@ -386,8 +403,8 @@ bool ItemCommands::DeleteMeasurement(Measurement* measurement, bool interactive)
     }
     if (!model_->DeleteMeasurement(measurement, true, true))
         return Fail();
-    if (interactive)
-        SetUndo(std::make_unique<RemoveItemUndo>(this, kind, xml, model_, criterion));
+    if (recorded)
+        KeepRemoval(interactive, std::make_unique<RemoveItemUndo>(this, kind, xml, model_, criterion), kept);
     Log(wxString::Format(wxGetTranslation(UiTexts::LogItemDeleted), measurement->GetKindName(),
                          measurement->GetName()));
     delete measurement;
@@ -555,27 +572,33 @@ bool ItemCommands::MoveItem(ModelItem* item, Criterion* parent, ModelItemKind it
     const ModelItemKind sourceKind = item->GetItemKind();
     const wxString kindName = item->GetKindName();
     const wxString name = item->GetName();
-    Criterion* oldParent = ParentOfItem(item);
 
     // Delete first: criterion names are unique, so a copy pasted before the
-    // delete would come out as "Copy of ...".
+    // delete would come out as "Copy of ...". The delete also takes the
+    // item's places on its parent's weightings, or those weightings with an
+    // only child: its undo record, kept here, gives all of that back.
+    std::unique_ptr<RemoveItemUndo> removal;
     cutting_ = true;
-    const bool deleted = DeleteItem(item, false);
+    const bool deleted = RemoveItem(item, false, &removal);
     cutting_ = false;
     if (!deleted)
         return false;
-    if (PasteText(itemKind, parent, xml, true)) {
+    bool pasted = false;
+    ModelItem* copy = nullptr;
+    {
+        FirstAddedItem added(model_, sourceKind);
+        pasted = PasteText(itemKind, parent, xml, true);
+        copy = added.Get();
+    }
+    if (pasted) {
         // The paste's record would undo the move by deleting the item.
         ClearUndo();
         return true;
     }
-    // Put it back where it was, with its own decision makers.
-    ModelXMLDocument restore(model_, this, GetConfirmFunction());
-    bool restored = restore.FromString(xml);
-    if (restored) {
-        restore.GetImportRules().measurements.SetReassign(false);
-        restored = restore.ReadItem(sourceKind, oldParent);
-    }
+    // What a paste that stopped half way left at the new place goes, or the
+    // item could not come back under its own name.
+    bool restored = !copy || DeleteItem(copy, false);
+    restored = restored && removal && removal->Execute();
     ClearUndo();
     if (restored)
         ShowError(wxString::Format(wxGetTranslation(kMoveRestored), kindName.Lower(), name));

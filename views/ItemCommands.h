@@ -18,6 +18,7 @@ class ItemCommandAsker;
 class Model;
 class ModelItem;
 class OutputSink;
+class RemoveItemUndo;
 class UndoKeeper;
 class UndoRecord;
 
@@ -88,8 +89,9 @@ public:
     bool PasteText(ModelItemKind itemKind, Criterion* parent, const wxString& text, bool keepOwners);
     /// Moves the item under the parent (none for alternatives and reference
     /// ratings): deleted without a question and read back there with its
-    /// decision makers kept; read back where it was when that fails. Leaves
-    /// no undo record.
+    /// decision makers kept. When that fails, what was read in there goes
+    /// and everything the delete took comes back where it was, as Undo of a
+    /// delete brings it back. Leaves no undo record.
     bool MoveItem(ModelItem* item, Criterion* parent, ModelItemKind itemKind);
     /// While set, a removal is asked as a move.
     void SetMoving(bool moving) { moving_ = moving; }
@@ -121,9 +123,13 @@ private:
     /// Yes without asking while a cut runs; otherwise the question, then the
     /// delete permission.
     bool ConfirmRemoval(ModelItem* item);
-    bool DeleteAlternative(Alternative* alternative, bool interactive);
-    bool DeleteCriterion(Criterion* criterion, bool interactive);
-    bool DeleteMeasurement(Measurement* measurement, bool interactive);
+    /// DeleteItem that, given kept, hands the record that would undo the
+    /// removal there instead of to the undo keeper, asked or not.
+    bool RemoveItem(ModelItem* item, bool interactive, std::unique_ptr<RemoveItemUndo>* kept);
+    void KeepRemoval(bool interactive, std::unique_ptr<RemoveItemUndo> record, std::unique_ptr<RemoveItemUndo>* kept);
+    bool DeleteAlternative(Alternative* alternative, bool interactive, std::unique_ptr<RemoveItemUndo>* kept);
+    bool DeleteCriterion(Criterion* criterion, bool interactive, std::unique_ptr<RemoveItemUndo>* kept);
+    bool DeleteMeasurement(Measurement* measurement, bool interactive, std::unique_ptr<RemoveItemUndo>* kept);
     bool ModifyAlternative(Alternative* alternative, const wxString& name, const wxString& comments, bool isRename);
     bool ModifyCriterion(Criterion* criterion, const wxString& name, const wxString& comments, bool isRename);
     bool ModifyMeasurement(Measurement* measurement, const wxString& name, const wxString& comments, bool isRename);

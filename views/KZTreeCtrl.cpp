@@ -79,7 +79,9 @@ TreeNodeData* KZTreeCtrl::GetSelectedNodeData() const {
 }
 
 TreeNodeData* KZTreeCtrl::FindNodeData(const ModelItem* item) const {
-    if (!item)
+    // A decision maker has no node here: the tree item it keeps is one of
+    // the decision makers dialog's, whose data is no node data of ours.
+    if (!item || item->GetItemKind() == ItemKindDecisionMaker)
         return nullptr;
     TreeNodeData* node = GetNodeData(item->GetTreeItemId());
     return node && node->GetItem() == item ? node : nullptr;

@@ -257,6 +257,10 @@ protected:
         PositionsReordered();
         return positions_;
     }
+    /// The labels are laid out afresh at the next paint: an item's name may
+    /// have changed, which the layout's inputs do not show for a label in
+    /// bold or italics (its width is measured each time, never kept).
+    void InvalidateLabelLayout() { layoutValid_ = false; }
 
 private:
     /// What the label rows are computed from, to tell when they are stale.

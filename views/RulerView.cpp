@@ -187,6 +187,7 @@ void RulerView::RemovePosition(Position* position) {
 }
 
 void RulerView::NotifyPositionsChanged() {
+    InvalidateLabelLayout();
     if (sidePanel_)
         sidePanel_->PositionsChanged(GetPositions());
     Refresh(false);

@@ -26,8 +26,6 @@ void UndoKeeper::SetRulerChange(const RulerView* ruler, std::unique_ptr<Position
         ForgetRuler(ruler);
         return;
     }
-    if (!undoing_)
-        record_.reset();
     change_ = std::move(change);
     changeOwner_ = ruler;
 }

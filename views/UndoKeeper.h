@@ -8,10 +8,11 @@ class PositionChange;
 class RulerView;
 class UndoRecord;
 
-/// Owns the one thing Undo takes back: the last item command's record or
-/// the last edit on a ruler, never both, so that only the most recent
-/// action anywhere can be undone. Rulers and commands hand their records
-/// here and ask here whether they can undo.
+/// Owns what Undo takes back: the last item command's record and the last
+/// edit on the current ruler. The ruler's edit goes first, the item record
+/// after it; a new item record drops the ruler's edit, as the item command
+/// came later. Rulers and commands hand their records here and ask here
+/// whether they can undo.
 class UndoKeeper {
 public:
     UndoKeeper();
@@ -28,7 +29,7 @@ public:
     /// Hands the item record over, for a caller (a test) that runs it itself.
     std::unique_ptr<UndoRecord> TakeRecord();
 
-    /// The ruler's edit (none drops the ruler's own); an item record goes.
+    /// The ruler's edit (none drops the ruler's own); the item record stays.
     void SetRulerChange(const RulerView* ruler, std::unique_ptr<PositionChange> change);
     /// The held edit when it was made on that ruler.
     PositionChange* GetRulerChange(const RulerView* ruler) const;
@@ -38,7 +39,8 @@ public:
 
     /// The ruler's edit when it holds one, else the item record.
     bool CanUndo(const RulerView* currentRuler) const;
-    /// Runs what CanUndo names, once; afterwards nothing is held.
+    /// Runs the ruler's edit when it holds one, else the item record; what
+    /// ran is dropped, with whatever its reversal recorded.
     bool Undo(const RulerView* currentRuler);
     /// True while an item record runs.
     bool IsUndoing() const { return undoing_; }

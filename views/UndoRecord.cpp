@@ -57,34 +57,25 @@ void RemoveItemUndo::ItemDeleted(ModelItem* item) {
     }
 }
 
-namespace {
+FirstAddedItem::FirstAddedItem(Model* model, ModelItemKind kind) : model_(model), kind_(kind) {
+    if (model_)
+        model_->AddObserver(this);
+}
 
-/// The first item of the kind that the model adds while it is registered.
-class FirstAdded : public ModelObserver {
-public:
-    FirstAdded(Model* model, ModelItemKind kind) : model_(model), kind_(kind) { model_->AddObserver(this); }
-    ~FirstAdded() { model_->RemoveObserver(this); }
-    FirstAdded(const FirstAdded&) = delete;
-    FirstAdded& operator=(const FirstAdded&) = delete;
+FirstAddedItem::~FirstAddedItem() {
+    if (model_)
+        model_->RemoveObserver(this);
+}
 
-    void ItemAdded(ModelItem* item) override {
-        if (!item_ && item && item->GetItemKind() == kind_)
-            item_ = item;
-    }
-    void ItemRemoving(ModelItem* item) override {
-        if (item == item_)
-            item_ = nullptr;
-    }
-    void ModelReloading() override { item_ = nullptr; }
-    ModelItem* Get() const { return item_; }
+void FirstAddedItem::ItemAdded(ModelItem* item) {
+    if (!item_ && item && item->GetItemKind() == kind_)
+        item_ = item;
+}
 
-private:
-    Model* model_;
-    ModelItemKind kind_;
-    ModelItem* item_ = nullptr;
-};
-
-} // namespace
+void FirstAddedItem::ItemRemoving(ModelItem* item) {
+    if (item == item_)
+        item_ = nullptr;
+}
 
 bool RemoveItemUndo::ReadItem(ModelItem** restored) {
     ItemCommands* controller = GetController();
@@ -95,7 +86,7 @@ bool RemoveItemUndo::ReadItem(ModelItem** restored) {
     // the current user's.
     document.GetImportRules().measurements.SetReassign(false);
     // The item comes back under a new id: the model names it as it adds it.
-    FirstAdded added(model_, GetKind());
+    FirstAddedItem added(model_, GetKind());
     bool read = false;
     switch (GetKind()) {
         case ItemKindAlternative:

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/Measurement.h"
+#include "model/ModelObserver.h"
 #include "model/ModelStore.h"
 
 #include <wx/string.h>
@@ -38,6 +39,26 @@ public:
 private:
     ModelItemKind kind_;
     ItemCommands* controller_;
+};
+
+/// The first item of the kind that the model adds while this watches; none
+/// once that item goes again.
+class FirstAddedItem final : public ModelObserver {
+public:
+    FirstAddedItem(Model* model, ModelItemKind kind);
+    ~FirstAddedItem();
+    FirstAddedItem(const FirstAddedItem&) = delete;
+    FirstAddedItem& operator=(const FirstAddedItem&) = delete;
+
+    void ItemAdded(ModelItem* item) override;
+    void ItemRemoving(ModelItem* item) override;
+    void ModelReloading() override { item_ = nullptr; }
+    ModelItem* Get() const { return item_; }
+
+private:
+    Model* model_;
+    ModelItemKind kind_;
+    ModelItem* item_ = nullptr;
 };
 
 /// Undoes an added item by deleting it without a question. The record

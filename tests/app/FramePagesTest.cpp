@@ -155,16 +155,17 @@ TEST(FramePages, SaveSelectsTheRulerThatFailsAndStillWritesTheFile) {
     Notebook()->DeleteAllPages();
 }
 
-TEST(FramePages, OnlyTheMostRecentActionAnywhereCanBeUndone) {
+TEST(FramePages, UndoTakesBackTheRulerEditFirstAndThenTheItemCommand) {
     MainFrame* frame = apprun::Frame();
     OpenThreePages();
     Notebook()->SetSelection(0);
     RulerView* ruler = Editor(0);
     ASSERT_EQ(ruler, frame->GetController().GetCurrentEditor());
+    Measurement* shown = ruler->GetMeasurement();
+    ASSERT_GT(shown->GetPositionCount(), 0u);
+    Position* dragged = shown->GetPosition(0);
     auto drag = [&] {
-        Measurement* shown = ruler->GetMeasurement();
-        ASSERT_GT(shown->GetPositionCount(), 0u);
-        const RulerRect rect = ruler->LabelRect(shown->GetPosition(0));
+        const RulerRect rect = ruler->LabelRect(dragged);
         const wxPoint p(rect.x + rect.width / 2, rect.y + rect.height / 2);
         for (auto step : {std::make_pair(wxEVT_LEFT_DOWN, 0), std::make_pair(wxEVT_MOTION, 10),
                           std::make_pair(wxEVT_MOTION, 30), std::make_pair(wxEVT_LEFT_UP, 30)}) {
@@ -176,14 +177,31 @@ TEST(FramePages, OnlyTheMostRecentActionAnywhereCanBeUndone) {
             ruler->GetEventHandler()->ProcessEvent(event);
         }
     };
+
+    // An item command, then a drag on the open page: the drag goes first,
+    // and the item command's record stays for the next Undo.
+    Alternative* house = OpenModel()->FindAlternative(wxS("House"));
+    ASSERT_NE(nullptr, house);
+    ASSERT_TRUE(frame->GetController().RenameItem(frame->GetTree()->FindNodeData(house), wxS("Villa")));
+    ASSERT_NE(nullptr, frame->GetUndoKeeper().GetRecord());
+    const double before = dragged->GetValue();
     drag();
+    ASSERT_NE(before, dragged->GetValue());
     ASSERT_TRUE(ruler->CanUndo());
     EXPECT_TRUE(apprun::Enabled(ids::EditUndo));
     EXPECT_TRUE(apprun::Command(ids::EditUndo));
+    EXPECT_EQ(before, dragged->GetValue());
     EXPECT_FALSE(ruler->CanUndo());
+    EXPECT_EQ(wxS("Villa"), house->GetName());
+    EXPECT_NE(nullptr, frame->GetUndoKeeper().GetRecord());
+    EXPECT_TRUE(apprun::Enabled(ids::EditUndo));
+    EXPECT_TRUE(apprun::Command(ids::EditUndo));
+    EXPECT_EQ(wxS("House"), house->GetName());
+    EXPECT_EQ(before, dragged->GetValue());
     EXPECT_EQ(nullptr, frame->GetUndoKeeper().GetRecord());
+    EXPECT_FALSE(apprun::Enabled(ids::EditUndo));
 
-    // A frame-level action takes the ruler's record away.
+    // A later item command takes the ruler's record away.
     drag();
     ASSERT_TRUE(ruler->CanUndo());
     const size_t alternatives = OpenModel()->GetAlternativeCount();

@@ -3,10 +3,12 @@
 #include "TreeTestSupport.h"
 #include "storage/DBConnection.h"
 #include "views/MeasurementEditorPane.h"
+#include "views/RulerSidePanel.h"
 #include "views/RulerView.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>
+#include <wx/grid.h>
 
 namespace {
 
@@ -30,7 +32,8 @@ double Placed(Measurement* measurement, const wxString& itemName) {
 class EditorRefreshTest : public ::testing::Test {
 protected:
     /// Cost rated by the user ("Mine") and by Other ("Theirs"); Size rated
-    /// by Third; Group > G1 rated by the user.
+    /// by Third; Group > G1 rated by the user; Other and Third weighed by
+    /// the user ("People").
     void SetUp() override {
         const wxString name = wxString::FromUTF8(::testing::UnitTest::GetInstance()->current_test_info()->name());
         viewtest::BuildModelFile(name, [](Model& model) {
@@ -46,6 +49,8 @@ protected:
             AddMeasurement(model, cost, wxS("Theirs"), MeasurementRating, false, other, {{x, 20.0}, {y, 80.0}});
             AddMeasurement(model, size, wxS("Third R"), MeasurementRating, false, third, {{x, 30.0}});
             AddMeasurement(model, g1, wxS("G1 R"), MeasurementRating, false, nullptr, {{y, 40.0}});
+            AddMeasurement(model, model.GetRootCriterion(), wxS("People"), MeasurementDMWeighting, false, nullptr,
+                           {{other, 2.0}, {third, 1.0}});
         });
         t = std::make_unique<TreeModel>(name);
         notebook = new wxAuiNotebook(t->frame, 108, wxPoint(0, 300), wxSize(420, 400));
@@ -172,6 +177,53 @@ TEST_F(EditorRefreshTest, DeletesTakeTheirPages) {
     ASSERT_TRUE(t->controller.DeleteItem(t->Node(cost), false));
     guitest::Settle();
     EXPECT_EQ(0u, notebook->GetPageCount());
+}
+
+TEST_F(EditorRefreshTest, ARenamedDecisionMakerShowsOnTheWeightingThatPlacesHim) {
+    Measurement* people = Named(t->Root(), wxS("People"));
+    ASSERT_NE(nullptr, people);
+    // Wide enough that the picture shows the labels.
+    t->frame->SetSize(1100, 1000);
+    notebook->SetSize(1100, 700);
+    RulerView* ruler = Open(people);
+    ASSERT_NE(nullptr, ruler);
+    ASSERT_NE(nullptr, Open(Named(cost, wxS("Mine"))));
+    notebook->SetSelection(static_cast<size_t>(t->controller.GetPages().FindEditorIndex(people)));
+    guitest::Settle();
+    auto* pane = wxDynamicCast(ruler->GetParent(), MeasurementEditorPane);
+    ASSERT_NE(nullptr, pane);
+    wxGrid* grid = pane->GetSidePanel()->GetGrid();
+    auto names = [grid] {
+        std::vector<wxString> shown;
+        for (int row = 0; row < grid->GetNumberRows(); ++row)
+            shown.push_back(grid->GetCellValue(row, 0));
+        return shown;
+    };
+    ASSERT_EQ((std::vector<wxString>{wxS("Other"), wxS("Third")}), names());
+
+    DecisionMaker* other = t->model->GetDecisionMakers().FindByName(wxS("Other"), true);
+    ASSERT_NE(nullptr, other);
+    int paints = 0;
+    ruler->Bind(wxEVT_PAINT, [&paints](wxPaintEvent& event) {
+        ++paints;
+        event.Skip();
+    });
+    // What the decision makers dialog does on a rename.
+    ASSERT_EQ(ModelErrorNone, t->model->GetDecisionMakers().UpdateDecisionMaker(other, wxS("Ottilie Longname"),
+                                                                                other->GetPasswordHash(), wxString(),
+                                                                                other->GetType(), false));
+    t->controller.GetCommands().RenameDecisionMaker(other, wxS("Other"));
+
+    EXPECT_EQ((std::vector<wxString>{wxS("Ottilie Longname"), wxS("Third")}), names());
+    // The ruler draws its labels afresh; they read the name as they draw.
+    EXPECT_TRUE(guitest::PumpUntil([&paints] { return paints > 0; }, "the weighting's ruler to repaint"));
+    // His place is the open end at the right: the longer name turns to the
+    // left of its leader rather than run out of the window.
+    Position* renamed = ruler->FindPositionByItemID(other->GetID());
+    ASSERT_NE(nullptr, renamed);
+    EXPECT_LE(ruler->LabelRect(renamed).Right(), ruler->LabelAreaRight());
+    guitest::SaveScreenshot(t->frame, wxS("dm_weighting_renamed"));
+    EXPECT_EQ(wxS("Decision maker 'Other' modified."), t->sink.lines.back());
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -256,6 +257,97 @@ TEST_F(ItemCommandsTest, AnUndoThatCannotPutTheValuesBackSaysSo) {
     EXPECT_FALSE(undo.Undo(nullptr));
     EXPECT_FALSE(sink.errors.empty());
     EXPECT_EQ(-1.0, ValueOf(*model, mine, wxS("House")));
+}
+
+// A move deletes the criterion, which takes its places on the parent's
+// weightings, or those weightings with an only child, and then reads it in
+// at the new place. When the new place refuses it, all of that comes back.
+TEST_F(ItemCommandsTest, AFailedMoveGivesBackEverythingTheDeleteTook) {
+    struct Case {
+        const char* what;
+        bool sibling;
+        // A %d stands for the id of the criterion the move goes under.
+        const wchar_t* refusal;
+        bool putBack;
+    };
+    const Case cases[] = {
+        {"only child, criterion refused", false,
+         L"CREATE TEMP TRIGGER refuse BEFORE INSERT ON Criterion WHEN NEW.ParentID = %d "
+         L"BEGIN SELECT RAISE(ABORT, 'no'); END",
+         true},
+        {"with a sibling, criterion refused", true,
+         L"CREATE TEMP TRIGGER refuse BEFORE INSERT ON Criterion WHEN NEW.ParentID = %d "
+         L"BEGIN SELECT RAISE(ABORT, 'no'); END",
+         true},
+        // The criterion goes in at the new place, its rating does not.
+        {"with a sibling, ruler refused", true,
+         L"CREATE TEMP TRIGGER refuse BEFORE INSERT ON Ruler "
+         L"WHEN (SELECT ParentID FROM Criterion WHERE ID = NEW.CriterionID) = %d "
+         L"BEGIN SELECT RAISE(ABORT, 'no'); END",
+         true},
+        // Nowhere takes it: the message must not say it was put back.
+        {"only child, refused everywhere", false,
+         L"CREATE TEMP TRIGGER refuse BEFORE INSERT ON Criterion BEGIN SELECT RAISE(ABORT, 'no'); END", false},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxString file = wxString::Format(wxS("CommandsMoveRefused%d"), ++number);
+        if (model)
+            model->RemoveObserver(&log);
+        Open(file);
+        Alternative* house = AddAlternative(*model, wxS("House"));
+        Criterion* comfort = AddCriterion(*model, Root(), wxS("Comfort"));
+        Criterion* space = AddCriterion(*model, comfort, wxS("Space"));
+        Criterion* light = c.sibling ? AddCriterion(*model, comfort, wxS("Light")) : nullptr;
+        Criterion* elsewhere = AddCriterion(*model, Root(), wxS("Elsewhere"));
+        AddMeasurement(*model, space, wxS("Size"), MeasurementRating, false, user, {{house, 80.0}});
+        if (light)
+            AddMeasurement(*model, comfort, wxS("W"), MeasurementCriteriaWeighting, false, user,
+                           {{space, 2.0}, {light, 3.0}});
+        else
+            AddMeasurement(*model, comfort, wxS("W"), MeasurementCriteriaWeighting, false, user, {{space, 2.0}});
+        wxString refusal(c.refusal);
+        refusal.Replace(wxS("%d"), wxString::Format(wxS("%d"), elsewhere->GetID()));
+        ASSERT_TRUE(model->GetStore().GetDatabase().GetConnection()->ExecSql(refusal));
+        asker.errors.clear();
+
+        EXPECT_FALSE(commands.MoveItem(space, elsewhere, ItemKindCriterion));
+        const wxString putBack = wxS("The criterion \"Space\" could not be moved there and was put back where it was.");
+        EXPECT_EQ(c.putBack, std::find(asker.errors.begin(), asker.errors.end(), putBack) != asker.errors.end());
+        EXPECT_EQ(0u, elsewhere->GetChildCount());
+        EXPECT_EQ(nullptr, undo.GetRecord());
+        if (!c.putBack)
+            continue;
+        ASSERT_TRUE(model->GetStore().GetDatabase().GetConnection()->ExecSql(wxS("DROP TRIGGER refuse")));
+
+        // In memory and in the file alike.
+        std::unique_ptr<Model> reopened = OpenModel(file, false);
+        for (Model* shown : {model.get(), reopened.get()}) {
+            SCOPED_TRACE(shown == model.get() ? "in memory" : "in the file");
+            Criterion* parent = shown->GetRootCriterion()->FindChildByName(wxS("Comfort"));
+            ASSERT_NE(nullptr, parent);
+            shown->LoadCriterion(parent);
+            EXPECT_EQ(c.sibling ? 2u : 1u, parent->GetChildCount());
+            Criterion* back = parent->FindChildByName(wxS("Space"));
+            ASSERT_NE(nullptr, back);
+            shown->LoadCriterion(back);
+            ASSERT_EQ(1u, back->GetMeasurementCount());
+            EXPECT_EQ(80.0, ValueOf(*shown, back->GetMeasurement(0), wxS("House")));
+            ASSERT_EQ(1u, parent->GetMeasurementCount());
+            Measurement* weights = parent->GetMeasurement(0);
+            EXPECT_EQ(wxS("W"), weights->GetName());
+            EXPECT_EQ(2.0, ValueOf(*shown, weights, wxS("Space")));
+            if (c.sibling) {
+                EXPECT_EQ(3.0, ValueOf(*shown, weights, wxS("Light")));
+            }
+            Criterion* away = shown->GetRootCriterion()->FindChildByName(wxS("Elsewhere"));
+            ASSERT_NE(nullptr, away);
+            shown->LoadCriterion(away);
+            EXPECT_EQ(0u, away->GetChildCount());
+        }
+        reopened->Close();
+    }
 }
 
 // A failure in the model file changes nothing in memory, announces nothing,
