@@ -28,6 +28,12 @@ public:
     /// Called, from inside the closing dialog's ShowModal, when the last
     /// modal dialog has closed; an empty function stops the calls.
     void SetOnAllClosed(std::function<void()> callback) { onAllClosed_ = std::move(callback); }
+    /// From now on every dialog is answered Cancel without being shown:
+    /// the program is ending and nobody is there to answer.
+    void RefuseAll() { refusing_ = true; }
+    /// Cancels every modal dialog that is up, newest first: each ShowModal
+    /// returns wxID_CANCEL once control is back in its loop.
+    void CancelAll();
 
 protected:
     int Enter(wxDialog* dialog) override;
@@ -37,4 +43,5 @@ private:
     // Weak: a dialog destroyed without its Exit never counts again.
     std::vector<wxWeakRef<wxDialog>> open_;
     std::function<void()> onAllClosed_;
+    bool refusing_ = false;
 };
