@@ -21,6 +21,10 @@ trap cleanup EXIT
 mkdir -p "$T/home" "$T/config" "$T/xdg" "$T/tmp" "$T/my models"
 mkdir -m 0700 "$T/runtime"
 export HOME="$T/home" XDG_CONFIG_HOME="$T/config" XDG_CONFIG_DIRS="$T/xdg" XDG_RUNTIME_DIR="$T/runtime" TMPDIR="$T/tmp"
+# A fixed, normal window: without a window manager "maximized" stays small.
+mkdir -p "$XDG_CONFIG_HOME/Norvane Systems Inc."
+printf '%s\n' '[3.7.0/Settings/UI Settings]' maximized=0 left=0 top=0 width=1000 height=700 \
+    >"$XDG_CONFIG_HOME/Norvane Systems Inc./Orvex UVR.conf"
 MODEL="$T/my models/House Purchase.orvex"
 cp "$SAMPLE" "$MODEL"
 
@@ -90,6 +94,10 @@ check "its side file names the model" grep -qxF "$MODEL" "$side"
 # --- The next start names it in a notice and opens a new model, not the copy.
 start
 check "a notice names the kept copy" wait_for 'visible "^WinToast$"' 60
+# It slides in: the picture waits until its height holds still.
+notice_height() { xdotool search --onlyvisible --name '^WinToast$' getwindowgeometry --shell 2>/dev/null | grep HEIGHT; }
+last="" still=0
+wait_for 'h="$(notice_height)"; if [ "$h" = "$last" ]; then still=$((still + 1)); else still=0; last="$h"; fi; [ $still -ge 3 ]' 30
 shot end_signal_notice.png
 check "the kept copy is still there" [ -f "$copy" ]
 # Nothing unsaved in the new model: nothing more is kept.
