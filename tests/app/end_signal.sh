@@ -106,6 +106,23 @@ check "SIGHUP ends with status 0 ($status)" [ "$status" -eq 0 ]
 check "the new model's copy is not kept" [ "$(working_copies)" = "$copy" ]
 check "no lock file or socket is left after SIGHUP" no_lock_or_socket
 
+# --- Unsaved work again, and the logout while the tree's context menu is up:
+# the menu runs a loop of its own under the window.
+start "$MODEL"
+# The first copy's notice comes up again; it is no menu.
+wait_for 'visible "^WinToast$"' 60
+xdotool windowfocus --sync "$window" key F4
+xdotool windowfocus --sync "$window" key Escape
+top_windows() { xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null | wc -l; }
+windows_before="$(top_windows)"
+# "Alternatives", the second row of the tree, in the fixed window.
+xdotool mousemove --sync 100 133 click 3
+check "the tree's context menu shows" wait_for '[ "$(top_windows)" -gt "$windows_before" ]' 30
+end_with TERM
+check "SIGTERM under a context menu ends with status 0 ($status)" [ "$status" -eq 0 ]
+check "no lock file or socket is left after it" no_lock_or_socket
+check "a second working copy is kept" [ "$(working_copies | wc -l)" -eq 2 ]
+
 if [ "$failures" -ne 0 ]; then
     echo "--- the program's output"
     cat "$T/orvex.log"
