@@ -83,11 +83,8 @@ void Application::InitTranslations() {
 
 bool Application::OnInit() {
     InitTranslations();
-    helpShown_ = PrintUsageIfAsked();
-    if (helpShown_)
-        return true; // OnRun ends the program at once
-    // A command line the parser rejects never stops start-up: the toolkit
-    // has shown its usage text and nothing was named.
+    // Options were answered before the toolkit started: the parser sees
+    // file names only.
     wxApp::OnInit();
     // One copy per user: a refused start hands its file over and ends
     // without a window.
@@ -200,25 +197,6 @@ void Application::OnInitCmdLine(wxCmdLineParser& parser) {
 
 bool Application::OnCmdLineParsed(wxCmdLineParser& parser) {
     return startupOptions_.OnCmdLineParsed(parser);
-}
-
-bool Application::PrintUsageIfAsked() {
-    for (int i = 1; i < argc; ++i) {
-        const wxString arg = argv[i];
-        if (arg == wxS("--help") || arg == wxS("-h")) {
-            wxCmdLineParser parser(argc, argv);
-            OnInitCmdLine(parser);
-            parser.Usage();
-            return true;
-        }
-    }
-    return false;
-}
-
-int Application::OnRun() {
-    if (helpShown_)
-        return 0;
-    return wxApp::OnRun();
 }
 
 void Application::OpenStartupModel() {

@@ -38,8 +38,6 @@ public:
     /// Declares only the "input file" parameter (no switches of the toolkit).
     void OnInitCmdLine(wxCmdLineParser& parser) override;
     bool OnCmdLineParsed(wxCmdLineParser& parser) override;
-    /// Ends at once, with status 0, when only the usage was asked for.
-    int OnRun() override;
     /// Keeps count of the pop-up menus that are up, which run a loop of
     /// their own under the window that showed them.
     int FilterEvent(wxEvent& event) override;
@@ -86,9 +84,6 @@ public:
 private:
     /// Loads the translation catalogue of the user's language.
     void InitTranslations();
-    /// "--help" or "-h" on the command line, which the parser does not
-    /// declare: the usage is printed and no window opens.
-    bool PrintUsageIfAsked();
     /// Lets later copies hand their files to the main window.
     void ListenForOtherInstances();
     /// The per-user folder of the instance names and the socket, found once.
@@ -107,7 +102,6 @@ private:
     MainFrame* mainFrame_ = nullptr;
     std::unique_ptr<RegistrySettings> settings_;
     StartupOptions startupOptions_;
-    bool helpShown_ = false;
     std::unique_ptr<wxSingleInstanceChecker> instanceChecker_;
     std::unique_ptr<InstanceServer> instanceServer_;
     wxString instanceFolder_;
