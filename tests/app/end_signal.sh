@@ -98,7 +98,9 @@ check "a notice names the kept copy" wait_for 'visible "^WinToast$"' 60
 notice_height() { xdotool search --onlyvisible --name '^WinToast$' getwindowgeometry --shell 2>/dev/null | grep HEIGHT; }
 last="" still=0
 wait_for 'h="$(notice_height)"; if [ "$h" = "$last" ]; then still=$((still + 1)); else still=0; last="$h"; fi; [ $still -ge 3 ]' 30
-shot end_signal_notice.png
+# The notice by itself: on a root picture this server leaves it black.
+notice="$(xdotool search --onlyvisible --name '^WinToast$' 2>/dev/null | head -1)"
+xwd -id "$notice" -silent | xwdtopnm 2>/dev/null | pnmtopng >"$SHOTS/end_signal_notice.png" 2>/dev/null
 check "the kept copy is still there" [ -f "$copy" ]
 # Nothing unsaved in the new model: nothing more is kept.
 end_with HUP
