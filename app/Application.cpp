@@ -11,10 +11,15 @@
 
 #include <wx/cmdline.h>
 #include <wx/confbase.h>
+#include <wx/evtloop.h>
 #include <wx/fileconf.h>
 #include <wx/filefn.h>
 #include <wx/snglinst.h>
 #include <wx/translation.h>
+
+#include <algorithm>
+#include <csignal>
+#include <dlfcn.h>
 
 Application::Application() : modalWatch_(std::make_unique<ModalWatch>()) {
     // Start-up moves into the installation folder; a relative name on the
@@ -78,11 +83,8 @@ void Application::InitTranslations() {
 
 bool Application::OnInit() {
     InitTranslations();
-    helpShown_ = PrintUsageIfAsked();
-    if (helpShown_)
-        return true; // OnRun ends the program at once
-    // A command line the parser rejects never stops start-up: the toolkit
-    // has shown its usage text and nothing was named.
+    // Options were answered before the toolkit started: the parser sees
+    // file names only.
     wxApp::OnInit();
     // One copy per user: a refused start hands its file over and ends
     // without a window.
@@ -91,9 +93,101 @@ bool Application::OnInit() {
         return false;
     }
     CreateMainFrame();
+    CatchEndSignals();
     ListenForOtherInstances();
     OpenStartupModel();
     return true;
+}
+
+void Application::CatchEndSignals() {
+    endRetry_.SetOwner(this);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { TryEnd(); }, endRetry_.GetId());
+    // The toolkit calls the handler from its event loop, not from inside
+    // the signal, so it may do all that Close does.
+    SetSignalHandler(SIGTERM, &Application::OnEndSignal);
+    SetSignalHandler(SIGHUP, &Application::OnEndSignal);
+}
+
+void Application::OnEndSignal(int) {
+    wxGetApp().RequestEnd();
+}
+
+namespace {
+// Takes a pop-up menu down as a click beside it would; GTK is loaded in
+// every window program of ours, its headers are not needed.
+void TakeDownPopup(wxMenu* menu) {
+    using Popdown = void (*)(void* gtkMenu);
+    static const auto popdown = reinterpret_cast<Popdown>(dlsym(RTLD_DEFAULT, "gtk_menu_popdown"));
+    if (popdown && menu && menu->m_menu)
+        popdown(menu->m_menu);
+}
+} // namespace
+
+int Application::FilterEvent(wxEvent& event) {
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_MENU_OPEN || type == wxEVT_MENU_CLOSE) {
+        auto& menuEvent = static_cast<wxMenuEvent&>(event);
+        wxMenu* menu = menuEvent.GetMenu();
+        if (menuEvent.IsPopup() && menu) {
+            popups_.erase(std::remove_if(popups_.begin(), popups_.end(),
+                                         [menu](const wxWeakRef<wxMenu>& m) { return !m || m.get() == menu; }),
+                          popups_.end());
+            if (type == wxEVT_MENU_OPEN)
+                popups_.emplace_back(menu);
+            // A menu that comes up while the program ends is taken down.
+            if (type == wxEVT_MENU_OPEN && endRequested_)
+                CallAfter([this] { TakeDownPopups(); });
+        }
+    }
+    return wxApp::FilterEvent(event);
+}
+
+void Application::TakeDownPopups() {
+    for (const wxWeakRef<wxMenu>& menu : std::vector<wxWeakRef<wxMenu>>(popups_))
+        if (menu && menu->m_popupShown)
+            TakeDownPopup(menu.get());
+}
+
+bool Application::AnyPopupUp() const {
+    return std::any_of(popups_.begin(), popups_.end(),
+                       [](const wxWeakRef<wxMenu>& menu) { return menu && menu->m_popupShown; });
+}
+
+void Application::RequestEnd() {
+    if (endRequested_)
+        return;
+    endRequested_ = true;
+    // A file handed over now would never be looked at; the socket goes.
+    instanceServer_.reset();
+    // Nobody is there to answer: what is up is cancelled, what comes is refused.
+    modalWatch_->RefuseAll();
+    modalWatch_->CancelAll();
+    TakeDownPopups();
+    // The handler may run inside any loop, a dialog's or a yield's: the
+    // window ends from the main loop only.
+    CallAfter(&Application::TryEnd);
+}
+
+void Application::TryEnd() {
+    const wxEventLoopBase* active = wxEventLoopBase::GetActive();
+    const wxEventLoopBase* main = GetMainLoop();
+    // A pop-up menu runs GTK's loop under the window that showed it.
+    const bool nested = (active && ((main && active != main) || active->IsYielding())) || AnyPopupUp();
+    // The user may have closed the window already.
+    MainFrame* frame =
+        mainFrame_ && wxTopLevelWindows.Find(mainFrame_) && !mainFrame_->IsBeingDeleted() ? mainFrame_ : nullptr;
+    if (frame && (nested || frame->IsBusy())) {
+        // A cancelled dialog's caller, or an open or save, is still on its
+        // way back; one more moment.
+        endRetry_.StartOnce(50);
+        return;
+    }
+    if (frame)
+        frame->EndKeepingWork();
+    // Gives up the single-instance name: its lock file goes.
+    instanceChecker_.reset();
+    ExitMainLoop();
 }
 
 void Application::OnInitCmdLine(wxCmdLineParser& parser) {
@@ -103,25 +197,6 @@ void Application::OnInitCmdLine(wxCmdLineParser& parser) {
 
 bool Application::OnCmdLineParsed(wxCmdLineParser& parser) {
     return startupOptions_.OnCmdLineParsed(parser);
-}
-
-bool Application::PrintUsageIfAsked() {
-    for (int i = 1; i < argc; ++i) {
-        const wxString arg = argv[i];
-        if (arg == wxS("--help") || arg == wxS("-h")) {
-            wxCmdLineParser parser(argc, argv);
-            OnInitCmdLine(parser);
-            parser.Usage();
-            return true;
-        }
-    }
-    return false;
-}
-
-int Application::OnRun() {
-    if (helpShown_)
-        return 0;
-    return wxApp::OnRun();
 }
 
 void Application::OpenStartupModel() {

@@ -7,8 +7,12 @@
 #include "storage/DBManager.h"
 
 #include <wx/app.h>
+#include <wx/menu.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include <memory>
+#include <vector>
 
 class InstanceServer;
 class MainFrame;
@@ -34,8 +38,9 @@ public:
     /// Declares only the "input file" parameter (no switches of the toolkit).
     void OnInitCmdLine(wxCmdLineParser& parser) override;
     bool OnCmdLineParsed(wxCmdLineParser& parser) override;
-    /// Ends at once, with status 0, when only the usage was asked for.
-    int OnRun() override;
+    /// Keeps count of the pop-up menus that are up, which run a loop of
+    /// their own under the window that showed them.
+    int FilterEvent(wxEvent& event) override;
 
     /// Creates, lays out and shows the main window, then the splash.
     virtual void CreateMainFrame();
@@ -47,6 +52,16 @@ public:
 
     /// Opens the model named on the command line, or a new one, in the main window.
     void OpenStartupModel();
+
+    /// SIGTERM and SIGHUP (the desktop's logout) end the program as Close
+    /// does, without questions and with status 0: see RequestEnd.
+    void CatchEndSignals();
+    /// Starts the end without questions: hand-overs stop, dialogs that are
+    /// up are cancelled and new ones are refused; the main window ends,
+    /// keeping unsaved work in its working copy, as soon as no dialog, open,
+    /// save or yield is under way, and the main loop then ends.
+    void RequestEnd();
+    bool IsEnding() const { return endRequested_; }
 
     /// True when the administration tool runs; its message has then been shown.
     bool CheckAdminToolRunning();
@@ -69,24 +84,33 @@ public:
 private:
     /// Loads the translation catalogue of the user's language.
     void InitTranslations();
-    /// "--help" or "-h" on the command line, which the parser does not
-    /// declare: the usage is printed and no window opens.
-    bool PrintUsageIfAsked();
     /// Lets later copies hand their files to the main window.
     void ListenForOtherInstances();
     /// The per-user folder of the instance names and the socket, found once.
     wxString InstanceFolder();
+    /// The end RequestEnd started, once nothing is under way; tried again
+    /// a moment later while something is.
+    void TryEnd();
+    static void OnEndSignal(int signal);
+    /// Takes down the pop-up menus that are up.
+    void TakeDownPopups();
+    /// A pop-up menu's own loop is running.
+    bool AnyPopupUp() const;
 
     // Made first of all, so that it is the last modal-dialog hook asked.
     std::unique_ptr<ModalWatch> modalWatch_;
     MainFrame* mainFrame_ = nullptr;
     std::unique_ptr<RegistrySettings> settings_;
     StartupOptions startupOptions_;
-    bool helpShown_ = false;
     std::unique_ptr<wxSingleInstanceChecker> instanceChecker_;
     std::unique_ptr<InstanceServer> instanceServer_;
     wxString instanceFolder_;
     bool instanceFolderKnown_ = false;
+    bool endRequested_ = false;
+    // Pop-up menus from their open to their close; weak, as a menu may go
+    // without its close.
+    std::vector<wxWeakRef<wxMenu>> popups_;
+    wxTimer endRetry_;
     // Loads VLMLib when constructed, before any window exists; declared
     // first of the members with a lifetime so that it is unloaded last.
     SolverLibrary solverLibrary_;

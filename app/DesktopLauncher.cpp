@@ -2,49 +2,82 @@
 
 #include <wx/filename.h>
 #include <wx/intl.h>
-#include <wx/log.h>
-#include <wx/process.h>
-#include <wx/utils.h>
+
+#include <cstdint>
+#include <dlfcn.h>
 
 namespace {
 
-/// Waits for the launcher's exit status; owns itself until the process ends.
-class LaunchWatch : public wxProcess {
-public:
-    explicit LaunchWatch(std::function<void()> onFailure) : onFailure_(std::move(onFailure)) {}
-
-    void OnTerminate(int, int status) override {
-        // A missing xdg-open shows up here too: the child ends with a
-        // failure status when it cannot run the program.
-        if (status != 0 && onFailure_)
-            onFailure_();
-        delete this;
-    }
-
-private:
-    std::function<void()> onFailure_;
+// GLib's error record; its layout is part of GLib's stable interface.
+struct GioError {
+    std::uint32_t domain;
+    int code;
+    char* message;
 };
+
+using FilenameToUri = char* (*)(const char* filename, const char* hostname, GioError** error);
+using LaunchDefaultForUri = int (*)(const char* uri, void* context, GioError** error);
+using ErrorFree = void (*)(GioError* error);
+using Free = void (*)(void* memory);
+
+/// GIO's calls, looked up in the process: GTK has loaded GIO, and its
+/// development headers are no build dependency of ours.
+struct Gio {
+    Gio()
+        : filenameToUri(reinterpret_cast<FilenameToUri>(dlsym(RTLD_DEFAULT, "g_filename_to_uri"))),
+          launch(reinterpret_cast<LaunchDefaultForUri>(dlsym(RTLD_DEFAULT, "g_app_info_launch_default_for_uri"))),
+          errorFree(reinterpret_cast<ErrorFree>(dlsym(RTLD_DEFAULT, "g_error_free"))),
+          free(reinterpret_cast<Free>(dlsym(RTLD_DEFAULT, "g_free"))) {}
+    bool Usable() const { return filenameToUri && launch && errorFree && free; }
+
+    FilenameToUri filenameToUri;
+    LaunchDefaultForUri launch;
+    ErrorFree errorFree;
+    Free free;
+};
+
+/// Takes the error's text and frees the record.
+wxString TakeMessage(const Gio& gio, GioError* error) {
+    if (!error)
+        return _("The desktop gave no reason.");
+    const wxString text = wxString::FromUTF8(error->message ? error->message : "");
+    gio.errorFree(error);
+    return text;
+}
 
 } // namespace
 
-bool LaunchWithDesktop(const wxString& path, std::function<void()> onFailure) {
+bool LaunchWithDesktop(const wxString& path, wxString& reason) {
+    reason.clear();
     if (path.empty())
         return false;
-    // The path is one argument whatever it holds: blanks and quotes in it
-    // never split it into more words.
-    const wxScopedCharBuffer file = path.fn_str();
-    const char* const argv[] = {"xdg-open", file.data(), nullptr};
-    wxLogNull quiet;
-    auto* watch = new LaunchWatch(std::move(onFailure));
-    if (wxExecute(argv, wxEXEC_ASYNC, watch) > 0)
-        return true;
-    delete watch;
-    return false;
+    static const Gio gio;
+    if (!gio.Usable()) {
+        reason = _("The desktop's launcher (GIO) is not loaded.");
+        return false;
+    }
+    // The absolute file name as a file: URI, whatever characters it holds.
+    const wxString absolute = wxFileName(path).GetAbsolutePath();
+    GioError* error = nullptr;
+    char* uri = gio.filenameToUri(absolute.fn_str(), nullptr, &error);
+    if (!uri) {
+        reason = TakeMessage(gio, error);
+        return false;
+    }
+    const bool launched = gio.launch(uri, nullptr, &error) != 0;
+    gio.free(uri);
+    if (!launched)
+        reason = TakeMessage(gio, error);
+    else if (error)
+        gio.errorFree(error);
+    return launched;
 }
 
-wxString DescribeLaunchFailure(const wxString& path) {
+wxString DescribeLaunchFailure(const wxString& path, const wxString& reason) {
     const wxFileName name(path);
-    return wxString::Format(_("\"%s\" could not be opened with the desktop's default application (xdg-open, "
-                              "Debian package xdg-utils).\n\nThe file is in the folder:\n%s"),
-                            name.GetFullName(), name.GetPath());
+    wxString text =
+        wxString::Format(_("\"%s\" could not be opened with the desktop's default application."), name.GetFullName());
+    if (!reason.empty())
+        text += wxS("\n\n") + reason;
+    return text + wxString::Format(_("\n\nThe file is in the folder:\n%s"), name.GetPath());
 }

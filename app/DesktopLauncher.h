@@ -3,15 +3,13 @@
 
 #include <wx/string.h>
 
-#include <functional>
+/// Opens the document with the desktop's default application for its type,
+/// through GIO, the desktop's own launcher, which the toolkit has loaded
+/// (no shell, no command string). False for an empty path, or when no
+/// application could be started: `reason` then gets GIO's own words, such
+/// as that no application is registered for the file's type.
+bool LaunchWithDesktop(const wxString& path, wxString& reason);
 
-/// Runs `xdg-open <path>` with the path as its one argument (never through a
-/// shell or a command string) and does not wait for it. False for an empty
-/// path or when the launcher could not be started. When it starts but ends
-/// with a failure status (xdg-open missing, no application for the type, the
-/// application failed), `onFailure` is called later from the event loop.
-bool LaunchWithDesktop(const wxString& path, std::function<void()> onFailure = {});
-
-/// The message that says a document could not be opened: its name and the
-/// folder it is in.
-wxString DescribeLaunchFailure(const wxString& path);
+/// The message that says a document could not be opened: its name, the
+/// desktop's reason and the folder it is in.
+wxString DescribeLaunchFailure(const wxString& path, const wxString& reason);

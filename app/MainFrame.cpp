@@ -146,6 +146,17 @@ bool MainFrame::Init() {
                 help->AddBook(book);
         }
     }
+    if (settings_) {
+        // An administrator who wonders why the machine-wide setting has no
+        // effect finds the reason here.
+        const wxString passedOver = settings_->GetPassedOverInstallPath();
+        const wxString folder = settings_->GetInstallPath();
+        if (!passedOver.empty())
+            AddNoticeLine(wxString::Format(_("The machine-wide settings name the installation folder '%s', which does "
+                                             "not hold the help book %s; it was passed over for '%s'."),
+                                           passedOver, ProductSettingsKeys::HelpBookFile,
+                                           folder.empty() ? _("(no installation folder is known)") : folder));
+    }
 
     controller_.SetOutputSink(this);
     controller_.SetFrame(this);
@@ -301,8 +312,13 @@ bool MainFrame::CloseModel(bool ask) {
             model_->SetModified(false);
         }
     }
+    ReleaseModel(false);
+    return true;
+}
+
+void MainFrame::ReleaseModel(bool keepWorkingCopy) {
     if (!model_)
-        return true;
+        return;
 
     if (wxAuiNotebook* notebook = GetContentNotebook())
         notebook->DeleteAllPages();
@@ -330,8 +346,33 @@ bool MainFrame::CloseModel(bool ask) {
     ClearOutput();
     UpdateCaption();
     WinToast::CloseAll();
-    modelFile_.Close();
-    return true;
+    if (keepWorkingCopy)
+        modelFile_.Keep();
+    else
+        modelFile_.Close();
+}
+
+void MainFrame::EndKeepingWork() {
+    const LifecycleGuard busy(*this);
+    // Nothing opens any more: the program is on its way out.
+    pendingDrop_.clear();
+    replacedDrops_.clear();
+    if (model_) {
+        // Every ruler that can be written is: one that fails keeps its
+        // edits only on screen, which is no reason to lose the others.
+        bool unsaved = model_->IsModified();
+        for (int i = 0; i < GetContentPageCount(); ++i) {
+            RulerView* editor = controller_.GetEditorAt(static_cast<size_t>(i));
+            if (editor && editor->IsModified()) {
+                unsaved = true;
+                SaveRuler(editor);
+            }
+        }
+        // A copy without unsaved work would only be a false alarm at the
+        // next start.
+        ReleaseModel(unsaved);
+    }
+    Close(true);
 }
 
 void MainFrame::DetachModel() {

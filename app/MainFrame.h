@@ -67,6 +67,11 @@ public:
 
     /// False only when the user cancelled or a save the user asked for failed.
     bool CloseModel(bool ask);
+    /// Ends as Close does, without asking anything (the session is ending):
+    /// the rulers' edits go into the working copy, which is kept when it
+    /// holds unsaved work so that the next start can offer it, and the
+    /// window closes.
+    void EndKeepingWork();
     /// Saves the rulers, then the file; false when either failed (the file
     /// is written even when a ruler could not be).
     bool SaveModel(bool saveAs);
@@ -217,8 +222,11 @@ private:
     void ShowReadOnlyNotice();
     /// Closes that notice once the model's file is one the user may write.
     void CloseReadOnlyNotice();
+    /// Closes the model's pages and the model itself; the working copy is
+    /// removed, or kept for the next start.
+    void ReleaseModel(bool keepWorkingCopy);
     /// Lists in the output pane the working copies that ended runs left,
-    /// removing the old ones.
+    /// removing the old ones; the ones kept are named in a notice too.
     void ListLeftWorkingCopies();
     /// What the model said about the file when it opened: each line in the
     /// output pane, and one notice with their count.

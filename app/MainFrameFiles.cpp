@@ -47,9 +47,12 @@ void MainFrame::CloseReadOnlyNotice() {
 }
 
 void MainFrame::ListLeftWorkingCopies() {
+    wxString kept;
     for (const LeftWorkingCopy& copy :
          ModelFile::SweepLeftWorkingCopies(wxFileName::GetTempDir(), kLeftCopyMaxAgeSeconds)) {
         const wxString when = copy.time.Format(wxS("%c"));
+        if (!copy.removed)
+            kept += wxString::Format(_("Model '%s' (%s):\n%s\n"), copy.modelName, when, copy.path);
         const wxString line =
             copy.removed
                 ? wxString::Format(_("Removed the working copy of model '%s' left on %s by a session that ended "
@@ -60,4 +63,16 @@ void MainFrame::ListLeftWorkingCopies() {
                                    copy.modelName, when, copy.path);
         AddLogLine(line);
     }
+    if (kept.empty())
+        return;
+    // The output pane is often hidden: unsaved work is worth a notice. It
+    // comes once the window is up, and opening the copy stays the user's call.
+    const wxString message = _("Orvex ended without closing these models. Their working copies, with any changes "
+                               "that were not saved, are kept:") +
+                             wxS("\n\n") + kept + wxS("\n") +
+                             _("To go on with one, open that file and save it as a model file.");
+    CallAfter([this, message] {
+        auto* notice = new WinToast(this);
+        notice->ShowMessage(_("Unsaved work kept"), message, wxART_WARNING);
+    });
 }

@@ -1,10 +1,25 @@
 #include "app/ModalWatch.h"
 
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/progdlg.h>
 #include <wx/toplevel.h>
 
 #include <algorithm>
+#include <dlfcn.h>
+
+namespace {
+// GTK's own answer to a dialog it runs itself. The toolkit's message box
+// runs GTK's loop rather than ours, so EndModal cannot reach it; GTK is
+// loaded in every window program of ours, its headers are not needed.
+void CancelToolkitDialog(wxDialog* dialog) {
+    using Respond = void (*)(void* gtkDialog, int response);
+    static const auto respond = reinterpret_cast<Respond>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+    constexpr int kGtkResponseCancel = -6;
+    if (respond && dialog->GetHandle())
+        respond(dialog->GetHandle(), kGtkResponseCancel);
+}
+} // namespace
 
 namespace {
 
@@ -52,6 +67,8 @@ void ModalWatch::Hold(wxWindow* window) {
 }
 
 int ModalWatch::Enter(wxDialog* dialog) {
+    if (refusing_)
+        return wxID_CANCEL;
     DropGone(open_);
     open_.emplace_back(dialog);
     return wxID_NONE;
@@ -91,4 +108,17 @@ int ModalWatch::FilterEvent(wxEvent& event) {
             onAllClosed_();
     }
     return Event_Skip;
+}
+
+void ModalWatch::CancelAll() {
+    const std::vector<wxWeakRef<wxDialog>> open = open_;
+    for (auto it = open.rbegin(); it != open.rend(); ++it) {
+        wxDialog* dialog = it->get();
+        if (!dialog)
+            continue;
+        if (dialog->IsModal())
+            dialog->EndModal(wxID_CANCEL);
+        else if (dynamic_cast<wxMessageDialog*>(dialog))
+            CancelToolkitDialog(dialog);
+    }
 }

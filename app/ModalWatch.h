@@ -38,6 +38,12 @@ public:
     /// is destroyed (which still counts then). The callee asks Any() again
     /// once the event at hand is over. An empty function stops the calls.
     void SetOnAllClosed(std::function<void()> callback) { onAllClosed_ = std::move(callback); }
+    /// From now on every dialog is answered Cancel without being shown:
+    /// the program is ending and nobody is there to answer.
+    void RefuseAll() { refusing_ = true; }
+    /// Cancels every modal dialog that is up, newest first: each ShowModal
+    /// returns wxID_CANCEL once control is back in its loop.
+    void CancelAll();
 
     int FilterEvent(wxEvent& event) override;
 
@@ -51,4 +57,5 @@ private:
     std::vector<wxWeakRef<wxWindow>> held_;
     int popupMenus_ = 0;
     std::function<void()> onAllClosed_;
+    bool refusing_ = false;
 };

@@ -27,15 +27,8 @@ void ShowLaunchError(const wxString& message) {
     wxMessageBox(message, ProductSettingsKeys::AppTitle, wxOK | wxICON_ERROR, wxTheApp->GetTopWindow());
 }
 
-// A launcher that fails after it started is heard of from the event loop,
-// possibly inside another handler: the box waits until that one is done.
-bool LaunchReportingLateFailure(const wxString& path) {
-    return LaunchWithDesktop(path,
-                             [path] { wxTheApp->CallAfter([path] { ShowLaunchError(DescribeLaunchFailure(path)); }); });
-}
-
 PaneFrame::DocumentLauncher& Launcher() {
-    static PaneFrame::DocumentLauncher launcher = LaunchReportingLateFailure;
+    static PaneFrame::DocumentLauncher launcher = LaunchWithDesktop;
     return launcher;
 }
 } // namespace
@@ -69,13 +62,14 @@ PaneFrame::PaneFrame()
               wxS("frame")) {}
 
 void PaneFrame::SetDocumentLauncher(DocumentLauncher launcher) {
-    Launcher() = launcher ? std::move(launcher) : DocumentLauncher(LaunchReportingLateFailure);
+    Launcher() = launcher ? std::move(launcher) : DocumentLauncher(LaunchWithDesktop);
 }
 
 bool PaneFrame::LaunchDocument(const wxString& path) {
-    if (Launcher()(path))
+    wxString reason;
+    if (Launcher()(path, reason))
         return true;
-    ShowLaunchError(DescribeLaunchFailure(path));
+    ShowLaunchError(DescribeLaunchFailure(path, reason));
     return false;
 }
 

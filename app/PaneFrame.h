@@ -28,8 +28,9 @@ public:
     /// The output pane keeps at most this many characters, oldest dropped first.
     static constexpr size_t OutputCapacity = 29000;
 
-    /// Opens a document with the desktop's default application.
-    using DocumentLauncher = std::function<bool(const wxString& path)>;
+    /// Opens a document with the desktop's default application; on failure
+    /// says why in `reason` (may stay empty).
+    using DocumentLauncher = std::function<bool(const wxString& path, wxString& reason)>;
 
     PaneFrame();
     ~PaneFrame() override;
@@ -75,8 +76,8 @@ public:
     /// Replaces how documents are opened; an empty function restores the default.
     static void SetDocumentLauncher(DocumentLauncher launcher);
     /// Opens the document through the current launcher. A launcher that
-    /// cannot start, or (the default one) ends with a failure status, is
-    /// reported in a message box naming the file and its folder.
+    /// cannot start one is reported in a message box naming the file, the
+    /// launcher's reason and the file's folder.
     static bool LaunchDocument(const wxString& path);
 
     wxSplitterWindow* GetVerticalSplitter() const { return vertSplitter_; }

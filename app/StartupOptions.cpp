@@ -2,11 +2,57 @@
 
 #include <wx/cmdline.h>
 #include <wx/filename.h>
+#include <wx/intl.h>
+
+namespace {
+const wxCmdLineEntryDesc kInputFile = {wxCMD_LINE_PARAM,
+                                       nullptr,
+                                       nullptr,
+                                       "input file",
+                                       wxCMD_LINE_VAL_STRING,
+                                       wxCMD_LINE_PARAM_OPTIONAL | wxCMD_LINE_PARAM_MULTIPLE};
+
+wxString UsageText(const wxString& programName) {
+    // The help switch is described here only: the start-up parser never
+    // sees an option, as the line is judged before the toolkit starts.
+    const wxCmdLineEntryDesc description[] = {
+        {wxCMD_LINE_SWITCH, "h", "help", "show this help message and exit", wxCMD_LINE_VAL_NONE,
+         wxCMD_LINE_OPTION_HELP},
+        kInputFile,
+        wxCMD_LINE_DESC_END,
+    };
+    wxString name = programName;
+    wxChar* argv[] = {const_cast<wxChar*>(name.wx_str()), nullptr};
+    wxCmdLineParser parser(1, argv);
+    parser.SetDesc(description);
+    wxString usage = parser.GetUsageString();
+    if (!usage.EndsWith(wxS("\n")))
+        usage += wxS("\n");
+    return usage;
+}
+} // namespace
+
+CommandLineVerdict CheckCommandLine(const wxString& programName, const std::vector<wxString>& args, wxString& text) {
+    const wxString name = wxFileName(programName).GetFullName();
+    for (const wxString& arg : args) {
+        if (arg == wxS("--"))
+            break;
+        if (arg == wxS("-h") || arg == wxS("--help")) {
+            text = UsageText(name);
+            return CommandLineVerdict::Usage;
+        }
+        if (arg.length() > 1 && arg[0] == '-') {
+            text = wxString::Format(_("%s: unknown option '%s'"), name, arg) + wxS("\n") + UsageText(name);
+            return CommandLineVerdict::Refused;
+        }
+    }
+    text.clear();
+    return CommandLineVerdict::Start;
+}
 
 void StartupOptions::OnInitCmdLine(wxCmdLineParser& parser) {
     static const wxCmdLineEntryDesc description[] = {
-        {wxCMD_LINE_PARAM, nullptr, nullptr, "input file", wxCMD_LINE_VAL_STRING,
-         wxCMD_LINE_PARAM_OPTIONAL | wxCMD_LINE_PARAM_MULTIPLE},
+        kInputFile,
         wxCMD_LINE_DESC_END,
     };
     parser.SetDesc(description);

@@ -157,6 +157,13 @@ bool ModelFile::Close() {
     return removed;
 }
 
+wxString ModelFile::Keep() {
+    const wxString kept = workingPath_;
+    workingPath_.clear();
+    userPath_.clear();
+    return kept;
+}
+
 ModelFileSave ModelFile::Save(const CopyProgress& progress) {
     if (userPath_.empty())
         return ModelFileSave::NoUserFile;

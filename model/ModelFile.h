@@ -60,6 +60,10 @@ public:
     /// Removes the working copy; true when there was none. Both paths are
     /// cleared in every case.
     bool Close();
+    /// Lets go of the working copy without removing it or its side file, so
+    /// that the next start finds it among the copies left behind; answers
+    /// its path (empty when there was none). The user's file is untouched.
+    wxString Keep();
     /// Writes the working copy over the user's file. A failure leaves the
     /// user's file as it was; so does a file without write permission
     /// (ReadOnly), which a rename would otherwise replace. progress, when

@@ -5,6 +5,7 @@
 
 #include <wx/confbase.h>
 #include <wx/fileconf.h>
+#include <wx/filename.h>
 #include <wx/log.h>
 
 #include <memory>
@@ -18,13 +19,30 @@ RegistrySettings::RegistrySettings(const wxString& company, const wxString& prod
                                    wxConfigBase* config)
     : config_(config), company_(company), product_(product), version_(version) {}
 
-wxString RegistrySettings::GetInstallPath() const {
-    // The machine-wide file is an administrator's override, not a must.
+namespace {
+bool HoldsHelpBook(const wxString& folder) {
+    return wxFileName(folder, ProductSettingsKeys::HelpBookFile).FileExists();
+}
+} // namespace
+
+wxString RegistrySettings::ReadInstallOverride() const {
     wxString path;
-    if (!ReadString(MachineScope, ProductSettingsKeys::RegularGroup, ProductSettingsKeys::InstallPathValue, path) ||
-        path.empty())
-        return ownInstallPath_;
+    if (!ReadString(MachineScope, ProductSettingsKeys::RegularGroup, ProductSettingsKeys::InstallPathValue, path))
+        path.clear();
     return path;
+}
+
+wxString RegistrySettings::GetInstallPath() const {
+    // The machine-wide file is an administrator's override, not a must; one
+    // left behind by an earlier installation names a folder since emptied,
+    // and would leave the help without its book.
+    const wxString path = ReadInstallOverride();
+    return !path.empty() && HoldsHelpBook(path) ? path : ownInstallPath_;
+}
+
+wxString RegistrySettings::GetPassedOverInstallPath() const {
+    const wxString path = ReadInstallOverride();
+    return !path.empty() && !HoldsHelpBook(path) ? path : wxString();
 }
 
 wxString RegistrySettings::GetHelpConfigPath() const {

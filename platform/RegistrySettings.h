@@ -15,10 +15,15 @@ public:
     RegistrySettings(const wxString& company, const wxString& product, const wxString& version, wxConfigBase* config);
 
     wxConfigBase* GetConfig() const { return config_; }
-    /// The machine-wide "Install Path" where a settings file gives one,
-    /// otherwise the folder set by SetOwnInstallPath (the one the program
-    /// finds from its own place); empty when neither is known.
+    /// The machine-wide "Install Path" where a settings file gives one whose
+    /// folder holds the help book, otherwise the folder set by
+    /// SetOwnInstallPath (the one the program finds from its own place);
+    /// empty when neither is known.
     wxString GetInstallPath() const;
+    /// The machine-wide "Install Path" that GetInstallPath passed over
+    /// because its folder holds no help book (left from an earlier
+    /// installation); empty when there is none or it is used.
+    wxString GetPassedOverInstallPath() const;
     void SetOwnInstallPath(const wxString& folder) { ownInstallPath_ = folder; }
     wxString GetHelpConfigPath() const;
 
@@ -33,6 +38,8 @@ public:
     static wxString NormalizeKeyPath(const wxString& path);
 
 private:
+    /// The machine-wide "Install Path", empty when no settings file gives one.
+    wxString ReadInstallOverride() const;
     wxString KeyOf(int scope, const wxString& section) const;
     wxString StorePathOf(const wxString& section, const wxString& name) const;
 

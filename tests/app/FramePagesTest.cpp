@@ -23,6 +23,7 @@
 #include <wx/aui/auibook.h>
 #include <wx/ffile.h>
 #include <wx/datetime.h>
+#include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/grid.h>
 #include <wx/menu.h>
@@ -30,6 +31,11 @@
 #include <wx/utils.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -388,51 +394,71 @@ TEST(FramePages, ItemDialogsOpenFromTheirCommands) {
     EXPECT_EQ(0u, apprun::Boxes().Pending());
 }
 
-/// A stand-in for xdg-open, first in PATH, that writes down its arguments
-/// and ends with the given status.
-struct FakeOpener {
-    explicit FakeOpener(int status = 0) {
-        const wxString bin = testenv::TempDir() + wxString::Format(wxS("/bin%d"), status);
-        wxFileName::Mkdir(bin, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-        argsFile = bin + wxS("/args");
-        runsFile = bin + wxS("/runs");
-        const wxString script = bin + wxS("/xdg-open");
-        wxFFile file(script, wxS("w"));
-        file.Write(wxS("#!/bin/sh\necho run >> \"") + runsFile +
-                   wxS("\"\n{ printf '%s\\n' \"$#\"; for a; do printf '%s\\n' \"$a\"; done; } > \"") + argsFile +
-                   wxS(".tmp\"\nmv \"") + argsFile + wxS(".tmp\" \"") + argsFile +
-                   wxString::Format(wxS("\"\nexit %d\n"), status));
-        file.Close();
-        chmod(script.fn_str(), 0755);
-        wxString path;
-        wxGetEnv(wxS("PATH"), &path);
-        wxSetEnv(wxS("PATH"), bin + wxS(":") + path);
+/// The desktop as this test sets it up: its own XDG data folders, where the
+/// system's are linked in except the system's applications, and one
+/// application of its own, the default for plain text, that writes down
+/// its arguments. Nothing is registered for PDF files.
+struct TestDesktop {
+    static wxString Root() { return testenv::Root() + wxS("/desktop"); }
+    static wxString ArgsFile() { return Root() + wxS("/args"); }
+
+    /// The variables, set before the toolkit starts.
+    static std::vector<std::pair<std::string, std::string>> Environment() {
+        return {{"XDG_DATA_HOME", std::string((Root() + wxS("/home")).utf8_str())},
+                {"XDG_DATA_DIRS", std::string((Root() + wxS("/system")).utf8_str())}};
     }
-    /// The arguments of the next run; none when it never came.
-    wxArrayString Next() {
+
+    /// Builds the folders; true when they are in place.
+    static bool Build() {
+        const wxString system = Root() + wxS("/system");
+        const wxString applications = Root() + wxS("/home/applications");
+        if (!wxFileName::Mkdir(system, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL) ||
+            !wxFileName::Mkdir(applications, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
+            return false;
+        // The type database, icons, schemas and the rest stay the system's.
+        wxDir share(wxS("/usr/share"));
+        wxString entry;
+        for (bool more = share.GetFirst(&entry, wxString(), wxDIR_DIRS | wxDIR_FILES); more;
+             more = share.GetNext(&entry))
+            if (entry != wxS("applications") &&
+                symlink(("/usr/share/" + entry).utf8_str(), (system + wxS("/") + entry).utf8_str()) != 0)
+                return false;
+        const wxString opener = Root() + wxS("/opener");
+        wxFFile script(opener, wxS("w"));
+        script.Write(wxS("#!/bin/sh\n{ printf '%s\\n' \"$#\"; for a; do printf '%s\\n' \"$a\"; done; } > \"") +
+                     ArgsFile() + wxS(".tmp\"\nmv \"") + ArgsFile() + wxS(".tmp\" \"") + ArgsFile() + wxS("\"\n"));
+        script.Close();
+        chmod(opener.fn_str(), 0755);
+        wxFFile entryFile(applications + wxS("/orvex-test-opener.desktop"), wxS("w"));
+        entryFile.Write(
+            wxS("[Desktop Entry]\nType=Application\nName=Test opener\nNoDisplay=true\nMimeType=text/plain;\n"
+                "Exec=\"") +
+            opener + wxS("\" %f\n"));
+        entryFile.Close();
+        wxString config;
+        wxGetEnv(wxS("XDG_CONFIG_HOME"), &config);
+        wxFileName::Mkdir(config, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        wxFFile defaults(config + wxS("/mimeapps.list"), wxS("w"));
+        defaults.Write(wxS("[Default Applications]\ntext/plain=orvex-test-opener.desktop\n"));
+        return defaults.Close() && wxFileName::FileExists(applications + wxS("/orvex-test-opener.desktop"));
+    }
+
+    /// The arguments of the opener's next run; none when it never came.
+    static wxArrayString Next() {
         wxArrayString lines;
-        if (!guitest::PumpUntil([&] { return wxFileName::FileExists(argsFile); }, "the desktop launcher to run"))
+        if (!guitest::PumpUntil([] { return wxFileName::FileExists(ArgsFile()); }, "the desktop's application to run"))
             return lines;
         wxString text;
-        wxFFile(argsFile).ReadAll(&text);
-        wxRemoveFile(argsFile);
+        wxFFile(ArgsFile()).ReadAll(&text);
+        wxRemoveFile(ArgsFile());
         return wxSplit(text.BeforeLast('\n'), '\n', '\0');
     }
-    /// How often the launcher ran so far.
-    size_t Runs() const {
-        wxString text;
-        if (wxFileName::FileExists(runsFile))
-            wxFFile(runsFile).ReadAll(&text);
-        return static_cast<size_t>(text.Freq('\n'));
-    }
-    wxString argsFile;
-    wxString runsFile;
 };
 
-TEST(FramePages, ViewLogAndQuickstartHandTheDesktopOneArgument) {
+TEST(FramePages, ViewLogHandsTheDesktopOneArgument) {
     MainFrame* frame = apprun::Frame();
-    FakeOpener opener;
-    EXPECT_FALSE(LaunchWithDesktop(wxString()));
+    wxString reason;
+    EXPECT_FALSE(LaunchWithDesktop(wxString(), reason));
 
     // Logging off: nothing to show.
     ASSERT_NE(nullptr, OpenModel());
@@ -440,75 +466,43 @@ TEST(FramePages, ViewLogAndQuickstartHandTheDesktopOneArgument) {
     EXPECT_FALSE(apprun::Enabled(ids::ModelViewLog));
     apprun::Command(ids::ModelViewLog);
 
+    // A log folder whose name holds a blank.
     frame->GetChangeLogSettings().SetLoggingOn(true);
     frame->GetChangeLogSettings().SetLogDir(testenv::TempDir() + wxS("/my logs"), true);
     ASSERT_TRUE(frame->OpenModelFile(ModelPath()));
     EXPECT_TRUE(apprun::Enabled(ids::ModelViewLog));
     const wxString log = OpenModel()->GetChangeLog().GetFilePath();
     ASSERT_FALSE(log.empty());
-    apprun::Command(ids::ModelViewLog);
-    EXPECT_EQ(wxSplit(wxS("1\n") + log, '\n', '\0'), opener.Next());
-
-    // The guide from the installation folder, whose name holds a blank.
-    const wxString guide = apprun::InstallFolder() + wxS("/Quick.pdf");
-    wxFFile(guide, wxS("w")).Write(wxS("%PDF-1.4\n"));
     const size_t boxes = apprun::Boxes().Messages().size();
-    apprun::Command(ids::HelpQuickstart);
-    EXPECT_EQ(wxSplit(wxS("1\n") + guide, '\n', '\0'), opener.Next());
-    // The command with logging off, given first, started nothing.
-    EXPECT_EQ(2u, opener.Runs());
+    apprun::Command(ids::ModelViewLog);
+    // The command with logging off, given first, started nothing: this is
+    // the only run.
+    EXPECT_EQ(wxSplit(wxS("1\n") + log, '\n', '\0'), TestDesktop::Next());
     EXPECT_EQ(boxes, apprun::Boxes().Messages().size());
 }
 
-// xdg-open that fails (no application for the type: status 3), and none at
-// all: the guide and the change log each say which file could not be
-// opened and in which folder it is.
-TEST(FramePages, AFailedDesktopLaunchNamesTheFileAndItsFolder) {
-    MainFrame* frame = apprun::Frame();
+// Nothing handles PDF files on this desktop: the guide's message says so in
+// the desktop's own words, at once, and names the file and its folder; it
+// blames no missing package.
+TEST(FramePages, AFailedDesktopLaunchGivesTheDesktopsReason) {
     const wxString guide = apprun::InstallFolder() + wxS("/Quick.pdf");
     wxFFile(guide, wxS("w")).Write(wxS("%PDF-1.4\n"));
-    frame->GetChangeLogSettings().SetLoggingOn(true);
-    frame->GetChangeLogSettings().SetLogDir(testenv::TempDir() + wxS("/my logs"), true);
-    ASSERT_TRUE(frame->OpenModelFile(ModelPath()));
-    const wxString log = OpenModel()->GetChangeLog().GetFilePath();
-    ASSERT_FALSE(log.empty());
-
-    wxString path;
-    wxGetEnv(wxS("PATH"), &path);
-    const wxString nowhere = testenv::TempDir() + wxS("/no launcher here");
-    ASSERT_TRUE(wxFileName::Mkdir(nowhere, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
-    FakeOpener failing(3);
-    wxString failingPath;
-    wxGetEnv(wxS("PATH"), &failingPath);
-
-    struct Case {
-        const char* launcher;
-        wxString path;
-        int command;
-        wxString file;
-    };
-    const Case cases[] = {
-        {"failing", failingPath, ids::HelpQuickstart, guide},
-        {"failing", failingPath, ids::ModelViewLog, log},
-        {"missing", nowhere, ids::HelpQuickstart, guide},
-        {"missing", nowhere, ids::ModelViewLog, log},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(wxString(c.launcher) + wxS(" ") + c.file);
-        wxSetEnv(wxS("PATH"), c.path);
-        const size_t before = apprun::Boxes().Messages().size();
-        apprun::Boxes().Then(wxID_OK);
-        apprun::Command(c.command);
-        ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > before; },
-                                       "the launch failure's message"));
-        const wxString message = apprun::Boxes().Messages().back();
-        const wxFileName file(c.file);
-        EXPECT_NE(wxNOT_FOUND, message.Find(wxS("\"") + file.GetFullName() + wxS("\""))) << message;
-        EXPECT_NE(wxNOT_FOUND, message.Find(wxS("\n") + file.GetPath())) << message;
-    }
-    wxSetEnv(wxS("PATH"), path);
-    guitest::Settle();
+    const size_t before = apprun::Boxes().Messages().size();
+    apprun::Boxes().Then(wxID_OK);
+    apprun::Command(ids::HelpQuickstart);
+    // Shown from within the command: no process was waited for.
+    ASSERT_EQ(before + 1, apprun::Boxes().Messages().size());
+    const wxString message = apprun::Boxes().Messages().back();
+    EXPECT_TRUE(
+        message.StartsWith(wxS("\"Quick.pdf\" could not be opened with the desktop's default application.\n\n")))
+        << message;
+    const wxString reason = message.AfterFirst('\n').AfterFirst('\n').BeforeFirst('\n');
+    EXPECT_FALSE(reason.empty()) << message;
+    EXPECT_NE(wxS("The desktop gave no reason."), reason);
+    EXPECT_TRUE(message.EndsWith(wxS("\n\nThe file is in the folder:\n") + apprun::InstallFolder())) << message;
+    EXPECT_EQ(wxNOT_FOUND, message.Lower().Find(wxS("xdg"))) << message;
     EXPECT_EQ(0u, apprun::Boxes().Pending());
+    wxRemoveFile(guide);
 }
 
 } // namespace
@@ -516,9 +510,10 @@ TEST(FramePages, AFailedDesktopLaunchNamesTheFileAndItsFolder) {
 apprun::Options apprun::ScenarioOptions() {
     Options options;
     options.args = {std::string(ModelPath().utf8_str())};
+    options.environment = TestDesktop::Environment();
     options.beforeInit = [] {
         apprun::BuildModel(ModelPath(), BuildPages);
-        return !::testing::Test::HasFailure();
+        return TestDesktop::Build() && !::testing::Test::HasFailure();
     };
     return options;
 }

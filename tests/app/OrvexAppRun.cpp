@@ -32,6 +32,9 @@ bool RecordInstallFolder() {
     g_install = testenv::Root() + wxS("/Orvex install");
     if (!wxFileName::Mkdir(g_install, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
         return false;
+    // The record counts only where the folder holds the help book.
+    if (!wxCopyFile(wxString::FromUTF8(ORVEX_HELP_BOOK), g_install + wxS("/Orvex.htb")))
+        return false;
     const wxString path = ConfigStore::MachineFilePath(ProductSettingsKeys::VendorName, ProductSettingsKeys::AppName);
     wxFileName::Mkdir(wxFileName(path).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     wxTextFile file;
@@ -57,6 +60,8 @@ int Run(char** argv) {
         return 1;
     }
     const Options options = ScenarioOptions();
+    for (const auto& [name, value] : options.environment)
+        setenv(name.c_str(), value.c_str(), 1);
     std::vector<std::string> texts{argv[0]};
     texts.insert(texts.end(), options.args.begin(), options.args.end());
     std::vector<char*> args;

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Criterion;
@@ -26,6 +27,9 @@ struct Options {
     wxString launchFolder;
     /// Runs once wx has started and before OnInit: build fixtures here.
     std::function<bool()> beforeInit;
+    /// Set before the toolkit starts, which reads some variables once
+    /// (the XDG data folders, for one).
+    std::vector<std::pair<std::string, std::string>> environment;
 };
 
 /// Defined by each scenario binary.

@@ -252,7 +252,7 @@ TEST_F(PaneFrameTest, OutputPaneKeepsTheLast29000Characters) {
 TEST_F(PaneFrameTest, QuickstartOpensOnlyTheInstalledGuide) {
     OpenFrame();
     std::vector<wxString> opened;
-    PaneFrame::SetDocumentLauncher([&](const wxString& path) {
+    PaneFrame::SetDocumentLauncher([&](const wxString& path, wxString&) {
         opened.push_back(path);
         return true;
     });
@@ -296,13 +296,18 @@ TEST_F(PaneFrameTest, QuickstartOpensOnlyTheInstalledGuide) {
         }
     }
 
-    // A launcher that cannot start names the file and its folder.
-    PaneFrame::SetDocumentLauncher([](const wxString&) { return false; });
+    // A launcher that cannot start names the file, its reason and the folder.
+    PaneFrame::SetDocumentLauncher([](const wxString&, wxString& reason) {
+        reason = wxS("No application is registered as handling this file");
+        return false;
+    });
     guitest::ModalScript script;
     script.Then(wxID_OK);
     Command(CommandIds::HelpQuickstart);
     ASSERT_EQ(1u, script.Messages().size());
     EXPECT_NE(wxNOT_FOUND, script.Messages()[0].Find(wxS("\n") + installed)) << script.Messages()[0];
+    EXPECT_NE(wxNOT_FOUND, script.Messages()[0].Find(wxS("\n\nNo application is registered as handling this file\n")))
+        << script.Messages()[0];
     wxSetWorkingDirectory(cwd);
 }
 

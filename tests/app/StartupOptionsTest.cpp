@@ -65,4 +65,49 @@ TEST(StartupOptions, OnlyTheInputFileIsDeclared) {
     }
 }
 
+// The line is judged before the toolkit starts: help wins only where it
+// comes before anything unknown, and "--" ends the options.
+TEST(StartupOptions, OptionsAreJudgedBeforeStart) {
+    struct VerdictCase {
+        const char* what;
+        std::vector<wxString> args;
+        CommandLineVerdict verdict;
+    };
+    const VerdictCase cases[] = {
+        {"nothing", {}, CommandLineVerdict::Start},
+        {"a file", {wxS("a.orvex")}, CommandLineVerdict::Start},
+        {"a lone dash is a name", {wxS("-")}, CommandLineVerdict::Start},
+        {"a name after --", {wxS("--"), wxS("--help"), wxS("-x.orvex")}, CommandLineVerdict::Start},
+        {"--help", {wxS("--help")}, CommandLineVerdict::Usage},
+        {"-h after a file", {wxS("a.orvex"), wxS("-h")}, CommandLineVerdict::Usage},
+        {"help before an unknown option", {wxS("-h"), wxS("--bogus")}, CommandLineVerdict::Usage},
+        {"an unknown long option", {wxS("--bogus")}, CommandLineVerdict::Refused},
+        {"a toolkit option", {wxS("--display=:0")}, CommandLineVerdict::Refused},
+        {"grouped short options", {wxS("-hv")}, CommandLineVerdict::Refused},
+        {"--help with a value", {wxS("--help=all")}, CommandLineVerdict::Refused},
+        {"an unknown option before help", {wxS("-v"), wxS("--help")}, CommandLineVerdict::Refused},
+    };
+    for (const VerdictCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        wxString text = wxS("stale");
+        EXPECT_EQ(c.verdict, CheckCommandLine(wxS("/usr/lib/orvex-uvr/Orvex"), c.args, text));
+        if (c.verdict == CommandLineVerdict::Start)
+            EXPECT_EQ(wxString(), text);
+        else
+            EXPECT_TRUE(text.EndsWith(wxS("\n"))) << text;
+    }
+
+    wxString usage;
+    ASSERT_EQ(CommandLineVerdict::Usage, CheckCommandLine(wxS("/usr/lib/orvex-uvr/Orvex"), {wxS("--help")}, usage));
+    EXPECT_TRUE(usage.StartsWith(wxS("Usage: Orvex "))) << usage;
+    EXPECT_NE(wxNOT_FOUND, usage.Find(wxS("input file"))) << usage;
+    EXPECT_NE(wxNOT_FOUND, usage.Find(wxS("--help"))) << usage;
+
+    // One line of error, then the same usage.
+    wxString refusal;
+    ASSERT_EQ(CommandLineVerdict::Refused, CheckCommandLine(wxS("Orvex"), {wxS("--bogus")}, refusal));
+    EXPECT_EQ(wxS("Orvex: unknown option '--bogus'"), refusal.BeforeFirst('\n'));
+    EXPECT_EQ(usage, refusal.AfterFirst('\n'));
+}
+
 } // namespace

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <wx/confbase.h>
 #include <wx/ffile.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/init.h>
 #include <wx/splitter.h>
@@ -162,6 +163,9 @@ bool OnlyListing(int argc, char** argv) {
 bool RecordInstallFolder() {
     g_install = testenv::Root() + wxS("/Orvex install");
     if (!wxFileName::Mkdir(g_install, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
+        return false;
+    // The record counts only where the folder holds the help book.
+    if (!wxCopyFile(wxString::FromUTF8(ORVEX_HELP_BOOK), g_install + wxS("/Orvex.htb")))
         return false;
     const wxString path = ConfigStore::MachineFilePath(ProductSettingsKeys::VendorName, ProductSettingsKeys::AppName);
     wxFileName::Mkdir(wxFileName(path).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);

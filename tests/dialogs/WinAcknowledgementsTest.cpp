@@ -83,6 +83,8 @@ TEST(Acknowledgements, TheBoxShowsTheInstalledFileOrTheReplacementText) {
     const wxString machine = ConfigStore::MachineFilePath(kVendor, kApp);
     wxFileName::Mkdir(wxFileName(machine).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     WriteBytes(machine, "[3.7.0/Regular]\nInstall Path=" + std::string(install.utf8_str()) + "\n");
+    // An override counts only where its folder holds the help book.
+    WriteBytes(install + wxS("/Orvex.htb"), "book");
     // The folder is known but the file is missing.
     EXPECT_EQ(wxS("Unable to load text."), shown(&settings));
 

@@ -19,6 +19,14 @@ const wxString kVendor = wxS("Norvane Systems Inc.");
 const wxString kApp = wxS("Orvex UVR");
 const wxString kVersion = wxS("3.7.0");
 
+// A content folder that holds a help book, as an installation leaves it.
+wxString BookFolder(const wxString& name) {
+    const wxString folder = testenv::Root() + wxS("/books/") + name;
+    wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    wxFile(folder + wxS("/Orvex.htb"), wxFile::write).Write(wxS("book"));
+    return folder;
+}
+
 // The application's global store as start-up makes it.
 struct StoreFixture : ::testing::Test {
     void SetUp() override { Open(); }
@@ -106,14 +114,15 @@ TEST_F(StoreFixture, MachineScopeIsReadOnly) {
     wxTextFile file;
     ASSERT_TRUE(file.Create(path));
     file.AddLine(wxS("[3.7.0/Regular]"));
-    file.AddLine(wxS("Install Path=/opt/orvex"));
+    const wxString opt = BookFolder(wxS("opt"));
+    file.AddLine(wxS("Install Path=") + opt);
     ASSERT_TRUE(file.Write());
 
-    EXPECT_EQ(wxS("/opt/orvex"), settings->GetInstallPath());
+    EXPECT_EQ(opt, settings->GetInstallPath());
     EXPECT_FALSE(
         settings->WriteString(RegistrySettings::MachineScope, wxS("Regular"), wxS("Install Path"), wxS("/elsewhere")));
     EXPECT_FALSE(settings->WriteLong(7, wxS("Regular"), wxS("Other"), 3));
-    EXPECT_EQ(wxS("/opt/orvex"), settings->GetInstallPath());
+    EXPECT_EQ(opt, settings->GetInstallPath());
     // A machine-wide value is not a per-user one.
     wxString user;
     EXPECT_FALSE(settings->ReadString(RegistrySettings::UserScope, wxS("Regular"), wxS("Install Path"), user));
@@ -135,16 +144,18 @@ TEST_F(StoreFixture, MachineFileIsFoundInAnyFolderOfXdgConfigDirs) {
     const wxString kde = root + wxS("/home/.config/kdedefaults");
     const wxString ubuntu = root + wxS("/xdg-ubuntu");
     const wxString system = root + wxS("/system");
-    WriteMachineFile(system, wxS("/from/system"));
+    const wxString fromSystem = BookFolder(wxS("from system"));
+    const wxString fromUbuntu = BookFolder(wxS("from ubuntu"));
+    WriteMachineFile(system, fromSystem);
 
     struct DirsCase {
         wxString dirs;
         wxString expected;
     };
     const DirsCase cases[] = {
-        {kde + wxS(":") + system, wxS("/from/system")},
-        {ubuntu + wxS(":") + system, wxS("/from/system")},
-        {wxS("::relative/xdg:") + system, wxS("/from/system")},
+        {kde + wxS(":") + system, fromSystem},
+        {ubuntu + wxS(":") + system, fromSystem},
+        {wxS("::relative/xdg:") + system, fromSystem},
         {kde + wxS(":") + ubuntu, wxS("/own")},
     };
     settings->SetOwnInstallPath(wxS("/own"));
@@ -154,9 +165,9 @@ TEST_F(StoreFixture, MachineFileIsFoundInAnyFolderOfXdgConfigDirs) {
     }
 
     // The first folder holding the file wins.
-    WriteMachineFile(ubuntu, wxS("/from/ubuntu"));
+    WriteMachineFile(ubuntu, fromUbuntu);
     wxSetEnv(wxS("XDG_CONFIG_DIRS"), kde + wxS(":") + ubuntu + wxS(":") + system);
-    EXPECT_EQ(wxS("/from/ubuntu"), settings->GetInstallPath());
+    EXPECT_EQ(fromUbuntu, settings->GetInstallPath());
     EXPECT_TRUE(ConfigStore::MachineFilePath(kVendor, kApp).StartsWith(ubuntu));
     // Where no folder holds it, the path names the first absolute folder.
     wxSetEnv(wxS("XDG_CONFIG_DIRS"), wxS("relative:") + kde);
@@ -170,8 +181,39 @@ TEST_F(StoreFixture, OwnInstallPathServesWhenNoMachineFileNamesOne) {
     // An empty value in the file is no override.
     WriteMachineFile(testenv::ConfigDirs(), wxString());
     EXPECT_EQ(wxS("/own/share/orvex-uvr"), settings->GetInstallPath());
-    WriteMachineFile(testenv::ConfigDirs(), wxS("/admin/choice"));
-    EXPECT_EQ(wxS("/admin/choice"), settings->GetInstallPath());
+    const wxString choice = BookFolder(wxS("admin choice"));
+    WriteMachineFile(testenv::ConfigDirs(), choice);
+    EXPECT_EQ(choice, settings->GetInstallPath());
+}
+
+// An override left by an earlier installation, naming a folder that no
+// longer holds the help book, is passed over for the program's own folder.
+TEST_F(StoreFixture, AnOverrideWithoutTheHelpBookIsPassedOver) {
+    const wxString own = BookFolder(wxS("own"));
+    settings->SetOwnInstallPath(own);
+    const wxString emptied = testenv::Root() + wxS("/books/emptied");
+    ASSERT_TRUE(wxFileName::Mkdir(emptied, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    wxFile(emptied + wxS("/Quick.pdf"), wxFile::write).Write(wxS("%PDF-1.4"));
+    const wxString held = BookFolder(wxS("held"));
+    struct OverrideCase {
+        const char* what;
+        wxString value;
+        wxString used;
+        wxString passedOver;
+    };
+    const OverrideCase cases[] = {
+        {"a folder that is gone", wxS("/no/such/folder"), own, wxS("/no/such/folder")},
+        {"a folder without the book", emptied, own, emptied},
+        {"the book itself, not its folder", held + wxS("/Orvex.htb"), own, held + wxS("/Orvex.htb")},
+        {"a folder with the book", held, held, wxString()},
+        {"no value", wxString(), own, wxString()},
+    };
+    for (const OverrideCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteMachineFile(testenv::ConfigDirs(), c.value);
+        EXPECT_EQ(c.used, settings->GetInstallPath());
+        EXPECT_EQ(c.passedOver, settings->GetPassedOverInstallPath());
+    }
 }
 
 // The content folder seen from the program: installed (lib/orvex-uvr beside

@@ -1,0 +1,131 @@
+// What a start finds left by earlier ones: the working copy of a session
+// that ended without closing is named in a notice, and a machine-wide
+// installation folder emptied since is passed over for the program's own.
+#include "OrvexAppRun.h"
+
+#include "app/Application.h"
+#include "app/MainFrame.h"
+#include "dialogs/WinToast.h"
+#include "model/Model.h"
+#include "platform/ConfigStore.h"
+#include "platform/InstallFolder.h"
+#include "platform/ProductSettingsKeys.h"
+#include "platform/RegistrySettings.h"
+
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/html/helpctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/textfile.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+wxString g_leftCopy; // planted before start-up
+
+wxString StaleFolder() {
+    return testenv::TempDir() + wxS("/uninstalled/share/orvex-uvr");
+}
+
+/// The id of a process that has ended: a working copy named with it
+/// belongs to nobody.
+long EndedProcess() {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return static_cast<long>(child);
+}
+
+/// A working copy as a session that was ended leaves it, with the side file
+/// that names the user's model.
+bool PlantLeftCopy() {
+    const wxString temp = wxFileName::GetTempDir();
+    g_leftCopy = temp + wxString::Format(wxS("/~OVX%ld-Ab12Cd"), EndedProcess());
+    apprun::BuildModel(g_leftCopy, [](Model&) {});
+    const wxFileName name(g_leftCopy);
+    return wxFileName::FileExists(g_leftCopy) &&
+           wxFFile(name.GetPathWithSep() + wxS(".") + name.GetFullName() + wxS(".model"), wxS("w"))
+               .Write(wxS("/home/someone/Kitchen Plans.orvex"));
+}
+
+/// The machine-wide file of an earlier installation whose folder has since
+/// been emptied (a guide is left, the book is not).
+bool RecordStaleOverride() {
+    if (!wxFileName::Mkdir(StaleFolder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL) ||
+        !wxFFile(StaleFolder() + wxS("/Quick.pdf"), wxS("w")).Write(wxS("%PDF-1.4\n")))
+        return false;
+    wxFFile file(ConfigStore::MachineFilePath(ProductSettingsKeys::VendorName, ProductSettingsKeys::AppName), wxS("w"));
+    return file.Write(wxS("[3.7.0/Regular]\nInstall Path=") + StaleFolder() + wxS("\n"));
+}
+
+WinToast* KeptCopyNotice() {
+    for (wxWindow* window : WinToast::GetOpenNotices())
+        if (auto* notice = dynamic_cast<WinToast*>(window);
+            notice && notice->GetTitleText() && notice->GetTitleText()->GetLabel() == wxS("Unsaved work kept"))
+            return notice;
+    return nullptr;
+}
+
+TEST(FrameStartNotices, AWorkingCopyLeftByAnEndedSessionIsNamedInANoticeAndNotOpened) {
+    MainFrame* frame = apprun::Frame();
+    ASSERT_NE(nullptr, frame);
+    ASSERT_TRUE(guitest::PumpUntil([] { return KeptCopyNotice() != nullptr; }, "the kept copy's notice"));
+    WinToast* notice = KeptCopyNotice();
+    const wxString message = notice->GetMessageText()->GetLabel();
+    EXPECT_NE(wxNOT_FOUND, message.Find(wxS("'Kitchen Plans'"))) << message;
+    // Wrapped for the notice's width: the path's words, not its line.
+    wxString unwrapped = message;
+    unwrapped.Replace(wxS("\n"), wxString());
+    EXPECT_NE(wxNOT_FOUND, unwrapped.Find(wxFileName(g_leftCopy).GetFullName())) << message;
+    // Once it has slid in and paints again.
+    ASSERT_TRUE(
+        guitest::PumpUntil([notice] { return notice->IsShown() && !notice->IsFrozen(); }, "the notice to slide in"));
+    guitest::SaveImage(guitest::ClientImage(notice), wxS("kept_copy_notice"));
+
+    // Named, not opened: a new model is open and the copy stays as it was.
+    ASSERT_NE(nullptr, frame->GetModel());
+    EXPECT_EQ(wxString(), frame->GetModelFile().GetUserPath());
+    EXPECT_NE(g_leftCopy, frame->GetModelFile().GetWorkingPath());
+    EXPECT_TRUE(wxFileName::FileExists(g_leftCopy));
+    EXPECT_NE(wxNOT_FOUND, frame->GetOutputText()->GetValue().Find(g_leftCopy));
+}
+
+TEST(FrameStartNotices, AStaleInstallFolderOverrideIsPassedOverAndTheHelpHasItsBook) {
+    MainFrame* frame = apprun::Frame();
+    ASSERT_NE(nullptr, frame);
+    const wxString own = InstallFolder::Find();
+    ASSERT_TRUE(wxFileName::FileExists(own + wxS("/Orvex.htb"))) << own;
+    EXPECT_EQ(own, wxGetApp().GetRegistrySettings()->GetInstallPath());
+    EXPECT_EQ(StaleFolder(), wxGetApp().GetRegistrySettings()->GetPassedOverInstallPath());
+
+    // F1's window gets the program's own book.
+    ASSERT_NE(nullptr, frame->GetHelpController());
+    const wxHtmlBookRecArray& books = frame->GetHelpController()->GetHelpData()->GetBookRecArray();
+    ASSERT_EQ(1u, books.size());
+    EXPECT_NE(wxNOT_FOUND, books[0].GetBasePath().Find(own + wxS("/Orvex.htb"))) << books[0].GetBasePath();
+
+    const wxString output = frame->GetOutputText()->GetValue();
+    EXPECT_NE(wxNOT_FOUND, output.Find(wxS("The machine-wide settings name the installation folder '") + StaleFolder() +
+                                       wxS("', which does not hold the help book Orvex.htb; it was "
+                                           "passed over for '") +
+                                       own + wxS("'.")))
+        << output;
+}
+
+} // namespace
+
+apprun::Options apprun::ScenarioOptions() {
+    Options options;
+    options.beforeInit = [] {
+        return PlantLeftCopy() && RecordStaleOverride();
+    };
+    return options;
+}
