@@ -1,6 +1,8 @@
 // PaneFrame: building the panes, and the window layout kept in the settings.
 #include "app/PaneFrame.h"
 
+#include "app/HelpController.h"
+
 #include "platform/ConfigAccess.h"
 #include "platform/ProductSettingsKeys.h"
 
@@ -50,7 +52,7 @@ bool PaneFrame::CreateLayout() {
     // The upper panes take the growth; the output pane keeps its height.
     horzSplitter_->SetSashGravity(1.0);
 
-    helpController_ = new wxHtmlHelpController(wxHF_DEFAULT_STYLE, nullptr);
+    helpController_ = new HelpController(wxHF_DEFAULT_STYLE);
     return true;
 }
 
