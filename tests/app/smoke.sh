@@ -240,11 +240,13 @@ check "and its Close button closes it" \
 kill "$installed" 2>/dev/null
 wait "$installed" 2>/dev/null
 
-# --- XDG_CONFIG_DIRS as Ubuntu sets it, the installed machine-wide file in
-# its second folder: read there, and the book still found.
-UBUNTU_DIRS="$T/xdg/xdg-ubuntu:$T/usr/etc/xdg"
-check "the installed machine file names the installed content" \
-    grep -qxF "Install Path=$T/usr/share/orvex-uvr" "$T/usr/etc/xdg/Norvane Systems Inc./Orvex UVR.conf"
+# --- XDG_CONFIG_DIRS as Ubuntu sets it, with a machine-wide file that an
+# administrator wrote in its second folder: read there, and the book still
+# found. (The install writes none.)
+check "the install writes no machine-wide file" [ ! -e "$T/usr/etc" ]
+mkdir -p "$T/etc/xdg/Norvane Systems Inc."
+printf '[3.7.0/Regular]\nInstall Path=%s\n' "$T/usr/share/orvex-uvr" >"$T/etc/xdg/Norvane Systems Inc./Orvex UVR.conf"
+UBUNTU_DIRS="$T/xdg/xdg-ubuntu:$T/etc/xdg"
 (cd "$T/elsewhere" && XDG_CONFIG_DIRS="$UBUNTU_DIRS" exec "$T/usr/bin/orvex-uvr") >"$T/ubuntu.log" 2>&1 &
 installed=$!
 pids+=("$installed")
