@@ -7,6 +7,10 @@ wxHtmlHelpFrame* HelpController::CreateHelpFrame(wxHtmlHelpData* data) {
     wxHtmlHelpFrame* frame = wxHtmlHelpController::CreateHelpFrame(data);
     if (!frame)
         return frame;
+    // A client size of its own, as for the main window: otherwise the first
+    // show waits for the window manager while the toolbar is laid out in a
+    // window 2 pixels wide.
+    frame->SetClientSize(frame->GetClientSize());
     frame->Layout();
     // The toolkit names its navigation notebook so; without one there is
     // nothing to lay out.

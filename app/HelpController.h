@@ -3,8 +3,8 @@
 
 #include <wx/html/helpctrl.h>
 
-/// The toolkit's help controller, whose frame gives every navigation page
-/// its size before the frame is first shown. Until a page is first selected
+/// The toolkit's help controller, whose frame has its size, and every
+/// navigation page its own, before the frame is first shown. Until a page is first selected
 /// its controls keep their initial few pixels, and a list that scrolls there
 /// (the book's index does) makes GTK complain about scrollbars longer than
 /// their list.

@@ -78,6 +78,11 @@ bool PaneFrame::LoadLayout() {
     int width = wxDefaultCoord;
     int height = wxDefaultCoord;
     if (maximized) {
+        // A client size of the frame's own before its first show: without
+        // one wxGTK holds the show back until the window manager names the
+        // frame's borders, and meanwhile lays the menu bar and toolbar out in
+        // a window 2 pixels wide, which GTK reports on standard error.
+        SetStoredClientSize(wxDefaultCoord, wxDefaultCoord);
         Maximize(true);
     } else {
         const int top = ReadConfigLong(K::UiTopValue, wxDefaultCoord);
