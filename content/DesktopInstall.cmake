@@ -62,8 +62,10 @@ function(orvex_update_cache tool folder)
 endfunction()
 
 function(orvex_desktop_install)
-  set(prefix "${CMAKE_INSTALL_PREFIX}")
-  cmake_path(NORMAL_PATH prefix)
+  # A relative --prefix is taken from the folder cmake --install runs in,
+  # which is what script mode makes the current source folder.
+  cmake_path(ABSOLUTE_PATH CMAKE_INSTALL_PREFIX BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE OUTPUT_VARIABLE
+             prefix)
   string(REGEX REPLACE "(.)/$" "\\1" prefix "${prefix}")
   set(destdir "$ENV{DESTDIR}")
 
