@@ -1,6 +1,8 @@
 // PaneFrame: building the panes, and the window layout kept in the settings.
 #include "app/PaneFrame.h"
 
+#include "app/HelpController.h"
+
 #include "platform/ConfigAccess.h"
 #include "platform/ProductSettingsKeys.h"
 
@@ -50,7 +52,7 @@ bool PaneFrame::CreateLayout() {
     // The upper panes take the growth; the output pane keeps its height.
     horzSplitter_->SetSashGravity(1.0);
 
-    helpController_ = new wxHtmlHelpController(wxHF_DEFAULT_STYLE, nullptr);
+    helpController_ = new HelpController(wxHF_DEFAULT_STYLE);
     return true;
 }
 
@@ -76,6 +78,11 @@ bool PaneFrame::LoadLayout() {
     int width = wxDefaultCoord;
     int height = wxDefaultCoord;
     if (maximized) {
+        // A client size of the frame's own before its first show: without
+        // one wxGTK holds the show back until the window manager names the
+        // frame's borders, and meanwhile lays the menu bar and toolbar out in
+        // a window 2 pixels wide, which GTK reports on standard error.
+        SetStoredClientSize(wxDefaultCoord, wxDefaultCoord);
         Maximize(true);
     } else {
         const int top = ReadConfigLong(K::UiTopValue, wxDefaultCoord);

@@ -25,9 +25,25 @@ export HOME="$T/home" XDG_CONFIG_HOME="$T/config" XDG_CONFIG_DIRS="$T/xdg" XDG_R
 CONF="$XDG_CONFIG_HOME/Norvane Systems Inc./Orvex UVR.conf"
 
 failures=0
+# What the script sees on the screen, printed when a check fails.
+seen() {
+    local w
+    echo "  visible windows:"
+    for w in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+        echo "    $w '$(xdotool getwindowname "$w" 2>/dev/null)'" \
+            "$(xdotool getwindowgeometry "$w" 2>/dev/null | tail -n +2 | tr -s ' \n' ' ')"
+    done
+}
 check() { # description, command...
     local what="$1"; shift
-    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
+    if "$@"; then
+        echo "ok: $what"
+    else
+        echo "FAILED: $what"
+        echo "  checked: $*"
+        seen
+        failures=$((failures + 1))
+    fi
 }
 shot() { xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$SHOTS/$1" 2>/dev/null; }
 main_windows() { xdotool search --onlyvisible --name '^Orvex UVR$' 2>/dev/null | wc -l; }
@@ -40,9 +56,22 @@ main_window() {
             awk -F= -v w="$w" '/^WIDTH/ { x = $2 } /^HEIGHT/ { y = $2 } END { print x * y, w }'
     done | sort -n | tail -1 | cut -d' ' -f2
 }
-# Waits for a condition given as a command string; $2 seconds is a safety
-# deadline, far beyond what the condition takes even in the sanitizer build.
-wait_for() { local i; for ((i = 0; i < $2 * 10; i++)); do eval "$1" && return 0; sleep 0.1; done; return 1; }
+# Every wait has one bound, far beyond what any condition takes even in the
+# sanitizer build on a loaded machine.
+WAIT=60
+# Waits for a condition given as a command string.
+wait_for() { local i; for ((i = 0; i < WAIT * 10; i++)); do eval "$1" && return 0; sleep 0.1; done; return 1; }
+# Presses keys (xdotool arguments) again every few seconds until a condition
+# holds: a window just shown, or a menu just opened, may drop a key.
+press_until() { # condition, xdotool arguments...
+    local condition="$1" start=$SECONDS i
+    shift
+    while :; do
+        xdotool "$@" 2>/dev/null
+        for ((i = 0; i < 50; i++)); do eval "$condition" && return 0; sleep 0.1; done
+        ((SECONDS - start < WAIT)) || return 1
+    done
+}
 # Visible windows at the top of the screen: an open menu adds one.
 top_window_ids() { xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null | sort; }
 top_windows() { top_window_ids | wc -l; }
@@ -54,20 +83,23 @@ window_up() { top_window_ids | grep -qx "$1"; }
 choose() { # window, menu key, entry key, what
     local before menu
     before="$(top_window_ids)"
-    # The menu key goes again if no menu shows: a window just shown may not
-    # take keys yet.
-    for _ in 1 2 3 4 5 6; do
-        xdotool windowfocus --sync "$1" key "$2" 2>/dev/null
-        wait_for '[ "$(top_windows)" -gt "$(wc -l <<<"$before")" ]' 10 && break
-    done
+    press_until '[ "$(top_windows)" -gt "$(wc -l <<<"$before")" ]' windowfocus --sync "$1" key "$2"
     check "$4" [ "$(top_windows)" -gt "$(wc -l <<<"$before")" ]
     menu="$(comm -13 <(echo "$before") <(top_window_ids) | head -1)"
-    for _ in 1 2 3 4 5; do
+    if [ -z "$menu" ]; then
         xdotool key "$3"
-        [ -n "$menu" ] || return 0
-        wait_for "! window_up $menu" 3 && return 0
-    done
+        return 0
+    fi
+    press_until "! window_up $menu" key "$3"
 }
+# The running copy has nothing left to do: its Help menu opens (no dialog of
+# its own is up, and the events before the key have been handled) and
+# Escape closes it again.
+settled() { # window
+    choose "$1" alt+h Escape "the window takes keys again"
+}
+# The working copies of open models: each open makes a new one.
+working_copies() { find "$TMPDIR" -maxdepth 1 -name '~OVX*' 2>/dev/null | sort; }
 
 MODEL="$T/my models/House Purchase.orvex"
 OTHER="$T/my models/Other.orvex"
@@ -89,13 +121,13 @@ quick_refusal() { [ "$status" -ne 0 ] && [ "$status" -ne 124 ]; }
 splash_gone() { ! xdotool search --onlyvisible --name '^About Orvex$' >/dev/null 2>&1; }
 # The splash may show a moment after the main window: it is waited for to
 # show and then to go, or a key meant for the window may reach it.
-splash_over() { wait_for '! splash_gone' 10; wait_for splash_gone 60; }
+splash_over() { wait_for '! splash_gone'; wait_for splash_gone; }
 
 # --- The first copy, on the sample.
 "$ORVEX" "$MODEL" >"$T/first.log" 2>&1 &
 first=$!
 pids+=("$first")
-check "the first copy shows its window" wait_for '[ "$(main_windows)" -eq 1 ]' 60
+check "the first copy shows its window" wait_for '[ "$(main_windows)" -eq 1 ]'
 check "the splash goes by itself" splash_over
 # Picked once the start is over: on a busy machine the open's progress
 # dialog, which bears the program's name too, may show for a moment first.
@@ -106,16 +138,25 @@ shot smoke_first.png
 touch -d 2001-01-01 "$MODEL"
 before=$(stat -c %Y.%y "$MODEL")
 xdotool windowfocus --sync "$window" key ctrl+s
-check "Ctrl+S writes the user's file" wait_for '[ "$(stat -c %Y.%y "$MODEL")" != "$before" ]' 60
+check "Ctrl+S writes the user's file" wait_for '[ "$(stat -c %Y.%y "$MODEL")" != "$before" ]'
 
-# --- Second copies: each exits at once, without a window.
+# --- Second copies: each exits at once, without a window. A stray window
+# would come from the running copy while it handles what it was handed, so
+# each count waits until it has handled it.
 second_copy
 check "a second copy without a file exits at once with a failure status ($status, ${took} ms)" quick_refusal
+settled "$window"
 check "and leaves exactly one window" [ "$(main_windows)" -eq 1 ]
 
+first_copy="$(working_copies)"
 second_copy "$OTHER"
 check "a second copy naming a model exits at once ($status, ${took} ms)" quick_refusal
-sleep 1
+# The running copy closes its model, which goes to the top of the recent
+# files, and opens the handed-over one in a new working copy.
+check "the running copy closes its model for the handed-over one" wait_for 'grep -qxF "file1=$MODEL" "$CONF"'
+check "and opens the handed-over one" wait_for '[ -n "$(working_copies)" ] && [ "$(working_copies)" != "$first_copy" ]'
+settled "$window"
+handed_copy="$(working_copies)"
 shot smoke_handed_over.png
 check "still one window after the hand-over" [ "$(main_windows)" -eq 1 ]
 
@@ -128,12 +169,13 @@ second_copy "$T/my models/notes.txt"
 check "a file that is no model: the second copy exits at once ($status)" quick_refusal
 second_copy "House Purchase.orvex"
 check "a relative name: the second copy exits at once ($status)" quick_refusal
-sleep 1
+settled "$window"
 check "still one window after the refusals" [ "$(main_windows)" -eq 1 ]
+check "and the handed-over model still open, not opened again" [ "$(working_copies)" = "$handed_copy" ]
 
 # --- Exit through the menu: File (Alt+F), then Exit (X).
 choose "$window" alt+f x "the File menu opens"
-wait_for '! kill -0 $first 2>/dev/null' 60
+wait_for '! kill -0 $first 2>/dev/null'
 wait "$first"
 status=$?
 check "Alt+F, X ends the first copy with status 0 ($status)" [ "$status" -eq 0 ]
@@ -148,17 +190,17 @@ refused_with_box() { # held name, stem of log and picture, what the box says, wh
     "$HOLDER" "$1" "$XDG_RUNTIME_DIR" >"$holding" &
     local holder=$!
     pids+=("$holder")
-    wait_for 'grep -q holding "$holding"' 60
+    wait_for 'grep -q holding "$holding"'
     "$ORVEX" "$MODEL" >"$T/$2.log" 2>&1 &
     local copy=$!
     pids+=("$copy")
-    check "$3" wait_for 'xdotool search --onlyvisible --name "^Orvex UVR$" >/dev/null 2>&1' 60
+    check "$3" wait_for 'xdotool search --onlyvisible --name "^Orvex UVR$" >/dev/null 2>&1'
     sleep 0.5
     shot "$2.png"
     local box
     box="$(xdotool search --onlyvisible --name '^Orvex UVR$' | head -1)"
     xdotool windowfocus --sync "$box" key Return
-    check "$4" wait_for '! kill -0 $copy 2>/dev/null' 60
+    check "$4" wait_for '! kill -0 $copy 2>/dev/null'
     wait "$copy"
     local status=$?
     check "$5 ($status)" [ "$status" -ne 0 ]
@@ -182,25 +224,30 @@ refused_with_box "NorvaneSystems:Orvex:VLM" untaken "a file the running copy did
 # XDG_CONFIG_DIRS as KDE Plasma sets it, with no machine-wide file anywhere.
 "$CMAKE" --install "$BUILD" --prefix "$T/usr" >/dev/null
 check "installed" [ -x "$T/usr/bin/orvex-uvr" ]
-# A desktop launcher that only records what it is asked to open.
+# A PDF viewer that only records what it is asked to open.
 mkdir -p "$T/fakebin"
-cat >"$T/fakebin/xdg-open" <<'LAUNCHER'
+cat >"$T/fakebin/opener" <<'LAUNCHER'
 #!/usr/bin/env bash
 { echo "$#"; printf '%s\n' "$@"; } >"$LAUNCHED";
 LAUNCHER
-chmod +x "$T/fakebin/xdg-open"
+chmod +x "$T/fakebin/opener"
+# The desktop's default application for PDF files, in the test's own folders.
+mkdir -p "$T/data/applications"
+printf '[Desktop Entry]\nType=Application\nName=Test opener\nNoDisplay=true\nMimeType=application/pdf;\nExec="%s" %%f\n' \
+    "$T/fakebin/opener" >"$T/data/applications/orvex-test-opener.desktop"
+printf '[Default Applications]\napplication/pdf=orvex-test-opener.desktop\n' >"$XDG_CONFIG_HOME/mimeapps.list"
 export LAUNCHED="$T/launched"
 KDE_DIRS="$HOME/.config/kdedefaults:$T/xdg"
-(cd "$T/elsewhere" && PATH="$T/fakebin:$PATH" XDG_CONFIG_DIRS="$KDE_DIRS" exec "$T/usr/bin/orvex-uvr") \
+(cd "$T/elsewhere" && XDG_DATA_HOME="$T/data" XDG_CONFIG_DIRS="$KDE_DIRS" exec "$T/usr/bin/orvex-uvr") \
     >"$T/installed.log" 2>&1 &
 installed=$!
 pids+=("$installed")
-check "the installed program shows its window" wait_for '[ "$(main_windows)" -eq 1 ]' 60
+check "the installed program shows its window" wait_for '[ "$(main_windows)" -eq 1 ]'
 splash_over
 window="$(main_window)"
 
 choose "$window" alt+h q "the Help menu opens"
-check "Quickstart Guide hands the installed guide to the desktop launcher" wait_for '[ -s "$LAUNCHED" ]' 60
+check "Quickstart Guide hands the installed guide to the desktop launcher" wait_for '[ -s "$LAUNCHED" ]'
 check "as exactly one absolute argument" \
     [ "$(cat "$LAUNCHED" 2>/dev/null)" = "$(printf '1\n%s' "$T/usr/share/orvex-uvr/Quick.pdf")" ]
 
@@ -209,20 +256,20 @@ HELP_PAGE="Orvex UVR Help"
 help_shows_first_page() { # window, screenshot
     xdotool windowfocus --sync "$1" key F1
     check "F1 shows the installed book's first page ($2)" \
-        wait_for 'xdotool search --onlyvisible --name ": $HELP_PAGE\$" >/dev/null 2>&1' 60
+        wait_for 'xdotool search --onlyvisible --name ": $HELP_PAGE\$" >/dev/null 2>&1'
     sleep 1
     shot "$2"
     local helpwin
     helpwin="$(xdotool search --onlyvisible --name ": $HELP_PAGE\$" | head -1)"
     [ -n "$helpwin" ] && xdotool windowclose "$helpwin" 2>/dev/null
     check "the help window closes" \
-        wait_for '! xdotool search --onlyvisible --name ": $HELP_PAGE\$" >/dev/null 2>&1' 60
+        wait_for '! xdotool search --onlyvisible --name ": $HELP_PAGE\$" >/dev/null 2>&1'
 }
 help_shows_first_page "$window" help.png
 
 choose "$window" alt+h w "the Help menu opens again"
 check "Acknowledgements opens" \
-    wait_for 'xdotool search --onlyvisible --name "^Acknowledgements$" >/dev/null 2>&1' 60
+    wait_for 'xdotool search --onlyvisible --name "^Acknowledgements$" >/dev/null 2>&1'
 sleep 0.5
 shot acknowledgements.png
 ack="$(xdotool search --onlyvisible --name '^Acknowledgements$' | head -1)"
@@ -233,30 +280,40 @@ if [ -n "$ack" ]; then
     xdotool mousemove --window "$ack" $((WIDTH / 2)) $((HEIGHT - 22)) click 1
 fi
 check "and its Close button closes it" \
-    wait_for '! xdotool search --onlyvisible --name "^Acknowledgements$" >/dev/null 2>&1' 60
+    wait_for '! xdotool search --onlyvisible --name "^Acknowledgements$" >/dev/null 2>&1'
 
 # Exit through the menu is checked above; after the help window has been
 # open, the program does not end on Alt+F, X here (left for the main window).
 kill "$installed" 2>/dev/null
 wait "$installed" 2>/dev/null
 
-# --- XDG_CONFIG_DIRS as Ubuntu sets it, the installed machine-wide file in
-# its second folder: read there, and the book still found.
-UBUNTU_DIRS="$T/xdg/xdg-ubuntu:$T/usr/etc/xdg"
-check "the installed machine file names the installed content" \
-    grep -qxF "Install Path=$T/usr/share/orvex-uvr" "$T/usr/etc/xdg/Norvane Systems Inc./Orvex UVR.conf"
+# --- XDG_CONFIG_DIRS as Ubuntu sets it, with a machine-wide file that an
+# administrator wrote in its second folder: read there, and the book still
+# found. (The install writes none.)
+mkdir -p "$T/etc/xdg/Norvane Systems Inc."
+printf '[3.7.0/Regular]\nInstall Path=%s\n' "$T/usr/share/orvex-uvr" >"$T/etc/xdg/Norvane Systems Inc./Orvex UVR.conf"
+UBUNTU_DIRS="$T/xdg/xdg-ubuntu:$T/etc/xdg"
 (cd "$T/elsewhere" && XDG_CONFIG_DIRS="$UBUNTU_DIRS" exec "$T/usr/bin/orvex-uvr") >"$T/ubuntu.log" 2>&1 &
 installed=$!
 pids+=("$installed")
-check "the installed program starts under Ubuntu's folders" wait_for '[ "$(main_windows)" -eq 1 ]' 20
+check "the installed program starts under Ubuntu's folders" wait_for '[ "$(main_windows)" -eq 1 ]'
 splash_over
 window="$(main_window)"
 help_shows_first_page "$window" help_ubuntu.png
 kill "$installed" 2>/dev/null
+wait "$installed" 2>/dev/null
+
+# GTK complains on standard error about what a program asks of it wrongly.
+for log in first admin untaken installed ubuntu; do
+    check "no Gtk-CRITICAL from the $log copy" bash -c "! grep -A3 Gtk-CRITICAL '$T/$log.log'"
+done
 
 if [ "$failures" -ne 0 ]; then
-    echo "smoke: $failures check(s) failed; the first copy said:"
-    cat "$T/first.log"
+    echo "smoke: $failures check(s) failed; the programs said:"
+    for log in "$T"/*.log; do
+        echo "--- $(basename "$log"):"
+        cat "$log"
+    done
     exit 1
 fi
 echo "smoke: all checks passed"

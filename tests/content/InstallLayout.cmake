@@ -14,16 +14,16 @@ macro(fail message)
   string(APPEND errors "  ${message}\n")
 endmacro()
 
-# Checks one installed tree: <destdir><prefix>/..., with the machine file
-# below <prefix>/etc/xdg naming <prefix>; nothing but those files below
-# <root>.
-function(check_tree destdir prefix root)
+# Checks one installed tree: <destdir><prefix>/..., nothing but those files
+# below <root>, a desktop entry whose Exec is <exec>, and with <caches> the
+# desktop's caches below the prefix (brought up to date by an install
+# without DESTDIR, and not part of the manifest).
+function(check_tree destdir prefix root exec caches)
   set(p "${destdir}${prefix}")
   set(expected lib/orvex-uvr/Orvex lib/orvex-uvr/VLMLib.so bin/orvex-uvr share/orvex-uvr/Orvex.htb
                share/orvex-uvr/Copyright.txt share/orvex-uvr/HousePurchase.orvex share/applications/orvex-uvr.desktop
                share/mime/packages/orvex-uvr.xml share/metainfo/com.norvane.OrvexUVR.metainfo.xml
-               share/man/man1/orvex-uvr.1 share/icons/hicolor/scalable/apps/orvex-uvr.svg
-               "etc/xdg/Norvane Systems Inc./Orvex UVR.conf")
+               share/man/man1/orvex-uvr.1 share/icons/hicolor/scalable/apps/orvex-uvr.svg)
   if(HAVE_QUICK_PDF)
     list(APPEND expected share/orvex-uvr/Quick.pdf)
   endif()
@@ -38,12 +38,29 @@ function(check_tree destdir prefix root)
     endif()
   endforeach()
 
-  # The manifest names every installed file, the command's link and the
-  # machine file included, and nothing else: all of them inside the tree.
+  # The manifest names every installed file, the command's link included,
+  # and nothing else: all of them inside the tree.
   # The manifest names them as installed on the target, without DESTDIR.
   list(TRANSFORM expected PREPEND "${p}/" OUTPUT_VARIABLE expected_paths)
   list(TRANSFORM expected PREPEND "${prefix}/" OUTPUT_VARIABLE expected_manifest)
   file(GLOB_RECURSE found LIST_DIRECTORIES false "${root}/*")
+  if(caches)
+    foreach(cache share/applications/mimeinfo.cache share/mime/mime.cache share/mime/application/x-orvex-model.xml
+                  share/icons/hicolor/icon-theme.cache)
+      if(NOT "${p}/${cache}" IN_LIST found)
+        string(APPEND errors "  the install did not bring ${p}/${cache} up to date\n")
+      endif()
+    endforeach()
+    file(STRINGS "${p}/share/applications/mimeinfo.cache" mimeinfo)
+    if(NOT "application/x-orvex-model=orvex-uvr.desktop;" IN_LIST mimeinfo)
+      string(APPEND errors "  mimeinfo.cache does not give the model type to the entry:\n    ${mimeinfo}\n")
+    endif()
+    list(FILTER found EXCLUDE REGEX "^${p}/share/(applications/mimeinfo\\.cache|icons/hicolor/icon-theme\\.cache)$")
+    list(FILTER found EXCLUDE REGEX "^${p}/share/mime/[^/]+(/[^/]+)?$")
+    if(EXISTS "${p}/share/mime/packages/orvex-uvr.xml")
+      list(APPEND found "${p}/share/mime/packages/orvex-uvr.xml")
+    endif()
+  endif()
   file(STRINGS "${BUILD_DIR}/install_manifest.txt" manifest)
   foreach(list expected_paths expected_manifest found manifest)
     list(SORT ${list})
@@ -73,16 +90,6 @@ function(check_tree destdir prefix root)
     endif()
   endif()
 
-  set(machine "${p}/etc/xdg/Norvane Systems Inc./Orvex UVR.conf")
-  if(NOT EXISTS "${machine}")
-    string(APPEND errors "  missing machine file ${machine}\n")
-  else()
-    file(READ "${machine}" text)
-    if(NOT text STREQUAL "[3.7.0/Regular]\nInstall Path=${prefix}/share/orvex-uvr\n")
-      string(APPEND errors "  machine file reads:\n${text}\n")
-    endif()
-  endif()
-
   # Each icon is a PNG of its folder's size: signature, then the IHDR width
   # and height.
   if(HAVE_ICON_PNGS)
@@ -101,7 +108,12 @@ function(check_tree destdir prefix root)
   endif()
 
   file(STRINGS "${p}/share/applications/orvex-uvr.desktop" desktop)
-  foreach(line "[Desktop Entry]" "Type=Application" "Name=Orvex UVR" "Exec=orvex-uvr %f" "Icon=orvex-uvr"
+  execute_process(COMMAND desktop-file-validate "${p}/share/applications/orvex-uvr.desktop" RESULT_VARIABLE result
+                  OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT result EQUAL 0 OR NOT out STREQUAL "")
+    string(APPEND errors "  desktop-file-validate on the installed entry (${result}):\n${out}\n")
+  endif()
+  foreach(line "[Desktop Entry]" "Type=Application" "Name=Orvex UVR" "${exec}" "Icon=orvex-uvr"
                "MimeType=application/x-orvex-model;")
     if(NOT line IN_LIST desktop)
       string(APPEND errors "  desktop entry lacks '${line}'\n")
@@ -111,16 +123,24 @@ function(check_tree destdir prefix root)
 endfunction()
 
 # 1. A prefix of the user's own, as in cmake --install build --prefix ~/.local:
-# nothing is written outside it.
+# nothing is written outside it, the entry names the command absolutely, and
+# the desktop's caches there are brought up to date.
+foreach(tool desktop-file-validate update-desktop-database update-mime-database gtk-update-icon-cache)
+  find_program(tool_${tool} ${tool})
+  if(NOT tool_${tool})
+    fail("${tool} is missing (scripts/install-deps.sh)")
+  endif()
+endforeach()
 set(tree "${root}/a")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${tree}/usr"
                 RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT (result EQUAL 0))
   fail("installing into ${tree}/usr failed:\n${out}")
 endif()
-check_tree("" "${tree}/usr" "${tree}")
+check_tree("" "${tree}/usr" "${tree}" "Exec=${tree}/usr/bin/orvex-uvr %f" TRUE)
 
-# 2. A package build: DESTDIR staging with the real prefix /usr.
+# 2. A package build: DESTDIR staging with the real prefix /usr, whose bin is
+# on every PATH; the caches are the package's triggers' business.
 set(tree "${root}/b")
 set(ENV{DESTDIR} "${tree}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix /usr
@@ -129,7 +149,19 @@ unset(ENV{DESTDIR})
 if(NOT (result EQUAL 0))
   fail("installing with DESTDIR failed:\n${out}")
 endif()
-check_tree("${tree}" "/usr" "${tree}")
+check_tree("${tree}" "/usr" "${tree}" "Exec=orvex-uvr %f" FALSE)
+
+# 3. A package for a prefix off the PATH, with characters the entry's Exec
+# must quote: the staging folder stays out of the entry.
+set(tree "${root}/c")
+set(ENV{DESTDIR} "${tree}")
+execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "/opt/Orvex $UVR"
+                RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
+unset(ENV{DESTDIR})
+if(NOT (result EQUAL 0))
+  fail("installing into /opt with DESTDIR failed:\n${out}")
+endif()
+check_tree("${tree}" "/opt/Orvex $UVR" "${tree}" "Exec=\"/opt/Orvex \\\\$UVR/bin/orvex-uvr\" %f" FALSE)
 
 # The book: a zip whose project file names every page, each one inside.
 set(book "${root}/book")
