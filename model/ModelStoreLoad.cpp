@@ -10,6 +10,7 @@
 #include "model/ModelTexts.h"
 #include "storage/DBConnection.h"
 #include "storage/ModelItemID.h"
+#include "storage/SQLiteConnection.h"
 #include "storage/SQLiteStatement.h"
 #include "storage/SchemaTables.h"
 
