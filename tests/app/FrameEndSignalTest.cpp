@@ -132,8 +132,9 @@ TEST(FrameEndSignal, SigtermUnderAMessageBoxKeepsTheRulersEditsAndEndsTheLoopWit
     // One question, cancelled; nothing asked after it.
     ASSERT_EQ(seen + 1, apprun::Boxes().Messages().size());
     EXPECT_EQ(wxS("Save changes before closing?"), apprun::Boxes().Messages().back());
-    EXPECT_EQ(nullptr, apprun::Frame());
+    // The window was closed; the toolkit deletes it once its loop has let go.
     guitest::PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, "every window to go");
+    EXPECT_EQ(nullptr, apprun::Frame());
 
     // The user's file is as it was; the working copy holds the drag, with
     // the side file that names the model for the next start.
