@@ -48,6 +48,18 @@ Model* OpenModel() {
     return apprun::Frame() ? apprun::Frame()->GetModel() : nullptr;
 }
 
+/// What the screen shows in the rectangle, popup menus included, as it is
+/// now: taken from inside a menu's own loop, it pumps nothing.
+wxImage ScreenImage(const wxRect& rect) {
+    wxScreenDC screen;
+    wxBitmap bitmap(rect.width, rect.height, 24);
+    {
+        wxMemoryDC memory(bitmap);
+        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    }
+    return bitmap.ConvertToImage();
+}
+
 /// What the menus tell while they are used: how many opened and closed,
 /// and which entry the toolkit highlights now.
 class MenuSigns : public wxEventFilter {
@@ -88,7 +100,10 @@ public:
 /// a popup menu.
 class MenuKeys {
 public:
-    MenuKeys(std::function<void()> open, std::vector<wxString> path) : open_(std::move(open)), path_(std::move(path)) {
+    /// With a picture name, the screen is pictured before the last entry is
+    /// chosen, with every menu of the path up.
+    MenuKeys(std::function<void()> open, std::vector<wxString> path, const wxString& picture = wxString())
+        : open_(std::move(open)), path_(std::move(path)), picture_(picture) {
         timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); });
         openedBefore_ = signs_.opened;
         open_();
@@ -163,6 +178,9 @@ private:
         if (signs_.highlights == 0 || at == path_.end()) {
             Send(WXK_DOWN);
         } else if (at + 1 == path_.end()) {
+            if (!picture_.empty()) {
+                EXPECT_FALSE(capture::SavePng(ScreenImage(wxGetClientDisplayRect()), picture_).empty());
+            }
             chosen_ = true;
             closedAtChoice_ = signs_.closed;
             Send(WXK_RETURN);
@@ -174,6 +192,7 @@ private:
     MenuSigns signs_;
     std::function<void()> open_;
     std::vector<wxString> path_;
+    wxString picture_;
     wxTimer timer_;
     wxStopWatch since_;
     int openedBefore_ = 0;
@@ -253,18 +272,6 @@ wxPoint EmptySpot(RulerView* ruler, double fraction) {
     return wxPoint(x, size.y - 30);
 }
 
-/// What the screen shows in the rectangle, popup menus included.
-wxImage ScreenImage(const wxRect& rect) {
-    guitest::Settle();
-    wxScreenDC screen;
-    wxBitmap bitmap(rect.width, rect.height, 24);
-    {
-        wxMemoryDC memory(bitmap);
-        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    }
-    return bitmap.ConvertToImage();
-}
-
 RulerView* CurrentRuler() {
     return apprun::Frame() ? apprun::Frame()->GetController().GetCurrentEditor() : nullptr;
 }
@@ -276,13 +283,14 @@ MeasurementEditorPane* CurrentPane() {
 
 /// Places the named item through the Add entry of the ruler's context
 /// menu, opened by a right click on empty space.
-void PlaceFromContextMenu(const wxString& add, const wxString& name, double fraction) {
+void PlaceFromContextMenu(const wxString& add, const wxString& name, double fraction,
+                          const wxString& picture = wxString()) {
     RulerView* ruler = CurrentRuler();
     ASSERT_NE(nullptr, ruler);
     Position* before = ruler->FindPositionByName(name);
     ASSERT_TRUE(before == nullptr || !ruler->IsMovable(before)) << name << " is placed already";
     const wxPoint spot = EmptySpot(ruler, fraction);
-    MenuKeys walk([ruler, spot] { Click(ruler, spot, wxMOUSE_BTN_RIGHT); }, {add, name});
+    MenuKeys walk([ruler, spot] { Click(ruler, spot, wxMOUSE_BTN_RIGHT); }, {add, name}, picture);
     ASSERT_TRUE(walk.Run("an Add entry of the ruler's context menu"));
     EXPECT_TRUE(guitest::PumpUntil([&] { return ruler->FindPositionByName(name) != nullptr; }, "the item placed"))
         << walk.Trace();
@@ -340,6 +348,10 @@ void SelectInTree(ModelItem* item) {
     KZTreeCtrl* tree = apprun::Frame()->GetTree();
     const wxTreeItemId node = item->GetTreeItemId();
     ASSERT_TRUE(node.IsOk()) << item->GetName();
+    // A click on the selected node would start renaming it, as it does for
+    // a user.
+    if (tree->GetSelection() == node && FocusWithin(tree))
+        return;
     tree->EnsureVisible(node);
     guitest::Settle();
     wxRect rect;
@@ -477,7 +489,22 @@ WinAbout* FindSplash() {
     return nullptr;
 }
 
-TEST(BuildFromNothing, FileNewModelGivesAnEmptyModel) {
+/// The steps build on each other: after a failed one the rest would only
+/// wait in vain.
+class BuildFromNothing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (broken_)
+            GTEST_SKIP() << "an earlier step failed";
+    }
+    void TearDown() override {
+        if (HasFailure())
+            broken_ = true;
+    }
+    static inline bool broken_ = false;
+};
+
+TEST_F(BuildFromNothing, FileNewModelGivesAnEmptyModel) {
     MainFrame* frame = apprun::Frame();
     ASSERT_NE(nullptr, frame);
     ASSERT_TRUE(guitest::PumpUntil([] { return FindSplash() == nullptr; }, "the splash gone"));
@@ -496,19 +523,19 @@ TEST(BuildFromNothing, FileNewModelGivesAnEmptyModel) {
     EXPECT_EQ(0u, model->GetRootCriterion()->GetChildCount());
 }
 
-TEST(BuildFromNothing, AlternativesAndCriteriaComeFromTheModelMenu) {
+TEST_F(BuildFromNothing, AlternativesAndCriteriaComeFromTheModelMenu) {
     Model* model = OpenModel();
     ASSERT_NE(nullptr, model);
     for (const wxString& name : kAlternatives)
-        NewItemNamed(wxS("New Alternative"), name);
+        ASSERT_NO_FATAL_FAILURE(NewItemNamed(wxS("New Alternative"), name));
     for (const wxString& name : kAlternatives)
         EXPECT_NE(nullptr, AlternativeNamed(name)) << name;
 
     // New Criterion makes a child of the selected criterion: the root.
     Criterion* root = model->GetRootCriterion();
-    SelectInTree(root);
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(root));
     for (const wxString& name : kCriteria)
-        NewItemNamed(wxS("New Criterion"), name);
+        ASSERT_NO_FATAL_FAILURE(NewItemNamed(wxS("New Criterion"), name));
     ASSERT_EQ(kCriteria.size(), root->GetChildCount());
     for (const wxString& name : kCriteria)
         EXPECT_NE(nullptr, apprun::FindCriterion(model, name)) << name;
@@ -517,7 +544,7 @@ TEST(BuildFromNothing, AlternativesAndCriteriaComeFromTheModelMenu) {
 
 /// Opens the measurement's page from the tree: its node selected, Return.
 void OpenFromTree(Measurement* measurement) {
-    SelectInTree(measurement);
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(measurement));
     wxUIActionSimulator keys;
     keys.Char(WXK_RETURN);
     ASSERT_TRUE(guitest::PumpUntil([&] { return CurrentRuler() && CurrentRuler()->GetMeasurement() == measurement; },
@@ -527,94 +554,75 @@ void OpenFromTree(Measurement* measurement) {
     guitest::Settle();
 }
 
-TEST(BuildFromNothing, EachCriterionIsRatedThroughTheContextMenu) {
+TEST_F(BuildFromNothing, EachCriterionIsRatedThroughTheContextMenu) {
     Model* model = OpenModel();
     ASSERT_NE(nullptr, model);
     for (size_t c = 0; c < kCriteria.size(); ++c) {
         Criterion* criterion = apprun::FindCriterion(model, kCriteria[c]);
         ASSERT_NE(nullptr, criterion);
-        SelectInTree(criterion);
-        NewItemNamed(wxS("New Rating"), kCriteria[c] + wxS(" rating"));
+        ASSERT_NO_FATAL_FAILURE(SelectInTree(criterion));
+        ASSERT_NO_FATAL_FAILURE(NewItemNamed(wxS("New Rating"), kCriteria[c] + wxS(" rating")));
         ASSERT_EQ(1u, criterion->GetMeasurementCount());
         Measurement* rating = criterion->GetMeasurement(0);
-        OpenFromTree(rating);
+        ASSERT_NO_FATAL_FAILURE(OpenFromTree(rating));
         RulerView* ruler = CurrentRuler();
         ASSERT_NE(nullptr, ruler);
         // A new rating shows its two ends only; the page found the Ruler menu.
-        EXPECT_NE(nullptr, ruler->GetRulerMenu());
+        ASSERT_NE(nullptr, ruler->GetRulerMenu());
         EXPECT_EQ(0, ruler->CountPositions(Visibility::Shown, PositionClass::Movable));
-        if (c == 0) {
-            // The context menu as the user sees it, pictured while it is up.
-            MenuSigns signs;
-            const int opened = signs.opened;
-            const wxPoint spot = EmptySpot(ruler, 0.5);
-            bool pictured = false;
-            wxTimer picture;
-            picture.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-                if (pictured || signs.opened == opened)
-                    return;
-                pictured = true;
-                capture::SavePng(ScreenImage(apprun::Frame()->GetScreenRect()), wxS("nothing_context_menu"));
-                wxUIActionSimulator keys;
-                keys.Char(WXK_ESCAPE);
-            });
-            picture.Start(50);
-            Click(ruler, spot, wxMOUSE_BTN_RIGHT);
-            EXPECT_TRUE(guitest::PumpUntil([&] { return pictured && signs.closed > 0; }, "the context menu pictured"));
-            picture.Stop();
-        }
         const double fractions[] = {0.3, 0.5, 0.7};
         for (size_t a = 0; a < kAlternatives.size(); ++a)
-            PlaceFromContextMenu(wxS("Add Alternative"), kAlternatives[a], fractions[a]);
+            ASSERT_NO_FATAL_FAILURE(PlaceFromContextMenu(wxS("Add Alternative"), kAlternatives[a], fractions[a],
+                                                         c == 0 && a == 0 ? wxS("nothing_context_menu") : wxString()));
         EXPECT_EQ(3, ruler->CountPositions(Visibility::Shown, PositionClass::Movable));
         for (const wxString& name : kAlternatives)
-            TypePosition(name, kRatings[c].at(name));
+            ASSERT_NO_FATAL_FAILURE(TypePosition(name, kRatings[c].at(name)));
     }
     EXPECT_FALSE(capture::SavePng(capture::ClientImage(apprun::Frame()), wxS("nothing_rating")).empty());
 }
 
-TEST(BuildFromNothing, TheRootIsWeighedThroughTheContextMenu) {
+TEST_F(BuildFromNothing, TheRootIsWeighedThroughTheContextMenu) {
     Model* model = OpenModel();
     ASSERT_NE(nullptr, model);
     Criterion* root = model->GetRootCriterion();
-    SelectInTree(root);
-    NewItemNamed(wxS("New Criteria Weighting"), wxS("Root weights"));
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(root));
+    ASSERT_NO_FATAL_FAILURE(NewItemNamed(wxS("New Criteria Weighting"), wxS("Root weights")));
     ASSERT_EQ(1u, root->GetMeasurementCount());
-    OpenFromTree(root->GetMeasurement(0));
+    ASSERT_NO_FATAL_FAILURE(OpenFromTree(root->GetMeasurement(0)));
     RulerView* ruler = CurrentRuler();
     ASSERT_NE(nullptr, ruler);
     EXPECT_EQ(0, ruler->CountPositions(Visibility::Shown, PositionClass::Movable));
-    PlaceFromContextMenu(wxS("Add Criterion"), kCriteria[0], 0.4);
-    PlaceFromContextMenu(wxS("Add Criterion"), kCriteria[1], 0.6);
+    ASSERT_NO_FATAL_FAILURE(PlaceFromContextMenu(wxS("Add Criterion"), kCriteria[0], 0.4));
+    ASSERT_NO_FATAL_FAILURE(PlaceFromContextMenu(wxS("Add Criterion"), kCriteria[1], 0.6));
     for (size_t c = 0; c < kCriteria.size(); ++c)
-        TypePosition(kCriteria[c], kWeights[c]);
+        ASSERT_NO_FATAL_FAILURE(TypePosition(kCriteria[c], kWeights[c]));
     EXPECT_FALSE(capture::SavePng(capture::ClientImage(apprun::Frame()), wxS("nothing_weighting")).empty());
 }
 
-TEST(BuildFromNothing, SolveAllGivesTheHandComputedRatings) {
+TEST_F(BuildFromNothing, SolveAllGivesTheHandComputedRatings) {
     ASSERT_NE(nullptr, OpenModel());
     const Solution seen = SolveAll(wxS("nothing_solution"));
     ExpectSolution(seen, Expected(kAlternatives, kRatings, kWeights));
 }
 
-TEST(BuildFromNothing, ALaterAlternativeIsPlacedFromTheMenuBarsRulerMenu) {
+TEST_F(BuildFromNothing, ALaterAlternativeIsPlacedFromTheMenuBarsRulerMenu) {
     Model* model = OpenModel();
     ASSERT_NE(nullptr, model);
-    NewItemNamed(wxS("New Alternative"), wxS("Dogwood"));
+    ASSERT_NO_FATAL_FAILURE(NewItemNamed(wxS("New Alternative"), wxS("Dogwood")));
     ASSERT_NE(nullptr, AlternativeNamed(wxS("Dogwood")));
     std::vector<std::map<wxString, double>> ratings = kRatings;
     const double dogwood[] = {50, 45};
     for (size_t c = 0; c < kCriteria.size(); ++c) {
         Criterion* criterion = apprun::FindCriterion(model, kCriteria[c]);
         ASSERT_NE(nullptr, criterion);
-        OpenFromTree(criterion->GetMeasurement(0));
+        ASSERT_NO_FATAL_FAILURE(OpenFromTree(criterion->GetMeasurement(0)));
         RulerView* ruler = CurrentRuler();
         ASSERT_NE(nullptr, ruler);
         ASSERT_EQ(nullptr, ruler->FindPositionByName(wxS("Dogwood")));
         ASSERT_TRUE(ChooseFromMenuBar('r', {wxS("Add Alternative"), wxS("Dogwood")}));
         ASSERT_TRUE(guitest::PumpUntil([ruler] { return ruler->FindPositionByName(wxS("Dogwood")) != nullptr; },
                                        "Dogwood placed"));
-        TypePosition(wxS("Dogwood"), dogwood[c]);
+        ASSERT_NO_FATAL_FAILURE(TypePosition(wxS("Dogwood"), dogwood[c]));
         ratings[c][wxS("Dogwood")] = dogwood[c];
     }
     std::vector<wxString> alternatives = kAlternatives;
