@@ -112,8 +112,6 @@ public:
     }
     ~MenuKeys() { timer_.Stop(); }
 
-    bool Finished() const { return finished_; }
-    bool GaveUp() const { return gaveUp_; }
     /// What the walk went through, for a failure's message.
     const wxString& Trace() const { return trace_; }
 
@@ -230,14 +228,9 @@ bool ChooseFromMenuBar(int letter, const std::vector<wxString>& path) {
     return walk.Run("a menu bar entry chosen with keys");
 }
 
-/// Screen point of a window's client point.
-wxPoint OnScreen(wxWindow* window, const wxPoint& point) {
-    return window->ClientToScreen(point);
-}
-
 void Click(wxWindow* window, const wxPoint& point, int button = wxMOUSE_BTN_LEFT) {
     wxUIActionSimulator pointer;
-    pointer.MouseMove(OnScreen(window, point));
+    pointer.MouseMove(window->ClientToScreen(point));
     guitest::Settle();
     pointer.MouseClick(button);
 }
