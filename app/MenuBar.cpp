@@ -3,6 +3,7 @@
 #include "app/CommandIds.h"
 #include "app/MainWindowTexts.h"
 #include "rc/graphics/Bundles.h"
+#include "views/EditorPages.h"
 
 #include <wx/bmpbndl.h>
 #include <wx/frame.h>
@@ -274,8 +275,9 @@ wxMenuBar* BuildMenuBar() {
 void TrimMenuBar(wxMenuBar* menuBar) {
     if (!menuBar)
         return;
-    wxMenu* ruler = nullptr;
-    if (menuBar->FindItem(ids::RulerExpand, &ruler) && ruler) {
+    // The same finding as the ruler pages use, so the menu trimmed here is
+    // the menu they lend their context menus from.
+    if (wxMenu* ruler = EditorPages::FindRulerMenu(menuBar)) {
         DestroyEntry(ruler, ids::RulerAddDecisionMaker);
         DestroySeparatorBefore(ruler, ids::RulerSave);
         DestroyEntry(ruler, ids::RulerSave);

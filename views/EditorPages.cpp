@@ -225,13 +225,18 @@ void EditorPages::ReloadForeignRulers() {
     }
 }
 
-wxMenu* EditorPages::RulerMenu() const {
-    auto* frame = dynamic_cast<wxFrame*>(frame_);
-    wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
+wxMenu* EditorPages::FindRulerMenu(const wxMenuBar* bar) {
+    // Expand is an entry every edition keeps: the trimming takes out Save
+    // Ruler and Add Decision Maker, so they cannot name the menu.
     wxMenu* menu = nullptr;
     if (bar)
-        bar->FindItem(RulerCommandIds::SaveRuler, &menu);
+        bar->FindItem(RulerCommandIds::Expand, &menu);
     return menu;
+}
+
+wxMenu* EditorPages::RulerMenu() const {
+    auto* frame = dynamic_cast<wxFrame*>(frame_);
+    return FindRulerMenu(frame ? frame->GetMenuBar() : nullptr);
 }
 
 Measurement* EditorPages::FindLoadedMeasurement(int id, ModelItemKind kind) const {

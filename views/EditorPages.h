@@ -20,6 +20,7 @@ class UndoKeeper;
 class wxAuiNotebook;
 class wxImageList;
 class wxMenu;
+class wxMenuBar;
 class wxWindow;
 
 /// Opens, finds, retitles and closes the ruler pages of the content
@@ -69,6 +70,9 @@ public:
     void RefreshReferencePanel();
     /// Reloads the open rulers of other decision makers from the store.
     void ReloadForeignRulers();
+    /// The Ruler menu of a menu bar, trimmed or not, by an entry it always
+    /// keeps; none without a bar or such a menu.
+    static wxMenu* FindRulerMenu(const wxMenuBar* bar);
 
     // ---- ModelObserver ----
     void ItemAdded(ModelItem* item) override;

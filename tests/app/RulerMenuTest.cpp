@@ -4,6 +4,7 @@
 #include "app/MenuBar.h"
 #include "model/Model.h"
 #include "storage/DBConnection.h"
+#include "views/EditorPages.h"
 
 #include "tests/views/RulerTestSupport.h"
 
@@ -25,15 +26,24 @@ std::vector<wxString> Labels(wxMenu* menu) {
     return labels;
 }
 
-TEST(RulerMenuTest, ContextMenusCopyTheTrimmedRulerMenu) {
-    std::unique_ptr<wxMenuBar> bar(BuildMenuBar());
-    TrimMenuBar(bar.get());
-    ASSERT_EQ(wxS("Ruler"), bar->GetMenuLabelText(3));
-    wxMenu* rulerMenu = bar->GetMenu(3);
-    ASSERT_EQ(nullptr, rulerMenu->FindItem(RulerCommandIds::AddDecisionMaker));
-
+/// A frame with the program's own, trimmed menu bar, whose Ruler menu the
+/// rulers take as the editor pages find it.
+wxFrame* TrimmedBarFrame() {
     auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("Rulers"), wxPoint(0, 0), wxSize(800, 300));
+    wxMenuBar* bar = BuildMenuBar();
+    TrimMenuBar(bar);
+    frame->SetMenuBar(bar);
     frame->Show();
+    return frame;
+}
+
+TEST(RulerMenuTest, ContextMenusCopyTheTrimmedRulerMenu) {
+    auto* frame = TrimmedBarFrame();
+    wxMenu* rulerMenu = EditorPages::FindRulerMenu(frame->GetMenuBar());
+    ASSERT_NE(nullptr, rulerMenu);
+    ASSERT_EQ(wxS("Ruler"), frame->GetMenuBar()->GetMenuLabelText(3));
+    ASSERT_EQ(frame->GetMenuBar()->GetMenu(3), rulerMenu);
+    ASSERT_EQ(nullptr, rulerMenu->FindItem(RulerCommandIds::AddDecisionMaker));
     {
         viewtest::ControlledModel m(wxS("RulerMenu"));
         Model& model = *m.model;
@@ -105,11 +115,9 @@ TEST(RulerMenuTest, ContextMenusCopyTheTrimmedRulerMenu) {
 // past any block of menu ids: each Add entry of the main Ruler menu still
 // places the item it names.
 TEST(RulerMenuTest, AddEntriesPlaceItemsWithLargeIds) {
-    std::unique_ptr<wxMenuBar> bar(BuildMenuBar());
-    TrimMenuBar(bar.get());
-    wxMenu* rulerMenu = bar->GetMenu(3);
-    auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("Rulers"), wxPoint(0, 0), wxSize(800, 300));
-    frame->Show();
+    auto* frame = TrimmedBarFrame();
+    wxMenu* rulerMenu = EditorPages::FindRulerMenu(frame->GetMenuBar());
+    ASSERT_NE(nullptr, rulerMenu);
     {
         viewtest::ControlledModel m(wxS("LargeIds"));
         Model& model = *m.model;

@@ -3,7 +3,9 @@
 // reference overlay.
 #include "RulerTestSupport.h"
 
+#include "app/MenuBar.h"
 #include "model/Model.h"
+#include "views/EditorPages.h"
 #include "views/MeasurementEditorPane.h"
 #include "views/ModelController.h"
 #include "views/RulerSidePanel.h"
@@ -57,10 +59,9 @@ protected:
     void SetUp() override {
         frame = new wxFrame(nullptr, wxID_ANY, wxS("Editors"), wxPoint(0, 0), wxSize(900, 700));
         frame->SetClientSize(900, 700);
-        auto* bar = new wxMenuBar;
-        for (const wchar_t* title : {L"File", L"Edit", L"Model"})
-            bar->Append(new wxMenu, title);
-        bar->Append(TrimmedRulerMenu().release(), wxS("Ruler"));
+        // The program's own bar: the pages find their Ruler menu there.
+        wxMenuBar* bar = BuildMenuBar();
+        TrimMenuBar(bar);
         frame->SetMenuBar(bar);
         notebook = new wxAuiNotebook(frame, 108);
         icons = std::make_unique<wxImageList>(16, 16, true, 17);
@@ -196,6 +197,64 @@ TEST_F(EditorPageTest, RatingPageOpensOnceWithReferenceOverlay) {
     EXPECT_FALSE(m->controller.GetPages().CloseEditor(weighting));
     m->controller.GetPages().CloseCriterionEditors(m->Root());
     EXPECT_EQ(0u, notebook->GetPageCount());
+}
+
+// A fresh rating and a fresh weighting, opened as the main window opens
+// them: each page finds the Ruler menu of the frame's trimmed bar itself,
+// so its context menu offers the unplaced items and the bar's own Add
+// submenus fill for the current page.
+TEST_F(EditorPageTest, NewRulersLendTheTrimmedBarsRulerMenu) {
+    BuildModel(wxS("NewRulers"));
+    Model& model = *m->model;
+    Criterion* price = AddCriterion(model, m->Root(), wxS("Price"));
+    Measurement* fresh = AddMeasurement(model, price, wxS("Ratings"), MeasurementRating, false, nullptr, {});
+    Measurement* freshWeights =
+        AddMeasurement(model, m->Root(), wxS("Weights"), MeasurementCriteriaWeighting, false, nullptr, {});
+    wxMenu* barMenu = EditorPages::FindRulerMenu(frame->GetMenuBar());
+    ASSERT_NE(nullptr, barMenu);
+    ASSERT_EQ(wxS("Ruler"), frame->GetMenuBar()->GetMenuLabelText(3));
+    ASSERT_EQ(frame->GetMenuBar()->GetMenu(3), barMenu);
+
+    struct Case {
+        Measurement* measurement;
+        int addId;
+        std::vector<wxString> unplaced;
+    };
+    const Case cases[] = {
+        {fresh, RulerCommandIds::AddAlternative, {wxS("Alpha"), wxS("Beta")}},
+        {freshWeights, RulerCommandIds::AddCriterion, {wxS("Cost"), wxS("Price"), wxS("Quality")}},
+    };
+    for (const Case& c : cases) {
+        MeasurementEditorPane* pane = Open(c.measurement);
+        ASSERT_NE(nullptr, pane);
+        RulerView* ruler = pane->GetEditor();
+        EXPECT_EQ(barMenu, ruler->GetRulerMenu()) << c.measurement->GetName();
+        // Only the two ends are placed.
+        EXPECT_EQ(0, ruler->CountPositions(Visibility::Shown, PositionClass::Movable));
+
+        std::unique_ptr<wxMenu> menu(ruler->CreateContextMenu());
+        wxMenuItem* add = menu->FindItem(c.addId);
+        ASSERT_NE(nullptr, add) << c.measurement->GetName();
+        ASSERT_NE(nullptr, add->GetSubMenu());
+        std::vector<wxString> names;
+        for (const wxMenuItem* item : add->GetSubMenu()->GetMenuItems())
+            if (!item->IsSeparator() && item->GetId() != RulerCommandIds::AddAll)
+                names.push_back(item->GetItemLabelText());
+        EXPECT_EQ(c.unplaced, names) << c.measurement->GetName();
+        if (c.addId == RulerCommandIds::AddAlternative) {
+            EXPECT_NE(nullptr, menu->FindItem(RulerCommandIds::ClearLeft));
+            EXPECT_NE(nullptr, menu->FindItem(RulerCommandIds::ClearRight));
+        }
+
+        // The bar's own entry enables and its submenu names the same items.
+        EXPECT_TRUE(Enabled(ruler, c.addId));
+        wxMenu* barAdd = barMenu->FindItem(c.addId)->GetSubMenu();
+        ASSERT_NE(nullptr, barAdd);
+        const int entry = barAdd->FindItem(c.unplaced.back());
+        ASSERT_NE(wxNOT_FOUND, entry);
+        EXPECT_TRUE(Command(ruler, entry));
+        EXPECT_EQ(1, ruler->CountPositions(Visibility::Shown, PositionClass::Movable));
+    }
 }
 
 TEST_F(EditorPageTest, TypedValuesAndWeightShares) {

@@ -4,6 +4,8 @@
 
 #include "GuiTestSupport.h"
 #include "RecordingSink.h"
+#include "app/MenuBar.h"
+#include "views/EditorPages.h"
 #include "views/RatingRulerView.h"
 #include "views/RulerCommandIds.h"
 #include "views/WeightingRulerView.h"
@@ -44,29 +46,18 @@ public:
 using RatingProbe = Probe<RatingRulerView>;
 using WeightingProbe = Probe<WeightingRulerView>;
 
-/// The Ruler menu as the menu bar builds it, after the trimming step took
-/// out Add Decision Maker, Save Ruler and Save All Rulers.
+/// The Ruler menu of the program's own menu bar after trimming, found as
+/// the editor pages find it and taken off the bar, so that a ruler tested on
+/// its own holds the very menu the main window would lend it.
 inline std::unique_ptr<wxMenu> TrimmedRulerMenu() {
-    auto menu = std::make_unique<wxMenu>();
-    auto* alternatives = new wxMenu;
-    alternatives->Append(10701, wxS("Select Alternative"));
-    menu->Append(new wxMenuItem(menu.get(), RulerCommandIds::AddAlternative, wxS("Add Alternative"), wxEmptyString,
-                                wxITEM_NORMAL, alternatives));
-    auto* criteria = new wxMenu;
-    criteria->Append(10703, wxS("Select Criterion"));
-    menu->Append(new wxMenuItem(menu.get(), RulerCommandIds::AddCriterion, wxS("Add Criterion"), wxEmptyString,
-                                wxITEM_NORMAL, criteria));
-    menu->AppendSeparator();
-    menu->Append(RulerCommandIds::ShowAllItems, wxS("Sho&w All Items"));
-    menu->Append(RulerCommandIds::HideAllItems, wxS("Hi&de All Items"));
-    menu->AppendSeparator();
-    menu->Append(RulerCommandIds::SetLeft, wxS("Set &Left"), wxS("Set the current position to be the left position"));
-    menu->Append(RulerCommandIds::SetRight, wxS("Set &Right"),
-                 wxS("Set the current position to be the right position"));
-    menu->Append(RulerCommandIds::ClearLeft, wxS("Clear L&eft"), wxS("Clear the current 'left' position"));
-    menu->Append(RulerCommandIds::ClearRight, wxS("Clear R&ight"), wxS("Clear the current 'right' position"));
-    menu->Append(RulerCommandIds::Expand, wxS("E&xpand"), wxS("Expand ruler items on ruler to fit in entire area"));
-    return menu;
+    std::unique_ptr<wxMenuBar> bar(BuildMenuBar());
+    TrimMenuBar(bar.get());
+    wxMenu* ruler = EditorPages::FindRulerMenu(bar.get());
+    EXPECT_NE(nullptr, ruler) << "the trimmed menu bar has no Ruler menu the pages can find";
+    for (size_t i = 0; ruler && i < bar->GetMenuCount(); ++i)
+        if (bar->GetMenu(i) == ruler)
+            return std::unique_ptr<wxMenu>(bar->Remove(i));
+    return nullptr;
 }
 
 /// Sends a mouse event at client coordinates.

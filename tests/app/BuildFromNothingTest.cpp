@@ -1,0 +1,632 @@
+// A model built from nothing the way a user builds it, in one run of the
+// real program with its own trimmed menu bar: items made from the Model
+// menu and named where the tree asks, rulers opened from the tree, items
+// placed from the rulers' context menus and the Ruler menu, positions typed
+// into the side panel, and the overall ratings of Solve All checked against
+// a computation of their own. Every command goes through a menu the user
+// sees, chosen with keys.
+#include "OrvexAppRun.h"
+#include "WindowCapture.h"
+
+#include "app/MainFrame.h"
+#include "dialogs/WinAbout.h"
+#include "model/Model.h"
+#include "model/ModelFile.h"
+#include "solve/gui/WinSolutionOutput.h"
+#include "views/KZTreeCtrl.h"
+#include "views/MeasurementEditorPane.h"
+#include "views/RulerSidePanel.h"
+#include "views/RulerView.h"
+
+#include <gtest/gtest.h>
+#include <wx/aui/auibook.h>
+#include <wx/button.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/eventfilter.h>
+#include <wx/grid.h>
+#include <wx/menu.h>
+#include <wx/stopwatch.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// How long a key may go unanswered before it goes again.
+constexpr long kResendMs = 2000;
+// Keys a menu walk may send before it gives up on the entry.
+constexpr int kMostKeys = 60;
+
+Model* OpenModel() {
+    return apprun::Frame() ? apprun::Frame()->GetModel() : nullptr;
+}
+
+/// What the screen shows in the rectangle, popup menus included, as it is
+/// now: taken from inside a menu's own loop, it pumps nothing.
+wxImage ScreenImage(const wxRect& rect) {
+    wxScreenDC screen;
+    wxBitmap bitmap(rect.width, rect.height, 24);
+    {
+        wxMemoryDC memory(bitmap);
+        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    }
+    return bitmap.ConvertToImage();
+}
+
+/// What the menus tell while they are used: how many opened and closed,
+/// and which entry the toolkit highlights now.
+class MenuSigns : public wxEventFilter {
+public:
+    MenuSigns() { wxEvtHandler::AddFilter(this); }
+    ~MenuSigns() override { wxEvtHandler::RemoveFilter(this); }
+    MenuSigns(const MenuSigns&) = delete;
+    MenuSigns& operator=(const MenuSigns&) = delete;
+
+    int FilterEvent(wxEvent& event) override {
+        const wxEventType type = event.GetEventType();
+        if (type == wxEVT_MENU_OPEN) {
+            ++opened;
+        } else if (type == wxEVT_MENU_CLOSE) {
+            ++closed;
+        } else if (type == wxEVT_MENU_HIGHLIGHT) {
+            auto& menuEvent = static_cast<wxMenuEvent&>(event);
+            ++highlights;
+            const wxMenuItem* item =
+                menuEvent.GetMenu() ? menuEvent.GetMenu()->FindItem(menuEvent.GetMenuId()) : nullptr;
+            highlighted = item ? item->GetItemLabelText() : wxString();
+        }
+        return Event_Skip;
+    }
+
+    int opened = 0;
+    int closed = 0;
+    int highlights = 0;
+    wxString highlighted;
+};
+
+/// Chooses a menu entry with keys, as a user does: once `open` has shown
+/// the menu (Alt and the menu's letter, or a right click), Down walks to the
+/// entry named next on the path, Right opens its submenu, Return chooses the
+/// last. Each key waits for the toolkit to show its effect and goes again
+/// when nothing shows within a while: a menu can show before it takes keys.
+/// A timer does the walking, so it goes on inside the toolkit's own loop of
+/// a popup menu.
+class MenuKeys {
+public:
+    /// With a picture name, the screen is pictured before the last entry is
+    /// chosen, with every menu of the path up.
+    MenuKeys(std::function<void()> open, std::vector<wxString> path, const wxString& picture = wxString())
+        : open_(std::move(open)), path_(std::move(path)), picture_(picture) {
+        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); });
+        openedBefore_ = signs_.opened;
+        open_();
+        since_.Start();
+        timer_.Start(20);
+    }
+    ~MenuKeys() { timer_.Stop(); }
+
+    /// What the walk went through, for a failure's message.
+    const wxString& Trace() const { return trace_; }
+
+    /// Pumps until the walk has chosen its entry and the menus have closed,
+    /// or given up.
+    bool Run(const char* what) {
+        const bool ended = guitest::PumpUntil([this] { return finished_; }, what);
+        EXPECT_FALSE(gaveUp_) << what << ": " << trace_;
+        return ended && !gaveUp_;
+    }
+
+private:
+    void Send(int key) {
+        wxUIActionSimulator keys;
+        keys.Char(key);
+        lastKey_ = key;
+        highlightsAtKey_ = signs_.highlights;
+        since_.Start();
+        ++keysSent_;
+        trace_ << wxString::Format(wxS(" key %d after '%s';"), key, signs_.highlighted);
+    }
+
+    void Tick() {
+        if (finished_ || busy_)
+            return;
+        busy_ = true;
+        Step();
+        busy_ = false;
+    }
+
+    void Step() {
+        if (keysSent_ > kMostKeys) {
+            // The entry is not there or never enabled: out of the menus.
+            gaveUp_ = true;
+            finished_ = true;
+            wxUIActionSimulator keys;
+            for (int i = 0; i < 3; ++i)
+                keys.Char(WXK_ESCAPE);
+            return;
+        }
+        if (signs_.opened == openedBefore_) {
+            if (since_.Time() > kResendMs) {
+                trace_ << wxS(" opened again;");
+                open_();
+                since_.Start();
+                ++keysSent_;
+            }
+            return;
+        }
+        if (chosen_) {
+            if (signs_.closed > closedAtChoice_ && signs_.opened - signs_.closed <= 0) {
+                finished_ = true;
+            } else if (since_.Time() > kResendMs) {
+                Send(WXK_RETURN);
+            }
+            return;
+        }
+        const bool moved = signs_.highlights != highlightsAtKey_;
+        if (lastKey_ != 0 && !moved && since_.Time() < kResendMs)
+            return;
+        const auto at = std::find(path_.begin(), path_.end(), signs_.highlighted);
+        if (signs_.highlights == 0 || at == path_.end()) {
+            Send(WXK_DOWN);
+        } else if (at + 1 == path_.end()) {
+            if (!picture_.empty()) {
+                EXPECT_FALSE(capture::SavePng(ScreenImage(wxGetClientDisplayRect()), picture_).empty());
+            }
+            chosen_ = true;
+            closedAtChoice_ = signs_.closed;
+            Send(WXK_RETURN);
+        } else {
+            Send(WXK_RIGHT);
+        }
+    }
+
+    MenuSigns signs_;
+    std::function<void()> open_;
+    std::vector<wxString> path_;
+    wxString picture_;
+    wxTimer timer_;
+    wxStopWatch since_;
+    int openedBefore_ = 0;
+    int highlightsAtKey_ = -1;
+    int closedAtChoice_ = 0;
+    int lastKey_ = 0;
+    int keysSent_ = 0;
+    bool chosen_ = false;
+    bool finished_ = false;
+    bool gaveUp_ = false;
+    bool busy_ = false;
+    wxString trace_;
+};
+
+bool FocusWithin(wxWindow* window) {
+    for (wxWindow* focus = wxWindow::FindFocus(); focus; focus = focus->GetParent())
+        if (focus == window)
+            return true;
+    return false;
+}
+
+/// Chooses an entry of the menu bar: Alt with the menu's letter, then the
+/// entries by their labels.
+bool ChooseFromMenuBar(int letter, const std::vector<wxString>& path) {
+    MainFrame* frame = apprun::Frame();
+    if (!frame)
+        return false;
+    EXPECT_TRUE(guitest::PumpUntil([frame] { return FocusWithin(frame); }, "the keyboard focus in the main window"));
+    MenuKeys walk(
+        [letter] {
+            wxUIActionSimulator keys;
+            keys.Char(letter, wxMOD_ALT);
+        },
+        path);
+    return walk.Run("a menu bar entry chosen with keys");
+}
+
+void Click(wxWindow* window, const wxPoint& point, int button = wxMOUSE_BTN_LEFT) {
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(window->ClientToScreen(point));
+    guitest::Settle();
+    pointer.MouseClick(button);
+}
+
+/// Types the text and Return into the control that has the focus once the
+/// focus is there.
+void TypeInto(const std::function<wxWindow*()>& control, const wxString& text, const char* what) {
+    ASSERT_TRUE(guitest::PumpUntil(
+        [&] {
+            wxWindow* window = control();
+            return window && wxWindow::FindFocus() == window;
+        },
+        what));
+    wxUIActionSimulator keys;
+    if (!text.empty())
+        keys.Text(text.utf8_str());
+    keys.Char(WXK_RETURN);
+}
+
+/// A point in the ruler's empty space at the fraction of its width: below
+/// the scale, on no label, and clear of the overlay scrollbar along the
+/// bottom edge, which takes the clicks there.
+wxPoint EmptySpot(RulerView* ruler, double fraction) {
+    const wxSize size = ruler->GetClientSize();
+    const int x = static_cast<int>(size.x * fraction);
+    for (int y = size.y - 30; y > size.y / 2; y -= 4) {
+        const wxPoint unscrolled = ruler->CalcUnscrolledPosition(wxPoint(x, y));
+        if (!ruler->RulerCore::HitTest(unscrolled.x, unscrolled.y))
+            return wxPoint(x, y);
+    }
+    ADD_FAILURE() << "no empty spot on the ruler at " << fraction;
+    return wxPoint(x, size.y - 30);
+}
+
+RulerView* CurrentRuler() {
+    return apprun::Frame() ? apprun::Frame()->GetController().GetCurrentEditor() : nullptr;
+}
+
+MeasurementEditorPane* CurrentPane() {
+    RulerView* ruler = CurrentRuler();
+    return ruler ? dynamic_cast<MeasurementEditorPane*>(ruler->GetParent()) : nullptr;
+}
+
+/// Places the named item through the Add entry of the ruler's context
+/// menu, opened by a right click on empty space.
+void PlaceFromContextMenu(const wxString& add, const wxString& name, double fraction,
+                          const wxString& picture = wxString()) {
+    RulerView* ruler = CurrentRuler();
+    ASSERT_NE(nullptr, ruler);
+    Position* before = ruler->FindPositionByName(name);
+    ASSERT_TRUE(before == nullptr || !ruler->IsMovable(before)) << name << " is placed already";
+    const wxPoint spot = EmptySpot(ruler, fraction);
+    MenuKeys walk([ruler, spot] { Click(ruler, spot, wxMOUSE_BTN_RIGHT); }, {add, name}, picture);
+    ASSERT_TRUE(walk.Run("an Add entry of the ruler's context menu"));
+    EXPECT_TRUE(guitest::PumpUntil([&] { return ruler->FindPositionByName(name) != nullptr; }, "the item placed"))
+        << walk.Trace();
+}
+
+int RowOf(wxGrid* grid, const wxString& name) {
+    for (int row = 0; row < grid->GetNumberRows(); ++row)
+        if (grid->GetCellValue(row, 0) == name)
+            return row;
+    return -1;
+}
+
+/// Types a value into the item's row of the current page's side panel: a
+/// click on the value cell, then the number and Return.
+void TypePosition(const wxString& name, double value) {
+    MeasurementEditorPane* pane = CurrentPane();
+    ASSERT_NE(nullptr, pane);
+    RulerView* ruler = pane->GetEditor();
+    wxGrid* grid = pane->GetSidePanel()->GetGrid();
+    ASSERT_TRUE(guitest::PumpUntil([&] { return RowOf(grid, name) >= 0; }, "the item's row in the side panel"));
+    const int row = RowOf(grid, name);
+    grid->MakeCellVisible(row, 1);
+    guitest::Settle();
+    const wxRect cell = grid->CellToRect(row, 1);
+    const wxPoint centre = grid->CalcScrolledPosition(wxPoint(cell.x + cell.width / 2, cell.y + cell.height / 2));
+    Click(grid->GetGridWindow(), centre);
+    ASSERT_TRUE(guitest::PumpUntil(
+        [&] { return FocusWithin(grid) && grid->GetGridCursorRow() == row && grid->GetGridCursorCol() == 1; },
+        "the value cell under the cursor"));
+    wxUIActionSimulator keys;
+    keys.Text(wxString::FromCDouble(value).utf8_str());
+    ASSERT_TRUE(guitest::PumpUntil([&] { return grid->IsCellEditControlShown(); }, "the cell's editor"));
+    keys.Char(WXK_RETURN);
+    EXPECT_TRUE(guitest::PumpUntil(
+        [&] {
+            Position* position = ruler->FindPositionByName(name);
+            return position && position->GetValue() == value;
+        },
+        "the typed value on the ruler"))
+        << name;
+}
+
+/// Makes a new item from the Model menu and names it where the tree asks.
+void NewItemNamed(const wxString& entry, const wxString& name) {
+    MainFrame* frame = apprun::Frame();
+    ASSERT_TRUE(ChooseFromMenuBar('m', {entry})) << entry;
+    KZTreeCtrl* tree = frame->GetTree();
+    TypeInto([tree] { return static_cast<wxWindow*>(tree->GetEditControl()); }, name, "the new item's name editor");
+    ASSERT_TRUE(guitest::PumpUntil([tree] { return tree->GetEditControl() == nullptr; }, "the name taken"));
+    guitest::Settle();
+}
+
+/// Selects the item's node in the tree with a click.
+void SelectInTree(ModelItem* item) {
+    KZTreeCtrl* tree = apprun::Frame()->GetTree();
+    const wxTreeItemId node = item->GetTreeItemId();
+    ASSERT_TRUE(node.IsOk()) << item->GetName();
+    // A click on the selected node would start renaming it, as it does for
+    // a user.
+    if (tree->GetSelection() == node && FocusWithin(tree))
+        return;
+    tree->EnsureVisible(node);
+    guitest::Settle();
+    wxRect rect;
+    ASSERT_TRUE(tree->GetBoundingRect(node, rect, true)) << item->GetName();
+    Click(tree, wxPoint(rect.x + std::min(rect.width / 2, 20), rect.y + rect.height / 2));
+    ASSERT_TRUE(guitest::PumpUntil([&] { return tree->GetSelection() == node && FocusWithin(tree); },
+                                   "the node selected in the tree"))
+        << item->GetName();
+}
+
+Alternative* AlternativeNamed(const wxString& name) {
+    Model* model = OpenModel();
+    for (size_t i = 0; model && i < model->GetAlternativeCount(); ++i)
+        if (model->GetAlternative(i)->GetName() == name)
+            return model->GetAlternative(i);
+    return nullptr;
+}
+
+/// The overall ratings as the solver defines them, computed here: each
+/// criterion's weight is its value on the root's weighting over the sum of
+/// those values; each rating's values are divided by the square root of
+/// the count times their sum of squared deviations; the weighted sums are
+/// shifted so that the lowest is 0 and scaled so that the highest is 100.
+std::map<wxString, double> Expected(const std::vector<wxString>& alternatives,
+                                    const std::vector<std::map<wxString, double>>& ratings,
+                                    const std::vector<double>& weightingValues) {
+    double total = 0;
+    for (double value : weightingValues)
+        total += value;
+    std::vector<double> sums(alternatives.size(), 0.0);
+    for (size_t c = 0; c < ratings.size(); ++c) {
+        double mean = 0;
+        for (const wxString& a : alternatives)
+            mean += ratings[c].at(a);
+        mean /= static_cast<double>(alternatives.size());
+        double squares = 0;
+        for (const wxString& a : alternatives)
+            squares += (ratings[c].at(a) - mean) * (ratings[c].at(a) - mean);
+        const double norm = std::sqrt(static_cast<double>(alternatives.size()) * squares);
+        for (size_t j = 0; j < alternatives.size(); ++j)
+            sums[j] += weightingValues[c] / total * ratings[c].at(alternatives[j]) / norm;
+    }
+    const double low = *std::min_element(sums.begin(), sums.end());
+    const double high = *std::max_element(sums.begin(), sums.end());
+    std::map<wxString, double> result;
+    for (size_t j = 0; j < alternatives.size(); ++j)
+        result[alternatives[j]] = (sums[j] - low) * 100.0 / (high - low);
+    return result;
+}
+
+struct Solution {
+    int result = -1;
+    std::map<wxString, wxString> values;
+    std::vector<wxString> messages;
+};
+
+/// Solve All from the Model menu. The solution window shows for real; it
+/// is read, pictured and closed with its Close button reached by Tab.
+Solution SolveAll(const wxString& picture) {
+    Solution seen;
+    apprun::Boxes().Then([&](wxDialog* dialog) {
+        auto* window = dynamic_cast<WinSolutionOutput*>(dialog);
+        EXPECT_NE(nullptr, window);
+        // The window runs the solver in its initialisation, once shown: a
+        // call queued from there comes after the run.
+        auto ran = std::make_shared<bool>(false);
+        dialog->Bind(wxEVT_INIT_DIALOG, [dialog, ran](wxInitDialogEvent& event) {
+            dialog->CallAfter([ran] { *ran = true; });
+            event.Skip();
+        });
+        dialog->CallAfter([&, dialog, window, ran] {
+            if (window) {
+                guitest::PumpUntil([ran] { return *ran; }, "the solver's run");
+                guitest::Settle();
+                seen.result = window->GetResultCode();
+                for (const wxString& line : window->GetMessages())
+                    seen.messages.push_back(line);
+                wxGrid* grid = window->GetGrid();
+                for (int row = 0; row < grid->GetNumberRows(); ++row)
+                    seen.values[grid->GetCellValue(row, 0)] = grid->GetCellValue(row, 1);
+                EXPECT_FALSE(capture::SavePng(capture::ClientImage(dialog), picture).empty());
+            }
+            // With no window manager to activate it, the window is raised
+            // as a manager would, so that keys reach it.
+            dialog->Raise();
+            EXPECT_TRUE(
+                guitest::PumpUntil([dialog] { return FocusWithin(dialog); }, "the focus in the solution window"));
+            // Backwards: the focus starts at the top, and Close is the last
+            // control; forwards, the grid keeps Tab for its cells.
+            wxWindow* close = dialog->FindWindow(WinSolutionOutput::ID_CLOSE);
+            wxUIActionSimulator keys;
+            for (int i = 0; i < 12 && wxWindow::FindFocus() != close; ++i) {
+                wxWindow* before = wxWindow::FindFocus();
+                keys.Char(WXK_TAB, wxMOD_SHIFT);
+                guitest::PumpUntil([before] { return wxWindow::FindFocus() != before; },
+                                   "the focus moved by Shift+Tab");
+            }
+            EXPECT_EQ(close, wxWindow::FindFocus()) << "Shift+Tab never reached Close";
+            keys.Char(WXK_RETURN);
+        });
+        return wxID_NONE;
+    });
+    EXPECT_TRUE(ChooseFromMenuBar('m', {wxS("Solve All...")}));
+    EXPECT_TRUE(guitest::PumpUntil([] { return apprun::Boxes().Pending() == 0; }, "the solution window"));
+    guitest::Settle();
+    return seen;
+}
+
+void ExpectSolution(const Solution& seen, const std::map<wxString, double>& expected) {
+    EXPECT_EQ(WinSolutionOutput::ResultSolved, seen.result);
+    for (const wxString& line : seen.messages)
+        EXPECT_FALSE(line.Contains(wxS("Missing alternatives"))) << line;
+    for (const auto& [name, value] : expected) {
+        ASSERT_EQ(1u, seen.values.count(name)) << name;
+        double shown = 0;
+        ASSERT_TRUE(seen.values.at(name).ToCDouble(&shown)) << seen.values.at(name);
+        EXPECT_NEAR(value, shown, 0.0006) << name;
+    }
+}
+
+// The model as the test builds it.
+const std::vector<wxString> kAlternatives = {wxS("Alder"), wxS("Birch"), wxS("Cedar")};
+const std::vector<wxString> kCriteria = {wxS("Cost"), wxS("Quality")};
+// Typed positions per criterion, and the root weighting's values.
+const std::vector<std::map<wxString, double>> kRatings = {
+    {{wxS("Alder"), 20}, {wxS("Birch"), 65}, {wxS("Cedar"), 90}},
+    {{wxS("Alder"), 80}, {wxS("Birch"), 35}, {wxS("Cedar"), 10}},
+};
+const std::vector<double> kWeights = {30, 70};
+
+WinAbout* FindSplash() {
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* about = dynamic_cast<WinAbout*>(w); about && !about->IsBeingDeleted())
+            return about;
+    return nullptr;
+}
+
+/// The steps build on each other: after a failed one the rest would only
+/// wait in vain.
+class BuildFromNothing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (broken_)
+            GTEST_SKIP() << "an earlier step failed";
+    }
+    void TearDown() override {
+        if (HasFailure())
+            broken_ = true;
+    }
+    static inline bool broken_ = false;
+};
+
+TEST_F(BuildFromNothing, FileNewModelGivesAnEmptyModel) {
+    MainFrame* frame = apprun::Frame();
+    ASSERT_NE(nullptr, frame);
+    ASSERT_TRUE(guitest::PumpUntil([] { return FindSplash() == nullptr; }, "the splash gone"));
+    frame->Raise();
+    guitest::Settle();
+    // The start opened an empty model of its own: the new one has a
+    // working copy of its own.
+    const wxString before = frame->GetModelFile().GetWorkingPath();
+    ASSERT_TRUE(ChooseFromMenuBar('f', {wxS("New Model...")}));
+    ASSERT_TRUE(guitest::PumpUntil(
+        [frame, before] { return OpenModel() && frame->GetModelFile().GetWorkingPath() != before; }, "a new model"));
+    Model* model = OpenModel();
+    EXPECT_EQ(0u, model->GetAlternativeCount());
+    ASSERT_NE(nullptr, model->GetRootCriterion());
+    model->LoadCriterion(model->GetRootCriterion());
+    EXPECT_EQ(0u, model->GetRootCriterion()->GetChildCount());
+}
+
+TEST_F(BuildFromNothing, AlternativesAndCriteriaComeFromTheModelMenu) {
+    Model* model = OpenModel();
+    ASSERT_NE(nullptr, model);
+    for (const wxString& name : kAlternatives)
+        ASSERT_NO_FATAL_FAILURE(NewItemNamed(wxS("New Alternative"), name));
+    for (const wxString& name : kAlternatives)
+        EXPECT_NE(nullptr, AlternativeNamed(name)) << name;
+
+    // New Criterion makes a child of the selected criterion: the root.
+    Criterion* root = model->GetRootCriterion();
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(root));
+    for (const wxString& name : kCriteria)
+        ASSERT_NO_FATAL_FAILURE(NewItemNamed(wxS("New Criterion"), name));
+    ASSERT_EQ(kCriteria.size(), root->GetChildCount());
+    for (const wxString& name : kCriteria)
+        EXPECT_NE(nullptr, apprun::FindCriterion(model, name)) << name;
+    EXPECT_FALSE(capture::SavePng(capture::ClientImage(apprun::Frame()), wxS("nothing_items")).empty());
+}
+
+/// Opens the measurement's page from the tree: its node selected, Return.
+void OpenFromTree(Measurement* measurement) {
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(measurement));
+    wxUIActionSimulator keys;
+    keys.Char(WXK_RETURN);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return CurrentRuler() && CurrentRuler()->GetMeasurement() == measurement; },
+                                   "the ruler's page open"));
+    RulerView* ruler = CurrentRuler();
+    ASSERT_TRUE(guitest::PumpUntil([ruler] { return ruler->GetScaleWidth() > 0; }, "the ruler laid out"));
+    guitest::Settle();
+}
+
+TEST_F(BuildFromNothing, EachCriterionIsRatedThroughTheContextMenu) {
+    Model* model = OpenModel();
+    ASSERT_NE(nullptr, model);
+    for (size_t c = 0; c < kCriteria.size(); ++c) {
+        Criterion* criterion = apprun::FindCriterion(model, kCriteria[c]);
+        ASSERT_NE(nullptr, criterion);
+        ASSERT_NO_FATAL_FAILURE(SelectInTree(criterion));
+        ASSERT_NO_FATAL_FAILURE(NewItemNamed(wxS("New Rating"), kCriteria[c] + wxS(" rating")));
+        ASSERT_EQ(1u, criterion->GetMeasurementCount());
+        Measurement* rating = criterion->GetMeasurement(0);
+        ASSERT_NO_FATAL_FAILURE(OpenFromTree(rating));
+        RulerView* ruler = CurrentRuler();
+        ASSERT_NE(nullptr, ruler);
+        // A new rating shows its two ends only; the page found the Ruler menu.
+        ASSERT_NE(nullptr, ruler->GetRulerMenu());
+        EXPECT_EQ(0, ruler->CountPositions(Visibility::Shown, PositionClass::Movable));
+        const double fractions[] = {0.3, 0.5, 0.7};
+        for (size_t a = 0; a < kAlternatives.size(); ++a)
+            ASSERT_NO_FATAL_FAILURE(PlaceFromContextMenu(wxS("Add Alternative"), kAlternatives[a], fractions[a],
+                                                         c == 0 && a == 0 ? wxS("nothing_context_menu") : wxString()));
+        EXPECT_EQ(3, ruler->CountPositions(Visibility::Shown, PositionClass::Movable));
+        for (const wxString& name : kAlternatives)
+            ASSERT_NO_FATAL_FAILURE(TypePosition(name, kRatings[c].at(name)));
+    }
+    EXPECT_FALSE(capture::SavePng(capture::ClientImage(apprun::Frame()), wxS("nothing_rating")).empty());
+}
+
+TEST_F(BuildFromNothing, TheRootIsWeighedThroughTheContextMenu) {
+    Model* model = OpenModel();
+    ASSERT_NE(nullptr, model);
+    Criterion* root = model->GetRootCriterion();
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(root));
+    ASSERT_NO_FATAL_FAILURE(NewItemNamed(wxS("New Criteria Weighting"), wxS("Root weights")));
+    ASSERT_EQ(1u, root->GetMeasurementCount());
+    ASSERT_NO_FATAL_FAILURE(OpenFromTree(root->GetMeasurement(0)));
+    RulerView* ruler = CurrentRuler();
+    ASSERT_NE(nullptr, ruler);
+    EXPECT_EQ(0, ruler->CountPositions(Visibility::Shown, PositionClass::Movable));
+    ASSERT_NO_FATAL_FAILURE(PlaceFromContextMenu(wxS("Add Criterion"), kCriteria[0], 0.4));
+    ASSERT_NO_FATAL_FAILURE(PlaceFromContextMenu(wxS("Add Criterion"), kCriteria[1], 0.6));
+    for (size_t c = 0; c < kCriteria.size(); ++c)
+        ASSERT_NO_FATAL_FAILURE(TypePosition(kCriteria[c], kWeights[c]));
+    EXPECT_FALSE(capture::SavePng(capture::ClientImage(apprun::Frame()), wxS("nothing_weighting")).empty());
+}
+
+TEST_F(BuildFromNothing, SolveAllGivesTheHandComputedRatings) {
+    ASSERT_NE(nullptr, OpenModel());
+    const Solution seen = SolveAll(wxS("nothing_solution"));
+    ExpectSolution(seen, Expected(kAlternatives, kRatings, kWeights));
+}
+
+TEST_F(BuildFromNothing, ALaterAlternativeIsPlacedFromTheMenuBarsRulerMenu) {
+    Model* model = OpenModel();
+    ASSERT_NE(nullptr, model);
+    ASSERT_NO_FATAL_FAILURE(NewItemNamed(wxS("New Alternative"), wxS("Dogwood")));
+    ASSERT_NE(nullptr, AlternativeNamed(wxS("Dogwood")));
+    std::vector<std::map<wxString, double>> ratings = kRatings;
+    const double dogwood[] = {50, 45};
+    for (size_t c = 0; c < kCriteria.size(); ++c) {
+        Criterion* criterion = apprun::FindCriterion(model, kCriteria[c]);
+        ASSERT_NE(nullptr, criterion);
+        ASSERT_NO_FATAL_FAILURE(OpenFromTree(criterion->GetMeasurement(0)));
+        RulerView* ruler = CurrentRuler();
+        ASSERT_NE(nullptr, ruler);
+        ASSERT_EQ(nullptr, ruler->FindPositionByName(wxS("Dogwood")));
+        ASSERT_TRUE(ChooseFromMenuBar('r', {wxS("Add Alternative"), wxS("Dogwood")}));
+        ASSERT_TRUE(guitest::PumpUntil([ruler] { return ruler->FindPositionByName(wxS("Dogwood")) != nullptr; },
+                                       "Dogwood placed"));
+        ASSERT_NO_FATAL_FAILURE(TypePosition(wxS("Dogwood"), dogwood[c]));
+        ratings[c][wxS("Dogwood")] = dogwood[c];
+    }
+    std::vector<wxString> alternatives = kAlternatives;
+    alternatives.push_back(wxS("Dogwood"));
+    const Solution seen = SolveAll(wxS("nothing_solution_again"));
+    ExpectSolution(seen, Expected(alternatives, ratings, kWeights));
+}
+
+} // namespace
+
+apprun::Options apprun::ScenarioOptions() {
+    // No model named: the program starts as a newcomer's first start does.
+    return Options();
+}
