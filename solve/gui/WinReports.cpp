@@ -54,6 +54,11 @@ wxGrid* NewGrid(wxWindow* parent, int id, const wxSize& size, int rows, int colu
         grid->SetTable(table, true, wxGrid::wxGridSelectCells);
     else
         grid->CreateGrid(rows, columns, wxGrid::wxGridSelectCells);
+    // Tab goes on to the window's next control, as from any other control;
+    // the arrow keys move between the cells.
+    grid->Bind(wxEVT_GRID_TABBING, [grid](wxGridEvent& event) {
+        grid->Navigate(event.ShiftDown() ? wxNavigationKeyEvent::IsBackward : wxNavigationKeyEvent::IsForward);
+    });
     return grid;
 }
 
@@ -122,6 +127,9 @@ bool WinReports::Create(wxWindow* parent, wxWindowID id, const wxString& caption
         return false;
     reportIcons_.reset(CreateReportIconImageList());
     CreateControls();
+    // Escape presses Close: GTK's dialog finds no button of the standard
+    // cancel id to press by itself.
+    SetEscapeId(ID_CLOSE);
     RestoreGeometry(pos, size);
     return true;
 }
