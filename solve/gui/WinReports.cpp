@@ -54,11 +54,6 @@ wxGrid* NewGrid(wxWindow* parent, int id, const wxSize& size, int rows, int colu
         grid->SetTable(table, true, wxGrid::wxGridSelectCells);
     else
         grid->CreateGrid(rows, columns, wxGrid::wxGridSelectCells);
-    // Tab goes on to the window's next control, as from any other control;
-    // the arrow keys move between the cells.
-    grid->Bind(wxEVT_GRID_TABBING, [grid](wxGridEvent& event) {
-        grid->Navigate(event.ShiftDown() ? wxNavigationKeyEvent::IsBackward : wxNavigationKeyEvent::IsForward);
-    });
     return grid;
 }
 

@@ -47,7 +47,9 @@ struct DialogCase {
     /// The result its Cancel or Close button gives.
     int cancelCode;
     bool (*ready)(wxDialog*);
-    /// Whether it has more than one control to take the focus.
+    /// Whether Tab is seen to move the focus: not where only one control
+    /// takes it, nor where wx names no focus (GTK's choice controls), nor
+    /// where it lands on a grid, in which Tab moves between cells.
     bool tabMoves = true;
 };
 
@@ -64,7 +66,7 @@ const DialogCase kDialogs[] = {
      {{PanelModelItemFilter::ID_SELECT_CRITERION, WinModelItemFilter::ID_CANCEL}},
      WinCriteriaBrowser::ID_CANCEL,
      nullptr},
-    {"the ratings report", ids::ModelShowRatings, {}, 0, nullptr},
+    {"the ratings report", ids::ModelShowRatings, {}, 0, nullptr, false},
     {"the ratings report's filter",
      ids::ModelShowRatings,
      {{WinReports::ID_FILTER, 0}},
@@ -72,7 +74,7 @@ const DialogCase kDialogs[] = {
      nullptr},
     {"the ratings report's export", ids::ModelShowRatings, {{WinReports::ID_EXPORT, 0}}, wxID_CANCEL, nullptr},
     {"the solution", ids::ModelSolveAll, {}, WinSolutionOutput::ResultSolved, Solved},
-    {"the import", ids::FileImport, {}, wxID_CANCEL, nullptr},
+    {"the import", ids::FileImport, {}, wxID_CANCEL, nullptr, false},
     {"the preferences", ids::EditPreferences, {}, WinOptions::ID_CANCEL, nullptr},
     {"the properties", ids::EditProperties, {}, WinProperties::ID_CANCEL, nullptr},
     {"the decision makers", ids::ModelEditDecisionMakers, {}, wxID_CANCEL, nullptr},
