@@ -79,6 +79,7 @@ const DialogCase kDialogs[] = {
     {"the properties", ids::EditProperties, {}, WinProperties::ID_CANCEL, nullptr},
     {"the decision makers", ids::ModelEditDecisionMakers, {}, wxID_CANCEL, nullptr},
     {"the generation", ids::ModelGenerate, {}, wxID_CANCEL, nullptr},
+    {"the password change", ids::ModelChangePassword, {}, wxID_CANCEL, nullptr},
     {"the About box", ids::HelpAbout, {}, wxID_CLOSE, nullptr, false},
     {"the acknowledgements", ids::HelpAcknowledgements, {}, wxID_CANCEL, nullptr},
 };

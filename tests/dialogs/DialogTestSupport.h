@@ -55,4 +55,16 @@ inline void PressEscape(wxWindow& dialog) {
     dialog.GetEventHandler()->ProcessEvent(escape);
 }
 
+/// Runs show() (which shows a dialog modally), presses key on the control the
+/// dialog focuses and answers what the key did; a dialog the key left open
+/// is ended with endCode.
+inline guitest::DialogKeyResult PressOnFocus(int key, int endCode, const std::function<void()>& show) {
+    guitest::DialogKeyResult result;
+    guitest::ModalScript script;
+    script.Then(guitest::PressKeyOnFocus(key, endCode, &result));
+    show();
+    EXPECT_EQ(0u, script.Pending()) << "no dialog was shown";
+    return result;
+}
+
 } // namespace dialogtest
