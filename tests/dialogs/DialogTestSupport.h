@@ -46,13 +46,10 @@ inline void Type(wxWindow& dialog, int id, const wxString& text) {
     field->MarkDirty();
 }
 
-/// Presses Escape as the toolkit hands it on: every key pressed in a dialog
-/// reaches the dialog first as a char hook event.
-inline void PressEscape(wxWindow& dialog) {
-    wxKeyEvent escape(wxEVT_CHAR_HOOK);
-    escape.m_keyCode = WXK_ESCAPE;
-    escape.SetEventObject(&dialog);
-    dialog.GetEventHandler()->ProcessEvent(escape);
+/// Presses Escape as the user does: on the display, so that it starts at the
+/// control the dialog focused.
+inline void PressEscape(wxDialog& dialog) {
+    guitest::PressEscapeOnFocus(dialog);
 }
 
 /// Runs show() (which shows a dialog modally), presses key on the control the

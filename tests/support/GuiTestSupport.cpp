@@ -153,6 +153,16 @@ bool IsWithin(const wxWindow* window, const wxWindow* dialog) {
     return false;
 }
 
+bool PressEscapeOnFocus(wxDialog& dialog) {
+    dialog.Raise();
+    if (!PumpUntil([&] { return dialog.IsActive(); }, "the dialog to become active"))
+        return false;
+    Settle();
+    wxUIActionSimulator keys;
+    keys.Char(WXK_ESCAPE);
+    return PumpUntil([&] { return !dialog.IsModal(); }, "Escape to close the dialog");
+}
+
 namespace {
 wxString ClassOf(const wxWindow* window) {
     return window ? wxString(window->GetClassInfo()->GetClassName()) : wxString(wxS("(none)"));

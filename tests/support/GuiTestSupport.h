@@ -94,6 +94,11 @@ struct DialogKeyResult {
 ModalScript::Answer PressKeyOnFocus(int key, int endCode, DialogKeyResult* result,
                                     std::function<bool(wxDialog*)> ready = {});
 
+/// Activates a shown modal dialog as a window manager would, presses Escape
+/// on the display, so that the key starts at the control the dialog focused,
+/// and waits for the dialog to close; answers whether it did.
+bool PressEscapeOnFocus(wxDialog& dialog);
+
 /// Whether window is dialog or inside it.
 bool IsWithin(const wxWindow* window, const wxWindow* dialog);
 
