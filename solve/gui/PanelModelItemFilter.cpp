@@ -275,6 +275,9 @@ void PanelModelItemFilter::FitListsToNames() {
             FitNameColumn(list);
         }
     }
+    // The panel's own least size was taken from the lists as they were.
+    if (GetSizer())
+        GetSizer()->SetSizeHints(this);
 }
 
 void PanelModelItemFilter::SetImageList(wxImageList* images) {
