@@ -6,7 +6,9 @@
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "dialogs/WinOptions.h"
+#include "model/Criterion.h"
 #include "model/Model.h"
+#include "views/RulerView.h"
 #include "solve/gui/PanelModelItemFilter.h"
 #include "solve/gui/WinModelItemFilter.h"
 
@@ -119,6 +121,30 @@ TEST(ClippedControls, ThePreferencesShowTheWholeLogFolder) {
             << path.utf8_str();
         EXPECT_FALSE(guitest::SaveScreenshot(dialog, Shot(wxS("preferences_log_folder"))).empty());
     });
+}
+
+TEST(ClippedControls, TheNamesUnderARulerCanBeReachedInASmallWindow) {
+    MainFrame* frame = apprun::Frame();
+    Model* model = frame->GetModel();
+    ASSERT_NE(nullptr, model);
+    frame->ShowOutputPane(true);
+    frame->SetSize(1024, 640);
+    guitest::Settle();
+    Criterion* commute = apprun::FindCriterion(model, wxS("Commute"), true);
+    ASSERT_NE(nullptr, commute);
+    ASSERT_TRUE(frame->GetController().OpenEditor(commute->GetMeasurement(0), true));
+    guitest::Settle();
+    RulerView* ruler = frame->GetController().GetCurrentEditor();
+    ASSERT_NE(nullptr, ruler);
+    const int shown = ruler->GetClientSize().GetHeight();
+    for (const wchar_t* name : {L"Hilltop House", L"Maple Street Cottage", L"Riverside Apartment"}) {
+        Position* position = ruler->FindPositionByName(name);
+        ASSERT_NE(nullptr, position) << wxString(name).utf8_str();
+        const RulerRect label = ruler->LabelRect(position);
+        EXPECT_GT(label.height, 0) << wxString(name).utf8_str();
+        EXPECT_LE(label.y + label.height, shown) << wxString(name).utf8_str();
+    }
+    EXPECT_FALSE(guitest::SaveScreenshot(frame, Shot(wxS("ruler_small_window"))).empty());
 }
 
 } // namespace
