@@ -30,6 +30,9 @@ bool WinAcknowledgements::Create(wxWindow* parent, wxWindowID id, const wxString
                                  const wxSize& size, long style) {
     if (!CreateDialogSkeleton(this, parent, id, caption, pos, size, style, [this] { CreateControls(); }))
         return false;
+    // Escape presses Close: GTK's dialog finds no button of the standard
+    // cancel id to press by itself.
+    SetEscapeId(ID_CLOSE);
     return true;
 }
 
@@ -64,5 +67,10 @@ void WinAcknowledgements::LoadText(wxInitDialogEvent&) {
 }
 
 void WinAcknowledgements::OnClose(wxCommandEvent&) {
-    Close(false);
+    // Ends the dialog itself: the window's close, which Escape and the close
+    // box go through, presses this button.
+    if (IsModal())
+        EndModal(wxID_CANCEL);
+    else
+        Hide();
 }

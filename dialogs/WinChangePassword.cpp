@@ -36,7 +36,12 @@ WinChangePassword::~WinChangePassword() {
 
 bool WinChangePassword::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                                const wxSize& size, long style) {
-    return CreateDialogSkeleton(this, parent, id, caption, pos, size, style, [this] { CreateControls(); });
+    if (!CreateDialogSkeleton(this, parent, id, caption, pos, size, style, [this] { CreateControls(); }))
+        return false;
+    // Escape presses Cancel: GTK's dialog finds no button of the standard
+    // cancel id to press by itself.
+    SetEscapeId(ID_CANCEL);
+    return true;
 }
 
 void WinChangePassword::CreateControls() {

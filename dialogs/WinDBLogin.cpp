@@ -44,7 +44,12 @@ WinDBLogin::~WinDBLogin() {
 
 bool WinDBLogin::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                         const wxSize& size, long style) {
-    return CreateDialogSkeleton(this, parent, id, caption, pos, size, style, [this] { CreateControls(); });
+    if (!CreateDialogSkeleton(this, parent, id, caption, pos, size, style, [this] { CreateControls(); }))
+        return false;
+    // Escape presses Cancel: GTK's dialog finds no button of the standard
+    // cancel id to press by itself.
+    SetEscapeId(ID_CANCEL);
+    return true;
 }
 
 void WinDBLogin::CreateControls() {

@@ -5,10 +5,13 @@
 #include "model/ModelChangeLog.h"
 #include "platform/ProductSettingsKeys.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dir.h>
 #include <wx/dirdlg.h>
+#include <wx/display.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -93,6 +96,23 @@ void WinOptions::SetChangeLogSettings(ChangeLogSettings* settings) {
     loggingEnabled_ = settings_->IsLoggingOn();
     logDir_ = settings_->GetLogDir();
     TransferDataToWindow();
+    FitLogDirField();
+}
+
+void WinOptions::FitLogDirField() {
+    if (!logDirText_)
+        return;
+    // The whole folder shows, up to most of the screen's width; a longer
+    // one scrolls in its field.
+    const int text = logDirText_->GetTextExtent(logDirText_->GetValue()).GetWidth() + logDirText_->GetCharWidth();
+    const int width =
+        std::min(logDirText_->GetSizeFromTextSize(text).GetWidth(), wxGetDisplaySize().GetWidth() * 3 / 4);
+    if (width <= logDirText_->GetMinSize().GetWidth() && width <= logDirText_->GetSize().GetWidth())
+        return;
+    logDirText_->SetMinSize(wxSize(width, -1));
+    if (GetSizer())
+        GetSizer()->SetSizeHints(this);
+    Centre(wxBOTH);
 }
 
 void WinOptions::OnLogging(wxCommandEvent& event) {
@@ -108,8 +128,10 @@ void WinOptions::OnBrowse(wxCommandEvent&) {
     const wxString path = chooseFolder_ ? chooseFolder_(message, logDir_)
                                         : wxDirSelector(message, logDir_, wxDD_DEFAULT_STYLE, wxDefaultPosition);
     // The held folder changes only when OK takes the fields over.
-    if (!path.empty() && logDirText_)
+    if (!path.empty() && logDirText_) {
         logDirText_->SetValue(path);
+        FitLogDirField();
+    }
 }
 
 bool WinOptions::SameFolder(const wxString& first, const wxString& second) {

@@ -45,6 +45,8 @@ public:
     void SetModel(Model* model) { model_ = model; }
     /// Takes the settings' values into the fields.
     void SetChangeLogSettings(ChangeLogSettings* settings);
+    /// Widens the log folder's field to show the folder whole.
+    void FitLogDirField();
     /// Replaces the toolkit's folder chooser (tests answer it).
     void SetFolderChooser(FolderChooser chooser) { chooseFolder_ = std::move(chooser); }
 

@@ -65,6 +65,9 @@ bool WinSelectModel::Create(wxWindow* parent, wxWindowID id, const wxString& cap
                             const wxSize& size, long style) {
     if (!CreateDialogSkeleton(this, parent, id, caption, pos, size, style, [this] { CreateControls(); }))
         return false;
+    // Escape presses Cancel: GTK's dialog finds no button of the standard
+    // cancel id to press by itself.
+    SetEscapeId(ID_CANCEL);
     if (list_) {
         auto* small = new wxImageList(16, 16, true, 1);
         small->Add(ModelPicture(16));

@@ -49,6 +49,9 @@ bool WinUpgradeModel::Create(wxWindow* parent, wxWindowID id, const wxString& ca
                              const wxSize& size, long style) {
     if (!CreateDialogSkeleton(this, parent, id, caption, pos, size, style, [this] { CreateControls(); }))
         return false;
+    // Escape presses Cancel: GTK's dialog finds no button of the standard
+    // cancel id to press by itself.
+    SetEscapeId(ID_CANCEL);
     wxFont bold = errorText_->GetFont();
     bold.SetWeight(wxFONTWEIGHT_BOLD);
     errorText_->SetFont(bold);

@@ -1,14 +1,19 @@
 #include "views/MeasurementEditorPane.h"
 
+#include "model/Measurement.h"
+
 #include "views/RulerCommandIds.h"
 #include "views/RulerSidePanel.h"
 #include "views/RulerView.h"
 
 #include <wx/sizer.h>
 
+#include <algorithm>
+
 wxBEGIN_EVENT_TABLE(MeasurementEditorPane, wxPanel)
     EVT_MENU(RulerCommandIds::ShowAllItems, MeasurementEditorPane::OnShowAllItems)
     EVT_MENU(RulerCommandIds::HideAllItems, MeasurementEditorPane::OnShowAllItems)
+    EVT_SIZE(MeasurementEditorPane::OnSize)
 wxEND_EVENT_TABLE()
 
 MeasurementEditorPane::MeasurementEditorPane(wxWindow* notebook, wxWindow* owner)
@@ -28,7 +33,7 @@ void MeasurementEditorPane::SetWindows(RulerView* editor, RulerSidePanel* sidePa
     if (editor_ && sidePanel_) {
         // The proportions share out the whole height, not what is left
         // above the sizes the windows were created with.
-        editor_->SetMinSize(wxSize(-1, 1));
+        FitRulerToNames();
         sidePanel_->SetMinSize(wxSize(-1, 1));
         // The borders sit outside the two proportional items, so that the
         // ruler and the panel share what is left after them 3:2.
@@ -42,6 +47,35 @@ void MeasurementEditorPane::SetWindows(RulerView* editor, RulerSidePanel* sidePa
         Layout();
     }
     Refresh();
+}
+
+void MeasurementEditorPane::FitRulerToNames() {
+    if (!editor_)
+        return;
+    // The ruler keeps room for the rows of names below its band: in a short
+    // window they would lie below what it shows, and GTK shows its scroll
+    // bars only while the pointer moves over them. The rows follow the
+    // width, so this is asked again at each size.
+    const RulerLayout& layout = editor_->GetLayout();
+    const int ch = editor_->LabelCharHeight();
+    int bottom = layout.BandBottom() + layout.TickLength() + ch / 2 + 2;
+    for (Position* position : editor_->GetPositions())
+        if (position && position->IsShown() && editor_->HasLabel(position)) {
+            const RulerRect label = editor_->LabelRect(position);
+            bottom = std::max(bottom, label.y + label.height);
+        }
+    const int frame = std::max(editor_->GetSize().GetHeight() - editor_->GetClientSize().GetHeight(), 0);
+    const int height = bottom + ch / 2 + frame;
+    if (editor_->GetMinSize().GetHeight() == height)
+        return;
+    editor_->SetMinSize(wxSize(-1, height));
+    if (GetSizer())
+        CallAfter([this] { Layout(); });
+}
+
+void MeasurementEditorPane::OnSize(wxSizeEvent& event) {
+    event.Skip();
+    FitRulerToNames();
 }
 
 void MeasurementEditorPane::OnShowAllItems(wxCommandEvent& event) {

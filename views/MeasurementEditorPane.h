@@ -23,6 +23,9 @@ public:
 private:
     /// Show All Items and Hide All Items from the ruler's context menu.
     void OnShowAllItems(wxCommandEvent& event);
+    void OnSize(wxSizeEvent& event);
+    /// Gives the ruler at least the height its names take.
+    void FitRulerToNames();
 
     wxWindow* owner_;
     RulerView* editor_ = nullptr;

@@ -37,6 +37,9 @@ bool WinGenerateMeasurements::Create(wxWindow* parent, wxWindowID id, const wxSt
                                      const wxSize& size, long style) {
     if (!CreateDialogSkeleton(this, parent, id, caption, pos, size, style, [this] { CreateControls(); }))
         return false;
+    // Escape presses Cancel: GTK's dialog finds no button of the standard
+    // cancel id to press by itself.
+    SetEscapeId(ID_CANCEL);
     SetExtraStyle(GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
     return true;
 }

@@ -10,12 +10,15 @@
 #include "views/ItemIcons.h"
 
 #include <wx/button.h>
+#include <wx/imaglist.h>
 #include <wx/intl.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
+#include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <vector>
 
 wxIMPLEMENT_DYNAMIC_CLASS(PanelModelItemFilter, wxPanel);
@@ -86,6 +89,33 @@ int CompareLabels(const wxString& a, const wxString& b) {
     return noCase != 0 ? noCase : a.Cmp(b);
 }
 
+/// The widest a list grows to show its names whole; longer names scroll.
+constexpr int kMaxListWidth = 400;
+
+/// The name column is as wide as the longest name, and at least as wide as
+/// the list, so that a selection spans the row.
+void FitNameColumn(wxListCtrl* list) {
+    if (!list || list->GetColumnCount() < 1)
+        return;
+    list->SetColumnWidth(0, wxLIST_AUTOSIZE);
+    const int client = list->GetClientSize().GetWidth();
+    if (list->GetColumnWidth(0) < client)
+        list->SetColumnWidth(0, client);
+}
+
+/// The width the list's names need, its scroll bar included.
+int NamesWidth(wxListCtrl* list) {
+    int widest = 0;
+    for (long i = 0; i < list->GetItemCount(); ++i)
+        widest = std::max(widest, list->GetTextExtent(list->GetItemText(i)).GetWidth());
+    int icon = 0;
+    int iconHeight = 0;
+    if (wxImageList* images = list->GetImageList(wxIMAGE_LIST_SMALL))
+        images->GetSize(0, icon, iconHeight);
+    // The icon, the gaps around it and the text, and the row's margins.
+    return widest + icon + list->FromDIP(16) + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, list);
+}
+
 } // namespace
 
 long InsertSortedListItem(wxListCtrl* list, const wxString& label, int image, long data) {
@@ -114,6 +144,19 @@ bool PanelModelItemFilter::Create(wxWindow* parent, wxWindowID id, const wxPoint
     return true;
 }
 
+bool PanelModelItemFilter::TryAfter(wxEvent& event) {
+    // The block keeps the buttons' and lists' command events, whose ids are
+    // the panel's own, from reaching the window around it. A key's char hook
+    // is no command: stopping it here would leave the dialog deaf to Escape
+    // whenever the focus is on one of the panel's controls.
+    wxWindow* parent = GetParent();
+    if (event.GetEventType() == wxEVT_CHAR_HOOK && event.ShouldPropagate() && parent && !parent->IsBeingDeleted()) {
+        wxPropagateOnce once(event, this);
+        return parent->GetEventHandler()->ProcessEvent(event);
+    }
+    return wxPanel::TryAfter(event);
+}
+
 wxListCtrl* PanelModelItemFilter::CreateListSection(wxWindow* section, const wxString& title, int availableId,
                                                     int addId, int removeId, int addAllId, int removeAllId,
                                                     int selectedId, wxListCtrl** selected) {
@@ -126,7 +169,9 @@ wxListCtrl* PanelModelItemFilter::CreateListSection(wxWindow* section, const wxS
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     sizer->Add(row, wxSizerFlags(1).Expand().Border(wxALL, 0));
 
-    const long listStyle = wxLC_SMALL_ICON | wxLC_SORT_ASCENDING;
+    // One column beside its icon: GTK's icon views put the name under the
+    // icon and cut it to the icon's width.
+    const long listStyle = wxLC_REPORT | wxLC_NO_HEADER | wxLC_SORT_ASCENDING;
     auto* availableColumn = new wxBoxSizer(wxVERTICAL);
     row->Add(availableColumn, wxSizerFlags(1).Expand().Border(wxALL, 0));
     availableColumn->Add(
@@ -134,6 +179,7 @@ wxListCtrl* PanelModelItemFilter::CreateListSection(wxWindow* section, const wxS
         wxSizerFlags().Border(wxLEFT | wxRIGHT | wxTOP, 5));
     auto* available = new wxListCtrl(section, availableId, wxDefaultPosition, wxSize(100, 100), listStyle,
                                      wxDefaultValidator, wxS("listCtrl"));
+    available->AppendColumn(wxString());
     availableColumn->Add(available, wxSizerFlags(1).Expand().Border(wxALL, 5));
 
     auto* buttons = new wxBoxSizer(wxVERTICAL);
@@ -157,7 +203,13 @@ wxListCtrl* PanelModelItemFilter::CreateListSection(wxWindow* section, const wxS
         wxSizerFlags().Border(wxLEFT | wxRIGHT | wxTOP, 5));
     *selected = new wxListCtrl(section, selectedId, wxDefaultPosition, wxSize(100, 100), listStyle, wxDefaultValidator,
                                wxS("listCtrl"));
+    (*selected)->AppendColumn(wxString());
     selectedColumn->Add(*selected, wxSizerFlags(1).Expand().Border(wxALL, 5));
+    for (wxListCtrl* list : {available, *selected})
+        list->Bind(wxEVT_SIZE, [list](wxSizeEvent& event) {
+            FitNameColumn(list);
+            event.Skip();
+        });
     return available;
 }
 
@@ -204,6 +256,28 @@ void PanelModelItemFilter::SetFilter(ModelItemFilter* filter) {
     FillAlternatives();
     FillDecisionMakers();
     ShowParentCriterion();
+    FitListsToNames();
+}
+
+void PanelModelItemFilter::FitListsToNames() {
+    // Both lists of a section share one width, so that a name moved across
+    // shows whole on the other side too.
+    const std::pair<wxListCtrl*, wxListCtrl*> sections[] = {{availableAlternatives_, selectedAlternatives_},
+                                                            {availableDecisionMakers_, selectedDecisionMakers_}};
+    for (const auto& [available, selected] : sections) {
+        if (!available || !selected)
+            continue;
+        const int width =
+            std::min(available->FromDIP(kMaxListWidth),
+                     std::max({available->GetMinSize().GetWidth(), NamesWidth(available), NamesWidth(selected)}));
+        for (wxListCtrl* list : {available, selected}) {
+            list->SetMinSize(wxSize(width, list->GetMinSize().GetHeight()));
+            FitNameColumn(list);
+        }
+    }
+    // The panel's own least size was taken from the lists as they were.
+    if (GetSizer())
+        GetSizer()->SetSizeHints(this);
 }
 
 void PanelModelItemFilter::SetImageList(wxImageList* images) {
@@ -296,8 +370,10 @@ void PanelModelItemFilter::MoveItems(wxListCtrl* source, wxListCtrl* destination
     }
     for (auto it = moved.rbegin(); it != moved.rend(); ++it)
         source->DeleteItem(*it);
-    if (!moved.empty())
-        source->Arrange();
+    if (!moved.empty()) {
+        FitNameColumn(source);
+        FitNameColumn(destination);
+    }
 }
 
 void PanelModelItemFilter::OnAddAlternative(wxCommandEvent&) {

@@ -78,6 +78,13 @@ public:
     void FillAlternatives();
     void FillDecisionMakers();
     void ShowParentCriterion();
+    /// Widens the lists to their longest names, up to a limit; the window
+    /// around the panel refits itself afterwards.
+    void FitListsToNames();
+
+protected:
+    /// The keys the dialog around the panel handles (Escape) pass the block.
+    bool TryAfter(wxEvent& event) override;
 
 private:
     enum class MovedKind { Alternative, DecisionMaker };

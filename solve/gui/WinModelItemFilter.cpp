@@ -2,6 +2,7 @@
 
 #include <wx/button.h>
 #include <wx/intl.h>
+#include <wx/listctrl.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 
@@ -59,9 +60,14 @@ void WinModelItemFilter::SetFilter(ModelItemFilter* filter, ModelControllerInter
     model_ = filter->GetModel();
     callerFilter_ = filter;
     filter->ApplyTo(&workingCopy_);
-    panel_->SetFilter(&workingCopy_);
-    panel_->SetController(controller);
+    // The pictures first: the lists' widths count them.
     panel_->SetImageList(images);
+    panel_->SetController(controller);
+    panel_->SetFilter(&workingCopy_);
+    // The lists have grown to their names.
+    if (GetSizer())
+        GetSizer()->SetSizeHints(this);
+    Centre(wxBOTH);
 }
 
 void WinModelItemFilter::SetOKLabel(const wxString& label) {
@@ -75,7 +81,11 @@ void WinModelItemFilter::EndFilter(int code) {
 }
 
 void WinModelItemFilter::OnInitDialog(wxInitDialogEvent&) {
-    // No validators: nothing to transfer.
+    // No validators: nothing to transfer. The toolkit finds no control of
+    // the panel to focus by itself, and a window without a focused control
+    // hears no keys, not even Escape.
+    if (panel_ && panel_->GetAvailableAlternatives())
+        panel_->GetAvailableAlternatives()->SetFocus();
 }
 
 void WinModelItemFilter::OnOK(wxCommandEvent&) {

@@ -122,6 +122,9 @@ bool WinReports::Create(wxWindow* parent, wxWindowID id, const wxString& caption
         return false;
     reportIcons_.reset(CreateReportIconImageList());
     CreateControls();
+    // Escape presses Close: GTK's dialog finds no button of the standard
+    // cancel id to press by itself.
+    SetEscapeId(ID_CLOSE);
     RestoreGeometry(pos, size);
     return true;
 }

@@ -150,6 +150,9 @@ bool WinSolutionOutput::Create(wxWindow* parent, wxWindowID id, const wxString& 
     if (!wxDialog::Create(parent, id, caption, pos, size, style, wxS("dialog")))
         return false;
     CreateControls();
+    // Escape presses Close: GTK's dialog finds no button of the standard
+    // cancel id to press by itself.
+    SetEscapeId(ID_CLOSE);
     if (GetSizer())
         GetSizer()->SetSizeHints(this);
     Centre();

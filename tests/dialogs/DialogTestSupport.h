@@ -46,13 +46,22 @@ inline void Type(wxWindow& dialog, int id, const wxString& text) {
     field->MarkDirty();
 }
 
-/// Presses Escape as the toolkit hands it on: every key pressed in a dialog
-/// reaches the dialog first as a char hook event.
-inline void PressEscape(wxWindow& dialog) {
-    wxKeyEvent escape(wxEVT_CHAR_HOOK);
-    escape.m_keyCode = WXK_ESCAPE;
-    escape.SetEventObject(&dialog);
-    dialog.GetEventHandler()->ProcessEvent(escape);
+/// Presses Escape as the user does: on the display, so that it starts at the
+/// control the dialog focused.
+inline void PressEscape(wxDialog& dialog) {
+    guitest::PressEscapeOnFocus(dialog);
+}
+
+/// Runs show() (which shows a dialog modally), presses key on the control the
+/// dialog focuses and answers what the key did; a dialog the key left open
+/// is ended with endCode.
+inline guitest::DialogKeyResult PressOnFocus(int key, int endCode, const std::function<void()>& show) {
+    guitest::DialogKeyResult result;
+    guitest::ModalScript script;
+    script.Then(guitest::PressKeyOnFocus(key, endCode, &result));
+    show();
+    EXPECT_EQ(0u, script.Pending()) << "no dialog was shown";
+    return result;
 }
 
 } // namespace dialogtest

@@ -82,10 +82,7 @@ TEST(WinAbout, TheAboutBoxClosesWithEscapeOrItsCloseButton) {
             EXPECT_TRUE(close && close->GetLabelText() == wxS("Close"));
             if (w.escape) {
                 guitest::SaveScreenshot(about, wxS("about_box"));
-                wxKeyEvent escape(wxEVT_CHAR_HOOK);
-                escape.m_keyCode = WXK_ESCAPE;
-                escape.SetEventObject(about);
-                about->GetEventHandler()->ProcessEvent(escape);
+                guitest::PressEscapeOnFocus(*about);
             } else if (close) {
                 wxCommandEvent click(wxEVT_BUTTON, wxID_CLOSE);
                 click.SetEventObject(close);

@@ -239,4 +239,36 @@ TEST_F(LoginTest, UpgradeWithTheFileStoreHasNoServerAndOnlyCancels) {
     EXPECT_FALSE(dialog.Run(&database, wxS("Budget")));
 }
 
+TEST_F(LoginTest, EscapeOnTheFocusedControlCancelsAndTabMovesOn) {
+    FakeStore store;
+    DBManager database;
+    const struct {
+        const char* name;
+        std::function<void()> show;
+        int cancelCode;
+        bool tabMoves;
+    } cases[] = {
+        {"login",
+         [&] {
+             WinDBLogin dialog(frame, &store, wxS("Budget"));
+             dialog.ShowModal();
+         },
+         wxID_CANCEL, true},
+        // With no server, Cancel is its one enabled control.
+        {"upgrade",
+         [&] {
+             WinUpgradeModel dialog(frame);
+             dialog.Run(&database, wxS("Budget"));
+         },
+         wxID_CANCEL, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.cancelCode, dialogtest::PressOnFocus(WXK_ESCAPE, c.cancelCode, c.show).code) << c.name;
+        if (c.tabMoves) {
+            EXPECT_TRUE(dialogtest::PressOnFocus(WXK_TAB, c.cancelCode, c.show).focusMoved) << c.name;
+        }
+    }
+    EXPECT_EQ(0, store.calls);
+}
+
 } // namespace

@@ -119,6 +119,17 @@ TEST_F(SelectModelTest, ListOnlyShowsTheSortedNamesAndOpensOnADoubleClick) {
     EXPECT_EQ(wxS("b"), dialog.GetModelName());
 }
 
+TEST_F(SelectModelTest, EscapeOnTheFocusedControlCancelsAndTabMovesOn) {
+    auto show = [&] {
+        WinSelectModel dialog(frame, wxID_ANY, wxS("Select Model"));
+        dialog.SetConnections(nullptr, wxString(), nullptr, true);
+        dialog.SetModelNames(wxArrayString{2, std::vector<wxString>{wxS("b"), wxS("A")}.data()});
+        dialog.ShowModal();
+    };
+    EXPECT_EQ(WinSelectModel::ID_CANCEL, dialogtest::PressOnFocus(WXK_ESCAPE, WinSelectModel::ID_CANCEL, show).code);
+    EXPECT_TRUE(dialogtest::PressOnFocus(WXK_TAB, WinSelectModel::ID_CANCEL, show).focusMoved);
+}
+
 TEST_F(SelectModelTest, ServersFilterTheListAndTypingCompletes) {
     FakeManager manager;
     WinSelectModel dialog(frame, wxID_ANY, wxS("Select Model"));

@@ -10,6 +10,7 @@
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/stopwatch.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 #include <wx/utils.h>
 #include <wx/window.h>
@@ -144,5 +145,70 @@ int ModalScript::Enter(wxDialog* dialog) {
 }
 
 void ModalScript::Exit(wxDialog*) {}
+
+bool IsWithin(const wxWindow* window, const wxWindow* dialog) {
+    for (; window; window = window->GetParent())
+        if (window == dialog)
+            return true;
+    return false;
+}
+
+bool PressEscapeOnFocus(wxDialog& dialog) {
+    dialog.Raise();
+    if (!PumpUntil([&] { return dialog.IsActive(); }, "the dialog to become active"))
+        return false;
+    Settle();
+    wxUIActionSimulator keys;
+    keys.Char(WXK_ESCAPE);
+    return PumpUntil([&] { return !dialog.IsModal(); }, "Escape to close the dialog");
+}
+
+namespace {
+wxString ClassOf(const wxWindow* window) {
+    return window ? wxString(window->GetClassInfo()->GetClassName()) : wxString(wxS("(none)"));
+}
+} // namespace
+
+ModalScript::Answer PressKeyOnFocus(int key, int endCode, DialogKeyResult* result,
+                                    std::function<bool(wxDialog*)> ready) {
+    return [key, endCode, result, ready](wxDialog* dialog) {
+        result->title = dialog->GetTitle();
+        dialog->CallAfter([key, endCode, result, ready, dialog] {
+            // With no window manager under Xvfb nothing activates a new
+            // window: do what one does, and let the dialog pick the control.
+            PumpUntil([&] { return dialog->IsShownOnScreen(); }, "the dialog to show");
+            dialog->Raise();
+            const bool focused =
+                PumpUntil([&] { return dialog->IsShownOnScreen() && (!ready || ready(dialog)) && dialog->IsActive(); },
+                          "the dialog to become active");
+            if (focused)
+                Settle();
+            wxWindow* before = wxWindow::FindFocus();
+            result->focusBefore = ClassOf(before);
+            if (focused) {
+                wxUIActionSimulator keys;
+                keys.Char(key);
+                if (key == WXK_ESCAPE) {
+                    PumpUntil([&] { return !dialog->IsModal(); }, "Escape to close the dialog");
+                } else {
+                    result->focusMoved = PumpUntil(
+                        [&] {
+                            wxWindow* now = wxWindow::FindFocus();
+                            return now && now != before && IsWithin(now, dialog);
+                        },
+                        "the key to move the focus");
+                    Settle();
+                }
+            }
+            result->focusAfter = ClassOf(wxWindow::FindFocus());
+            if (!dialog->IsModal()) {
+                result->code = dialog->GetReturnCode();
+            } else {
+                dialog->EndModal(endCode);
+            }
+        });
+        return wxID_NONE;
+    };
+}
 
 } // namespace guitest

@@ -54,6 +54,12 @@ public:
     const std::vector<wxString>& Messages() const { return messages_; }
     const std::vector<wxString>& Titles() const { return titles_; }
     size_t Pending() const { return answers_.size(); }
+    /// Forgets the answers not taken; answers how many there were.
+    size_t DropPending() {
+        const size_t count = answers_.size();
+        answers_.clear();
+        return count;
+    }
 
 protected:
     int Enter(wxDialog* dialog) override;
@@ -64,5 +70,36 @@ private:
     std::vector<wxString> messages_;
     std::vector<wxString> titles_;
 };
+
+/// What a key pressed on a real modal dialog did.
+struct DialogKeyResult {
+    wxString title;
+    /// Class names of the control that had the focus before the key, and after it.
+    wxString focusBefore;
+    wxString focusAfter;
+    /// The dialog's modal result when the key closed it; kStillOpen otherwise.
+    int code = kStillOpen;
+    bool focusMoved = false;
+    static constexpr int kStillOpen = -12345;
+};
+
+/// A ModalScript answer that shows the dialog for real. Inside its modal run
+/// it activates the dialog as a window manager would, waits until `ready`
+/// holds, leaves the focus where the dialog put it and presses key on the
+/// display (XTest, so the key starts at the focused control), then waits for
+/// the dialog to close (Escape) or the focus to move to another control of
+/// it (other keys). A dialog still open afterwards is ended with endCode.
+/// (wx names no focus for a few GTK controls, such as a choice: focusBefore
+/// is "(none)" then.)
+ModalScript::Answer PressKeyOnFocus(int key, int endCode, DialogKeyResult* result,
+                                    std::function<bool(wxDialog*)> ready = {});
+
+/// Activates a shown modal dialog as a window manager would, presses Escape
+/// on the display, so that the key starts at the control the dialog focused,
+/// and waits for the dialog to close; answers whether it did.
+bool PressEscapeOnFocus(wxDialog& dialog);
+
+/// Whether window is dialog or inside it.
+bool IsWithin(const wxWindow* window, const wxWindow* dialog);
 
 } // namespace guitest

@@ -160,10 +160,7 @@ TEST(WinPropertiesTest, TheRegistrationEndsHoweverTheDialogCloses) {
          }},
         {"escape",
          [](WinProperties& dialog) {
-             wxKeyEvent escape(wxEVT_CHAR_HOOK);
-             escape.m_keyCode = WXK_ESCAPE;
-             escape.SetEventObject(&dialog);
-             dialog.GetEventHandler()->ProcessEvent(escape);
+             guitest::PressEscapeOnFocus(dialog);
          }},
     };
     for (const auto& way : ways) {
