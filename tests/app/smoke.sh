@@ -261,7 +261,10 @@ help_shows_first_page() { # window, screenshot
     shot "$2"
     local helpwin
     helpwin="$(xdotool search --onlyvisible --name ": $HELP_PAGE\$" | head -1)"
-    [ -n "$helpwin" ] && xdotool windowclose "$helpwin" 2>/dev/null
+    # Taken off the screen, not destroyed: xdotool's windowclose destroys the X
+    # window under the program, which no user's close does, and GTK complains
+    # when the program later deletes a window whose X side is gone.
+    [ -n "$helpwin" ] && xdotool windowunmap "$helpwin" 2>/dev/null
     check "the help window closes" \
         wait_for '! xdotool search --onlyvisible --name ": $HELP_PAGE\$" >/dev/null 2>&1'
 }
