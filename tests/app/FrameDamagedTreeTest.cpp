@@ -12,6 +12,7 @@
 #include "tests/model/XmlModelFixture.h"
 
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <wx/listctrl.h>
@@ -22,6 +23,7 @@ namespace {
 
 using namespace xmltest;
 namespace ids = CommandIds;
+using testfiles::CriterionRows;
 
 wxString ModelPath() {
     return testenv::TempDir() + wxS("/Circle.orvex");
@@ -82,21 +84,6 @@ TEST(FrameDamagedTree, OpensWithTheCircleNamedAndSolveAnswersWithTheSameNames) {
     EXPECT_TRUE(apprun::Boxes().Messages().back().empty());
     EXPECT_NE(wxNOT_FOUND, frame->GetOutputText()->GetValue().Find(kReason));
     EXPECT_EQ(wxNOT_FOUND, frame->GetOutputText()->GetValue().Find(wxS("Unable to access")));
-}
-
-// One "ID ParentID Name" line per criterion of the file, by id.
-std::string CriterionRows(const wxString& path) {
-    wxSQLite3Database db;
-    db.Open(path);
-    std::string rows;
-    {
-        wxSQLite3ResultSet rs = db.ExecuteQuery(wxS("SELECT ID, ParentID, Name FROM Criterion ORDER BY ID"));
-        while (rs.NextRow())
-            rows += std::string(
-                wxString::Format(wxS("%d %d %s\n"), rs.GetInt(0), rs.GetInt(1), rs.GetString(2)).utf8_str());
-    }
-    db.Close();
-    return rows;
 }
 
 // A file whose root criterion sits inside a loop opens under a stand-in

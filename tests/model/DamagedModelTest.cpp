@@ -14,6 +14,8 @@
 
 namespace {
 
+using testfiles::CriterionRows;
+
 struct DamagedModel : ::testing::Test {
     void SetUp() override {
         path = testfiles::NewPath(wxString(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
@@ -172,21 +174,6 @@ TEST_F(DamagedModel, InvalidUtf8NamesReadWithReplacementCharacters) {
     ASSERT_EQ(0, Reopen());
     ASSERT_EQ(1u, model->GetAlternativeCount());
     EXPECT_EQ(wxString(L"Hou\uFFFD\uFFFD\uFFFD\uFFFDse\uFFFD"), model->GetAlternative(0)->GetName());
-}
-
-// The criteria rows of a model file, one "ID ParentID Name" a line, by id.
-std::string CriterionRows(const wxString& path) {
-    wxSQLite3Database db;
-    db.Open(path);
-    std::string rows;
-    {
-        wxSQLite3ResultSet rs = db.ExecuteQuery(wxS("SELECT ID, ParentID, Name FROM Criterion ORDER BY ID"));
-        while (rs.NextRow())
-            rows += std::string(
-                wxString::Format(wxS("%d %d %s\n"), rs.GetInt(0), rs.GetInt(1), rs.GetString(2)).utf8_str());
-    }
-    db.Close();
-    return rows;
 }
 
 // A file whose root sits in a loop (Criteria -> Goal -> Part -> Criteria)

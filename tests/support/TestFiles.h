@@ -9,6 +9,7 @@
 #include <wx/filename.h>
 #include <wx/string.h>
 #include <wx/utils.h>
+#include <wx/wxsqlite3.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -64,5 +65,20 @@ private:
     }
     bool active_ = false;
 };
+
+/// The criteria rows of a model file, one "ID ParentID Name" a line, by id.
+inline std::string CriterionRows(const wxString& path) {
+    wxSQLite3Database db;
+    db.Open(path);
+    std::string rows;
+    {
+        wxSQLite3ResultSet rs = db.ExecuteQuery(wxS("SELECT ID, ParentID, Name FROM Criterion ORDER BY ID"));
+        while (rs.NextRow())
+            rows += std::string(
+                wxString::Format(wxS("%d %d %s\n"), rs.GetInt(0), rs.GetInt(1), rs.GetString(2)).utf8_str());
+    }
+    db.Close();
+    return rows;
+}
 
 } // namespace testfiles
