@@ -46,8 +46,20 @@ screen_width="$(xdotool getdisplaygeometry | cut -d' ' -f1)"
 width() { xdotool getwindowgeometry --shell "$window" | sed -n 's/^WIDTH=//p'; }
 check "maximized to the screen's width" wait_for '[ "$(width)" -eq "$screen_width" ]'
 
-xdotool windowactivate --sync "$window" key F1 2>/dev/null
-check "F1 shows the help" wait_for 'shown ": Orvex UVR Help$"'
+# F1 again every two seconds until the help shows, within the same bound: a
+# key sent while a late splash takes the focus goes to the splash.
+help_opens() {
+    local i j
+    for ((i = 0; i < WAIT; i += 2)); do
+        xdotool windowactivate --sync "$window" key F1 2>/dev/null
+        for ((j = 0; j < 20; j++)); do
+            shown ": Orvex UVR Help$" && return 0
+            sleep 0.1
+        done
+    done
+    return 1
+}
+check "F1 shows the help" help_opens
 shot() { xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$SHOTS/$1" 2>/dev/null; }
 shot window_manager_help.png
 
