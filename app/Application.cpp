@@ -125,33 +125,21 @@ void TakeDownPopup(wxMenu* menu) {
 } // namespace
 
 int Application::FilterEvent(wxEvent& event) {
-    const wxEventType type = event.GetEventType();
-    if (type == wxEVT_MENU_OPEN || type == wxEVT_MENU_CLOSE) {
-        auto& menuEvent = static_cast<wxMenuEvent&>(event);
-        wxMenu* menu = menuEvent.GetMenu();
-        if (menuEvent.IsPopup() && menu) {
-            popups_.erase(std::remove_if(popups_.begin(), popups_.end(),
-                                         [menu](const wxWeakRef<wxMenu>& m) { return !m || m.get() == menu; }),
-                          popups_.end());
-            if (type == wxEVT_MENU_OPEN)
-                popups_.emplace_back(menu);
-            // A menu that comes up while the program ends is taken down.
-            if (type == wxEVT_MENU_OPEN && endRequested_)
-                CallAfter([this] { TakeDownPopups(); });
-        }
-    }
+    // A pop-up menu that comes up while the program ends is taken down.
+    if (endRequested_ && event.GetEventType() == wxEVT_MENU_OPEN && static_cast<wxMenuEvent&>(event).IsPopup())
+        CallAfter([this] { TakeDownPopups(); });
     return wxApp::FilterEvent(event);
 }
 
 void Application::TakeDownPopups() {
-    for (const wxWeakRef<wxMenu>& menu : std::vector<wxWeakRef<wxMenu>>(popups_))
-        if (menu && menu->m_popupShown)
-            TakeDownPopup(menu.get());
+    for (wxMenu* menu : modalWatch_->OpenPopups())
+        if (menu->m_popupShown)
+            TakeDownPopup(menu);
 }
 
 bool Application::AnyPopupUp() const {
-    return std::any_of(popups_.begin(), popups_.end(),
-                       [](const wxWeakRef<wxMenu>& menu) { return menu && menu->m_popupShown; });
+    const std::vector<wxMenu*> menus = modalWatch_->OpenPopups();
+    return std::any_of(menus.begin(), menus.end(), [](const wxMenu* menu) { return menu->m_popupShown; });
 }
 
 void Application::RequestEnd() {

@@ -107,9 +107,6 @@ private:
     wxString instanceFolder_;
     bool instanceFolderKnown_ = false;
     bool endRequested_ = false;
-    // Pop-up menus from their open to their close; weak, as a menu may go
-    // without its close.
-    std::vector<wxWeakRef<wxMenu>> popups_;
     wxTimer endRetry_;
     // Loads VLMLib when constructed, before any window exists; declared
     // first of the members with a lifetime so that it is unloaded last.

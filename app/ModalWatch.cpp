@@ -55,7 +55,7 @@ bool ModalWatch::Any() const {
     const auto up = [](const wxWeakRef<wxWindow>& w) {
         return w && w->IsShown() && !w->IsBeingDeleted();
     };
-    return popupMenus_ > 0 ||
+    return !OpenPopups().empty() ||
            std::any_of(open_.begin(), open_.end(), [](const wxWeakRef<wxDialog>& dialog) { return bool(dialog); }) ||
            std::any_of(held_.begin(), held_.end(), up) || AnyProgressShown();
 }
@@ -91,12 +91,18 @@ int ModalWatch::FilterEvent(wxEvent& event) {
         // A menu bar's menus run no loop of their own; a pop-up menu's
         // close comes before PopupMenu returns, but nothing queued runs
         // until it has.
-        if (!static_cast<wxMenuEvent&>(event).IsPopup())
+        auto& menuEvent = static_cast<wxMenuEvent&>(event);
+        wxMenu* menu = menuEvent.GetMenu();
+        if (!menuEvent.IsPopup() || !menu)
             return Event_Skip;
+        DropGone(popups_);
+        const auto known = std::find_if(popups_.begin(), popups_.end(),
+                                        [menu](const wxWeakRef<wxMenu>& m) { return m.get() == menu; });
         if (type == wxEVT_MENU_OPEN) {
-            ++popupMenus_;
-        } else if (popupMenus_ > 0) {
-            --popupMenus_;
+            if (known == popups_.end())
+                popups_.emplace_back(menu);
+        } else if (known != popups_.end()) {
+            popups_.erase(known);
             if (!Any() && onAllClosed_)
                 onAllClosed_();
         }
@@ -108,6 +114,14 @@ int ModalWatch::FilterEvent(wxEvent& event) {
             onAllClosed_();
     }
     return Event_Skip;
+}
+
+std::vector<wxMenu*> ModalWatch::OpenPopups() const {
+    std::vector<wxMenu*> menus;
+    for (const wxWeakRef<wxMenu>& menu : popups_)
+        if (menu)
+            menus.push_back(menu.get());
+    return menus;
 }
 
 void ModalWatch::CancelAll() {

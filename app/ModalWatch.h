@@ -3,6 +3,7 @@
 #pragma once
 
 #include <wx/dialog.h>
+#include <wx/menu.h>
 #include <wx/eventfilter.h>
 #include <wx/modalhook.h>
 #include <wx/weakref.h>
@@ -44,6 +45,8 @@ public:
     /// Cancels every modal dialog that is up, newest first: each ShowModal
     /// returns wxID_CANCEL once control is back in its loop.
     void CancelAll();
+    /// The pop-up menus up now, oldest first.
+    std::vector<wxMenu*> OpenPopups() const;
 
     int FilterEvent(wxEvent& event) override;
 
@@ -55,7 +58,9 @@ private:
     // Weak: a dialog destroyed without its Exit never counts again.
     std::vector<wxWeakRef<wxDialog>> open_;
     std::vector<wxWeakRef<wxWindow>> held_;
-    int popupMenus_ = 0;
+    // Pop-up menus from their open to their close; weak, as a menu may go
+    // without its close.
+    std::vector<wxWeakRef<wxMenu>> popups_;
     std::function<void()> onAllClosed_;
     bool refusing_ = false;
 };
