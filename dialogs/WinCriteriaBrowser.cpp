@@ -1,7 +1,7 @@
 #include "dialogs/WinCriteriaBrowser.h"
 
 #include "model/Criterion.h"
-#include "model/ModelControllerInterface.h"
+#include "model/ItemCommandsInterface.h"
 #include "platform/ProductSettingsKeys.h"
 
 #include <wx/button.h>
@@ -74,7 +74,7 @@ void WinCriteriaBrowser::CreateControls() {
     buttons->Add(new wxButton(this, ID_CANCEL, _("Cancel")), wxSizerFlags().CentreVertical().Border(wxALL, 5));
 }
 
-bool WinCriteriaBrowser::FillTree(ModelControllerInterface* loader, Criterion* start, wxImageList* images) {
+bool WinCriteriaBrowser::FillTree(ItemCommandsInterface* loader, Criterion* start, wxImageList* images) {
     loader_ = loader;
     if (!tree_ || !loader || !start)
         return false;

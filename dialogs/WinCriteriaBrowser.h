@@ -5,7 +5,7 @@
 #include <wx/treebase.h>
 
 class Criterion;
-class ModelControllerInterface;
+class ItemCommandsInterface;
 class wxImageList;
 class wxTreeCtrl;
 class wxTreeEvent;
@@ -37,7 +37,7 @@ public:
     /// Shows the start criterion as the (collapsed) root; false when the
     /// tree, the loader or the start is missing or the start cannot be
     /// loaded. The image list stays the caller's.
-    bool FillTree(ModelControllerInterface* loader, Criterion* start, wxImageList* images);
+    bool FillTree(ItemCommandsInterface* loader, Criterion* start, wxImageList* images);
     /// The criterion chosen with OK; null otherwise.
     Criterion* GetSelectedCriterion() const { return selected_; }
     wxTreeCtrl* GetTree() const { return tree_; }
@@ -53,6 +53,6 @@ private:
     void OnCancel(wxCommandEvent& event);
 
     wxTreeCtrl* tree_ = nullptr;
-    ModelControllerInterface* loader_ = nullptr;
+    ItemCommandsInterface* loader_ = nullptr;
     Criterion* selected_ = nullptr;
 };

@@ -2,7 +2,7 @@
 
 #include "dialogs/DialogSkeleton.h"
 #include "dialogs/WinConfirmAction.h"
-#include "model/ModelControllerInterface.h"
+#include "model/ItemCommandsInterface.h"
 #include "platform/ProductSettingsKeys.h"
 
 #include <wx/button.h>
@@ -182,7 +182,7 @@ void WinImportModel::CreateControls() {
     optionsSizer_->Hide(hiddenRowsSizer_, true);
 }
 
-void WinImportModel::SetModel(Model* model, ModelControllerInterface* controller) {
+void WinImportModel::SetModel(Model* model, ItemCommandsInterface* controller) {
     controller_ = controller;
     document_.Bind(model, controller, WinConfirmAction::AskingOver(this));
 }

@@ -9,7 +9,7 @@
 #include <functional>
 
 class Model;
-class ModelControllerInterface;
+class ItemCommandsInterface;
 class wxSizer;
 class wxStaticBoxSizer;
 
@@ -62,7 +62,7 @@ public:
 
     /// Binds the document to the model and controller, with this dialog as
     /// the parent of the rules' questions.
-    void SetModel(Model* model, ModelControllerInterface* controller);
+    void SetModel(Model* model, ItemCommandsInterface* controller);
     /// Copies the choices into the actions of the document's import rules.
     void ApplyMergeOptions();
     /// The batch entry: reads the file with the current options and shows
@@ -93,5 +93,5 @@ private:
     int weightingCriteriaIfMissing_ = 0;
     bool reassign_ = true;
     ModelXMLDocument document_;
-    ModelControllerInterface* controller_ = nullptr;
+    ItemCommandsInterface* controller_ = nullptr;
 };

@@ -5,7 +5,7 @@
 #include "model/DecisionMaker.h"
 #include "model/Measurement.h"
 #include "model/Model.h"
-#include "model/ModelControllerInterface.h"
+#include "model/ItemCommandsInterface.h"
 #include "storage/SolutionContainer.h"
 
 #include <libxml/tree.h>
@@ -60,7 +60,7 @@ wxString ImportResultMessage(int code) {
 
 // ---- construction ----
 
-ModelXMLDocument::ModelXMLDocument(Model* model, ModelControllerInterface* controller, ConfirmActionFunction confirm) {
+ModelXMLDocument::ModelXMLDocument(Model* model, ItemCommandsInterface* controller, ConfirmActionFunction confirm) {
     ruleList_ = {&rules_.alternatives, &rules_.criteria,           &rules_.decisionMakers,
                  &rules_.measurements, &rules_.ratingAlternatives, &rules_.weightingCriteria};
     Bind(model, controller, confirm);
@@ -75,7 +75,7 @@ ModelXMLDocument::~ModelXMLDocument() {
     Bind(nullptr, nullptr, nullptr);
 }
 
-void ModelXMLDocument::Bind(Model* model, ModelControllerInterface* controller, const ConfirmActionFunction& confirm) {
+void ModelXMLDocument::Bind(Model* model, ItemCommandsInterface* controller, const ConfirmActionFunction& confirm) {
     model_ = model;
     controller_ = controller;
     if (model) {

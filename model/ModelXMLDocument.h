@@ -20,7 +20,7 @@ class Criterion;
 class DecisionMaker;
 class Measurement;
 class Model;
-class ModelControllerInterface;
+class ItemCommandsInterface;
 class Position;
 
 /// Result codes of reading a whole model document.
@@ -52,7 +52,7 @@ class ModelXMLDocument {
 public:
     /// Any of the three may be null (a solution or error document needs
     /// none); without a confirm function every question is answered No.
-    ModelXMLDocument(Model* model, ModelControllerInterface* controller, ConfirmActionFunction confirm);
+    ModelXMLDocument(Model* model, ItemCommandsInterface* controller, ConfirmActionFunction confirm);
     virtual ~ModelXMLDocument();
 
     ModelXMLDocument(const ModelXMLDocument&) = delete;
@@ -61,7 +61,7 @@ public:
     /// Stores model and controller, selects every alternative and the
     /// current user for export, and gives every rule the model and the way
     /// to ask.
-    void Bind(Model* model, ModelControllerInterface* controller, const ConfirmActionFunction& confirm);
+    void Bind(Model* model, ItemCommandsInterface* controller, const ConfirmActionFunction& confirm);
     ModelItemFilter& GetFilter() { return filter_; }
     ImportRules& GetImportRules() { return rules_; }
 
@@ -174,7 +174,7 @@ private:
 
     _xmlDoc* document_ = nullptr;
     _xmlNode* current_ = nullptr;
-    ModelControllerInterface* controller_ = nullptr;
+    ItemCommandsInterface* controller_ = nullptr;
     Model* model_ = nullptr;
     NameMappingList criterionNames_;
     NameMappingList alternativeNames_;

@@ -5,7 +5,7 @@
 #include "model/DecisionMaker.h"
 #include "model/Measurement.h"
 #include "model/Model.h"
-#include "model/ModelControllerInterface.h"
+#include "model/ItemCommandsInterface.h"
 #include "model/ModelTexts.h"
 #include "model/StoreTransaction.h"
 

@@ -1,7 +1,7 @@
 #include "solve/RatingsTableBuilder.h"
 
 #include "model/Model.h"
-#include "model/ModelControllerInterface.h"
+#include "model/ItemCommandsInterface.h"
 #include "model/ModelItemFilter.h"
 #include "solve/NumberText.h"
 #include "storage/CriterionInfoQuery.h"

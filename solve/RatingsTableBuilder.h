@@ -16,7 +16,7 @@
 #include <vector>
 
 class Model;
-class ModelControllerInterface;
+class ItemCommandsInterface;
 class ModelItemFilter;
 
 /// One rated criterion of the ratings table.
@@ -81,8 +81,8 @@ public:
     RatingsTableBuilder& operator=(const RatingsTableBuilder&) = delete;
 
     /// Loads the criteria before they are walked; not owned.
-    void SetController(ModelControllerInterface* controller) { controller_ = controller; }
-    ModelControllerInterface* GetController() const { return controller_; }
+    void SetController(ItemCommandsInterface* controller) { controller_ = controller; }
+    ItemCommandsInterface* GetController() const { return controller_; }
     /// Binds the filter, its model, the decision makers the current user may
     /// see and the model's weighting mode; null unbinds.
     void SetFilter(ModelItemFilter* filter);
@@ -137,7 +137,7 @@ private:
     Model* model_ = nullptr;
     ModelItemFilter* filter_ = nullptr;
     DecisionMakerArray* decisionMakers_ = nullptr;
-    ModelControllerInterface* controller_ = nullptr;
+    ItemCommandsInterface* controller_ = nullptr;
     DMWeightCalculator calculator_;
     std::vector<double> ratingValues_;
     /// The stored criterion weights while the weights are walked, by

@@ -5,7 +5,7 @@
 #include "model/ImportRules.h"
 #include "model/ItemKinds.h"
 #include "model/Measurement.h"
-#include "model/ModelControllerInterface.h"
+#include "model/ItemCommandsInterface.h"
 
 #include <wx/string.h>
 
@@ -27,7 +27,7 @@ class UndoRecord;
 /// and writes one change-log line. It knows no window: the Model announces
 /// each change to the views that follow it, questions go to the asker, log
 /// lines and model errors to the sink. Model XML reads go through it too.
-class ItemCommands : public ModelControllerInterface {
+class ItemCommands : public ItemCommandsInterface {
 public:
     ItemCommands();
     ~ItemCommands();
@@ -46,7 +46,7 @@ public:
     /// The asker's, or one that answers No to everything without one.
     ConfirmActionFunction GetConfirmFunction() const;
 
-    // ---- ModelControllerInterface ----
+    // ---- ItemCommandsInterface ----
 
     /// Without a template the model chooses the default name, and the name
     /// of the new item is offered for editing.

@@ -10,8 +10,8 @@
 
 // ---- AddItemUndo ----
 
-AddItemUndo::AddItemUndo(ItemCommands* controller, ModelItemKind kind, ModelItem* item)
-    : UndoRecord(kind, controller), item_(item) {
+AddItemUndo::AddItemUndo(ItemCommands* commands, ModelItemKind kind, ModelItem* item)
+    : UndoRecord(kind, commands), item_(item) {
     if (item_)
         item_->AddListener(this);
 }
@@ -27,20 +27,20 @@ void AddItemUndo::ItemDeleted(ModelItem* item) {
 }
 
 bool AddItemUndo::Execute() {
-    ItemCommands* controller = GetController();
-    if (!item_ || !controller)
+    ItemCommands* commands = GetCommands();
+    if (!item_ || !commands)
         return false;
     ModelItem* item = item_;
     item_->RemoveListener(this);
     item_ = nullptr;
-    return controller->DeleteItem(item, false);
+    return commands->DeleteItem(item, false);
 }
 
 // ---- RemoveItemUndo ----
 
-RemoveItemUndo::RemoveItemUndo(ItemCommands* controller, ModelItemKind kind, const wxString& xml, Model* model,
+RemoveItemUndo::RemoveItemUndo(ItemCommands* commands, ModelItemKind kind, const wxString& xml, Model* model,
                                Criterion* parent)
-    : UndoRecord(kind, controller), xml_(xml), model_(model), parent_(parent) {
+    : UndoRecord(kind, commands), xml_(xml), model_(model), parent_(parent) {
     if (parent_)
         parent_->AddListener(this);
 }
@@ -78,8 +78,8 @@ void FirstAddedItem::ItemRemoving(ModelItem* item) {
 }
 
 bool RemoveItemUndo::ReadItem(ModelItem** restored) {
-    ItemCommands* controller = GetController();
-    ModelXMLDocument document(model_, controller, controller->GetConfirmFunction());
+    ItemCommands* commands = GetCommands();
+    ModelXMLDocument document(model_, commands, commands->GetConfirmFunction());
     if (!document.FromString(xml_))
         return false;
     // The removed rulers come back with their own decision makers, not as
@@ -109,8 +109,8 @@ bool RemoveItemUndo::ReadItem(ModelItem** restored) {
 }
 
 bool RemoveItemUndo::Execute() {
-    ItemCommands* controller = GetController();
-    if (!controller || !model_ || orphaned_)
+    ItemCommands* commands = GetCommands();
+    if (!commands || !model_ || orphaned_)
         return false;
     ModelItem* restored = nullptr;
     if (!ReadItem(&restored))
@@ -118,7 +118,7 @@ bool RemoveItemUndo::Execute() {
     // The parent's weightings that went with its only child weigh that
     // child again, so they follow it.
     for (const wxString& text : parentRulers_) {
-        ModelXMLDocument ruler(model_, controller, controller->GetConfirmFunction());
+        ModelXMLDocument ruler(model_, commands, commands->GetConfirmFunction());
         if (!ruler.FromString(text))
             return false;
         ruler.GetImportRules().measurements.SetReassign(false);
@@ -130,15 +130,15 @@ bool RemoveItemUndo::Execute() {
     if (restored && model_->RestoreValuesOf(restored, values_))
         return true;
     // The item is back without its values: the model's error says why.
-    if (OutputSink* sink = controller->GetOutputSink())
+    if (OutputSink* sink = commands->GetOutputSink())
         sink->ReportModelError();
     return false;
 }
 
 // ---- RenameItemUndo ----
 
-RenameItemUndo::RenameItemUndo(ItemCommands* controller, ModelItemKind kind, ModelItem* item, const wxString& oldName)
-    : UndoRecord(kind, controller), item_(item), oldName_(oldName) {
+RenameItemUndo::RenameItemUndo(ItemCommands* commands, ModelItemKind kind, ModelItem* item, const wxString& oldName)
+    : UndoRecord(kind, commands), item_(item), oldName_(oldName) {
     if (item_)
         item_->AddListener(this);
 }
@@ -154,8 +154,8 @@ void RenameItemUndo::ItemDeleted(ModelItem* item) {
 }
 
 bool RenameItemUndo::Execute() {
-    ItemCommands* controller = GetController();
-    if (!item_ || !controller)
+    ItemCommands* commands = GetCommands();
+    if (!item_ || !commands)
         return false;
-    return controller->RenameItem(item_, oldName_);
+    return commands->RenameItem(item_, oldName_);
 }

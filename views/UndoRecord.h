@@ -15,14 +15,13 @@ class ItemCommands;
 class ModelItem;
 
 /// How to take back the last item command. The main window keeps one; a
-/// record reverses its command through the controller again, so the
+/// record reverses its command through the item commands again, so the
 /// reversal passes the same checks and writes its own log lines.
 class UndoRecord {
 public:
-    /// The controller (none: the record can do nothing) must outlive the
+    /// The item commands (none: the record can do nothing) must outlive the
     /// record's Execute.
-    explicit UndoRecord(ModelItemKind kind, ItemCommands* controller = nullptr)
-        : kind_(kind), controller_(controller) {}
+    explicit UndoRecord(ModelItemKind kind, ItemCommands* commands = nullptr) : kind_(kind), commands_(commands) {}
     virtual ~UndoRecord() = default;
 
     UndoRecord(const UndoRecord&) = delete;
@@ -33,12 +32,12 @@ public:
     /// The item kind (1-7) the record concerns.
     virtual ModelItemKind GetKind() const { return kind_; }
 
-    /// The controller through which the record executes.
-    ItemCommands* GetController() const { return controller_; }
+    /// The item commands through which the record executes.
+    ItemCommands* GetCommands() const { return commands_; }
 
 private:
     ModelItemKind kind_;
-    ItemCommands* controller_;
+    ItemCommands* commands_;
 };
 
 /// The first item of the kind that the model adds while this watches; none
@@ -65,7 +64,7 @@ private:
 /// forgets the item when something else deletes it first.
 class AddItemUndo : public UndoRecord, private MeasurementListener {
 public:
-    AddItemUndo(ItemCommands* controller, ModelItemKind kind, ModelItem* item);
+    AddItemUndo(ItemCommands* commands, ModelItemKind kind, ModelItem* item);
     ~AddItemUndo() override;
 
     bool Execute() override;
@@ -85,7 +84,7 @@ private:
 /// giving back what the removal took from rulers that stay.
 class RemoveItemUndo : public UndoRecord, private ModelItemListener {
 public:
-    RemoveItemUndo(ItemCommands* controller, ModelItemKind kind, const wxString& xml, Model* model, Criterion* parent);
+    RemoveItemUndo(ItemCommands* commands, ModelItemKind kind, const wxString& xml, Model* model, Criterion* parent);
     ~RemoveItemUndo() override;
 
     /// The item's values on rulers that the removal kept (an alternative's
@@ -114,12 +113,12 @@ private:
     bool orphaned_ = false;
 };
 
-/// Undoes a rename by renaming the item back through the controller, with
+/// Undoes a rename by renaming the item back through the commands, with
 /// the usual checks and log line. The record forgets the item when the item
 /// is destroyed, for example with its decision maker or by a store refresh.
 class RenameItemUndo : public UndoRecord, private MeasurementListener {
 public:
-    RenameItemUndo(ItemCommands* controller, ModelItemKind kind, ModelItem* item, const wxString& oldName);
+    RenameItemUndo(ItemCommands* commands, ModelItemKind kind, ModelItem* item, const wxString& oldName);
     ~RenameItemUndo() override;
 
     bool Execute() override;

@@ -4,7 +4,7 @@
 
 #include <wx/panel.h>
 
-class ModelControllerInterface;
+class ItemCommandsInterface;
 class ModelItemFilter;
 class wxButton;
 class wxImageList;
@@ -65,7 +65,7 @@ public:
     /// Set once per panel: fills the shown sections from it.
     void SetFilter(ModelItemFilter* filter);
     ModelItemFilter* GetFilter() const { return filter_; }
-    void SetController(ModelControllerInterface* controller) { controller_ = controller; }
+    void SetController(ItemCommandsInterface* controller) { controller_ = controller; }
     /// The lists show its pictures; they do not own it.
     void SetImageList(wxImageList* images);
 
@@ -119,7 +119,7 @@ private:
     wxPanel* criterionPanel_ = nullptr;
     wxTextCtrl* criterionText_ = nullptr;
     FilterPanelOwner* owner_ = nullptr;
-    ModelControllerInterface* controller_ = nullptr;
+    ItemCommandsInterface* controller_ = nullptr;
     ModelItemFilter* filter_ = nullptr;
     wxImageList* images_ = nullptr;
 };

@@ -14,7 +14,7 @@ wxBEGIN_EVENT_TABLE(WinModelItemFilter, wxDialog)
     EVT_BUTTON(WinModelItemFilter::ID_CANCEL, WinModelItemFilter::OnCancel)
 wxEND_EVENT_TABLE()
 
-WinModelItemFilter::WinModelItemFilter(wxWindow* parent, ModelItemFilter* filter, ModelControllerInterface* controller,
+WinModelItemFilter::WinModelItemFilter(wxWindow* parent, ModelItemFilter* filter, ItemCommandsInterface* controller,
                                        wxImageList* images, const wxString& caption) {
     Create(parent, caption);
     model_ = filter ? filter->GetModel() : nullptr;
@@ -54,7 +54,7 @@ void WinModelItemFilter::CreateControls() {
     buttons->Add(new wxButton(this, ID_CANCEL, _("Cancel")), wxSizerFlags().CentreVertical().Border(wxALL, 5));
 }
 
-void WinModelItemFilter::SetFilter(ModelItemFilter* filter, ModelControllerInterface* controller, wxImageList* images) {
+void WinModelItemFilter::SetFilter(ModelItemFilter* filter, ItemCommandsInterface* controller, wxImageList* images) {
     if (!filter || !panel_)
         return;
     model_ = filter->GetModel();

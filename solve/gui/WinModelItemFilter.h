@@ -23,7 +23,7 @@ public:
     static constexpr long Style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER;
 
     WinModelItemFilter() = default;
-    WinModelItemFilter(wxWindow* parent, ModelItemFilter* filter, ModelControllerInterface* controller,
+    WinModelItemFilter(wxWindow* parent, ModelItemFilter* filter, ItemCommandsInterface* controller,
                        wxImageList* images, const wxString& caption);
     ~WinModelItemFilter() override;
 
@@ -31,7 +31,7 @@ public:
     void CreateControls();
 
     /// Binds a caller's filter to a dialog made without one.
-    void SetFilter(ModelItemFilter* filter, ModelControllerInterface* controller, wxImageList* images);
+    void SetFilter(ModelItemFilter* filter, ItemCommandsInterface* controller, wxImageList* images);
     void SetOKLabel(const wxString& label);
     PanelModelItemFilter* GetPanel() const { return panel_; }
 

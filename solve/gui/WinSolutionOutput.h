@@ -13,7 +13,7 @@
 #include <functional>
 
 class Criterion;
-class ModelControllerInterface;
+class ItemCommandsInterface;
 class ProgressShower;
 class RatingRulerView;
 class SolutionGridTable;
@@ -97,7 +97,7 @@ public:
     void SetMode(SolveMode mode) { mode_ = mode; }
     /// Where criteria that stop a run are highlighted; none by default.
     void SetTreeNavigator(TreeNavigator* navigator, Criterion* rootCriterion);
-    void SetController(ModelControllerInterface* controller) { controller_ = controller; }
+    void SetController(ItemCommandsInterface* controller) { controller_ = controller; }
     void SetSaveFileChooser(SolutionFileChooser chooser) { chooseFile_ = std::move(chooser); }
     /// Where Save To File opens; the user's home folder when none is given.
     void SetSaveFolder(const wxString& folder) { saveFolder_ = folder; }
@@ -161,7 +161,7 @@ private:
     SolverBridge* bridge_ = nullptr;
     TreeNavigator* navigator_ = nullptr;
     Criterion* rootCriterion_ = nullptr;
-    ModelControllerInterface* controller_ = nullptr;
+    ItemCommandsInterface* controller_ = nullptr;
     wxArrayString messages_;
     SolveMode mode_ = SolveMode::WeightsThenSolve;
     int resultCode_ = ResultFailed;

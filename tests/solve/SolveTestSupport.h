@@ -5,7 +5,7 @@
 #include "TestEnvironment.h"
 #include "WxPrinters.h"
 #include "model/Model.h"
-#include "model/ModelControllerInterface.h"
+#include "model/ItemCommandsInterface.h"
 #include "storage/DBConnection.h"
 
 #include <gtest/gtest.h>
@@ -109,7 +109,7 @@ inline std::vector<wxString> Lines(const wxArrayString& messages) {
 
 /// The controller's criterion loading, as the main window's controller
 /// does it; every other command is refused.
-class LoadingController : public ModelControllerInterface {
+class LoadingController : public ItemCommandsInterface {
 public:
     explicit LoadingController(Model* model) : model_(model) {}
     void SetModel(Model* model) { model_ = model; }

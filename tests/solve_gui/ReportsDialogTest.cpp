@@ -83,7 +83,7 @@ struct ReportFixture {
 
     /// A report made and loaded as the main window opens it.
     std::unique_ptr<WinReports> Open(int command = WinReports::ID_SHOW_RATINGS, bool weightsAvailable = true,
-                                     ModelControllerInterface* through = nullptr) {
+                                     ItemCommandsInterface* through = nullptr) {
         auto report = std::make_unique<WinReports>(frame, WinReports::ID_WINREPORTS, wxS("Ratings and Weightings"));
         report->SetController(through ? through : &controller);
         report->SetWeightsAvailable(weightsAvailable);

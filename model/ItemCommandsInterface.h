@@ -1,5 +1,5 @@
-// What the model XML document and the import dialog need of the controller
-// that performs item commands for the main window.
+// What the model XML document and the import dialog need of the item
+// commands that edit the model for the main window.
 #pragma once
 
 #include "model/ItemKinds.h"
@@ -13,7 +13,7 @@ class ModelItem;
 /// so that the undo record and the change log follow every change as if the
 /// user had made it (the views follow the model itself). The window layer's
 /// item commands implement it; the model layer sees no window code.
-class ModelControllerInterface {
+class ItemCommandsInterface {
 public:
     /// Creates the alternative named after the template (the model makes the
     /// name unique); *created (when given) receives it or null.
@@ -43,5 +43,5 @@ public:
     virtual unsigned long CountToldFailures() const { return 0; }
 
 protected:
-    ~ModelControllerInterface() = default;
+    ~ItemCommandsInterface() = default;
 };
