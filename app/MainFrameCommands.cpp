@@ -193,7 +193,7 @@ void MainFrame::OnExport(wxCommandEvent&) {
         WinModelItemFilter filter(this, &document.GetFilter(), &controller_.GetCommands(), itemIcons_.get(),
                                   _("Specify Items To Export"));
         filter.SetOKLabel(_("Export To File..."));
-        // Stopped here, an export has nothing of its own to report.
+        // Stopped at its filter, the export shows nothing.
         if (WinModelItemFilter::ResultOf(filter.ShowModal()) != DialogResult::OK)
             return;
     }
