@@ -527,6 +527,19 @@ void MainFrame::ReportModelError() {
     });
 }
 
+DialogResult MainFrame::RunDialog(wxDialog& dialog, DialogResultOf resultOf) {
+    wxCHECK_MSG(resultOf, DialogResult::Cancel, wxS("a dialog's results need their mapping"));
+    return ReportDialogEnd(resultOf(dialog.ShowModal()));
+}
+
+DialogResult MainFrame::ReportDialogEnd(DialogResult result) {
+    // Only now that the dialog is gone: an access error closes and reopens
+    // the model under it.
+    if (result == DialogResult::ModelError)
+        ReportModelError();
+    return result;
+}
+
 bool MainFrame::RequestExclusiveLock() {
     if (!model_)
         return false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/PaneFrame.h"
+#include "dialogs/DialogResult.h"
 #include "model/ModelChangeLog.h"
 #include "model/ModelFile.h"
 #include "model/PermissionChecker.h"
@@ -91,6 +92,13 @@ public:
     /// and reopens it from the user's file, later, from the event loop, and
     /// only once however often it is reported before that runs.
     void ReportModelError() override;
+
+    /// Shows the dialog modally and answers how it ended, mapped by
+    /// resultOf; an error it left in the model is shown then, once.
+    DialogResult RunDialog(wxDialog& dialog, DialogResultOf resultOf);
+    /// After a dialog has closed: the model's error when the result says
+    /// one may be left, nothing otherwise. Answers the result.
+    DialogResult ReportDialogEnd(DialogResult result);
 
     // ---- LockRequestListener ----
     bool RequestExclusiveLock() override;

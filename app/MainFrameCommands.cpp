@@ -193,7 +193,8 @@ void MainFrame::OnExport(wxCommandEvent&) {
         WinModelItemFilter filter(this, &document.GetFilter(), &controller_.GetCommands(), itemIcons_.get(),
                                   _("Specify Items To Export"));
         filter.SetOKLabel(_("Export To File..."));
-        if (filter.ShowModal() != WinModelItemFilter::ID_OK)
+        // Stopped at its filter, the export shows nothing.
+        if (WinModelItemFilter::ResultOf(filter.ShowModal()) != DialogResult::OK)
             return;
     }
     const wxString folder = wxStandardPaths::Get().GetDocumentsDir();
@@ -218,7 +219,8 @@ void MainFrame::OnExport(wxCommandEvent&) {
                          path);
     wxMessageBox(message, ProductSettingsKeys::AppTitle, saved ? wxOK : wxOK | wxICON_ERROR, this);
     AddLogLine(message);
-    ReportModelError();
+    // Written or not, the model is looked at after the message.
+    ReportDialogEnd(DialogResult::ModelError);
 }
 
 void MainFrame::OnImport(wxCommandEvent&) {
@@ -232,11 +234,10 @@ void MainFrame::OnImport(wxCommandEvent&) {
         dialog.SetModel(model_.get(), &controller_.GetCommands());
         // A model failure inside the import's item commands ends the dialog.
         controller_.SetModalDialog(&dialog);
-        const int answer = dialog.ShowModal();
+        const int code = dialog.ShowModal();
         if (controller_.GetModalDialog() == &dialog)
             controller_.SetModalDialog(nullptr);
-        if (answer == wxID_OK)
-            ReportModelError();
+        ReportDialogEnd(WinImportModel::ResultOf(code));
     }
     ShowOutputPane(outputShown);
 }
@@ -366,9 +367,11 @@ void MainFrame::OnShowReports(wxCommandEvent& event) {
     reports.SetWeightsAvailable(weightsValid);
     reports.SetSaveFolder(SaveFolderFor(modelFile_.GetUserPath()));
     // A failed load is the model's error: reported, and the window not shown.
-    if (reports.LoadModel(model_.get(), itemIcons_.get(), event.GetId()))
-        reports.ShowModal();
-    ReportModelError();
+    if (!reports.LoadModel(model_.get(), itemIcons_.get(), event.GetId())) {
+        ReportDialogEnd(DialogResult::ModelError);
+        return;
+    }
+    RunDialog(reports, WinReports::ResultOf);
 }
 
 void MainFrame::Solve(bool partial) {
@@ -386,10 +389,7 @@ void MainFrame::Solve(bool partial) {
     if (partial) {
         WinModelItemFilter dialog(this, &filter, &controller_.GetCommands(), itemIcons_.get(), _("Specify Filter"));
         dialog.SetOKLabel(_("Solve"));
-        const int result = dialog.ShowModal();
-        if (result != WinModelItemFilter::ID_OK && result != WinModelItemFilter::ID_CANCEL)
-            ReportModelError();
-        if (result != WinModelItemFilter::ID_OK)
+        if (RunDialog(dialog, WinModelItemFilter::ResultOf) != DialogResult::OK)
             return;
     }
     TreeNavigator navigator(tree_);
@@ -400,15 +400,15 @@ void MainFrame::Solve(bool partial) {
     window.SetTreeNavigator(&navigator, model_->GetRootCriterion());
     window.SetController(&controller_.GetCommands());
     window.SetSaveFolder(SaveFolderFor(modelFile_.GetUserPath()));
-    const int result = window.ShowModal();
+    const DialogResult result = WinSolutionOutput::ResultOf(window.ShowModal());
+    // The run's lines reach the log before any error box.
     for (const wxString& line : window.GetMessages())
         AddLogLine(line);
     if (!model_)
         return;
-    if (result == WinSolutionOutput::ResultSolved)
+    if (result == DialogResult::OK)
         model_->SetWeightsStale(false);
-    else if (result == WinSolutionOutput::ResultModelError)
-        ReportModelError();
+    ReportDialogEnd(result);
 }
 
 void MainFrame::OnSolvePartial(wxCommandEvent&) {
@@ -426,8 +426,7 @@ void MainFrame::OnGenerate(wxCommandEvent&) {
     // The title follows the label, which says whether weightings are made too.
     WinGenerateMeasurements dialog(this, WinGenerateMeasurements::ID_DIALOG, item->GetItemLabelText());
     dialog.SetModel(&controller_, tree_, model_.get());
-    if (dialog.ShowModal() == WinGenerateMeasurements::ResultFailed)
-        ReportModelError();
+    RunDialog(dialog, WinGenerateMeasurements::ResultOf);
 }
 
 void MainFrame::OnEditDecisionMakers(wxCommandEvent&) {
@@ -437,8 +436,7 @@ void MainFrame::OnEditDecisionMakers(wxCommandEvent&) {
     dialog.SetModel(model_.get());
     dialog.SetController(&controller_.GetCommands());
     dialog.SetImageList(itemIcons_.get());
-    if (dialog.ShowModal() == WinEditDecisionMakers::ResultAccessError)
-        ReportModelError();
+    RunDialog(dialog, WinEditDecisionMakers::ResultOf);
 }
 
 void MainFrame::OnExpandModel(wxCommandEvent&) {
@@ -457,8 +455,7 @@ void MainFrame::OnChangePassword(wxCommandEvent&) {
     WinChangePassword dialog(this, WinChangePassword::ID_DIALOG, _("Change User Password"));
     dialog.SetModel(model_.get());
     dialog.Centre();
-    if (dialog.ShowModal() == WinChangePassword::ResultModelError && model_ && model_->HasAccessError())
-        ReportModelError();
+    RunDialog(dialog, WinChangePassword::ResultOf);
 }
 
 void MainFrame::OnViewLog(wxCommandEvent&) {

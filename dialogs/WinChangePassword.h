@@ -1,6 +1,8 @@
 // The current user's password change.
 #pragma once
 
+#include "dialogs/DialogResult.h"
+
 #include <wx/dialog.h>
 
 class Model;
@@ -35,6 +37,13 @@ public:
     void CreateControls();
 
     void SetModel(Model* model) { model_ = model; }
+
+    /// It ends with ResultModelError only while the model holds an access error.
+    static DialogResult ResultOf(int code) {
+        return code == ResultChanged      ? DialogResult::OK
+               : code == ResultModelError ? DialogResult::ModelError
+                                          : DialogResult::Cancel;
+    }
 
 private:
     void OnOK(wxCommandEvent& event);

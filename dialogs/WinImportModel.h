@@ -2,6 +2,7 @@
 // the open model.
 #pragma once
 
+#include "dialogs/DialogResult.h"
 #include "model/ModelXMLDocument.h"
 
 #include <wx/dialog.h>
@@ -63,6 +64,12 @@ public:
     /// Binds the document to the model and controller, with this dialog as
     /// the parent of the rules' questions.
     void SetModel(Model* model, ItemCommandsInterface* controller);
+    /// An import ends with OK whether or not it worked, so whatever error it
+    /// left in the model is the opener's to show. Ended with 0, an item
+    /// command's failure has closed it and been shown already.
+    static DialogResult ResultOf(int code) {
+        return code == wxID_OK ? DialogResult::ModelError : code == 0 ? DialogResult::Failed : DialogResult::Cancel;
+    }
     /// Copies the choices into the actions of the document's import rules.
     void ApplyMergeOptions();
     /// The batch entry: reads the file with the current options and shows

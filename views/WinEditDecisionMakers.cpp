@@ -412,7 +412,7 @@ void WinEditDecisionMakers::ReportUpdateError() {
         return;
     if (model_->HasAccessError()) {
         if (IsModal())
-            EndModal(ResultAccessError);
+            EndModal(ResultModelError);
         return;
     }
     if (model_->GetLastError() == ModelErrorNone)

@@ -1,6 +1,8 @@
 // The decision makers of the open model: listed, added, edited and deleted.
 #pragma once
 
+#include "dialogs/DialogResult.h"
+
 #include <wx/dialog.h>
 #include <wx/treebase.h>
 
@@ -36,7 +38,8 @@ public:
     static constexpr int ID_CANCEL = 10091;
     static constexpr int ID_PASSWORD = 10170;
     static constexpr int ID_CONFIRM_PASSWORD = 10171;
-    static constexpr int ResultAccessError = 1;
+    /// Ended by an access error in the model.
+    static constexpr int ResultModelError = 1;
     static constexpr int PasswordMaxLength = 60;
 
     WinEditDecisionMakers();
@@ -53,6 +56,12 @@ public:
     void SetController(ItemCommands* controller) { controller_ = controller; }
     /// The frame's item icons (not owned).
     void SetImageList(wxImageList* images);
+
+    static DialogResult ResultOf(int code) {
+        return code == wxID_OK            ? DialogResult::OK
+               : code == ResultModelError ? DialogResult::ModelError
+                                          : DialogResult::Cancel;
+    }
 
     /// The root, labelled with the model's name, and a node per decision
     /// maker; the root is selected.

@@ -161,7 +161,7 @@ void WinGenerateMeasurements::OnGenerate(wxCommandEvent&) {
             model_->SetLastError(failure);
     }
     if (!succeeded) {
-        EndModal(ResultFailed);
+        EndModal(ResultModelError);
         return;
     }
     auto* notice = new WinToast(GetParent());

@@ -1,6 +1,8 @@
 // Generation of the current user's missing rating and weighting rulers.
 #pragma once
 
+#include "dialogs/DialogResult.h"
+
 #include <wx/dialog.h>
 
 class KZTreeCtrl;
@@ -26,7 +28,7 @@ public:
     static constexpr int ID_ADD_ALTERNATIVES = 10141;
     static constexpr int ID_GENERATE_WEIGHTINGS = 10142;
     static constexpr int ID_ADD_CRITERIA = 10143;
-    static constexpr int ResultFailed = 777;
+    static constexpr int ResultModelError = 777;
 
     WinGenerateMeasurements();
     WinGenerateMeasurements(wxWindow* parent, wxWindowID id = ID_DIALOG, const wxString& caption = wxString(),
@@ -40,6 +42,12 @@ public:
     /// Without permission to add criteria weightings the "Weightings" group
     /// goes and the dialog shrinks to what is left.
     void SetModel(ModelController* controller, KZTreeCtrl* tree, Model* model);
+
+    static DialogResult ResultOf(int code) {
+        return code == wxID_OK            ? DialogResult::OK
+               : code == ResultModelError ? DialogResult::ModelError
+                                          : DialogResult::Cancel;
+    }
 
     /// The notice text for what was asked: "Ratings ", "Weightings " or
     /// "Ratings and weightings ", then "were successfully generated.".

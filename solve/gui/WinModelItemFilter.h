@@ -1,6 +1,7 @@
 // The modal dialog around the item filter panel.
 #pragma once
 
+#include "dialogs/DialogResult.h"
 #include "model/ModelItemFilter.h"
 #include "solve/gui/PanelModelItemFilter.h"
 
@@ -20,6 +21,10 @@ public:
     static constexpr int ID_PANEL = 10044;
     static constexpr int ID_OK = 10045;
     static constexpr int ID_CANCEL = 10046;
+    /// Anything but OK or Cancel ended it from outside, over a model in error.
+    static DialogResult ResultOf(int code) {
+        return code == ID_OK ? DialogResult::OK : code == ID_CANCEL ? DialogResult::Cancel : DialogResult::ModelError;
+    }
     static constexpr long Style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER;
 
     WinModelItemFilter() = default;

@@ -522,7 +522,7 @@ void WinReports::ReportModelError() {
         return;
     }
     if (model->HasAccessError()) {
-        EndModal(ResultAccessError);
+        EndModal(ResultModelError);
         return;
     }
     ShowError(this, model->GetErrorText());
@@ -540,7 +540,7 @@ void WinReports::RebuildRatings() {
 
 void WinReports::OnFilter(wxCommandEvent&) {
     WinModelItemFilter dialog(this, GetFilter(), GetController(), images_, _("Specify Filter"));
-    if (dialog.ShowModal() == WinModelItemFilter::ID_OK)
+    if (WinModelItemFilter::ResultOf(dialog.ShowModal()) == DialogResult::OK)
         RebuildRatings();
     else
         FinishTable();

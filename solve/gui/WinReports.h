@@ -2,6 +2,7 @@
 // grids, narrowed by the item filter and exported as CSV.
 #pragma once
 
+#include "dialogs/DialogResult.h"
 #include "model/ModelError.h"
 #include "solve/GridCsvWriter.h"
 #include "solve/RatingsTableBuilder.h"
@@ -52,7 +53,10 @@ public:
     static constexpr int ID_SHOW_RATINGS = 10103;
     static constexpr int ID_SHOW_CRITERIA_WEIGHTS = 10104;
     /// The modal result when an access error ended the report.
-    static constexpr int ResultAccessError = 1;
+    static constexpr int ResultModelError = 1;
+    /// The report reads the model for as long as it is open: however it
+    /// closed, what the model met meanwhile is looked at by the opener.
+    static DialogResult ResultOf(int) { return DialogResult::ModelError; }
     static constexpr long Style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER;
 
     WinReports();

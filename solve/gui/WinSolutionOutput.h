@@ -1,6 +1,7 @@
 // The modal window in which a solve runs and its result is shown.
 #pragma once
 
+#include "dialogs/DialogResult.h"
 #include "model/ModelItemFilter.h"
 #include "solve/SolutionText.h"
 #include "solve/gui/GridHeaderPainter.h"
@@ -77,6 +78,12 @@ public:
     static constexpr int ResultFailed = 99;
     /// Building the report found the model in error.
     static constexpr int ResultModelError = 100;
+    /// A failed run has listed why in the window.
+    static DialogResult ResultOf(int code) {
+        return code == ResultSolved       ? DialogResult::OK
+               : code == ResultModelError ? DialogResult::ModelError
+                                          : DialogResult::Failed;
+    }
 
     /// Images of the progress list, in the list's order.
     enum class ProgressImage : int { Error = 0, Warning = 1, Information = 2 };

@@ -385,7 +385,7 @@ TEST(FramePages, ItemDialogsOpenFromTheirCommands) {
     apprun::Boxes()
         .Then([](wxDialog* dialog) {
             EXPECT_NE(nullptr, dynamic_cast<WinEditDecisionMakers*>(dialog));
-            return WinEditDecisionMakers::ResultAccessError;
+            return WinEditDecisionMakers::ResultModelError;
         })
         .Then(wxID_OK);
     apprun::Command(ids::ModelEditDecisionMakers);

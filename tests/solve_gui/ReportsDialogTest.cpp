@@ -415,8 +415,8 @@ TEST(Reports, AModelErrorWhileRunningEndsTheReportOrIsShown) {
         bool shown;
     };
     const Case cases[] = {
-        {ModelErrorLoad, WinReports::ResultAccessError, false},
-        {ModelErrorSaveValues, WinReports::ResultAccessError, false},
+        {ModelErrorLoad, WinReports::ResultModelError, false},
+        {ModelErrorSaveValues, WinReports::ResultModelError, false},
         {ModelErrorOpen, 0, true},
     };
     ReportFixture f;

@@ -144,7 +144,7 @@ TEST(WinGenerateMeasurementsTest, FailuresEndWith777AndTheTreeShowsWhatWasWritte
         Fixture f(wxString::FromUTF8(c.refusedTable) + wxS("Refused"));
         ASSERT_TRUE(f.m.model->GetStore().GetDatabase().GetConnection()->ExecSql(wxString::Format(
             wxS("CREATE TRIGGER Refuse BEFORE INSERT ON %s BEGIN SELECT RAISE(ABORT, 'no'); END"), c.refusedTable)));
-        EXPECT_EQ(W::ResultFailed, f.Run([](W& dialog) { Click(dialog, W::ID_GENERATE); })) << c.refusedTable;
+        EXPECT_EQ(W::ResultModelError, f.Run([](W& dialog) { Click(dialog, W::ID_GENERATE); })) << c.refusedTable;
         EXPECT_NE(ModelErrorNone, f.m.model->GetLastError()) << c.refusedTable;
         EXPECT_EQ(c.rulers, Rulers(f.m)) << c.refusedTable;
         EXPECT_EQ(c.spaceNodes, SpaceNodes(f.m).size()) << c.refusedTable;
