@@ -2,6 +2,7 @@
 
 #include "model/Measurement.h"
 #include "model/ModelItem.h"
+#include "views/RulerCore.h"
 
 SolutionRuler::SolutionRuler() : measurement_(std::make_unique<Measurement>(-1, wxString(), MeasurementRating, false)) {
     measurement_->SetReadOnly(true);
@@ -27,4 +28,16 @@ void SolutionRuler::Load(const SolutionValueList& values) {
     // The old positions stop listening to the old items before those go.
     measurement_->SetPositions(std::move(positions));
     items_.swap(items);
+}
+
+void SolutionRuler::MeasureLabels(const RulerCore& ruler, const std::function<void()>& tick) const {
+    const PositionArray* positions = measurement_->GetPositions();
+    if (!positions)
+        return;
+    constexpr size_t kTickEvery = 256;
+    for (size_t i = 0; i < positions->size(); ++i) {
+        ruler.LabelWidth((*positions)[i]);
+        if (tick && i % kTickEvery == 0)
+            tick();
+    }
 }

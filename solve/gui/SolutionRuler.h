@@ -3,11 +3,13 @@
 
 #include "storage/SolutionContainer.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class Alternative;
 class Measurement;
+class RulerCore;
 
 /// A read-only rating with one position per solution value, on temporary
 /// alternatives that exist only for it. Owns both; the rating goes before the
@@ -25,6 +27,10 @@ public:
     /// alternative named after the value's row. A ruler showing the rating
     /// must be detached first: the old positions are deleted.
     void Load(const SolutionValueList& values);
+    /// Has the ruler measure each position's label now, calling tick every
+    /// few hundred labels. The ruler keeps the widths with the items, so its
+    /// first paint only places the labels.
+    void MeasureLabels(const RulerCore& ruler, const std::function<void()>& tick) const;
     Measurement* GetMeasurement() const { return measurement_.get(); }
     size_t GetItemCount() const { return items_.size(); }
 

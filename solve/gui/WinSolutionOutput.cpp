@@ -396,8 +396,11 @@ bool WinSolutionOutput::RunSolve() {
 void WinSolutionOutput::AddProgressLine(const wxString& text, ProgressImage image) {
     if (!progressList_)
         return;
+    // No Update(): on GTK it paints every pending part of the window, the
+    // ruler of a just-finished solve among them, once per line. A long step
+    // has its lines painted by the progress dialog's updates; a short one
+    // shows them when the window is first painted, a moment later.
     progressList_->InsertItem(progressList_->GetItemCount(), text, static_cast<int>(image));
-    progressList_->Update();
 }
 
 void WinSolutionOutput::HighlightFailures() {
@@ -426,6 +429,13 @@ void WinSolutionOutput::FillGrid(bool firstFill) {
         // The ruler must not hold the old positions while they are replaced.
         rulerView_->SetMeasurement(nullptr);
         solutionRuler_.Load(values);
+        // Measuring a hundred thousand names takes most of a second: here
+        // the progress dialog keeps the windows painted meanwhile, where the
+        // ruler's first paint would hold them.
+        solutionRuler_.MeasureLabels(*rulerView_, [this] {
+            if (progress_)
+                progress_->Pulse();
+        });
         rulerView_->SetMeasurement(solutionRuler_.GetMeasurement());
         rulerView_->SetCurrentPosition(
             rulerView_->PreviousPosition(nullptr, Visibility::Shown, PositionClass::Movable));

@@ -5,6 +5,7 @@
 #include "GuiTestSupport.h"
 #include "SolveTestSupport.h"
 #include "TestFiles.h"
+#include "dialogs/ProgressShower.h"
 #include "solve/SolverBridge.h"
 #include "solve/SolverLibrary.h"
 #include "solve/gui/WinSolutionOutput.h"
@@ -20,6 +21,7 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -240,6 +242,43 @@ TEST(SolutionWindow, WeightsThenSolveListsEveryStepAndShowsTheRankedValues) {
     EXPECT_EQ(std::string("\xEF\xBB\xBF<!DOCTYPE HTML>"), bytes.substr(0, 18));
     EXPECT_EQ(std::string("</body></html>\r\n"), bytes.substr(bytes.size() - 16));
     EXPECT_EQ(std::string::npos, bytes.find("\xEF\xBB\xBF", 3));
+}
+
+// The ruler with its values is painted once the run is over, never while
+// the run lists its lines, even with the progress dialog up from the start.
+TEST(SolutionWindow, TheRulerIsPaintedWithItsValuesOnlyAfterTheRun) {
+    SolutionFixture f;
+    f.model.Ruler(f.cost, f.model.Owner(), wxS("Cost"), {{f.villa, 70}, {f.flat, 50}, {f.barn, 30}});
+    const long delay = ProgressShower::SetDelayMilliseconds(0);
+
+    WinSolutionOutput dialog(f.frame);
+    RatingRulerView* ruler = dialog.GetRulerView();
+    int duringRun = 0;
+    int afterRun = 0;
+    bool measuredBeforeFirstPaint = false;
+    ruler->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+        if (Measurement* shown = ruler->GetMeasurement()) {
+            // The first paint only places labels measured during the run.
+            if (afterRun + duringRun == 0) {
+                const PositionArray* positions = shown->GetPositions();
+                measuredBeforeFirstPaint = positions && !positions->empty() &&
+                                           std::all_of(positions->begin(), positions->end(),
+                                                       [](const Position* p) { return p->GetItemTag() > 0; });
+            }
+            ++(dialog.GetResultCode() == WinSolutionOutput::ResultSolved ? afterRun : duringRun);
+        }
+        event.Skip();
+    });
+    const int result =
+        f.Run(dialog, SolveMode::WeightsThenSolve, [&] { guitest::PumpUntil([&] { return afterRun > 0; }); });
+    ProgressShower::SetDelayMilliseconds(delay);
+
+    EXPECT_EQ(WinSolutionOutput::ResultSolved, result);
+    EXPECT_EQ((std::vector<wxString>{GeneratingWeights, DefaultWeights, Solving, SolutionComplete}),
+              ProgressLines(dialog.GetProgressList()));
+    EXPECT_EQ(0, duringRun);
+    EXPECT_GT(afterRun, 0);
+    EXPECT_TRUE(measuredBeforeFirstPaint);
 }
 
 // The best and the worst alternative stand at the ruler's ends: their long
