@@ -237,7 +237,7 @@ void WinSolutionOutput::SetupControls() {
     headerPainter_.SetSortColumn(0, true);
     grid_->SetMinSize(wxSize(-1, 200));
 
-    rulerView_ = new RatingRulerView(this, nullptr, true);
+    rulerView_ = new SolutionRulerView(this, true);
     if (topSizer_->Replace(placeholder_, rulerView_)) {
         // Nothing else ever shows in its place.
         placeholder_->Destroy();
@@ -428,14 +428,15 @@ void WinSolutionOutput::FillGrid(bool firstFill) {
     if (firstFill) {
         // The ruler must not hold the old positions while they are replaced.
         rulerView_->SetMeasurement(nullptr);
-        solutionRuler_.Load(values);
+        const auto pulse = [this] {
+            if (progress_)
+                progress_->Pulse();
+        };
+        solutionRuler_.Load(values, pulse);
         // Measuring a hundred thousand names takes most of a second: here
         // the progress dialog keeps the windows painted meanwhile, where the
         // ruler's first paint would hold them.
-        solutionRuler_.MeasureLabels(*rulerView_, [this] {
-            if (progress_)
-                progress_->Pulse();
-        });
+        solutionRuler_.MeasureLabels(*rulerView_, pulse);
         rulerView_->SetMeasurement(solutionRuler_.GetMeasurement());
         rulerView_->SetCurrentPosition(
             rulerView_->PreviousPosition(nullptr, Visibility::Shown, PositionClass::Movable));
