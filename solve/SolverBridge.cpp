@@ -111,8 +111,11 @@ bool SolverBridge::Solve(SolutionText* container, wxArrayString& messages, Solve
         ShowStatus(wxString());
         Tick();
         const bool solved = solver_->Solve(container);
+        // The solution's text runs to a line per alternative.
+        Tick();
         if (solved && container->HasValues()) {
             messages.Add(container->FormatSolution());
+            Tick();
             result = true;
         } else if (container->HasUnmeasuredNodes()) {
             for (size_t i = 0; i < container->GetUnmeasuredNodes().size(); ++i)

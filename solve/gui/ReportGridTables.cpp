@@ -5,6 +5,9 @@
 #include "solve/gui/ReportCellRenderer.h"
 #include "views/GridTables.h"
 
+#include <wx/dcclient.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -183,4 +186,115 @@ wxGridCellAttr* RatingsGridTable::GetAttr(int row, int col, wxGridCellAttr::wxAt
     wxGridCellAttr* attr = rows_[static_cast<size_t>(row)].heading ? headingAttr_ : ratingAttr_;
     attr->IncRef();
     return attr;
+}
+
+// ---- fitting the columns ----
+
+namespace {
+
+// A report has a column per alternative, and a model may have a hundred
+// thousand of them: the labels are what differ from column to column (the
+// cells all hold numbers of the same form), and the width a label needs
+// follows its length, so the longest labels and an even spread of the rest
+// find the widest column without measuring every label.
+constexpr int kColumnSpread = 200;
+constexpr size_t kLongestLabels = 20;
+// As many cells as are measured one by one; past that, a column's longest
+// texts only, as a cell's text decides its width.
+constexpr size_t kMeasuredCells = 20000;
+constexpr size_t kLongestTexts = 4;
+// The same margin around the text as the grid's own fit leaves.
+constexpr int kMargin = 10;
+
+int MeasureColumn(wxGrid* grid, wxDC& dc, int col, const std::vector<int>& rows, bool everyCell) {
+    std::vector<int> measured;
+    if (everyCell) {
+        measured = rows;
+    } else {
+        std::vector<size_t> lengths;
+        lengths.reserve(rows.size());
+        for (int row : rows)
+            lengths.push_back(grid->GetCellValue(row, col).length());
+        for (int index : GridTables::LongestRows(lengths, kLongestTexts))
+            measured.push_back(rows[static_cast<size_t>(index)]);
+    }
+    int widest = 0;
+    for (int row : measured) {
+        // The grid keeps a cell's merged attributes to itself: the renderer
+        // is given the cell's look through a copy of its own.
+        const wxGridCellAttrPtr attr(new wxGridCellAttr);
+        attr->SetFont(grid->GetCellFont(row, col));
+        attr->SetTextColour(grid->GetCellTextColour(row, col));
+        attr->SetBackgroundColour(grid->GetCellBackgroundColour(row, col));
+        int horizontal = wxALIGN_LEFT, vertical = wxALIGN_CENTRE;
+        grid->GetCellAlignment(row, col, &horizontal, &vertical);
+        attr->SetAlignment(horizontal, vertical);
+        attr->SetOverflow(grid->GetCellOverflow(row, col));
+        if (wxGridCellRenderer* renderer = grid->GetCellRenderer(row, col)) {
+            widest = std::max(widest, renderer->GetBestWidth(*grid, *attr, dc, row, col, grid->GetRowSize(row)));
+            renderer->DecRef();
+        }
+    }
+    dc.SetFont(grid->GetLabelFont());
+    wxCoord labelWidth = 0, labelHeight = 0;
+    dc.GetMultiLineTextExtent(grid->GetColLabelValue(col), &labelWidth, &labelHeight);
+    widest = std::max(widest, static_cast<int>(labelWidth));
+    return widest > 0 ? widest + kMargin : grid->GetDefaultColSize();
+}
+
+} // namespace
+
+std::vector<int> SampleReportColumns(const std::vector<size_t>& labelLengths) {
+    // The spread's first index is 0: the first column is always measured.
+    return GridTables::SampleRows(static_cast<int>(labelLengths.size()),
+                                  GridTables::LongestRows(labelLengths, kLongestLabels), kColumnSpread);
+}
+
+void FitReportColumns(wxGrid* grid, const std::vector<int>& rows, const std::function<void(int, int)>& progress) {
+    if (!grid)
+        return;
+    const int columns = grid->GetNumberCols();
+    if (columns <= 0)
+        return;
+    std::vector<int> sampledRows;
+    for (int row : rows)
+        if (row >= 0 && row < grid->GetNumberRows())
+            sampledRows.push_back(row);
+    std::vector<size_t> labelLengths(static_cast<size_t>(columns));
+    for (int col = 0; col < columns; ++col)
+        labelLengths[static_cast<size_t>(col)] = grid->GetColLabelValue(col).length();
+    const std::vector<int> sampled = SampleReportColumns(labelLengths);
+    const bool everyColumn = sampled.size() == static_cast<size_t>(columns);
+    const bool everyCell = sampledRows.size() * sampled.size() <= kMeasuredCells;
+
+    wxClientDC dc(grid->GetGridWindow());
+    std::vector<int> widths(sampled.size());
+    for (size_t i = 0; i < sampled.size(); ++i) {
+        widths[i] = MeasureColumn(grid, dc, sampled[i], sampledRows, everyCell);
+        if (progress)
+            progress(static_cast<int>(i + 1), static_cast<int>(sampled.size()));
+    }
+
+    // One call: the grid moves every later column's edge at each width set
+    // on its own, which for thousands of columns costs their square.
+    wxGridSizesInfo sizes;
+    sizes.m_sizeDefault = grid->GetDefaultColSize();
+    if (everyColumn) {
+        for (size_t i = 0; i < sampled.size(); ++i)
+            if (widths[i] != sizes.m_sizeDefault)
+                sizes.m_customSizes[static_cast<unsigned>(sampled[i])] = widths[i];
+    } else {
+        int shared = 0;
+        for (size_t i = 1; i < sampled.size(); ++i)
+            shared = std::max(shared, widths[i]);
+        sizes.m_sizeDefault = shared;
+        if (widths[0] != shared)
+            sizes.m_customSizes[0] = widths[0];
+    }
+    grid->BeginBatch();
+    grid->SetColSizes(sizes);
+    // A column may be dragged wider, never narrower than its fit.
+    for (int col = 0; col < columns; ++col)
+        grid->SetColMinimalWidth(col, sizes.GetSize(static_cast<unsigned>(col)));
+    grid->EndBatch();
 }

@@ -6,6 +6,7 @@
 
 #include <wx/grid.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -96,3 +97,16 @@ private:
     wxGridCellAttr* headingAttr_ = nullptr;
     wxGridCellAttr* ratingAttr_ = nullptr;
 };
+
+/// The columns a fit of a report grid measures, by their labels' lengths in
+/// characters: every column of a narrow grid; of a wide one the first, an
+/// even spread and those with the longest labels, ascending, no repeats.
+std::vector<int> SampleReportColumns(const std::vector<size_t>& labelLengths);
+
+/// Fits the grid's columns to their labels and the cells of the given rows
+/// (the margin and the minimal widths as GridTables::FitColumns leaves them)
+/// and sets every width in one call. On a wide grid only the sampled columns
+/// are measured, and every column after the first takes the widest of them.
+/// progress hears of each measured column (done of total).
+void FitReportColumns(wxGrid* grid, const std::vector<int>& rows,
+                      const std::function<void(int done, int total)>& progress = {});

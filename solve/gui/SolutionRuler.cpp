@@ -2,9 +2,13 @@
 
 #include "model/Measurement.h"
 #include "model/ModelItem.h"
+#include "views/RulerCore.h"
 
 SolutionRuler::SolutionRuler() : measurement_(std::make_unique<Measurement>(-1, wxString(), MeasurementRating, false)) {
     measurement_->SetReadOnly(true);
+    // Its items are its own and outlive it: nothing else renames or deletes
+    // them, so its positions need not register on each of them.
+    measurement_->SetObservingItems(false);
 }
 
 SolutionRuler::~SolutionRuler() {
@@ -13,12 +17,19 @@ SolutionRuler::~SolutionRuler() {
     items_.clear();
 }
 
-void SolutionRuler::Load(const SolutionValueList& values) {
+namespace {
+constexpr size_t kTickEvery = 256;
+} // namespace
+
+void SolutionRuler::Load(const SolutionValueList& values, const std::function<void()>& tick) {
     std::vector<std::unique_ptr<Alternative>> items;
     auto positions = std::make_unique<PositionArray>();
     items.reserve(values.size());
     positions->reserve(values.size());
-    for (const auto& row : values) {
+    for (size_t i = 0; i < values.size(); ++i) {
+        const auto& row = values[i];
+        if (tick && i % kTickEvery == 0)
+            tick();
         if (!row)
             continue;
         items.push_back(std::make_unique<Alternative>(-1, row->name));
@@ -27,4 +38,50 @@ void SolutionRuler::Load(const SolutionValueList& values) {
     // The old positions stop listening to the old items before those go.
     measurement_->SetPositions(std::move(positions));
     items_.swap(items);
+}
+
+void SolutionRuler::MeasureLabels(const RulerCore& ruler, const std::function<void()>& tick) const {
+    const PositionArray* positions = measurement_->GetPositions();
+    if (!positions)
+        return;
+    for (size_t i = 0; i < positions->size(); ++i) {
+        ruler.LabelWidth((*positions)[i]);
+        if (tick && i % kTickEvery == 0)
+            tick();
+    }
+}
+
+void SolutionRulerView::LayoutAndDrawItems(wxDC& dc) {
+    LayoutLabelRows();
+    Position* dragged = GetDraggedPosition();
+    std::vector<Position*> drawn;
+    std::vector<bool> marked;
+    // From the last position to the first, as every ruler draws them.
+    const std::vector<Position*>& positions = GetPositions();
+    for (size_t i = positions.size(); i-- > 0;) {
+        Position* p = positions[i];
+        if (!p->IsShown() || p == dragged)
+            continue;
+        const bool plainMark = IsMovable(p) && !HasLabel(p) && p != GetLeftPosition() && p != GetRightPosition();
+        if (plainMark) {
+            const int pixel = PositionToPixel(p);
+            if (pixel >= 0) {
+                if (static_cast<size_t>(pixel) >= marked.size())
+                    marked.resize(static_cast<size_t>(pixel) + 1, false);
+                if (marked[static_cast<size_t>(pixel)])
+                    continue;
+                marked[static_cast<size_t>(pixel)] = true;
+            }
+        }
+        drawn.push_back(p);
+    }
+    for (Position* p : drawn)
+        DrawLeader(dc, p);
+    for (Position* p : drawn)
+        DrawLabel(dc, p);
+    if (dragged) {
+        DrawLeader(dc, dragged);
+        DrawLabel(dc, dragged);
+    }
+    DrawCurrentValue(dc);
 }

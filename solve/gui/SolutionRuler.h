@@ -2,12 +2,16 @@
 #pragma once
 
 #include "storage/SolutionContainer.h"
+#include "views/RatingRulerView.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class Alternative;
 class Measurement;
+class RulerCore;
+class wxDC;
 
 /// A read-only rating with one position per solution value, on temporary
 /// alternatives that exist only for it. Owns both; the rating goes before the
@@ -23,8 +27,13 @@ public:
 
     /// Replaces the positions by one per value, in list order, each on a new
     /// alternative named after the value's row. A ruler showing the rating
-    /// must be detached first: the old positions are deleted.
-    void Load(const SolutionValueList& values);
+    /// must be detached first: the old positions are deleted. tick, when
+    /// given, is called every few hundred values.
+    void Load(const SolutionValueList& values, const std::function<void()>& tick = {});
+    /// Has the ruler measure each position's label now, calling tick every
+    /// few hundred labels. The ruler keeps the widths with the items, so its
+    /// first paint only places the labels.
+    void MeasureLabels(const RulerCore& ruler, const std::function<void()>& tick) const;
     Measurement* GetMeasurement() const { return measurement_.get(); }
     size_t GetItemCount() const { return items_.size(); }
 
@@ -32,4 +41,15 @@ private:
     // Declared before the rating so that they are destroyed after it.
     std::vector<std::unique_ptr<Alternative>> items_;
     std::unique_ptr<Measurement> measurement_;
+};
+
+/// The ruler the solution window shows its values on. A solve may place a
+/// hundred thousand values on a few hundred pixels: the positions without a
+/// label draw the same short mark wherever they share a pixel, so each such
+/// mark is drawn once; everything else is drawn as on any rating ruler.
+class SolutionRulerView : public RatingRulerView {
+public:
+    SolutionRulerView(wxWindow* parent, bool compact) : RatingRulerView(parent, nullptr, compact) {}
+
+    void LayoutAndDrawItems(wxDC& dc) override;
 };

@@ -378,7 +378,7 @@ void WinReports::FillRatings() {
     const int spread = std::max(20, std::min(200, 100000 / std::max(1, ratingsTable_->GetNumberCols())));
     // Measuring the labels of tens of thousands of alternatives takes a while.
     ratingsProgress_->SetMessage(_("Laying out the report..."));
-    GridTables::FitColumns(
+    FitReportColumns(
         ratingsGrid_,
         GridTables::SampleRows(ratingsTable_->GetNumberRows(), GridTables::LongestRows(lengths, 20), spread),
         [this](int done, int total) { ratingsProgress_->Update(done, total); });

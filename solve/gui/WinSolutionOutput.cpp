@@ -237,7 +237,7 @@ void WinSolutionOutput::SetupControls() {
     headerPainter_.SetSortColumn(0, true);
     grid_->SetMinSize(wxSize(-1, 200));
 
-    rulerView_ = new RatingRulerView(this, nullptr, true);
+    rulerView_ = new SolutionRulerView(this, true);
     if (topSizer_->Replace(placeholder_, rulerView_)) {
         // Nothing else ever shows in its place.
         placeholder_->Destroy();
@@ -396,8 +396,11 @@ bool WinSolutionOutput::RunSolve() {
 void WinSolutionOutput::AddProgressLine(const wxString& text, ProgressImage image) {
     if (!progressList_)
         return;
+    // No Update(): on GTK it paints every pending part of the window, the
+    // ruler of a just-finished solve among them, once per line. A long step
+    // has its lines painted by the progress dialog's updates; a short one
+    // shows them when the window is first painted, a moment later.
     progressList_->InsertItem(progressList_->GetItemCount(), text, static_cast<int>(image));
-    progressList_->Update();
 }
 
 void WinSolutionOutput::HighlightFailures() {
@@ -422,22 +425,36 @@ void WinSolutionOutput::FillGrid(bool firstFill) {
     if (!grid_ || !rulerView_)
         return;
     SolutionValueList& values = container_.GetValues();
+    const auto pulse = [this] {
+        if (progress_)
+            progress_->Pulse();
+    };
     if (firstFill) {
         // The ruler must not hold the old positions while they are replaced.
         rulerView_->SetMeasurement(nullptr);
-        solutionRuler_.Load(values);
-        rulerView_->SetMeasurement(solutionRuler_.GetMeasurement());
-        rulerView_->SetCurrentPosition(
-            rulerView_->PreviousPosition(nullptr, Visibility::Shown, PositionClass::Movable));
-        rulerView_->Refresh(false);
+        solutionRuler_.Load(values, pulse);
+        // Measuring a hundred thousand names takes most of a second: here
+        // the progress dialog keeps the windows painted meanwhile, where the
+        // ruler's first paint would hold them.
+        solutionRuler_.MeasureLabels(*rulerView_, pulse);
     }
     gridTable_->SetValues(&values, forwardOrder_);
+    pulse();
     // The longest names and an even spread of the rest: measuring every cell
     // of thousands of rows would hold the window up.
     std::vector<size_t> lengths(values.size());
     for (size_t i = 0; i < values.size(); ++i)
         lengths[forwardOrder_ ? i : values.size() - 1 - i] = values[i] ? values[i]->name.length() : 0;
     GridTables::FitColumns(grid_, GridTables::SampleRows(grid_->GetNumberRows(), GridTables::LongestRows(lengths, 20)));
+    pulse();
+    if (firstFill) {
+        // Last: a progress update from here on would paint the ruler before
+        // the window has its final size, and paint it again after.
+        rulerView_->SetMeasurement(solutionRuler_.GetMeasurement());
+        rulerView_->SetCurrentPosition(
+            rulerView_->PreviousPosition(nullptr, Visibility::Shown, PositionClass::Movable));
+        rulerView_->Refresh(false);
+    }
     Fit();
     Centre();
 }

@@ -7,6 +7,7 @@
 #include "model/ModelItemFilter.h"
 #include "platform/ProductSettingsKeys.h"
 #include "solve/gui/ReportCellRenderer.h"
+#include "solve/gui/ReportGridTables.h"
 #include "solve/gui/WinExportRatings.h"
 #include "solve/gui/WinModelItemFilter.h"
 #include "solve/gui/WinReports.h"
@@ -25,6 +26,7 @@
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -493,6 +495,93 @@ TEST(Reports, TheFirstOpeningFitsTheGridsWithinTheDisplay) {
     f.store->Write(ProductSettingsKeys::ReportsHValue, 420);
     auto again = f.Open();
     EXPECT_EQ(wxSize(640, 420), again->GetSize());
+}
+
+TEST(Reports, AWideReportMeasuresTheFirstColumnTheSpreadAndTheLongestLabels) {
+    struct SampleCase {
+        size_t columns;
+        size_t longAt; // the one long label; columns for none
+        bool everyColumn;
+    };
+    const SampleCase kCases[] = {
+        {0, 0, true},
+        {1, 1, true},
+        {200, 7, true},
+        // 538 lies between two columns of the spread.
+        {1000, 538, false},
+        {100000, 99998, false},
+    };
+    for (const SampleCase& c : kCases) {
+        std::vector<size_t> lengths(c.columns, 6);
+        if (c.longAt < c.columns)
+            lengths[c.longAt] = 40;
+        const std::vector<int> sample = SampleReportColumns(lengths);
+        EXPECT_TRUE(std::is_sorted(sample.begin(), sample.end())) << c.columns;
+        EXPECT_EQ(sample.end(), std::adjacent_find(sample.begin(), sample.end())) << c.columns;
+        if (c.everyColumn) {
+            EXPECT_EQ(c.columns, sample.size());
+            continue;
+        }
+        // Few enough to measure in a moment, whatever the width.
+        EXPECT_LE(sample.size(), 220U) << c.columns;
+        ASSERT_FALSE(sample.empty());
+        EXPECT_EQ(0, sample.front()) << c.columns;
+        EXPECT_EQ(static_cast<int>(c.columns) - 1, sample.back()) << c.columns;
+        EXPECT_TRUE(std::binary_search(sample.begin(), sample.end(), static_cast<int>(c.longAt))) << c.columns;
+    }
+}
+
+/// A grid that shows how narrow its columns may be dragged.
+class MinimalWidthGrid : public wxGrid {
+public:
+    using wxGrid::GetColMinimalWidth;
+    using wxGrid::wxGrid;
+};
+
+// A thousand alternatives: every column after the first is as wide as the
+// widest of them needs, the one long name included, and no narrower can be
+// dragged; the first column fits its own texts.
+TEST(Reports, AWideReportsColumnsAreWideEnoughForEveryLabel) {
+    constexpr int kAlternatives = 1000;
+    constexpr int kLongAt = 538;
+    std::unique_ptr<wxImageList> icons(CreateReportIconImageList());
+    auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("Orvex UVR"), wxPoint(0, 0), wxSize(600, 300));
+    auto* table = new RatingsGridTable(icons.get());
+    std::vector<wxString> labels{wxS("Ratings")};
+    for (int i = 1; i <= kAlternatives; ++i)
+        labels.push_back(i == kLongAt ? wxS("The cottage by the old mill pond, north side")
+                                      : wxString::Format("A%d", i));
+    table->Reset(labels);
+    table->AddHeadingRow(wxS("Goal\\Cost"));
+    table->AddRatingRow(wxS("Default User:Cost rating"), 0);
+    std::vector<double> values(kAlternatives);
+    for (int i = 0; i < kAlternatives; ++i)
+        values[static_cast<size_t>(i)] = i % 7 == 0 ? 100.0 : i / 10.0;
+    table->SetValues(values);
+    auto* grid = new MinimalWidthGrid(frame, wxID_ANY);
+    grid->SetTable(table, true);
+    table->Publish();
+    frame->Show();
+    guitest::Settle();
+
+    FitReportColumns(grid, {0, 1});
+    std::vector<int> widths;
+    for (int c = 0; c < grid->GetNumberCols(); ++c)
+        widths.push_back(grid->GetColSize(c));
+    std::vector<int> minimal;
+    for (int c = 0; c < grid->GetNumberCols(); ++c)
+        minimal.push_back(grid->GetColMinimalWidth(c));
+    const auto fullFit = WidthsAndFullFit(grid).second;
+
+    ASSERT_EQ(static_cast<size_t>(kAlternatives + 1), widths.size());
+    EXPECT_EQ(fullFit[0], widths[0]);
+    const int widest = *std::max_element(fullFit.begin() + 1, fullFit.end());
+    EXPECT_EQ(fullFit[kLongAt], widest);
+    for (int c = 1; c <= kAlternatives; ++c)
+        ASSERT_EQ(widest, widths[static_cast<size_t>(c)]) << c;
+    EXPECT_EQ(widths, minimal);
+    frame->Destroy();
+    guitest::Settle();
 }
 
 TEST(Reports, PositionAndSizeAreRestoredAndKeptOnADisplay) {
