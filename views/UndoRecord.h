@@ -14,7 +14,7 @@ class Criterion;
 class Model;
 class ModelItem;
 
-/// How to take back the last item command. The main window keeps one; a
+/// How to take back the last item command. The undo keeper holds one; a
 /// record reverses its command through the item commands again, so the
 /// reversal passes the same checks and writes its own log lines.
 class UndoRecord {
