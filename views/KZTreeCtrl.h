@@ -28,7 +28,7 @@ class wxMenuBar;
 /// tree, and follows the model: nodes come and go with the items, take
 /// their new names, and the whole tree is rebuilt (expanded state and
 /// selection kept) when the model reloads. Gestures on a node go to its
-/// node data, which hands them on to the tree's gestures.
+/// node data, which hands them to the window's controller as TreeGestures.
 class KZTreeCtrl : public wxTreeCtrl, public ModelObserver, public TreeNodeHost {
 public:
     KZTreeCtrl();
