@@ -33,9 +33,9 @@ class wxImageList;
 class wxUpdateUIEvent;
 
 /// The one top-level window, titled with the application name. It owns the
-/// open model with its working copy, the controller that performs item
-/// commands, the frame-level undo record, the solver bridge and the recent
-/// models; the model tree is the navigation pane and the editor pages fill
+/// open model with its working copy, the controller that wires the item
+/// commands to the tree and the editor pages, the undo keeper (the one
+/// owner of undo), the solver bridge and the recent models; the model tree is the navigation pane and the editor pages fill
 /// the content notebook. Commands are split across MainFrame*.cpp by concern.
 class MainFrame : public PaneFrame, public OutputSink, public LockRequestListener {
 public:

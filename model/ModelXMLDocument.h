@@ -42,12 +42,13 @@ constexpr size_t kMaxModelXmlBytes = 128u * 1024u * 1024u;
 wxString ImportResultMessage(int code);
 
 /// One short-lived XML document: built for one write or one read, then
-/// destroyed. Items are read into the model only through the controller, so
-/// the tree, the undo record and the change log follow. A document whose
-/// names, comments or numbers the model would not accept from the keyboard
-/// is refused before anything changes; a whole-model read (ReadModel, Read)
-/// is one unit in the model file, and one that fails half way is rolled
-/// back and the model loaded again from the file (the controller is told).
+/// destroyed. Items are read into the model only through the item commands,
+/// so the undo record and the change log follow (the views follow the model
+/// itself). A document whose names, comments or numbers the model would not
+/// accept from the keyboard is refused before anything changes; a
+/// whole-model read (ReadModel, Read) is one unit in the model file, and one
+/// that fails half way is rolled back and the model loaded again from the
+/// file (the item commands drop their undo record).
 class ModelXMLDocument {
 public:
     /// Any of the three may be null (a solution or error document needs
@@ -167,9 +168,10 @@ private:
     void LeaveOut(const wxString& line);
     /// ReadRulerValue, gathering the new position into values when given.
     bool ReadRulerValueInto(Measurement* measurement, std::vector<Position*>* values);
-    /// The controller's count of failures told so far.
+    /// The item commands' count of failures told so far.
     unsigned long ToldFailures() const;
-    /// False, noting whether the controller told a failure since told was taken.
+    /// False, noting whether the item commands told a failure since told was
+    /// taken.
     bool CommandFailed(unsigned long told);
 
     _xmlDoc* document_ = nullptr;

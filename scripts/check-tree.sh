@@ -67,12 +67,91 @@ if [ -n "$dropped" ]; then
     fail "keep the cause: name the exception and pass it to KeepError or TraceSqlError"
 fi
 
-# Layers: the database layer and the platform layers sit below the model and
-# include nothing from it.
-upward="$(grep -rn '#include "model/' storage platform)"
+# Layers: a folder includes its own headers and those of the layers below
+# it, never one above. platform/ and rc/graphics/ stand apart: they include
+# only themselves. solverlib/ sees only storage/; solve/gui/ is the one part
+# of solve/ that sees dialogs/ and views/; nothing but app/ includes app/.
+# The edges are "file<TAB>included header", one for each include of ours.
+edges="$(awk '
+    match($0, /^[ \t]*#[ \t]*include[ \t]*"(storage|platform|model|solverlib|solve|dialogs|views|app|rc)\/[^"]*"/) {
+        header = substr($0, RSTART, RLENGTH)
+        sub(/^[^"]*"/, "", header)
+        sub(/"$/, "", header)
+        print FILENAME "\t" header
+    }
+' "${sources[@]}")"
+upward="$(printf '%s\n' "$edges" | awk -F'\t' '
+    function layer(path) {
+        if (path ~ /^solve\/gui\//)
+            return "solve/gui"
+        sub(/\/.*/, "", path)
+        return path
+    }
+    BEGIN {
+        may["platform"] = "platform"
+        may["rc"] = "rc"
+        may["storage"] = "storage platform"
+        may["model"] = "model storage platform"
+        may["solverlib"] = "solverlib storage"
+        may["solve"] = "solve solverlib model storage platform"
+        may["dialogs"] = "dialogs solve solverlib model storage platform rc"
+        may["views"] = "views dialogs solve solverlib model storage platform rc"
+        may["solve/gui"] = "solve/gui views dialogs solve solverlib model storage platform rc"
+        may["app"] = "app solve/gui views dialogs solve solverlib model storage platform rc"
+    }
+    # Tests, benches and tools may include any layer.
+    NF == 2 && (layer($1) in may) {
+        from = layer($1); to = layer($2)
+        if (index(" " may[from] " ", " " to " ") == 0)
+            printf "%s: includes %s (%s/ may not include %s/)\n", $1, $2, from, to
+    }
+')"
 if [ -n "$upward" ]; then
     echo "$upward" >&2
-    fail "storage/ and platform/ include model/ headers"
+    fail "a layer includes a layer above it"
+fi
+
+# The files of views/ and app/ include one another one way only: no cycle,
+# counting a .cpp and its .h as one unit.
+cycles="$(printf '%s\n' "$edges" | awk -F'\t' '
+    function unit(path) { sub(/\.(h|cpp)$/, "", path); return path }
+    $1 ~ /^(views|app)\// && $2 ~ /^(views|app)\// {
+        a = unit($1); b = unit($2)
+        if (a != b && !((a, b) in edge)) {
+            edge[a, b] = 1
+            next_of[a] = next_of[a] " " b
+            units[a] = 1; units[b] = 1
+        }
+    }
+    function visit(u,    n, list, i, v, j, path) {
+        state[u] = 1
+        stack[++depth] = u
+        n = split(next_of[u], list, " ")
+        for (i = 1; i <= n; i++) {
+            v = list[i]
+            if (state[v] == 1) {
+                for (j = depth; stack[j] != v; j--)
+                    ;
+                path = ""
+                for (; j <= depth; j++)
+                    path = path stack[j] " -> "
+                print path v
+            } else if (!state[v]) {
+                visit(v)
+            }
+        }
+        depth--
+        state[u] = 2
+    }
+    END {
+        for (u in units)
+            if (!state[u])
+                visit(u)
+    }
+' | sort)"
+if [ -n "$cycles" ]; then
+    echo "$cycles" >&2
+    fail "include cycles among views/ and app/: break them with a forward declaration or a narrow interface"
 fi
 
 exit $status

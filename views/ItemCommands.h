@@ -5,7 +5,7 @@
 #include "model/ImportRules.h"
 #include "model/ItemKinds.h"
 #include "model/Measurement.h"
-#include "model/ItemCommandsInterface.h"
+#include "views/UndoCommands.h"
 
 #include <wx/string.h>
 
@@ -27,7 +27,7 @@ class UndoRecord;
 /// and writes one change-log line. It knows no window: the Model announces
 /// each change to the views that follow it, questions go to the asker, log
 /// lines and model errors to the sink. Model XML reads go through it too.
-class ItemCommands : public ItemCommandsInterface {
+class ItemCommands : public UndoCommands {
 public:
     ItemCommands();
     ~ItemCommands();
@@ -39,12 +39,12 @@ public:
     Model* GetModel() const { return model_; }
     void SetAsker(ItemCommandAsker* asker) { asker_ = asker; }
     void SetOutputSink(OutputSink* sink) { sink_ = sink; }
-    OutputSink* GetOutputSink() const { return sink_; }
+    OutputSink* GetOutputSink() const override { return sink_; }
     /// Where undo records go; none leaves none.
     void SetUndoKeeper(UndoKeeper* keeper) { undo_ = keeper; }
     UndoKeeper* GetUndoKeeper() const { return undo_; }
     /// The asker's, or one that answers No to everything without one.
-    ConfirmActionFunction GetConfirmFunction() const;
+    ConfirmActionFunction GetConfirmFunction() const override;
 
     // ---- ItemCommandsInterface ----
 
@@ -72,7 +72,7 @@ public:
     /// characters; the root criterion is never changed.
     bool ModifyItem(ModelItem* item, const wxString& name, const wxString& comments);
     /// A new name, when it differs from the current one.
-    bool RenameItem(ModelItem* item, const wxString& name);
+    bool RenameItem(ModelItem* item, const wxString& name) override;
     /// The name rule, with its message.
     bool ValidateName(ModelItem* item, const wxString& text);
 

@@ -5,8 +5,9 @@
 #include "storage/WeightingMode.h"
 #include "views/ItemIcons.h"
 #include "views/ClipboardObjects.h"
-#include "views/ModelController.h"
+#include "views/ItemCommands.h"
 #include "views/TreeDragDrop.h"
+#include "views/TreeGestures.h"
 #include "views/TreeCommandIds.h"
 #include "views/TreeNodeData.h"
 #include "views/UiDrawing.h"
@@ -55,7 +56,7 @@ KZTreeCtrl::KZTreeCtrl() = default;
 KZTreeCtrl::KZTreeCtrl(wxWindow* parent, wxMenuBar* menuBar, wxWindowID id, const wxPoint& pos, const wxSize& size,
                        long style)
     : wxTreeCtrl(parent, id, pos, size, style, wxDefaultValidator, wxS("treeCtrl")), menuBar_(menuBar) {
-    dropTarget_ = new TreeDropTarget(this);
+    dropTarget_ = new TreeDropTarget(this, this);
     SetDropTarget(dropTarget_);
 }
 
@@ -66,7 +67,7 @@ KZTreeCtrl::~KZTreeCtrl() {
     if (model_)
         model_->RemoveObserver(this);
     model_ = nullptr;
-    controller_ = nullptr;
+    gestures_ = nullptr;
     menuBar_ = nullptr;
 }
 
@@ -97,7 +98,7 @@ TreeNodeData* KZTreeCtrl::Adopt(TreeNodeData* data) {
     return data;
 }
 
-bool KZTreeCtrl::LoadModel(Model* model, ModelController* controller, bool withCriteria) {
+bool KZTreeCtrl::LoadModel(Model* model, TreeGestures* gestures, bool withCriteria) {
     if (model_ != model) {
         if (model_)
             model_->RemoveObserver(this);
@@ -105,7 +106,7 @@ bool KZTreeCtrl::LoadModel(Model* model, ModelController* controller, bool withC
         if (model_)
             model_->AddObserver(this);
     }
-    controller_ = controller;
+    gestures_ = gestures;
     // One layout and paint for the whole tree, not one per node.
     wxWindowUpdateLocker frozen(this);
     DeleteAllItems();
@@ -136,8 +137,8 @@ bool KZTreeCtrl::LoadModel(Model* model, ModelController* controller, bool withC
     if (Criterion* root = withCriteria ? model_->GetRootCriterion() : nullptr) {
         if (root->IsLoaded())
             CriterionLoaded(root);
-        else if (controller_)
-            controller_->LoadCriterion(root, false);
+        else if (gestures_)
+            gestures_->LoadCriterion(root, false);
     }
 
     Expand(modelNode_);
@@ -557,7 +558,7 @@ void KZTreeCtrl::DeleteAllItems() {
 void KZTreeCtrl::ModelReloaded() {
     const std::vector<int> collapsed = std::move(collapsedCriteria_);
     collapsedCriteria_.clear();
-    LoadModel(model_, controller_);
+    LoadModel(model_, gestures_);
     // The new tree comes up expanded; criteria that were collapsed fold again.
     for (const int id : collapsed)
         if (const wxTreeItemId node = FindNodeByKey(ItemKindCriterion, id); node.IsOk() && IsExpanded(node))
@@ -733,8 +734,8 @@ void KZTreeCtrl::OnBeginLabelEdit(wxTreeEvent& event) {
 }
 
 void KZTreeCtrl::OnEndLabelEdit(wxTreeEvent& event) {
-    // The controller sets the new label and order itself; the tree never
-    // takes the typed text on its own.
+    // The label and place change when the model announces the rename; the
+    // tree never takes the typed text on its own.
     event.Veto();
     if (event.IsEditCancelled())
         return;
@@ -775,11 +776,11 @@ void KZTreeCtrl::OnBeginDrag(wxTreeEvent& event) {
 
 bool KZTreeCtrl::DragNode(const wxTreeItemId& item) {
     TreeNodeData* node = GetNodeData(item);
-    if (!dropTarget_ || !node || !node->GetItem() || !controller_ || !node->CanCopy() || dragging_)
+    if (!dropTarget_ || !node || !node->GetItem() || !gestures_ || !node->CanCopy() || dragging_)
         return false;
     wxString format;
     wxString text;
-    if (!controller_->GetCommands().WriteItemText(node->GetItem(), &format, &text))
+    if (!gestures_->GetCommands().WriteItemText(node->GetItem(), &format, &text))
         return false;
     const TreeDragToken token = MakeTreeDragToken(++dragSerial_);
     TreeDragData data(token);

@@ -5,6 +5,7 @@
 #include "model/Measurement.h"
 #include "model/ModelItem.h"
 #include "model/ModelObserver.h"
+#include "views/TreeNodeData.h"
 
 #include <wx/dnd.h>
 #include <wx/treectrl.h>
@@ -16,11 +17,10 @@
 #include <vector>
 
 class Model;
-class ModelController;
 class PermissionChecker;
 class TreeDragData;
 class TreeDropTarget;
-class TreeNodeData;
+class TreeGestures;
 class wxMenuBar;
 
 /// Shows the open model as the model root, the "Alternatives",
@@ -28,8 +28,8 @@ class wxMenuBar;
 /// tree, and follows the model: nodes come and go with the items, take
 /// their new names, and the whole tree is rebuilt (expanded state and
 /// selection kept) when the model reloads. Gestures on a node go to its
-/// node data, which forwards them to the tree's controller.
-class KZTreeCtrl : public wxTreeCtrl, public ModelObserver {
+/// node data, which hands them to the window's controller as TreeGestures.
+class KZTreeCtrl : public wxTreeCtrl, public ModelObserver, public TreeNodeHost {
 public:
     KZTreeCtrl();
     /// menuBar: the main window's bar, from which context menus copy entries.
@@ -41,11 +41,11 @@ public:
     /// Replaces the whole tree by the model's and follows it (none empties
     /// the tree): root and groups, then every item, everything expanded.
     /// Without withCriteria, criteria show only as something loads them.
-    bool LoadModel(Model* model, ModelController* controller, bool withCriteria = true);
+    bool LoadModel(Model* model, TreeGestures* gestures, bool withCriteria = true);
     Model* GetModel() const { return model_; }
-    ModelController* GetController() const { return controller_; }
+    TreeGestures* GetGestures() const override { return gestures_; }
     /// The followed model's checker; none without a model.
-    PermissionChecker* GetPermissionChecker() const;
+    PermissionChecker* GetPermissionChecker() const override;
 
     wxTreeItemId GetModelNode() const { return modelNode_; }
     wxTreeItemId GetAlternativesNode() const { return alternativesNode_; }
@@ -64,7 +64,7 @@ public:
     bool IsCriterionSelected(bool excludeRoot);
     void OpenNodeEditor(const wxTreeItemId& item);
     /// The node data of the item, or null.
-    TreeNodeData* GetNodeData(const wxTreeItemId& item) const;
+    TreeNodeData* GetNodeData(const wxTreeItemId& item) const override;
     /// The node data of the selection, or null.
     TreeNodeData* GetSelectedNodeData() const;
     /// The node data of the item's node, or null.
@@ -103,12 +103,12 @@ public:
 
     /// Whether items of that format can be pasted now: the drag payload's
     /// format during a drag from this tree, else what the clipboard offers.
-    bool Offers(const wxString& format) const;
+    bool Offers(const wxString& format) const override;
     /// The text to paste under that format (the drag payload during a
     /// drag); false when there is none.
     bool ReadPasteText(const wxString& format, wxString* text) const;
     /// True exactly while a drag that started in this tree is running.
-    bool IsDragging() const { return dragging_; }
+    bool IsDragging() const override { return dragging_; }
 
     // ---- highlights of a solve's criterion path ----
 
@@ -180,7 +180,7 @@ private:
     std::uint64_t dragSerial_ = 0;
 
     Model* model_ = nullptr;
-    ModelController* controller_ = nullptr;
+    TreeGestures* gestures_ = nullptr;
     unsigned long nextSequence_ = 0;
     bool dragging_ = false;
     bool bulkLoading_ = false;

@@ -7,7 +7,9 @@
 #include "views/EditorPages.h"
 #include "views/ItemCommandAsker.h"
 #include "views/ItemCommands.h"
+#include "views/ItemDialogHost.h"
 #include "views/OutputSink.h"
+#include "views/TreeGestures.h"
 
 #include <wx/string.h>
 #include <wx/treebase.h>
@@ -30,7 +32,7 @@ class wxWindow;
 /// paste, drop, properties) into commands on their items, and answers the
 /// commands' questions with message boxes over the frame. It owns the
 /// commands and the pages view; the tree and the frame belong to the window.
-class ModelController : public ItemCommandAsker, private OutputSink {
+class ModelController : public ItemCommandAsker, public TreeGestures, public ItemDialogHost, private OutputSink {
 public:
     ModelController();
     ~ModelController();
@@ -38,7 +40,7 @@ public:
     ModelController(const ModelController&) = delete;
     ModelController& operator=(const ModelController&) = delete;
 
-    ItemCommands& GetCommands() { return commands_; }
+    ItemCommands& GetCommands() override { return commands_; }
     EditorPages& GetPages() { return pages_; }
 
     // ---- wiring ----
@@ -56,15 +58,15 @@ public:
     void SetItemIcons(wxImageList* icons) { pages_.SetItemIcons(icons); }
     KZTreeCtrl* GetTree() const { return tree_; }
     wxWindow* GetFrame() const { return frame_; }
-    Model* GetModel() const { return model_; }
+    Model* GetModel() const override { return model_; }
     OutputSink* GetOutputSink() const { return sink_; }
     /// How model XML reads ask their questions; by default the four-answer
     /// dialog over the frame.
     void SetConfirmFunction(ConfirmActionFunction confirm) { confirm_ = std::move(confirm); }
     /// The modal dialog that a model failure inside a command ends; none
     /// unregisters it.
-    void SetModalDialog(wxDialog* dialog) { modalDialog_ = dialog; }
-    wxDialog* GetModalDialog() const { return modalDialog_; }
+    void SetModalDialog(wxDialog* dialog) override { modalDialog_ = dialog; }
+    wxDialog* GetModalDialog() const override { return modalDialog_; }
 
     // ---- ItemCommandAsker ----
 
@@ -78,24 +80,24 @@ public:
 
     /// The node's rename permission and the name rule (with its message).
     bool ValidateLabel(TreeNodeData* node, const wxString& text);
-    bool RenameItem(TreeNodeData* node, const wxString& name);
+    bool RenameItem(TreeNodeData* node, const wxString& name) override;
     /// Asks first (interactive) and leaves an undo record.
-    bool DeleteItem(TreeNodeData* node, bool interactive);
-    bool Copy(TreeNodeData* node);
-    bool Cut(TreeNodeData* node);
-    bool Paste(TreeNodeData* node, ModelItemKind itemKind, const wxString& format);
+    bool DeleteItem(TreeNodeData* node, bool interactive) override;
+    bool Copy(TreeNodeData* node) override;
+    bool Cut(TreeNodeData* node) override;
+    bool Paste(TreeNodeData* node, ModelItemKind itemKind, const wxString& format) override;
     /// The properties dialog over the frame for the node's item.
-    bool ShowProperties(TreeNodeData* node);
+    bool ShowProperties(TreeNodeData* node) override;
     /// Moves the dragged node's item under the target; refused on its
     /// current parent.
-    bool MoveItem(TreeNodeData* source, TreeNodeData* target, ModelItemKind itemKind);
+    bool MoveItem(TreeNodeData* source, TreeNodeData* target, ModelItemKind itemKind) override;
     /// Whether the target is the node the source already hangs under.
-    bool IsCurrentParent(TreeNodeData* source, TreeNodeData* target) const;
+    bool IsCurrentParent(TreeNodeData* source, TreeNodeData* target) const override;
     /// Whether a measurement of the kind may be created on the criterion of
     /// the tree item (the selection when the item is not valid).
-    bool CanCreateMeasurement(MeasurementKind measurementKind, const wxTreeItemId& item);
-    bool LoadCriterion(Criterion* criterion, bool reportFailure);
-    bool OpenEditor(Measurement* measurement, bool show) { return pages_.OpenEditor(measurement, show); }
+    bool CanCreateMeasurement(MeasurementKind measurementKind, const wxTreeItemId& item) override;
+    bool LoadCriterion(Criterion* criterion, bool reportFailure) override;
+    bool OpenEditor(Measurement* measurement, bool show) override { return pages_.OpenEditor(measurement, show); }
     /// The criterion of a criterion node or of a "Weights" node, else none.
     static Criterion* CriterionOfNode(TreeNodeData* node);
     /// The criterion of the tree's selected node, or none.

@@ -1,4 +1,4 @@
-// Where the model controller reports to the main window.
+// Where the item commands and the editor pages report to the main window.
 #pragma once
 
 #include <wx/string.h>

@@ -17,9 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iomanip>
-#include <locale>
-#include <sstream>
 #include <unordered_map>
 
 namespace {
@@ -414,16 +411,7 @@ std::vector<int> RulerSidePanel::Percentages(const std::vector<double>& values) 
 }
 
 wxString RulerSidePanel::FormatValue(double value) {
-    // The same form whatever the desktop's locale: typed values are read
-    // back in the C locale.
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    const double magnitude = std::fabs(value);
-    if (value == 0.0 || (magnitude > 1e-6 && magnitude < 1000000.0))
-        out << std::fixed << std::setprecision(6) << value;
-    else
-        out << std::scientific << std::setprecision(6) << value;
-    return wxString::FromAscii(out.str().c_str());
+    return FormatSidePanelValue(value);
 }
 
 int RulerSidePanel::GetRowItemID(int row) const {

@@ -1,7 +1,24 @@
 #include "views/SidePanelTable.h"
 
 #include "views/GridTables.h"
-#include "views/RulerSidePanel.h"
+
+#include <cmath>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
+wxString FormatSidePanelValue(double value) {
+    // The same form whatever the desktop's locale: typed values are read
+    // back in the C locale.
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    const double magnitude = std::fabs(value);
+    if (value == 0.0 || (magnitude > 1e-6 && magnitude < 1000000.0))
+        out << std::fixed << std::setprecision(6) << value;
+    else
+        out << std::scientific << std::setprecision(6) << value;
+    return wxString::FromAscii(out.str().c_str());
+}
 
 void SidePanelTable::SetColumns(int count, int shareColumn, int shownColumn, int colourColumn) {
     columns_ = count;
@@ -30,7 +47,7 @@ wxString SidePanelTable::GetValue(int row, int col) {
     if (col == 0)
         return entry->name;
     if (col == 1)
-        return row == typedRow_ ? typed_ : RulerSidePanel::FormatValue(entry->value);
+        return row == typedRow_ ? typed_ : FormatSidePanelValue(entry->value);
     if (col == shareColumn_)
         return wxString::Format(wxS("%d%%"), entry->share);
     if (col == shownColumn_)

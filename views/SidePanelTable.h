@@ -17,6 +17,10 @@ struct SidePanelRow {
     int share = 0;
 };
 
+/// A value as the side panel shows it: fixed with six decimals, scientific
+/// when very large or very small.
+wxString FormatSidePanelValue(double value);
+
 /// The side panel's grid as a table over its rows: name, value, then for a
 /// weighting the share, the shown mark unless the ruler is a reference, and
 /// for a weighting the slice colour. Cells are formatted when the grid asks

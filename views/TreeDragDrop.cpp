@@ -1,8 +1,9 @@
 #include "views/TreeDragDrop.h"
 
-#include "views/KZTreeCtrl.h"
-#include "views/ModelController.h"
+#include "views/TreeGestures.h"
 #include "views/TreeNodeData.h"
+
+#include <wx/treectrl.h>
 
 #include <wx/utils.h>
 
@@ -51,7 +52,8 @@ bool TreeDragData::SetData(size_t length, const void* buffer) {
 
 // ---- TreeDropTarget ----
 
-TreeDropTarget::TreeDropTarget(KZTreeCtrl* tree) : tree_(tree), data_(new TreeDragData()) {
+TreeDropTarget::TreeDropTarget(wxTreeCtrl* tree, TreeNodeHost* host)
+    : tree_(tree), host_(host), data_(new TreeDragData()) {
     SetDataObject(data_);
 }
 
@@ -82,10 +84,10 @@ bool TreeDropTarget::IsSameOrDescendant(const wxTreeItemId& target) const {
 }
 
 bool TreeDropTarget::CanDropOn(const wxTreeItemId& target) const {
-    if (!tree_ || !draggedNode_.IsOk() || !target.IsOk())
+    if (!host_ || !draggedNode_.IsOk() || !target.IsOk())
         return false;
-    TreeNodeData* node = tree_->GetNodeData(target);
-    TreeNodeData* dragged = tree_->GetNodeData(draggedNode_);
+    TreeNodeData* node = host_->GetNodeData(target);
+    TreeNodeData* dragged = host_->GetNodeData(draggedNode_);
     // While the drag runs, the target asks about the dragged item's payload.
     if (!node || !dragged || !node->CanPaste())
         return false;
@@ -93,7 +95,7 @@ bool TreeDropTarget::CanDropOn(const wxTreeItemId& target) const {
 }
 
 bool TreeDropTarget::Accepts(const wxTreeItemId& target, wxDragResult suggested) const {
-    if (!tree_ || !tree_->IsDragging() || !expected_.IsSet() || !CanDropOn(target))
+    if (!host_ || !host_->IsDragging() || !expected_.IsSet() || !CanDropOn(target))
         return false;
     if (suggested == wxDragCopy)
         return true;
@@ -101,10 +103,9 @@ bool TreeDropTarget::Accepts(const wxTreeItemId& target, wxDragResult suggested)
         return false;
     // Moving an item to where it already is would only give it new ids; an
     // item the user may not delete can only be copied.
-    ModelController* controller = tree_->GetController();
-    TreeNodeData* dragged = tree_->GetNodeData(draggedNode_);
-    return controller && dragged && dragged->CanCut() &&
-           !controller->IsCurrentParent(dragged, tree_->GetNodeData(target));
+    TreeGestures* gestures = host_->GetGestures();
+    TreeNodeData* dragged = host_->GetNodeData(draggedNode_);
+    return gestures && dragged && dragged->CanCut() && !gestures->IsCurrentParent(dragged, host_->GetNodeData(target));
 }
 
 wxDragResult TreeDropTarget::OnEnter(wxCoord x, wxCoord y, wxDragResult suggested) {
@@ -118,7 +119,7 @@ wxDragResult TreeDropTarget::OnDragOver(wxCoord x, wxCoord y, wxDragResult sugge
 }
 
 wxDragResult TreeDropTarget::OnData(wxCoord x, wxCoord y, wxDragResult suggested) {
-    if (!tree_ || !tree_->IsDragging() || !draggedNode_.IsOk())
+    if (!host_ || !host_->IsDragging() || !draggedNode_.IsOk())
         return wxDragNone;
     if (!GetData())
         return wxDragNone;
@@ -131,16 +132,16 @@ wxDragResult TreeDropTarget::DropOn(const wxTreeItemId& target, wxDragResult sug
     data_->SetToken(TreeDragToken());
     if (!matches || !Accepts(target, suggested))
         return wxDragNone;
-    TreeNodeData* node = tree_->GetNodeData(target);
-    TreeNodeData* dragged = tree_->GetNodeData(draggedNode_);
-    ModelController* controller = tree_->GetController();
-    if (!node || !dragged || !dragged->GetItem() || !controller)
+    TreeNodeData* node = host_->GetNodeData(target);
+    TreeNodeData* dragged = host_->GetNodeData(draggedNode_);
+    TreeGestures* gestures = host_->GetGestures();
+    if (!node || !dragged || !dragged->GetItem() || !gestures)
         return wxDragNone;
     bool done = false;
     if (suggested == wxDragCopy) {
         done = node->Paste();
     } else {
-        done = controller->MoveItem(dragged, node, dragged->GetItem()->GetItemKind());
+        done = gestures->MoveItem(dragged, node, dragged->GetItem()->GetItemKind());
         // The dragged node went with its item.
         draggedNode_ = wxTreeItemId();
     }

@@ -7,8 +7,9 @@
 
 #include <cstdint>
 
-class KZTreeCtrl;
 class TreeNodeData;
+class TreeNodeHost;
+class wxTreeCtrl;
 
 /// The format under which the tree's drags travel.
 extern const wchar_t* const TreeDragFormatName;
@@ -51,7 +52,9 @@ private:
 /// own remembered one, forgotten when the drag ends.
 class TreeDropTarget : public wxDropTarget {
 public:
-    explicit TreeDropTarget(KZTreeCtrl* tree);
+    /// tree: the window drops land on; host: the same tree as its nodes
+    /// see it.
+    TreeDropTarget(wxTreeCtrl* tree, TreeNodeHost* host);
 
     wxDragResult OnEnter(wxCoord x, wxCoord y, wxDragResult suggested) override;
     wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult suggested) override;
@@ -80,7 +83,8 @@ private:
     bool Accepts(const wxTreeItemId& target, wxDragResult suggested) const;
     wxTreeItemId ItemAt(wxCoord x, wxCoord y) const;
 
-    KZTreeCtrl* tree_;
+    wxTreeCtrl* tree_;
+    TreeNodeHost* host_;
     TreeDragData* data_; // owned through the base
     wxTreeItemId draggedNode_;
     TreeDragToken expected_;

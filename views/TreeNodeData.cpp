@@ -6,9 +6,8 @@
 #include "model/Model.h"
 #include "model/PermissionChecker.h"
 #include "rc/graphics/Bundles.h"
-#include "views/KZTreeCtrl.h"
-#include "views/ModelController.h"
 #include "views/TreeCommandIds.h"
+#include "views/TreeGestures.h"
 
 #include <wx/bmpbndl.h>
 #include <wx/intl.h>
@@ -22,8 +21,8 @@ namespace cmd = TreeCommandIds;
 constexpr int kSeparator = 0;
 
 // The store that holds the tree's model; none before a model is loaded.
-ModelStoreInterface* StoreOf(ModelController* controller) {
-    Model* model = controller ? controller->GetModel() : nullptr;
+ModelStoreInterface* StoreOf(TreeGestures* gestures) {
+    Model* model = gestures ? gestures->GetModel() : nullptr;
     return model ? &model->GetStore() : nullptr;
 }
 
@@ -80,13 +79,13 @@ void TreeNodeData::SetItem(ModelItem* item) {
     itemKind_ = item ? item->GetItemKind() : ItemKindNone;
 }
 
-void TreeNodeData::SetTree(KZTreeCtrl* tree, unsigned long sequence) {
+void TreeNodeData::SetTree(TreeNodeHost* tree, unsigned long sequence) {
     tree_ = tree;
     sequence_ = sequence;
 }
 
-ModelController* TreeNodeData::Controller() const {
-    return tree_ ? tree_->GetController() : nullptr;
+TreeGestures* TreeNodeData::Gestures() const {
+    return tree_ ? tree_->GetGestures() : nullptr;
 }
 
 PermissionChecker* TreeNodeData::Checker() const {
@@ -109,19 +108,19 @@ ModelItemKind TreeNodeData::GetKind() const {
 void TreeNodeData::AppendMenuItems(wxMenu*, wxMenuBar*) {}
 
 bool TreeNodeData::Rename(const wxString& name) {
-    return Controller() && Controller()->RenameItem(this, name);
+    return Gestures() && Gestures()->RenameItem(this, name);
 }
 
 bool TreeNodeData::Delete() {
-    return Controller() && Controller()->DeleteItem(this, true);
+    return Gestures() && Gestures()->DeleteItem(this, true);
 }
 
 bool TreeNodeData::Cut() {
-    return Controller() && Controller()->Cut(this);
+    return Gestures() && Gestures()->Cut(this);
 }
 
 bool TreeNodeData::Copy() {
-    return Controller() && Controller()->Copy(this);
+    return Gestures() && Gestures()->Copy(this);
 }
 
 bool TreeNodeData::Permitted(Operation operation) const {
@@ -153,7 +152,7 @@ void AlternativeNodeData::AppendMenuItems(wxMenu* menu, wxMenuBar* menuBar) {
 }
 
 bool AlternativeNodeData::ShowProperties() {
-    return Controller() && Controller()->ShowProperties(this);
+    return Gestures() && Gestures()->ShowProperties(this);
 }
 
 // ---- CriterionNodeData ----
@@ -179,11 +178,11 @@ void CriterionNodeData::AppendMenuItems(wxMenu* menu, wxMenuBar* menuBar) {
 }
 
 bool CriterionNodeData::Open() {
-    return Controller() && Controller()->LoadCriterion(GetCriterion(), false);
+    return Gestures() && Gestures()->LoadCriterion(GetCriterion(), false);
 }
 
 bool CriterionNodeData::ShowProperties() {
-    return Controller() && Controller()->ShowProperties(this);
+    return Gestures() && Gestures()->ShowProperties(this);
 }
 
 bool CriterionNodeData::HasContent() const {
@@ -192,33 +191,33 @@ bool CriterionNodeData::HasContent() const {
 }
 
 bool CriterionNodeData::Expand() {
-    return Controller() && Controller()->LoadCriterion(GetCriterion(), true);
+    return Gestures() && Gestures()->LoadCriterion(GetCriterion(), true);
 }
 
 bool CriterionNodeData::CanPaste() const {
     Criterion* criterion = GetCriterion();
-    if (!criterion || !Checker() || !Controller())
+    if (!criterion || !Checker() || !Gestures())
         return false;
     if (Offers(ItemTypeNames::CriterionName))
         // A rated leaf never becomes a parent by pasting.
         return Allowed(Operation::Add, ItemKindCriterion) &&
-               (criterion->IsBranch() || criterion->GetRatingCount(StoreOf(Controller())) == 0);
-    if (Offers(ItemTypeNames::RatingName) && Controller()->CanCreateMeasurement(MeasurementRating, GetId()))
+               (criterion->IsBranch() || criterion->GetRatingCount(StoreOf(Gestures())) == 0);
+    if (Offers(ItemTypeNames::RatingName) && Gestures()->CanCreateMeasurement(MeasurementRating, GetId()))
         return true;
     return Offers(ItemTypeNames::DecisionMakerWeightingName) &&
-           Controller()->CanCreateMeasurement(MeasurementDMWeighting, GetId());
+           Gestures()->CanCreateMeasurement(MeasurementDMWeighting, GetId());
 }
 
 bool CriterionNodeData::Paste() {
-    if (!Controller())
+    if (!Gestures())
         return false;
     if (Offers(ItemTypeNames::CriterionName))
-        return Controller()->Paste(this, ItemKindCriterion, ItemTypeNames::CriterionName);
+        return Gestures()->Paste(this, ItemKindCriterion, ItemTypeNames::CriterionName);
     // The same choice as CanPaste: a rating only where one may be created.
-    if (Offers(ItemTypeNames::RatingName) && Controller()->CanCreateMeasurement(MeasurementRating, GetId()))
-        return Controller()->Paste(this, ItemKindRating, ItemTypeNames::RatingName);
+    if (Offers(ItemTypeNames::RatingName) && Gestures()->CanCreateMeasurement(MeasurementRating, GetId()))
+        return Gestures()->Paste(this, ItemKindRating, ItemTypeNames::RatingName);
     if (Offers(ItemTypeNames::DecisionMakerWeightingName))
-        return Controller()->Paste(this, ItemKindDMWeighting, ItemTypeNames::DecisionMakerWeightingName);
+        return Gestures()->Paste(this, ItemKindDMWeighting, ItemTypeNames::DecisionMakerWeightingName);
     return false;
 }
 
@@ -240,11 +239,11 @@ void MeasurementNodeData::AppendMenuItems(wxMenu* menu, wxMenuBar* menuBar) {
 }
 
 bool MeasurementNodeData::Open() {
-    return Controller() && Controller()->OpenEditor(GetMeasurement(), true);
+    return Gestures() && Gestures()->OpenEditor(GetMeasurement(), true);
 }
 
 bool MeasurementNodeData::ShowProperties() {
-    return Controller() && Controller()->ShowProperties(this);
+    return Gestures() && Gestures()->ShowProperties(this);
 }
 
 bool MeasurementNodeData::CanDelete() const {
@@ -280,7 +279,7 @@ bool AlternativeGroupNodeData::CanPaste() const {
 
 bool AlternativeGroupNodeData::Paste() {
     const wchar_t* format = reference_ ? ItemTypeNames::ReferenceAlternativeName : ItemTypeNames::AlternativeName;
-    return Controller() && Controller()->Paste(this, ItemKindAlternative, format);
+    return Gestures() && Gestures()->Paste(this, ItemKindAlternative, format);
 }
 
 // ---- WeightsNodeData ----
@@ -294,23 +293,22 @@ bool WeightsNodeData::HasContent() const {
 }
 
 bool WeightsNodeData::CanPaste() const {
-    if (!Checker() || !Controller())
+    if (!Checker() || !Gestures())
         return false;
-    if (Offers(ItemTypeNames::WeightingName) &&
-        Controller()->CanCreateMeasurement(MeasurementCriteriaWeighting, GetId()))
+    if (Offers(ItemTypeNames::WeightingName) && Gestures()->CanCreateMeasurement(MeasurementCriteriaWeighting, GetId()))
         return true;
     return Offers(ItemTypeNames::DecisionMakerWeightingName) &&
-           Controller()->CanCreateMeasurement(MeasurementDMWeighting, GetId());
+           Gestures()->CanCreateMeasurement(MeasurementDMWeighting, GetId());
 }
 
 bool WeightsNodeData::Paste() {
-    if (!Controller())
+    if (!Gestures())
         return false;
     if (Offers(ItemTypeNames::WeightingName) &&
-        Controller()->Paste(this, ItemKindWeighting, ItemTypeNames::WeightingName))
+        Gestures()->Paste(this, ItemKindWeighting, ItemTypeNames::WeightingName))
         return true;
     if (Offers(ItemTypeNames::DecisionMakerWeightingName))
-        return Controller()->Paste(this, ItemKindDMWeighting, ItemTypeNames::DecisionMakerWeightingName);
+        return Gestures()->Paste(this, ItemKindDMWeighting, ItemTypeNames::DecisionMakerWeightingName);
     return false;
 }
 
@@ -329,5 +327,5 @@ bool ReferenceRatingGroupNodeData::CanPaste() const {
 }
 
 bool ReferenceRatingGroupNodeData::Paste() {
-    return Controller() && Controller()->Paste(this, ItemKindReferenceRating, ItemTypeNames::ReferenceRatingName);
+    return Gestures() && Gestures()->Paste(this, ItemKindReferenceRating, ItemTypeNames::ReferenceRatingName);
 }

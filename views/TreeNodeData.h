@@ -1,6 +1,6 @@
 // The data that every node of the model tree carries: what the node stands
-// for, what may be done with it, its context menu, and the gestures it turns
-// into controller commands.
+// for, what may be done with it, its context menu, and the gestures it hands
+// on to be carried out.
 #pragma once
 
 #include "model/Measurement.h"
@@ -12,19 +12,38 @@
 #include <memory>
 
 class Criterion;
-class KZTreeCtrl;
-class ModelController;
 class PermissionChecker;
+class TreeGestures;
+class TreeNodeData;
 class wxMenu;
 class wxMenuBar;
 class wxMenuItem;
 enum class Operation : int;
 
+/// The tree that holds the nodes, as they and its drop target see it.
+class TreeNodeHost {
+public:
+    /// Who carries out the nodes' gestures; none while the tree has nobody.
+    virtual TreeGestures* GetGestures() const = 0;
+    /// The followed model's checker; none without a model.
+    virtual PermissionChecker* GetPermissionChecker() const = 0;
+    /// Whether items of that format can be pasted now.
+    virtual bool Offers(const wxString& format) const = 0;
+    /// True exactly while a drag that started in the tree runs.
+    virtual bool IsDragging() const = 0;
+    /// The node data of the item, or null.
+    virtual TreeNodeData* GetNodeData(const wxTreeItemId& item) const = 0;
+
+protected:
+    ~TreeNodeHost() = default;
+};
+
 /// The model item a tree node stands for (none for the model root and the
 /// group nodes). The tree owns its node data; the item belongs to the model.
-/// A node reaches the controller and the permission checker through the
-/// tree it was inserted in: capability tests answer false while the tree
-/// follows no model, and forwarding operations while it has no controller.
+/// A node reaches whoever carries out its gestures and the permission
+/// checker through the tree it was inserted in: capability tests answer
+/// false while the tree follows no model, and forwarding operations while
+/// the tree has nobody to carry them out.
 class TreeNodeData : public wxTreeItemData {
 public:
     explicit TreeNodeData(ModelItem* item = nullptr);
@@ -36,9 +55,9 @@ public:
     int GetItemID() const { return itemId_; }
     ModelItemKind GetItemKind() const { return itemKind_; }
     /// The tree that holds the node; it sets this when it inserts the node.
-    void SetTree(KZTreeCtrl* tree, unsigned long sequence);
-    KZTreeCtrl* GetTree() const { return tree_; }
-    ModelController* Controller() const;
+    void SetTree(TreeNodeHost* tree, unsigned long sequence);
+    TreeNodeHost* GetTree() const { return tree_; }
+    TreeGestures* Gestures() const;
     PermissionChecker* Checker() const;
     /// The item's kind; 0 without an item, 8 for a "Weights" node.
     virtual ModelItemKind GetKind() const;
@@ -46,10 +65,10 @@ public:
     virtual void AppendMenuItems(wxMenu* menu, wxMenuBar* menuBar);
     /// Double click or Enter.
     virtual bool Open() { return false; }
-    /// Hands the (cleaned) new name to the controller.
+    /// Hands the (cleaned) new name on to be carried out.
     virtual bool Rename(const wxString& name);
     virtual bool ShowProperties() { return false; }
-    /// Asks, then deletes the item through the controller.
+    /// Asks, then deletes the item.
     virtual bool Delete();
     /// Whether the node keeps its expand button after a child went.
     virtual bool HasContent() const { return false; }
@@ -87,7 +106,7 @@ private:
     ModelItem* item_;
     int itemId_ = 0;
     ModelItemKind itemKind_ = ItemKindNone;
-    KZTreeCtrl* tree_ = nullptr;
+    TreeNodeHost* tree_ = nullptr;
     unsigned long sequence_ = 0;
 };
 

@@ -3,14 +3,13 @@
 #include "model/Criterion.h"
 #include "model/Model.h"
 #include "model/ModelXMLDocument.h"
-#include "views/ItemCommands.h"
 #include "views/OutputSink.h"
 
 #include <memory>
 
 // ---- AddItemUndo ----
 
-AddItemUndo::AddItemUndo(ItemCommands* commands, ModelItemKind kind, ModelItem* item)
+AddItemUndo::AddItemUndo(UndoCommands* commands, ModelItemKind kind, ModelItem* item)
     : UndoRecord(kind, commands), item_(item) {
     if (item_)
         item_->AddListener(this);
@@ -27,7 +26,7 @@ void AddItemUndo::ItemDeleted(ModelItem* item) {
 }
 
 bool AddItemUndo::Execute() {
-    ItemCommands* commands = GetCommands();
+    UndoCommands* commands = GetCommands();
     if (!item_ || !commands)
         return false;
     ModelItem* item = item_;
@@ -38,7 +37,7 @@ bool AddItemUndo::Execute() {
 
 // ---- RemoveItemUndo ----
 
-RemoveItemUndo::RemoveItemUndo(ItemCommands* commands, ModelItemKind kind, const wxString& xml, Model* model,
+RemoveItemUndo::RemoveItemUndo(UndoCommands* commands, ModelItemKind kind, const wxString& xml, Model* model,
                                Criterion* parent)
     : UndoRecord(kind, commands), xml_(xml), model_(model), parent_(parent) {
     if (parent_)
@@ -78,7 +77,7 @@ void FirstAddedItem::ItemRemoving(ModelItem* item) {
 }
 
 bool RemoveItemUndo::ReadItem(ModelItem** restored) {
-    ItemCommands* commands = GetCommands();
+    UndoCommands* commands = GetCommands();
     ModelXMLDocument document(model_, commands, commands->GetConfirmFunction());
     if (!document.FromString(xml_))
         return false;
@@ -109,7 +108,7 @@ bool RemoveItemUndo::ReadItem(ModelItem** restored) {
 }
 
 bool RemoveItemUndo::Execute() {
-    ItemCommands* commands = GetCommands();
+    UndoCommands* commands = GetCommands();
     if (!commands || !model_ || orphaned_)
         return false;
     ModelItem* restored = nullptr;
@@ -137,7 +136,7 @@ bool RemoveItemUndo::Execute() {
 
 // ---- RenameItemUndo ----
 
-RenameItemUndo::RenameItemUndo(ItemCommands* commands, ModelItemKind kind, ModelItem* item, const wxString& oldName)
+RenameItemUndo::RenameItemUndo(UndoCommands* commands, ModelItemKind kind, ModelItem* item, const wxString& oldName)
     : UndoRecord(kind, commands), item_(item), oldName_(oldName) {
     if (item_)
         item_->AddListener(this);
@@ -154,7 +153,7 @@ void RenameItemUndo::ItemDeleted(ModelItem* item) {
 }
 
 bool RenameItemUndo::Execute() {
-    ItemCommands* commands = GetCommands();
+    UndoCommands* commands = GetCommands();
     if (!item_ || !commands)
         return false;
     return commands->RenameItem(item_, oldName_);

@@ -4,6 +4,7 @@
 #include "model/Measurement.h"
 #include "model/ModelObserver.h"
 #include "model/ModelStore.h"
+#include "views/UndoCommands.h"
 
 #include <wx/string.h>
 
@@ -11,17 +12,16 @@
 
 class Criterion;
 class Model;
-class ItemCommands;
 class ModelItem;
 
-/// How to take back the last item command. The main window keeps one; a
+/// How to take back the last item command. The undo keeper holds one; a
 /// record reverses its command through the item commands again, so the
 /// reversal passes the same checks and writes its own log lines.
 class UndoRecord {
 public:
     /// The item commands (none: the record can do nothing) must outlive the
     /// record's Execute.
-    explicit UndoRecord(ModelItemKind kind, ItemCommands* commands = nullptr) : kind_(kind), commands_(commands) {}
+    explicit UndoRecord(ModelItemKind kind, UndoCommands* commands = nullptr) : kind_(kind), commands_(commands) {}
     virtual ~UndoRecord() = default;
 
     UndoRecord(const UndoRecord&) = delete;
@@ -33,11 +33,11 @@ public:
     virtual ModelItemKind GetKind() const { return kind_; }
 
     /// The item commands through which the record executes.
-    ItemCommands* GetCommands() const { return commands_; }
+    UndoCommands* GetCommands() const { return commands_; }
 
 private:
     ModelItemKind kind_;
-    ItemCommands* commands_;
+    UndoCommands* commands_;
 };
 
 /// The first item of the kind that the model adds while this watches; none
@@ -64,7 +64,7 @@ private:
 /// forgets the item when something else deletes it first.
 class AddItemUndo : public UndoRecord, private MeasurementListener {
 public:
-    AddItemUndo(ItemCommands* commands, ModelItemKind kind, ModelItem* item);
+    AddItemUndo(UndoCommands* commands, ModelItemKind kind, ModelItem* item);
     ~AddItemUndo() override;
 
     bool Execute() override;
@@ -84,7 +84,7 @@ private:
 /// giving back what the removal took from rulers that stay.
 class RemoveItemUndo : public UndoRecord, private ModelItemListener {
 public:
-    RemoveItemUndo(ItemCommands* commands, ModelItemKind kind, const wxString& xml, Model* model, Criterion* parent);
+    RemoveItemUndo(UndoCommands* commands, ModelItemKind kind, const wxString& xml, Model* model, Criterion* parent);
     ~RemoveItemUndo() override;
 
     /// The item's values on rulers that the removal kept (an alternative's
@@ -118,7 +118,7 @@ private:
 /// is destroyed, for example with its decision maker or by a store refresh.
 class RenameItemUndo : public UndoRecord, private MeasurementListener {
 public:
-    RenameItemUndo(ItemCommands* commands, ModelItemKind kind, ModelItem* item, const wxString& oldName);
+    RenameItemUndo(UndoCommands* commands, ModelItemKind kind, ModelItem* item, const wxString& oldName);
     ~RenameItemUndo() override;
 
     bool Execute() override;

@@ -4,8 +4,9 @@
 #include "dialogs/ItemValidation.h"
 #include "model/Measurement.h"
 #include "model/PermissionChecker.h"
+#include "views/ItemCommands.h"
+#include "views/ItemDialogHost.h"
 #include "views/KZTreeCtrl.h"
-#include "views/ModelController.h"
 #include "views/TreeNavigator.h"
 #include "views/TreeNodeData.h"
 
@@ -93,7 +94,7 @@ void WinProperties::CreateControls() {
     buttons->Add(new wxButton(this, ID_CANCEL, _("Cancel")), button);
 }
 
-void WinProperties::SetController(ModelController* controller) {
+void WinProperties::SetController(ItemDialogHost* controller) {
     Unregister();
     controller_ = controller;
     if (controller_)
@@ -192,7 +193,7 @@ bool WinProperties::Apply() {
         TransferDataToWindow();
         return false;
     }
-    // The controller cleaned the texts; what it stored is the new reference.
+    // The commands cleaned the texts; what they stored is the new reference.
     loadedName_ = item->GetName();
     loadedDescription_ = item->GetComments();
     return true;

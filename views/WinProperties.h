@@ -3,15 +3,15 @@
 
 #include <wx/dialog.h>
 
+class ItemDialogHost;
 class KZTreeCtrl;
-class ModelController;
 class PermissionChecker;
 class TreeNodeData;
 class wxTextCtrl;
 
 /// Shows and edits an item's name and description; Previous and Next apply
 /// the edits and move to the neighbouring item node of the tree. Changes go
-/// through ModelController::ModifyItem. The dialog stays registered with
+/// through the item commands' ModifyItem. The dialog stays registered with
 /// the controller until it closes, however it closes.
 class WinProperties : public wxDialog {
     wxDECLARE_CLASS(WinProperties);
@@ -39,7 +39,7 @@ public:
 
     void SetPermissionChecker(PermissionChecker* checker) { checker_ = checker; }
     /// Keeps the controller and registers the dialog with it.
-    void SetController(ModelController* controller);
+    void SetController(ItemDialogHost* controller);
     /// Shows the node's item.
     void SetItem(TreeNodeData* node);
     void SetTree(KZTreeCtrl* tree) { tree_ = tree; }
@@ -74,7 +74,7 @@ private:
     wxString loadedName_;
     wxString loadedDescription_;
     bool readOnly_ = false;
-    ModelController* controller_ = nullptr;
+    ItemDialogHost* controller_ = nullptr;
     PermissionChecker* checker_ = nullptr;
     TreeNodeData* node_ = nullptr;
     KZTreeCtrl* tree_ = nullptr;

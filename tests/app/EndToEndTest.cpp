@@ -19,6 +19,7 @@
 #include "views/KZTreeCtrl.h"
 #include "views/RulerView.h"
 
+#include "ScopedSeam.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -247,8 +248,8 @@ TEST(EndToEnd, SolveAllAgainShowsTheCottageRisenAndSavesTheReport) {
 TEST(EndToEnd, ShowRatingsExportsTheMovedRating) {
     ASSERT_NE(nullptr, OpenModel());
     const wxString csv = Folder() + wxS("/Ratings export.csv");
-    const ExportFileChooser before =
-        SetExportFileChooser([&](wxWindow*, wxString& path, const wxString&, const wxString&) {
+    const auto chooser =
+        testseam::Swap(SetExportFileChooser, [&](wxWindow*, wxString& path, const wxString&, const wxString&) {
             path = csv;
             return true;
         });
@@ -287,7 +288,6 @@ TEST(EndToEnd, ShowRatingsExportsTheMovedRating) {
         return wxID_NONE;
     });
     RunCommand(ids::ModelShowRatings);
-    SetExportFileChooser(before);
     EXPECT_EQ(0u, apprun::Boxes().Pending());
     EXPECT_EQ(wxS("100.000"), ratingsCell);
     const std::string text = apprun::Bytes(csv);

@@ -15,6 +15,7 @@
 #include "tests/model/XmlModelFixture.h"
 
 #include "TestEnvironment.h"
+#include "ScopedSeam.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -178,17 +179,18 @@ TEST(FrameFiles, ReadOnlyFileSaysSoAndSaveGoesToSaveAs) {
     guitest::Settle();
     const std::string before = apprun::Bytes(ReadOnlyPath());
     const wxString copy = Folder() + wxS("/My sample");
-    ModelFileChooser previous =
-        SetSaveModelFileChooser([&](wxWindow*, wxString& path, const wxString& folder, const wxString& name) {
-            EXPECT_EQ(Folder(), folder);
-            EXPECT_EQ(wxS("Shared sample.orvex"), name);
-            path = copy;
-            return true;
-        });
     const size_t seen = apprun::Boxes().Messages().size();
-    apprun::Boxes().Then(wxID_YES);
-    EXPECT_TRUE(frame->SaveModel(false));
-    SetSaveModelFileChooser(previous);
+    {
+        const auto chooser = testseam::Swap(
+            SetSaveModelFileChooser, [&](wxWindow*, wxString& path, const wxString& folder, const wxString& name) {
+                EXPECT_EQ(Folder(), folder);
+                EXPECT_EQ(wxS("Shared sample.orvex"), name);
+                path = copy;
+                return true;
+            });
+        apprun::Boxes().Then(wxID_YES);
+        EXPECT_TRUE(frame->SaveModel(false));
+    }
     ASSERT_EQ(seen + 1, apprun::Boxes().Messages().size());
     EXPECT_EQ(wxS("The model file '") + ReadOnlyPath() +
                   wxS("' is read-only and was not replaced.\n\nSave the model under another name?"),
@@ -216,42 +218,43 @@ TEST(FrameFiles, ReadOnlyFileSaysSoAndSaveGoesToSaveAs) {
 TEST(FrameFiles, TypedNamesGetTheirExtension) {
     MainFrame* frame = apprun::Frame();
     ASSERT_NE(nullptr, OpenModel());
-    wxString answer;
-    ModelFileChooser previous =
-        SetSaveModelFileChooser([&](wxWindow*, wxString& path, const wxString&, const wxString&) {
-            path = answer;
-            return true;
-        });
-    // A name that, completed, is an existing file: asked first; No keeps it.
-    const std::string other = apprun::Bytes(OtherPath());
-    answer = Folder() + wxS("/Other");
-    const size_t seen = apprun::Boxes().Messages().size();
-    apprun::Boxes().Then(wxID_NO);
-    EXPECT_FALSE(frame->SaveModel(true));
-    ASSERT_EQ(seen + 1, apprun::Boxes().Messages().size());
-    EXPECT_EQ(wxS("The file '") + OtherPath() + wxS("' already exists.  Do you want to replace it?"),
-              apprun::Boxes().Messages().back());
-    EXPECT_EQ(other, apprun::Bytes(OtherPath()));
+    {
+        wxString answer;
+        const auto chooser =
+            testseam::Swap(SetSaveModelFileChooser, [&](wxWindow*, wxString& path, const wxString&, const wxString&) {
+                path = answer;
+                return true;
+            });
+        // A name that, completed, is an existing file: asked first; No keeps it.
+        const std::string other = apprun::Bytes(OtherPath());
+        answer = Folder() + wxS("/Other");
+        const size_t seen = apprun::Boxes().Messages().size();
+        apprun::Boxes().Then(wxID_NO);
+        EXPECT_FALSE(frame->SaveModel(true));
+        ASSERT_EQ(seen + 1, apprun::Boxes().Messages().size());
+        EXPECT_EQ(wxS("The file '") + OtherPath() + wxS("' already exists.  Do you want to replace it?"),
+                  apprun::Boxes().Messages().back());
+        EXPECT_EQ(other, apprun::Bytes(OtherPath()));
 
-    answer = Folder() + wxS("/acceptance");
-    EXPECT_TRUE(frame->SaveModel(true));
-    EXPECT_EQ(answer + wxS(".orvex"), UserPath());
-    EXPECT_TRUE(wxFileExists(answer + wxS(".orvex")));
-    EXPECT_FALSE(wxFileExists(answer));
-    // An extension of the user's own is kept.
-    answer = Folder() + wxS("/plan.v2.orvex");
-    EXPECT_TRUE(frame->SaveModel(true));
-    EXPECT_EQ(answer, UserPath());
-    SetSaveModelFileChooser(previous);
+        answer = Folder() + wxS("/acceptance");
+        EXPECT_TRUE(frame->SaveModel(true));
+        EXPECT_EQ(answer + wxS(".orvex"), UserPath());
+        EXPECT_TRUE(wxFileExists(answer + wxS(".orvex")));
+        EXPECT_FALSE(wxFileExists(answer));
+        // An extension of the user's own is kept.
+        answer = Folder() + wxS("/plan.v2.orvex");
+        EXPECT_TRUE(frame->SaveModel(true));
+        EXPECT_EQ(answer, UserPath());
+    }
 
     const wxString exported = Folder() + wxS("/items");
     frame->SetExportFileChooser([&](wxWindow*, wxString& chosen, const wxString&, const wxString&) {
         chosen = exported;
         return true;
     });
+    const testseam::Restore noChooser([frame] { frame->SetExportFileChooser({}); });
     apprun::Boxes().Then(WinModelItemFilter::ID_OK).Then(wxID_OK);
     apprun::Command(ids::FileExport);
-    frame->SetExportFileChooser({});
     EXPECT_TRUE(wxFileExists(exported + wxS(".orvexexp")));
     EXPECT_FALSE(wxFileExists(exported));
     EXPECT_EQ(0u, apprun::Boxes().Pending());
@@ -260,27 +263,28 @@ TEST(FrameFiles, TypedNamesGetTheirExtension) {
 
 TEST(FrameFiles, LongCopyShowsProgress) {
     MainFrame* frame = apprun::Frame();
-    const long previous = ProgressShower::SetDelayMilliseconds(0);
     {
-        ProgressShower shower(frame, wxS("Opening..."));
-        shower.Update(40, 100);
-        ASSERT_TRUE(shower.WasShown());
-        shower.Update(100, 100);
-        guitest::Settle();
-        wxWindow* dialog = nullptr;
-        for (wxWindow* window : wxTopLevelWindows)
-            if (dynamic_cast<wxGenericProgressDialog*>(window) && window->IsShown())
-                dialog = window;
-        ASSERT_NE(nullptr, dialog);
-        guitest::SaveScreenshot(dialog, wxS("open_copy_progress"));
+        const auto noDelay = testseam::Swap(ProgressShower::SetDelayMilliseconds, 0L);
+        {
+            ProgressShower shower(frame, wxS("Opening..."));
+            shower.Update(40, 100);
+            ASSERT_TRUE(shower.WasShown());
+            shower.Update(100, 100);
+            guitest::Settle();
+            wxWindow* dialog = nullptr;
+            for (wxWindow* window : wxTopLevelWindows)
+                if (dynamic_cast<wxGenericProgressDialog*>(window) && window->IsShown())
+                    dialog = window;
+            ASSERT_NE(nullptr, dialog);
+            guitest::SaveScreenshot(dialog, wxS("open_copy_progress"));
+        }
+        {
+            // A step that cannot tell its end shows the dialog moving all the same.
+            ProgressShower pulsing(frame, wxS("Solving..."));
+            pulsing.Pulse();
+            EXPECT_TRUE(pulsing.WasShown());
+        }
     }
-    {
-        // A step that cannot tell its end shows the dialog moving all the same.
-        ProgressShower pulsing(frame, wxS("Solving..."));
-        pulsing.Pulse();
-        EXPECT_TRUE(pulsing.WasShown());
-    }
-    ProgressShower::SetDelayMilliseconds(previous);
     // A quick copy under the usual delay shows nothing.
     ProgressShower quick(frame, wxS("Opening..."));
     quick.Update(100, 100);
@@ -289,7 +293,7 @@ TEST(FrameFiles, LongCopyShowsProgress) {
 
 TEST(FrameFiles, ProgressOfAPartAboutToEndShowsNothing) {
     MainFrame* frame = apprun::Frame();
-    const long previous = ProgressShower::SetDelayMilliseconds(0);
+    const auto delay = testseam::Swap(ProgressShower::SetDelayMilliseconds, 0L);
     const wxStopWatch watch;
     {
         ProgressShower shower(frame, wxS("Reading..."));
@@ -308,7 +312,6 @@ TEST(FrameFiles, ProgressOfAPartAboutToEndShowsNothing) {
         shower.Update(1, 50000);
         EXPECT_TRUE(shower.WasShown()); // a new part, whose pace is not known
     }
-    ProgressShower::SetDelayMilliseconds(previous);
 }
 
 } // namespace

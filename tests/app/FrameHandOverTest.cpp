@@ -17,6 +17,7 @@
 #include "views/RulerView.h"
 #include "views/TreeNodeData.h"
 
+#include "ScopedSeam.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -297,10 +298,7 @@ TEST(FrameHandOver, DuringTheReportsProgressTheHandOverWaitsForTheReportToClose)
     MainFrame* frame = apprun::Frame();
     ASSERT_TRUE(frame->OpenModelFile(GoodPath()));
     frame->GetModel()->SetWeightsStale(false);
-    struct Delay {
-        long previous = ProgressShower::SetDelayMilliseconds(0);
-        ~Delay() { ProgressShower::SetDelayMilliseconds(previous); }
-    } delay;
+    const auto noDelay = testseam::Swap(ProgressShower::SetDelayMilliseconds, 0L);
 
     // The server's thread hands the path to this one whenever the loop next
     // runs, and the progress runs it: the hand-over arrives here as it does

@@ -13,6 +13,7 @@
 #include "views/KZTreeCtrl.h"
 #include "views/RulerView.h"
 
+#include "ScopedSeam.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -79,14 +80,15 @@ TEST(FrameLifecycle, OpenModelGoesThroughTheChooser) {
     log.SetLogDir(testenv::TempDir() + wxS("/logs"), true);
 
     wxString startFolder;
-    ModelFileChooser previous =
-        SetOpenModelFileChooser([&](wxWindow*, wxString& path, const wxString& folder, const wxString&) {
-            startFolder = folder;
-            path = WorkPath();
-            return true;
-        });
-    EXPECT_TRUE(apprun::Command(ids::FileOpenModel));
-    SetOpenModelFileChooser(previous);
+    {
+        const auto chooser = testseam::Swap(SetOpenModelFileChooser,
+                                            [&](wxWindow*, wxString& path, const wxString& folder, const wxString&) {
+                                                startFolder = folder;
+                                                path = WorkPath();
+                                                return true;
+                                            });
+        EXPECT_TRUE(apprun::Command(ids::FileOpenModel));
+    }
     EXPECT_FALSE(startFolder.empty());
     ASSERT_NE(nullptr, OpenModel());
     EXPECT_EQ(WorkPath(), UserPath());

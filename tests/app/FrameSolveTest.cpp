@@ -12,6 +12,7 @@
 #include "tests/model/XmlModelFixture.h"
 #include "views/KZTreeCtrl.h"
 
+#include "ScopedSeam.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -178,10 +179,7 @@ TEST(FrameSolve, LongStepsShowProgressAndEndTheSame) {
     const unsigned treeCount = frame->GetTree()->GetCount();
 
     ProgressDialogWatch watch;
-    struct Delay {
-        long previous = ProgressShower::SetDelayMilliseconds(0);
-        ~Delay() { ProgressShower::SetDelayMilliseconds(previous); }
-    } delay;
+    const auto noDelay = testseam::Swap(ProgressShower::SetDelayMilliseconds, 0L);
     if (OpenModel()->IsModified())
         apprun::Boxes().Then(wxID_NO);
     ASSERT_TRUE(frame->OpenModelFile(ModelPath()));
@@ -234,10 +232,10 @@ TEST(FrameSolve, ExportWritesTheChosenFile) {
         chosen = path;
         return true;
     });
+    const testseam::Restore noChooser([frame] { frame->SetExportFileChooser({}); });
     ASSERT_TRUE(apprun::Enabled(ids::FileExport));
     apprun::Boxes().Then(WinModelItemFilter::ID_OK).Then(wxID_OK);
     apprun::Command(ids::FileExport);
-    frame->SetExportFileChooser({});
     EXPECT_EQ(wxS("Homes"), offeredName);
     const std::string bytes = apprun::Bytes(path);
     EXPECT_EQ(0u, bytes.find("<?xml")) << bytes.substr(0, 80);

@@ -6,6 +6,7 @@
 #include "platform/ConfigStore.h"
 #include "platform/ProductSettingsKeys.h"
 
+#include "InstallRecord.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -28,20 +29,9 @@ namespace {
 wxString g_install;
 std::unique_ptr<guitest::ModalScript> g_boxes;
 
-bool RecordInstallFolder() {
-    g_install = testenv::Root() + wxS("/Orvex install");
-    if (!wxFileName::Mkdir(g_install, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
+bool RecordInstallAndLayout() {
+    if (!apptest::RecordInstallFolder(&g_install))
         return false;
-    // The record counts only where the folder holds the help book.
-    if (!wxCopyFile(wxString::FromUTF8(ORVEX_HELP_BOOK), g_install + wxS("/Orvex.htb")))
-        return false;
-    const wxString path = ConfigStore::MachineFilePath(ProductSettingsKeys::VendorName, ProductSettingsKeys::AppName);
-    wxFileName::Mkdir(wxFileName(path).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    wxTextFile file;
-    if (!file.Create(path))
-        return false;
-    file.AddLine(wxS("[3.7.0/Regular]"));
-    file.AddLine(wxS("Install Path=") + g_install);
     // A fixed, normal window, so that pictures have one size.
     const wxString user = ConfigStore::UserFilePath(ProductSettingsKeys::VendorName, ProductSettingsKeys::AppName);
     wxFileName::Mkdir(wxFileName(user).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
@@ -51,11 +41,11 @@ bool RecordInstallFolder() {
     for (const wchar_t* line : {L"[3.7.0/Settings/UI Settings]", L"maximized=0", L"left=0", L"top=0", L"width=1000",
                                 L"height=700", L"vertsplitterloc=260", L"horzsplitterloc=-150", L"outputpanevis=1"})
         layout.AddLine(line);
-    return file.Write() && layout.Write();
+    return layout.Write();
 }
 
 int Run(char** argv) {
-    if (!RecordInstallFolder()) {
+    if (!RecordInstallAndLayout()) {
         fprintf(stderr, "could not record the installation folder\n");
         return 1;
     }

@@ -15,6 +15,7 @@
 #include "solve/SolverLibrary.h"
 
 #include "GuiTestSupport.h"
+#include "InstallRecord.h"
 #include "TestEnvironment.h"
 #include "WindowCapture.h"
 
@@ -159,24 +160,6 @@ bool OnlyListing(int argc, char** argv) {
     return false;
 }
 
-// The installer's record of where Orvex lives, in the machine-wide store.
-bool RecordInstallFolder() {
-    g_install = testenv::Root() + wxS("/Orvex install");
-    if (!wxFileName::Mkdir(g_install, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
-        return false;
-    // The record counts only where the folder holds the help book.
-    if (!wxCopyFile(wxString::FromUTF8(ORVEX_HELP_BOOK), g_install + wxS("/Orvex.htb")))
-        return false;
-    const wxString path = ConfigStore::MachineFilePath(ProductSettingsKeys::VendorName, ProductSettingsKeys::AppName);
-    wxFileName::Mkdir(wxFileName(path).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    wxTextFile file;
-    if (!file.Create(path))
-        return false;
-    file.AddLine(wxS("[3.7.0/Regular]"));
-    file.AddLine(wxS("Install Path=") + g_install);
-    return file.Write();
-}
-
 // A layout kept from an earlier run: a large normal window with the output pane.
 bool RecordEarlierLayout() {
     const wxString path = ConfigStore::UserFilePath(ProductSettingsKeys::VendorName, ProductSettingsKeys::AppName);
@@ -228,7 +211,7 @@ namespace {
 
 // Starts Orvex, runs the tests against it, shuts it down; answers the exit code.
 int RunOrvex(int argc, char** argv) {
-    if (!RecordInstallFolder() || !RecordEarlierLayout()) {
+    if (!apptest::RecordInstallFolder(&g_install) || !RecordEarlierLayout()) {
         fprintf(stderr, "could not record the installation folder and the earlier layout\n");
         return 1;
     }

@@ -3,6 +3,7 @@
 #include "dialogs/ModelFileDialogs.h"
 
 #include "GuiTestSupport.h"
+#include "ScopedSeam.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 
@@ -23,21 +24,18 @@ using testfiles::WriteBytes;
 
 // A chooser that records what it was asked and answers from the test.
 struct ScriptedChooser {
-    ScriptedChooser() {
-        previous = SetSaveModelFileChooser(
-            [this](wxWindow* parent, wxString& path, const wxString& folder, const wxString& fileName) {
-                ++calls;
-                seenParent = parent;
-                seenFolder = folder;
-                seenFileName = fileName;
-                if (answer.empty())
-                    return false;
-                path = answer;
-                return true;
-            });
-    }
-    ~ScriptedChooser() { SetSaveModelFileChooser(previous); }
-    ModelFileChooser previous;
+    testseam::Restore kept =
+        testseam::Swap(SetSaveModelFileChooser,
+                       [this](wxWindow* parent, wxString& path, const wxString& folder, const wxString& fileName) {
+                           ++calls;
+                           seenParent = parent;
+                           seenFolder = folder;
+                           seenFileName = fileName;
+                           if (answer.empty())
+                               return false;
+                           path = answer;
+                           return true;
+                       });
     wxString answer; // empty: the user cancels
     int calls = 0;
     wxWindow* seenParent = nullptr;

@@ -19,6 +19,7 @@
 namespace storetest {
 
 using testfiles::NewPath;
+using testfiles::Rows;
 
 /// Runs statements on the store's own connection, so that nothing else
 /// holds the file while the store works on it.
@@ -52,25 +53,6 @@ inline void FileSqlScript(const wxString& path, const wxString& script) {
             db.ExecuteUpdate(line);
     }
     db.Close();
-}
-
-/// The first column of every row of a query, joined by '\n'; "<NULL>" for NULL.
-inline std::string Rows(const wxString& path, const char* sql) {
-    wxSQLite3Database db;
-    db.Open(path);
-    std::string out;
-    {
-        wxSQLite3ResultSet rs = db.ExecuteQuery(wxString::FromUTF8(sql));
-        bool first = true;
-        while (rs.NextRow()) {
-            if (!first)
-                out += "\n";
-            first = false;
-            out += rs.IsNull(0) ? std::string("<NULL>") : std::string(rs.GetAsString(0).utf8_str());
-        }
-    }
-    db.Close();
-    return out;
 }
 
 inline int Count(const wxString& path, const char* table, const char* where = "1=1") {

@@ -4,6 +4,8 @@
 #include "model/ModelTexts.h"
 #include "model/PermissionChecker.h"
 
+#include "FakeCatalogue.h"
+
 #include <gtest/gtest.h>
 #include <wx/arrstr.h>
 #include <wx/intl.h>
@@ -56,33 +58,10 @@ TEST(TextConstants, ItemsAndRefusalsNameTheirKinds) {
 
 // A catalogue that translates "Criteria" is loaded after start-up; the
 // constant keeps the English text.
-class FakeCatalogue : public wxTranslationsLoader {
-public:
-    wxMsgCatalog* LoadCatalog(const wxString& domain, const wxString&) override {
-        // Minimal .mo: one entry "Criteria" -> "Kriterien".
-        static const unsigned char mo[] = {
-            0xde, 0x12, 0x04, 0x95, 0,   0,   0,   0,   1,   0,   0, 0,   28,  0,   0,   0,   36,  0,   0,   0,   0,
-            0,    0,    0,    44,   0,   0,   0,   8,   0,   0,   0, 44,  0,   0,   0,   9,   0,   0,   0,   53,  0,
-            0,    0,    'C',  'r',  'i', 't', 'e', 'r', 'i', 'a', 0, 'K', 'r', 'i', 't', 'e', 'r', 'i', 'e', 'n', 0};
-        return wxMsgCatalog::CreateFromData(
-            wxScopedCharBuffer::CreateNonOwned(reinterpret_cast<const char*>(mo), sizeof(mo)), domain);
-    }
-    wxArrayString GetAvailableTranslations(const wxString&) const override {
-        wxArrayString langs;
-        langs.Add(wxS("de"));
-        return langs;
-    }
-};
-
 TEST(TextConstants, LaterCatalogueDoesNotChangeTranslatedConstants) {
-    auto* translations = new wxTranslations;
-    wxTranslations::Set(translations);
-    translations->SetLoader(new FakeCatalogue);
-    translations->SetLanguage(wxS("de"));
-    ASSERT_TRUE(translations->AddCatalog(wxS("orvex")));
+    const auto german = testseam::TranslateCriteria();
     ASSERT_EQ(wxString(wxS("Kriterien")), wxGetTranslation(wxS("Criteria")));
     EXPECT_EQ(wxString(L"Criteria"), wxString(UiTexts::Criteria));
-    wxTranslations::Set(nullptr);
 }
 
 } // namespace

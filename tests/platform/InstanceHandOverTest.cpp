@@ -3,6 +3,7 @@
 // copy's side against servers that answer, stay silent or are not there.
 #include "platform/InstanceHandOver.h"
 
+#include "ScopedSeam.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "WxPrinters.h"
@@ -141,6 +142,8 @@ TEST(InstanceHandOver, RequestsCarryOnlyAnAbsoluteExistingRegularFile) {
 }
 
 TEST(InstanceHandOver, RuntimeFolderIsPrivateToTheUser) {
+    const auto keptRuntime = testseam::KeepEnv(wxS("XDG_RUNTIME_DIR"));
+    const auto keptCache = testseam::KeepEnv(wxS("XDG_CACHE_HOME"));
     const wxString runtime = testenv::Root() + wxS("/runtime-0700");
     ASSERT_EQ(0, mkdir(runtime.fn_str(), 0700));
     wxSetEnv(wxS("XDG_RUNTIME_DIR"), runtime);

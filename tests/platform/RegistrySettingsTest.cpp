@@ -2,6 +2,7 @@
 #include "platform/InstallFolder.h"
 #include "platform/RegistrySettings.h"
 
+#include "ScopedSeam.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,7 @@ void WriteMachineFile(const wxString& dir, const wxString& installPath) {
 // Desktops put folders of their own before the system's: the machine file
 // is looked for in every folder, in order.
 TEST_F(StoreFixture, MachineFileIsFoundInAnyFolderOfXdgConfigDirs) {
+    const auto keptDirs = testseam::KeepEnv(wxS("XDG_CONFIG_DIRS"));
     const wxString root = testenv::Root();
     const wxString kde = root + wxS("/home/.config/kdedefaults");
     const wxString ubuntu = root + wxS("/xdg-ubuntu");
@@ -172,7 +174,6 @@ TEST_F(StoreFixture, MachineFileIsFoundInAnyFolderOfXdgConfigDirs) {
     // Where no folder holds it, the path names the first absolute folder.
     wxSetEnv(wxS("XDG_CONFIG_DIRS"), wxS("relative:") + kde);
     EXPECT_TRUE(ConfigStore::MachineFilePath(kVendor, kApp).StartsWith(kde + wxS("/")));
-    wxSetEnv(wxS("XDG_CONFIG_DIRS"), testenv::ConfigDirs());
 }
 
 TEST_F(StoreFixture, OwnInstallPathServesWhenNoMachineFileNamesOne) {

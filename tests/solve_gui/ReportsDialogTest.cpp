@@ -1,6 +1,7 @@
 // The ratings and weights report over a real model file: its grids, pages,
 // geometry, filter, CSV export and model errors.
 #include "GuiTestSupport.h"
+#include "ScopedSeam.h"
 #include "SolveTestSupport.h"
 #include "TestFiles.h"
 #include "dialogs/ProgressShower.h"
@@ -359,14 +360,15 @@ TEST(Reports, WithTheProgressShownTheReportAndItsExportAreTheSame) {
     const std::vector<wxString> weights = Rows(quiet->GetCriteriaWeightsGrid());
     quiet.reset();
 
-    const long delay = ProgressShower::SetDelayMilliseconds(0);
-    auto report = f.Open();
-    EXPECT_TRUE(f.loaded);
-    EXPECT_EQ(ratings, Rows(report->GetRatingsGrid()));
-    EXPECT_EQ(weights, Rows(report->GetCriteriaWeightsGrid()));
     const wxString path = testenv::TempDir() + wxS("/export-with-progress.csv");
-    ExportTo(report.get(), path);
-    ProgressShower::SetDelayMilliseconds(delay);
+    {
+        const auto noDelay = testseam::Swap(ProgressShower::SetDelayMilliseconds, 0L);
+        auto report = f.Open();
+        EXPECT_TRUE(f.loaded);
+        EXPECT_EQ(ratings, Rows(report->GetRatingsGrid()));
+        EXPECT_EQ(weights, Rows(report->GetCriteriaWeightsGrid()));
+        ExportTo(report.get(), path);
+    }
     EXPECT_EQ(testfiles::ReadBytes(testenv::DataDir() + wxS("/reports_export.csv")), testfiles::ReadBytes(path));
 }
 

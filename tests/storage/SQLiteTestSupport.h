@@ -14,6 +14,7 @@
 namespace sqlitetest {
 
 using testfiles::NewPath;
+using testfiles::Rows;
 
 /// Runs statements on a file of its own connection, so the code under test
 /// sees only what is really in the file.
@@ -23,25 +24,6 @@ inline void Exec(const wxString& path, std::initializer_list<const char*> statem
     for (const char* sql : statements)
         db.ExecuteUpdate(sql);
     db.Close();
-}
-
-/// The first column of every row of a query, joined by '\n'; "<NULL>" for NULL.
-inline std::string Rows(const wxString& path, const char* sql) {
-    wxSQLite3Database db;
-    db.Open(path);
-    std::string out;
-    {
-        wxSQLite3ResultSet rs = db.ExecuteQuery(sql);
-        bool first = true;
-        while (rs.NextRow()) {
-            if (!first)
-                out += "\n";
-            first = false;
-            out += rs.IsNull(0) ? std::string("<NULL>") : std::string(rs.GetAsString(0).utf8_str());
-        }
-    }
-    db.Close();
-    return out;
 }
 
 inline std::string Str(const wxString& s) {

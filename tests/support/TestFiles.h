@@ -66,6 +66,25 @@ private:
     bool active_ = false;
 };
 
+/// The first column of every row of a query, joined by '\n'; "<NULL>" for NULL.
+inline std::string Rows(const wxString& path, const char* sql) {
+    wxSQLite3Database db;
+    db.Open(path);
+    std::string out;
+    {
+        wxSQLite3ResultSet rs = db.ExecuteQuery(wxString::FromUTF8(sql));
+        bool first = true;
+        while (rs.NextRow()) {
+            if (!first)
+                out += "\n";
+            first = false;
+            out += rs.IsNull(0) ? std::string("<NULL>") : std::string(rs.GetAsString(0).utf8_str());
+        }
+    }
+    db.Close();
+    return out;
+}
+
 /// The criteria rows of a model file, one "ID ParentID Name" a line, by id.
 inline std::string CriterionRows(const wxString& path) {
     wxSQLite3Database db;

@@ -454,4 +454,129 @@ TEST_F(ItemCommandsTest, AFailedImportAnnouncesTheReload) {
     EXPECT_NE(nullptr, model->FindAlternative(wxS("Kept")));
 }
 
+TEST_F(ItemCommandsTest, NewItemsLogTheirNamesAndLeaveAnAddRecord) {
+    Open(wxS("NewItems"));
+    Alternative* first = nullptr;
+    ASSERT_TRUE(commands.NewAlternative(nullptr, &first));
+    ASSERT_NE(nullptr, first);
+    Alternative reference(-1, wxS("Anchor"));
+    reference.SetReference(true);
+    Alternative* anchor = nullptr;
+    ASSERT_TRUE(commands.NewAlternative(&reference, &anchor));
+    Alternative copy(-1, wxS("Anchor"));
+    Alternative* second = nullptr;
+    ASSERT_TRUE(commands.NewAlternative(&copy, &second));
+
+    Criterion templ(-1, wxS("Cost"), false);
+    templ.SetComments(wxS("per year"));
+    Criterion* cost = nullptr;
+    ASSERT_TRUE(commands.NewCriterion(Root(), &templ, &cost));
+    ASSERT_NE(nullptr, cost);
+    EXPECT_FALSE(cost->IsPreferredHigher()); // the template's direction, not the parent's
+    Measurement* rating = nullptr;
+    ASSERT_TRUE(commands.NewMeasurement(MeasurementRating, cost, nullptr, &rating));
+    ASSERT_NE(nullptr, rating);
+
+    const std::vector<wxString> expected = {
+        wxS("New alternative '") + first->GetName() + wxS("' added."),
+        wxS("New reference alternative 'Anchor' added."),
+        wxS("New alternative 'Copy of Anchor' added."),
+        wxS("New criterion 'Cost' added."),
+        wxS("New rating '") + rating->GetName() + wxS("' added."),
+    };
+    EXPECT_EQ(expected, sink.lines);
+    auto* record = dynamic_cast<AddItemUndo*>(undo.GetRecord());
+    ASSERT_NE(nullptr, record);
+    EXPECT_EQ(ItemKindRating, record->GetKind());
+    EXPECT_EQ(rating, record->GetItem());
+
+    // The stored criterion keeps its direction.
+    std::unique_ptr<Model> reopened = OpenModel(wxS("NewItems"), false);
+    reopened->LoadCriterion(reopened->GetRootCriterion());
+    Criterion* stored = reopened->GetRootCriterion()->FindChildByName(wxS("Cost"));
+    ASSERT_NE(nullptr, stored);
+    EXPECT_FALSE(stored->IsPreferredHigher());
+    EXPECT_EQ(wxS("per year"), stored->GetComments());
+}
+
+TEST_F(ItemCommandsTest, UndoOfAnAddDeletesTheItemAndForgetsItemsDeletedMeanwhile) {
+    Open(wxS("UndoAdd"));
+    Alternative* alternative = nullptr;
+    ASSERT_TRUE(commands.NewAlternative(nullptr, &alternative));
+    const wxString name = alternative->GetName();
+    std::unique_ptr<UndoRecord> record = undo.TakeRecord();
+    EXPECT_TRUE(record->Execute());
+    EXPECT_EQ(0u, model->GetAlternatives()->GetCount());
+    EXPECT_EQ(wxS("Alternative \"") + name + wxS("\" deleted."), sink.lines.back());
+    EXPECT_FALSE(record->Execute());
+
+    // A record whose item was deleted by something else does nothing.
+    ASSERT_TRUE(commands.NewAlternative(nullptr, &alternative));
+    record = undo.TakeRecord();
+    ASSERT_TRUE(commands.DeleteItem(alternative, false));
+    EXPECT_FALSE(record->Execute());
+}
+
+TEST_F(ItemCommandsTest, CheckNewMeasurementWithItsMessages) {
+    Open(wxS("Check"));
+    DecisionMaker* anna = AddDecisionMaker(*model, wxS("Anna"), 1);
+    Criterion* leaf = AddCriterion(*model, Root(), wxS("Leaf"));
+    AddMeasurement(*model, leaf, wxS("R"), MeasurementRating, false, user, {});
+    const int me = user->GetID();
+    struct Case {
+        const char* name;
+        Criterion* criterion;
+        ModelItemKind kind;
+        int decisionMaker;
+        bool allowed;
+        const wchar_t* message;
+    };
+    const Case cases[] = {
+        {"second rating", leaf, ItemKindRating, me, false, L"Only one rating can be created per criterion."},
+        {"another's rating", leaf, ItemKindRating, anna->GetID(), true, nullptr},
+        {"rating on the root", Root(), ItemKindRating, me, false,
+         L"Cannot add a rating to a criterion that already has child criteria.\nTo add a rating, remove these child "
+         L"criteria first."},
+        {"weighting on a leaf", leaf, ItemKindWeighting, me, false, nullptr},
+        {"weighting for another", Root(), ItemKindWeighting, anna->GetID(), false, nullptr},
+        {"weighting on the root", Root(), ItemKindWeighting, me, true, nullptr},
+        {"decision-maker weighting on a leaf", leaf, ItemKindDMWeighting, me, false,
+         L"Cannot add a decision maker weighting on this criterion."},
+        {"decision-maker weighting on the root", Root(), ItemKindDMWeighting, me, true, nullptr},
+        {"reference rating", nullptr, ItemKindReferenceRating, me, true, nullptr},
+        {"rating without criterion", nullptr, ItemKindRating, me, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        asker.errors.clear();
+        EXPECT_EQ(c.allowed, commands.CheckNewMeasurement(c.criterion, c.kind, c.decisionMaker, false)) << c.name;
+        EXPECT_TRUE(asker.errors.empty()) << c.name;
+        EXPECT_EQ(c.allowed, commands.CheckNewMeasurement(c.criterion, c.kind, c.decisionMaker, true)) << c.name;
+        if (c.message) {
+            ASSERT_EQ(1u, asker.errors.size()) << c.name;
+            EXPECT_EQ(wxString(c.message), asker.errors[0]) << c.name;
+        } else {
+            EXPECT_TRUE(asker.errors.empty()) << c.name;
+        }
+    }
+
+    // A read-only user may add nothing, and is told nothing here.
+    asker.errors.clear();
+    model->GetPermissionChecker().SetRole(Role::ReadOnly);
+    EXPECT_FALSE(commands.CheckNewMeasurement(nullptr, ItemKindReferenceRating, me, true));
+    EXPECT_TRUE(asker.errors.empty());
+}
+
+TEST_F(ItemCommandsTest, NoChildCriterionUnderARatedLeaf) {
+    Open(wxS("RatedLeaf"));
+    Criterion* leaf = AddCriterion(*model, Root(), wxS("Leaf"));
+    AddMeasurement(*model, leaf, wxS("R"), MeasurementRating, false, user, {});
+    Criterion* created = nullptr;
+    EXPECT_FALSE(commands.NewCriterion(leaf, nullptr, &created));
+    EXPECT_EQ(nullptr, created);
+    EXPECT_EQ(0u, leaf->GetChildCount());
+    const std::vector<wxString> told = {wxS("Cannot add a child criterion to a criterion that contains ratings.")};
+    EXPECT_EQ(told, asker.errors);
+    EXPECT_FALSE(commands.NewCriterion(nullptr, nullptr, &created)); // no tree selection to stand in
+}
+
 } // namespace

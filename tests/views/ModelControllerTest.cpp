@@ -1,5 +1,6 @@
-// The model controller's item commands over a real model file, with a
-// recording output sink; message boxes are answered by script.
+// The controller's node gestures, its questions in message boxes over the
+// frame and its registered dialog, over a real model file with a recording
+// output sink; message boxes are answered by script.
 #include "views/ModelController.h"
 
 #include "GuiTestSupport.h"
@@ -34,68 +35,6 @@ protected:
     DecisionMaker* User(Model& model) { return model.GetDecisionMakers().FindById(model.GetCurrentUser().GetID()); }
     wxFrame* frame = nullptr;
 };
-
-TEST_F(ControllerTest, NewItemsLogTheirNamesAndLeaveAnAddRecord) {
-    ControlledModel m(wxS("NewItems"));
-    Alternative* first = nullptr;
-    ASSERT_TRUE(m.controller.GetCommands().NewAlternative(nullptr, &first));
-    ASSERT_NE(nullptr, first);
-    Alternative reference(-1, wxS("Anchor"));
-    reference.SetReference(true);
-    Alternative* anchor = nullptr;
-    ASSERT_TRUE(m.controller.GetCommands().NewAlternative(&reference, &anchor));
-    Alternative copy(-1, wxS("Anchor"));
-    Alternative* second = nullptr;
-    ASSERT_TRUE(m.controller.GetCommands().NewAlternative(&copy, &second));
-
-    Criterion templ(-1, wxS("Cost"), false);
-    templ.SetComments(wxS("per year"));
-    Criterion* cost = nullptr;
-    ASSERT_TRUE(m.controller.GetCommands().NewCriterion(m.Root(), &templ, &cost));
-    ASSERT_NE(nullptr, cost);
-    EXPECT_FALSE(cost->IsPreferredHigher()); // the template's direction, not the parent's
-    Measurement* rating = nullptr;
-    ASSERT_TRUE(m.controller.GetCommands().NewMeasurement(MeasurementRating, cost, nullptr, &rating));
-    ASSERT_NE(nullptr, rating);
-
-    const std::vector<wxString> expected = {
-        wxS("New alternative '") + first->GetName() + wxS("' added."),
-        wxS("New reference alternative 'Anchor' added."),
-        wxS("New alternative 'Copy of Anchor' added."),
-        wxS("New criterion 'Cost' added."),
-        wxS("New rating '") + rating->GetName() + wxS("' added."),
-    };
-    EXPECT_EQ(expected, m.sink.lines);
-    auto* record = dynamic_cast<AddItemUndo*>(m.undo.GetRecord());
-    ASSERT_NE(nullptr, record);
-    EXPECT_EQ(ItemKindRating, record->GetKind());
-    EXPECT_EQ(rating, record->GetItem());
-
-    // The stored criterion keeps its direction.
-    ControlledModel reopened(wxS("NewItems"), false);
-    reopened.model->LoadCriterion(reopened.Root());
-    ASSERT_NE(nullptr, reopened.Root()->FindChildByName(wxS("Cost")));
-    EXPECT_FALSE(reopened.Root()->FindChildByName(wxS("Cost"))->IsPreferredHigher());
-    EXPECT_EQ(wxS("per year"), reopened.Root()->FindChildByName(wxS("Cost"))->GetComments());
-}
-
-TEST_F(ControllerTest, UndoOfAnAddDeletesTheItemAndForgetsItemsDeletedMeanwhile) {
-    ControlledModel m(wxS("UndoAdd"));
-    Alternative* alternative = nullptr;
-    ASSERT_TRUE(m.controller.GetCommands().NewAlternative(nullptr, &alternative));
-    const wxString name = alternative->GetName();
-    std::unique_ptr<UndoRecord> record(m.undo.TakeRecord().release());
-    EXPECT_TRUE(record->Execute());
-    EXPECT_EQ(0u, m.model->GetAlternatives()->GetCount());
-    EXPECT_EQ(wxS("Alternative \"") + name + wxS("\" deleted."), m.sink.lines.back());
-    EXPECT_FALSE(record->Execute());
-
-    // A record whose item was deleted by something else does nothing.
-    ASSERT_TRUE(m.controller.GetCommands().NewAlternative(nullptr, &alternative));
-    record.reset(m.undo.TakeRecord().release());
-    ASSERT_TRUE(m.controller.GetCommands().DeleteItem(alternative, false));
-    EXPECT_FALSE(record->Execute());
-}
 
 TEST_F(ControllerTest, NonInteractiveDeletesAskNothingAndLeaveTheUndoRecord) {
     ControlledModel m(wxS("Deletes"));
@@ -189,73 +128,6 @@ TEST_F(ControllerTest, InteractiveDeleteAsksThenUndoBringsTheSubtreeBack) {
     m.Commands().SetMoving(false);
     EXPECT_EQ(wxS("Are you sure you want to move the alternative \"House\"?"), script.Messages().back());
     EXPECT_EQ(0u, script.Pending());
-}
-
-TEST_F(ControllerTest, CheckNewMeasurementWithItsMessages) {
-    ControlledModel m(wxS("Check"));
-    m.controller.SetFrame(frame);
-    DecisionMaker* user = User(*m.model);
-    DecisionMaker* anna = AddDecisionMaker(*m.model, wxS("Anna"), 1);
-    Criterion* leaf = AddCriterion(*m.model, m.Root(), wxS("Leaf"));
-    AddMeasurement(*m.model, leaf, wxS("R"), MeasurementRating, false, user, {});
-    const int me = user->GetID();
-    struct Case {
-        const char* name;
-        Criterion* criterion;
-        ModelItemKind kind;
-        int decisionMaker;
-        bool allowed;
-        const wchar_t* message;
-    };
-    const Case cases[] = {
-        {"second rating", leaf, ItemKindRating, me, false, L"Only one rating can be created per criterion."},
-        {"another's rating", leaf, ItemKindRating, anna->GetID(), true, nullptr},
-        {"rating on the root", m.Root(), ItemKindRating, me, false,
-         L"Cannot add a rating to a criterion that already has child criteria.\nTo add a rating, remove these child "
-         L"criteria first."},
-        {"weighting on a leaf", leaf, ItemKindWeighting, me, false, nullptr},
-        {"weighting for another", m.Root(), ItemKindWeighting, anna->GetID(), false, nullptr},
-        {"weighting on the root", m.Root(), ItemKindWeighting, me, true, nullptr},
-        {"decision-maker weighting on a leaf", leaf, ItemKindDMWeighting, me, false,
-         L"Cannot add a decision maker weighting on this criterion."},
-        {"decision-maker weighting on the root", m.Root(), ItemKindDMWeighting, me, true, nullptr},
-        {"reference rating", nullptr, ItemKindReferenceRating, me, true, nullptr},
-        {"rating without criterion", nullptr, ItemKindRating, me, false, nullptr},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(c.allowed,
-                  m.controller.GetCommands().CheckNewMeasurement(c.criterion, c.kind, c.decisionMaker, false))
-            << c.name;
-        guitest::ModalScript script;
-        if (c.message)
-            script.Then(wxID_OK);
-        EXPECT_EQ(c.allowed, m.controller.GetCommands().CheckNewMeasurement(c.criterion, c.kind, c.decisionMaker, true))
-            << c.name;
-        if (c.message) {
-            ASSERT_EQ(1u, script.Messages().size()) << c.name;
-            EXPECT_EQ(wxString(c.message), script.Messages()[0]) << c.name;
-        }
-    }
-
-    // A read-only user may add nothing, and is told nothing here.
-    m.model->GetPermissionChecker().SetRole(Role::ReadOnly);
-    EXPECT_FALSE(m.controller.GetCommands().CheckNewMeasurement(nullptr, ItemKindReferenceRating, me, true));
-}
-
-TEST_F(ControllerTest, NoChildCriterionUnderARatedLeaf) {
-    ControlledModel m(wxS("RatedLeaf"));
-    m.controller.SetFrame(frame);
-    Criterion* leaf = AddCriterion(*m.model, m.Root(), wxS("Leaf"));
-    AddMeasurement(*m.model, leaf, wxS("R"), MeasurementRating, false, User(*m.model), {});
-    guitest::ModalScript script;
-    script.Then(wxID_OK);
-    Criterion* created = nullptr;
-    EXPECT_FALSE(m.controller.GetCommands().NewCriterion(leaf, nullptr, &created));
-    EXPECT_EQ(nullptr, created);
-    EXPECT_EQ(0u, leaf->GetChildCount());
-    ASSERT_EQ(1u, script.Messages().size());
-    EXPECT_EQ(wxS("Cannot add a child criterion to a criterion that contains ratings."), script.Messages()[0]);
-    EXPECT_FALSE(m.controller.GetCommands().NewCriterion(nullptr, nullptr, &created)); // no tree selection to stand in
 }
 
 // A failed model operation ends a registered dialog with 0, then the sink

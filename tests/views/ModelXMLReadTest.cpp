@@ -3,6 +3,7 @@
 // that must be refused before anything changes.
 #include "model/ModelXMLDocument.h"
 
+#include "FakeCatalogue.h"
 #include "RecordingSink.h"
 #include "TestEnvironment.h"
 #include "storage/SchemaTables.h"
@@ -580,43 +581,22 @@ TEST_F(ModelXMLRead, ARootOfAnotherNameArrivesAsANewChildWithItsSubtree) {
     EXPECT_FALSE(goals->FindChildByName(wxS("Speed"))->IsPreferredHigher());
 }
 
-// A catalogue that translates "Criteria", as a desktop language might.
-class CriteriaCatalogue : public wxTranslationsLoader {
-public:
-    wxMsgCatalog* LoadCatalog(const wxString& domain, const wxString&) override {
-        // Minimal .mo: one entry "Criteria" -> "Kriterien".
-        static const unsigned char mo[] = {
-            0xde, 0x12, 0x04, 0x95, 0,   0,   0,   0,   1,   0,   0, 0,   28,  0,   0,   0,   36,  0,   0,   0,   0,
-            0,    0,    0,    44,   0,   0,   0,   8,   0,   0,   0, 44,  0,   0,   0,   9,   0,   0,   0,   53,  0,
-            0,    0,    'C',  'r',  'i', 't', 'e', 'r', 'i', 'a', 0, 'K', 'r', 'i', 't', 'e', 'r', 'i', 'e', 'n', 0};
-        return wxMsgCatalog::CreateFromData(
-            wxScopedCharBuffer::CreateNonOwned(reinterpret_cast<const char*>(mo), sizeof(mo)), domain);
-    }
-    wxArrayString GetAvailableTranslations(const wxString&) const override {
-        wxArrayString languages;
-        languages.Add(wxS("de"));
-        return languages;
-    }
-};
-
 // The root the store made is called "Criteria" whatever the desktop
 // language; an exported root of that name must still merge into it.
 TEST_F(ModelXMLRead, TheRootMergesWhileACatalogueTranslatesItsName) {
     ControlledModel m(wxS("Translated"));
-    auto* translations = new wxTranslations;
-    wxTranslations::Set(translations);
-    translations->SetLoader(new CriteriaCatalogue);
-    translations->SetLanguage(wxS("de"));
-    ASSERT_TRUE(translations->AddCatalog(wxS("orvex")));
-    ASSERT_EQ(wxString(wxS("Kriterien")), wxGetTranslation(wxS("Criteria")));
+    int result = -1;
+    {
+        const auto german = testseam::TranslateCriteria();
+        ASSERT_EQ(wxString(wxS("Kriterien")), wxGetTranslation(wxS("Criteria")));
 
-    const wxString text =
-        wxS("<Model VLM_XML_Version=\"2.0\"><Criterion Name=\"Criteria\" IsPreferenceIncreasing=\"1\"><Comment/>"
-            "<Criterion Name=\"Speed\" IsPreferenceIncreasing=\"1\"><Comment/></Criterion></Criterion></Model>");
-    ModelXMLDocument document(m.model.get(), &m.controller.GetCommands(), questions.Ask());
-    DialogDefaults(document.GetImportRules());
-    const int result = document.Read(WriteFile(wxS("translated.orvexexp"), text));
-    wxTranslations::Set(nullptr);
+        const wxString text =
+            wxS("<Model VLM_XML_Version=\"2.0\"><Criterion Name=\"Criteria\" IsPreferenceIncreasing=\"1\"><Comment/>"
+                "<Criterion Name=\"Speed\" IsPreferenceIncreasing=\"1\"><Comment/></Criterion></Criterion></Model>");
+        ModelXMLDocument document(m.model.get(), &m.controller.GetCommands(), questions.Ask());
+        DialogDefaults(document.GetImportRules());
+        result = document.Read(WriteFile(wxS("translated.orvexexp"), text));
+    }
 
     ASSERT_EQ(ImportSucceeded, result);
     EXPECT_NE(nullptr, m.Root()->FindChildByName(wxS("Speed")));

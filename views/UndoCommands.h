@@ -1,0 +1,26 @@
+// What an undo record takes its command back through.
+#pragma once
+
+#include "model/ImportRules.h"
+#include "model/ItemCommandsInterface.h"
+
+class ModelItem;
+class OutputSink;
+class wxString;
+
+/// The item commands as the undo records see them. A record reverses its
+/// command through the commands again, so the reversal passes the same
+/// checks and writes its own log lines; the records know only this much of
+/// the commands that make them.
+class UndoCommands : public ItemCommandsInterface {
+public:
+    /// A new name, when it differs from the current one.
+    virtual bool RenameItem(ModelItem* item, const wxString& name) = 0;
+    /// How a record's model XML read asks its questions.
+    virtual ConfirmActionFunction GetConfirmFunction() const = 0;
+    /// Where a record's own log lines go; none writes none.
+    virtual OutputSink* GetOutputSink() const = 0;
+
+protected:
+    ~UndoCommands() = default;
+};
