@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include <wx/string.h>
+#include <wx/wxsqlite3.h>
 
 #include "storage/DBConnection.h"
 #include "storage/SQLiteRow.h"
