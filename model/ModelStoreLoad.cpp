@@ -93,8 +93,8 @@ bool ReadRatingValue(const SQLiteStatement& row, int alternativeColumn, int& alt
 constexpr long long kProgressRows = 16384;
 
 // A few rulers, each found through the index on the ruler.
-bool ReadRatingValuesByRuler(DBConnection& db, const std::vector<int>& rulerIds, RatingValueSink& sink) {
-    SQLiteStatement query(db, "SELECT AlternativeID, Val FROM RulerValues WHERE RulerID = ?");
+bool ReadRatingValuesByRuler(DBConnection& connection, const std::vector<int>& rulerIds, RatingValueSink& sink) {
+    SQLiteStatement query(connection, "SELECT AlternativeID, Val FROM RulerValues WHERE RulerID = ?");
     if (!query.IsOk())
         return false;
     long long done = 0;
@@ -118,17 +118,17 @@ bool ReadRatingValuesByRuler(DBConnection& db, const std::vector<int>& rulerIds,
 }
 
 // Most rulers: one scan of the table, which reads each page once.
-bool ReadRatingValuesByScan(DBConnection& db, const std::vector<int>& rulerIds, RatingValueSink& sink) {
+bool ReadRatingValuesByScan(DBConnection& connection, const std::vector<int>& rulerIds, RatingValueSink& sink) {
     // The highest row id stands for the number of rows: counting them
     // would read the table once more.
     long long total = 0;
     {
-        SQLiteStatement highest(db, "SELECT MAX(rowid) FROM RulerValues");
+        SQLiteStatement highest(connection, "SELECT MAX(rowid) FROM RulerValues");
         if (!highest.IsOk() || highest.Next() != SQLiteStatement::Step::Row)
             return false;
         total = highest.ReadInteger(0);
     }
-    SQLiteStatement query(db, "SELECT RulerID, AlternativeID, Val FROM RulerValues");
+    SQLiteStatement query(connection, "SELECT RulerID, AlternativeID, Val FROM RulerValues");
     if (!query.IsOk())
         return false;
     std::int32_t lastRuler = 0;
