@@ -15,7 +15,6 @@
 #include "storage/SchemaTables.h"
 
 #include <wx/log.h>
-#include <wx/wxsqlite3.h>
 
 namespace {
 
@@ -94,8 +93,8 @@ bool ReadRatingValue(const SQLiteStatement& row, int alternativeColumn, int& alt
 constexpr long long kProgressRows = 16384;
 
 // A few rulers, each found through the index on the ruler.
-bool ReadRatingValuesByRuler(wxSQLite3Database& db, const std::vector<int>& rulerIds, RatingValueSink& sink) {
-    SQLiteStatement query(db, "SELECT AlternativeID, Val FROM RulerValues WHERE RulerID = ?");
+bool ReadRatingValuesByRuler(DBConnection& connection, const std::vector<int>& rulerIds, RatingValueSink& sink) {
+    SQLiteStatement query(connection, "SELECT AlternativeID, Val FROM RulerValues WHERE RulerID = ?");
     if (!query.IsOk())
         return false;
     long long done = 0;
@@ -119,17 +118,17 @@ bool ReadRatingValuesByRuler(wxSQLite3Database& db, const std::vector<int>& rule
 }
 
 // Most rulers: one scan of the table, which reads each page once.
-bool ReadRatingValuesByScan(wxSQLite3Database& db, const std::vector<int>& rulerIds, RatingValueSink& sink) {
+bool ReadRatingValuesByScan(DBConnection& connection, const std::vector<int>& rulerIds, RatingValueSink& sink) {
     // The highest row id stands for the number of rows: counting them
     // would read the table once more.
     long long total = 0;
     {
-        SQLiteStatement highest(db, "SELECT MAX(rowid) FROM RulerValues");
+        SQLiteStatement highest(connection, "SELECT MAX(rowid) FROM RulerValues");
         if (!highest.IsOk() || highest.Next() != SQLiteStatement::Step::Row)
             return false;
         total = highest.ReadInteger(0);
     }
-    SQLiteStatement query(db, "SELECT RulerID, AlternativeID, Val FROM RulerValues");
+    SQLiteStatement query(connection, "SELECT RulerID, AlternativeID, Val FROM RulerValues");
     if (!query.IsOk())
         return false;
     std::int32_t lastRuler = 0;
@@ -307,8 +306,7 @@ bool ModelStore::LoadRatingRulers(DecisionMakerArray* decisionMakers, CriterionA
 
 bool ModelStore::ReadRatingValues(const std::vector<int>& rulerIds, RatingValueSink& sink) {
     DBConnection* connection = database_.GetConnection();
-    wxSQLite3Database* db = connection ? connection->GetDatabase() : nullptr;
-    if (!db || !db->IsOpen())
+    if (!connection || !connection->IsOpen())
         return false;
     if (rulerIds.empty())
         return true;
@@ -317,16 +315,16 @@ bool ModelStore::ReadRatingValues(const std::vector<int>& rulerIds, RatingValueS
     long long rulerCount = 0;
     bool indexed = false;
     {
-        SQLiteStatement count(*db, "SELECT (SELECT COUNT(*) FROM Ruler), EXISTS (SELECT 1 FROM sqlite_master "
-                                   "WHERE type = 'index' AND name = 'RulerValuesByRuler')");
+        SQLiteStatement count(*connection, "SELECT (SELECT COUNT(*) FROM Ruler), EXISTS (SELECT 1 FROM sqlite_master "
+                                           "WHERE type = 'index' AND name = 'RulerValuesByRuler')");
         if (!count.IsOk() || count.Next() != SQLiteStatement::Step::Row)
             return false;
         rulerCount = count.ReadInteger(0);
         indexed = count.ReadInteger(1) != 0;
     }
     if (indexed && static_cast<long long>(rulerIds.size()) * 4 < rulerCount)
-        return ReadRatingValuesByRuler(*db, rulerIds, sink);
-    return ReadRatingValuesByScan(*db, rulerIds, sink);
+        return ReadRatingValuesByRuler(*connection, rulerIds, sink);
+    return ReadRatingValuesByScan(*connection, rulerIds, sink);
 }
 
 std::unique_ptr<MeasurementArray> ModelStore::LoadRatingsOfCriterion(int criterionId,
@@ -631,33 +629,28 @@ bool ModelStore::FindRepeatedRatingValues(int decisionMakerId, int criterionId, 
     rulers.Clear();
     alternatives.Clear();
     DBConnection* connection = database_.GetConnection();
-    wxSQLite3Database* db = connection ? connection->GetDatabase() : nullptr;
-    if (!db)
+    if (!connection)
         return false;
-    const wxString sql = wxS("SELECT Ruler.Name, Alternative.Name FROM RulerValues "
-                             "JOIN Ruler ON Ruler.ID = RulerValues.RulerID "
-                             "JOIN Alternative ON Alternative.ID = RulerValues.AlternativeID "
-                             "WHERE Ruler.DecisionMakerID = ? AND Ruler.CriterionID = ? "
-                             "GROUP BY RulerValues.RulerID, RulerValues.AlternativeID HAVING COUNT(*) > 1 "
-                             "ORDER BY Ruler.Name, Alternative.Name");
     // No statement of the table layer may stay open beside this one.
     FinishReads();
-    try {
-        wxSQLite3Statement statement = db->PrepareStatement(sql);
-        statement.Bind(1, decisionMakerId);
-        statement.Bind(2, criterionId);
-        wxSQLite3ResultSet rows = statement.ExecuteQuery();
-        while (rows.NextRow()) {
-            rulers.Add(rows.GetAsString(0));
-            alternatives.Add(rows.GetAsString(1));
+    SQLiteStatement rows(*connection, "SELECT Ruler.Name, Alternative.Name FROM RulerValues "
+                                      "JOIN Ruler ON Ruler.ID = RulerValues.RulerID "
+                                      "JOIN Alternative ON Alternative.ID = RulerValues.AlternativeID "
+                                      "WHERE Ruler.DecisionMakerID = ? AND Ruler.CriterionID = ? "
+                                      "GROUP BY RulerValues.RulerID, RulerValues.AlternativeID HAVING COUNT(*) > 1 "
+                                      "ORDER BY Ruler.Name, Alternative.Name");
+    SQLiteStatement::Step step = SQLiteStatement::Step::Failed;
+    if (rows.Bind(1, decisionMakerId) && rows.Bind(2, criterionId)) {
+        while ((step = rows.Next()) == SQLiteStatement::Step::Row) {
+            rulers.Add(rows.ReadString(0));
+            alternatives.Add(rows.ReadString(1));
         }
-    } catch (const wxSQLite3Exception& e) {
-        TraceSqlError(e, sql);
-        rulers.Clear();
-        alternatives.Clear();
-        return false;
     }
-    return true;
+    if (step == SQLiteStatement::Step::Done)
+        return true;
+    rulers.Clear();
+    alternatives.Clear();
+    return false;
 }
 
 bool ModelStore::GetCriterionWeights(int criterionId, int decisionMakerId, double* local, double* global) {

@@ -3,10 +3,8 @@
 #include "model/ModelStore.h"
 
 #include "model/StoreTransaction.h"
+#include "storage/SQLiteStatement.h"
 #include "storage/SchemaTables.h"
-
-#include <wx/log.h>
-#include <wx/wxsqlite3.h>
 
 #include <unordered_map>
 #include <utility>
@@ -255,16 +253,16 @@ bool ModelStore::InsertMeasurementValues(const Measurement* measurement) {
     DBConnection* connection = database_.GetConnection();
     if (!measurement || !connection || !connection->IsOpen())
         return false;
-    const wxChar* statementText = nullptr;
+    const char* statementText = nullptr;
     switch (measurement->GetMeasurementKind()) {
         case MeasurementRating:
-            statementText = wxS("INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (?, ?, ?)");
+            statementText = "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (?, ?, ?)";
             break;
         case MeasurementCriteriaWeighting:
-            statementText = wxS("INSERT INTO WeightRulerValues(WeightRulerID, CriterionID, Val) VALUES (?, ?, ?)");
+            statementText = "INSERT INTO WeightRulerValues(WeightRulerID, CriterionID, Val) VALUES (?, ?, ?)";
             break;
         case MeasurementDMWeighting:
-            statementText = wxS("INSERT INTO DMRulerValues(DMRulerID, DecisionMakerID, Val) VALUES (?, ?, ?)");
+            statementText = "INSERT INTO DMRulerValues(DMRulerID, DecisionMakerID, Val) VALUES (?, ?, ?)";
             break;
         default:
             return false;
@@ -285,20 +283,12 @@ bool ModelStore::InsertMeasurementValues(const Measurement* measurement) {
     }
     if (rows.empty())
         return true;
-    try {
-        wxSQLite3Statement statement = connection->GetDatabase()->PrepareStatement(statementText);
-        for (const auto& row : rows) {
-            statement.Bind(1, measurement->GetID());
-            statement.Bind(2, row.first);
-            statement.Bind(3, row.second);
-            statement.ExecuteUpdate();
-            statement.Reset();
-        }
-        statement.Finalize();
-    } catch (const wxSQLite3Exception& e) {
-        wxLogTrace("orvex.sql", "%s: %s", statementText, e.GetMessage());
-        return false;
-    }
+    // A failed row leaves its cause on the connection.
+    SQLiteStatement statement(*connection, statementText);
+    for (const auto& row : rows)
+        if (!statement.Bind(1, measurement->GetID()) || !statement.Bind(2, row.first) ||
+            !statement.Bind(3, row.second) || !statement.Execute())
+            return false;
     CommitOutside();
     return true;
 }

@@ -2,13 +2,12 @@
 
 #include <cmath>
 
-#include <wx/wxsqlite3.h>
-
 #include "model/ModelTexts.h"
 #include "model/StoreTransaction.h"
 #include "storage/DBManager.h"
 #include "storage/ModelItemID.h"
 #include "storage/Role.h"
+#include "storage/SQLiteStatement.h"
 #include "storage/SchemaTables.h"
 
 namespace {
@@ -47,13 +46,13 @@ wxString GetLastUpgradeError() {
     return g_lastUpgradeError;
 }
 
-bool ModelUpgradeStep::Run(DBConnection* connection, const wxString& modelName, bool flag) {
+bool ModelUpgradeStep::Run(DBConnection* connection, const wxString& modelName, bool openFlag) {
     g_lastUpgradeError.clear();
     aborted_ = false;
     connection_ = connection;
     modelName_ = modelName;
 
-    const bool prepared = Prepare(flag);
+    const bool prepared = Prepare(openFlag);
     if (connection_) {
         const double version = ReadVersion(connection_);
         if (static_cast<int>(std::trunc(version * 10.0)) == 12)
@@ -67,7 +66,7 @@ bool ModelUpgradeStep::WasAborted() {
     return aborted_;
 }
 
-bool ModelUpgradeStep::Prepare(bool /*flag*/) {
+bool ModelUpgradeStep::Prepare(bool /*openFlag*/) {
     if (connection_ && !modelName_.empty())
         UseDatabase(connection_, modelName_);
     return true;
@@ -124,14 +123,8 @@ bool ModelUpgradeStep::SetCurrentVersion() {
     // Written here rather than through the Properties table object, whose
     // version read commits and would end the upgrade's unit early.
     connection_->FinishAllResultSets();
-    const wxString sql = wxS("UPDATE Properties SET Val = ? WHERE Name = ?");
-    try {
-        wxSQLite3Statement statement = connection_->GetDatabase()->PrepareStatement(sql);
-        statement.Bind(1, wxString::FromCDouble(kCurrentSchemaVersion));
-        statement.Bind(2, wxS("VER"));
-        return statement.ExecuteUpdate() == 1;
-    } catch (const wxSQLite3Exception& e) {
-        connection_->KeepError(e, sql);
-        return false;
-    }
+    SQLiteStatement statement(*connection_, "UPDATE Properties SET Val = ? WHERE Name = ?");
+    int changed = 0;
+    return statement.Bind(1, wxString::FromCDouble(kCurrentSchemaVersion)) && statement.Bind(2, wxS("VER")) &&
+           statement.Execute(&changed) && changed == 1;
 }

@@ -20,13 +20,16 @@ public:
 
     /// Upgrades the database on `connection` when it is at version 1.2
     /// (1.2 to below 1.3); any other version is refused as unrecognised.
-    /// Must not be run inside a caller's transaction.
-    bool Run(DBConnection* connection, const wxString& modelName, bool flag);
+    /// Must not be run inside a caller's transaction. `openFlag` is the flag
+    /// of the store's open, handed on to Prepare; the upgrade is the same
+    /// whichever it is.
+    bool Run(DBConnection* connection, const wxString& modelName, bool openFlag);
     /// Whether the run was abandoned; no step here abandons one.
     bool WasAborted();
     bool Upgrade();
     /// Switches a server connection to the model's database; always true.
-    bool Prepare(bool flag);
+    /// No preparation depends on the open flag.
+    bool Prepare(bool openFlag);
     /// Writes VER = 1.3; part of the upgrade's unit.
     bool SetCurrentVersion();
 

@@ -1,7 +1,5 @@
 #include "model/StoreTransaction.h"
 
-#include <wx/wxsqlite3.h>
-
 #include "storage/DBConnection.h"
 
 namespace {
@@ -10,26 +8,17 @@ namespace {
 // name, so nested units release and roll back their own level.
 const wxString kSavepointName = wxS("orvex_store");
 
-wxSQLite3Database* DatabaseOf(DBConnection* connection) {
-    if (!connection || !connection->IsOpen())
-        return nullptr;
-    return connection->GetDatabase();
+bool IsUsable(DBConnection* connection) {
+    return connection && connection->IsOpen();
 }
 
 } // namespace
 
 StoreTransaction::StoreTransaction(DBConnection* connection) : connection_(connection) {
-    wxSQLite3Database* db = DatabaseOf(connection_);
-    if (!db)
+    if (!IsUsable(connection_))
         return;
     outermost_ = !IsOpen(connection_);
-    try {
-        db->Savepoint(kSavepointName);
-        active_ = true;
-    } catch (const wxSQLite3Exception& e) {
-        connection_->KeepError(e, wxS("SAVEPOINT ") + kSavepointName);
-        active_ = false;
-    }
+    active_ = connection_->Savepoint(kSavepointName);
 }
 
 StoreTransaction::~StoreTransaction() {
@@ -38,63 +27,38 @@ StoreTransaction::~StoreTransaction() {
 }
 
 bool StoreTransaction::IsOpen(DBConnection* connection) {
-    wxSQLite3Database* db = DatabaseOf(connection);
-    if (!db)
-        return false;
-    try {
-        return !db->GetAutoCommit();
-    } catch (const wxSQLite3Exception& e) {
-        connection->KeepError(e, wxS("autocommit state"));
-        return false;
-    }
+    return IsUsable(connection) && connection->InTransaction();
 }
 
 bool StoreTransaction::Commit() {
     if (!active_)
         return false;
-    wxSQLite3Database* db = DatabaseOf(connection_);
     // A trigger that raised ROLLBACK has already ended the whole transaction:
     // what ran after it was committed by autocommit, so this is no success.
-    if (!db || !IsOpen(connection_)) {
+    if (!IsOpen(connection_)) {
         active_ = false;
         return false;
     }
     // The real commit must not meet statements still being read.
     if (outermost_)
         connection_->FinishAllResultSets();
-    try {
-        db->ReleaseSavepoint(kSavepointName);
+    if (connection_->ReleaseSavepoint(kSavepointName)) {
         active_ = false;
         return true;
-    } catch (const wxSQLite3Exception& e) {
-        connection_->KeepError(e, wxS("RELEASE ") + kSavepointName);
-        Rollback();
-        return false;
     }
+    Rollback();
+    return false;
 }
 
 void StoreTransaction::Rollback() {
     if (!active_)
         return;
     active_ = false;
-    wxSQLite3Database* db = DatabaseOf(connection_);
-    if (!db || !IsOpen(connection_))
+    if (!IsOpen(connection_))
         return;
     connection_->FinishAllResultSets();
-    try {
-        db->Rollback(kSavepointName);
-        db->ReleaseSavepoint(kSavepointName);
-    } catch (const wxSQLite3Exception& e) {
-        connection_->KeepError(e, wxS("ROLLBACK TO ") + kSavepointName);
-        // Last resort for the outermost level: never leave the file inside a
-        // transaction that a later commit would keep half-done.
-        if (outermost_) {
-            try {
-                if (!db->GetAutoCommit())
-                    db->Rollback();
-            } catch (const wxSQLite3Exception& e) {
-                connection_->KeepError(e, wxS("ROLLBACK"));
-            }
-        }
-    }
+    // Last resort for the outermost level: never leave the file inside a
+    // transaction that a later commit would keep half-done.
+    if (!connection_->RollbackToSavepoint(kSavepointName) && outermost_)
+        connection_->RollbackTransaction();
 }

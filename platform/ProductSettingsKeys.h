@@ -1,6 +1,9 @@
 // Product, edition and version texts, single-instance and window names, and
 // the groups and values of the configuration store. Compile-time literals,
-// shared by the program and VLMLib.
+// shared by the program and VLMLib. A few (the second build text, the group
+// edition, the brand, the Windows program file and window class, the
+// administration tool, the further version) are read by nothing on Linux;
+// they stay with the product's other texts all the same.
 #pragma once
 
 namespace ProductSettingsKeys {

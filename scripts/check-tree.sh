@@ -154,4 +154,12 @@ if [ -n "$cycles" ]; then
     fail "include cycles among views/ and app/: break them with a forward declaration or a narrow interface"
 fi
 
+# The model reads and writes through the storage layer's statements: no
+# SQLite header of its own (wxSQLite3's included).
+sqliteInModel="$(grep -rln 'sqlite3\.h' model/ 2>/dev/null)"
+if [ -n "$sqliteInModel" ]; then
+    echo "$sqliteInModel" >&2
+    fail "model/ includes a SQLite header: use storage/SQLiteStatement.h"
+fi
+
 exit $status

@@ -5,6 +5,10 @@
 #include <wx/log.h>
 #include <wx/stdpaths.h>
 
+#include <dlfcn.h>
+
+const wchar_t* const kSolverLibraryTraceMask = L"orvex.solverlib";
+
 namespace {
 
 VLMEntryPoints g_entryPoints;
@@ -54,11 +58,27 @@ const VLMEntryPoints& SolverLibrary::GetEntryPoints() {
 void SolverLibrary::Load(const wxString& path) {
     wxCHECK_RET(!g_module, "the solver library is loaded once per process");
     owner_ = true;
-    // A missing library is not reported at start-up.
-    wxLogNull quiet;
-    wxDynamicLibrary library;
-    if (!wxFileName(path).IsAbsolute() || !library.Load(path, wxDL_NOW | wxDL_VERBATIM | wxDL_QUIET))
+    // A missing library is not reported at start-up, but the loader's reason
+    // is traced: a module that is there and will not load is a fault to find.
+    if (!wxFileName(path).IsAbsolute()) {
+        wxLogTrace(kSolverLibraryTraceMask, "the solver library path is not absolute: \"%s\"", path);
         return;
+    }
+    wxDynamicLibrary library;
+    wxString reason;
+    {
+        wxLogNull quiet;
+        if (!library.Load(path, wxDL_NOW | wxDL_VERBATIM | wxDL_QUIET)) {
+            // Read straight after the failed open, before another call of the
+            // loader replaces it.
+            const char* loaderError = dlerror();
+            reason = loaderError ? wxString::FromUTF8(loaderError) : wxString(wxS("no reason given"));
+        }
+    }
+    if (!library.IsLoaded()) {
+        wxLogTrace(kSolverLibraryTraceMask, "the solver library %s cannot be loaded: %s", path, reason);
+        return;
+    }
     VLMEntryPoints found;
     found.setDBManager = Lookup<VLMSetDBManagerFn>(library, "VLMSetDBManager");
     found.setDataSource = Lookup<VLMSetDataSourceFn>(library, "VLMSetDataSource");
@@ -72,8 +92,10 @@ void SolverLibrary::Load(const wxString& path) {
                           found.wgCreate && found.wgRelease && found.wgInitialize && found.wgGenerateWeights;
     // An incomplete module is freed here by the library object: the table
     // stays empty, so nothing of it can be called.
-    if (!complete)
+    if (!complete) {
+        wxLogTrace(kSolverLibraryTraceMask, "the solver library %s lacks an entry point", path);
         return;
+    }
     g_entryPoints = found;
     g_module = library.Detach();
 }

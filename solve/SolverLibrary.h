@@ -5,6 +5,10 @@
 
 #include <wx/string.h>
 
+/// The trace mask of a module that could not be loaded: run with
+/// WXTRACE=orvex.solverlib to see why.
+extern const wchar_t* const kSolverLibraryTraceMask;
+
 /// The solver library's entry points, in the order in which they are looked
 /// up. One table per process; all empty while the library is not available.
 struct VLMEntryPoints {
@@ -21,9 +25,10 @@ struct VLMEntryPoints {
 /// Loads VLMLib when constructed and unloads it when destroyed. The library
 /// counts as available only when the module loaded and exports all eight
 /// entry points; a module that lacks one is freed at once and none of its
-/// functions is ever called. A failed load is silent: the solver bridge
-/// reports it when something is asked of the library. The application holds
-/// one for the whole run.
+/// functions is ever called. A failed load shows nothing: the solver bridge
+/// reports it when something is asked of the library. Its cause (the
+/// loader's message) is traced under kSolverLibraryTraceMask. The
+/// application holds one for the whole run.
 class SolverLibrary {
 public:
     /// Loads VLMLib.so from the program's own folder.

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include <wx/filename.h>
-#include <wx/wxsqlite3.h>
 
 #include "solverlib/DataSource.h"
 #include "storage/DBManager.h"
+#include "storage/SQLiteStatement.h"
 
 namespace {
 
@@ -226,25 +226,23 @@ ItemSolvabilityList Solver::WeightingsOf(std::int32_t decisionMakerId, std::int3
     ItemSolvabilityList weightings;
     DBManager* dbManager = dataSource_ ? dataSource_->GetDBManager() : nullptr;
     DBConnection* connection = dbManager ? dbManager->GetConnection() : nullptr;
-    wxSQLite3Database* db = connection ? connection->GetDatabase() : nullptr;
-    if (!db)
+    if (!connection)
         return weightings;
-    const wxString sql = wxS("SELECT ID, Name FROM WeightRuler WHERE DMEvaluatorID = ? AND CriterionID = "
-                             "(SELECT ParentID FROM Criterion WHERE ID = ?) AND ID IN "
-                             "(SELECT WeightRulerID FROM WeightRulerValues WHERE CriterionID = ?) ORDER BY ID");
-    try {
-        wxSQLite3Statement statement = db->PrepareStatement(sql);
-        statement.Bind(1, decisionMakerId);
-        statement.Bind(2, criterionId);
-        statement.Bind(3, criterionId);
-        wxSQLite3ResultSet rows = statement.ExecuteQuery();
-        while (rows.NextRow())
+    // A failure is kept on the connection.
+    SQLiteStatement statement(*connection,
+                              "SELECT ID, Name FROM WeightRuler WHERE DMEvaluatorID = ? AND CriterionID = "
+                              "(SELECT ParentID FROM Criterion WHERE ID = ?) AND ID IN "
+                              "(SELECT WeightRulerID FROM WeightRulerValues WHERE CriterionID = ?) ORDER BY ID");
+    if (!statement.Bind(1, decisionMakerId) || !statement.Bind(2, criterionId) || !statement.Bind(3, criterionId))
+        return weightings;
+    SQLiteStatement::Step step;
+    std::int32_t id = 0;
+    while ((step = statement.Next()) == SQLiteStatement::Step::Row)
+        if (statement.ReadID(0, id))
             weightings.push_back(
-                std::make_unique<ItemSolvability>(rows.GetInt(0), rows.GetAsString(1), ItemSolvability::Incomplete));
-    } catch (const wxSQLite3Exception& e) {
-        connection->KeepError(e, sql);
+                std::make_unique<ItemSolvability>(id, statement.ReadString(1), ItemSolvability::Incomplete));
+    if (step == SQLiteStatement::Step::Failed)
         weightings.clear();
-    }
     return weightings;
 }
 

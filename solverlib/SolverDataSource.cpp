@@ -300,28 +300,8 @@ bool Contains(const std::vector<long long>& sorted, long long id) {
     return std::binary_search(sorted.begin(), sorted.end(), id);
 }
 
-using solverlib::ReadID;
+using solverlib::RawQuery;
 using solverlib::ReadName;
-
-/// A statement of the scans, whose failure throws as the wrapper's would,
-/// so that the load's one catch handles both.
-class RawQuery : public SQLiteStatement {
-public:
-    RawQuery(wxSQLite3Database& db, const char* sql) : SQLiteStatement(db, sql) {
-        if (!IsOk())
-            Fail();
-    }
-
-    bool NextRow() {
-        const Step step = Next();
-        if (step == Step::Failed)
-            Fail();
-        return step == Step::Row;
-    }
-
-private:
-    [[noreturn]] void Fail() { throw wxSQLite3Exception(ErrorCode(), ErrorText()); }
-};
 
 struct CriterionRow {
     std::int32_t id = 0;
@@ -421,10 +401,11 @@ struct DecisionMakers {
 
 DecisionMakers ReadDecisionMakers(wxSQLite3Database& db) {
     DecisionMakers dms;
-    wxSQLite3ResultSet rows = db.ExecuteQuery(L"SELECT ID FROM DecisionMaker");
+    RawQuery query(db, "SELECT ID FROM DecisionMaker");
+    const SQLiteRow row(query);
     std::int32_t id = 0;
-    while (rows.NextRow())
-        if (ReadID(rows, 0, id))
+    while (query.NextRow())
+        if (row.ReadID(0, id))
             dms.ids.push_back(id);
     dms.index = IDIndex(dms.ids);
     return dms;
@@ -445,20 +426,20 @@ struct Criteria {
 Criteria ReadCriteria(wxSQLite3Database& db, std::int32_t top) {
     Criteria criteria;
     {
-        wxSQLite3ResultSet rows = db.ExecuteQuery(L"SELECT ID, ParentID, IsPreferredHigher FROM Criterion");
-        while (rows.NextRow()) {
+        RawQuery query(db, "SELECT ID, ParentID, IsPreferredHigher FROM Criterion");
+        const SQLiteRow rows(query);
+        while (query.NextRow()) {
             CriterionRow row;
-            if (!ReadID(rows, 0, row.id))
+            if (!rows.ReadID(0, row.id))
                 continue;
-            row.parentKnown = ReadID(rows, 1, row.parent);
-            if (rows.GetColumnType(1) == WXSQLITE_NULL)
+            row.parentKnown = rows.ReadID(1, row.parent);
+            if (rows.TypeOf(1) == SQLiteStatement::Type::Null)
                 criteria.parentMissing = true;
             else if (row.parentKnown)
                 criteria.parents.push_back(row.parent);
             // Read as the table layer reads a two-byte integer column.
-            row.preferredHigher =
-                rows.GetColumnType(2) == WXSQLITE_INTEGER &&
-                static_cast<std::int16_t>(static_cast<std::int32_t>(rows.GetInt64(2).GetValue())) != 0;
+            row.preferredHigher = rows.TypeOf(2) == SQLiteStatement::Type::Integer &&
+                                  static_cast<std::int16_t>(static_cast<std::int32_t>(rows.ReadInteger(2))) != 0;
             criteria.rows.push_back(row);
         }
     }
@@ -486,17 +467,18 @@ Alternatives ReadAlternatives(wxSQLite3Database& db, const FilterLists& lists, R
     items.Clear();
     {
         RawQuery query(db, "SELECT ID, Name, Type&1 FROM Alternative ORDER BY ID");
+        const SQLiteRow row(query);
         std::int32_t id = 0;
         while (query.NextRow()) {
-            if (query.IsNull(2) || query.ReadInteger(2) != 0)
+            if (row.TypeOf(2) == SQLiteStatement::Type::Null || row.ReadInteger(2) != 0)
                 continue;
             ++alternatives.ordinary;
-            if (!query.ReadID(0, id) || !lists.TakesAlternative(id))
+            if (!row.ReadID(0, id) || !lists.TakesAlternative(id))
                 continue;
             alternatives.ids.push_back(id);
             // Read as ReadName reads: the bytes of a text, nothing else.
             size_t length = 0;
-            const unsigned char* bytes = query.ReadText(1, length);
+            const unsigned char* bytes = row.ReadText(1, length);
             items.Append(id, bytes, length);
         }
     }
@@ -520,22 +502,22 @@ struct CriterionWeights {
 CriterionWeights ReadCriterionWeights(wxSQLite3Database& db, const DecisionMakers& dms) {
     CriterionWeights weights;
     weights.dmHasWeights.assign(dms.ids.size(), 0);
-    wxSQLite3ResultSet rows =
-        db.ExecuteQuery(L"SELECT DecisionMakerID, CriterionID, GlobalWeight FROM CriterionWeights ORDER BY rowid");
+    RawQuery query(db, "SELECT DecisionMakerID, CriterionID, GlobalWeight FROM CriterionWeights ORDER BY rowid");
+    const SQLiteRow rows(query);
     std::int32_t dm = 0;
     std::int32_t criterion = 0;
-    while (rows.NextRow()) {
-        if (!ReadID(rows, 0, dm))
+    while (query.NextRow()) {
+        if (!rows.ReadID(0, dm))
             continue;
         const int at = dms.index.Find(dm);
         if (at >= 0)
             weights.dmHasWeights[static_cast<size_t>(at)] = 1;
-        if (!ReadID(rows, 1, criterion))
+        if (!rows.ReadID(1, criterion))
             continue;
         // A missing weight counts as 1; anything but a number as the table
         // layer reads it, 0.
-        const int type = rows.GetColumnType(2);
-        const double weight = type == WXSQLITE_NULL ? 1.0 : type == WXSQLITE_FLOAT ? rows.GetDouble(2) : 0.0;
+        const double weight =
+            rows.TypeOf(2) == SQLiteStatement::Type::Null ? 1.0 : solverlib::ReadStoredDouble(rows, 2);
         weights.byPair[IdPair(dm, criterion)].push_back(weight);
     }
     return weights;
@@ -547,14 +529,15 @@ std::vector<RulerRow> ReadRulers(wxSQLite3Database& db, const FilterLists& lists
                                  const Criteria& criteria, const CriterionWeights& weights) {
     std::vector<RulerRow> rulers;
     {
-        wxSQLite3ResultSet rows = db.ExecuteQuery(L"SELECT ID, DecisionMakerID, CriterionID, Type&1, Name FROM Ruler");
-        while (rows.NextRow()) {
+        RawQuery query(db, "SELECT ID, DecisionMakerID, CriterionID, Type&1, Name FROM Ruler");
+        const SQLiteRow rows(query);
+        while (query.NextRow()) {
             RulerRow row;
-            if (!ReadID(rows, 0, row.id))
+            if (!rows.ReadID(0, row.id))
                 continue;
-            row.decisionMakerKnown = ReadID(rows, 1, row.decisionMaker) && dms.index.Find(row.decisionMaker) >= 0;
-            row.criterionKnown = ReadID(rows, 2, row.criterion) && criteria.index.Find(row.criterion) >= 0;
-            const bool typeOk = rows.GetColumnType(3) != WXSQLITE_NULL && rows.GetInt64(3) == 0;
+            row.decisionMakerKnown = rows.ReadID(1, row.decisionMaker) && dms.index.Find(row.decisionMaker) >= 0;
+            row.criterionKnown = rows.ReadID(2, row.criterion) && criteria.index.Find(row.criterion) >= 0;
+            const bool typeOk = rows.TypeOf(3) != SQLiteStatement::Type::Null && rows.ReadInteger(3) == 0;
             if (typeOk && row.decisionMakerKnown && row.criterionKnown && lists.TakesDecisionMaker(row.decisionMaker) &&
                 lists.TakesCriterion(row.criterion) &&
                 criteria.reachable[static_cast<size_t>(criteria.index.Find(row.criterion))]) {
@@ -606,16 +589,17 @@ std::vector<char> ReadValues(wxSQLite3Database& db, std::vector<RulerRow>& ruler
     std::vector<bool> filled(cells, false); // a bit a cell: a byte would add an eighth to the block
     std::vector<char> used(columns, 0);
     RawQuery query(db, "SELECT RulerID, AlternativeID, Val FROM RulerValues");
+    const SQLiteRow row(query);
     std::int32_t id = 0;
     while (query.NextRow()) {
-        if (!query.ReadID(0, id))
+        if (!row.ReadID(0, id))
             continue;
         const int r = rulerIndex.Find(id);
         if (r < 0)
             continue;
         RulerRow& ruler = rulers[static_cast<size_t>(r)];
         ruler.anyValue = true;
-        if (!ruler.selected || !query.ReadID(1, id))
+        if (!ruler.selected || !row.ReadID(1, id))
             continue;
         const int column = alternatives.index.Find(id);
         if (column < 0)
@@ -624,7 +608,7 @@ std::vector<char> ReadValues(wxSQLite3Database& db, std::vector<RulerRow>& ruler
         ++ruler.joined;
         // NULL, text and blobs are no value.
         double value = std::numeric_limits<double>::quiet_NaN();
-        query.ReadNumber(2, value);
+        row.ReadNumber(2, value);
         const bool usable = std::isfinite(value);
         if (usable)
             ++ruler.usable;

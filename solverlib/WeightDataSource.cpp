@@ -113,7 +113,7 @@ void WeightDataSource::SetDecisionMakerId(std::int32_t id) {
     preloaded_ = false;
 }
 
-using solverlib::ReadID;
+using solverlib::RawQuery;
 using solverlib::ReadName;
 
 bool WeightDataSource::Preload() {
@@ -125,17 +125,17 @@ bool WeightDataSource::Preload() {
     wxSQLite3Database* db = connection ? connection->GetDatabase() : nullptr;
     if (!db || decisionMakerId_ == 0)
         return false;
-    const wxString evaluator = wxString::Format(L"%d", decisionMakerId_);
     try {
         std::vector<std::int32_t> parents;
         {
-            wxSQLite3ResultSet rows = db->ExecuteQuery(L"SELECT ID, Name, ParentID FROM Criterion ORDER BY ID");
-            while (rows.NextRow()) {
+            RawQuery query(*db, "SELECT ID, Name, ParentID FROM Criterion ORDER BY ID");
+            const SQLiteRow rows(query);
+            while (query.NextRow()) {
                 CriterionRow row;
-                if (!ReadID(rows, 0, row.id))
+                if (!rows.ReadID(0, row.id))
                     continue;
                 row.name = ReadName(rows, 1);
-                if (ReadID(rows, 2, row.parent))
+                if (rows.ReadID(2, row.parent))
                     parents.push_back(row.parent);
                 else
                     row.parent = 0;
@@ -149,33 +149,36 @@ bool WeightDataSource::Preload() {
                 ++it->children;
         }
         {
-            wxSQLite3ResultSet rows = db->ExecuteQuery(
-                L"SELECT ID, CriterionID, Name FROM WeightRuler WHERE DMEvaluatorID = " + evaluator + L" ORDER BY ID");
-            while (rows.NextRow()) {
+            RawQuery query(*db, "SELECT ID, CriterionID, Name FROM WeightRuler WHERE DMEvaluatorID = ? ORDER BY ID");
+            const SQLiteRow rows(query);
+            query.Start(decisionMakerId_);
+            while (query.NextRow()) {
                 RulerRow row;
-                if (ReadID(rows, 0, row.id) && ReadID(rows, 1, row.criterion)) {
+                if (rows.ReadID(0, row.id) && rows.ReadID(1, row.criterion)) {
                     row.name = ReadName(rows, 2);
                     rulers_.push_back(row);
                 }
             }
         }
         {
-            wxSQLite3ResultSet rows = db->ExecuteQuery(
-                L"SELECT WeightRulerValues.WeightRulerID, WeightRulerValues.CriterionID, WeightRulerValues.Val "
-                L"FROM WeightRuler, WeightRulerValues WHERE WeightRuler.DMEvaluatorID = " +
-                evaluator +
-                L" AND WeightRuler.ID = WeightRulerValues.WeightRulerID"
-                L" GROUP BY WeightRulerValues.WeightRulerID, WeightRulerValues.CriterionID, WeightRulerValues.Val "
-                L" ORDER BY WeightRulerValues.WeightRulerID, WeightRulerValues.CriterionID");
-            while (rows.NextRow()) {
+            RawQuery query(
+                *db, "SELECT WeightRulerValues.WeightRulerID, WeightRulerValues.CriterionID, WeightRulerValues.Val "
+                     "FROM WeightRuler, WeightRulerValues WHERE WeightRuler.DMEvaluatorID = ?"
+                     " AND WeightRuler.ID = WeightRulerValues.WeightRulerID"
+                     " GROUP BY WeightRulerValues.WeightRulerID, WeightRulerValues.CriterionID, "
+                     "WeightRulerValues.Val "
+                     " ORDER BY WeightRulerValues.WeightRulerID, WeightRulerValues.CriterionID");
+            const SQLiteRow rows(query);
+            query.Start(decisionMakerId_);
+            while (query.NextRow()) {
                 ValueRow row;
-                if (!ReadID(rows, 0, row.ruler))
+                if (!rows.ReadID(0, row.ruler))
                     continue;
                 // A criterion id that is none matches no child: it is left out.
-                if (!ReadID(rows, 1, row.criterion))
+                if (!rows.ReadID(1, row.criterion))
                     row.criterion = 0;
                 // Read as the table layer reads a double.
-                row.value = rows.GetColumnType(2) == WXSQLITE_FLOAT ? rows.GetDouble(2) : 0.0;
+                row.value = solverlib::ReadStoredDouble(rows, 2);
                 values_.push_back(row);
             }
         }

@@ -260,6 +260,54 @@ bool DBConnection::QueryInto(wxSQLite3ResultSet& resultSet, const wxString& sql,
     }
 }
 
+namespace {
+
+// Runs one step of a unit on the open database; a refusal is kept on the
+// connection with the operation's name.
+template <typename Step>
+bool RunOnDatabase(DBConnection& connection, const wxString& what, Step step) {
+    wxSQLite3Database* database = connection.IsOpen() ? connection.GetDatabase() : nullptr;
+    if (!database)
+        return false;
+    try {
+        step(*database);
+        return true;
+    } catch (const wxSQLite3Exception& e) {
+        connection.KeepError(e, what);
+        return false;
+    }
+}
+
+} // namespace
+
+bool DBConnection::InTransaction() {
+    bool open = false;
+    RunOnDatabase(*this, wxS("autocommit state"), [&](wxSQLite3Database& db) { open = !db.GetAutoCommit(); });
+    return open;
+}
+
+bool DBConnection::Savepoint(const wxString& name) {
+    return RunOnDatabase(*this, wxS("SAVEPOINT ") + name, [&](wxSQLite3Database& db) { db.Savepoint(name); });
+}
+
+bool DBConnection::ReleaseSavepoint(const wxString& name) {
+    return RunOnDatabase(*this, wxS("RELEASE ") + name, [&](wxSQLite3Database& db) { db.ReleaseSavepoint(name); });
+}
+
+bool DBConnection::RollbackToSavepoint(const wxString& name) {
+    return RunOnDatabase(*this, wxS("ROLLBACK TO ") + name, [&](wxSQLite3Database& db) {
+        db.Rollback(name);
+        db.ReleaseSavepoint(name);
+    });
+}
+
+bool DBConnection::RollbackTransaction() {
+    return RunOnDatabase(*this, wxS("ROLLBACK"), [](wxSQLite3Database& db) {
+        if (!db.GetAutoCommit())
+            db.Rollback();
+    });
+}
+
 long long DBConnection::Scalar(const wxString& sql) {
     wxSQLite3Database* database = GetDatabase();
     try {

@@ -108,6 +108,17 @@ public:
     /// is none or the statement fails.
     long long Scalar(const wxString& sql);
 
+    /// Whether a transaction is open: the database is out of autocommit.
+    bool InTransaction();
+    /// Savepoints by name, for units of statements that stand or fall
+    /// together; false (the cause kept) when the database refuses.
+    bool Savepoint(const wxString& name);
+    bool ReleaseSavepoint(const wxString& name);
+    /// Undoes the work since the savepoint and ends it.
+    bool RollbackToSavepoint(const wxString& name);
+    /// Ends whatever transaction is open, keeping nothing of it.
+    bool RollbackTransaction();
+
     /// The cause of the last failure on this connection; it stays until the
     /// next failure replaces it.
     const wxString& GetErrorMessage() const { return errorMessage_; }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include <wx/debug.h>
 #include <wx/string.h>
 
 namespace {
@@ -146,8 +147,10 @@ std::uint32_t Matrix::GetByteSize() const {
 }
 
 double* Matrix::At(int r, int c) {
-    if (r < 0 || r >= rows_ || c < 0 || c >= cols_ || !data_)
-        return &g_scratch;
+    // A caller's bug; the scratch element still keeps a release build's
+    // stray access off memory that is not ours.
+    wxCHECK_MSG(r >= 0 && r < rows_ && c >= 0 && c < cols_ && data_, &g_scratch,
+                wxS("a matrix element outside the matrix"));
     return data_ + static_cast<std::size_t>(r) * cols_ + c;
 }
 

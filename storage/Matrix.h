@@ -9,7 +9,8 @@ class wxString;
 
 /// A row-major matrix of doubles that either owns its buffer or views one the
 /// caller keeps alive. Element access never fails: an index outside the matrix
-/// lands on one scratch element shared by all matrices. Operations whose
+/// is a caller's bug (it asserts) and lands on one scratch element shared by
+/// all matrices. Operations whose
 /// operands do not fit (shape mismatch, empty matrix, bad index) do nothing.
 class Matrix {
 public:
@@ -43,7 +44,8 @@ public:
     /// Length of a 1 x n or n x 1 matrix; 0 for any other shape.
     int GetVectorLength() const;
     std::uint32_t GetByteSize() const;
-    /// The element, or the shared scratch element when (r, c) is outside.
+    /// The element, or (after an assert) the shared scratch element when
+    /// (r, c) is outside.
     double* At(int r, int c);
     const double* At(int r, int c) const;
 

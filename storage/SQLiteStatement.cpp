@@ -1,12 +1,10 @@
 #include "storage/SQLiteStatement.h"
 
 #include <wx/log.h>
-#include <wx/wxsqlite3.h>
 
+#include "storage/DBConnection.h"
 #include "storage/SQLiteConnection.h"
-
-// After wxSQLite3's header, whose enumerators share names with its macros.
-#include <sqlite3.h>
+#include "storage/SQLiteRow.h"
 
 bool IDFromInteger(long long value, std::int32_t& id) {
     if (value < INT32_MIN || value > INT32_MAX)
@@ -15,18 +13,43 @@ bool IDFromInteger(long long value, std::int32_t& id) {
     return true;
 }
 
+namespace {
+
+sqlite3* HandleOfConnection(DBConnection& connection) {
+    wxSQLite3Database* database = connection.IsOpen() ? connection.GetDatabase() : nullptr;
+    return database ? SQLiteHandleOf(*database) : nullptr;
+}
+
+} // namespace
+
 SQLiteStatement::SQLiteStatement(wxSQLite3Database& database, const char* sql)
     : handle_(SQLiteHandleOf(database)), sql_(sql ? sql : "") {
+    Prepare();
+}
+
+SQLiteStatement::SQLiteStatement(DBConnection& connection, const char* sql)
+    : handle_(HandleOfConnection(connection)), connection_(&connection), sql_(sql ? sql : "") {
+    Prepare();
+}
+
+SQLiteStatement::~SQLiteStatement() {
+    sqlite3_finalize(statement_);
+}
+
+void SQLiteStatement::Prepare() {
     if (handle_ && sqlite3_prepare_v2(handle_, sql_.c_str(), -1, &statement_, nullptr) != SQLITE_OK) {
         sqlite3_finalize(statement_);
         statement_ = nullptr;
     }
     if (!statement_)
-        wxLogTrace("orvex.sql", "%s", Failure());
+        Fail();
 }
 
-SQLiteStatement::~SQLiteStatement() {
-    sqlite3_finalize(statement_);
+void SQLiteStatement::Fail() {
+    if (connection_)
+        connection_->KeepError(ErrorText(), wxString::FromUTF8(sql_.c_str()));
+    else
+        wxLogTrace(kSqlTraceMask, "%s", Failure());
 }
 
 SQLiteStatement::Step SQLiteStatement::Next() {
@@ -35,7 +58,7 @@ SQLiteStatement::Step SQLiteStatement::Next() {
         return Step::Row;
     if (result == SQLITE_DONE)
         return Step::Done;
-    wxLogTrace("orvex.sql", "%s", Failure());
+    Fail();
     return Step::Failed;
 }
 
@@ -43,46 +66,88 @@ bool SQLiteStatement::Restart(int value) {
     if (!statement_)
         return false;
     sqlite3_reset(statement_);
-    if (sqlite3_bind_int(statement_, 1, value) == SQLITE_OK)
+    return Bind(1, value);
+}
+
+void SQLiteStatement::Reset() {
+    if (statement_)
+        sqlite3_reset(statement_);
+}
+
+// A statement that did not prepare has been traced already.
+bool SQLiteStatement::Bind(int parameter, int value) {
+    if (!statement_)
+        return false;
+    if (sqlite3_bind_int(statement_, parameter, value) == SQLITE_OK)
         return true;
-    wxLogTrace("orvex.sql", "%s", Failure());
+    Fail();
     return false;
 }
 
-// One column call a read: the type and the value come from the column's
-// value without the statement's checks again.
+bool SQLiteStatement::Bind(int parameter, double value) {
+    if (!statement_)
+        return false;
+    if (sqlite3_bind_double(statement_, parameter, value) == SQLITE_OK)
+        return true;
+    Fail();
+    return false;
+}
+
+bool SQLiteStatement::Bind(int parameter, const wxString& value) {
+    if (!statement_)
+        return false;
+    const wxScopedCharBuffer text = value.utf8_str();
+    if (sqlite3_bind_text(statement_, parameter, text.data(), static_cast<int>(text.length()), SQLITE_TRANSIENT) ==
+        SQLITE_OK)
+        return true;
+    Fail();
+    return false;
+}
+
+bool SQLiteStatement::Execute(int* changed) {
+    if (changed)
+        *changed = 0;
+    if (!statement_)
+        return false;
+    Step step;
+    while ((step = Next()) == Step::Row) {
+    }
+    if (step == Step::Done && changed)
+        *changed = sqlite3_changes(handle_);
+    Reset();
+    return step == Step::Done;
+}
+
 bool SQLiteStatement::ReadID(int column, std::int32_t& id) const {
-    sqlite3_value* const value = sqlite3_column_value(statement_, column);
-    return sqlite3_value_type(value) == SQLITE_INTEGER && IDFromInteger(sqlite3_value_int64(value), id);
+    return SQLiteRow(*this).ReadID(column, id);
 }
 
 bool SQLiteStatement::ReadNumber(int column, double& number) const {
-    sqlite3_value* const value = sqlite3_column_value(statement_, column);
-    const int type = sqlite3_value_type(value);
-    if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
-        return false;
-    number = sqlite3_value_double(value);
-    return true;
+    return SQLiteRow(*this).ReadNumber(column, number);
 }
 
 long long SQLiteStatement::ReadInteger(int column) const {
-    return sqlite3_column_int64(statement_, column);
+    return SQLiteRow(*this).ReadInteger(column);
 }
 
 bool SQLiteStatement::IsNull(int column) const {
-    return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+    return SQLiteRow(*this).TypeOf(column) == Type::Null;
+}
+
+SQLiteStatement::Type SQLiteStatement::TypeOf(int column) const {
+    return SQLiteRow(*this).TypeOf(column);
 }
 
 const unsigned char* SQLiteStatement::ReadText(int column, size_t& length) const {
-    length = 0;
-    sqlite3_value* const value = sqlite3_column_value(statement_, column);
-    if (sqlite3_value_type(value) != SQLITE_TEXT)
-        return nullptr;
-    // As a blob: the stored bytes as they are, with no conversion.
-    const auto* bytes = static_cast<const unsigned char*>(sqlite3_value_blob(value));
-    const int count = bytes ? sqlite3_value_bytes(value) : 0;
-    length = count > 0 ? static_cast<size_t>(count) : 0;
-    return bytes;
+    return SQLiteRow(*this).ReadText(column, length);
+}
+
+wxString SQLiteStatement::ReadString(int column) const {
+    if (!statement_ || sqlite3_column_type(statement_, column) == SQLITE_NULL)
+        return wxString();
+    const unsigned char* text = sqlite3_column_text(statement_, column);
+    const int length = text ? sqlite3_column_bytes(statement_, column) : 0;
+    return length > 0 ? DecodeUtf8Lenient(text, static_cast<size_t>(length)) : wxString();
 }
 
 int SQLiteStatement::ErrorCode() const {

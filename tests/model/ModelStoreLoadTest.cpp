@@ -234,6 +234,31 @@ TEST_F(ModelStoreLoad, OwnRulersOfAReadOnlyUserAreReadOnly) {
     DeleteMeasurements(own.get());
 }
 
+// A value given twice for one alternative on one ruler: named by ruler and
+// alternative in order, odd bytes decoded as every name of the file is.
+TEST_F(ModelStoreLoad, RepeatedRatingValuesAreNamedByRulerAndAlternative) {
+    Sql(store, {
+                   "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (20, 2, 21)",
+                   "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (20, 1, 11)",
+                   "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (21, 1, 6)", // Ann's
+                   "UPDATE Alternative SET Name = CAST(X'42696B65FF' AS TEXT) WHERE ID = 2",
+               });
+    wxArrayString rulers;
+    wxArrayString alternatives;
+    ASSERT_TRUE(store.FindRepeatedRatingValues(1, 12, rulers, alternatives));
+    EXPECT_EQ((std::vector<wxString>{wxS("Mine"), wxS("Mine")}), std::vector<wxString>(rulers.begin(), rulers.end()));
+    EXPECT_EQ((std::vector<wxString>{wxString::FromUTF8("Bike\xEF\xBF\xBD"), wxS("Car")}),
+              std::vector<wxString>(alternatives.begin(), alternatives.end()));
+
+    ASSERT_TRUE(store.FindRepeatedRatingValues(2, 13, rulers, alternatives));
+    EXPECT_TRUE(rulers.empty() && alternatives.empty());
+
+    rulers.Add(wxS("stale"));
+    store.Close();
+    EXPECT_FALSE(store.FindRepeatedRatingValues(1, 12, rulers, alternatives));
+    EXPECT_TRUE(rulers.empty() && alternatives.empty());
+}
+
 TEST_F(ModelStoreLoad, WeightingsAndDecisionMakerWeightingsOfACriterion) {
     std::unique_ptr<MeasurementArray> measurements = store.LoadWeightingsOfCriterion(10, decisionMakers.get(), false);
     ASSERT_TRUE(measurements);

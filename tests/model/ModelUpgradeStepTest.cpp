@@ -14,11 +14,11 @@ using storetest::Rows;
 namespace {
 
 // Runs one upgrade on its own connection to the file, as the store would.
-bool RunUpgrade(const wxString& path) {
+bool RunUpgrade(const wxString& path, bool openFlag = false) {
     SQLiteConnection connection;
     EXPECT_TRUE(connection.Open(path));
     ModelUpgradeStep step;
-    const bool upgraded = step.Run(&connection, path, false);
+    const bool upgraded = step.Run(&connection, path, openFlag);
     EXPECT_FALSE(step.WasAborted());
     connection.Close();
     return upgraded;
@@ -59,21 +59,29 @@ TEST(ModelUpgradeStep, OnlyVersionsFrom12ToBelow13AreUpgraded) {
         {"1.3", false}, {"2.0", false}, {"", false},    {nullptr, false},
     };
     for (const auto& c : cases) {
-        const wxString path = NewPath();
-        FileSqlScript(path, wxS("model_v12.sql"));
-        if (c.version) {
-            const std::string sql = std::string("UPDATE Properties SET Val = '") + c.version + "' WHERE Name = 'VER'";
-            FileSql(path, {sql.c_str()});
-        } else {
-            FileSql(path, {"DELETE FROM Properties"});
+        // The store's open flag is handed on and changes nothing: both runs
+        // leave the same file.
+        std::string after[2];
+        for (const bool openFlag : {false, true}) {
+            const wxString path = NewPath();
+            FileSqlScript(path, wxS("model_v12.sql"));
+            if (c.version) {
+                const std::string sql =
+                    std::string("UPDATE Properties SET Val = '") + c.version + "' WHERE Name = 'VER'";
+                FileSql(path, {sql.c_str()});
+            } else {
+                FileSql(path, {"DELETE FROM Properties"});
+            }
+            const std::string before = Dump(path);
+            const std::string label = std::string(c.version ? c.version : "no VER row") + (openFlag ? ", flag" : "");
+            EXPECT_EQ(c.upgraded, RunUpgrade(path, openFlag)) << label;
+            if (!c.upgraded) {
+                EXPECT_EQ(wxString(wxS("The model format is unrecognized.")), GetLastUpgradeError()) << label;
+                EXPECT_EQ(before, Dump(path)) << label;
+            }
+            after[openFlag ? 1 : 0] = Dump(path);
         }
-        const std::string before = Dump(path);
-        const char* label = c.version ? c.version : "no VER row";
-        EXPECT_EQ(c.upgraded, RunUpgrade(path)) << label;
-        if (!c.upgraded) {
-            EXPECT_EQ(wxString(wxS("The model format is unrecognized.")), GetLastUpgradeError()) << label;
-            EXPECT_EQ(before, Dump(path)) << label;
-        }
+        EXPECT_EQ(after[0], after[1]) << (c.version ? c.version : "no VER row");
     }
 }
 

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 #include <wx/arrstr.h>
 #include <wx/dynlib.h>
+#include <wx/ffile.h>
 #include <wx/filefn.h>
+#include <wx/log.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 
@@ -74,6 +76,40 @@ TEST(SolverLibrary, AMissingModuleIsUnavailableWithoutAWord) {
         EXPECT_TRUE(log.messages.empty()) << path << ": " << log.messages.front();
     }
     wxSetWorkingDirectory(cwd);
+}
+
+// Why a module is not there reaches the trace, with the loader's own words;
+// still nobody is shown a thing and the table stays empty.
+TEST(SolverLibrary, AModuleThatWillNotLoadTracesTheLoadersReason) {
+    const wxString notAModule = testenv::TempDir() + wxS("/NotAModule.so");
+    {
+        wxFFile file(notAModule, wxS("w"));
+        ASSERT_TRUE(file.IsOpened());
+        file.Write(wxString(wxS('x'), 512));
+    }
+    const wxString missing = testenv::TempDir() + wxS("/no/such/VLMLib.so");
+    const struct {
+        wxString path;
+        wxString said; // a piece of the trace
+    } cases[] = {
+        // The loader's own message follows ours.
+        {notAModule, wxS("cannot be loaded: ") + notAModule + wxS(": invalid ELF header")},
+        {missing, wxS("cannot be loaded: ") + missing + wxS(": cannot open shared object file")},
+        {wxS("VLMLib.so"), wxS("not absolute")},
+        {ORVEX_PARTIAL_VLMLIB_PATH, wxS("lacks an entry point")},
+    };
+    wxLog::AddTraceMask(kSolverLibraryTraceMask);
+    for (const auto& c : cases) {
+        RecordingLog log;
+        {
+            SolverLibrary library(c.path);
+            EXPECT_FALSE(SolverLibrary::IsAvailable()) << c.path;
+            EXPECT_TRUE(TableIsEmpty()) << c.path;
+        }
+        ASSERT_EQ(1u, log.messages.size()) << c.path;
+        EXPECT_NE(wxNOT_FOUND, log.messages.front().Find(c.said)) << log.messages.front();
+    }
+    wxLog::RemoveTraceMask(kSolverLibraryTraceMask);
 }
 
 // A module that lacks VLMWGGenerateWeights is treated as no module at all:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <wx/string.h>
 
+#include "TestEnvironment.h"
 #include "storage/Matrix.h"
 
 namespace {
@@ -127,16 +128,29 @@ TEST(Matrix, AttachDetachClear) {
     EXPECT_EQ(6.0, buffer[5]);
 }
 
-TEST(Matrix, OutOfRangeAccessSharesOneScratchElement) {
+// An access outside is a caller's bug, so it asserts; what it reaches is
+// still one scratch element shared by every matrix, never anyone's memory.
+TEST(Matrix, OutOfRangeAccessAssertsAndSharesOneScratchElement) {
     Matrix a(2, 3);
     Matrix b(1, 1);
-    *a.At(-1, 0) = 5.0;
-    EXPECT_EQ(5.0, *a.At(0, 3));
-    EXPECT_EQ(5.0, *b.At(7, 7));
-    EXPECT_EQ(a.At(-1, 0), b.At(0, -1));
-    EXPECT_EQ(0.0, *a.At(1, 2)); // the absorbed write touched no element
-    Matrix empty;
-    EXPECT_EQ(a.At(-1, 0), empty.At(0, 0));
+    const Matrix empty;
+    const double* scratch = nullptr;
+    EXPECT_EQ(1, testenv::CountAsserts([&] { scratch = a.At(-1, 0); }));
+    const struct {
+        const Matrix* matrix;
+        int r, c;
+    } outside[] = {{&a, 0, 3}, {&a, 2, 0}, {&a, 0, -1}, {&b, 7, 7}, {&b, 1, 0}, {&empty, 0, 0}};
+    for (const auto& at : outside) {
+        const double* cell = nullptr;
+        EXPECT_EQ(1, testenv::CountAsserts([&] { cell = at.matrix->At(at.r, at.c); })) << at.r << "," << at.c;
+        EXPECT_EQ(scratch, cell) << at.r << "," << at.c;
+    }
+    testenv::CountAsserts([&] { *a.At(-1, 0) = 5.0; });
+    EXPECT_EQ(5.0, *scratch);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(0.0, *a.At(r, c)) << "the absorbed write touched element " << r << "," << c;
+    EXPECT_EQ(0, testenv::CountAsserts([&] { *b.At(0, 0) = 1.0; }));
 }
 
 TEST(Matrix, QueriesOfShape) {
@@ -173,12 +187,13 @@ TEST(Matrix, ElementwiseOperations) {
     // Every element of a non-square matrix, and zeros stay zero.
     Matrix wide = Make(2, 3, {2, 4, 0, 5, 8, 10});
     Matrix tall = Make(3, 1, {2, 0, 4});
-    *wide.At(-1, -1) = 123.0;
+    // The scratch element is no element: Reciprocal leaves it alone.
+    EXPECT_EQ(1, testenv::CountAsserts([&] { *wide.At(-1, -1) = 123.0; }));
     wide.Reciprocal();
     tall.Reciprocal();
     ExpectMatrix(wide, 2, 3, {0.5, 0.25, 0, 0.2, 0.125, 0.1});
     ExpectMatrix(tall, 3, 1, {0.5, 0, 0.25});
-    EXPECT_EQ(123.0, *wide.At(-1, -1));
+    EXPECT_EQ(1, testenv::CountAsserts([&] { EXPECT_EQ(123.0, *wide.At(-1, -1)); }));
 
     Matrix a = Make(1, 2, {1, 2});
     Matrix b = Make(1, 2, {10, 20});

@@ -252,18 +252,28 @@ namespace {
 TEST_F(ConnectionFixture, StatementReadsEachColumnByItsStoredType) {
     SQLiteStatement rows(*conn.GetDatabase(), "SELECT ID, Name, Val, Note FROM T ORDER BY rowid");
     ASSERT_TRUE(rows.IsOk());
+    using Type = SQLiteStatement::Type;
     struct RowCase {
         bool hasId;
         std::int32_t id;
         bool hasNumber;
         double number;
         const char* text; // Name as stored bytes; null when no text
+        Type types[4];
+        const char* valAsString; // Val as ReadString gives it
     };
     const RowCase kRows[] = {
-        {true, 1, true, 0.25, "Car"},
-        {false, 0, false, 0, nullptr},
-        {false, 0, false, 0, "42"}, // a text id and value; the name column keeps the number as text
-        {false, 0, true, -1.5, "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqr"},
+        {true, 1, true, 0.25, "Car", {Type::Integer, Type::Text, Type::Float, Type::Text}, "0.25"},
+        {false, 0, false, 0, nullptr, {Type::Null, Type::Null, Type::Null, Type::Null}, ""},
+        // A text id and value; the name column keeps the number as text.
+        {false, 0, false, 0, "42", {Type::Text, Type::Text, Type::Text, Type::Integer}, "text in double"},
+        {false,
+         0,
+         true,
+         -1.5,
+         "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqr",
+         {Type::Integer, Type::Text, Type::Float, Type::Text},
+         "-1.5"},
     };
     for (const RowCase& c : kRows) {
         ASSERT_EQ(SQLiteStatement::Step::Row, rows.Next());
@@ -283,6 +293,10 @@ TEST_F(ConnectionFixture, StatementReadsEachColumnByItsStoredType) {
             EXPECT_EQ(std::string(c.text), std::string(reinterpret_cast<const char*>(text), length));
         else
             EXPECT_TRUE(text == nullptr && length == 0);
+        for (int column = 0; column < 4; ++column)
+            EXPECT_EQ(c.types[column], rows.TypeOf(column)) << column;
+        EXPECT_EQ(c.types[0] == Type::Null, rows.IsNull(0));
+        EXPECT_EQ(wxString(c.valAsString), rows.ReadString(2));
     }
     EXPECT_EQ(SQLiteStatement::Step::Done, rows.Next());
 }
@@ -293,6 +307,89 @@ TEST(SQLiteStatement, IdsOutsideTheIdRangeAreNoIds) {
         std::int32_t id = 0;
         EXPECT_EQ(c[1] != 0, IDFromInteger(c[0], id)) << c[0];
     }
+}
+
+// Bound writes run again and again on one statement; what fails is kept on
+// the connection as its last error, with the statement.
+TEST_F(ConnectionFixture, BoundStatementsWriteAndKeepTheirFailuresOnTheConnection) {
+    ASSERT_TRUE(conn.ExecSql(wxS("CREATE TABLE U(ID INTEGER UNIQUE, Name TEXT, Val DOUBLE)")));
+    SQLiteStatement insert(conn, "INSERT INTO U VALUES (?, ?, ?)");
+    ASSERT_TRUE(insert.IsOk());
+    for (int id : {1, 2}) {
+        ASSERT_TRUE(insert.Bind(1, id) &&
+                    insert.Bind(2, wxString::FromUTF8("Stra\xC3\x9F"
+                                                      "e")) &&
+                    insert.Bind(3, 0.5 * id));
+        int changed = -1;
+        EXPECT_TRUE(insert.Execute(&changed)) << id;
+        EXPECT_EQ(1, changed) << id;
+    }
+    EXPECT_EQ("1|Stra\xC3\x9F"
+              "e|0.5\n2|Stra\xC3\x9F"
+              "e|1.0",
+              Rows(path, "SELECT ID || '|' || Name || '|' || Val FROM U ORDER BY ID"));
+
+    // A row the table refuses: false, the cause kept, and the statement
+    // still runs with the next values.
+    ASSERT_TRUE(insert.Bind(1, 2));
+    int changed = -1;
+    EXPECT_FALSE(insert.Execute(&changed));
+    EXPECT_EQ(0, changed);
+    EXPECT_NE(wxNOT_FOUND, conn.GetErrorMessage().Find(wxS("UNIQUE")));
+    ASSERT_TRUE(insert.Bind(1, 3));
+    EXPECT_TRUE(insert.Execute());
+
+    SQLiteStatement update(conn, "UPDATE U SET Val = ? WHERE ID > ?");
+    int updated = -1;
+    EXPECT_TRUE(update.Bind(1, 9.0) && update.Bind(2, 1) && update.Execute(&updated));
+    EXPECT_EQ(2, updated);
+
+    SQLiteStatement missing(conn, "INSERT INTO Missing VALUES (?)");
+    EXPECT_FALSE(missing.IsOk());
+    EXPECT_NE(wxNOT_FOUND, conn.GetErrorMessage().Find(wxS("Missing")));
+    EXPECT_FALSE(missing.Bind(1, 1));
+    EXPECT_FALSE(missing.Execute());
+
+    EXPECT_FALSE(insert.Bind(4, 1)); // no such parameter
+    EXPECT_NE(wxNOT_FOUND, conn.GetErrorMessage().Find(wxS("range")));
+
+    SQLiteConnection closed;
+    SQLiteStatement nowhere(closed, "SELECT 1");
+    EXPECT_FALSE(nowhere.IsOk());
+    EXPECT_EQ(wxS("no open database"), closed.GetErrorMessage());
+}
+
+// The savepoints under the store's units: the state they leave and what a
+// refusal keeps.
+TEST_F(ConnectionFixture, SavepointsNestAndRefusalsKeepTheirCause) {
+    EXPECT_FALSE(conn.InTransaction());
+    ASSERT_TRUE(conn.Savepoint(wxS("outer")));
+    EXPECT_TRUE(conn.InTransaction());
+    ASSERT_TRUE(conn.ExecSql(wxS("DELETE FROM T")));
+    ASSERT_TRUE(conn.Savepoint(wxS("inner")));
+    ASSERT_TRUE(conn.ExecSql(wxS("INSERT INTO T(ID) VALUES (9)")));
+    EXPECT_TRUE(conn.RollbackToSavepoint(wxS("inner")));
+    EXPECT_TRUE(conn.InTransaction());
+    EXPECT_TRUE(conn.ReleaseSavepoint(wxS("outer")));
+    EXPECT_FALSE(conn.InTransaction());
+    EXPECT_EQ("", Rows(path, "SELECT ID FROM T"));
+
+    EXPECT_FALSE(conn.ReleaseSavepoint(wxS("never")));
+    EXPECT_NE(wxNOT_FOUND, conn.GetErrorMessage().Find(wxS("never")));
+    EXPECT_FALSE(conn.RollbackToSavepoint(wxS("never")));
+
+    // A whole transaction goes, whatever savepoints it holds.
+    ASSERT_TRUE(conn.Savepoint(wxS("a")) && conn.Savepoint(wxS("b")));
+    ASSERT_TRUE(conn.ExecSql(wxS("INSERT INTO T(ID) VALUES (5)")));
+    EXPECT_TRUE(conn.RollbackTransaction());
+    EXPECT_FALSE(conn.InTransaction());
+    EXPECT_EQ("", Rows(path, "SELECT ID FROM T"));
+    EXPECT_TRUE(conn.RollbackTransaction()); // nothing open: nothing to do
+
+    SQLiteConnection closed;
+    EXPECT_FALSE(closed.Savepoint(wxS("a")));
+    EXPECT_FALSE(closed.InTransaction());
+    EXPECT_FALSE(closed.RollbackTransaction());
 }
 
 TEST_F(ConnectionFixture, StatementFailuresAreAnswersNotCrashes) {
