@@ -645,7 +645,10 @@ void RulerCore::AssignRows() const {
 
 void RulerCore::IndexReaches() const {
     reaches_.clear();
+    drawnReaches_.clear();
+    marks_.clear();
     widestReach_ = 0;
+    widestDrawnReach_ = 0;
     reaches_.reserve(positions_.size());
     for (size_t i = 0; i < positions_.size(); ++i) {
         Position* p = positions_[i];
@@ -660,23 +663,50 @@ void RulerCore::IndexReaches() const {
         }
         widestReach_ = std::max(widestReach_, reach.right - reach.left);
         reaches_.push_back(reach);
+        if (rows_[i] == kNoLabel && p != left_ && p != right_ && IsMovable(p)) {
+            marks_.push_back(pixel);
+        } else {
+            widestDrawnReach_ = std::max(widestDrawnReach_, reach.right - reach.left);
+            drawnReaches_.push_back(reach);
+        }
     }
-    std::sort(reaches_.begin(), reaches_.end(),
-              [](const Reach& a, const Reach& b) { return a.left != b.left ? a.left < b.left : a.index < b.index; });
+    auto byLeft = [](const Reach& a, const Reach& b) {
+        return a.left != b.left ? a.left < b.left : a.index < b.index;
+    };
+    std::sort(reaches_.begin(), reaches_.end(), byLeft);
+    std::sort(drawnReaches_.begin(), drawnReaches_.end(), byLeft);
+    std::sort(marks_.begin(), marks_.end());
+    marks_.erase(std::unique(marks_.begin(), marks_.end()), marks_.end());
 }
 
-std::vector<size_t> RulerCore::PositionsReaching(int left, int right) const {
-    LayoutLabelRows();
+std::vector<size_t> RulerCore::Reaching(const std::vector<Reach>& reaches, int widest, int left, int right) {
     std::vector<size_t> found;
     // Whatever starts further left than the widest reach ends before left.
-    const int from = left - widestReach_;
-    auto it = std::lower_bound(reaches_.begin(), reaches_.end(), from,
+    const int from = left - widest;
+    auto it = std::lower_bound(reaches.begin(), reaches.end(), from,
                                [](const Reach& reach, int x) { return reach.left < x; });
-    for (; it != reaches_.end() && it->left <= right; ++it)
+    for (; it != reaches.end() && it->left <= right; ++it)
         if (it->right >= left)
             found.push_back(it->index);
     std::sort(found.begin(), found.end(), std::greater<size_t>());
     return found;
+}
+
+std::vector<size_t> RulerCore::PositionsReaching(int left, int right) const {
+    LayoutLabelRows();
+    return Reaching(reaches_, widestReach_, left, right);
+}
+
+std::vector<size_t> RulerCore::DrawnPositionsReaching(int left, int right) const {
+    LayoutLabelRows();
+    return Reaching(drawnReaches_, widestDrawnReach_, left, right);
+}
+
+std::vector<int> RulerCore::MarksReaching(int left, int right) const {
+    LayoutLabelRows();
+    const auto from = std::lower_bound(marks_.begin(), marks_.end(), left);
+    const auto to = std::upper_bound(from, marks_.end(), right);
+    return std::vector<int>(from, to);
 }
 
 int RulerCore::LabelsBottom() const {
@@ -838,7 +868,18 @@ Position* RulerCore::HitTest(int x, int y) const {
     const bool onStubs = y >= stubTop && y < stubTop + layout_.TickLength();
     Position* nearest = nullptr;
     int nearestDistance = 3;
-    for (Position* p : positions_) {
+    // Only what reaches near the point can be hit: a label over it, a mark
+    // within 2 pixels, and the current position by its value box or tick.
+    // The dragged position is kept out of the layout's reaches; both are
+    // taken in their places in the list.
+    std::vector<size_t> near = PositionsReaching(x - 2, x + 2);
+    for (const Position* role : {current_, dragged_})
+        if (role && IsListed(role))
+            near.push_back(IndexOf(role));
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
+    for (size_t index : near) {
+        Position* p = positions_[index];
         if (!p->IsShown())
             continue;
         const bool labelled = LabelRow(p) != kNoLabel;

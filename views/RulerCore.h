@@ -240,6 +240,13 @@ public:
     /// highest first: the layout keeps them ordered by their left edge, so
     /// a paint of part of a crowded ruler visits only what it draws.
     std::vector<size_t> PositionsReaching(int left, int right) const;
+    /// The same without the bare marks: the positions a paint draws one by
+    /// one (labelled, fixed or an anchor), highest first.
+    std::vector<size_t> DrawnPositionsReaching(int left, int right) const;
+    /// The pixels from left to right, ascending and each once, of the marks
+    /// of movable positions without a label that are no anchor: thousands
+    /// of items may share a few hundred pixels.
+    std::vector<int> MarksReaching(int left, int right) const;
     /// The lowest pixel of any movable label, the dragged one included;
     /// the band's own bottom when none has a row.
     int LabelsBottom() const;
@@ -308,6 +315,7 @@ private:
         size_t index;
     };
     void IndexReaches() const;
+    static std::vector<size_t> Reaching(const std::vector<Reach>& reaches, int widest, int left, int right);
     void AssignRows() const;
     void AssignMovableRows() const;
     void AssignFixedRows() const;
@@ -343,6 +351,9 @@ private:
     mutable bool layoutValid_ = false;
     mutable LayoutState layoutState_;
     mutable std::vector<Reach> reaches_;
+    mutable std::vector<Reach> drawnReaches_;
+    mutable std::vector<int> marks_;
+    mutable int widestDrawnReach_ = 0;
     mutable int widestReach_ = 0;
     int draggedRow_ = 0;
 };

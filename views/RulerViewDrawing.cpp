@@ -199,16 +199,21 @@ void RulerView::DrawScale(wxDC& dc) {
 void RulerView::LayoutAndDrawItems(wxDC& dc) {
     // Only what reaches into the painted strip: a leader, and its label
     // at either side of it, found through the layout kept since the last
-    // change rather than by a walk over every position.
+    // change rather than by a walk over every position. Marks without a
+    // label are drawn once per pixel, however many items share it.
     const std::vector<Position*>& positions = GetPositions();
     std::vector<Position*> painted;
-    for (size_t index : PositionsReaching(paintLeft_, paintRight_))
+    for (size_t index : DrawnPositionsReaching(paintLeft_, paintRight_))
         painted.push_back(positions[index]);
     // On a crowded ruler the leaders stand side by side. Each layer goes
     // over the one before: the light marks without labels, then the long
     // runs of the leaders in a middle tone, then in full ink each labelled
     // tick under the band and each leader's last stretch into its label,
     // so a label can be followed up its own line to its own tick.
+    const RulerLayout& l = GetLayout();
+    dc.SetPen(wxPen(StubColour()));
+    for (int x : MarksReaching(paintLeft_, paintRight_))
+        dc.DrawLine(x, l.BandBottom(), x, l.BandBottom() + kStubLength);
     for (LeaderPart part : {LeaderPart::Stub, LeaderPart::Run, LeaderPart::Ends})
         for (Position* p : painted)
             DrawLeaderPart(dc, p, part);

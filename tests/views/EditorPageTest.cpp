@@ -4,6 +4,7 @@
 #include "RulerTestSupport.h"
 
 #include "app/MenuBar.h"
+#include "dialogs/ProgressShower.h"
 #include "model/Model.h"
 #include "views/EditorPages.h"
 #include "views/MeasurementEditorPane.h"
@@ -14,7 +15,9 @@
 #include <wx/aui/auibook.h>
 #include <wx/grid.h>
 #include <wx/imaglist.h>
+#include <wx/eventfilter.h>
 #include <wx/listctrl.h>
+#include <wx/progdlg.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -369,6 +372,32 @@ TEST_F(EditorPageTest, SideListFollowsRenamesAndMoves) {
     ruler->MovePosition(beta, 40.0, true, true, true);
     EXPECT_EQ(wxS("40.000000"), grid->GetCellValue(RowOf(panel, wxS("Beta")), 1));
     EXPECT_EQ(wxS("23.000000"), grid->GetCellValue(RowOf(panel, wxS("Zulu")), 1));
+}
+
+// A page that takes longer than a moment to open shows the progress dialog
+// while it does, and takes it down again when the page is there.
+TEST_F(EditorPageTest, ASlowPageShowsProgressWhileItOpens) {
+    BuildModel(wxS("Slow"));
+    class ProgressSeen : public wxEventFilter {
+    public:
+        int FilterEvent(wxEvent& event) override {
+            if (event.GetEventType() == wxEVT_SHOW && dynamic_cast<wxGenericProgressDialog*>(event.GetEventObject()))
+                ++shown;
+            return Event_Skip;
+        }
+        int shown = 0;
+    } seen;
+    wxEvtHandler::AddFilter(&seen);
+    // Every step counts as slow.
+    const long previous = ProgressShower::SetDelayMilliseconds(0);
+    MeasurementEditorPane* pane = Open(rating);
+    ProgressShower::SetDelayMilliseconds(previous);
+    wxEvtHandler::RemoveFilter(&seen);
+    ASSERT_NE(nullptr, pane);
+    EXPECT_GT(seen.shown, 0);
+    for (wxWindow* window : wxTopLevelWindows)
+        EXPECT_FALSE(dynamic_cast<wxGenericProgressDialog*>(window) && window->IsShown());
+    EXPECT_EQ(2, pane->GetSidePanel()->GetGrid()->GetNumberRows());
 }
 
 TEST_F(EditorPageTest, RatingAcceptsNegativeAndClampsReferenceHasNoList) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -520,10 +521,28 @@ TEST(RulerCoreTest, PaintedStripsFindWhatReachesIntoThem) {
         int left, right;
     };
     const Strip strips[] = {{0, 2000}, {300, 420}, {74, 76}, {575, 575}, {640, 700}, {-50, -1}, {2000, 2100}};
+    // A mark alone (movable, no label, no anchor) is drawn by its pixel.
+    auto bareMark = [&](Position* p) {
+        return !r.core.HasLabel(p) && r.core.IsMovable(p) && p != r.core.GetLeftPosition() &&
+               p != r.core.GetRightPosition();
+    };
     auto checkStrips = [&](const char* when) {
-        for (const Strip& s : strips)
-            EXPECT_EQ(everyReaching(s.left, s.right), r.core.PositionsReaching(s.left, s.right))
-                << when << ": " << s.left << ".." << s.right;
+        for (const Strip& s : strips) {
+            const std::vector<size_t> all = everyReaching(s.left, s.right);
+            EXPECT_EQ(all, r.core.PositionsReaching(s.left, s.right)) << when << ": " << s.left << ".." << s.right;
+            std::vector<size_t> drawn;
+            std::set<int> marks;
+            for (size_t i : all) {
+                Position* p = r.core.GetPositions()[i];
+                if (bareMark(p))
+                    marks.insert(r.core.PositionToPixel(p));
+                else
+                    drawn.push_back(i);
+            }
+            EXPECT_EQ(drawn, r.core.DrawnPositionsReaching(s.left, s.right)) << when << ": " << s.left;
+            EXPECT_EQ(std::vector<int>(marks.begin(), marks.end()), r.core.MarksReaching(s.left, s.right))
+                << when << ": " << s.left;
+        }
     };
     checkStrips("laid out");
     EXPECT_TRUE(r.core.PositionsReaching(-50, -1).empty());
