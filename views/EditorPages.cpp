@@ -1,5 +1,6 @@
 #include "views/EditorPages.h"
 
+#include "dialogs/ProgressShower.h"
 #include "model/Criterion.h"
 #include "model/Measurement.h"
 #include "model/Model.h"
@@ -113,7 +114,11 @@ void EditorPages::UpdatePageTitle(Measurement* measurement) {
 bool EditorPages::OpenEditor(Measurement* measurement, bool show, bool select) {
     if (!model_ || !measurement)
         return false;
+    // A ruler of many thousands of items takes a while to read and lay out:
+    // past a moment, a dialog keeps the windows painted between the parts.
+    ProgressShower progress(frame_, wxString::Format(_("Opening '%s'..."), measurement->GetName()));
     model_->LoadPositions(measurement);
+    progress.Pulse();
     if (model_->GetLastError() != ModelErrorNone) {
         if (sink_)
             sink_->ReportModelError();
@@ -150,7 +155,9 @@ bool EditorPages::OpenEditor(Measurement* measurement, bool show, bool select) {
     ruler->SetUndoKeeper(undo_);
     ruler->SetMeasurement(measurement);
     ruler->SetOwner(commands_);
+    progress.Pulse();
     pane->SetWindows(ruler, panel);
+    progress.Pulse();
     // The tab takes the picture as a bundle so it is drawn at the screen's scale.
     wxBitmapBundle bitmap;
     if (icons_ && IconIndex(icon) < icons_->GetImageCount())

@@ -58,12 +58,7 @@ void MeasurementEditorPane::FitRulerToNames() {
     // width, so this is asked again at each size.
     const RulerLayout& layout = editor_->GetLayout();
     const int ch = editor_->LabelCharHeight();
-    int bottom = layout.BandBottom() + layout.TickLength() + ch / 2 + 2;
-    for (Position* position : editor_->GetPositions())
-        if (position && position->IsShown() && editor_->HasLabel(position)) {
-            const RulerRect label = editor_->LabelRect(position);
-            bottom = std::max(bottom, label.y + label.height);
-        }
+    const int bottom = std::max(layout.BandBottom() + layout.TickLength() + ch / 2 + 2, editor_->LabelsBottom());
     const int frame = std::max(editor_->GetSize().GetHeight() - editor_->GetClientSize().GetHeight(), 0);
     const int height = bottom + ch / 2 + frame;
     if (editor_->GetMinSize().GetHeight() == height)

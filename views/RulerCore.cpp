@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -597,9 +598,37 @@ RulerCore::LayoutState RulerCore::CurrentLayoutState() const {
     return state;
 }
 
+bool RulerCore::LayoutIsCurrent() const {
+    const LayoutState& was = layoutState_;
+    if (was.inputs.size() != positions_.size())
+        return false;
+    auto same = [](double a, double b) {
+        return a == b || (std::isnan(a) && std::isnan(b));
+    };
+    for (size_t i = 0; i < positions_.size(); ++i) {
+        const Position* p = positions_[i];
+        const LayoutInput& in = was.inputs[i];
+        if (in.position != p || !same(in.value, p->GetValue()) || in.width != p->GetItemTag() ||
+            in.shown != p->IsShown() || in.editable != p->IsEditable())
+            return false;
+    }
+    const std::vector<const void*> roles{left_, right_, current_, dragged_, reference_, endItems_};
+    if (roles != was.roles || was.scale.size() != 8)
+        return false;
+    const double scale[] = {minimum_,
+                            maximum_,
+                            static_cast<double>(scaleWidth_),
+                            static_cast<double>(viewHeight_),
+                            static_cast<double>(LabelCharHeight()),
+                            static_cast<double>(draggedRow_),
+                            lowFixed_ ? 1.0 : 0.0,
+                            highFixed_ ? 1.0 : 0.0};
+    return std::equal(std::begin(scale), std::end(scale), was.scale.begin());
+}
+
 void RulerCore::LayoutLabelRows() const {
     // Values, names, roles and sizes change without the list changing.
-    if (!layoutValid_ || !(CurrentLayoutState() == layoutState_))
+    if (!layoutValid_ || !LayoutIsCurrent())
         AssignRows();
 }
 
@@ -609,8 +638,90 @@ void RulerCore::AssignRows() const {
     flipped_.assign(positions_.size(), false);
     AssignMovableRows();
     AssignFixedRows();
+    IndexReaches();
     // Measuring the widths has filled the items' caches: remember them so.
     layoutState_ = CurrentLayoutState();
+}
+
+void RulerCore::IndexReaches() const {
+    reaches_.clear();
+    drawnReaches_.clear();
+    marks_.clear();
+    widestReach_ = 0;
+    widestDrawnReach_ = 0;
+    reaches_.reserve(positions_.size());
+    for (size_t i = 0; i < positions_.size(); ++i) {
+        Position* p = positions_[i];
+        if (p == dragged_ || !p->IsShown())
+            continue;
+        const int pixel = PositionToPixel(p);
+        Reach reach{pixel, pixel, i};
+        if (rows_[i] != kNoLabel) {
+            const RulerRect rect = LabelRect(p);
+            reach.left = std::min(reach.left, rect.x);
+            reach.right = std::max(reach.right, rect.Right());
+        }
+        widestReach_ = std::max(widestReach_, reach.right - reach.left);
+        reaches_.push_back(reach);
+        if (rows_[i] == kNoLabel && p != left_ && p != right_ && IsMovable(p)) {
+            marks_.push_back(pixel);
+        } else {
+            widestDrawnReach_ = std::max(widestDrawnReach_, reach.right - reach.left);
+            drawnReaches_.push_back(reach);
+        }
+    }
+    auto byLeft = [](const Reach& a, const Reach& b) {
+        return a.left != b.left ? a.left < b.left : a.index < b.index;
+    };
+    std::sort(reaches_.begin(), reaches_.end(), byLeft);
+    std::sort(drawnReaches_.begin(), drawnReaches_.end(), byLeft);
+    std::sort(marks_.begin(), marks_.end());
+    marks_.erase(std::unique(marks_.begin(), marks_.end()), marks_.end());
+}
+
+std::vector<size_t> RulerCore::Reaching(const std::vector<Reach>& reaches, int widest, int left, int right) {
+    std::vector<size_t> found;
+    // Whatever starts further left than the widest reach ends before left.
+    const int from = left - widest;
+    auto it = std::lower_bound(reaches.begin(), reaches.end(), from,
+                               [](const Reach& reach, int x) { return reach.left < x; });
+    for (; it != reaches.end() && it->left <= right; ++it)
+        if (it->right >= left)
+            found.push_back(it->index);
+    std::sort(found.begin(), found.end(), std::greater<size_t>());
+    return found;
+}
+
+std::vector<size_t> RulerCore::PositionsReaching(int left, int right) const {
+    LayoutLabelRows();
+    return Reaching(reaches_, widestReach_, left, right);
+}
+
+std::vector<size_t> RulerCore::DrawnPositionsReaching(int left, int right) const {
+    LayoutLabelRows();
+    return Reaching(drawnReaches_, widestDrawnReach_, left, right);
+}
+
+std::vector<int> RulerCore::MarksReaching(int left, int right) const {
+    LayoutLabelRows();
+    const auto from = std::lower_bound(marks_.begin(), marks_.end(), left);
+    const auto to = std::upper_bound(from, marks_.end(), right);
+    return std::vector<int>(from, to);
+}
+
+int RulerCore::LabelsBottom() const {
+    LayoutLabelRows();
+    int lowest = kNoLabel;
+    for (size_t i = 0; i < positions_.size(); ++i)
+        if (rows_[i] != kNoLabel && positions_[i]->IsShown() && IsMovable(positions_[i]))
+            lowest = std::max(lowest, rows_[i]);
+    if (dragged_ && dragged_->IsShown() && IsMovable(dragged_))
+        lowest = std::max(lowest, draggedRow_);
+    if (lowest == kNoLabel)
+        return layout_.BandBottom();
+    // As LabelRect places a movable label of that row.
+    const int ch = LabelCharHeight();
+    return layout_.BandBottom() + layout_.TickLength() + RulerLayout::RowOffset(lowest + 1) - ch / 2 - 2 + ch + 4;
 }
 
 void RulerCore::AssignMovableRows() const {
@@ -757,7 +868,18 @@ Position* RulerCore::HitTest(int x, int y) const {
     const bool onStubs = y >= stubTop && y < stubTop + layout_.TickLength();
     Position* nearest = nullptr;
     int nearestDistance = 3;
-    for (Position* p : positions_) {
+    // Only what reaches near the point can be hit: a label over it, a mark
+    // within 2 pixels, and the current position by its value box or tick.
+    // The dragged position is kept out of the layout's reaches; both are
+    // taken in their places in the list.
+    std::vector<size_t> near = PositionsReaching(x - 2, x + 2);
+    for (const Position* role : {current_, dragged_})
+        if (role && IsListed(role))
+            near.push_back(IndexOf(role));
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
+    for (size_t index : near) {
+        Position* p = positions_[index];
         if (!p->IsShown())
             continue;
         const bool labelled = LabelRow(p) != kNoLabel;

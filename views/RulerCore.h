@@ -235,6 +235,21 @@ public:
     /// label, gets no row and is not drawn. The rows are kept until the
     /// positions, their values, names, roles or the window's size change.
     void LayoutLabelRows() const;
+    /// Indexes into the position list of the shown positions, the dragged
+    /// one aside, whose tick or label reaches into the pixels left..right,
+    /// highest first: the layout keeps them ordered by their left edge, so
+    /// a paint of part of a crowded ruler visits only what it draws.
+    std::vector<size_t> PositionsReaching(int left, int right) const;
+    /// The same without the bare marks: the positions a paint draws one by
+    /// one (labelled, fixed or an anchor), highest first.
+    std::vector<size_t> DrawnPositionsReaching(int left, int right) const;
+    /// The pixels from left to right, ascending and each once, of the marks
+    /// of movable positions without a label that are no anchor: thousands
+    /// of items may share a few hundred pixels.
+    std::vector<int> MarksReaching(int left, int right) const;
+    /// The lowest pixel of any movable label, the dragged one included;
+    /// the band's own bottom when none has a row.
+    int LabelsBottom() const;
     /// How many rows each class of label has in the window.
     int MovableRowCount() const;
     int FixedRowCount() const;
@@ -290,6 +305,17 @@ private:
         layoutValid_ = false;
     }
     LayoutState CurrentLayoutState() const;
+    /// Whether the rows were laid out from what the ruler holds now; looks
+    /// without building anything, as it is asked at every paint.
+    bool LayoutIsCurrent() const;
+    /// The horizontal reach of each drawn position, ordered by its left end.
+    struct Reach {
+        int left;
+        int right;
+        size_t index;
+    };
+    void IndexReaches() const;
+    static std::vector<size_t> Reaching(const std::vector<Reach>& reaches, int widest, int left, int right);
     void AssignRows() const;
     void AssignMovableRows() const;
     void AssignFixedRows() const;
@@ -324,5 +350,10 @@ private:
     mutable std::vector<bool> flipped_;
     mutable bool layoutValid_ = false;
     mutable LayoutState layoutState_;
+    mutable std::vector<Reach> reaches_;
+    mutable std::vector<Reach> drawnReaches_;
+    mutable std::vector<int> marks_;
+    mutable int widestDrawnReach_ = 0;
+    mutable int widestReach_ = 0;
     int draggedRow_ = 0;
 };

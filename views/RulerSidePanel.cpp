@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <unordered_map>
 
 namespace {
@@ -52,13 +53,6 @@ const char* const kEyeXpm[] = {
 const wxBitmap& EyeBitmap() {
     static const wxBitmap eye(kEyeXpm);
     return eye;
-}
-
-std::vector<Position*> SortedByName(const std::vector<Position*>& positions) {
-    std::vector<Position*> sorted(positions);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const Position* a, const Position* b) { return ComparePositionsByName(a, b) < 0; });
-    return sorted;
 }
 
 /// The shown column's eye.
@@ -99,6 +93,39 @@ private:
 
 } // namespace
 
+// ---- name order ----
+
+std::vector<size_t> RulerSidePanel::NameOrder(const std::vector<Position*>& positions) {
+    // Each name is folded once, the way a case-blind comparison folds it
+    // char by char; the sort then compares the prepared keys in place. With
+    // thousands of positions, folding and copying both names at every
+    // comparison was most of the time a page took to open.
+    std::vector<std::wstring> keys(positions.size());
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const ModelItem* item = positions[i] ? positions[i]->GetItem() : nullptr;
+        if (!item)
+            continue;
+        const wxString& name = item->GetName();
+        std::wstring& key = keys[i];
+        key.reserve(name.length());
+        for (wxString::const_iterator c = name.begin(); c != name.end(); ++c)
+            key.push_back(static_cast<wchar_t>(wxTolower(static_cast<wxChar>(*c))));
+    }
+    std::vector<size_t> order(positions.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
+    return order;
+}
+
+std::vector<Position*> RulerSidePanel::SortedByName(const std::vector<Position*>& positions) {
+    std::vector<Position*> sorted;
+    sorted.reserve(positions.size());
+    for (size_t i : NameOrder(positions))
+        sorted.push_back(positions[i]);
+    return sorted;
+}
+
 // ---- WeightPieChart ----
 
 wxBEGIN_EVENT_TABLE(WeightPieChart, wxWindow)
@@ -112,7 +139,7 @@ WeightPieChart::WeightPieChart(wxWindow* parent)
 
 void WeightPieChart::SetPositions(const std::vector<Position*>& positions) {
     values_.clear();
-    for (const Position* position : SortedByName(positions))
+    for (const Position* position : RulerSidePanel::SortedByName(positions))
         if (position && position->IsEditable())
             values_.push_back(position->GetValue());
     Refresh();
@@ -264,6 +291,8 @@ void RulerSidePanel::SetRuler(RulerView* ruler) {
         ruler_->SetSidePanel(nullptr);
     }
     ruler_ = ruler;
+    filledFrom_.clear();
+    filledRows_.clear();
     if (!ruler_)
         return;
     ruler_->SetSidePanel(this);
@@ -341,15 +370,44 @@ bool RulerSidePanel::PositionsChanged(const std::vector<Position*>& positions) {
     return true;
 }
 
+bool RulerSidePanel::RowsShow(const std::vector<Position*>& movable) {
+    if (movable != filledFrom_ || filledRows_.size() != movable.size())
+        return false;
+    for (size_t i = 0; i < movable.size(); ++i) {
+        const Position* position = movable[i];
+        const SidePanelRow* row = table_->GetRow(filledRows_[i]);
+        const ModelItem* item = position->GetItem();
+        if (!row || !item || row->itemId != position->GetItemID() || row->name != item->GetName() ||
+            row->value != position->GetValue() || row->shown != position->IsShown() ||
+            row->editable != position->IsEditable())
+            return false;
+    }
+    return true;
+}
+
 void RulerSidePanel::FillRows(const std::vector<Position*>& positions) {
     if (!ruler_ || !grid_)
         return;
-    const int count = ruler_->CountPositions(Visibility::Any, PositionClass::Movable);
+    const size_t count =
+        static_cast<size_t>(std::max(ruler_->CountPositions(Visibility::Any, PositionClass::Movable), 0));
+    std::vector<Position*> movable;
+    movable.reserve(count);
+    for (Position* position : positions)
+        if (ruler_->IsMovable(position))
+            movable.push_back(position);
+    // Opening a page, selecting it and settling its overlay each hand the
+    // panel the same list: rows that already show it are kept as they are.
+    if (RowsShow(movable))
+        return;
+    const std::vector<size_t> order = NameOrder(movable);
     std::vector<SidePanelRow> rows;
-    rows.reserve(static_cast<size_t>(std::max(count, 0)));
-    for (Position* position : SortedByName(positions)) {
-        if (!ruler_->IsMovable(position) || static_cast<int>(rows.size()) >= count)
-            continue;
+    rows.reserve(std::min(count, movable.size()));
+    filledRows_.assign(movable.size(), -1);
+    for (size_t i : order) {
+        if (rows.size() >= count)
+            break;
+        const Position* position = movable[i];
+        filledRows_[i] = static_cast<int>(rows.size());
         SidePanelRow row;
         row.itemId = position->GetItemID();
         row.name = position->GetItemName();
@@ -358,6 +416,7 @@ void RulerSidePanel::FillRows(const std::vector<Position*>& positions) {
         row.editable = position->IsEditable();
         rows.push_back(std::move(row));
     }
+    filledFrom_ = std::move(movable);
     table_->SetRows(std::move(rows));
     if (IsWeightingPanel()) {
         pieChart_->SetPositions(positions);

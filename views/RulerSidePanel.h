@@ -95,6 +95,10 @@ public:
     /// Whole-percent shares: the nearest integer, an exact half rounded
     /// down; 100 each when the total is 0.
     static std::vector<int> Percentages(const std::vector<double>& values);
+    /// Indexes of the positions ordered by item name ignoring case, equal
+    /// names in the order given.
+    static std::vector<size_t> NameOrder(const std::vector<Position*>& positions);
+    static std::vector<Position*> SortedByName(const std::vector<Position*>& positions);
 
     wxGrid* GetGrid() const { return grid_; }
     wxListCtrl* GetReferenceList() const { return referenceList_; }
@@ -108,6 +112,8 @@ public:
 
 private:
     void ArrangeSidePanel();
+    /// Whether the rows show exactly these movable positions as they are now.
+    bool RowsShow(const std::vector<Position*>& movable);
     void UpdatePercentages();
     /// Fits the columns to their contents; the swatches keep a square.
     void Refit();
@@ -142,6 +148,10 @@ private:
     /// reaction does not count as a typed value.
     bool refitting_ = false;
     bool listPlaced_ = false;
+    /// The movable positions of the last fill in the order given, and the
+    /// row each one got (-1 when it got none).
+    std::vector<Position*> filledFrom_;
+    std::vector<int> filledRows_;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -11,6 +11,7 @@
 #include <wx/settings.h>
 
 #include <algorithm>
+#include <dlfcn.h>
 
 wxIMPLEMENT_ABSTRACT_CLASS(RulerView, wxScrolledWindow);
 
@@ -40,6 +41,7 @@ RulerView::RulerView(wxWindow* parent, wxMenu* rulerMenu, bool compact)
     Create(parent, wxID_ANY, wxPoint(0, 0), wxSize(parentSize.GetWidth(), height),
            wxVSCROLL | wxHSCROLL | wxSUNKEN_BORDER, wxS("panel"));
     timer_.SetOwner(this);
+    UsePlainScrollbars();
     palette_ = RulerPalette::ForTheme();
     SetUndoKeeper(nullptr);
     SetTextMeasurer(&measurer_);
@@ -47,6 +49,20 @@ RulerView::RulerView(wxWindow* parent, wxMenu* rulerMenu, bool compact)
     verticalScrollbarWidth_ = std::max(0, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this));
     horizontalScrollbarHeight_ = std::max(0, wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, this));
     SetScrollbars(20, 20, 50, 50, 0, 0);
+}
+
+void RulerView::UsePlainScrollbars() {
+    // GTK fades its overlay scroll indicators in after each move of the
+    // pointer and out again a second later, and redraws the whole scrolled
+    // window at every frame of the fade: a still ruler of thousands of items
+    // would be painted anew at frame rate after every drag. Plain bars do
+    // not fade. GTK is loaded in every window program of ours; its headers
+    // are not needed for one call.
+    using SetOverlayScrolling = void (*)(void* scrolledWindow, int overlay);
+    static const auto setOverlay =
+        reinterpret_cast<SetOverlayScrolling>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_set_overlay_scrolling"));
+    if (setOverlay && GetHandle())
+        setOverlay(GetHandle(), 0);
 }
 
 RulerView::~RulerView() {

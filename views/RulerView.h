@@ -182,6 +182,11 @@ public:
     virtual void DrawExtras(wxDC&) {}
     wxColour TextColour() const;
     wxColour RangeColour() const;
+    /// The mark of a position without a label: the text colour, lightened.
+    wxColour StubColour() const;
+    /// The long run of a leader, between its tick and its label: lighter
+    /// than the text, darker than a mark.
+    wxColour LeaderColour() const;
     /// The mark of a position whose label is not drawn, below the band.
     static constexpr int kStubLength = 6;
 
@@ -219,6 +224,11 @@ private:
         const wxWindow* window_;
     };
 
+    /// The layers of a leader, drawn for every position one after another.
+    enum class LeaderPart { Stub, Run, Ends };
+    void DrawLeaderPart(wxDC& dc, Position* position, LeaderPart part);
+    /// Scroll bars that stay put instead of fading in and out.
+    void UsePlainScrollbars();
     void OnSize(wxSizeEvent& event);
     void OnMouse(wxMouseEvent& event);
     void OnCaptureLost(wxMouseCaptureLostEvent& event);

@@ -84,6 +84,14 @@ wxColour RulerView::TextColour() const {
     return IsReadOnly() ? palette_.inactiveInk : palette_.ink;
 }
 
+wxColour RulerView::StubColour() const {
+    return UiDrawing::Mix(palette_.paper, TextColour(), 0.35);
+}
+
+wxColour RulerView::LeaderColour() const {
+    return UiDrawing::Mix(palette_.paper, TextColour(), 0.6);
+}
+
 wxColour RulerView::RangeColour() const {
     return IsReadOnly() ? palette_.readOnlyRange : palette_.range;
 }
@@ -189,33 +197,29 @@ void RulerView::DrawScale(wxDC& dc) {
 }
 
 void RulerView::LayoutAndDrawItems(wxDC& dc) {
-    LayoutLabelRows();
-    Position* dragged = GetDraggedPosition();
     // Only what reaches into the painted strip: a leader, and its label
-    // at either side of it.
+    // at either side of it, found through the layout kept since the last
+    // change rather than by a walk over every position. Marks without a
+    // label are drawn once per pixel, however many items share it.
     const std::vector<Position*>& positions = GetPositions();
     std::vector<Position*> painted;
-    painted.reserve(positions.size());
-    for (size_t i = positions.size(); i-- > 0;) {
-        Position* p = positions[i];
-        if (!p->IsShown() || p == dragged)
-            continue;
-        const int pixel = PositionToPixel(p);
-        int left = pixel;
-        int right = pixel;
-        if (HasLabel(p)) {
-            const RulerRect rect = LabelRect(p);
-            left = std::min(left, rect.x);
-            right = std::max(right, rect.Right());
-        }
-        if (right >= paintLeft_ && left <= paintRight_)
-            painted.push_back(p);
-    }
-    for (Position* p : painted)
-        DrawLeader(dc, p);
+    for (size_t index : DrawnPositionsReaching(paintLeft_, paintRight_))
+        painted.push_back(positions[index]);
+    // On a crowded ruler the leaders stand side by side. Each layer goes
+    // over the one before: the light marks without labels, then the long
+    // runs of the leaders in a middle tone, then in full ink each labelled
+    // tick under the band and each leader's last stretch into its label,
+    // so a label can be followed up its own line to its own tick.
+    const RulerLayout& l = GetLayout();
+    dc.SetPen(wxPen(StubColour()));
+    for (int x : MarksReaching(paintLeft_, paintRight_))
+        dc.DrawLine(x, l.BandBottom(), x, l.BandBottom() + kStubLength);
+    for (LeaderPart part : {LeaderPart::Stub, LeaderPart::Run, LeaderPart::Ends})
+        for (Position* p : painted)
+            DrawLeaderPart(dc, p, part);
     for (Position* p : painted)
         DrawLabel(dc, p);
-    if (dragged) {
+    if (Position* dragged = GetDraggedPosition()) {
         DrawLeader(dc, dragged);
         DrawLabel(dc, dragged);
     }
@@ -223,9 +227,31 @@ void RulerView::LayoutAndDrawItems(wxDC& dc) {
 }
 
 void RulerView::DrawLeader(wxDC& dc, Position* position) {
+    for (LeaderPart part : {LeaderPart::Stub, LeaderPart::Run, LeaderPart::Ends})
+        DrawLeaderPart(dc, position, part);
+}
+
+void RulerView::DrawLeaderPart(wxDC& dc, Position* position, LeaderPart part) {
     const RulerLayout& l = GetLayout();
     const int x = PositionToPixel(position);
     const int row = LabelRow(position);
+    const bool movable = IsMovable(position);
+    if (part == LeaderPart::Stub) {
+        // No label: a short mark under the band, clear of the range bar.
+        if (movable && row == kNoLabel) {
+            dc.SetPen(wxPen(StubColour()));
+            dc.DrawLine(x, l.BandBottom(), x, l.BandBottom() + kStubLength);
+        }
+        return;
+    }
+    const int y = l.BandBottom() + l.TickLength() + RulerLayout::RowOffset(row + 1);
+    if (part == LeaderPart::Run) {
+        if (movable && row != kNoLabel) {
+            dc.SetPen(wxPen(LeaderColour()));
+            dc.DrawLine(x, l.BandBottom(), x, y);
+        }
+        return;
+    }
     const wxPen pen(TextColour());
     dc.SetPen(pen);
     if (position == GetLeftPosition() || position == GetRightPosition()) {
@@ -235,18 +261,15 @@ void RulerView::DrawLeader(wxDC& dc, Position* position) {
         dc.DrawLine(x, l.BandTop(), x, l.BandBottom());
         dc.SetPen(pen);
     }
-    if (IsMovable(position)) {
-        if (row == kNoLabel) {
-            // No label: a short mark under the band, clear of the range bar.
-            dc.DrawLine(x, l.BandBottom(), x, l.BandBottom() + kStubLength);
-            return;
-        }
-        const int y = l.BandBottom() + l.TickLength() + RulerLayout::RowOffset(row + 1);
-        dc.DrawLine(x, l.BandBottom(), x, y);
-        dc.DrawLine(x, y, IsLabelFlipped(position) ? x - 4 : x + 4, y);
-    } else {
+    if (!movable) {
         dc.DrawLine(x, l.BandTop() - l.TickLength() - RulerLayout::RowOffset(std::max(0, row)), x, l.BandTop());
+        return;
     }
+    if (row == kNoLabel)
+        return;
+    dc.DrawLine(x, l.BandBottom(), x, l.BandBottom() + kStubLength);
+    dc.DrawLine(x, std::max(l.BandBottom(), y - RulerLayout::RowOffset(1) / 2), x, y);
+    dc.DrawLine(x, y, IsLabelFlipped(position) ? x - 4 : x + 4, y);
 }
 
 void RulerView::DrawLabel(wxDC& dc, Position* position) {

@@ -4,6 +4,7 @@
 #include "RulerTestSupport.h"
 
 #include "app/MenuBar.h"
+#include "dialogs/ProgressShower.h"
 #include "model/Model.h"
 #include "views/EditorPages.h"
 #include "views/MeasurementEditorPane.h"
@@ -14,11 +15,15 @@
 #include <wx/aui/auibook.h>
 #include <wx/grid.h>
 #include <wx/imaglist.h>
+#include <wx/eventfilter.h>
 #include <wx/listctrl.h>
+#include <wx/progdlg.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -52,6 +57,34 @@ TEST(SidePanelFormat, SharesRoundHalfDown) {
     };
     for (const auto& c : kCases)
         EXPECT_EQ(c.shares, RulerSidePanel::Percentages(c.values));
+}
+
+// The side list's order is the order of a case-blind comparison of the
+// names, equal names in the order given, whatever the keys it sorts by.
+TEST(SidePanelOrder, NamesSortAsACaseBlindComparisonSortsThem) {
+    const wchar_t* const kNames[] = {
+        L"beta",       L"Alpha",      L"alpha",      L"ALPHA", L"_under",   L"Zed",    L"zed", L"\u00e4pfel",
+        L"\u00c4pfel", L"Apfel",      L"a",          L"A b",   L"a_b",      L"ab",     L"10",  L"9",
+        L"",           L"\u03a9mega", L"\u03c9mega", L"[x]",   L"Alphabet", L"alpha ",
+    };
+    std::vector<std::unique_ptr<Alternative>> items;
+    std::vector<std::unique_ptr<Position>> owned;
+    std::vector<Position*> positions;
+    for (const wchar_t* name : kNames) {
+        items.push_back(std::make_unique<Alternative>(static_cast<int>(items.size()) + 1, name));
+        owned.push_back(std::make_unique<Position>(items.back().get(), 0.0));
+        positions.push_back(owned.back().get());
+    }
+    std::vector<Position*> expected(positions);
+    std::stable_sort(expected.begin(), expected.end(), [](const Position* a, const Position* b) {
+        return a->GetItemName().CmpNoCase(b->GetItemName()) < 0;
+    });
+    const std::vector<Position*> sorted = RulerSidePanel::SortedByName(positions);
+    ASSERT_EQ(expected.size(), sorted.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(expected[i]->GetItemName(), sorted[i]->GetItemName()) << i;
+    // Equal names keep the order they came in: the same objects, not just the same texts.
+    EXPECT_EQ(expected, sorted);
 }
 
 class EditorPageTest : public ::testing::Test {
@@ -302,6 +335,69 @@ TEST_F(EditorPageTest, TypedValuesAndWeightShares) {
         EXPECT_EQ(wxS("20.000000"), grid->GetCellValue(row, 1)) << r.typed;
         EXPECT_DOUBLE_EQ(20.0, ruler->FindPositionByItemID(children[1]->GetID())->GetValue());
     }
+}
+
+// The page hears of its positions again and again (opened, selected, its
+// overlay settled) and keeps rows that already show them; what it must not
+// keep is a row that no longer tells the truth.
+TEST_F(EditorPageTest, SideListFollowsRenamesAndMoves) {
+    BuildModel(wxS("Follow"));
+    MeasurementEditorPane* pane = Open(rating);
+    ASSERT_NE(nullptr, pane);
+    RulerSidePanel* panel = pane->GetSidePanel();
+    RulerView* ruler = pane->GetEditor();
+    wxGrid* grid = panel->GetGrid();
+    auto names = [grid] {
+        std::vector<wxString> shown;
+        for (int row = 0; row < grid->GetNumberRows(); ++row)
+            shown.push_back(grid->GetCellValue(row, 0));
+        return shown;
+    };
+    EXPECT_EQ((std::vector<wxString>{wxS("Alpha"), wxS("Beta")}), names());
+
+    // The same list again: the same rows.
+    ruler->NotifyPositionsChanged();
+    EXPECT_EQ((std::vector<wxString>{wxS("Alpha"), wxS("Beta")}), names());
+
+    // A rename reaches the page as the same positions with a new name.
+    Position* alpha = ruler->FindPositionByName(wxS("Alpha"));
+    ASSERT_NE(nullptr, alpha);
+    alpha->GetItem()->SetName(wxS("Zulu"));
+    ruler->NotifyPositionsChanged();
+    EXPECT_EQ((std::vector<wxString>{wxS("Beta"), wxS("Zulu")}), names());
+
+    // A move on the ruler, told to the panel, shows its new value.
+    Position* beta = ruler->FindPositionByName(wxS("Beta"));
+    ASSERT_NE(nullptr, beta);
+    ruler->MovePosition(beta, 40.0, true, true, true);
+    EXPECT_EQ(wxS("40.000000"), grid->GetCellValue(RowOf(panel, wxS("Beta")), 1));
+    EXPECT_EQ(wxS("23.000000"), grid->GetCellValue(RowOf(panel, wxS("Zulu")), 1));
+}
+
+// A page that takes longer than a moment to open shows the progress dialog
+// while it does, and takes it down again when the page is there.
+TEST_F(EditorPageTest, ASlowPageShowsProgressWhileItOpens) {
+    BuildModel(wxS("Slow"));
+    class ProgressSeen : public wxEventFilter {
+    public:
+        int FilterEvent(wxEvent& event) override {
+            if (event.GetEventType() == wxEVT_SHOW && dynamic_cast<wxGenericProgressDialog*>(event.GetEventObject()))
+                ++shown;
+            return Event_Skip;
+        }
+        int shown = 0;
+    } seen;
+    wxEvtHandler::AddFilter(&seen);
+    // Every step counts as slow.
+    const long previous = ProgressShower::SetDelayMilliseconds(0);
+    MeasurementEditorPane* pane = Open(rating);
+    ProgressShower::SetDelayMilliseconds(previous);
+    wxEvtHandler::RemoveFilter(&seen);
+    ASSERT_NE(nullptr, pane);
+    EXPECT_GT(seen.shown, 0);
+    for (wxWindow* window : wxTopLevelWindows)
+        EXPECT_FALSE(dynamic_cast<wxGenericProgressDialog*>(window) && window->IsShown());
+    EXPECT_EQ(2, pane->GetSidePanel()->GetGrid()->GetNumberRows());
 }
 
 TEST_F(EditorPageTest, RatingAcceptsNegativeAndClampsReferenceHasNoList) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -481,6 +482,92 @@ TEST(RulerCoreTest, CrowdedLabelsStayInsideTheWindowAndApart) {
         EXPECT_GT(drawn, std::min(c.count, 20));
         EXPECT_GT(r.core.MovableRowCount(), 0);
     }
+}
+
+// A paint of a strip visits exactly the positions whose tick or label
+// reaches into it, highest first, from the layout of the ruler as it is
+// now: values changed behind the core's back and a new dragged item count.
+TEST(RulerCoreTest, PaintedStripsFindWhatReachesIntoThem) {
+    Ruler r(true);
+    r.core.SetViewHeight(450);
+    std::vector<Position*> placed;
+    for (int i = 0; i < 600; ++i) {
+        const double value = std::fmod(i * 61.8034, 100.0) * (i % 3 == 0 ? 0.3 : 1.0);
+        placed.push_back(r.Place(wxString::Format(wxS("Item %d%s"), i, i % 4 == 0 ? wxS(" long") : wxS("")), value));
+    }
+    placed[7]->SetShown(false);
+    r.Rebuild();
+
+    auto everyReaching = [&](int left, int right) {
+        std::vector<size_t> expected;
+        const std::vector<Position*>& all = r.core.GetPositions();
+        for (size_t i = all.size(); i-- > 0;) {
+            Position* p = all[i];
+            if (!p->IsShown() || p == r.core.GetDraggedPosition())
+                continue;
+            int from = r.core.PositionToPixel(p);
+            int to = from;
+            if (r.core.HasLabel(p)) {
+                const RulerRect rect = r.core.LabelRect(p);
+                from = std::min(from, rect.x);
+                to = std::max(to, rect.Right());
+            }
+            if (to >= left && from <= right)
+                expected.push_back(i);
+        }
+        return expected;
+    };
+    struct Strip {
+        int left, right;
+    };
+    const Strip strips[] = {{0, 2000}, {300, 420}, {74, 76}, {575, 575}, {640, 700}, {-50, -1}, {2000, 2100}};
+    // A mark alone (movable, no label, no anchor) is drawn by its pixel.
+    auto bareMark = [&](Position* p) {
+        return !r.core.HasLabel(p) && r.core.IsMovable(p) && p != r.core.GetLeftPosition() &&
+               p != r.core.GetRightPosition();
+    };
+    auto checkStrips = [&](const char* when) {
+        for (const Strip& s : strips) {
+            const std::vector<size_t> all = everyReaching(s.left, s.right);
+            EXPECT_EQ(all, r.core.PositionsReaching(s.left, s.right)) << when << ": " << s.left << ".." << s.right;
+            std::vector<size_t> drawn;
+            std::set<int> marks;
+            for (size_t i : all) {
+                Position* p = r.core.GetPositions()[i];
+                if (bareMark(p))
+                    marks.insert(r.core.PositionToPixel(p));
+                else
+                    drawn.push_back(i);
+            }
+            EXPECT_EQ(drawn, r.core.DrawnPositionsReaching(s.left, s.right)) << when << ": " << s.left;
+            EXPECT_EQ(std::vector<int>(marks.begin(), marks.end()), r.core.MarksReaching(s.left, s.right))
+                << when << ": " << s.left;
+        }
+    };
+    checkStrips("laid out");
+    EXPECT_TRUE(r.core.PositionsReaching(-50, -1).empty());
+
+    // Moved without the core being told, then one taken up for a drag.
+    placed[3]->SetValue(12.5);
+    placed[11]->SetValue(99.0);
+    r.core.SortPositions();
+    checkStrips("after moves");
+    r.core.SetDraggedPosition(placed[11]);
+    checkStrips("while dragging");
+    r.core.SetDraggedPosition(nullptr);
+
+    // The labels' lowest pixel, as their rectangles give it.
+    int bottom = 154;
+    for (Position* p : r.core.GetPositions())
+        if (p->IsShown() && r.core.IsMovable(p) && r.core.HasLabel(p)) {
+            const RulerRect rect = r.core.LabelRect(p);
+            bottom = std::max(bottom, rect.y + rect.height);
+        }
+    EXPECT_GT(bottom, 154 + 25);
+    EXPECT_EQ(bottom, r.core.LabelsBottom());
+    Ruler empty(true);
+    empty.Rebuild();
+    EXPECT_EQ(154, empty.core.LabelsBottom());
 }
 
 TEST(RulerCoreTest, LabelsAtTheRightEndTurnLeftOfTheirLeaders) {

@@ -7,7 +7,10 @@
 #include "views/ModelController.h"
 
 #include <wx/aui/auibook.h>
+#include <wx/uiaction.h>
 #include <cmath>
+#include <dlfcn.h>
+#include <set>
 
 namespace {
 
@@ -234,6 +237,40 @@ TEST_F(RulerTest, DragsPinAtFixedEndsAndGrowTheOpenOne) {
     Mouse(weights, wxEVT_LEFT_UP, 0, 0);
 }
 
+// GTK fades the overlay indicators of a scrolled window in after each move
+// of the pointer and out a second later, repainting the whole window at
+// every frame: after a real drag, the ruler's own scrolled window has
+// plain bars, which stay still once the pointer does.
+TEST_F(RulerTest, ADraggedRulerHasNoFadingScrollbars) {
+    BuildModel(wxS("Still"));
+    RatingProbe* ruler = ShowRating();
+    Position* b = ruler->FindPositionByItemID(beta->GetID());
+    const wxPoint from = ruler->ClientToScreen(LabelCentre(ruler, b));
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(from);
+    guitest::Settle();
+    pointer.MouseDown();
+    guitest::Settle();
+    for (int step = 1; step <= 5; ++step) {
+        pointer.MouseMove(from.x + 10 * step, from.y);
+        guitest::Settle();
+    }
+    pointer.MouseUp();
+    guitest::PumpUntil([ruler] { return !ruler->HasCapture(); }, "the released drag");
+    guitest::Settle();
+    EXPECT_GT(b->GetValue(), 53.0);
+    EXPECT_EQ(nullptr, ruler->GetDraggedPosition());
+    EXPECT_FALSE(ruler->IsAutoScrolling());
+
+    using TypeName = const char* (*)(void*);
+    using GetOverlay = int (*)(void*);
+    const auto typeName = reinterpret_cast<TypeName>(dlsym(RTLD_DEFAULT, "g_type_name_from_instance"));
+    const auto overlay = reinterpret_cast<GetOverlay>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_get_overlay_scrolling"));
+    ASSERT_TRUE(typeName && overlay);
+    ASSERT_STREQ("GtkScrolledWindow", typeName(ruler->GetHandle()));
+    EXPECT_EQ(0, overlay(ruler->GetHandle()));
+}
+
 TEST_F(RulerTest, ArrowKeysNudgeAndCycleWithoutUndo) {
     BuildModel(wxS("Keys"));
     RatingProbe* ruler = ShowRating();
@@ -300,6 +337,44 @@ TEST_F(RulerTest, TwoThousandPositionsDrawNoLabelOverAnotherNorBeyondTheWindow) 
     ASSERT_EQ(ruler->GetClientSize().GetWidth(), ruler->LabelAreaRight());
     const wxImage image = Paint(ruler, area.GetWidth(), area.GetHeight());
     guitest::SaveImage(image, wxS("ruler_2000"));
+    // The crowded left part four times as large, to see the lines apart.
+    guitest::SaveImage(
+        wxImage(image.GetSubImage(wxRect(0, l.BandBottom() - 10, 320, 150))).Scale(1280, 600, wxIMAGE_QUALITY_NEAREST),
+        wxS("ruler_2000_detail"));
+
+    // Under the band, a labelled item's tick is in full ink and a mark
+    // without a label is lighter, so the ticks with labels stand out among
+    // the marks; each label's line ends in ink at its label's row.
+    std::set<int> labelledTicks;
+    std::set<int> unlabelledTicks;
+    for (Position* p : ruler->GetPositions()) {
+        if (!p->IsShown() || !ruler->IsMovable(p))
+            continue;
+        (ruler->HasLabel(p) ? labelledTicks : unlabelledTicks).insert(ruler->PositionToPixel(p));
+    }
+    for (Position* anchor : {ruler->GetLeftPosition(), ruler->GetRightPosition()})
+        unlabelledTicks.erase(ruler->PositionToPixel(anchor));
+    const wxColour stub = ruler->StubColour();
+    ASSERT_NE(kBlack, stub);
+    ASSERT_NE(kWhite, stub);
+    int light = 0;
+    for (int x : unlabelledTicks) {
+        if (labelledTicks.count(x))
+            continue;
+        EXPECT_EQ(stub, Pixel(image, x, l.BandBottom() + 3)) << "mark at " << x;
+        ++light;
+    }
+    EXPECT_GT(light, 20);
+    for (int x : labelledTicks)
+        EXPECT_EQ(kBlack, Pixel(image, x, l.BandBottom() + 3)) << "tick at " << x;
+    for (Position* p : ruler->GetPositions()) {
+        if (!p->IsShown() || !ruler->IsMovable(p) || !ruler->HasLabel(p))
+            continue;
+        const int x = ruler->PositionToPixel(p);
+        const int y = l.BandBottom() + l.TickLength() + RulerLayout::RowOffset(ruler->LabelRow(p) + 1);
+        EXPECT_EQ(kBlack, Pixel(image, x, y - 4)) << p->GetItemName();
+        EXPECT_EQ(kBlack, Pixel(image, ruler->IsLabelFlipped(p) ? x - 3 : x + 3, y)) << p->GetItemName();
+    }
 
     // Each drawn label inside the window; its text, painted alone on white,
     // is exactly what the ruler shows there: nothing else drawn over it.
