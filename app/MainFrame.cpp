@@ -320,10 +320,16 @@ void MainFrame::ReleaseModel(bool keepWorkingCopy) {
     if (!model_)
         return;
 
+    // Taking a big model apart holds the loop for seconds: the dialog keeps
+    // the windows painted, pulsed between the parts.
+    const wxString closing = wxString::Format(_("Closing '%s'..."), modelFile_.GetDisplayPath());
+    ProgressShower progress(this, closing);
     if (wxAuiNotebook* notebook = GetContentNotebook())
         notebook->DeleteAllPages();
+    progress.Pulse();
     if (tree_)
         tree_->DeleteAllItems();
+    progress.Pulse();
 
     wxString path = modelFile_.GetUserPath();
     if (!path.empty() && !wxFileName::FileExists(path))
@@ -342,6 +348,7 @@ void MainFrame::ReleaseModel(bool keepWorkingCopy) {
     // The record may point at the model's items.
     undoKeeper_.Clear();
     model_->Close();
+    progress.Pulse();
     DetachModel();
     ClearOutput();
     UpdateCaption();
