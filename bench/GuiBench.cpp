@@ -3,7 +3,7 @@
 // handlers that a user's clicks reach, each step waited on until the window
 // is idle again. Beside each figure it prints the floor the step cannot go
 // below (SQLite's own read of what the step reads, or the library's own
-// solve), the ratio and the time beyond it, the longest time the event loop
+// solve), the ratio, the longest time the event loop
 // went without turning during the step ("blocked"), the longest time without
 // either a turn or a paint, as when a progress dialog keeps the windows
 // painted ("frozen"), and the memory in use afterwards.

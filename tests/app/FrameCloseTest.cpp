@@ -41,10 +41,10 @@ public:
     ProgressWatch() { wxEvtHandler::AddFilter(this); }
     ~ProgressWatch() override { wxEvtHandler::RemoveFilter(this); }
     int FilterEvent(wxEvent& event) override {
+        if (event.GetEventType() != wxEVT_PAINT)
+            return Event_Skip;
         wxGenericProgressDialog* shown = ShownDialog();
         if (!shown)
-            return Event_Skip;
-        if (event.GetEventType() != wxEVT_PAINT)
             return Event_Skip;
         message = shown->GetMessage();
         auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
