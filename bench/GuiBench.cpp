@@ -3,10 +3,10 @@
 // handlers that a user's clicks reach, each step waited on until the window
 // is idle again. Beside each figure it prints the floor the step cannot go
 // below (SQLite's own read of what the step reads, or the library's own
-// solve), the ratio, the longest time the event loop
-// went without turning during the step ("blocked"), the longest time without
-// either a turn or a paint, as when a progress dialog keeps the windows
-// painted ("frozen"), and the memory in use afterwards.
+// solve), the ratio, the longest time the event loop went without turning
+// during the step ("blocked"), the longest time without either a turn or a
+// paint, as when a progress dialog keeps the windows painted ("frozen"), the
+// peak memory above the opened model and the memory in use afterwards.
 //
 // Memory: "above open" is the peak resident size during the step less the
 // resident size just after this round's open (for the open itself, less the
