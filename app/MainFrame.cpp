@@ -320,8 +320,8 @@ void MainFrame::ReleaseModel(bool keepWorkingCopy) {
     if (!model_)
         return;
 
-    // Taking a big model apart holds the loop for seconds: the dialog keeps
-    // the windows painted, pulsed between the parts.
+    // A big model takes a while to take apart: once it does, the dialog
+    // keeps the windows painted, pulsed between the parts.
     const wxString closing = wxString::Format(_("Closing '%s'..."), modelFile_.GetDisplayPath());
     ProgressShower progress(this, closing);
     if (wxAuiNotebook* notebook = GetContentNotebook())
