@@ -10,7 +10,9 @@
 //
 // Memory: "above open" is the peak resident size during the step less the
 // resident size just after this round's open (for the open itself, less the
-// size before it): what the step holds beyond the opened model. "x raw"
+// size before it): what the step holds beyond the opened model. Both are
+// taken once the allocator has handed back what it held free, so that every
+// round counts from the memory really in use. "x raw"
 // divides it by the raw values: every stored rating and weighting value
 // (rows of RulerValues and WeightRulerValues) at 8 bytes, as a plain array
 // of doubles would hold them.
@@ -54,6 +56,7 @@
 #include <wx/utils.h>
 
 #include <X11/Xlib.h>
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -95,8 +98,11 @@ long ResidentKB() {
     return StatusKB("VmRSS");
 }
 
-// Starts a new peak of the resident size (Linux: "5" resets VmHWM).
+// Starts a new peak of the resident size (Linux: "5" resets VmHWM), from
+// the memory really held: the allocator keeps what earlier steps freed,
+// which would hide any step's peak below the first round's.
 void ResetPeak() {
+    malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
@@ -395,6 +401,7 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
     MainFrame* frame = Frame();
     bool ok = true;
     Settle();
+    malloc_trim(0);
     const long beforeOpenKB = ResidentKB();
     long openedKB = 0;
     {
@@ -411,7 +418,8 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
                                   UnreadableValues("WeightRuler", "WeightRulerID", "WeightRulerValues"),
                                   UnreadableValues("DMRuler", "DMRulerID", "DMRulerValues")});
         figure.aboveKB = figure.peakKB - beforeOpenKB;
-        openedKB = figure.residentKB;
+        malloc_trim(0);
+        openedKB = ResidentKB();
         if (!figure.ok)
             return false;
     }
