@@ -12,10 +12,9 @@
 // resident size just after this round's open (for the open itself, less the
 // size before it): what the step holds beyond the opened model. Both are
 // taken once the allocator has handed back what it held free, so that every
-// round counts from the memory really in use. "x raw"
-// divides it by the raw values: every stored rating and weighting value
-// (rows of RulerValues and WeightRulerValues) at 8 bytes, as a plain array
-// of doubles would hold them.
+// round counts from the memory really in use. "x raw" divides it by the raw
+// values: every stored rating and weighting value (rows of RulerValues and
+// WeightRulerValues) at 8 bytes, as a plain array of doubles would hold them.
 //
 // The close step closes with a rating page open, as users do: one is opened
 // first when the page step has not left one.
@@ -342,8 +341,8 @@ public:
     explicit Timing(std::vector<Figure>* out, const char* step) : out_(out) {
         figure_.step = step;
         Settle();
-        g_probe->Restart();
         ResetPeak();
+        g_probe->Restart();
         start_ = Clock::now();
     }
     /// The step has shown its result: stop the clock after the window settles.
@@ -461,16 +460,16 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
                 shownPeakKB = PeakKB();
                 solved = window && window->GetResultCode() == WinSolutionOutput::ResultSolved &&
                          window->GetGrid()->GetNumberRows() > 0;
-                g_probe->Restart();
                 ResetPeak();
+                g_probe->Restart();
                 closeStart = Clock::now();
                 PressButton(dialog, WinSolutionOutput::ID_CLOSE);
             });
             return wxID_NONE; // shown for real
         });
         Settle();
-        g_probe->Restart();
         ResetPeak();
+        g_probe->Restart();
         start = Clock::now();
         Command(ids::ModelSolveAll);
         Settle();
@@ -541,8 +540,8 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
                     return wxID_OK;
                 });
                 Settle();
-                g_probe->Restart();
                 ResetPeak();
+                g_probe->Restart();
                 const Clock::time_point exportStart = Clock::now();
                 PressButton(dialog, WinReports::ID_EXPORT);
                 Settle();
@@ -553,16 +552,16 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
                 csv.peakKB = PeakKB();
                 csv.ok = !written.empty() && wxFileExists(written) && wxFileName::GetSize(written) > 0;
 
-                g_probe->Restart();
                 ResetPeak();
+                g_probe->Restart();
                 start = Clock::now();
                 PressButton(dialog, WinReports::ID_CLOSE);
             });
             return wxID_NONE;
         });
         Settle();
-        g_probe->Restart();
         ResetPeak();
+        g_probe->Restart();
         start = Clock::now();
         Command(ids::ModelShowRatings);
         Settle();
