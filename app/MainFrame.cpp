@@ -320,10 +320,16 @@ void MainFrame::ReleaseModel(bool keepWorkingCopy) {
     if (!model_)
         return;
 
+    // A big model takes a while to take apart: once it does, the dialog
+    // keeps the windows painted, pulsed between the parts.
+    const wxString closing = wxString::Format(_("Closing '%s'..."), modelFile_.GetDisplayPath());
+    ProgressShower progress(this, closing);
     if (wxAuiNotebook* notebook = GetContentNotebook())
         notebook->DeleteAllPages();
+    progress.Pulse();
     if (tree_)
         tree_->DeleteAllItems();
+    progress.Pulse();
 
     wxString path = modelFile_.GetUserPath();
     if (!path.empty() && !wxFileName::FileExists(path))
@@ -342,6 +348,7 @@ void MainFrame::ReleaseModel(bool keepWorkingCopy) {
     // The record may point at the model's items.
     undoKeeper_.Clear();
     model_->Close();
+    progress.Pulse();
     DetachModel();
     ClearOutput();
     UpdateCaption();
@@ -486,12 +493,26 @@ void MainFrame::ShowOpenWarnings() {
 int MainFrame::AddLogLine(const wxString& text, int image) {
     if (text.empty())
         return 0;
-    wxString line = text;
-    if (undoKeeper_.IsUndoing())
+    const bool undoing = undoKeeper_.IsUndoing();
+    if (model_) {
+        if (undoing)
+            model_->GetChangeLog().Write(text + wxS(" (Undo)"));
+        else
+            model_->GetChangeLog().Write(text);
+    }
+    // The pane keeps only its last OutputCapacity characters, and a solve's
+    // line holds every alternative's value: such a line goes in as its tail,
+    // never copied whole.
+    wxString line;
+    if (text.length() >= OutputCapacity) {
+        line = text.Right(OutputCapacity);
+    } else {
+        line = wxDateTime::Now().Format(wxS("%c"));
+        line << wxS(": ") << text;
+    }
+    if (undoing)
         line += wxS(" (Undo)");
-    if (model_)
-        model_->GetChangeLog().Write(line);
-    return PaneFrame::AddOutputLine(wxDateTime::Now().Format(wxS("%c")) + wxS(": ") + line, image);
+    return PaneFrame::AddOutputLine(line, image);
 }
 
 // ---- Undo, errors and the lock ----------------------------------------------

@@ -262,12 +262,13 @@ bool PaneFrame::IsToolBarShown() const {
 int PaneFrame::AddOutputLine(const wxString& text, int) {
     if (!outputText_ || text.empty())
         return 0;
-    const wxString line = text + wxS("\n");
-    if (line.length() >= OutputCapacity) {
-        outputText_->ChangeValue(line.Right(OutputCapacity));
+    // A line the pane cannot hold keeps its tail, the only part copied.
+    if (text.length() + 1 >= OutputCapacity) {
+        outputText_->ChangeValue(text.Right(OutputCapacity - 1) + wxS("\n"));
         outputText_->SetInsertionPointEnd();
         return 0;
     }
+    const wxString line = text + wxS("\n");
     const wxString current = outputText_->GetValue();
     if (current.length() + line.length() <= OutputCapacity) {
         outputText_->AppendText(line);

@@ -3,10 +3,25 @@
 // handlers that a user's clicks reach, each step waited on until the window
 // is idle again. Beside each figure it prints the floor the step cannot go
 // below (SQLite's own read of what the step reads, or the library's own
-// solve), the ratio and the time beyond it, the longest time the event loop
-// went without turning during the step ("blocked"), the longest time without
-// either a turn or a paint, as when a progress dialog keeps the windows
-// painted ("frozen"), and the memory in use afterwards.
+// solve), the ratio, the longest time the event loop went without turning
+// during the step ("blocked"), the longest time without either a turn or a
+// paint, as when a progress dialog keeps the windows painted ("frozen"), the
+// peak memory above the opened model and the memory in use afterwards.
+//
+// Memory: "above open" is the peak resident size during the step less the
+// resident size just after this round's open (for the open itself, less the
+// size before it): what the step holds beyond the opened model. Both are
+// taken once the allocator has handed back what it held free, so that every
+// round counts from the memory really in use. "x raw" divides it by the raw
+// values: every stored rating and weighting value (rows of RulerValues and
+// WeightRulerValues) at 8 bytes, as a plain array of doubles would hold them.
+//
+// The close step closes with a rating page open, as users do: one is opened
+// first when the page step has not left one.
+//
+// With --rounds=N each figure is printed as min/median/max over the rounds;
+// the floor is the best seen, the ratio that of the median time, and "x raw"
+// that of the worst round.
 //
 //   gui_bench [--rounds=N] [--steps=open,page,solve,report,save,close]
 //             (alternatives leaves decision-makers | model file)
@@ -40,6 +55,7 @@
 #include <wx/utils.h>
 
 #include <X11/Xlib.h>
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -67,13 +83,30 @@ double Since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-long ResidentKB() {
+long StatusKB(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
+    const std::string key = std::string(field) + ":";
     while (std::getline(status, line))
-        if (line.compare(0, 6, "VmRSS:") == 0)
-            return std::atol(line.c_str() + 6);
+        if (line.compare(0, key.size(), key) == 0)
+            return std::atol(line.c_str() + key.size());
     return 0;
+}
+
+long ResidentKB() {
+    return StatusKB("VmRSS");
+}
+
+// Starts a new peak of the resident size (Linux: "5" resets VmHWM), from
+// the memory really held: the allocator keeps what earlier steps freed,
+// which would hide any step's peak below the first round's.
+void ResetPeak() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+long PeakKB() {
+    return StatusKB("VmHWM");
 }
 
 // ---- the event loop's pulse ----
@@ -298,6 +331,8 @@ struct Figure {
     double blocked = 0.0;
     double frozen = 0.0;
     long residentKB = 0;
+    long peakKB = 0;
+    long aboveKB = 0; // the peak above the opened model
     bool ok = true;
 };
 
@@ -306,6 +341,7 @@ public:
     explicit Timing(std::vector<Figure>* out, const char* step) : out_(out) {
         figure_.step = step;
         Settle();
+        ResetPeak();
         g_probe->Restart();
         start_ = Clock::now();
     }
@@ -316,6 +352,7 @@ public:
         figure_.blocked = g_probe->Longest();
         figure_.frozen = g_probe->LongestUnshown();
         figure_.residentKB = ResidentKB();
+        figure_.peakKB = PeakKB();
         figure_.ok = ok;
         out_->push_back(figure_);
         return out_->back();
@@ -346,9 +383,26 @@ Measurement* FirstRating(Criterion* criterion) {
     return nullptr;
 }
 
+// Opens the page of the first rating as a double click on its tree node
+// does; answers whether one more page is open.
+bool OpenRatingPage(MainFrame* frame, Measurement* rating) {
+    KZTreeCtrl* tree = frame->GetTree();
+    const wxTreeItemId node = rating ? wxTreeItemId(rating->GetTreeItemId()) : wxTreeItemId();
+    const int pagesBefore = frame->GetContentPageCount();
+    if (!node.IsOk())
+        return false;
+    wxTreeEvent activate(wxEVT_TREE_ITEM_ACTIVATED, tree, node);
+    tree->GetEventHandler()->ProcessEvent(activate);
+    return frame->GetContentPageCount() == pagesBefore + 1;
+}
+
 bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures) {
     MainFrame* frame = Frame();
     bool ok = true;
+    Settle();
+    malloc_trim(0);
+    const long beforeOpenKB = ResidentKB();
+    long openedKB = 0;
     {
         Timing timing(&figures, "open");
         const bool opened = frame->OpenModelFile(path);
@@ -362,23 +416,20 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
                                   "SELECT * FROM DMRuler", UnreadableValues("Ruler", "RulerID", "RulerValues"),
                                   UnreadableValues("WeightRuler", "WeightRulerID", "WeightRulerValues"),
                                   UnreadableValues("DMRuler", "DMRulerID", "DMRulerValues")});
+        figure.aboveKB = figure.peakKB - beforeOpenKB;
+        malloc_trim(0);
+        openedKB = ResidentKB();
         if (!figure.ok)
             return false;
     }
     Model* model = frame->GetModel();
     const wxString working = frame->GetModelFile().GetWorkingPath();
 
+    Measurement* rating = FirstRating(model->GetRootCriterion());
     if (plan.Has("page")) {
-        Measurement* rating = FirstRating(model->GetRootCriterion());
-        KZTreeCtrl* tree = frame->GetTree();
-        const wxTreeItemId node = rating ? wxTreeItemId(rating->GetTreeItemId()) : wxTreeItemId();
-        const int pagesBefore = frame->GetContentPageCount();
         Timing timing(&figures, "open rating page");
-        if (node.IsOk()) {
-            wxTreeEvent activate(wxEVT_TREE_ITEM_ACTIVATED, tree, node);
-            tree->GetEventHandler()->ProcessEvent(activate);
-        }
-        Figure& figure = timing.Done(node.IsOk() && frame->GetContentPageCount() == pagesBefore + 1);
+        const bool opened = OpenRatingPage(frame, rating);
+        Figure& figure = timing.Done(opened);
         figure.floorName = "SQLite: its values";
         if (rating)
             figure.floor = TimeReads(working, {"SELECT AlternativeID, Val FROM RulerValues WHERE RulerID = " +
@@ -392,6 +443,7 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
         double shownBlocked = 0.0;
         double shownFrozen = 0.0;
         long shownKB = 0;
+        long shownPeakKB = 0;
         bool solved = false;
         Clock::time_point closeStart;
         g_answers->Then([&](wxDialog* dialog) {
@@ -405,8 +457,10 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
                 shownBlocked = g_probe->Longest();
                 shownFrozen = g_probe->LongestUnshown();
                 shownKB = ResidentKB();
+                shownPeakKB = PeakKB();
                 solved = window && window->GetResultCode() == WinSolutionOutput::ResultSolved &&
                          window->GetGrid()->GetNumberRows() > 0;
+                ResetPeak();
                 g_probe->Restart();
                 closeStart = Clock::now();
                 PressButton(dialog, WinSolutionOutput::ID_CLOSE);
@@ -414,6 +468,7 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
             return wxID_NONE; // shown for real
         });
         Settle();
+        ResetPeak();
         g_probe->Restart();
         start = Clock::now();
         Command(ids::ModelSolveAll);
@@ -424,6 +479,7 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
         solve.blocked = shownBlocked;
         solve.frozen = shownFrozen;
         solve.residentKB = shownKB;
+        solve.peakKB = shownPeakKB;
         solve.ok = solved;
         Figure close;
         close.step = "close solution";
@@ -431,6 +487,7 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
         close.blocked = g_probe->Longest();
         close.frozen = g_probe->LongestUnshown();
         close.residentKB = ResidentKB();
+        close.peakKB = PeakKB();
         close.ok = solved;
 
         // The library alone on the same model: weights, then the solve.
@@ -472,6 +529,7 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
                 report.blocked = g_probe->Longest();
                 report.frozen = g_probe->LongestUnshown();
                 report.residentKB = ResidentKB();
+                report.peakKB = PeakKB();
                 report.ok = window && window->GetRatingsGrid() && window->GetRatingsGrid()->GetNumberRows() > 0;
 
                 // Export: the export dialog is answered with its own proposal.
@@ -482,6 +540,7 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
                     return wxID_OK;
                 });
                 Settle();
+                ResetPeak();
                 g_probe->Restart();
                 const Clock::time_point exportStart = Clock::now();
                 PressButton(dialog, WinReports::ID_EXPORT);
@@ -490,8 +549,10 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
                 csv.blocked = g_probe->Longest();
                 csv.frozen = g_probe->LongestUnshown();
                 csv.residentKB = ResidentKB();
+                csv.peakKB = PeakKB();
                 csv.ok = !written.empty() && wxFileExists(written) && wxFileName::GetSize(written) > 0;
 
+                ResetPeak();
                 g_probe->Restart();
                 start = Clock::now();
                 PressButton(dialog, WinReports::ID_CLOSE);
@@ -499,6 +560,7 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
             return wxID_NONE;
         });
         Settle();
+        ResetPeak();
         g_probe->Restart();
         start = Clock::now();
         Command(ids::ModelShowRatings);
@@ -507,6 +569,7 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
         close.blocked = g_probe->Longest();
         close.frozen = g_probe->LongestUnshown();
         close.residentKB = ResidentKB();
+        close.peakKB = PeakKB();
         close.ok = report.ok;
         report.floorName = csv.floorName = "SQLite: every value";
         report.floor = csv.floor = TimeReads(working, kAllValues);
@@ -529,43 +592,88 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
         wxRemoveFile(copy);
     }
 
+    // Users close with a page open, and its ruler is what the close has to
+    // take apart: the page step's page, or one opened here, untimed.
+    bool pageOpen = frame->GetContentPageCount() > 0;
+    if (plan.Has("close") && !pageOpen) {
+        pageOpen = OpenRatingPage(frame, rating);
+        Settle();
+    }
     {
         // Nothing should be left unsaved; if it is, the question is answered No.
         if (frame->GetModel() && frame->GetModel()->IsModified())
             g_answers->Then(wxID_NO);
-        Timing timing(&figures, "close model");
+        // Without the close step the model still closes, for the next round.
+        std::vector<Figure> untimed;
+        Timing timing(plan.Has("close") ? &figures : &untimed, "close with page");
         Command(ids::FileClose);
-        timing.Done(frame->GetModel() == nullptr);
+        const bool closed = frame->GetModel() == nullptr;
+        timing.Done(closed && pageOpen && frame->GetContentPageCount() == 0);
+        ok = closed && ok;
     }
+    for (Figure& figure : figures)
+        if (figure.step != "open")
+            figure.aboveKB = figure.peakKB - openedKB;
     return ok;
 }
 
-void Print(const std::vector<std::vector<Figure>>& rounds) {
-    std::printf("%-18s %9s %9s %7s %9s %9s %9s %8s  %s\n", "step", "seconds", "floor", "ratio", "beyond", "blocked",
-                "frozen", "RSS MB", "floor is");
+// "a" for one round, "min/median/max" for more.
+std::string Spread(std::vector<double> values, const char* format) {
+    std::sort(values.begin(), values.end());
+    auto one = [format](double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, format, value);
+        return std::string(text);
+    };
+    if (values.size() == 1)
+        return one(values.front());
+    return one(values.front()) + "/" + one(values[values.size() / 2]) + "/" + one(values.back());
+}
+
+void Print(const std::vector<std::vector<Figure>>& rounds, double rawMB) {
+    const bool spread = rounds.size() > 1;
+    const int wide = spread ? 20 : 8;
+    const int narrow = spread ? 17 : 7;
+    const int memory = spread ? 20 : 13;
+    std::printf("%-17s %*s %7s %6s %*s %*s %*s %7s %6s  %s\n", "step", wide, "seconds", "floor", "ratio", narrow,
+                "blocked", narrow, "frozen", memory, "above open MB", "RSS MB", "x raw", "floor is");
     if (rounds.empty())
         return;
     for (const Figure& first : rounds.front()) {
-        // The median of the rounds for each step.
         std::vector<Figure> seen;
         for (const auto& round : rounds)
             for (const Figure& figure : round)
                 if (figure.step == first.step)
                     seen.push_back(figure);
-        std::sort(seen.begin(), seen.end(), [](const Figure& a, const Figure& b) { return a.seconds < b.seconds; });
-        const Figure& f = seen[seen.size() / 2];
-        char floor[32] = "-", ratio[32] = "-", beyond[32] = "-";
-        if (f.floor >= 0.0) {
-            std::snprintf(floor, sizeof floor, "%.3f", f.floor);
-            if (f.floor > 0.0)
-                std::snprintf(ratio, sizeof ratio, "%.1f", f.seconds / f.floor);
-            std::snprintf(beyond, sizeof beyond, "%.3f", f.seconds - f.floor);
-        }
+        std::vector<double> seconds, blocked, frozen, above, resident;
+        double floor = -1.0;
         bool ok = true;
-        for (const Figure& figure : seen)
+        for (const Figure& figure : seen) {
+            seconds.push_back(figure.seconds);
+            blocked.push_back(figure.blocked);
+            frozen.push_back(figure.frozen);
+            above.push_back(figure.aboveKB / 1024.0);
+            resident.push_back(figure.residentKB / 1024.0);
+            if (figure.floor >= 0.0)
+                floor = floor < 0.0 ? figure.floor : std::min(floor, figure.floor);
             ok = ok && figure.ok;
-        std::printf("%-18s %9.3f %9s %7s %9s %9.3f %9.3f %8.1f  %s%s\n", f.step.c_str(), f.seconds, floor, ratio,
-                    beyond, f.blocked, f.frozen, f.residentKB / 1024.0, f.floorName.c_str(), ok ? "" : "  (FAILED)");
+        }
+        std::sort(seconds.begin(), seconds.end());
+        std::sort(resident.begin(), resident.end());
+        const double median = seconds[seconds.size() / 2];
+        const double worstAbove = *std::max_element(above.begin(), above.end());
+        char floorText[32] = "-", ratio[32] = "-", raw[32] = "-";
+        if (floor >= 0.0) {
+            std::snprintf(floorText, sizeof floorText, "%.3f", floor);
+            if (floor > 0.0)
+                std::snprintf(ratio, sizeof ratio, "%.1f", median / floor);
+        }
+        if (rawMB > 0.0)
+            std::snprintf(raw, sizeof raw, "%.2f", worstAbove / rawMB);
+        std::printf("%-17s %*s %7s %6s %*s %*s %*s %7.1f %6s  %s%s\n", first.step.c_str(), wide,
+                    Spread(seconds, "%.3f").c_str(), floorText, ratio, narrow, Spread(blocked, "%.2f").c_str(), narrow,
+                    Spread(frozen, "%.2f").c_str(), memory, Spread(above, "%.1f").c_str(),
+                    resident[resident.size() / 2], raw, first.floorName.c_str(), ok ? "" : "  (FAILED)");
     }
 }
 
@@ -662,6 +770,11 @@ int main(int argc, char** argv) {
                 CountRows(model, "Alternative"), CountRows(model, "Criterion"), CountRows(model, "DecisionMaker"),
                 CountRows(model, "Ruler"), CountRows(model, "RulerValues"),
                 static_cast<double>(wxFileName::GetSize(model).ToDouble()) / 1048576.0);
+    // The values as a plain array of doubles would hold them.
+    const double rawMB = static_cast<double>(std::max(0L, CountRows(model, "RulerValues")) +
+                                             std::max(0L, CountRows(model, "WeightRulerValues"))) *
+                         8.0 / 1048576.0;
+    std::printf("raw values: %.1f MB\n", rawMB);
     std::fflush(stdout);
 
     int count = 1;
@@ -693,10 +806,12 @@ int main(int argc, char** argv) {
             }
             probe.Stop();
             g_probe = nullptr;
-            std::printf("median of %d round(s); blocked: the longest time the event loop did not turn; frozen: the "
-                        "longest time with neither a turn of the loop nor a painted window (progress shown)\n",
-                        rounds);
-            Print(figures);
+            std::printf("%s of %d round(s); blocked: the longest time the event loop did not turn; frozen: the "
+                        "longest time with neither a turn of the loop nor a painted window (progress shown); above "
+                        "open: the peak resident size above the opened model; x raw: the worst round's, over the raw "
+                        "values\n",
+                        rounds > 1 ? "min/median/max" : "figures", rounds);
+            Print(figures, rawMB);
             status = ok && answers.unexpected == 0 ? 0 : 1;
             Frame()->Close(true);
             PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 30.0);

@@ -1,0 +1,137 @@
+// Closing a model with a rating page open, as users close: a long close
+// shows its progress over the main window and keeps it painted; a quick one
+// shows nothing.
+#include "OrvexAppRun.h"
+
+#include "app/CommandIds.h"
+#include "app/MainFrame.h"
+#include "dialogs/ProgressShower.h"
+#include "model/Model.h"
+#include "tests/model/XmlModelFixture.h"
+#include "views/KZTreeCtrl.h"
+
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <wx/eventfilter.h>
+#include <wx/progdlg.h>
+#include <wx/uiaction.h>
+
+namespace {
+
+using namespace xmltest;
+namespace ids = CommandIds;
+
+wxString ModelPath() {
+    return testenv::TempDir() + wxS("/Close.orvex");
+}
+
+void BuildCloseModel(Model& model) {
+    Alternative* house = AddAlternative(model, wxS("House"));
+    Alternative* flat = AddAlternative(model, wxS("Flat"));
+    Criterion* cost = AddCriterion(model, model.GetRootCriterion(), wxS("Cost"));
+    DecisionMaker* user = model.GetDecisionMakers().FindById(model.GetCurrentUser().GetID());
+    AddMeasurement(model, cost, wxS("Price"), MeasurementRating, false, user, {{house, 40.0}, {flat, 70.0}});
+}
+
+/// What the user saw of progress while the close ran: the dialog's text,
+/// and how often the main window and the dialog were painted under it.
+class ProgressWatch : public wxEventFilter {
+public:
+    ProgressWatch() { wxEvtHandler::AddFilter(this); }
+    ~ProgressWatch() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override {
+        if (event.GetEventType() != wxEVT_PAINT)
+            return Event_Skip;
+        wxGenericProgressDialog* shown = ShownDialog();
+        if (!shown)
+            return Event_Skip;
+        message = shown->GetMessage();
+        auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+        wxWindow* top = window ? wxGetTopLevelParent(window) : nullptr;
+        if (top == shown) {
+            ++dialogPaints;
+        } else if (top == apprun::Frame()) {
+            ++framePaints;
+        }
+        return Event_Skip;
+    }
+
+    wxString message;
+    int dialogPaints = 0;
+    int framePaints = 0;
+
+private:
+    static wxGenericProgressDialog* ShownDialog() {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<wxGenericProgressDialog*>(window); dialog && dialog->IsShown())
+                return dialog;
+        return nullptr;
+    }
+};
+
+/// Opens the model and its rating's page: the node selected in the tree and
+/// Return pressed there.
+void OpenWithRatingPage() {
+    MainFrame* frame = apprun::Frame();
+    if (!frame->GetModel() || frame->GetModelFile().GetUserPath() != ModelPath()) {
+        ASSERT_TRUE(frame->OpenModelFile(ModelPath()));
+    }
+    Criterion* cost = apprun::FindCriterion(frame->GetModel(), wxS("Cost"), true);
+    ASSERT_NE(nullptr, cost);
+    ASSERT_EQ(1u, cost->GetMeasurementCount());
+    KZTreeCtrl* tree = frame->GetTree();
+    const wxTreeItemId node = cost->GetMeasurement(0)->GetTreeItemId();
+    ASSERT_TRUE(node.IsOk());
+    tree->EnsureVisible(node);
+    tree->SelectItem(node);
+    tree->SetFocus();
+    ASSERT_TRUE(guitest::PumpUntil([tree] { return wxWindow::FindFocus() == tree; }, "the focus in the tree"));
+    wxUIActionSimulator keys;
+    keys.Char(WXK_RETURN);
+    ASSERT_TRUE(guitest::PumpUntil([frame] { return frame->GetContentPageCount() == 1; }, "the rating's page"));
+    guitest::Settle();
+}
+
+void ExpectClosed() {
+    MainFrame* frame = apprun::Frame();
+    EXPECT_EQ(nullptr, frame->GetModel());
+    EXPECT_EQ(0, frame->GetContentPageCount());
+    guitest::Settle();
+    for (wxWindow* window : wxTopLevelWindows)
+        EXPECT_EQ(nullptr, dynamic_cast<wxGenericProgressDialog*>(window)) << "the progress outlived the close";
+}
+
+// The delay set to nothing stands for a close that holds the loop long.
+TEST(FrameClose, ALongCloseShowsItsProgressAndKeepsTheWindowPainted) {
+    ASSERT_NO_FATAL_FAILURE(OpenWithRatingPage());
+    const long previous = ProgressShower::SetDelayMilliseconds(0);
+    ProgressWatch watch;
+    ASSERT_TRUE(apprun::Command(ids::FileClose));
+    ProgressShower::SetDelayMilliseconds(previous);
+
+    EXPECT_EQ(wxString::Format(wxS("Closing '%s'..."), ModelPath()), watch.message);
+    EXPECT_GT(watch.dialogPaints, 0);
+    EXPECT_GT(watch.framePaints, 0) << "the main window went unpainted under the progress";
+    ExpectClosed();
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
+}
+
+TEST(FrameClose, AQuickCloseShowsNoProgress) {
+    ASSERT_NO_FATAL_FAILURE(OpenWithRatingPage());
+    ProgressWatch watch;
+    ASSERT_TRUE(apprun::Command(ids::FileClose));
+    EXPECT_EQ(0, watch.dialogPaints) << watch.message;
+    ExpectClosed();
+}
+
+} // namespace
+
+apprun::Options apprun::ScenarioOptions() {
+    Options options;
+    options.beforeInit = [] {
+        apprun::BuildModel(ModelPath(), BuildCloseModel);
+        return !::testing::Test::HasFailure();
+    };
+    return options;
+}
