@@ -209,10 +209,8 @@ TEST_F(EditorRefreshTest, ARenamedDecisionMakerShowsOnTheWeightingThatPlacesHim)
         event.Skip();
     });
     // What the decision makers dialog does on a rename.
-    ASSERT_EQ(ModelErrorNone, t->model->GetDecisionMakers().UpdateDecisionMaker(other, wxS("Ottilie Longname"),
-                                                                                other->GetPasswordHash(), wxString(),
-                                                                                other->GetType(), false));
-    t->controller.GetCommands().RenameDecisionMaker(other, wxS("Other"));
+    ASSERT_TRUE(t->controller.GetCommands().ModifyDecisionMaker(other, wxS("Ottilie Longname"),
+                                                                other->GetPasswordHash(), wxString(), other->GetType()));
 
     EXPECT_EQ((std::vector<wxString>{wxS("Ottilie Longname"), wxS("Third")}), names());
     // The ruler draws its labels afresh; they read the name as they draw.

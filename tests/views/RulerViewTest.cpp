@@ -487,7 +487,7 @@ TEST_F(RulerTest, EachEditUndoesOnceAndAddAllTakesOffOnlyWhatItPlaced) {
     EXPECT_TRUE(ruler->Undo());
     EXPECT_FALSE(ruler->IsItemPlaced(delta));
     EXPECT_FALSE(ruler->CanUndo());
-    ruler->SetUndo(new PositionChange(ruler, beta->GetID(), 53.0, PositionChangeKind::Moved));
+    ruler->SetUndo(std::make_unique<PositionChange>(ruler, beta->GetID(), 53.0, PositionChangeKind::Moved));
     ruler->MovePositionTo(beta->GetID(), 90.0);
     EXPECT_TRUE(ruler->Undo());
     EXPECT_DOUBLE_EQ(53.0, ruler->FindPositionByItemID(beta->GetID())->GetValue());
@@ -708,8 +708,7 @@ TEST_F(RulerTest, ReloadedMeasurementLeavesNoFreedPositionBehind) {
     // A deleted item leaves every ruler at once.
     Position* a = ruler->FindPositionByItemID(alpha->GetID());
     ruler->SetCurrentPosition(a);
-    ASSERT_TRUE(m->model->DeleteAlternative(alpha));
-    delete alpha;
+    ASSERT_NE(nullptr, m->model->DeleteAlternative(alpha));
     alpha = nullptr;
     EXPECT_EQ(4, ruler->CountPositions(Visibility::Any, PositionClass::Any));
     EXPECT_EQ(nullptr, ruler->GetCurrentPosition());
@@ -798,8 +797,7 @@ TEST_F(RulerTest, ReferenceRatingsAsRulerAndAsOverlay) {
     EXPECT_DOUBLE_EQ(10.0, overlaid->GetValue());
 
     own->Destroy();
-    ASSERT_TRUE(model.DeleteMeasurement(reference, true, true));
-    delete reference;
+    ASSERT_NE(nullptr, model.DeleteMeasurement(reference));
     EXPECT_EQ(nullptr, ruler->GetReferenceMeasurement());
     EXPECT_EQ(nullptr, ruler->FindPositionByItemID(low->GetID()));
     EXPECT_EQ(5, ruler->CountPositions(Visibility::Shown, PositionClass::Any));
