@@ -504,14 +504,15 @@ TEST_F(ModelFixture, RemovingADecisionMakerTakesItsRulersOutOfTheModel) {
     EXPECT_FALSE(model->IsOwnMeasurement(rating));
 
     MeasurementArray taken;
-    ASSERT_EQ(0, model->GetDecisionMakers().Remove(bob, &taken));
+    std::unique_ptr<DecisionMaker> removed;
+    ASSERT_EQ(0, model->GetDecisionMakers().Remove(bob, &taken, &removed));
+    EXPECT_EQ(bob, removed.get());
     EXPECT_EQ(2u, taken.GetCount());
     EXPECT_EQ(1u, price->GetMeasurementCount());
     EXPECT_EQ(own, price->GetMeasurement(0));
     EXPECT_EQ(0u, model->GetReferenceRatings()->GetCount());
     EXPECT_EQ(1, Count(wxS("SELECT COUNT(*) FROM Ruler")));
     DeleteMeasurements(&taken);
-    delete bob;
 }
 
 TEST_F(ModelFixture, ErrorTexts) {

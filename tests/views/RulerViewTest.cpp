@@ -715,6 +715,49 @@ TEST_F(RulerTest, ReloadedMeasurementLeavesNoFreedPositionBehind) {
     Paint(ruler);
 }
 
+// The rulers hear removals from the model, not from the items' deaths: an
+// item handed back and still alive is off every ruler all the same.
+TEST_F(RulerTest, RulersDropWhatTheModelRemovesThoughNobodyFreedIt) {
+    BuildModel(wxS("Removals"));
+    RatingProbe* ruler = ShowRating();
+    WeightingProbe* weights = ShowWeighting();
+    CountingSidePanel panel;
+    ruler->SetSidePanel(&panel);
+    ruler->SetCurrentPosition(ruler->FindPositionByItemID(beta->GetID()));
+    ASSERT_NE(nullptr, ruler->GetCurrentPosition());
+
+    const std::unique_ptr<Alternative> alternative = m->model->DeleteAlternative(beta);
+    ASSERT_EQ(beta, alternative.get());
+    EXPECT_EQ(wxS("Beta"), alternative->GetName());
+    EXPECT_EQ(nullptr, ruler->FindPositionByItemID(beta->GetID()));
+    EXPECT_EQ(nullptr, ruler->GetCurrentPosition());
+    EXPECT_EQ(1, panel.changes);
+    // The rating let go of its value too, not only the window.
+    EXPECT_EQ(nullptr, rating->FindPositionOf(beta));
+    EXPECT_EQ(2u, rating->GetPositionCount());
+    ruler->ReloadMeasurement();
+    EXPECT_EQ(nullptr, ruler->FindPositionByItemID(beta->GetID()));
+
+    Criterion* q1 = quality->GetChild(0);
+    const std::unique_ptr<Criterion> criterion = m->model->DeleteCriterion(q1);
+    ASSERT_EQ(q1, criterion.get());
+    EXPECT_EQ(nullptr, weights->FindPositionByItemID(q1->GetID()));
+    EXPECT_EQ(3u, weighting->GetPositionCount());
+    EXPECT_EQ(nullptr, weighting->FindPositionOf(q1));
+    Paint(ruler);
+    Paint(weights);
+
+    // Undo of a cut reads the alternative back under a new id and gives its
+    // value back: the model announces the values and the ruler shows them.
+    ASSERT_TRUE(m->Commands().DeleteItem(gamma, DeleteReason::Cut));
+    EXPECT_EQ(nullptr, ruler->FindPositionByName(wxS("Gamma")));
+    ASSERT_TRUE(m->undo.Undo(nullptr));
+    const Position* back = ruler->FindPositionByName(wxS("Gamma"));
+    ASSERT_NE(nullptr, back);
+    EXPECT_DOUBLE_EQ(77.0, back->GetValue());
+    Paint(ruler);
+}
+
 TEST_F(RulerTest, SaveWritesTheValuesLogsAndRetitlesThePage) {
     BuildModel(wxS("Save"));
     auto* notebook = new wxAuiNotebook(frame, wxID_ANY);
