@@ -632,8 +632,8 @@ DecisionMaker* ItemCommands::NewDecisionMaker() {
     // Whatever the outcome, the weights are generated again before use.
     model_->SetWeightsStale(true);
     ModelError code = ModelErrorNone;
-    DecisionMaker* added =
-        model_->GetDecisionMakers().AddDecisionMaker(&code, wxString(), wxString(), wxString(), StoredType(Role::DecisionMaker));
+    DecisionMaker* added = model_->GetDecisionMakers().AddDecisionMaker(&code, wxString(), wxString(), wxString(),
+                                                                        StoredType(Role::DecisionMaker));
     if (!added || code != ModelErrorNone)
         return nullptr;
     Log(wxString::Format(wxGetTranslation(UiTexts::LogNewDecisionMaker), added->GetName()));

@@ -141,8 +141,7 @@ private:
     /// without one. Given kept, the record that would undo the removal goes
     /// there instead of to the undo keeper, asked or not.
     bool RemoveItem(ModelItem* item, std::optional<DeleteReason> reason, std::unique_ptr<RemoveItemUndo>* kept);
-    void KeepRemoval(bool recordForUser, std::unique_ptr<RemoveItemUndo> record,
-                     std::unique_ptr<RemoveItemUndo>* kept);
+    void KeepRemoval(bool recordForUser, std::unique_ptr<RemoveItemUndo> record, std::unique_ptr<RemoveItemUndo>* kept);
     bool DeleteAlternative(Alternative* alternative, std::optional<DeleteReason> reason,
                            std::unique_ptr<RemoveItemUndo>* kept);
     bool DeleteCriterion(Criterion* criterion, std::optional<DeleteReason> reason,

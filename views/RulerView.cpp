@@ -181,8 +181,8 @@ bool RulerView::AddPosition(Position* position) {
     if (sidePanel_)
         sidePanel_->PositionsChanged(GetPositions());
     SetModified(true);
-    SetUndo(std::make_unique<PositionChange>(this, position->GetItemID(), position->GetValue(),
-                                             PositionChangeKind::Added));
+    SetUndo(
+        std::make_unique<PositionChange>(this, position->GetItemID(), position->GetValue(), PositionChangeKind::Added));
     RefreshHover();
     return true;
 }

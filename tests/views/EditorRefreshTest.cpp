@@ -210,8 +210,8 @@ TEST_F(EditorRefreshTest, ARenamedDecisionMakerShowsOnTheWeightingThatPlacesHim)
         event.Skip();
     });
     // What the decision makers dialog does on a rename.
-    ASSERT_TRUE(t->controller.GetCommands().ModifyDecisionMaker(other, wxS("Ottilie Longname"),
-                                                                other->GetPasswordHash(), wxString(), other->GetType()));
+    ASSERT_TRUE(t->controller.GetCommands().ModifyDecisionMaker(
+        other, wxS("Ottilie Longname"), other->GetPasswordHash(), wxString(), other->GetType()));
 
     EXPECT_EQ((std::vector<wxString>{wxS("Ottilie Longname"), wxS("Third")}), names());
     // The ruler draws its labels afresh; they read the name as they draw.
