@@ -261,8 +261,8 @@ TEST(WinEditDecisionMakersTest, Deleting) {
     DecisionMaker* bob = f.m.model->GetDecisionMakers().FindByName(wxS("Bob"), true);
     ASSERT_TRUE(anna && bob);
     const int annaId = anna->GetID();
-    Measurement* people = AddMeasurement(*f.m.model, f.m.Root(), wxS("People"), MeasurementDMWeighting, false,
-                                         nullptr, {{anna, 2.0}, {bob, 1.0}});
+    Measurement* people = AddMeasurement(*f.m.model, f.m.Root(), wxS("People"), MeasurementDMWeighting, false, nullptr,
+                                         {{anna, 2.0}, {bob, 1.0}});
     ASSERT_NE(nullptr, people);
     ASSERT_TRUE(f.m.controller.OpenEditor(people, true));
     RulerView* weights = f.m.controller.GetCurrentEditor();
