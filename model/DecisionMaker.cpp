@@ -111,7 +111,8 @@ ModelError DecisionMakerList::Update(DecisionMaker* decisionMaker, const wxStrin
     return result;
 }
 
-ModelError DecisionMakerList::Remove(DecisionMaker* decisionMaker, MeasurementArray* measurements) {
+ModelError DecisionMakerList::Remove(DecisionMaker* decisionMaker, MeasurementArray* measurements,
+                                     std::unique_ptr<DecisionMaker>* removed) {
     ModelError result = ModelErrorPermission;
     if (all_ && store_ && decisionMaker && owner_ && checker_ &&
         checker_->CheckPermission(Operation::Delete, ItemKindDecisionMaker)) {
@@ -121,6 +122,10 @@ ModelError DecisionMakerList::Remove(DecisionMaker* decisionMaker, MeasurementAr
         DeleteMeasurements(&unwanted);
         if (store_->DeleteDecisionMaker(decisionMaker)) {
             all_->Remove(decisionMaker);
+            std::unique_ptr<DecisionMaker> gone(decisionMaker);
+            owner_->DecisionMakerRemoved(decisionMaker);
+            if (removed)
+                *removed = std::move(gone);
             result = ModelErrorNone;
         } else {
             result = ModelErrorRemoveDecisionMaker;

@@ -58,6 +58,8 @@ public:
     /// The decision maker took new values: the rulers he owns show his name,
     /// and so do the weightings that place him.
     virtual void DecisionMakerChanged(DecisionMaker*) {}
+    /// The decision maker left the list and the file; it is still alive.
+    virtual void DecisionMakerRemoved(DecisionMaker*) {}
     virtual ~DecisionMakerListOwner() = default;
 };
 
@@ -82,9 +84,11 @@ public:
     virtual ModelError Update(DecisionMaker* decisionMaker, const wxString& name, const wxString& passwordHash,
                               const wxString& comments, int type, bool force);
     /// Takes the decision maker's measurements out of the loaded model into
-    /// measurements, then deletes it from the store and from the list; the
-    /// object itself goes back to the caller.
-    virtual ModelError Remove(DecisionMaker* decisionMaker, MeasurementArray* measurements);
+    /// measurements (none: they are deleted here), then deletes it from the
+    /// store and from the list; the object goes to removed, or is deleted
+    /// here without one.
+    virtual ModelError Remove(DecisionMaker* decisionMaker, MeasurementArray* measurements,
+                              std::unique_ptr<DecisionMaker>* removed = nullptr);
     /// Reloads every decision maker from the store.
     virtual bool Load();
     virtual DecisionMakerArray* GetAll() const { return all_.get(); }
@@ -112,8 +116,9 @@ public:
                                    const wxString& comments, int type, bool force) {
         return Update(decisionMaker, name, passwordHash, comments, type, force);
     }
-    ModelError RemoveDecisionMaker(DecisionMaker* decisionMaker, MeasurementArray* measurements) {
-        return Remove(decisionMaker, measurements);
+    ModelError RemoveDecisionMaker(DecisionMaker* decisionMaker, MeasurementArray* measurements,
+                                   std::unique_ptr<DecisionMaker>* removed = nullptr) {
+        return Remove(decisionMaker, measurements, removed);
     }
 
 private:

@@ -210,7 +210,7 @@ void Measurement::ItemDeleted(ModelItem* item) {
         return;
     // The very item that goes, not merely its id: two items may share an id
     // (a ruler's end points both have id 0) and each must lose its own position.
-    Position* position = FindPositionByItem(item);
+    Position* position = FindPositionOf(item);
     if (!position)
         return;
     TellPositionRemoving(position);
@@ -230,14 +230,17 @@ void Measurement::AddPosition(Position* position) {
     if (std::find(positions_->begin(), positions_->end(), position) != positions_->end())
         return;
     ModelItem* item = position->GetItem();
-    if (Position* old = FindPositionByItem(item)) {
+    if (Position* old = FindPositionOf(item)) {
         // One position per item: a second one would dangle once the item goes.
         TellPositionRemoving(old);
         *std::find(positions_->begin(), positions_->end(), old) = position;
+        byItem_[item] = position;
         delete old;
         return;
     }
     positions_->push_back(position);
+    if (item)
+        byItem_[item] = position;
     Observe(item);
 }
 
@@ -248,6 +251,8 @@ bool Measurement::RemovePosition(Position* position, bool deletePosition, bool s
     if (it == positions_->end())
         return false;
     positions_->erase(it);
+    if (const auto held = byItem_.find(position->GetItem()); held != byItem_.end() && held->second == position)
+        byItem_.erase(held);
     if (stopListening)
         SetListening(position, false);
     if (deletePosition)
@@ -284,6 +289,10 @@ void Measurement::SetPositions(std::unique_ptr<PositionArray> positions) {
         adopted->push_back(position);
     }
     positions_ = std::move(adopted);
+    byItem_.reserve(positions_->size());
+    for (Position* position : *positions_)
+        if (position->GetItem())
+            byItem_[position->GetItem()] = position;
     SortPositions();
     for (Position* position : *positions_)
         SetListening(position, true);
@@ -297,6 +306,7 @@ void Measurement::DeletePositions(bool releaseArray) {
             delete position;
         positions_->clear();
     }
+    byItem_.clear();
     if (releaseArray)
         positions_.reset();
 }
@@ -353,13 +363,11 @@ void Measurement::StopObserving(ModelItem* item) {
         item->RemoveListener(this);
 }
 
-Position* Measurement::FindPositionByItem(const ModelItem* item) const {
+Position* Measurement::FindPositionOf(const ModelItem* item) const {
     if (!positions_ || !item)
         return nullptr;
-    for (Position* position : *positions_)
-        if (position->GetItem() == item)
-            return position;
-    return nullptr;
+    const auto held = byItem_.find(item);
+    return held == byItem_.end() ? nullptr : held->second;
 }
 
 void Measurement::TellPositionRemoving(Position* position) {

@@ -4,6 +4,7 @@
 #include "model/ModelItem.h"
 
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -140,6 +141,9 @@ public:
     /// Forgets the values so that the next use loads them again.
     void Unload();
     Position* FindPositionByItemID(int id) const;
+    /// The position of that very item, looked up in an index: a ruler may
+    /// place a hundred thousand items.
+    Position* FindPositionOf(const ModelItem* item) const;
     void SetListening(Position* position, bool on);
     /// Tells the listeners that the set of positions changed, for a change
     /// made without them (a value put back by the model).
@@ -152,7 +156,6 @@ public:
 
 private:
     void TellPositionRemoving(Position* position);
-    Position* FindPositionByItem(const ModelItem* item) const;
     void Observe(ModelItem* item);
     void StopObserving(ModelItem* item);
 
@@ -164,6 +167,8 @@ private:
     Criterion* criterion_ = nullptr;
     DecisionMaker* decisionMaker_ = nullptr;
     std::unique_ptr<PositionArray> positions_;
+    // The held position of each placed item.
+    std::unordered_map<const ModelItem*, Position*> byItem_;
     // Every item this measurement is registered on, so that none keeps a
     // pointer to it once it is gone, even after a position was taken out
     // without unregistering. A set: a ruler may place a hundred thousand.

@@ -81,6 +81,22 @@ void EmptyAndDelete(AlternativeArray* alternatives) {
         alternatives->DeleteContents();
 }
 
+ModelItem* FindInTree(Criterion* criterion, ModelItemKind kind, int id) {
+    if (!criterion)
+        return nullptr;
+    if (kind == ItemKindCriterion && criterion->GetID() == id)
+        return criterion;
+    if (kind != ItemKindCriterion)
+        for (size_t i = 0; i < criterion->GetMeasurementCount(); ++i)
+            if (Measurement* measurement = criterion->GetMeasurement(i);
+                measurement && measurement->GetID() == id && measurement->GetItemKind() == kind)
+                return measurement;
+    for (size_t i = 0; i < criterion->GetChildCount(); ++i)
+        if (ModelItem* found = FindInTree(criterion->GetChild(i), kind, id))
+            return found;
+    return nullptr;
+}
+
 void CollectFrom(Criterion* criterion, int decisionMakerId, MeasurementArray* out) {
     if (!criterion)
         return;
@@ -209,11 +225,15 @@ void Model::Close() {
     openWarnings_.Clear();
     alternativeNames_.clear();
     alternativeNamesBuilt_ = false;
-    alternatives_->DeleteContents();
+    // The rulers go before the items they place: an item that goes first
+    // makes every ruler placing it look for its position and drop it, once
+    // per item, which a model of a hundred thousand alternatives pays
+    // squared.
     referenceRatings_->DeleteContents();
-    EmptyAndDelete(referenceAlternatives_.get());
     delete rootCriterion_;
     rootCriterion_ = nullptr;
+    alternatives_->DeleteContents();
+    EmptyAndDelete(referenceAlternatives_.get());
     store_.Close();
     changeLog_.Close();
 }
@@ -692,23 +712,50 @@ bool Model::EditMeasurement(Measurement* measurement, const wxString& name, cons
     return true;
 }
 
-bool Model::DeleteAlternative(Alternative* alternative) {
+std::unique_ptr<Alternative> Model::DeleteAlternative(Alternative* alternative) {
     lastError_ = ModelErrorNone;
     if (!Permitted(Operation::Delete, ItemKindAlternative))
-        return false;
+        return nullptr;
     if (!alternative || !store_.DeleteAlternative(alternative)) {
         lastError_ = ModelErrorRemoveAlternative;
-        return false;
+        return nullptr;
     }
     AlternativeArray* held = alternative->IsReference() ? referenceAlternatives_.get() : alternatives_.get();
     held->Remove(alternative);
     UnindexAlternativeName(alternative);
     modified_ = true;
     Announce(&ModelObserver::ItemRemoving, static_cast<ModelItem*>(alternative));
-    return true;
+    // The views have let go of its positions: the rulers drop them now,
+    // however long the caller keeps the alternative.
+    alternative->DetachListeners();
+    return std::unique_ptr<Alternative>(alternative);
 }
 
-bool Model::DeleteCriterion(Criterion* criterion, bool nested) {
+std::unique_ptr<Criterion> Model::DeleteCriterion(Criterion* criterion) {
+    lastError_ = ModelErrorNone;
+    Criterion* parent = criterion ? criterion->GetParent() : nullptr;
+    if (!parent) {
+        wxFAIL_MSG("DeleteCriterion without a criterion or of the root");
+        lastError_ = ModelErrorPermission;
+        return nullptr;
+    }
+    bool gone = false;
+    const bool removed = RemoveCriterion(criterion, false, &gone);
+    if (!gone)
+        return nullptr;
+    // Gone from the file and announced: it leaves memory even when the
+    // parent's rulers could not follow it.
+    criterion->DetachListeners();
+    parent->RemoveChild(criterion);
+    std::unique_ptr<Criterion> owned(criterion);
+    if (!removed)
+        return nullptr;
+    return owned;
+}
+
+bool Model::RemoveCriterion(Criterion* criterion, bool nested, bool* gone) {
+    if (gone)
+        *gone = false;
     if (!nested) {
         lastError_ = ModelErrorNone;
     } else if (lastError_ != ModelErrorNone) {
@@ -728,14 +775,14 @@ bool Model::DeleteCriterion(Criterion* criterion, bool nested) {
     // Depth first: the rulers, then the children, each from the last.
     bool rulersDeleted = true;
     for (size_t i = criterion->GetMeasurementCount(); i-- > 0;) {
-        if (!DeleteMeasurement(criterion->GetMeasurement(i), false, true)) {
+        if (!RemoveMeasurement(criterion->GetMeasurement(i), false, true)) {
             rulersDeleted = false;
             break;
         }
     }
     if (rulersDeleted) {
         for (size_t i = criterion->GetChildCount(); i-- > 0;)
-            if (!DeleteCriterion(criterion->GetChild(i), true))
+            if (!RemoveCriterion(criterion->GetChild(i), true, nullptr))
                 break;
     }
 
@@ -743,6 +790,8 @@ bool Model::DeleteCriterion(Criterion* criterion, bool nested) {
         lastError_ = ModelErrorRemoveCriterion;
         return false;
     }
+    if (gone)
+        *gone = true;
     // The store took the criterion's rulers with it, so what failed on the
     // way is gone all the same.
     lastError_ = ModelErrorNone;
@@ -756,7 +805,7 @@ bool Model::DeleteCriterion(Criterion* criterion, bool nested) {
     if (parent && parent != rootCriterion_ && parent->GetChildCount() == 1 && parent->GetMeasurementCount() > 0) {
         for (size_t i = parent->GetMeasurementCount(); i-- > 0;) {
             Measurement* measurement = parent->GetMeasurement(i);
-            if (!DeleteMeasurement(measurement, true, true))
+            if (!RemoveMeasurement(measurement, true, true))
                 return false;
             delete measurement;
         }
@@ -764,7 +813,13 @@ bool Model::DeleteCriterion(Criterion* criterion, bool nested) {
     return true;
 }
 
-bool Model::DeleteMeasurement(Measurement* measurement, bool detach, bool deleteFromStore) {
+std::unique_ptr<Measurement> Model::DeleteMeasurement(Measurement* measurement) {
+    if (!RemoveMeasurement(measurement, true, true))
+        return nullptr;
+    return std::unique_ptr<Measurement>(measurement);
+}
+
+bool Model::RemoveMeasurement(Measurement* measurement, bool detach, bool deleteFromStore) {
     lastError_ = ModelErrorNone;
     if (!measurement) {
         wxFAIL_MSG("DeleteMeasurement without a measurement");
@@ -921,7 +976,7 @@ void Model::DropDecisionMakerMeasurements(int decisionMakerId, MeasurementArray*
         if (measurement->GetDecisionMaker() && measurement->GetDecisionMaker()->GetID() == decisionMakerId)
             scratch->Add(measurement);
     for (Measurement* measurement : *scratch)
-        DeleteMeasurement(measurement, true, false);
+        RemoveMeasurement(measurement, true, false);
 }
 
 void Model::DecisionMakerChanged(DecisionMaker* decisionMaker) {
@@ -936,6 +991,36 @@ void Model::DecisionMakerChanged(DecisionMaker* decisionMaker) {
         Announce(&ModelObserver::ItemChanged, static_cast<ModelItem*>(measurement));
     // Weightings that place the decision maker show the name too.
     Announce(&ModelObserver::ItemChanged, static_cast<ModelItem*>(decisionMaker));
+}
+
+void Model::DecisionMakerRemoved(DecisionMaker* decisionMaker) {
+    if (!decisionMaker)
+        return;
+    Announce(&ModelObserver::ItemRemoving, static_cast<ModelItem*>(decisionMaker));
+    decisionMaker->DetachListeners();
+}
+
+ModelItem* Model::FindLoadedItem(ModelItemKind kind, int id) {
+    switch (kind) {
+        case ItemKindAlternative:
+            if (Alternative* found = FindAlternativeByID(alternatives_.get(), id))
+                return found;
+            return FindAlternativeByID(referenceAlternatives_.get(), id);
+        case ItemKindDecisionMaker:
+            return decisionMakers_.FindById(id);
+        case ItemKindReferenceRating:
+            for (Measurement* measurement : *referenceRatings_)
+                if (measurement->GetID() == id && measurement->GetItemKind() == kind)
+                    return measurement;
+            return nullptr;
+        case ItemKindCriterion:
+        case ItemKindRating:
+        case ItemKindWeighting:
+        case ItemKindDMWeighting:
+            return FindInTree(rootCriterion_, kind, id);
+        default:
+            return nullptr;
+    }
 }
 
 // ---- names ----

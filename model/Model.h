@@ -42,6 +42,9 @@ public:
     void DropDecisionMakerMeasurements(int decisionMakerId, MeasurementArray* scratch) override;
     /// Announces each loaded ruler of the decision maker as changed.
     void DecisionMakerChanged(DecisionMaker* decisionMaker) override;
+    /// Announces the decision maker's removal and takes it off the
+    /// weightings that placed it.
+    void DecisionMakerRemoved(DecisionMaker* decisionMaker) override;
     /// Closes, then releases everything.
     ~Model() override;
 
@@ -192,15 +195,18 @@ public:
     bool EditAlternative(Alternative* alternative, const wxString& name, const wxString& comments, bool reference);
     bool EditCriterion(Criterion* criterion, const wxString& name, const wxString& comments, bool preferredHigher);
     bool EditMeasurement(Measurement* measurement, const wxString& name, const wxString& comments);
-    /// Takes the alternative out of its array; the caller deletes it.
-    bool DeleteAlternative(Alternative* alternative);
-    /// Deletes the criterion with its subtree and rulers from the store; the
-    /// objects stay in memory for the caller to unlink and delete. When the
-    /// parent (not the root) loses its only child, its rulers go too.
-    bool DeleteCriterion(Criterion* criterion, bool nested);
-    /// With detach, takes the measurement off its criterion (or the
-    /// reference ratings); never deletes the object.
-    bool DeleteMeasurement(Measurement* measurement, bool detach, bool deleteFromStore);
+    /// Deletes the alternative from the store and takes it out of its array
+    /// and off every ruler; the caller gets it (null on failure).
+    std::unique_ptr<Alternative> DeleteAlternative(Alternative* alternative);
+    /// Deletes the criterion with its subtree and rulers from the store and
+    /// takes it off its parent and the parent's weightings; the caller gets
+    /// it with its subtree (null on failure). When the parent (not the root)
+    /// loses its only child, its rulers go too. The root is never deleted.
+    std::unique_ptr<Criterion> DeleteCriterion(Criterion* criterion);
+    /// Deletes the measurement with its values from the store and takes it
+    /// off its criterion (or the reference ratings); the caller gets it
+    /// (null on failure).
+    std::unique_ptr<Measurement> DeleteMeasurement(Measurement* measurement);
     /// Replaces the stored values of a ruler by its positions, all or
     /// nothing: on failure the old values stay.
     bool SaveMeasurementValues(Measurement* measurement);
@@ -229,6 +235,9 @@ public:
     /// and the lower id first; null when there is none. Looked up in an index
     /// that the model's own operations keep, so large imports stay linear.
     Alternative* FindAlternative(const wxString& name);
+    /// The item of that kind and id among those in memory (the criteria
+    /// tree as far as it is loaded); none when it is not, or no longer, there.
+    ModelItem* FindLoadedItem(ModelItemKind kind, int id);
 
 private:
     /// Tells every observer, in the order they registered; an observer may
@@ -243,6 +252,12 @@ private:
     /// The permission test of the item operations: false (and error 26)
     /// when refused.
     bool Permitted(Operation operation, ModelItemKind kind);
+    /// The criterion's rows, depth first, then its own; nested for the
+    /// subtree. *gone tells whether the store deleted the criterion itself.
+    bool RemoveCriterion(Criterion* criterion, bool nested, bool* gone);
+    /// With detach, takes the measurement off its criterion (or the
+    /// reference ratings); never deletes the object.
+    bool RemoveMeasurement(Measurement* measurement, bool detach, bool deleteFromStore);
     /// Fills openWarnings_ after a successful open.
     void CollectOpenWarnings();
     void IndexAlternativeName(Alternative* alternative);

@@ -67,6 +67,16 @@ void ModelItem::NotifyListeners(int event) {
     }
 }
 
+void ModelItem::DetachListeners() {
+    // Taken out first: a listener told here cannot be told again, whatever
+    // it does to the item meanwhile.
+    std::vector<ModelItemListener*> listeners;
+    listeners.swap(listeners_);
+    for (ModelItemListener* listener : listeners)
+        if (listener)
+            listener->ItemDeleted(this);
+}
+
 bool ModelItem::IsValidName(const wxString& text) {
     const size_t length = Utf16Length(text);
     return length >= 1 && length <= static_cast<size_t>(MaxNameLength) &&

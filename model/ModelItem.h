@@ -79,6 +79,10 @@ public:
 
     /// EventDeleted calls ItemDeleted, EventChanged ItemChanged; others nothing.
     void NotifyListeners(int event);
+    /// For an item that left the model but lives on with whoever took it:
+    /// every listener hears ItemDeleted now, as at the item's destruction,
+    /// and is forgotten, so the destruction later tells no one.
+    void DetachListeners();
 
     /// The name rule: 1 to 60 UTF-16 code units, none of the characters \ / :.
     static bool IsValidName(const wxString& text);

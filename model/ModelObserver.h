@@ -16,7 +16,9 @@ public:
     virtual void ItemAdded(ModelItem*) {}
     /// A criterion's children and measurements were read in.
     virtual void CriterionLoaded(Criterion*) {}
-    /// The item left the model; for a criterion, its whole subtree with it.
+    /// The item (an alternative, criterion, ruler or decision maker) left
+    /// the model; for a criterion, its whole subtree with it. The rulers
+    /// placing it drop its positions right after this call.
     virtual void ItemRemoving(ModelItem*) {}
     /// Name, comments or another shown property changed.
     virtual void ItemChanged(ModelItem*) {}

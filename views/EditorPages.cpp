@@ -203,18 +203,6 @@ void EditorPages::RefreshReferenceLists() {
     }
 }
 
-void EditorPages::RefreshPlacements(ModelItem* item) {
-    for (size_t i = 0; i < GetPageCount(); ++i) {
-        RulerView* ruler = GetEditorAt(i);
-        // Ids are counted per kind: a rating's alternative may share its id
-        // with a decision maker.
-        const Position* placed =
-            ruler && ruler->GetMeasurement() ? ruler->FindPositionByItemID(item->GetID()) : nullptr;
-        if (placed && placed->GetItem() == item)
-            ruler->NotifyPositionsChanged();
-    }
-}
-
 void EditorPages::ReloadForeignRulers() {
     if (!model_)
         return;
@@ -295,7 +283,6 @@ void EditorPages::ItemChanged(ModelItem* item) {
                 ruler && ruler->GetMeasurement() && ruler->GetMeasurement()->GetCriterion() == item)
                 UpdatePageTitle(ruler->GetMeasurement());
     }
-    RefreshPlacements(item);
 }
 
 void EditorPages::ModelReloading() {

@@ -25,10 +25,10 @@ class wxWindow;
 
 /// Opens, finds, retitles and closes the ruler pages of the content
 /// notebook, and follows the model: a removed ruler's page closes (with its
-/// criterion, or when the model removes it on the side), a renamed item is
-/// renamed on every page and side panel, reference rating changes reach the
-/// side panels' lists, and a reload reopens each page on its ruler anew or
-/// closes it.
+/// criterion, or when the model removes it on the side), a renamed ruler or
+/// criterion retitles its pages, reference rating changes reach the side
+/// panels' lists, and a reload reopens each page on its ruler anew or closes
+/// it. The rulers follow the model themselves for the items they place.
 class EditorPages : public ModelObserver {
 public:
     EditorPages();
@@ -92,8 +92,6 @@ private:
     };
     /// Every side panel's reference list is read again.
     void RefreshReferenceLists();
-    /// Every ruler placing the item lays out its labels again.
-    void RefreshPlacements(ModelItem* item);
     /// The Ruler menu of the frame's menu bar, found by its command ids.
     wxMenu* RulerMenu() const;
     Measurement* FindLoadedMeasurement(int id, ModelItemKind kind) const;

@@ -264,12 +264,12 @@ bool ItemCommands::NewMeasurement(MeasurementKind measurementKind, Criterion* cr
 
 // ---- removing ----
 
-bool ItemCommands::ConfirmRemoval(ModelItem* item) {
+bool ItemCommands::ConfirmRemoval(ModelItem* item, DeleteReason reason) {
     if (!item || !model_)
         return false;
-    if (!cutting_) {
+    if (reason != DeleteReason::Cut) {
         const wxString question =
-            wxGetTranslation(moving_ ? UiTexts::ConfirmMovePrefix : UiTexts::ConfirmDeletePrefix) +
+            wxGetTranslation(reason == DeleteReason::Move ? UiTexts::ConfirmMovePrefix : UiTexts::ConfirmDeletePrefix) +
             item->GetKindName().Lower() + wxS(" \"") + item->GetName() + wxS("\"?");
         if (!asker_ || !asker_->AskYesNo(question))
             return false;
@@ -280,42 +280,40 @@ bool ItemCommands::ConfirmRemoval(ModelItem* item) {
 }
 
 bool ItemCommands::DeleteItem(ModelItem* item, bool interactive) {
-    return RemoveItem(item, interactive, nullptr);
+    return RemoveItem(item, interactive ? std::optional<DeleteReason>(DeleteReason::Delete) : std::nullopt, nullptr);
 }
 
-bool ItemCommands::RemoveItem(ModelItem* item, bool interactive, std::unique_ptr<RemoveItemUndo>* kept) {
+bool ItemCommands::DeleteItem(ModelItem* item, DeleteReason reason) {
+    return RemoveItem(item, reason, nullptr);
+}
+
+bool ItemCommands::RemoveItem(ModelItem* item, std::optional<DeleteReason> reason,
+                              std::unique_ptr<RemoveItemUndo>* kept) {
     if (!item)
         return false;
     const ModelItemKind kind = item->GetItemKind();
     if (IsMeasurementKind(kind))
-        return DeleteMeasurement(static_cast<Measurement*>(item), interactive, kept);
+        return DeleteMeasurement(static_cast<Measurement*>(item), reason, kept);
     if (kind == ItemKindAlternative)
-        return DeleteAlternative(static_cast<Alternative*>(item), interactive, kept);
+        return DeleteAlternative(static_cast<Alternative*>(item), reason, kept);
     if (kind == ItemKindCriterion)
-        return DeleteCriterion(static_cast<Criterion*>(item), interactive, kept);
+        return DeleteCriterion(static_cast<Criterion*>(item), reason, kept);
     return false;
 }
 
-void ItemCommands::KeepRemoval(bool interactive, std::unique_ptr<RemoveItemUndo> record,
+void ItemCommands::KeepRemoval(bool recordForUser, std::unique_ptr<RemoveItemUndo> record,
                                std::unique_ptr<RemoveItemUndo>* kept) {
     if (kept)
         *kept = std::move(record);
-    else if (interactive)
+    else if (recordForUser)
         SetUndo(std::move(record));
 }
 
-bool ItemCommands::CutItem(ModelItem* item) {
-    cutting_ = true;
-    const bool done = DeleteItem(item, true);
-    cutting_ = false;
-    return done;
-}
-
-bool ItemCommands::DeleteAlternative(Alternative* alternative, bool interactive,
+bool ItemCommands::DeleteAlternative(Alternative* alternative, std::optional<DeleteReason> reason,
                                      std::unique_ptr<RemoveItemUndo>* kept) {
-    if (!alternative || !model_ || (interactive && !ConfirmRemoval(alternative)))
+    if (!alternative || !model_ || (reason && !ConfirmRemoval(alternative, *reason)))
         return Fail();
-    const bool recorded = interactive || kept;
+    const bool recorded = reason || kept;
     wxString xml;
     std::vector<RulerValue> values;
     if (recorded) {
@@ -327,26 +325,27 @@ bool ItemCommands::DeleteAlternative(Alternative* alternative, bool interactive,
         if (!model_->CollectValuesOf(alternative, values))
             return Fail();
     }
-    if (!model_->DeleteAlternative(alternative))
+    const std::unique_ptr<Alternative> removed = model_->DeleteAlternative(alternative);
+    if (!removed)
         return Fail();
     if (recorded) {
         auto record = std::make_unique<RemoveItemUndo>(this, ItemKindAlternative, xml, model_, nullptr);
         record->SetValues(std::move(values));
-        KeepRemoval(interactive, std::move(record), kept);
+        KeepRemoval(reason.has_value(), std::move(record), kept);
     }
-    const wxString format = alternative->IsReference() ? wxGetTranslation(UiTexts::LogReferenceAlternativeDeleted)
-                                                       : wxGetTranslation(UiTexts::LogAlternativeDeleted);
-    Log(wxString::Format(format, alternative->GetName()));
-    delete alternative;
+    const wxString format = removed->IsReference() ? wxGetTranslation(UiTexts::LogReferenceAlternativeDeleted)
+                                                   : wxGetTranslation(UiTexts::LogAlternativeDeleted);
+    Log(wxString::Format(format, removed->GetName()));
     return true;
 }
 
-bool ItemCommands::DeleteCriterion(Criterion* criterion, bool interactive, std::unique_ptr<RemoveItemUndo>* kept) {
+bool ItemCommands::DeleteCriterion(Criterion* criterion, std::optional<DeleteReason> reason,
+                                   std::unique_ptr<RemoveItemUndo>* kept) {
     // The root criterion is never deleted.
-    if (!criterion || !criterion->GetParent() || !model_ || (interactive && !ConfirmRemoval(criterion)))
+    if (!criterion || !criterion->GetParent() || !model_ || (reason && !ConfirmRemoval(criterion, *reason)))
         return Fail();
     Criterion* parent = criterion->GetParent();
-    const bool recorded = interactive || kept;
+    const bool recorded = reason || kept;
     wxString xml;
     std::vector<RulerValue> values;
     std::vector<wxString> parentRulers;
@@ -372,27 +371,26 @@ bool ItemCommands::DeleteCriterion(Criterion* criterion, bool interactive, std::
             }
         }
     }
-    if (!model_->DeleteCriterion(criterion, false))
+    const std::unique_ptr<Criterion> removed = model_->DeleteCriterion(criterion);
+    if (!removed)
         return Fail();
     if (recorded) {
         auto record = std::make_unique<RemoveItemUndo>(this, ItemKindCriterion, xml, model_, parent);
         record->SetValues(std::move(values));
         record->SetParentRulers(std::move(parentRulers));
-        KeepRemoval(interactive, std::move(record), kept);
+        KeepRemoval(reason.has_value(), std::move(record), kept);
     }
-    Log(wxString::Format(wxGetTranslation(UiTexts::LogCriterionDeleted), criterion->GetName()));
-    parent->RemoveChild(criterion);
-    delete criterion;
+    Log(wxString::Format(wxGetTranslation(UiTexts::LogCriterionDeleted), removed->GetName()));
     return true;
 }
 
-bool ItemCommands::DeleteMeasurement(Measurement* measurement, bool interactive,
+bool ItemCommands::DeleteMeasurement(Measurement* measurement, std::optional<DeleteReason> reason,
                                      std::unique_ptr<RemoveItemUndo>* kept) {
-    if (!measurement || !model_ || (interactive && !ConfirmRemoval(measurement)))
+    if (!measurement || !model_ || (reason && !ConfirmRemoval(measurement, *reason)))
         return Fail();
     Criterion* criterion = measurement->GetCriterion();
     const ModelItemKind kind = measurement->GetItemKind();
-    const bool recorded = interactive || kept;
+    const bool recorded = reason || kept;
     wxString xml;
     if (recorded) {
         ModelXMLDocument document(model_, this, GetConfirmFunction());
@@ -401,13 +399,12 @@ bool ItemCommands::DeleteMeasurement(Measurement* measurement, bool interactive,
             return Fail();
         xml = document.ToString();
     }
-    if (!model_->DeleteMeasurement(measurement, true, true))
+    const std::unique_ptr<Measurement> removed = model_->DeleteMeasurement(measurement);
+    if (!removed)
         return Fail();
     if (recorded)
-        KeepRemoval(interactive, std::make_unique<RemoveItemUndo>(this, kind, xml, model_, criterion), kept);
-    Log(wxString::Format(wxGetTranslation(UiTexts::LogItemDeleted), measurement->GetKindName(),
-                         measurement->GetName()));
-    delete measurement;
+        KeepRemoval(reason.has_value(), std::make_unique<RemoveItemUndo>(this, kind, xml, model_, criterion), kept);
+    Log(wxString::Format(wxGetTranslation(UiTexts::LogItemDeleted), removed->GetKindName(), removed->GetName()));
     return true;
 }
 
@@ -578,9 +575,7 @@ bool ItemCommands::MoveItem(ModelItem* item, Criterion* parent, ModelItemKind it
     // item's places on its parent's weightings, or those weightings with an
     // only child: its undo record, kept here, gives all of that back.
     std::unique_ptr<RemoveItemUndo> removal;
-    cutting_ = true;
-    const bool deleted = RemoveItem(item, false, &removal);
-    cutting_ = false;
+    const bool deleted = RemoveItem(item, std::nullopt, &removal);
     if (!deleted)
         return false;
     bool pasted = false;
@@ -631,22 +626,42 @@ bool ItemCommands::RefreshCriterion(Criterion* criterion) {
     return model_->RefreshMeasurements(criterion);
 }
 
-void ItemCommands::NewDecisionMaker(DecisionMaker* decisionMaker) {
-    if (decisionMaker)
-        Log(wxString::Format(wxGetTranslation(UiTexts::LogNewDecisionMaker), decisionMaker->GetName()));
+DecisionMaker* ItemCommands::NewDecisionMaker() {
+    if (!model_)
+        return nullptr;
+    // Whatever the outcome, the weights are generated again before use.
+    model_->SetWeightsStale(true);
+    ModelError code = ModelErrorNone;
+    DecisionMaker* added = model_->GetDecisionMakers().AddDecisionMaker(&code, wxString(), wxString(), wxString(),
+                                                                        StoredType(Role::DecisionMaker));
+    if (!added || code != ModelErrorNone)
+        return nullptr;
+    Log(wxString::Format(wxGetTranslation(UiTexts::LogNewDecisionMaker), added->GetName()));
+    return added;
 }
 
-void ItemCommands::ModifyDecisionMaker(DecisionMaker* decisionMaker) {
-    if (decisionMaker)
-        Log(wxString::Format(wxGetTranslation(UiTexts::LogDecisionMakerModified), decisionMaker->GetName()));
+bool ItemCommands::ModifyDecisionMaker(DecisionMaker* decisionMaker, const wxString& name, const wxString& passwordHash,
+                                       const wxString& comments, int type) {
+    if (!model_ || !decisionMaker)
+        return false;
+    const wxString oldName = decisionMaker->GetName();
+    if (model_->GetDecisionMakers().UpdateDecisionMaker(decisionMaker, name, passwordHash, comments, type, false) !=
+        ModelErrorNone)
+        return false;
+    // The logged-in user's own copy checks his password from now on.
+    if (decisionMaker->GetID() == model_->GetCurrentUser().GetID())
+        model_->GetCurrentUser().SetPasswordHash(decisionMaker->GetPasswordHash());
+    Log(wxString::Format(wxGetTranslation(UiTexts::LogDecisionMakerModified), oldName));
+    return true;
 }
 
-void ItemCommands::RenameDecisionMaker(DecisionMaker* decisionMaker, const wxString& name) {
-    if (decisionMaker)
-        Log(wxString::Format(wxGetTranslation(UiTexts::LogDecisionMakerModified), name));
-}
-
-void ItemCommands::DeleteDecisionMaker(DecisionMaker* decisionMaker) {
-    if (decisionMaker)
-        Log(wxString::Format(wxGetTranslation(UiTexts::LogDecisionMakerDeleted), decisionMaker->GetName()));
+bool ItemCommands::DeleteDecisionMaker(DecisionMaker* decisionMaker) {
+    if (!model_ || !decisionMaker)
+        return false;
+    model_->SetWeightsStale(true);
+    std::unique_ptr<DecisionMaker> removed;
+    if (model_->GetDecisionMakers().RemoveDecisionMaker(decisionMaker, nullptr, &removed) != ModelErrorNone || !removed)
+        return false;
+    Log(wxString::Format(wxGetTranslation(UiTexts::LogDecisionMakerDeleted), removed->GetName()));
+    return true;
 }

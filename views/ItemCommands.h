@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 #include <memory>
+#include <optional>
 
 class Alternative;
 class Criterion;
@@ -21,6 +22,14 @@ class OutputSink;
 class RemoveItemUndo;
 class UndoKeeper;
 class UndoRecord;
+
+/// Why the user removes an item: what he is asked first. Each leaves an
+/// undo record that brings the item back.
+enum class DeleteReason {
+    Delete, ///< asked as a delete
+    Move,   ///< a tree drag's: asked as a move
+    Cut,    ///< the second half of Cut, whose text is on the clipboard: not asked
+};
 
 /// Performs every command that creates, changes or removes a model item:
 /// asks the open Model to make the change, leaves a single-level undo record
@@ -36,7 +45,7 @@ public:
     ItemCommands& operator=(const ItemCommands&) = delete;
 
     void SetModel(Model* model) { model_ = model; }
-    Model* GetModel() const { return model_; }
+    Model* GetModel() const override { return model_; }
     void SetAsker(ItemCommandAsker* asker) { asker_ = asker; }
     void SetOutputSink(OutputSink* sink) { sink_ = sink; }
     OutputSink* GetOutputSink() const override { return sink_; }
@@ -54,8 +63,11 @@ public:
     bool NewMeasurement(MeasurementKind measurementKind, Criterion* criterion, Measurement* templ,
                         Measurement** created = nullptr) override;
     bool NewCriterion(Criterion* parent, Criterion* templ, Criterion** created = nullptr) override;
-    /// Interactive removals ask first and leave an undo record.
+    /// Interactive removals are the user's deletes (asked, with an undo
+    /// record); others ask nothing and leave no record.
     bool DeleteItem(ModelItem* item, bool interactive) override;
+    /// The user's removal of the item for that reason, with an undo record.
+    bool DeleteItem(ModelItem* item, DeleteReason reason);
     bool LoadCriterion(Criterion* criterion, bool reportFailure) override;
     bool CheckNewMeasurement(Criterion* criterion, ModelItemKind itemKind, int decisionMakerId,
                              bool showMessage) override;
@@ -78,9 +90,6 @@ public:
 
     // ---- removing, copying and moving ----
 
-    /// Removes the item without a question, with an undo record: the second
-    /// half of Cut, whose first half put the item's text on the clipboard.
-    bool CutItem(ModelItem* item);
     /// The item as model XML under its kind's format.
     bool WriteItemText(ModelItem* item, wxString* format, wxString* text);
     /// Reads one item's model XML under the parent criterion (none for
@@ -93,8 +102,6 @@ public:
     /// and everything the delete took comes back where it was, as Undo of a
     /// delete brings it back. Leaves no undo record.
     bool MoveItem(ModelItem* item, Criterion* parent, ModelItemKind itemKind);
-    /// While set, a removal is asked as a move.
-    void SetMoving(bool moving) { moving_ = moving; }
 
     // ---- rulers and decision makers ----
 
@@ -103,11 +110,18 @@ public:
     /// Re-reads the measurements of every loaded criterion (other decision
     /// makers' rulers appear, go or take new names).
     bool RefreshFromStore();
-    void NewDecisionMaker(DecisionMaker* decisionMaker);
-    void ModifyDecisionMaker(DecisionMaker* decisionMaker);
-    /// Logs under the given name (the rulers take the new one from the model).
-    void RenameDecisionMaker(DecisionMaker* decisionMaker, const wxString& name);
-    void DeleteDecisionMaker(DecisionMaker* decisionMaker);
+    // The decision makers dialog reports their failures itself (an access
+    // error ends it): these leave the model's error to it and report none.
+
+    /// A new decision maker, "DM" or the first free "DM1", "DM2", ..., of
+    /// type Decision Maker without a password; none on failure.
+    DecisionMaker* NewDecisionMaker();
+    /// Writes the decision maker's new values (an empty name keeps the
+    /// old one) and logs the change under the name it had.
+    bool ModifyDecisionMaker(DecisionMaker* decisionMaker, const wxString& name, const wxString& passwordHash,
+                             const wxString& comments, int type);
+    /// Removes the decision maker with every ruler he owns.
+    bool DeleteDecisionMaker(DecisionMaker* decisionMaker);
 
     /// "Error: cannot copy criterion." and the like, through the asker.
     void ShowCannot(const wxString& action, ModelItem* item) const;
@@ -120,16 +134,20 @@ private:
     void Log(const wxString& line);
     void ShowError(const wxString& message) const;
     void SetUndo(std::unique_ptr<UndoRecord> record);
-    /// Yes without asking while a cut runs; otherwise the question, then the
-    /// delete permission.
-    bool ConfirmRemoval(ModelItem* item);
-    /// DeleteItem that, given kept, hands the record that would undo the
-    /// removal there instead of to the undo keeper, asked or not.
-    bool RemoveItem(ModelItem* item, bool interactive, std::unique_ptr<RemoveItemUndo>* kept);
-    void KeepRemoval(bool interactive, std::unique_ptr<RemoveItemUndo> record, std::unique_ptr<RemoveItemUndo>* kept);
-    bool DeleteAlternative(Alternative* alternative, bool interactive, std::unique_ptr<RemoveItemUndo>* kept);
-    bool DeleteCriterion(Criterion* criterion, bool interactive, std::unique_ptr<RemoveItemUndo>* kept);
-    bool DeleteMeasurement(Measurement* measurement, bool interactive, std::unique_ptr<RemoveItemUndo>* kept);
+    /// The question the reason asks (none for a cut), then the delete
+    /// permission.
+    bool ConfirmRemoval(ModelItem* item, DeleteReason reason);
+    /// Removes the item, asked and recorded for the user's reason, silently
+    /// without one. Given kept, the record that would undo the removal goes
+    /// there instead of to the undo keeper, asked or not.
+    bool RemoveItem(ModelItem* item, std::optional<DeleteReason> reason, std::unique_ptr<RemoveItemUndo>* kept);
+    void KeepRemoval(bool recordForUser, std::unique_ptr<RemoveItemUndo> record, std::unique_ptr<RemoveItemUndo>* kept);
+    bool DeleteAlternative(Alternative* alternative, std::optional<DeleteReason> reason,
+                           std::unique_ptr<RemoveItemUndo>* kept);
+    bool DeleteCriterion(Criterion* criterion, std::optional<DeleteReason> reason,
+                         std::unique_ptr<RemoveItemUndo>* kept);
+    bool DeleteMeasurement(Measurement* measurement, std::optional<DeleteReason> reason,
+                           std::unique_ptr<RemoveItemUndo>* kept);
     bool ModifyAlternative(Alternative* alternative, const wxString& name, const wxString& comments, bool isRename);
     bool ModifyCriterion(Criterion* criterion, const wxString& name, const wxString& comments, bool isRename);
     bool ModifyMeasurement(Measurement* measurement, const wxString& name, const wxString& comments, bool isRename);
@@ -139,8 +157,6 @@ private:
     ItemCommandAsker* asker_ = nullptr;
     OutputSink* sink_ = nullptr;
     UndoKeeper* undo_ = nullptr;
-    bool cutting_ = false;
-    bool moving_ = false;
     /// Errors shown and model failures reported; ShowError is const.
     mutable unsigned long toldFailures_ = 0;
 };

@@ -126,11 +126,11 @@ bool ModelController::RenameItem(TreeNodeData* node, const wxString& name) {
 bool ModelController::DeleteItem(TreeNodeData* node, bool interactive) {
     if (!node || !node->GetItem())
         return false;
+    if (!interactive)
+        return commands_.DeleteItem(node->GetItem(), false);
     // A removal while a tree drag runs is asked as a move.
-    commands_.SetMoving(tree_ && tree_->IsDragging());
-    const bool deleted = commands_.DeleteItem(node->GetItem(), interactive);
-    commands_.SetMoving(false);
-    return deleted;
+    return commands_.DeleteItem(node->GetItem(),
+                                tree_ && tree_->IsDragging() ? DeleteReason::Move : DeleteReason::Delete);
 }
 
 bool ModelController::LoadCriterion(Criterion* criterion, bool reportFailure) {
@@ -167,7 +167,7 @@ bool ModelController::Copy(TreeNodeData* node) {
 
 bool ModelController::Cut(TreeNodeData* node) {
     if (node && node->CanCut())
-        return Copy(node) && commands_.CutItem(node->GetItem());
+        return Copy(node) && commands_.DeleteItem(node->GetItem(), DeleteReason::Cut);
     if (node && node->GetItem())
         commands_.ShowCannot(wxS("Cut"), node->GetItem());
     return false;

@@ -512,8 +512,8 @@ void RulerSidePanel::OnCellChanged(wxGridEvent& event) {
         return;
     }
     if (value != position->GetValue())
-        ruler_->SetUndo(
-            new PositionChange(ruler_, position->GetItemID(), position->GetValue(), PositionChangeKind::Moved));
+        ruler_->SetUndo(std::make_unique<PositionChange>(ruler_, position->GetItemID(), position->GetValue(),
+                                                         PositionChangeKind::Moved));
     ruler_->MovePosition(position, value, false, true, true);
     // The ruler may have clamped the value to its fixed ends: show what it kept.
     if (SidePanelRow* entry = table_->GetRow(row))

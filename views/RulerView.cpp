@@ -1,5 +1,6 @@
 #include "views/RulerView.h"
 
+#include "model/Criterion.h"
 #include "model/Model.h"
 #include "views/ItemCommands.h"
 #include "views/UndoKeeper.h"
@@ -86,20 +87,41 @@ void RulerView::ShutDown() {
         SortPositions();
         SetDraggedPosition(nullptr);
     }
-    ListenTo(GetMeasurement(), false);
-    ListenTo(GetReferenceMeasurement(), false);
+    if (model_)
+        model_->RemoveObserver(this);
+    model_ = nullptr;
     SetMeasurementPointer(nullptr);
     SetReferencePointer(nullptr);
     ClearPositionState();
     SetEndItemMeasurement(nullptr);
 }
 
+void RulerView::SetModel(Model* model) {
+    if (model == model_)
+        return;
+    if (model_)
+        model_->RemoveObserver(this);
+    model_ = shutDown_ ? nullptr : model;
+    if (model_)
+        model_->AddObserver(this);
+}
+
+void RulerView::LetGoOfModel() {
+    if (model_)
+        model_->RemoveObserver(this);
+    model_ = nullptr;
+    if (GetDraggedPosition())
+        SetDraggedPosition(nullptr);
+    SetMeasurementPointer(nullptr);
+    SetReferencePointer(nullptr);
+    ForgetPositions();
+    RebuildPositions();
+}
+
 // ---- the measurement ----
 
 void RulerView::SetMeasurement(Measurement* measurement) {
-    ListenTo(GetMeasurement(), false);
     SetMeasurementPointer(measurement);
-    ListenTo(measurement, true);
     RebuildPositions();
     Refresh(false);
 }
@@ -107,9 +129,7 @@ void RulerView::SetMeasurement(Measurement* measurement) {
 void RulerView::SetReferenceMeasurement(Measurement* measurement) {
     if (measurement && model_)
         model_->LoadPositions(measurement);
-    ListenTo(GetReferenceMeasurement(), false);
     SetReferencePointer(measurement);
-    ListenTo(measurement, true);
     ClearCurrentPosition();
     RebuildPositions();
     Expand();
@@ -130,15 +150,6 @@ void RulerView::RebuildPositions() {
     RefreshHover();
     if (sidePanel_)
         sidePanel_->PositionsChanged(GetPositions());
-}
-
-void RulerView::ListenTo(ModelItem* item, bool on) {
-    if (!item)
-        return;
-    if (on)
-        item->AddListener(this);
-    else
-        item->RemoveListener(this);
 }
 
 // ---- editing ----
@@ -174,13 +185,20 @@ bool RulerView::AddPosition(Position* position) {
         delete position;
         return false;
     }
+    // One position per item: the measurement replaces an older one, which
+    // the ruler lets go of first.
+    if (Position* old = measurement->FindPositionOf(position->GetItem()); old && old != position) {
+        OnPositionHidden(old);
+        ForgetPosition(old);
+    }
     MutablePositions().push_back(position);
     measurement->AddPosition(position);
     OnPositionShown(position);
     if (sidePanel_)
         sidePanel_->PositionsChanged(GetPositions());
     SetModified(true);
-    SetUndo(new PositionChange(this, position->GetItemID(), position->GetValue(), PositionChangeKind::Added));
+    SetUndo(
+        std::make_unique<PositionChange>(this, position->GetItemID(), position->GetValue(), PositionChangeKind::Added));
     RefreshHover();
     return true;
 }
@@ -191,8 +209,9 @@ void RulerView::RemovePosition(Position* position) {
     OnPositionHidden(position);
     ForgetPosition(position);
     Measurement* measurement = GetMeasurement();
-    if (measurement && measurement->FindPositionByItemID(position->GetItemID()) == position) {
-        SetUndo(new PositionChange(this, position->GetItemID(), position->GetValue(), PositionChangeKind::Removed));
+    if (measurement && position->GetItem() && measurement->FindPositionOf(position->GetItem()) == position) {
+        SetUndo(std::make_unique<PositionChange>(this, position->GetItemID(), position->GetValue(),
+                                                 PositionChangeKind::Removed));
         measurement->RemovePosition(position, true, true);
         if (sidePanel_)
             sidePanel_->PositionsChanged(GetPositions());
@@ -225,7 +244,10 @@ bool RulerView::Save() {
     Measurement* measurement = GetMeasurement();
     if (!owner_ || !measurement)
         return false;
-    if (!owner_->SaveMeasurement(measurement))
+    saving_ = true;
+    const bool saved = owner_->SaveMeasurement(measurement);
+    saving_ = false;
+    if (!saved)
         return false;
     if (sidePanel_ && !sidePanel_->ConfirmSave())
         return false;
@@ -237,10 +259,9 @@ bool RulerView::Undo() {
     return GetUndo() && undo_->Undo(this);
 }
 
-void RulerView::SetUndo(PositionChange* change) {
-    std::unique_ptr<PositionChange> owned(change);
+void RulerView::SetUndo(std::unique_ptr<PositionChange> change) {
     if (undo_ && !shutDown_)
-        undo_->SetRulerChange(this, std::move(owned));
+        undo_->SetRulerChange(this, std::move(change));
 }
 
 PositionChange* RulerView::GetUndo() const {
@@ -295,7 +316,7 @@ void RulerView::AddAllItems(double start, double step, bool inPixels) {
             added.push_back(item->GetID());
         at += step;
     }
-    SetUndo(new PositionChange(this, std::move(added)));
+    SetUndo(std::make_unique<PositionChange>(this, std::move(added)));
 }
 
 // ---- candidates and menus ----
@@ -411,35 +432,75 @@ bool RulerView::RemovePositionsOf(const std::vector<int>& ids) {
     return all;
 }
 
-// ---- MeasurementListener ----
+// ---- following the model ----
+
+namespace {
+bool IsWithin(const Criterion* criterion, const ModelItem* ancestor) {
+    for (; criterion; criterion = criterion->GetParent())
+        if (criterion == ancestor)
+            return true;
+    return false;
+}
+} // namespace
+
+Position* RulerView::ListedPositionOf(const ModelItem* item) const {
+    for (const Measurement* source : {GetMeasurement(), GetReferenceMeasurement()})
+        if (Position* position = source ? source->FindPositionOf(item) : nullptr; position && IsListed(position))
+            return position;
+    return nullptr;
+}
+
+void RulerView::ItemRemoving(ModelItem* item) {
+    if (!item || shutDown_)
+        return;
+    // A ruler goes with its criterion: the page closes too, but a ruler on
+    // its own must not keep pointing into the subtree.
+    const bool criterion = item->GetItemKind() == ItemKindCriterion;
+    const auto goes = [item, criterion](const Measurement* measurement) {
+        return measurement && (measurement == item || (criterion && IsWithin(measurement->GetCriterion(), item)));
+    };
+    const bool own = goes(GetMeasurement());
+    const bool overlay = goes(GetReferenceMeasurement());
+    if (own || overlay) {
+        if (own)
+            SetMeasurementPointer(nullptr);
+        if (overlay)
+            SetReferencePointer(nullptr);
+        ForgetPositions();
+        RebuildPositions();
+        return;
+    }
+    // The model drops the item's positions right after this: nothing here
+    // may keep pointing at them.
+    Position* position = ListedPositionOf(item);
+    if (!position)
+        return;
+    OnPositionHidden(position);
+    ForgetPosition(position);
+    NotifyPositionsChanged();
+    RefreshHover();
+}
 
 void RulerView::ItemChanged(ModelItem* item) {
-    if (item && item == GetMeasurement() && sidePanel_)
-        sidePanel_->ShowComments(GetMeasurement()->GetComments());
-}
-
-void RulerView::ItemDeleted(ModelItem* item) {
-    // The item is dying and drops its listeners itself.
-    if (item && item == GetMeasurement()) {
-        SetMeasurementPointer(nullptr);
-        RebuildPositions();
-    } else if (item && item == GetReferenceMeasurement()) {
-        SetReferencePointer(nullptr);
-        RebuildPositions();
+    if (!item || shutDown_)
+        return;
+    if (item == GetMeasurement()) {
+        if (sidePanel_)
+            sidePanel_->ShowComments(GetMeasurement()->GetComments());
+        return;
     }
-    Refresh(false);
+    // A new name takes new room among the labels.
+    if (ListedPositionOf(item))
+        NotifyPositionsChanged();
 }
 
-void RulerView::PositionRemoving(Measurement*, Position* position) {
-    OnPositionHidden(position);
-    // The position is deleted right after: nothing may keep pointing at it,
-    // whether or not PositionsChanged follows.
-    ForgetPosition(position);
-}
-
-void RulerView::PositionsChanged(Measurement*) {
-    RebuildPositions();
-    Refresh(false);
+void RulerView::ValuesChanged(Measurement* measurement) {
+    if (saving_ || shutDown_ || !measurement)
+        return;
+    if (measurement == GetMeasurement() || measurement == GetReferenceMeasurement()) {
+        RebuildPositions();
+        Refresh(false);
+    }
 }
 
 // ---- commands ----

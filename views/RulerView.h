@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/Measurement.h"
+#include "model/ModelObserver.h"
 #include "views/PositionChange.h"
 #include "views/RulerCore.h"
 
@@ -68,8 +69,10 @@ protected:
 /// A ruler window: the items of its measurement stand as labelled ticks on
 /// a horizontal scale and are placed, dragged, nudged, hidden and removed.
 /// Edits stay in the measurement's positions until the owner saves them.
-/// The subclasses name the candidate items and build the context menu.
-class RulerView : public wxScrolledWindow, public RulerCore, public MeasurementListener, public PositionChangeTarget {
+/// It follows the model it is given: an item the model removes leaves the
+/// ruler there and then, a renamed one is laid out again. The subclasses
+/// name the candidate items and build the context menu.
+class RulerView : public wxScrolledWindow, public RulerCore, public ModelObserver, public PositionChangeTarget {
 public:
     /// The Ruler menu (may be none) lends its labels to the context menus.
     RulerView(wxWindow* parent, wxMenu* rulerMenu, bool compact);
@@ -85,7 +88,9 @@ public:
     /// Lets go of every position but the end items, at once: for callers
     /// about to replace a measurement's positions (an unload, a re-read).
     void ForgetPositions();
-    void SetModel(Model* model) { model_ = model; }
+    /// The model the ruler follows (none stops following); it must outlive
+    /// the ruler or close first.
+    void SetModel(Model* model);
     Model* GetModel() const { return model_; }
     void SetSidePanel(RulerViewListener* sidePanel) { sidePanel_ = sidePanel; }
     /// The commands that store the ruler's values.
@@ -116,13 +121,12 @@ public:
     /// Runs this ruler's held edit once; afterwards none is held.
     bool Undo();
     /// Hands the edit (none drops this ruler's) to the undo keeper.
-    void SetUndo(PositionChange* change);
+    void SetUndo(std::unique_ptr<PositionChange> change);
     bool CanUndo() const { return GetUndo() != nullptr; }
     /// The keeper's edit when it was made on this ruler.
     PositionChange* GetUndo() const;
     void SetPositionVisible(Position* position, bool shown);
     void RebuildPositions();
-    void ListenTo(ModelItem* item, bool on);
     void AddItemAtPixel(ModelItem* item, int x);
     /// Places every unplaced candidate at start, start + step, ... (pixels
     /// or values); one undo record takes exactly those off again.
@@ -163,12 +167,17 @@ public:
     bool RemovePositionOf(int id) override;
     bool RemovePositionsOf(const std::vector<int>& ids) override;
 
-    // ---- MeasurementListener ----
+    // ---- ModelObserver ----
 
+    /// The ruler's own measurement or overlay lets go of it; an item it
+    /// places is taken off before the model drops its positions.
+    void ItemRemoving(ModelItem* item) override;
+    /// The comments of its measurement, or a placed item's new name.
     void ItemChanged(ModelItem* item) override;
-    void ItemDeleted(ModelItem* item) override;
-    void PositionRemoving(Measurement* measurement, Position* position) override;
-    void PositionsChanged(Measurement* measurement) override;
+    /// Values put back by the model are shown; its own save changes nothing.
+    void ValuesChanged(Measurement* measurement) override;
+    void ModelReloading() override { LetGoOfModel(); }
+    void ModelClosing() override { LetGoOfModel(); }
 
     // ---- drawing ----
 
@@ -241,6 +250,12 @@ private:
     void OnRemove(wxCommandEvent& event);
     void UpdateHover(int x, int y);
     void RefreshHover();
+    /// Every item of the model is about to go: the ruler shows nothing and
+    /// follows no model any more.
+    void LetGoOfModel();
+    /// The listed position of the item (not an end item); none when the
+    /// ruler does not show it.
+    Position* ListedPositionOf(const ModelItem* item) const;
 
     WindowMeasurer measurer_;
     wxMenu* rulerMenu_;
@@ -270,6 +285,8 @@ private:
     bool modified_ = false;
     bool popupOpen_ = false;
     bool shutDown_ = false;
+    // While the ruler's own values are stored: their announcement is no news.
+    bool saving_ = false;
 
     wxDECLARE_ABSTRACT_CLASS(RulerView);
     wxDECLARE_EVENT_TABLE();

@@ -73,7 +73,8 @@ void RulerView::OnMouse(wxMouseEvent& event) {
     if (!readOnly && event.LeftUp() && GetDraggedPosition()) {
         Position* dragged = GetDraggedPosition();
         if (dragged->GetValue() != dragStartValue_)
-            SetUndo(new PositionChange(this, dragged->GetItemID(), dragStartValue_, PositionChangeKind::Moved));
+            SetUndo(std::make_unique<PositionChange>(this, dragged->GetItemID(), dragStartValue_,
+                                                     PositionChangeKind::Moved));
         EndDrag();
         return;
     }

@@ -4,6 +4,7 @@
 #include "model/ImportRules.h"
 #include "model/ItemCommandsInterface.h"
 
+class Model;
 class ModelItem;
 class OutputSink;
 class wxString;
@@ -14,6 +15,8 @@ class wxString;
 /// the commands that make them.
 class UndoCommands : public ItemCommandsInterface {
 public:
+    /// The model the commands work on; none while no model is open.
+    virtual Model* GetModel() const = 0;
     /// A new name, when it differs from the current one.
     virtual bool RenameItem(ModelItem* item, const wxString& name) = 0;
     /// How a record's model XML read asks its questions.

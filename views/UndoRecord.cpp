@@ -7,53 +7,38 @@
 
 #include <memory>
 
+namespace {
+/// The model the commands work on; none without commands.
+Model* ModelOf(const UndoRecord& record) {
+    return record.GetCommands() ? record.GetCommands()->GetModel() : nullptr;
+}
+} // namespace
+
 // ---- AddItemUndo ----
 
 AddItemUndo::AddItemUndo(UndoCommands* commands, ModelItemKind kind, ModelItem* item)
-    : UndoRecord(kind, commands), item_(item) {
-    if (item_)
-        item_->AddListener(this);
-}
+    : UndoRecord(kind, commands), id_(item ? item->GetID() : -1) {}
 
-AddItemUndo::~AddItemUndo() {
-    if (item_)
-        item_->RemoveListener(this);
-}
-
-void AddItemUndo::ItemDeleted(ModelItem* item) {
-    if (item == item_)
-        item_ = nullptr;
+ModelItem* AddItemUndo::GetItem() const {
+    Model* model = ModelOf(*this);
+    return model && id_ >= 0 ? model->FindLoadedItem(GetKind(), id_) : nullptr;
 }
 
 bool AddItemUndo::Execute() {
-    UndoCommands* commands = GetCommands();
-    if (!item_ || !commands)
-        return false;
-    ModelItem* item = item_;
-    item_->RemoveListener(this);
-    item_ = nullptr;
-    return commands->DeleteItem(item, false);
+    ModelItem* item = GetItem();
+    return item && GetCommands()->DeleteItem(item, false);
 }
 
 // ---- RemoveItemUndo ----
 
 RemoveItemUndo::RemoveItemUndo(UndoCommands* commands, ModelItemKind kind, const wxString& xml, Model* model,
                                Criterion* parent)
-    : UndoRecord(kind, commands), xml_(xml), model_(model), parent_(parent) {
-    if (parent_)
-        parent_->AddListener(this);
-}
+    : UndoRecord(kind, commands), xml_(xml), model_(model), parentId_(parent ? parent->GetID() : -1) {}
 
-RemoveItemUndo::~RemoveItemUndo() {
-    if (parent_)
-        parent_->RemoveListener(this);
-}
-
-void RemoveItemUndo::ItemDeleted(ModelItem* item) {
-    if (item == parent_) {
-        parent_ = nullptr;
-        orphaned_ = true;
-    }
+Criterion* RemoveItemUndo::GetParentCriterion() const {
+    if (!model_ || parentId_ < 0)
+        return nullptr;
+    return static_cast<Criterion*>(model_->FindLoadedItem(ItemKindCriterion, parentId_));
 }
 
 FirstAddedItem::FirstAddedItem(Model* model, ModelItemKind kind) : model_(model), kind_(kind) {
@@ -76,7 +61,7 @@ void FirstAddedItem::ItemRemoving(ModelItem* item) {
         item_ = nullptr;
 }
 
-bool RemoveItemUndo::ReadItem(ModelItem** restored) {
+bool RemoveItemUndo::ReadItem(Criterion* parent, ModelItem** restored) {
     UndoCommands* commands = GetCommands();
     ModelXMLDocument document(model_, commands, commands->GetConfirmFunction());
     if (!document.FromString(xml_))
@@ -92,13 +77,13 @@ bool RemoveItemUndo::ReadItem(ModelItem** restored) {
             read = document.ReadAlternative();
             break;
         case ItemKindCriterion:
-            read = document.ReadCriterion(parent_);
+            read = document.ReadCriterion(parent);
             break;
         case ItemKindRating:
         case ItemKindWeighting:
         case ItemKindReferenceRating:
         case ItemKindDMWeighting:
-            read = document.ReadMeasurement(parent_);
+            read = document.ReadMeasurement(parent);
             break;
         default:
             break;
@@ -109,10 +94,13 @@ bool RemoveItemUndo::ReadItem(ModelItem** restored) {
 
 bool RemoveItemUndo::Execute() {
     UndoCommands* commands = GetCommands();
-    if (!commands || !model_ || orphaned_)
+    if (!commands || !model_)
+        return false;
+    Criterion* parent = GetParentCriterion();
+    if (parentId_ >= 0 && !parent)
         return false;
     ModelItem* restored = nullptr;
-    if (!ReadItem(&restored))
+    if (!ReadItem(parent, &restored))
         return false;
     // The parent's weightings that went with its only child weigh that
     // child again, so they follow it.
@@ -121,7 +109,7 @@ bool RemoveItemUndo::Execute() {
         if (!ruler.FromString(text))
             return false;
         ruler.GetImportRules().measurements.SetReassign(false);
-        if (!ruler.ReadMeasurement(parent_))
+        if (!ruler.ReadMeasurement(parent))
             return false;
     }
     if (values_.empty())
@@ -137,24 +125,14 @@ bool RemoveItemUndo::Execute() {
 // ---- RenameItemUndo ----
 
 RenameItemUndo::RenameItemUndo(UndoCommands* commands, ModelItemKind kind, ModelItem* item, const wxString& oldName)
-    : UndoRecord(kind, commands), item_(item), oldName_(oldName) {
-    if (item_)
-        item_->AddListener(this);
-}
+    : UndoRecord(kind, commands), id_(item ? item->GetID() : -1), oldName_(oldName) {}
 
-RenameItemUndo::~RenameItemUndo() {
-    if (item_)
-        item_->RemoveListener(this);
-}
-
-void RenameItemUndo::ItemDeleted(ModelItem* item) {
-    if (item == item_)
-        item_ = nullptr;
+ModelItem* RenameItemUndo::GetItem() const {
+    Model* model = ModelOf(*this);
+    return model && id_ >= 0 ? model->FindLoadedItem(GetKind(), id_) : nullptr;
 }
 
 bool RenameItemUndo::Execute() {
-    UndoCommands* commands = GetCommands();
-    if (!item_ || !commands)
-        return false;
-    return commands->RenameItem(item_, oldName_);
+    ModelItem* item = GetItem();
+    return item && GetCommands()->RenameItem(item, oldName_);
 }

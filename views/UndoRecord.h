@@ -1,7 +1,7 @@
 // The single level of undo of the item commands.
 #pragma once
 
-#include "model/Measurement.h"
+#include "model/ItemKinds.h"
 #include "model/ModelObserver.h"
 #include "model/ModelStore.h"
 #include "views/UndoCommands.h"
@@ -60,32 +60,27 @@ private:
     ModelItem* item_ = nullptr;
 };
 
-/// Undoes an added item by deleting it without a question. The record
-/// forgets the item when something else deletes it first.
-class AddItemUndo : public UndoRecord, private MeasurementListener {
+/// Undoes an added item by deleting it without a question. It keeps the
+/// item's id, not the item: whatever removed the item since (a decision
+/// maker's removal, a store refresh) leaves nothing to delete.
+class AddItemUndo : public UndoRecord {
 public:
     AddItemUndo(UndoCommands* commands, ModelItemKind kind, ModelItem* item);
-    ~AddItemUndo() override;
 
     bool Execute() override;
-    ModelItem* GetItem() const { return item_; }
+    /// The item while the model still holds it.
+    ModelItem* GetItem() const;
 
 private:
-    void ItemChanged(ModelItem*) override {}
-    void ItemDeleted(ModelItem* item) override;
-    void PositionRemoving(Measurement*, Position*) override {}
-    void PositionsChanged(Measurement*) override {}
-
-    ModelItem* item_;
+    int id_;
 };
 
 /// Undoes a removal by reading the removed item's model XML back under its
 /// old parent criterion (none for alternatives and reference ratings), then
 /// giving back what the removal took from rulers that stay.
-class RemoveItemUndo : public UndoRecord, private ModelItemListener {
+class RemoveItemUndo : public UndoRecord {
 public:
     RemoveItemUndo(UndoCommands* commands, ModelItemKind kind, const wxString& xml, Model* model, Criterion* parent);
-    ~RemoveItemUndo() override;
 
     /// The item's values on rulers that the removal kept (an alternative's
     /// ratings, a criterion's places on its parent's weightings).
@@ -96,41 +91,35 @@ public:
 
     bool Execute() override;
     const wxString& GetText() const { return xml_; }
-    Criterion* GetParentCriterion() const { return parent_; }
+    /// The parent while the model still holds it; none when it was deleted
+    /// since, and then there is nothing to read the item back into.
+    Criterion* GetParentCriterion() const;
 
 private:
-    void ItemChanged(ModelItem*) override {}
-    void ItemDeleted(ModelItem* item) override;
-    bool ReadItem(ModelItem** restored);
+    bool ReadItem(Criterion* parent, ModelItem** restored);
 
     wxString xml_;
     Model* model_;
-    Criterion* parent_;
+    // By id: the parent may be deleted after the removal.
+    int parentId_;
     std::vector<RulerValue> values_;
     std::vector<wxString> parentRulers_;
-    // The parent was deleted after the removal: there is nothing to read
-    // the item back into.
-    bool orphaned_ = false;
 };
 
 /// Undoes a rename by renaming the item back through the commands, with
-/// the usual checks and log line. The record forgets the item when the item
-/// is destroyed, for example with its decision maker or by a store refresh.
-class RenameItemUndo : public UndoRecord, private MeasurementListener {
+/// the usual checks and log line. It keeps the item's id, so an item
+/// destroyed since (with its decision maker, by a store refresh) is simply
+/// not found.
+class RenameItemUndo : public UndoRecord {
 public:
     RenameItemUndo(UndoCommands* commands, ModelItemKind kind, ModelItem* item, const wxString& oldName);
-    ~RenameItemUndo() override;
 
     bool Execute() override;
-    ModelItem* GetItem() const { return item_; }
+    /// The item while the model still holds it.
+    ModelItem* GetItem() const;
     const wxString& GetOldName() const { return oldName_; }
 
 private:
-    void ItemChanged(ModelItem*) override {}
-    void ItemDeleted(ModelItem* item) override;
-    void PositionRemoving(Measurement*, Position*) override {}
-    void PositionsChanged(Measurement*) override {}
-
-    ModelItem* item_;
+    int id_;
     wxString oldName_;
 };

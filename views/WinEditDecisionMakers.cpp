@@ -32,6 +32,7 @@ class DecisionMakerItemData : public wxTreeItemData {
 public:
     explicit DecisionMakerItemData(DecisionMaker* decisionMaker) : decisionMaker_(decisionMaker) {}
     DecisionMaker* GetDecisionMaker() const { return decisionMaker_; }
+    void SetDecisionMaker(DecisionMaker* decisionMaker) { decisionMaker_ = decisionMaker; }
 
 private:
     DecisionMaker* decisionMaker_;
@@ -370,8 +371,6 @@ bool WinEditDecisionMakers::ApplyChanges(bool prompt) {
                      ProductSettingsKeys::AppTitle, wxOK | wxICON_ERROR, this);
         return false;
     }
-    const wxString oldName = shown_->GetName();
-    const bool nameChanged = oldName != name;
     wxString storedForm = shown_->GetPasswordHash();
     if (passwordChanged_ && !HashPassword(password_, storedForm)) {
         model_->SetLastError(ModelErrorModifyDecisionMaker);
@@ -380,13 +379,10 @@ bool WinEditDecisionMakers::ApplyChanges(bool prompt) {
     }
     // The list writes the decision maker only after the store took the
     // change, so a refusal leaves it as it was.
-    if (model_->GetDecisionMakers().UpdateDecisionMaker(shown_, name, storedForm, comments, type, false) !=
-        ModelErrorNone) {
+    if (!controller_ || !controller_->ModifyDecisionMaker(shown_, name, storedForm, comments, type)) {
         ReportUpdateError();
         return false;
     }
-    if (IsCurrentUser(shown_))
-        model_->GetCurrentUser().SetPasswordHash(storedForm);
     modified_ = false;
     passwordChanged_ = false;
     ClearPasswords();
@@ -395,12 +391,6 @@ bool WinEditDecisionMakers::ApplyChanges(bool prompt) {
     if (shown_->GetTreeItemId().IsOk()) {
         tree_->SetItemText(shown_->GetTreeItemId(), NodeLabel(shown_));
         tree_->SortChildren(root_);
-    }
-    if (controller_) {
-        if (nameChanged)
-            controller_->RenameDecisionMaker(shown_, oldName);
-        else
-            controller_->ModifyDecisionMaker(shown_);
     }
     nameText_->ChangeValue(name_);
     commentsText_->ChangeValue(comments_);
@@ -428,17 +418,10 @@ void WinEditDecisionMakers::OnApply(wxCommandEvent&) {
 // ---- new and delete ----
 
 void WinEditDecisionMakers::OnNew(wxCommandEvent&) {
-    if (!model_ || !ApplyChanges(true))
+    if (!model_ || !controller_ || !ApplyChanges(true))
         return;
-    wxString storedForm;
-    HashPassword(wxString(), storedForm);
-    ModelError code = ModelErrorNone;
-    DecisionMaker* added = model_->GetDecisionMakers().AddDecisionMaker(&code, wxString(), storedForm, wxString(), 1);
-    model_->SetWeightsStale(true);
-    if (added && code == ModelErrorNone) {
+    if (DecisionMaker* added = controller_->NewDecisionMaker()) {
         AddDecisionMakerNode(added, true);
-        if (controller_)
-            controller_->NewDecisionMaker(added);
         return;
     }
     ReportUpdateError();
@@ -466,17 +449,16 @@ void WinEditDecisionMakers::DeleteSelected() {
                        "Would you like to continue?"),
                      ProductSettingsKeys::AppTitle, wxYES_NO | wxICON_QUESTION, this) != wxYES)
         return;
-    model_->SetWeightsStale(true);
-    MeasurementArray measurements;
-    if (model_->GetDecisionMakers().RemoveDecisionMaker(decisionMaker, &measurements) != ModelErrorNone) {
+    // Its node goes first: the decision maker it names is freed with his
+    // removal.
+    data->SetDecisionMaker(nullptr);
+    if (!controller_ || !controller_->DeleteDecisionMaker(decisionMaker)) {
+        data->SetDecisionMaker(decisionMaker);
         ReportUpdateError();
         return;
     }
-    if (controller_)
-        controller_->DeleteDecisionMaker(decisionMaker);
-    for (size_t i = 0; i < measurements.GetCount(); ++i)
-        delete measurements.Item(i);
-    measurements.Clear();
+    if (shown_ == decisionMaker)
+        shown_ = nullptr;
     {
         // Edits pending for the one that goes are dropped with it: the
         // selection moving off its node must not ask about them.
@@ -487,7 +469,6 @@ void WinEditDecisionMakers::DeleteSelected() {
         deleting_ = false;
     }
     ClearDetails();
-    delete decisionMaker;
 }
 
 // ---- closing ----

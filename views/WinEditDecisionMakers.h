@@ -17,9 +17,9 @@ class wxTreeEvent;
 
 /// A tree of the model's decision makers beside a detail panel (name, new
 /// password and its confirmation, type, comments). Edits stay in the panel
-/// until applied; every change goes through the model's decision-maker list
-/// and is then told to the controller. Ends with 1 when the model reports an
-/// access error (the opener reports it).
+/// until applied; every addition, change and removal is an item command
+/// (which changes the model and logs it). Ends with 1 when the model reports
+/// an access error (the opener reports it).
 class WinEditDecisionMakers : public wxDialog {
     wxDECLARE_CLASS(WinEditDecisionMakers);
     wxDECLARE_EVENT_TABLE();

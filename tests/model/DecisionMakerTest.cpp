@@ -81,6 +81,9 @@ public:
             }
         }
     }
+    void DecisionMakerRemoved(DecisionMaker* decisionMaker) override {
+        events_->push_back(wxS("removed ") + decisionMaker->GetName());
+    }
     std::vector<int> codes;
     MeasurementArray loaded;
 
@@ -219,14 +222,15 @@ TEST_F(ListFixture, RemoveTakesTheRulersOutFirstAndHandsTheDecisionMakerBack) {
     owner.loaded.Add(annsRating);
 
     MeasurementArray taken;
-    EXPECT_EQ(0, list.RemoveDecisionMaker(ann, &taken));
-    EXPECT_EQ((std::vector<wxString>{wxS("drop 1"), wxS("store delete")}), store.events);
+    std::unique_ptr<DecisionMaker> removed;
+    EXPECT_EQ(0, list.RemoveDecisionMaker(ann, &taken, &removed));
+    EXPECT_EQ((std::vector<wxString>{wxS("drop 1"), wxS("store delete"), wxS("removed Ann")}), store.events);
     ASSERT_EQ(1u, taken.GetCount());
     EXPECT_EQ(annsRating, taken[0]);
+    EXPECT_EQ(ann, removed.get());
     EXPECT_EQ(nullptr, list.FindById(1));
     EXPECT_EQ(1u, list.GetAll()->GetCount());
     taken.DeleteContents();
-    delete ann;
 
     // A refused store delete keeps the decision maker listed.
     DecisionMaker* bob = list.FindById(2);

@@ -132,6 +132,27 @@ TEST(Measurement, DeletedAlternativeLeavesBothRulersAndNothingDangles) {
     EXPECT_EQ(nullptr, first.FindPositionByItemID(1));
 }
 
+TEST(Measurement, AnItemTakenOutOfTheModelLeavesItsRulersWhileItStillLives) {
+    auto house = std::make_unique<Alternative>(1, wxS("House"));
+    Alternative flat(2, wxS("Flat"));
+    RecordingRuler view;
+    Measurement rating(10, wxS("R"), MeasurementRating, false);
+    rating.AddListener(&view);
+    rating.AddPosition(new Position(house.get(), 40));
+    rating.AddPosition(new Position(&flat, 60));
+
+    house->DetachListeners();
+    EXPECT_EQ((std::vector<wxString>{wxS("R removing House"), wxS("R changed")}), view.events);
+    ASSERT_EQ(1u, rating.GetPositionCount());
+    EXPECT_EQ(nullptr, rating.FindPositionOf(house.get()));
+    EXPECT_EQ(rating.GetPosition(0), rating.FindPositionOf(&flat));
+
+    // Freed later, it has nobody left to tell.
+    house.reset();
+    EXPECT_EQ(2u, view.events.size());
+    EXPECT_EQ(1u, rating.GetPositionCount());
+}
+
 TEST(Measurement, SecondPlacementOfAnItemReplacesTheFirst) {
     auto* house = new Alternative(1, wxS("House"));
     RecordingRuler view;
@@ -144,12 +165,14 @@ TEST(Measurement, SecondPlacementOfAnItemReplacesTheFirst) {
     rating.AddPosition(second);
     ASSERT_EQ(1u, rating.GetPositionCount());
     EXPECT_EQ(second, rating.GetPosition(0));
+    EXPECT_EQ(second, rating.FindPositionOf(house));
     EXPECT_EQ((std::vector<wxString>{wxS("R removing House")}), view.events);
 
     // A load that brings the item twice keeps the later value only.
     rating.SetPositions(MakePositions({new Position(house, 1), nullptr, new Position(house, 2)}));
     ASSERT_EQ(1u, rating.GetPositionCount());
     EXPECT_EQ(2.0, rating.GetPosition(0)->GetValue());
+    EXPECT_EQ(rating.GetPosition(0), rating.FindPositionOf(house));
 
     delete house; // one position, so nothing is left behind on the ruler
     EXPECT_EQ(0u, rating.GetPositionCount());
@@ -185,6 +208,8 @@ TEST(Measurement, RemovePositionTouchesOnlyItsOwnPositions) {
 
     EXPECT_TRUE(mine.RemovePosition(held, true, false)); // still listening to the house
     EXPECT_EQ(0u, mine.GetPositionCount());
+    EXPECT_EQ(nullptr, mine.FindPositionOf(&house));
+    EXPECT_EQ(foreign, theirs.FindPositionOf(&house));
     EXPECT_FALSE(mine.RemovePosition(nullptr, true, true));
 }
 

@@ -267,10 +267,10 @@ TEST_F(ModelFixture, ReferenceFlagEditMovesTheAlternativeWhereDeleteFindsIt) {
     EXPECT_EQ(alternative, model->GetReferenceAlternatives()->Item(0));
     EXPECT_EQ(wxS("House"), alternative->GetName());
 
-    ASSERT_TRUE(model->DeleteAlternative(alternative));
+    const std::unique_ptr<Alternative> removed = model->DeleteAlternative(alternative);
+    ASSERT_EQ(alternative, removed.get());
     EXPECT_EQ(0u, model->GetReferenceAlternatives()->GetCount());
     EXPECT_EQ(0, Count(wxS("SELECT COUNT(*) FROM Alternative")));
-    delete alternative;
 }
 
 TEST_F(ModelFixture, DeletingAnOnlyChildDropsTheParentsRulersButNotTheRoots) {
@@ -284,22 +284,24 @@ TEST_F(ModelFixture, DeletingAnOnlyChildDropsTheParentsRulersButNotTheRoots) {
     ASSERT_EQ(2, Count(wxS("SELECT COUNT(*) FROM WeightRuler")));
 
     model->SetWeightsStale(false);
-    ASSERT_TRUE(model->DeleteCriterion(only, false));
+    ASSERT_EQ(only, model->DeleteCriterion(only).get());
     EXPECT_EQ(0, model->GetLastError());
     EXPECT_TRUE(model->IsWeightsStale());
     EXPECT_EQ(0u, parent->GetMeasurementCount());
+    EXPECT_EQ(0u, parent->GetChildCount());
     EXPECT_EQ(1, Count(wxS("SELECT COUNT(*) FROM WeightRuler")));
-    parent->RemoveChild(only);
-    delete only;
 
     // The root keeps its weighting when its only child goes.
     ASSERT_EQ(1u, root->GetChildCount());
-    ASSERT_TRUE(model->DeleteCriterion(parent, false));
+    ASSERT_EQ(parent, model->DeleteCriterion(parent).get());
     EXPECT_EQ(1u, root->GetMeasurementCount());
+    EXPECT_EQ(0u, root->GetChildCount());
     EXPECT_EQ(1, Count(wxS("SELECT COUNT(*) FROM WeightRuler")));
     EXPECT_EQ(1, Count(wxS("SELECT COUNT(*) FROM Criterion")));
-    root->RemoveChild(parent);
-    delete parent;
+
+    // The root itself is never deleted.
+    EXPECT_EQ(1, testenv::CountAsserts([&] { EXPECT_EQ(nullptr, model->DeleteCriterion(root)); }));
+    EXPECT_EQ(1, Count(wxS("SELECT COUNT(*) FROM Criterion")));
 }
 
 TEST_F(ModelFixture, DeletingACriterionTakesItsSubtreeFromTheStore) {
@@ -313,14 +315,15 @@ TEST_F(ModelFixture, DeletingACriterionTakesItsSubtreeFromTheStore) {
     ASSERT_TRUE(model->SaveMeasurementValues(rating));
     ASSERT_TRUE(model->CreateMeasurement(cost, wxString(), wxString(), MeasurementCriteriaWeighting, false, nullptr));
 
-    ASSERT_TRUE(model->DeleteCriterion(cost, false));
+    const std::unique_ptr<Criterion> removed = model->DeleteCriterion(cost);
+    ASSERT_EQ(cost, removed.get());
+    EXPECT_EQ(0u, root->GetChildCount());
+    EXPECT_EQ(2u, removed->GetChildCount());
     EXPECT_EQ(1, Count(wxS("SELECT COUNT(*) FROM Criterion")));
     EXPECT_EQ(0, Count(wxS("SELECT COUNT(*) FROM Ruler")));
     EXPECT_EQ(0, Count(wxS("SELECT COUNT(*) FROM RulerValues")));
     EXPECT_EQ(0, Count(wxS("SELECT COUNT(*) FROM WeightRuler")));
     EXPECT_TRUE(model->IsModified());
-    root->RemoveChild(cost);
-    delete cost;
 }
 
 // What a refused permission test leaves: code 26, the checker's text, and
@@ -376,15 +379,15 @@ TEST_F(ModelFixture, RefusedPermissionGives26AndWritesNothing) {
          }},
         {"delete alternative",
          [&] {
-             return model->DeleteAlternative(alternative);
+             return model->DeleteAlternative(alternative) != nullptr;
          }},
         {"delete criterion",
          [&] {
-             return model->DeleteCriterion(leaf, false);
+             return model->DeleteCriterion(leaf) != nullptr;
          }},
         {"delete rating",
          [&] {
-             return model->DeleteMeasurement(rating, true, true);
+             return model->DeleteMeasurement(rating) != nullptr;
          }},
         {"save values",
          [&] {
@@ -501,14 +504,15 @@ TEST_F(ModelFixture, RemovingADecisionMakerTakesItsRulersOutOfTheModel) {
     EXPECT_FALSE(model->IsOwnMeasurement(rating));
 
     MeasurementArray taken;
-    ASSERT_EQ(0, model->GetDecisionMakers().Remove(bob, &taken));
+    std::unique_ptr<DecisionMaker> removed;
+    ASSERT_EQ(0, model->GetDecisionMakers().Remove(bob, &taken, &removed));
+    EXPECT_EQ(bob, removed.get());
     EXPECT_EQ(2u, taken.GetCount());
     EXPECT_EQ(1u, price->GetMeasurementCount());
     EXPECT_EQ(own, price->GetMeasurement(0));
     EXPECT_EQ(0u, model->GetReferenceRatings()->GetCount());
     EXPECT_EQ(1, Count(wxS("SELECT COUNT(*) FROM Ruler")));
     DeleteMeasurements(&taken);
-    delete bob;
 }
 
 TEST_F(ModelFixture, ErrorTexts) {

@@ -203,20 +203,19 @@ TEST_F(EditorRefreshTest, ARenamedDecisionMakerShowsOnTheWeightingThatPlacesHim)
 
     DecisionMaker* other = t->model->GetDecisionMakers().FindByName(wxS("Other"), true);
     ASSERT_NE(nullptr, other);
-    int paints = 0;
-    ruler->Bind(wxEVT_PAINT, [&paints](wxPaintEvent& event) {
-        ++paints;
+    // Shared: the ruler may still paint once the test's own frame is gone.
+    auto paints = std::make_shared<int>(0);
+    ruler->Bind(wxEVT_PAINT, [paints](wxPaintEvent& event) {
+        ++*paints;
         event.Skip();
     });
     // What the decision makers dialog does on a rename.
-    ASSERT_EQ(ModelErrorNone, t->model->GetDecisionMakers().UpdateDecisionMaker(other, wxS("Ottilie Longname"),
-                                                                                other->GetPasswordHash(), wxString(),
-                                                                                other->GetType(), false));
-    t->controller.GetCommands().RenameDecisionMaker(other, wxS("Other"));
+    ASSERT_TRUE(t->controller.GetCommands().ModifyDecisionMaker(
+        other, wxS("Ottilie Longname"), other->GetPasswordHash(), wxString(), other->GetType()));
 
     EXPECT_EQ((std::vector<wxString>{wxS("Ottilie Longname"), wxS("Third")}), names());
     // The ruler draws its labels afresh; they read the name as they draw.
-    EXPECT_TRUE(guitest::PumpUntil([&paints] { return paints > 0; }, "the weighting's ruler to repaint"));
+    EXPECT_TRUE(guitest::PumpUntil([paints] { return *paints > 0; }, "the weighting's ruler to repaint"));
     // His place is the open end at the right: the longer name turns to the
     // left of its leader rather than run out of the window.
     Position* renamed = ruler->FindPositionByItemID(other->GetID());

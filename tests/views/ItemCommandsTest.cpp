@@ -153,14 +153,13 @@ TEST_F(ItemCommandsTest, DeletingALastChildAsksTakesTheParentsWeightingAndUndoBr
     EXPECT_EQ(wxS("W"), comfort->GetMeasurement(0)->GetName());
     EXPECT_EQ(1.0, ValueOf(*model, comfort->GetMeasurement(0), wxS("Space")));
 
-    // A move is asked as a move; a cut asks nothing.
-    commands.SetMoving(true);
+    // A move is asked as a move; a cut asks nothing. Both can be undone.
     asker.answers = {true};
-    ASSERT_TRUE(commands.DeleteItem(house, true));
-    commands.SetMoving(false);
+    ASSERT_TRUE(commands.DeleteItem(house, DeleteReason::Move));
     EXPECT_EQ(wxS("Are you sure you want to move the alternative \"House\"?"), asker.questions.back());
+    EXPECT_NE(nullptr, dynamic_cast<RemoveItemUndo*>(undo.GetRecord()));
     const size_t asked = asker.questions.size();
-    ASSERT_TRUE(commands.CutItem(back));
+    ASSERT_TRUE(commands.DeleteItem(back, DeleteReason::Cut));
     EXPECT_EQ(asked, asker.questions.size());
     EXPECT_NE(nullptr, dynamic_cast<RemoveItemUndo*>(undo.GetRecord()));
 }

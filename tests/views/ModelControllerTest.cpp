@@ -122,10 +122,8 @@ TEST_F(ControllerTest, InteractiveDeleteAsksThenUndoBringsTheSubtreeBack) {
 
     // While a tree drag moves a node, the question speaks of moving; a
     // decision maker's permission is asked after the answer.
-    m.Commands().SetMoving(true);
     script.Then(wxID_YES);
-    EXPECT_TRUE(m.Commands().DeleteItem(house, true));
-    m.Commands().SetMoving(false);
+    EXPECT_TRUE(m.Commands().DeleteItem(house, DeleteReason::Move));
     EXPECT_EQ(wxS("Are you sure you want to move the alternative \"House\"?"), script.Messages().back());
     EXPECT_EQ(0u, script.Pending());
 }

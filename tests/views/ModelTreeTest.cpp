@@ -529,23 +529,22 @@ TEST_F(ModelTreeTest, DecisionMakerChangesFollowInTheTree) {
     Criterion* space = Child(Child(m.Root(), L"Comfort"), L"Space");
     DecisionMaker* anna = m.model->GetDecisionMakers().FindByName(wxS("Anna"), true);
     ASSERT_NE(nullptr, anna);
-    ASSERT_EQ(0, m.model->GetDecisionMakers().UpdateDecisionMaker(anna, wxS("Ann"), anna->GetPasswordHash(), wxString(),
-                                                                  anna->GetType(), false));
-    m.controller.GetCommands().RenameDecisionMaker(anna, wxS("Ann"));
+    ItemCommands& commands = m.controller.GetCommands();
+    ASSERT_TRUE(commands.ModifyDecisionMaker(anna, wxS("Ann"), anna->GetPasswordHash(), wxString(), anna->GetType()));
     EXPECT_EQ(wxS("Ann:Anna R"), m.tree->GetItemText(MeasurementNamed(space, L"Anna R")->GetTreeItemId()));
-    EXPECT_EQ(wxS("Decision maker 'Ann' modified."), m.sink.lines.back());
+    EXPECT_EQ(wxS("Decision maker 'Anna' modified."), m.sink.lines.back());
+
+    DecisionMaker* added = commands.NewDecisionMaker();
+    ASSERT_NE(nullptr, added);
+    EXPECT_EQ(wxS("New decision maker 'DM' added."), m.sink.lines.back());
 
     // A rename record of one of her rulers is forgotten with the ruler.
-    m.controller.GetCommands().NewDecisionMaker(anna);
-    EXPECT_EQ(wxS("New decision maker 'Ann' added."), m.sink.lines.back());
-    RenameItemUndo record(&m.controller.GetCommands(), ItemKindRating, MeasurementNamed(space, L"Anna R"), wxS("Old"));
-    MeasurementArray measurements;
-    ASSERT_EQ(0, m.model->GetDecisionMakers().RemoveDecisionMaker(anna, &measurements));
-    m.controller.GetCommands().DeleteDecisionMaker(anna);
+    RenameItemUndo record(&commands, ItemKindRating, MeasurementNamed(space, L"Anna R"), wxS("Old"));
+    ASSERT_NE(nullptr, record.GetItem());
+    ASSERT_TRUE(commands.DeleteDecisionMaker(anna));
+    EXPECT_EQ(nullptr, m.model->GetDecisionMakers().FindByName(wxS("Ann"), true));
     EXPECT_EQ(std::vector<wxString>{wxS("Space R")}, m.Children(space->GetTreeItemId()));
     EXPECT_EQ(wxS("Decision maker 'Ann' deleted."), m.sink.lines.back());
-    DeleteMeasurements(&measurements);
-    delete anna;
     EXPECT_EQ(nullptr, record.GetItem());
     EXPECT_FALSE(record.Execute());
 }

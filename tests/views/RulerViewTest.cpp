@@ -562,7 +562,7 @@ TEST_F(RulerTest, EachEditUndoesOnceAndAddAllTakesOffOnlyWhatItPlaced) {
     EXPECT_TRUE(ruler->Undo());
     EXPECT_FALSE(ruler->IsItemPlaced(delta));
     EXPECT_FALSE(ruler->CanUndo());
-    ruler->SetUndo(new PositionChange(ruler, beta->GetID(), 53.0, PositionChangeKind::Moved));
+    ruler->SetUndo(std::make_unique<PositionChange>(ruler, beta->GetID(), 53.0, PositionChangeKind::Moved));
     ruler->MovePositionTo(beta->GetID(), 90.0);
     EXPECT_TRUE(ruler->Undo());
     EXPECT_DOUBLE_EQ(53.0, ruler->FindPositionByItemID(beta->GetID())->GetValue());
@@ -783,11 +783,53 @@ TEST_F(RulerTest, ReloadedMeasurementLeavesNoFreedPositionBehind) {
     // A deleted item leaves every ruler at once.
     Position* a = ruler->FindPositionByItemID(alpha->GetID());
     ruler->SetCurrentPosition(a);
-    ASSERT_TRUE(m->model->DeleteAlternative(alpha));
-    delete alpha;
+    ASSERT_NE(nullptr, m->model->DeleteAlternative(alpha));
     alpha = nullptr;
     EXPECT_EQ(4, ruler->CountPositions(Visibility::Any, PositionClass::Any));
     EXPECT_EQ(nullptr, ruler->GetCurrentPosition());
+    Paint(ruler);
+}
+
+// The rulers hear removals from the model, not from the items' deaths: an
+// item handed back and still alive is off every ruler all the same.
+TEST_F(RulerTest, RulersDropWhatTheModelRemovesThoughNobodyFreedIt) {
+    BuildModel(wxS("Removals"));
+    RatingProbe* ruler = ShowRating();
+    WeightingProbe* weights = ShowWeighting();
+    CountingSidePanel panel;
+    ruler->SetSidePanel(&panel);
+    ruler->SetCurrentPosition(ruler->FindPositionByItemID(beta->GetID()));
+    ASSERT_NE(nullptr, ruler->GetCurrentPosition());
+
+    const std::unique_ptr<Alternative> alternative = m->model->DeleteAlternative(beta);
+    ASSERT_EQ(beta, alternative.get());
+    EXPECT_EQ(wxS("Beta"), alternative->GetName());
+    EXPECT_EQ(nullptr, ruler->FindPositionByItemID(beta->GetID()));
+    EXPECT_EQ(nullptr, ruler->GetCurrentPosition());
+    EXPECT_EQ(1, panel.changes);
+    // The rating let go of its value too, not only the window.
+    EXPECT_EQ(nullptr, rating->FindPositionOf(beta));
+    EXPECT_EQ(2u, rating->GetPositionCount());
+    ruler->ReloadMeasurement();
+    EXPECT_EQ(nullptr, ruler->FindPositionByItemID(beta->GetID()));
+
+    Criterion* q1 = quality->GetChild(0);
+    const std::unique_ptr<Criterion> criterion = m->model->DeleteCriterion(q1);
+    ASSERT_EQ(q1, criterion.get());
+    EXPECT_EQ(nullptr, weights->FindPositionByItemID(q1->GetID()));
+    EXPECT_EQ(3u, weighting->GetPositionCount());
+    EXPECT_EQ(nullptr, weighting->FindPositionOf(q1));
+    Paint(ruler);
+    Paint(weights);
+
+    // Undo of a cut reads the alternative back under a new id and gives its
+    // value back: the model announces the values and the ruler shows them.
+    ASSERT_TRUE(m->Commands().DeleteItem(gamma, DeleteReason::Cut));
+    EXPECT_EQ(nullptr, ruler->FindPositionByName(wxS("Gamma")));
+    ASSERT_TRUE(m->undo.Undo(nullptr));
+    const Position* back = ruler->FindPositionByName(wxS("Gamma"));
+    ASSERT_NE(nullptr, back);
+    EXPECT_DOUBLE_EQ(77.0, back->GetValue());
     Paint(ruler);
 }
 
@@ -873,8 +915,7 @@ TEST_F(RulerTest, ReferenceRatingsAsRulerAndAsOverlay) {
     EXPECT_DOUBLE_EQ(10.0, overlaid->GetValue());
 
     own->Destroy();
-    ASSERT_TRUE(model.DeleteMeasurement(reference, true, true));
-    delete reference;
+    ASSERT_NE(nullptr, model.DeleteMeasurement(reference));
     EXPECT_EQ(nullptr, ruler->GetReferenceMeasurement());
     EXPECT_EQ(nullptr, ruler->FindPositionByItemID(low->GetID()));
     EXPECT_EQ(5, ruler->CountPositions(Visibility::Shown, PositionClass::Any));

@@ -3,6 +3,7 @@
 #include "storage/DBConnection.h"
 #include "storage/DBManager.h"
 #include "tests/dialogs/DialogTestSupport.h"
+#include "views/RulerView.h"
 #include "views/WinEditDecisionMakers.h"
 
 #include <gtest/gtest.h>
@@ -255,6 +256,20 @@ TEST(WinEditDecisionMakersTest, Deleting) {
     ASSERT_EQ(1u, space->GetMeasurementCount());
     ASSERT_TRUE(f.m.controller.OpenEditor(space->GetMeasurement(0), true));
     ASSERT_EQ(1u, notebook->GetPageCount());
+    // The user's weighting of Anna and Bob stays open, without her.
+    DecisionMaker* anna = f.m.model->GetDecisionMakers().FindByName(wxS("Anna"), true);
+    DecisionMaker* bob = f.m.model->GetDecisionMakers().FindByName(wxS("Bob"), true);
+    ASSERT_TRUE(anna && bob);
+    const int annaId = anna->GetID();
+    Measurement* people = AddMeasurement(*f.m.model, f.m.Root(), wxS("People"), MeasurementDMWeighting, false, nullptr,
+                                         {{anna, 2.0}, {bob, 1.0}});
+    ASSERT_NE(nullptr, people);
+    ASSERT_TRUE(f.m.controller.OpenEditor(people, true));
+    RulerView* weights = f.m.controller.GetCurrentEditor();
+    ASSERT_NE(nullptr, weights);
+    ASSERT_NE(nullptr, weights->FindPositionByItemID(annaId));
+    f.m.model->SetWeightsStale(false);
+    f.m.sink.lines.clear();
     f.Run([&](W& dialog) {
         // The root: the Delete key does nothing, not even ask.
         f.Select(dialog, wxString());
@@ -290,7 +305,17 @@ TEST(WinEditDecisionMakersTest, Deleting) {
     });
     EXPECT_EQ(nullptr, f.Stored(wxS("Anna")));
     EXPECT_NE(nullptr, f.Stored(wxS("Bob")));
-    EXPECT_EQ(0u, notebook->GetPageCount());
+    // The item commands removed her: their log line, the weights to be made
+    // again, and every ruler let go of her.
+    EXPECT_EQ(std::vector<wxString>{wxS("Decision maker 'Anna' deleted.")}, f.m.sink.lines);
+    EXPECT_TRUE(f.m.model->IsWeightsStale());
+    ASSERT_EQ(1u, notebook->GetPageCount());
+    EXPECT_EQ(weights, f.m.controller.GetEditorAt(0));
+    EXPECT_EQ(nullptr, weights->FindPositionByItemID(annaId));
+    EXPECT_EQ(1u, people->GetPositionCount());
+    weights->Refresh();
+    weights->Update();
+    notebook->DeletePage(0);
     EXPECT_EQ(0u, space->GetMeasurementCount());
     EXPECT_FALSE(f.m.tree->ItemHasChildren(space->GetTreeItemId()) && !f.m.Children(space->GetTreeItemId()).empty());
     f.m.controller.SetNotebook(nullptr);
