@@ -50,38 +50,3 @@ void SolutionRuler::MeasureLabels(const RulerCore& ruler, const std::function<vo
             tick();
     }
 }
-
-void SolutionRulerView::LayoutAndDrawItems(wxDC& dc) {
-    LayoutLabelRows();
-    Position* dragged = GetDraggedPosition();
-    std::vector<Position*> drawn;
-    std::vector<bool> marked;
-    // From the last position to the first, as every ruler draws them.
-    const std::vector<Position*>& positions = GetPositions();
-    for (size_t i = positions.size(); i-- > 0;) {
-        Position* p = positions[i];
-        if (!p->IsShown() || p == dragged)
-            continue;
-        const bool plainMark = IsMovable(p) && !HasLabel(p) && p != GetLeftPosition() && p != GetRightPosition();
-        if (plainMark) {
-            const int pixel = PositionToPixel(p);
-            if (pixel >= 0) {
-                if (static_cast<size_t>(pixel) >= marked.size())
-                    marked.resize(static_cast<size_t>(pixel) + 1, false);
-                if (marked[static_cast<size_t>(pixel)])
-                    continue;
-                marked[static_cast<size_t>(pixel)] = true;
-            }
-        }
-        drawn.push_back(p);
-    }
-    for (Position* p : drawn)
-        DrawLeader(dc, p);
-    for (Position* p : drawn)
-        DrawLabel(dc, p);
-    if (dragged) {
-        DrawLeader(dc, dragged);
-        DrawLabel(dc, dragged);
-    }
-    DrawCurrentValue(dc);
-}

@@ -42,14 +42,3 @@ private:
     std::vector<std::unique_ptr<Alternative>> items_;
     std::unique_ptr<Measurement> measurement_;
 };
-
-/// The ruler the solution window shows its values on. A solve may place a
-/// hundred thousand values on a few hundred pixels: the positions without a
-/// label draw the same short mark wherever they share a pixel, so each such
-/// mark is drawn once; everything else is drawn as on any rating ruler.
-class SolutionRulerView : public RatingRulerView {
-public:
-    SolutionRulerView(wxWindow* parent, bool compact) : RatingRulerView(parent, nullptr, compact) {}
-
-    void LayoutAndDrawItems(wxDC& dc) override;
-};

@@ -237,7 +237,7 @@ void WinSolutionOutput::SetupControls() {
     headerPainter_.SetSortColumn(0, true);
     grid_->SetMinSize(wxSize(-1, 200));
 
-    rulerView_ = new SolutionRulerView(this, true);
+    rulerView_ = new RatingRulerView(this, nullptr, true);
     if (topSizer_->Replace(placeholder_, rulerView_)) {
         // Nothing else ever shows in its place.
         placeholder_->Destroy();

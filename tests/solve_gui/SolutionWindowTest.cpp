@@ -283,67 +283,6 @@ TEST(SolutionWindow, TheRulerIsPaintedWithItsValuesOnlyAfterTheRun) {
     EXPECT_TRUE(measuredBeforeFirstPaint);
 }
 
-// Thousands of values on a few hundred pixels: the solution's ruler draws
-// each shared mark once, and looks exactly like a rating ruler showing them.
-TEST(SolutionWindow, TheCrowdedSolutionRulerLooksLikeAnyRatingRuler) {
-    SolutionValueList values;
-    for (int i = 0; i < 3000; ++i) {
-        // Clusters and ties, and a few long names that get a label.
-        const double value = i % 5 == 0 ? 40.0 : (i * 37 % 1000) / 10.0;
-        const wxString name = i % 700 == 0 ? wxString::Format("Alternative number %d", i) : wxString::Format("A%d", i);
-        values.push_back(std::make_unique<SolutionValue>(i + 1, name, value));
-    }
-    SolutionRuler solution;
-    solution.Load(values);
-
-    auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("Orvex UVR"), wxPoint(0, 0), wxSize(640, 400));
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* plain = new RatingRulerView(frame, nullptr, true);
-    auto* crowded = new SolutionRulerView(frame, true);
-    sizer->Add(plain, wxSizerFlags(1).Expand());
-    sizer->Add(crowded, wxSizerFlags(1).Expand());
-    frame->SetSizer(sizer);
-    frame->Show();
-    guitest::Settle();
-    for (RatingRulerView* ruler : {plain, static_cast<RatingRulerView*>(crowded)}) {
-        ruler->SetMeasurement(solution.GetMeasurement());
-        ruler->SetCurrentPosition(ruler->PreviousPosition(nullptr, Visibility::Shown, PositionClass::Movable));
-    }
-    ASSERT_EQ(plain->GetClientSize(), crowded->GetClientSize());
-    const wxImage expected = guitest::ClientImage(plain);
-    const wxImage shown = guitest::ClientImage(crowded);
-    guitest::SaveScreenshot(crowded, wxS("solution_ruler_crowded"));
-    ASSERT_TRUE(expected.IsOk() && shown.IsOk());
-    ASSERT_EQ(expected.GetSize(), shown.GetSize());
-    // A mark stroked many times over darkens its smoothed end a little on
-    // the plain ruler; nothing else may differ.
-    const RulerLayout& l = crowded->GetLayout();
-    int elsewhere = 0;
-    int strongest = 0;
-    for (int y = 0; y < shown.GetHeight(); ++y)
-        for (int x = 0; x < shown.GetWidth(); ++x) {
-            const int difference = std::max({std::abs(expected.GetRed(x, y) - shown.GetRed(x, y)),
-                                             std::abs(expected.GetGreen(x, y) - shown.GetGreen(x, y)),
-                                             std::abs(expected.GetBlue(x, y) - shown.GetBlue(x, y))});
-            if (difference == 0)
-                continue;
-            if (y < l.BandBottom() || y > l.BandBottom() + RulerView::kStubLength)
-                ++elsewhere;
-            strongest = std::max(strongest, difference);
-        }
-    EXPECT_EQ(0, elsewhere);
-    EXPECT_LE(strongest, 40);
-    // Some labels and a mark per occupied pixel were drawn at all.
-    EXPECT_GT(std::count_if(crowded->GetPositions().begin(), crowded->GetPositions().end(),
-                            [crowded](Position* p) { return crowded->IsMovable(p) && crowded->HasLabel(p); }),
-              0);
-
-    plain->SetMeasurement(nullptr);
-    crowded->SetMeasurement(nullptr);
-    frame->Destroy();
-    guitest::Settle();
-}
-
 // The best and the worst alternative stand at the ruler's ends: their long
 // names are drawn inside the ruler, the best one's left of its leader.
 TEST(SolutionWindow, LabelsAtBothEndsOfTheRulerAreDrawnInsideIt) {
