@@ -61,7 +61,7 @@ public:
     }
 
     bool NextRow() {
-        const Step step = Next();
+        const Step step = SQLiteRow::Next(*this);
         if (step == Step::Failed)
             Fail();
         return step == Step::Row;

@@ -53,13 +53,7 @@ void SQLiteStatement::Fail() {
 }
 
 SQLiteStatement::Step SQLiteStatement::Next() {
-    const int result = statement_ ? sqlite3_step(statement_) : SQLITE_MISUSE;
-    if (result == SQLITE_ROW)
-        return Step::Row;
-    if (result == SQLITE_DONE)
-        return Step::Done;
-    Fail();
-    return Step::Failed;
+    return SQLiteRow::Next(*this);
 }
 
 bool SQLiteStatement::Restart(int value) {
