@@ -45,6 +45,48 @@ std::vector<int> LongestRows(const std::vector<size_t>& lengths, size_t count) {
     return rows;
 }
 
+int MeasureColumn(wxGrid* grid, wxDC& dc, int col, const std::vector<int>& rows, bool everyCell) {
+    std::vector<int> measured;
+    if (everyCell) {
+        measured = rows;
+    } else {
+        std::vector<size_t> lengths;
+        lengths.reserve(rows.size());
+        for (int row : rows)
+            lengths.push_back(grid->GetCellValue(row, col).length());
+        for (int index : LongestRows(lengths, kLongestTexts))
+            measured.push_back(rows[static_cast<size_t>(index)]);
+    }
+    int widest = 0;
+    for (int row : measured) {
+        // The grid keeps a cell's merged attributes to itself: the renderer
+        // is given the cell's look through a copy of its own.
+        const wxGridCellAttrPtr attr(new wxGridCellAttr);
+        attr->SetFont(grid->GetCellFont(row, col));
+        attr->SetTextColour(grid->GetCellTextColour(row, col));
+        attr->SetBackgroundColour(grid->GetCellBackgroundColour(row, col));
+        int horizontal = wxALIGN_LEFT, vertical = wxALIGN_CENTRE;
+        grid->GetCellAlignment(row, col, &horizontal, &vertical);
+        attr->SetAlignment(horizontal, vertical);
+        attr->SetOverflow(grid->GetCellOverflow(row, col));
+        if (wxGridCellRenderer* renderer = grid->GetCellRenderer(row, col)) {
+            widest = std::max(widest, renderer->GetBestWidth(*grid, *attr, dc, row, col, grid->GetRowSize(row)));
+            renderer->DecRef();
+        }
+    }
+    dc.SetFont(grid->GetLabelFont());
+    wxCoord labelWidth = 0, labelHeight = 0;
+    dc.GetMultiLineTextExtent(grid->GetColLabelValue(col), &labelWidth, &labelHeight);
+    widest = std::max(widest, static_cast<int>(labelWidth));
+    // The same margin around the text as the grid's own fit leaves.
+    constexpr int kMargin = 10;
+    return widest > 0 ? widest + kMargin : grid->GetDefaultColSize();
+}
+
+bool MeasuresEveryCell(size_t rows, size_t columns) {
+    return rows * columns <= kMeasuredCells;
+}
+
 void FitColumns(wxGrid* grid, const std::vector<int>& rows, const std::function<void(int, int)>& progress) {
     if (!grid)
         return;
@@ -52,48 +94,11 @@ void FitColumns(wxGrid* grid, const std::vector<int>& rows, const std::function<
     for (int row : rows)
         if (row >= 0 && row < grid->GetNumberRows())
             sampled.push_back(row);
-    // A small sample is measured cell by cell; of a wide one only the
-    // longest texts of each column, as a cell's text decides its width.
-    const bool everyCell = sampled.size() * static_cast<size_t>(std::max(grid->GetNumberCols(), 0)) <= kMeasuredCells;
+    const bool everyCell = MeasuresEveryCell(sampled.size(), static_cast<size_t>(std::max(grid->GetNumberCols(), 0)));
     wxClientDC dc(grid->GetGridWindow());
-    // The same margin around the text as the grid's own fit leaves.
-    constexpr int kMargin = 10;
     grid->BeginBatch();
-    std::vector<int> measured;
-    std::vector<size_t> lengths;
     for (int col = 0; col < grid->GetNumberCols(); ++col) {
-        if (everyCell) {
-            measured = sampled;
-        } else {
-            lengths.clear();
-            for (int row : sampled)
-                lengths.push_back(grid->GetCellValue(row, col).length());
-            measured.clear();
-            for (int index : LongestRows(lengths, kLongestTexts))
-                measured.push_back(sampled[static_cast<size_t>(index)]);
-        }
-        int widest = 0;
-        for (int row : measured) {
-            // The grid keeps a cell's merged attributes to itself: the
-            // renderer is given the cell's look through a copy of its own.
-            const wxGridCellAttrPtr attr(new wxGridCellAttr);
-            attr->SetFont(grid->GetCellFont(row, col));
-            attr->SetTextColour(grid->GetCellTextColour(row, col));
-            attr->SetBackgroundColour(grid->GetCellBackgroundColour(row, col));
-            int horizontal = wxALIGN_LEFT, vertical = wxALIGN_CENTRE;
-            grid->GetCellAlignment(row, col, &horizontal, &vertical);
-            attr->SetAlignment(horizontal, vertical);
-            attr->SetOverflow(grid->GetCellOverflow(row, col));
-            if (wxGridCellRenderer* renderer = grid->GetCellRenderer(row, col)) {
-                widest = std::max(widest, renderer->GetBestWidth(*grid, *attr, dc, row, col, grid->GetRowSize(row)));
-                renderer->DecRef();
-            }
-        }
-        dc.SetFont(grid->GetLabelFont());
-        wxCoord labelWidth = 0, labelHeight = 0;
-        dc.GetMultiLineTextExtent(grid->GetColLabelValue(col), &labelWidth, &labelHeight);
-        widest = std::max(widest, static_cast<int>(labelWidth));
-        const int width = widest > 0 ? widest + kMargin : grid->GetDefaultColSize();
+        const int width = MeasureColumn(grid, dc, col, sampled, everyCell);
         grid->SetColSize(col, width);
         grid->SetColMinimalWidth(col, width);
         if (progress)

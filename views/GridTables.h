@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+class wxDC;
 class wxGrid;
 class wxGridTableBase;
 
@@ -27,6 +28,14 @@ std::vector<int> LongestRows(const std::vector<size_t>& lengths, size_t count);
 /// total): thousands of columns take a while to measure.
 void FitColumns(wxGrid* grid, const std::vector<int>& rows,
                 const std::function<void(int done, int total)>& progress = {});
+
+/// A small sample is measured cell by cell; past this many cells, only the
+/// longest texts of each column, as a cell's text decides its width.
+bool MeasuresEveryCell(size_t rows, size_t columns);
+
+/// The width column `col` needs for its label and the cells of `rows` (all
+/// of them, or their longest texts), with the grid's own margin.
+int MeasureColumn(wxGrid* grid, wxDC& dc, int col, const std::vector<int>& rows, bool everyCell);
 
 /// Tells the table's grid that its rows and columns now number what the
 /// table answers, and repaints it.

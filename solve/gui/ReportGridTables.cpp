@@ -199,48 +199,6 @@ namespace {
 // find the widest column without measuring every label.
 constexpr int kColumnSpread = 200;
 constexpr size_t kLongestLabels = 20;
-// As many cells as are measured one by one; past that, a column's longest
-// texts only, as a cell's text decides its width.
-constexpr size_t kMeasuredCells = 20000;
-constexpr size_t kLongestTexts = 4;
-// The same margin around the text as the grid's own fit leaves.
-constexpr int kMargin = 10;
-
-int MeasureColumn(wxGrid* grid, wxDC& dc, int col, const std::vector<int>& rows, bool everyCell) {
-    std::vector<int> measured;
-    if (everyCell) {
-        measured = rows;
-    } else {
-        std::vector<size_t> lengths;
-        lengths.reserve(rows.size());
-        for (int row : rows)
-            lengths.push_back(grid->GetCellValue(row, col).length());
-        for (int index : GridTables::LongestRows(lengths, kLongestTexts))
-            measured.push_back(rows[static_cast<size_t>(index)]);
-    }
-    int widest = 0;
-    for (int row : measured) {
-        // The grid keeps a cell's merged attributes to itself: the renderer
-        // is given the cell's look through a copy of its own.
-        const wxGridCellAttrPtr attr(new wxGridCellAttr);
-        attr->SetFont(grid->GetCellFont(row, col));
-        attr->SetTextColour(grid->GetCellTextColour(row, col));
-        attr->SetBackgroundColour(grid->GetCellBackgroundColour(row, col));
-        int horizontal = wxALIGN_LEFT, vertical = wxALIGN_CENTRE;
-        grid->GetCellAlignment(row, col, &horizontal, &vertical);
-        attr->SetAlignment(horizontal, vertical);
-        attr->SetOverflow(grid->GetCellOverflow(row, col));
-        if (wxGridCellRenderer* renderer = grid->GetCellRenderer(row, col)) {
-            widest = std::max(widest, renderer->GetBestWidth(*grid, *attr, dc, row, col, grid->GetRowSize(row)));
-            renderer->DecRef();
-        }
-    }
-    dc.SetFont(grid->GetLabelFont());
-    wxCoord labelWidth = 0, labelHeight = 0;
-    dc.GetMultiLineTextExtent(grid->GetColLabelValue(col), &labelWidth, &labelHeight);
-    widest = std::max(widest, static_cast<int>(labelWidth));
-    return widest > 0 ? widest + kMargin : grid->GetDefaultColSize();
-}
 
 } // namespace
 
@@ -265,12 +223,12 @@ void FitReportColumns(wxGrid* grid, const std::vector<int>& rows, const std::fun
         labelLengths[static_cast<size_t>(col)] = grid->GetColLabelValue(col).length();
     const std::vector<int> sampled = SampleReportColumns(labelLengths);
     const bool everyColumn = sampled.size() == static_cast<size_t>(columns);
-    const bool everyCell = sampledRows.size() * sampled.size() <= kMeasuredCells;
+    const bool everyCell = GridTables::MeasuresEveryCell(sampledRows.size(), sampled.size());
 
     wxClientDC dc(grid->GetGridWindow());
     std::vector<int> widths(sampled.size());
     for (size_t i = 0; i < sampled.size(); ++i) {
-        widths[i] = MeasureColumn(grid, dc, sampled[i], sampledRows, everyCell);
+        widths[i] = GridTables::MeasureColumn(grid, dc, sampled[i], sampledRows, everyCell);
         if (progress)
             progress(static_cast<int>(i + 1), static_cast<int>(sampled.size()));
     }
