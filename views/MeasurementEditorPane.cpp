@@ -32,8 +32,11 @@ void MeasurementEditorPane::SetWindows(RulerView* editor, RulerSidePanel* sidePa
         sidePanel_->SetRuler(editor_);
     if (editor_ && sidePanel_) {
         // The proportions share out the whole height, not what is left
-        // above the sizes the windows were created with.
-        FitRulerToNames();
+        // above the sizes the windows were created with. A hidden pane is
+        // fitted once it has its page's size: laying out many thousand
+        // names for a size about to change is wasted.
+        if (IsShown())
+            FitRulerToNames();
         sidePanel_->SetMinSize(wxSize(-1, 1));
         // The borders sit outside the two proportional items, so that the
         // ruler and the panel share what is left after them 3:2.
@@ -64,12 +67,18 @@ void MeasurementEditorPane::FitRulerToNames() {
     if (editor_->GetMinSize().GetHeight() == height)
         return;
     editor_->SetMinSize(wxSize(-1, height));
+    // At once, while the caller's progress still covers it: the ruler lays
+    // its names out again for the new height.
     if (GetSizer())
-        CallAfter([this] { Layout(); });
+        Layout();
 }
 
 void MeasurementEditorPane::OnSize(wxSizeEvent& event) {
     event.Skip();
+    // The ruler takes its new size first, so that its names are laid out
+    // for the size they are shown at.
+    if (GetSizer())
+        Layout();
     FitRulerToNames();
 }
 

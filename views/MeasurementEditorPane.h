@@ -19,13 +19,13 @@ public:
     RulerView* GetEditor() const { return editor_; }
     RulerSidePanel* GetSidePanel() const { return sidePanel_; }
     wxWindow* GetOwner() const { return owner_; }
+    /// Gives the ruler at least the height its names take.
+    void FitRulerToNames();
 
 private:
     /// Show All Items and Hide All Items from the ruler's context menu.
     void OnShowAllItems(wxCommandEvent& event);
     void OnSize(wxSizeEvent& event);
-    /// Gives the ruler at least the height its names take.
-    void FitRulerToNames();
 
     wxWindow* owner_;
     RulerView* editor_ = nullptr;
