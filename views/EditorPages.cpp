@@ -169,8 +169,10 @@ bool EditorPages::OpenEditor(Measurement* measurement, bool show, bool select) {
     if (icons_ && IconIndex(icon) < icons_->GetImageCount())
         bitmap = ItemIconBundle(icon);
     notebook_->AddPage(pane, measurement->GetLongName(true), select, bitmap);
-    progress.Pulse();
-    pane->FitRulerToNames();
+    // More room shows more rows of names, which ask for more room: settled
+    // here, before the first paint, rather than one paint per step.
+    for (int step = 0; step < 4 && pane->FitRulerToNames(); ++step) {
+    }
     return true;
 }
 

@@ -52,9 +52,9 @@ void MeasurementEditorPane::SetWindows(RulerView* editor, RulerSidePanel* sidePa
     Refresh();
 }
 
-void MeasurementEditorPane::FitRulerToNames() {
+bool MeasurementEditorPane::FitRulerToNames() {
     if (!editor_)
-        return;
+        return false;
     // The ruler keeps room for the rows of names below its band: in a short
     // window they would lie below what it shows, and GTK shows its scroll
     // bars only while the pointer moves over them. The rows follow the
@@ -65,12 +65,13 @@ void MeasurementEditorPane::FitRulerToNames() {
     const int frame = std::max(editor_->GetSize().GetHeight() - editor_->GetClientSize().GetHeight(), 0);
     const int height = bottom + ch / 2 + frame;
     if (editor_->GetMinSize().GetHeight() == height)
-        return;
+        return false;
     editor_->SetMinSize(wxSize(-1, height));
     // At once, while the caller's progress still covers it: the ruler lays
     // its names out again for the new height.
     if (GetSizer())
         Layout();
+    return true;
 }
 
 void MeasurementEditorPane::OnSize(wxSizeEvent& event) {

@@ -19,8 +19,9 @@ public:
     RulerView* GetEditor() const { return editor_; }
     RulerSidePanel* GetSidePanel() const { return sidePanel_; }
     wxWindow* GetOwner() const { return owner_; }
-    /// Gives the ruler at least the height its names take.
-    void FitRulerToNames();
+    /// Gives the ruler at least the height its names take; true when that
+    /// height changed, which lays the names out anew for the new size.
+    bool FitRulerToNames();
 
 private:
     /// Show All Items and Hide All Items from the ruler's context menu.
