@@ -565,7 +565,8 @@ void MainFrame::OnPageChanged(wxAuiNotebookEvent& event) {
         event.Skip();
         return;
     }
-    editor->NotifyPositionsChanged();
+    // The ruler and its side panel follow the model while hidden: only the
+    // list of overlays may have changed meanwhile.
     controller_.RefreshReferencePanel();
     if (Measurement* measurement = editor->GetMeasurement(); measurement && tree_) {
         const wxTreeItemId item(measurement->GetTreeItemId().GetID());

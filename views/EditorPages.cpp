@@ -134,6 +134,9 @@ bool EditorPages::OpenEditor(Measurement* measurement, bool show, bool select) {
     }
     wxMenu* rulerMenu = RulerMenu();
     auto* pane = new MeasurementEditorPane(notebook_, frame_);
+    // Nothing of the page is painted, nor its names laid out, before it has
+    // its size in the notebook.
+    pane->Hide();
     auto* panel = new RulerSidePanel(pane, frame_, model_->GetReferenceRatings(), icons_);
     RulerView* ruler = nullptr;
     ItemIcon icon = ItemIcon::Weighting;
@@ -156,6 +159,9 @@ bool EditorPages::OpenEditor(Measurement* measurement, bool show, bool select) {
     ruler->SetMeasurement(measurement);
     ruler->SetOwner(commands_);
     progress.Pulse();
+    // Measuring a hundred thousand names takes a while the first time:
+    // measured here, the progress keeps the windows painted meanwhile.
+    ruler->MeasureLabels([&progress] { progress.Pulse(); });
     pane->SetWindows(ruler, panel);
     progress.Pulse();
     // The tab takes the picture as a bundle so it is drawn at the screen's scale.
@@ -163,6 +169,10 @@ bool EditorPages::OpenEditor(Measurement* measurement, bool show, bool select) {
     if (icons_ && IconIndex(icon) < icons_->GetImageCount())
         bitmap = ItemIconBundle(icon);
     notebook_->AddPage(pane, measurement->GetLongName(true), select, bitmap);
+    // More room shows more rows of names, which ask for more room: settled
+    // here, before the first paint, rather than one paint per step.
+    for (int step = 0; step < 4 && pane->FitRulerToNames(); ++step) {
+    }
     return true;
 }
 

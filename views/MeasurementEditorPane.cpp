@@ -32,8 +32,11 @@ void MeasurementEditorPane::SetWindows(RulerView* editor, RulerSidePanel* sidePa
         sidePanel_->SetRuler(editor_);
     if (editor_ && sidePanel_) {
         // The proportions share out the whole height, not what is left
-        // above the sizes the windows were created with.
-        FitRulerToNames();
+        // above the sizes the windows were created with. A hidden pane is
+        // fitted once it has its page's size: laying out many thousand
+        // names for a size about to change is wasted.
+        if (IsShown())
+            FitRulerToNames();
         sidePanel_->SetMinSize(wxSize(-1, 1));
         // The borders sit outside the two proportional items, so that the
         // ruler and the panel share what is left after them 3:2.
@@ -49,9 +52,9 @@ void MeasurementEditorPane::SetWindows(RulerView* editor, RulerSidePanel* sidePa
     Refresh();
 }
 
-void MeasurementEditorPane::FitRulerToNames() {
+bool MeasurementEditorPane::FitRulerToNames() {
     if (!editor_)
-        return;
+        return false;
     // The ruler keeps room for the rows of names below its band: in a short
     // window they would lie below what it shows, and GTK shows its scroll
     // bars only while the pointer moves over them. The rows follow the
@@ -62,14 +65,21 @@ void MeasurementEditorPane::FitRulerToNames() {
     const int frame = std::max(editor_->GetSize().GetHeight() - editor_->GetClientSize().GetHeight(), 0);
     const int height = bottom + ch / 2 + frame;
     if (editor_->GetMinSize().GetHeight() == height)
-        return;
+        return false;
     editor_->SetMinSize(wxSize(-1, height));
+    // At once, while the caller's progress still covers it: the ruler lays
+    // its names out again for the new height.
     if (GetSizer())
-        CallAfter([this] { Layout(); });
+        Layout();
+    return true;
 }
 
 void MeasurementEditorPane::OnSize(wxSizeEvent& event) {
     event.Skip();
+    // The ruler takes its new size first, so that its names are laid out
+    // for the size they are shown at.
+    if (GetSizer())
+        Layout();
     FitRulerToNames();
 }
 

@@ -19,13 +19,14 @@ public:
     RulerView* GetEditor() const { return editor_; }
     RulerSidePanel* GetSidePanel() const { return sidePanel_; }
     wxWindow* GetOwner() const { return owner_; }
+    /// Gives the ruler at least the height its names take; true when that
+    /// height changed, which lays the names out anew for the new size.
+    bool FitRulerToNames();
 
 private:
     /// Show All Items and Hide All Items from the ruler's context menu.
     void OnShowAllItems(wxCommandEvent& event);
     void OnSize(wxSizeEvent& event);
-    /// Gives the ruler at least the height its names take.
-    void FitRulerToNames();
 
     wxWindow* owner_;
     RulerView* editor_ = nullptr;

@@ -28,7 +28,7 @@ RatingRulerView::RatingRulerView(wxWindow* parent, wxMenu* rulerMenu, bool compa
     endItems_->SetReference(true);
     endItems_->SetLoaded(true);
     SetEndItemMeasurement(endItems_.get());
-    SetReferenceMeasurement(nullptr);
+    RebuildPositions();
 }
 
 RatingRulerView::~RatingRulerView() {

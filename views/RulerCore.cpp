@@ -410,6 +410,15 @@ int RulerCore::LabelWidth(Position* position) const {
     return width;
 }
 
+void RulerCore::MeasureLabels(const std::function<void()>& tick) const {
+    constexpr size_t kTickEvery = 256;
+    for (size_t i = 0; i < positions_.size(); ++i) {
+        LabelWidth(positions_[i]);
+        if (tick && i % kTickEvery == 0)
+            tick();
+    }
+}
+
 int RulerCore::LabelCharHeight() const {
     if (charHeight_ < 0)
         charHeight_ = measurer_ ? measurer_->CharHeight() : 0;

@@ -6,6 +6,7 @@
 
 #include <wx/string.h>
 
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -215,6 +216,9 @@ public:
     /// Cached in the item's tag except for the bold and italic labels.
     int LabelWidth(Position* position) const;
     int LabelCharHeight() const;
+    /// Measures every listed label now, calling tick every few hundred, so
+    /// that the next layout only places them.
+    void MeasureLabels(const std::function<void()>& tick) const;
     /// The label row of a shown position; kNoLabel when its label is not drawn.
     int LabelRow(const Position* position) const;
     static constexpr int kNoLabel = -1;

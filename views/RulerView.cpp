@@ -127,6 +127,10 @@ void RulerView::SetMeasurement(Measurement* measurement) {
 }
 
 void RulerView::SetReferenceMeasurement(Measurement* measurement) {
+    // Asked at every change of page: with no overlay before or after, a
+    // rebuild would only lay a large ruler out again for nothing.
+    if (!measurement && !GetReferenceMeasurement())
+        return;
     if (measurement && model_)
         model_->LoadPositions(measurement);
     SetReferencePointer(measurement);

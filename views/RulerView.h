@@ -9,10 +9,12 @@
 
 #include <wx/bitmap.h>
 #include <wx/colour.h>
+#include <wx/font.h>
 #include <wx/scrolwin.h>
 #include <wx/timer.h>
 
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -294,3 +296,20 @@ private:
 
 /// The label fonts shared by every ruler.
 const wxFont& RulerLabelFont(RulerFont font);
+
+/// Label widths as the toolkit measures them, kept by font and text: shaping
+/// a hundred thousand names takes most of a second, and the solution window
+/// shows the same names again. Every ruler of the process shares one.
+class LabelWidthCache {
+public:
+    static LabelWidthCache& Shared();
+    /// The width of the text in that font on the window, measured on the
+    /// first request only.
+    int TextWidth(const wxWindow& window, const wxString& text, const wxFont& font);
+    /// How many widths are kept.
+    size_t GetSize() const;
+    void Clear() { byFont_.clear(); }
+
+private:
+    std::vector<std::pair<wxFont, std::unordered_map<wxString, int>>> byFont_;
+};

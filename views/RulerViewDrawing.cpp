@@ -11,6 +11,8 @@
 #include <wx/region.h>
 #include <wx/settings.h>
 
+#include <algorithm>
+
 namespace {
 const wxColour kValueBlue(48, 78, 159);
 const wxColour kValueGreen(38, 169, 76);
@@ -66,11 +68,37 @@ const wxFont& RulerLabelFont(RulerFont font) {
     return *wxTheFontList->FindOrCreateFont(8, wxFONTFAMILY_MODERN, style, weight, false, wxS("Verdana"));
 }
 
-int RulerView::WindowMeasurer::TextWidth(const wxString& text, RulerFont font) const {
+LabelWidthCache& LabelWidthCache::Shared() {
+    static LabelWidthCache cache;
+    return cache;
+}
+
+int LabelWidthCache::TextWidth(const wxWindow& window, const wxString& text, const wxFont& font) {
+    // A handful of faces: the fonts from the font list compare by their
+    // shared data first, so finding one costs nothing per label.
+    auto face =
+        std::find_if(byFont_.begin(), byFont_.end(), [&font](const auto& entry) { return entry.first == font; });
+    if (face == byFont_.end())
+        face = byFont_.emplace(byFont_.end(), font, std::unordered_map<wxString, int>());
+    auto& widths = face->second;
+    if (const auto found = widths.find(text); found != widths.end())
+        return found->second;
     int width = 0;
     int height = 0;
-    window_->GetTextExtent(text, &width, &height, nullptr, nullptr, &RulerLabelFont(font));
+    window.GetTextExtent(text, &width, &height, nullptr, nullptr, &font);
+    widths.emplace(text, width);
     return width;
+}
+
+size_t LabelWidthCache::GetSize() const {
+    size_t size = 0;
+    for (const auto& entry : byFont_)
+        size += entry.second.size();
+    return size;
+}
+
+int RulerView::WindowMeasurer::TextWidth(const wxString& text, RulerFont font) const {
+    return LabelWidthCache::Shared().TextWidth(*window_, text, RulerLabelFont(font));
 }
 
 int RulerView::WindowMeasurer::CharHeight() const {

@@ -31,7 +31,7 @@ WeightingRulerView::WeightingRulerView(wxWindow* parent, wxMenu* rulerMenu, Deci
     endItems_->SetReference(true);
     endItems_->SetLoaded(true);
     SetEndItemMeasurement(endItems_.get());
-    SetReferenceMeasurement(nullptr);
+    RebuildPositions();
     decisionMakers_ = decisionMakers;
 }
 

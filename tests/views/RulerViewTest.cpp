@@ -922,4 +922,62 @@ TEST_F(RulerTest, ReferenceRatingsAsRulerAndAsOverlay) {
     Paint(ruler);
 }
 
+TEST_F(RulerTest, ClearingAnOverlayThatIsNotThereRebuildsNothing) {
+    BuildModel(wxS("NoOverlay"));
+    Model& model = *m->model;
+    Alternative* low = AddAlternative(model, wxS("Low"), wxString(), true);
+    Measurement* reference =
+        AddMeasurement(model, nullptr, wxString(), MeasurementRating, true, nullptr, {{low, 10.0}});
+    ASSERT_NE(nullptr, reference);
+    RatingProbe* ruler = ShowRating();
+    CountingSidePanel panel;
+    ruler->SetSidePanel(&panel);
+    Position* current = ruler->FindPositionByItemID(beta->GetID());
+    ruler->SetCurrentPosition(current);
+    ASSERT_EQ(current, ruler->GetCurrentPosition());
+
+    // Every change of page asks this: on a large ruler a rebuild is a full
+    // new layout, and it would drop the current item too.
+    ruler->SetReferenceMeasurement(nullptr);
+    EXPECT_EQ(0, panel.changes);
+    EXPECT_EQ(current, ruler->GetCurrentPosition());
+    EXPECT_EQ(5, ruler->CountPositions(Visibility::Shown, PositionClass::Any));
+
+    // An overlay that is there does come and go.
+    ruler->SetReferenceMeasurement(reference);
+    EXPECT_EQ(6, ruler->CountPositions(Visibility::Shown, PositionClass::Any));
+    const int changes = panel.changes;
+    EXPECT_GT(changes, 0);
+    ruler->SetReferenceMeasurement(nullptr);
+    EXPECT_GT(panel.changes, changes);
+    EXPECT_EQ(nullptr, ruler->FindPositionByItemID(low->GetID()));
+    EXPECT_EQ(5, ruler->CountPositions(Visibility::Shown, PositionClass::Any));
+    ruler->SetSidePanel(nullptr);
+}
+
+TEST_F(RulerTest, SharedLabelWidthsMatchTheToolkitAndFollowTheFont) {
+    LabelWidthCache cache;
+    const wxFont& normal = RulerLabelFont(RulerFont::Normal);
+    const wxFont& bold = RulerLabelFont(RulerFont::Bold);
+    const wxFont large = normal.Scaled(3.0f);
+    const auto direct = [this](const wxString& text, const wxFont& font) {
+        int width = 0;
+        int height = 0;
+        frame->GetTextExtent(text, &width, &height, nullptr, nullptr, &font);
+        return width;
+    };
+    const wxString texts[] = {wxS("Alpha"), wxS("Alternative 100000"), wxS("W"), wxString(),
+                              wxS("\u00c9t\u00e9 \u4e2d")};
+    // Asked twice: the second answer comes from the cache and must still be
+    // the toolkit's own, in each face apart.
+    for (int pass = 0; pass < 2; ++pass)
+        for (const wxFont* font : {&normal, &bold, &large})
+            for (const wxString& text : texts)
+                EXPECT_EQ(direct(text, *font), cache.TextWidth(*frame, text, *font))
+                    << text << " pass " << pass << " " << font->GetNativeFontInfoDesc();
+    EXPECT_EQ(3 * std::size(texts), cache.GetSize());
+    EXPECT_LT(cache.TextWidth(*frame, wxS("Alternative 100000"), normal),
+              cache.TextWidth(*frame, wxS("Alternative 100000"), large));
+}
+
 } // namespace
