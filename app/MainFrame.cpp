@@ -326,6 +326,8 @@ void MainFrame::ReleaseModel(bool keepWorkingCopy) {
     ProgressShower progress(this, closing);
     if (wxAuiNotebook* notebook = GetContentNotebook())
         notebook->DeleteAllPages();
+    // The rulers' names go with the model; the next model's are measured anew.
+    LabelWidthCache::Shared().Clear();
     progress.Pulse();
     if (tree_)
         tree_->DeleteAllItems();

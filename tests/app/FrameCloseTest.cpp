@@ -9,6 +9,7 @@
 #include "model/Model.h"
 #include "tests/model/XmlModelFixture.h"
 #include "views/KZTreeCtrl.h"
+#include "views/RulerView.h"
 
 #include "TestEnvironment.h"
 
@@ -91,12 +92,14 @@ void OpenWithRatingPage() {
     keys.Char(WXK_RETURN);
     ASSERT_TRUE(guitest::PumpUntil([frame] { return frame->GetContentPageCount() == 1; }, "the rating's page"));
     guitest::Settle();
+    EXPECT_GT(LabelWidthCache::Shared().GetSize(), 0u) << "the page measured no names";
 }
 
 void ExpectClosed() {
     MainFrame* frame = apprun::Frame();
     EXPECT_EQ(nullptr, frame->GetModel());
     EXPECT_EQ(0, frame->GetContentPageCount());
+    EXPECT_EQ(0u, LabelWidthCache::Shared().GetSize()) << "the closed model's names are still kept";
     guitest::Settle();
     for (wxWindow* window : wxTopLevelWindows)
         EXPECT_EQ(nullptr, dynamic_cast<wxGenericProgressDialog*>(window)) << "the progress outlived the close";
