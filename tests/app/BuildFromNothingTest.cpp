@@ -624,6 +624,33 @@ TEST_F(BuildFromNothing, ALaterAlternativeIsPlacedFromTheMenuBarsRulerMenu) {
     ExpectSolution(seen, Expected(alternatives, ratings, kWeights));
 }
 
+// The user changes his mind about Dogwood while its rating is open, then
+// closes the model with that page still open.
+TEST_F(BuildFromNothing, ADeletedAlternativeLeavesTheOpenRatingAndCloseTakesItsPage) {
+    Model* model = OpenModel();
+    ASSERT_NE(nullptr, model);
+    RulerView* ruler = CurrentRuler();
+    ASSERT_NE(nullptr, ruler);
+    ASSERT_NE(nullptr, ruler->FindPositionByName(wxS("Dogwood")));
+    Alternative* dogwood = AlternativeNamed(wxS("Dogwood"));
+    ASSERT_NE(nullptr, dogwood);
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(dogwood));
+    apprun::Boxes().Then(wxID_YES);
+    ASSERT_TRUE(ChooseFromMenuBar('e', {wxS("Delete")}));
+    ASSERT_TRUE(guitest::PumpUntil([] { return AlternativeNamed(wxS("Dogwood")) == nullptr; }, "Dogwood deleted"));
+    EXPECT_EQ(ruler, CurrentRuler());
+    EXPECT_EQ(nullptr, ruler->FindPositionByName(wxS("Dogwood")));
+    EXPECT_EQ(static_cast<int>(kAlternatives.size()), ruler->CountPositions(Visibility::Shown, PositionClass::Movable));
+    EXPECT_FALSE(capture::SavePng(capture::ClientImage(apprun::Frame()), wxS("nothing_deleted")).empty());
+
+    apprun::Boxes().Then(wxID_NO);
+    ASSERT_TRUE(ChooseFromMenuBar('f', {wxS("Close")}));
+    MainFrame* frame = apprun::Frame();
+    ASSERT_TRUE(guitest::PumpUntil([frame] { return frame->GetModel() == nullptr; }, "the model closed"));
+    EXPECT_EQ(0, frame->GetContentPageCount());
+    EXPECT_EQ(0u, apprun::Boxes().Pending()) << "the close asked nothing";
+}
+
 } // namespace
 
 apprun::Options apprun::ScenarioOptions() {
