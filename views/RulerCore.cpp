@@ -595,16 +595,24 @@ RulerCore::LayoutState RulerCore::CurrentLayoutState() const {
     state.inputs.reserve(positions_.size());
     for (const Position* p : positions_)
         state.inputs.push_back({p, p->GetValue(), p->GetItemTag(), p->IsShown(), p->IsEditable()});
-    state.roles = {left_, right_, current_, dragged_, reference_, endItems_};
-    state.scale = {minimum_,
-                   maximum_,
-                   static_cast<double>(scaleWidth_),
-                   static_cast<double>(viewHeight_),
-                   static_cast<double>(LabelCharHeight()),
-                   static_cast<double>(draggedRow_),
-                   lowFixed_ ? 1.0 : 0.0,
-                   highFixed_ ? 1.0 : 0.0};
+    state.roles = LayoutRoles();
+    state.scale = LayoutScale();
     return state;
+}
+
+std::array<const void*, 6> RulerCore::LayoutRoles() const {
+    return {left_, right_, current_, dragged_, reference_, endItems_};
+}
+
+std::array<double, 8> RulerCore::LayoutScale() const {
+    return {minimum_,
+            maximum_,
+            static_cast<double>(scaleWidth_),
+            static_cast<double>(viewHeight_),
+            static_cast<double>(LabelCharHeight()),
+            static_cast<double>(draggedRow_),
+            lowFixed_ ? 1.0 : 0.0,
+            highFixed_ ? 1.0 : 0.0};
 }
 
 bool RulerCore::LayoutIsCurrent() const {
@@ -621,18 +629,7 @@ bool RulerCore::LayoutIsCurrent() const {
             in.shown != p->IsShown() || in.editable != p->IsEditable())
             return false;
     }
-    const std::vector<const void*> roles{left_, right_, current_, dragged_, reference_, endItems_};
-    if (roles != was.roles || was.scale.size() != 8)
-        return false;
-    const double scale[] = {minimum_,
-                            maximum_,
-                            static_cast<double>(scaleWidth_),
-                            static_cast<double>(viewHeight_),
-                            static_cast<double>(LabelCharHeight()),
-                            static_cast<double>(draggedRow_),
-                            lowFixed_ ? 1.0 : 0.0,
-                            highFixed_ ? 1.0 : 0.0};
-    return std::equal(std::begin(scale), std::end(scale), was.scale.begin());
+    return was.roles == LayoutRoles() && was.scale == LayoutScale();
 }
 
 void RulerCore::LayoutLabelRows() const {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <unordered_map>
+#include <array>
 #include <vector>
 
 class Measurement;
@@ -296,8 +297,8 @@ private:
     };
     struct LayoutState {
         std::vector<LayoutInput> inputs;
-        std::vector<const void*> roles;
-        std::vector<double> scale;
+        std::array<const void*, 6> roles{};
+        std::array<double, 8> scale{};
         bool operator==(const LayoutState& other) const {
             return inputs == other.inputs && roles == other.roles && scale == other.scale;
         }
@@ -309,6 +310,9 @@ private:
         layoutValid_ = false;
     }
     LayoutState CurrentLayoutState() const;
+    /// The positions in a role, and the sizes and ends the rows depend on.
+    std::array<const void*, 6> LayoutRoles() const;
+    std::array<double, 8> LayoutScale() const;
     /// Whether the rows were laid out from what the ruler holds now; looks
     /// without building anything, as it is asked at every paint.
     bool LayoutIsCurrent() const;
