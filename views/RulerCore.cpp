@@ -410,10 +410,10 @@ int RulerCore::LabelWidth(Position* position) const {
     return width;
 }
 
-void RulerCore::MeasureLabels(const std::function<void()>& tick) const {
+void RulerCore::MeasureLabels(const std::vector<Position*>& positions, const std::function<void()>& tick) const {
     constexpr size_t kTickEvery = 256;
-    for (size_t i = 0; i < positions_.size(); ++i) {
-        LabelWidth(positions_[i]);
+    for (size_t i = 0; i < positions.size(); ++i) {
+        LabelWidth(positions[i]);
         if (tick && i % kTickEvery == 0)
             tick();
     }

@@ -219,7 +219,9 @@ public:
     int LabelCharHeight() const;
     /// Measures every listed label now, calling tick every few hundred, so
     /// that the next layout only places them.
-    void MeasureLabels(const std::function<void()>& tick) const;
+    void MeasureLabels(const std::function<void()>& tick) const { MeasureLabels(positions_, tick); }
+    /// The same for positions not listed yet.
+    void MeasureLabels(const std::vector<Position*>& positions, const std::function<void()>& tick) const;
     /// The label row of a shown position; kNoLabel when its label is not drawn.
     int LabelRow(const Position* position) const;
     static constexpr int kNoLabel = -1;

@@ -41,12 +41,6 @@ void SolutionRuler::Load(const SolutionValueList& values, const std::function<vo
 }
 
 void SolutionRuler::MeasureLabels(const RulerCore& ruler, const std::function<void()>& tick) const {
-    const PositionArray* positions = measurement_->GetPositions();
-    if (!positions)
-        return;
-    for (size_t i = 0; i < positions->size(); ++i) {
-        ruler.LabelWidth((*positions)[i]);
-        if (tick && i % kTickEvery == 0)
-            tick();
-    }
+    if (const PositionArray* positions = measurement_->GetPositions())
+        ruler.MeasureLabels(*positions, tick);
 }
