@@ -6,6 +6,7 @@
 #include <wx/strconv.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -79,10 +80,24 @@ bool ClipboardTextObject::SetData(size_t length, const void* buffer) {
 
 // ---- reading and writing ----
 
+namespace {
+ClipboardAskHook& AskHook() {
+    static ClipboardAskHook hook;
+    return hook;
+}
+} // namespace
+
+ClipboardAskHook SetClipboardAskHook(ClipboardAskHook hook) {
+    std::swap(AskHook(), hook);
+    return hook;
+}
+
 bool ClipboardOffers(const wxString& formatName) {
     wxClipboard* clipboard = wxTheClipboard;
     if (!clipboard || formatName.empty())
         return false;
+    if (AskHook())
+        AskHook()();
     clipboard->UsePrimarySelection(false);
     return clipboard->IsSupported(wxDataFormat(formatName));
 }

@@ -4,6 +4,8 @@
 #include <wx/dataobj.h>
 #include <wx/string.h>
 
+#include <functional>
+
 /// One item's model XML under a clipboard format named after its kind.
 /// The bytes are UTF-16 code units with one zero unit after the text; data
 /// from other programs is read only within the length the clipboard gives.
@@ -32,8 +34,13 @@ private:
     wxString text_;
 };
 
-/// Whether the clipboard offers items of that format.
+/// Whether the clipboard offers items of that format. The toolkit runs a
+/// nested event loop while it waits for the answer.
 bool ClipboardOffers(const wxString& formatName);
+/// Runs at each ask, where that nested loop runs, as a stand-in for what
+/// such a loop may run (tests). Answers the hook it replaces.
+using ClipboardAskHook = std::function<void()>;
+ClipboardAskHook SetClipboardAskHook(ClipboardAskHook hook);
 /// The clipboard's text under that format; false when there is none.
 bool ReadClipboardText(const wxString& formatName, wxString* text);
 /// Replaces the clipboard's content with the item's text; false when the

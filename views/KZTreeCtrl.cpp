@@ -24,6 +24,11 @@
 wxIMPLEMENT_DYNAMIC_CLASS(KZTreeCtrl, wxTreeCtrl);
 
 namespace {
+/// Drops the clipboard's answers when an edit command ends.
+struct ForgetAnswers {
+    std::optional<std::set<wxString>>& answers;
+    ~ForgetAnswers() { answers.reset(); }
+};
 // The most nodes a group may hold and still come up expanded on open.
 constexpr size_t kLargestExpandedGroup = 1000;
 } // namespace
@@ -549,6 +554,7 @@ void KZTreeCtrl::DeleteAllItems() {
     if (modelNode_.IsOk())
         ForgetItems(modelNode_);
     wxTreeCtrl::DeleteAllItems();
+    ++clears_;
     // A closed model's comments must not show over the next one.
     ShowTooltip(wxString());
     highlights_.clear();
@@ -600,7 +606,29 @@ void KZTreeCtrl::ResetHighlights() {
 bool KZTreeCtrl::Offers(const wxString& format) const {
     if (dragging_)
         return !dragFormat_.empty() && dragFormat_ == format;
+    if (offered_)
+        return offered_->count(format) > 0;
     return ClipboardOffers(format);
+}
+
+// Asking the clipboard runs a nested event loop, in which anything may run,
+// the model's closing included. So it is asked first, with nothing of the
+// model held, and the nodes' tests then read the answers.
+bool KZTreeCtrl::AskClipboard() {
+    offered_.reset();
+    if (askingClipboard_)
+        return false;
+    std::vector<wxString> formats;
+    if (const TreeNodeData* node = GetSelectedNodeData())
+        formats = node->PasteFormats();
+    std::set<wxString> offered;
+    askingClipboard_ = true;
+    for (const wxString& format : formats)
+        if (ClipboardOffers(format))
+            offered.insert(format);
+    askingClipboard_ = false;
+    offered_ = std::move(offered);
+    return true;
 }
 
 bool KZTreeCtrl::ReadPasteText(const wxString& format, wxString* text) const {
@@ -813,6 +841,9 @@ void KZTreeCtrl::OnCopy(wxCommandEvent&) {
 }
 
 void KZTreeCtrl::OnPaste(wxCommandEvent&) {
+    if (!AskClipboard())
+        return;
+    const ForgetAnswers forget{offered_};
     if (TreeNodeData* node = GetSelectedNodeData())
         node->Paste();
 }
@@ -834,6 +865,11 @@ void KZTreeCtrl::OnProperties(wxCommandEvent&) {
 }
 
 void KZTreeCtrl::OnUpdateEditCommands(wxUpdateUIEvent& event) {
+    if (event.GetId() == TreeCommandIds::Paste && !AskClipboard()) {
+        event.Enable(false);
+        return;
+    }
+    const ForgetAnswers forget{offered_};
     PermissionScope scope(GetPermissionChecker(), LockContext::Held);
     TreeNodeData* node = GetSelectedNodeData();
     bool enable = false;

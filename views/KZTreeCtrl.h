@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -98,11 +99,15 @@ public:
     void ModelClosing() override;
     /// Items forget their nodes first: the tree may be emptied by others.
     void DeleteAllItems() override;
+    /// How often the tree has been emptied. A node held across a nested
+    /// event loop may be used afterwards only while this is unchanged.
+    unsigned long GetClearCount() const { return clears_; }
 
     // ---- pasting and dragging ----
 
     /// Whether items of that format can be pasted now: the drag payload's
-    /// format during a drag from this tree, else what the clipboard offers.
+    /// format during a drag from this tree, else what the clipboard offers
+    /// (as answered before the running edit command began, if it asked).
     bool Offers(const wxString& format) const override;
     /// The text to paste under that format (the drag payload during a
     /// drag); false when there is none.
@@ -171,6 +176,10 @@ private:
     void ShowAsLeaf(Criterion* criterion);
     /// The node of the criterion of a key, or of an item kind and id.
     wxTreeItemId FindNodeByKey(ModelItemKind kind, int id) const;
+    /// Asks the clipboard which of the selected node's paste formats it
+    /// offers, for Offers to answer from; false when an ask is already
+    /// running further up the stack.
+    bool AskClipboard();
 
     struct Highlight {
         void* node;
@@ -184,6 +193,10 @@ private:
     unsigned long nextSequence_ = 0;
     bool dragging_ = false;
     bool bulkLoading_ = false;
+    bool askingClipboard_ = false;
+    unsigned long clears_ = 0;
+    // The clipboard's answers while an edit command runs.
+    std::optional<std::set<wxString>> offered_;
     // The pointer left the tree: no node may bring its tooltip back.
     bool pointerLeft_ = false;
     wxString dragFormat_;

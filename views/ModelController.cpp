@@ -176,12 +176,18 @@ bool ModelController::Cut(TreeNodeData* node) {
 bool ModelController::Paste(TreeNodeData* node, ModelItemKind itemKind, const wxString& format) {
     if (!model_ || !node || !frame_ || !tree_ || !tree_->Offers(format) || !node->CanPaste())
         return false;
-    wxString text;
-    if (!tree_->ReadPasteText(format, &text))
-        return false;
     const wxTreeItemId target = node->GetId();
+    const unsigned long clears = tree_->GetClearCount();
+    // Reading the clipboard runs a nested event loop, and pasting may ask the
+    // user: the node is used afterwards only while the tree has kept it.
+    const auto kept = [&] {
+        return model_ && tree_->GetClearCount() == clears && target.IsOk() && tree_->GetNodeData(target) == node;
+    };
+    wxString text;
+    if (!tree_->ReadPasteText(format, &text) || !kept())
+        return false;
     const bool read = commands_.PasteText(itemKind, CriterionOfNode(node), text, false);
-    if (target.IsOk() && tree_->GetNodeData(target) == node)
+    if (kept())
         tree_->Expand(target);
     return read;
 }

@@ -208,6 +208,10 @@ bool CriterionNodeData::CanPaste() const {
            Gestures()->CanCreateMeasurement(MeasurementDMWeighting, GetId());
 }
 
+std::vector<wxString> CriterionNodeData::PasteFormats() const {
+    return {ItemTypeNames::CriterionName, ItemTypeNames::RatingName, ItemTypeNames::DecisionMakerWeightingName};
+}
+
 bool CriterionNodeData::Paste() {
     if (!Gestures())
         return false;
@@ -277,6 +281,10 @@ bool AlternativeGroupNodeData::CanPaste() const {
     return Checker() && Offers(format) && Allowed(Operation::Add, ItemKindAlternative);
 }
 
+std::vector<wxString> AlternativeGroupNodeData::PasteFormats() const {
+    return {reference_ ? ItemTypeNames::ReferenceAlternativeName : ItemTypeNames::AlternativeName};
+}
+
 bool AlternativeGroupNodeData::Paste() {
     const wchar_t* format = reference_ ? ItemTypeNames::ReferenceAlternativeName : ItemTypeNames::AlternativeName;
     return Gestures() && Gestures()->Paste(this, ItemKindAlternative, format);
@@ -299,6 +307,10 @@ bool WeightsNodeData::CanPaste() const {
         return true;
     return Offers(ItemTypeNames::DecisionMakerWeightingName) &&
            Gestures()->CanCreateMeasurement(MeasurementDMWeighting, GetId());
+}
+
+std::vector<wxString> WeightsNodeData::PasteFormats() const {
+    return {ItemTypeNames::WeightingName, ItemTypeNames::DecisionMakerWeightingName};
 }
 
 bool WeightsNodeData::Paste() {
@@ -324,6 +336,10 @@ bool ReferenceRatingGroupNodeData::HasContent() const {
 
 bool ReferenceRatingGroupNodeData::CanPaste() const {
     return Checker() && Offers(ItemTypeNames::ReferenceRatingName) && Allowed(Operation::Add, ItemKindReferenceRating);
+}
+
+std::vector<wxString> ReferenceRatingGroupNodeData::PasteFormats() const {
+    return {ItemTypeNames::ReferenceRatingName};
 }
 
 bool ReferenceRatingGroupNodeData::Paste() {

@@ -10,6 +10,7 @@
 #include <wx/treebase.h>
 
 #include <memory>
+#include <vector>
 
 class Criterion;
 class PermissionChecker;
@@ -81,6 +82,9 @@ public:
     virtual bool CanCut() const { return CanCopy() && CanDelete(); }
     virtual bool CanCopy() const { return false; }
     virtual bool CanPaste() const { return false; }
+    /// The clipboard formats CanPaste and Paste look for, asked of the
+    /// clipboard before either runs.
+    virtual std::vector<wxString> PasteFormats() const { return {}; }
     virtual bool CanRename() const;
     /// Siblings are sorted ignoring case by a key: this character (none
     /// when 0) followed by the item's name. Kept apart so that comparing two
@@ -136,6 +140,7 @@ public:
     bool CanDelete() const override { return HasParentCriterion() && TreeNodeData::CanDelete(); }
     bool CanCopy() const override { return Checker() && HasParentCriterion(); }
     bool CanPaste() const override;
+    std::vector<wxString> PasteFormats() const override;
     bool CanRename() const override { return HasParentCriterion() && TreeNodeData::CanRename(); }
 };
 
@@ -166,6 +171,7 @@ public:
     bool HasContent() const override;
     bool Paste() override;
     bool CanPaste() const override;
+    std::vector<wxString> PasteFormats() const override;
 
 private:
     AlternativeArray* alternatives_;
@@ -183,6 +189,7 @@ public:
     bool HasContent() const override;
     bool Paste() override;
     bool CanPaste() const override;
+    std::vector<wxString> PasteFormats() const override;
 
 private:
     Criterion* criterion_;
@@ -197,6 +204,7 @@ public:
     bool HasContent() const override;
     bool Paste() override;
     bool CanPaste() const override;
+    std::vector<wxString> PasteFormats() const override;
 
 private:
     MeasurementArray* ratings_;

@@ -1,5 +1,6 @@
 // Copy, cut and paste through the real X clipboard, hostile clipboard data,
 // and the move that a tree drag makes.
+#include "ScopedSeam.h"
 #include "TreeTestSupport.h"
 
 #include "dialogs/WinToast.h"
@@ -9,6 +10,7 @@
 #include "model/ModelXMLDocument.h"
 #include "model/ItemKindNames.h"
 #include "views/ClipboardObjects.h"
+#include "views/TreeCommandIds.h"
 #include "views/TreeDragDrop.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +149,53 @@ TEST_F(ClipboardTest, RepeatedPastesNameCopies) {
     ASSERT_TRUE(referenceGroup->CanPaste());
     EXPECT_TRUE(referenceGroup->Paste());
     EXPECT_EQ(2u, t->model->GetReferenceAlternatives()->GetCount());
+}
+
+// Asking the clipboard runs a nested event loop in which anything may run.
+// Here the model closes inside it, as a File Close chosen meanwhile would:
+// neither the Paste entry's state nor the Paste command may touch
+// what the close freed (the sanitizer build sees any touch).
+TEST_F(ClipboardTest, AModelClosedWhileTheClipboardIsAskedIsLeftAlone) {
+    struct Case {
+        const char* what;
+        bool command; // the Paste command, else its entry's state
+    };
+    const Case kCases[] = {{"Paste entry's state", false}, {"Paste command", true}};
+    for (const auto& c : kCases) {
+        t = std::make_unique<TreeModel>(name);
+        t->tree->ExpandModel();
+        ASSERT_TRUE(t->controller.Copy(t->Node(FindAlternative(wxS("X"))))) << c.what;
+        t->tree->SelectItem(t->tree->GetAlternativesNode());
+        ASSERT_TRUE(Group(t->tree->GetAlternativesNode())->CanPaste()) << c.what;
+
+        bool closed = false;
+        const auto hook = testseam::Swap(SetClipboardAskHook, [&] {
+            if (closed)
+                return;
+            closed = true;
+            t->controller.SetModel(nullptr);
+            t->tree->LoadModel(nullptr, nullptr);
+            t->model.reset();
+        });
+        bool enabled = false;
+        if (c.command) {
+            wxCommandEvent paste(wxEVT_MENU, TreeCommandIds::Paste);
+            paste.SetEventObject(t->tree);
+            t->tree->ProcessWindowEvent(paste);
+        } else {
+            wxUpdateUIEvent update(TreeCommandIds::Paste);
+            update.SetEventObject(t->tree);
+            t->tree->ProcessWindowEvent(update);
+            enabled = update.GetEnabled();
+        }
+        EXPECT_TRUE(closed) << c.what << ": the clipboard was not asked";
+        EXPECT_FALSE(enabled) << c.what;
+        EXPECT_EQ(0u, t->tree->GetCount()) << c.what;
+        t.reset();
+    }
+    std::unique_ptr<Model> reopened = xmltest::OpenModel(name, false);
+    ASSERT_NE(nullptr, reopened);
+    EXPECT_EQ(2u, reopened->GetAlternatives()->GetCount()) << "nothing was pasted";
 }
 
 TEST_F(ClipboardTest, CutAsksNothingAndUndoRestores) {
