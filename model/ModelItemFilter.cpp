@@ -35,6 +35,19 @@ int CompareNames(const wxString& first, const wxString& second) {
     return 1;
 }
 
+// A list in strictly rising name order comes out of one insertion after
+// another unchanged: copied as it stands, a selection of a hundred thousand
+// costs no search per entry. False, copying nothing, for any other list.
+bool CopyRisingList(const ModelItemIDList& from, ModelItemIDList& to) {
+    for (size_t i = 0; i < from.size(); ++i)
+        if (!from[i] || (i > 0 && CompareNames(from[i - 1]->name, from[i]->name) >= 0))
+            return false;
+    to.reserve(from.size());
+    for (const auto& entry : from)
+        to.push_back(std::make_unique<ModelItemID>(entry->id, entry->name));
+    return true;
+}
+
 } // namespace
 
 ModelItemFilter::~ModelItemFilter() {
@@ -54,12 +67,14 @@ void ModelItemFilter::ApplyTo(ModelItemFilter* target) const {
         return;
     target->ClearAlternatives();
     target->ClearDecisionMakers();
-    for (const auto& entry : alternatives_)
-        if (entry)
-            target->AddAlternative(*entry);
-    for (const auto& entry : decisionMakers_)
-        if (entry)
-            target->AddDecisionMaker(*entry);
+    if (!CopyRisingList(alternatives_, target->alternatives_))
+        for (const auto& entry : alternatives_)
+            if (entry)
+                target->AddAlternative(*entry);
+    if (!CopyRisingList(decisionMakers_, target->decisionMakers_))
+        for (const auto& entry : decisionMakers_)
+            if (entry)
+                target->AddDecisionMaker(*entry);
     target->SetCriterion(criterion_);
     target->model_ = model_;
 }

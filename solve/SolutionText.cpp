@@ -5,6 +5,8 @@
 #include "solve/SolveTexts.h"
 #include "storage/CriterionInfoQuery.h"
 
+#include <algorithm>
+
 SolutionText::SolutionText(Model* model) : model_(model) {}
 
 SolutionText::~SolutionText() {
@@ -15,18 +17,28 @@ wxString SolutionText::FormatSolution() {
     wxString text;
     if (!HasValues())
         return text;
+    const wxString suggestion = FormatSuggestion();
+    // A line per alternative: sized once, not grown a hundred thousand times.
+    size_t length = wxStrlen(SolveTexts::SolutionHead) + suggestion.length();
+    for (const auto& row : GetValues())
+        if (row)
+            length += std::max<size_t>(row->name.length(), 20) + 16;
+    text.reserve(length);
     text = SolveTexts::SolutionHead;
     for (const auto& row : GetValues()) {
         if (!row)
             continue;
         // "\t%-20s\t%3.3f\n": the name left-aligned in 20 characters, a
         // longer one whole.
-        wxString name = row->name;
-        if (name.length() < 20)
-            name.append(20 - name.length(), wxS(' '));
-        text << wxS('\t') << name << wxS('\t') << FormatDecimal3(row->value) << wxS('\n');
+        text.append(1, wxS('\t'));
+        text.append(row->name);
+        if (row->name.length() < 20)
+            text.append(20 - row->name.length(), wxS(' '));
+        text.append(1, wxS('\t'));
+        AppendDecimal3(text, row->value);
+        text.append(1, wxS('\n'));
     }
-    text << FormatSuggestion();
+    text << suggestion;
     return text;
 }
 

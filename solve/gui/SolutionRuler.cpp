@@ -40,6 +40,20 @@ void SolutionRuler::Load(const SolutionValueList& values, const std::function<vo
     items_.swap(items);
 }
 
+void SolutionRuler::TakeWidthsFrom(const SolutionValueList& values, const AlternativeArray& alternatives) {
+    size_t item = 0;
+    for (const auto& row : values) {
+        if (!row)
+            continue;
+        if (item >= items_.size())
+            return;
+        Alternative* own = items_[item++].get();
+        const Alternative* known = FindAlternativeByID(&alternatives, row->id);
+        if (known && known->GetTag() != 0 && known->GetName() == own->GetName())
+            own->SetTag(known->GetTag());
+    }
+}
+
 void SolutionRuler::MeasureLabels(const RulerCore& ruler, const std::function<void()>& tick) const {
     if (const PositionArray* positions = measurement_->GetPositions())
         ruler.MeasureLabels(*positions, tick);

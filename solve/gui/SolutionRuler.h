@@ -1,6 +1,7 @@
 // The overall ratings of a solve as a read-only rating a ruler can show.
 #pragma once
 
+#include "model/ModelItem.h"
 #include "storage/SolutionContainer.h"
 #include "views/RatingRulerView.h"
 
@@ -30,6 +31,10 @@ public:
     /// must be detached first: the old positions are deleted. tick, when
     /// given, is called every few hundred values.
     void Load(const SolutionValueList& values, const std::function<void()>& tick = {});
+    /// Gives each item the label width the model's alternative of the row's
+    /// id already keeps, where the names are the same: a rating page that
+    /// showed them has measured them once. The values are the ones loaded.
+    void TakeWidthsFrom(const SolutionValueList& values, const AlternativeArray& alternatives);
     /// Has the ruler measure each position's label now, calling tick every
     /// few hundred labels. The ruler keeps the widths with the items, so its
     /// first paint only places the labels.

@@ -433,6 +433,8 @@ void WinSolutionOutput::FillGrid(bool firstFill) {
         // The ruler must not hold the old positions while they are replaced.
         rulerView_->SetMeasurement(nullptr);
         solutionRuler_.Load(values, pulse);
+        if (const Model* model = filter_.GetModel(); model && model->GetAlternatives())
+            solutionRuler_.TakeWidthsFrom(values, *model->GetAlternatives());
         // Measuring a hundred thousand names takes most of a second: here
         // the progress dialog keeps the windows painted meanwhile, where the
         // ruler's first paint would hold them.

@@ -148,6 +148,40 @@ TEST_F(FilterFixture, ApplyToReplacesTheTargetsSelection) {
     EXPECT_NE(source.GetAlternatives()[0].get(), target.GetAlternatives()[0].get());
 }
 
+// A copied selection keeps the order that adding its entries one after
+// another gives, equal names included (told apart by their ids).
+TEST(ModelItemFilter, ApplyToKeepsTheOrderOfAddingOneByOne) {
+    struct Case {
+        const char* what;
+        std::vector<const wchar_t*> names;
+    };
+    const Case kCases[] = {
+        {"rising", {L"a", L"B", L"b", L"c"}},
+        {"equal names", {L"x", L"y", L"x", L"x", L"a", L"y"}},
+        {"all equal", {L"same", L"same", L"same"}},
+        {"empty", {}},
+    };
+    for (const auto& c : kCases) {
+        ModelItemFilter source;
+        for (size_t i = 0; i < c.names.size(); ++i) {
+            source.AddAlternative(ModelItemID(static_cast<int>(i + 1), c.names[i]));
+            source.AddDecisionMaker(ModelItemID(static_cast<int>(i + 1), c.names[i]));
+        }
+        ModelItemFilter byHand;
+        for (const auto& entry : source.GetAlternatives())
+            byHand.AddAlternative(*entry);
+        ModelItemFilter target;
+        source.ApplyTo(&target);
+        for (const ModelItemIDList* copied : {&target.GetAlternatives(), &target.GetDecisionMakers()}) {
+            ASSERT_EQ(byHand.GetAlternatives().size(), copied->size()) << c.what;
+            for (size_t i = 0; i < copied->size(); ++i) {
+                EXPECT_EQ(byHand.GetAlternatives()[i]->id, (*copied)[i]->id) << c.what << " at " << i;
+                EXPECT_EQ(byHand.GetAlternatives()[i]->name, (*copied)[i]->name) << c.what << " at " << i;
+            }
+        }
+    }
+}
+
 TEST(ModelItemFilter, WithoutAModelEveryListComesFromTheArrays) {
     ModelItemFilter filter;
     filter.SetModel(nullptr);

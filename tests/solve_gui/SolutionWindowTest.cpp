@@ -8,6 +8,7 @@
 #include "dialogs/ProgressShower.h"
 #include "solve/SolverBridge.h"
 #include "solve/SolverLibrary.h"
+#include "solve/gui/SolutionRuler.h"
 #include "solve/gui/WinSolutionOutput.h"
 #include "views/RatingRulerView.h"
 
@@ -281,6 +282,36 @@ TEST(SolutionWindow, TheRulerIsPaintedWithItsValuesOnlyAfterTheRun) {
     EXPECT_EQ(0, duringRun);
     EXPECT_GT(afterRun, 0);
     EXPECT_TRUE(measuredBeforeFirstPaint);
+}
+
+// A name a rating page has measured keeps its width on the solution's own
+// items; a renamed or never measured one is left for the ruler to measure.
+TEST(SolutionRuler, TakesTheWidthsTheModelsAlternativesKeep) {
+    Alternative measured(3, wxS("Villa"));
+    measured.SetTag(41);
+    Alternative renamed(5, wxS("Flat"));
+    renamed.SetTag(37);
+    Alternative unmeasured(8, wxS("Barn"));
+    AlternativeArray alternatives;
+    for (Alternative* a : {&measured, &renamed, &unmeasured})
+        alternatives.Add(a);
+    SolutionValueList values;
+    values.push_back(std::make_unique<SolutionValue>(8, wxS("Barn"), 30.0));
+    values.push_back(nullptr);
+    values.push_back(std::make_unique<SolutionValue>(5, wxS("Old flat"), 50.0));
+    values.push_back(std::make_unique<SolutionValue>(3, wxS("Villa"), 70.0));
+    values.push_back(std::make_unique<SolutionValue>(99, wxS("Gone"), 90.0));
+
+    SolutionRuler ruler;
+    ruler.Load(values);
+    ruler.TakeWidthsFrom(values, alternatives);
+    const PositionArray* positions = ruler.GetMeasurement()->GetPositions();
+    ASSERT_NE(nullptr, positions);
+    std::vector<int> tags;
+    for (const Position* p : *positions)
+        tags.push_back(p->GetItemTag());
+    EXPECT_EQ((std::vector<int>{0, 0, 41, 0}), tags);
+    EXPECT_EQ(37, renamed.GetTag()) << "the model's items are only read";
 }
 
 // The best and the worst alternative stand at the ruler's ends: their long
