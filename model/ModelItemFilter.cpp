@@ -16,23 +16,23 @@ wxUint32 FirstUnit(wxUint32 code) {
 
 // Case-sensitive, code unit by code unit; a prefix comes first.
 int CompareNames(const wxString& first, const wxString& second) {
-    wxString::const_iterator a = first.begin();
-    wxString::const_iterator b = second.begin();
-    for (; a != first.end() && b != second.end(); ++a, ++b) {
-        const wxUint32 x = static_cast<wxUint32>(*a);
-        const wxUint32 y = static_cast<wxUint32>(*b);
-        if (x == y)
-            continue;
-        const wxUint32 fx = FirstUnit(x);
-        const wxUint32 fy = FirstUnit(y);
-        if (fx != fy)
-            return fx < fy ? -1 : 1;
-        // Same lead surrogate: the trail decides, in code point order.
-        return x < y ? -1 : 1;
-    }
-    if (a == first.end())
-        return b == second.end() ? 0 : -1;
-    return 1;
+    static_assert(wxUSE_UNICODE_WCHAR, "a character of the string is a whole code point");
+    // The strings' own characters, compared in bulk up to the first that
+    // differs: a hundred thousand names are sorted with this.
+    const wxStringCharType* a = first.wx_str();
+    const wxStringCharType* b = second.wx_str();
+    const size_t shorter = std::min(first.length(), second.length());
+    const auto differ = std::mismatch(a, a + shorter, b);
+    if (differ.first == a + shorter)
+        return first.length() == second.length() ? 0 : first.length() < second.length() ? -1 : 1;
+    const wxUint32 x = static_cast<wxUint32>(*differ.first);
+    const wxUint32 y = static_cast<wxUint32>(*differ.second);
+    const wxUint32 fx = FirstUnit(x);
+    const wxUint32 fy = FirstUnit(y);
+    if (fx != fy)
+        return fx < fy ? -1 : 1;
+    // Same lead surrogate: the trail decides, in code point order.
+    return x < y ? -1 : 1;
 }
 
 // A list in strictly rising name order comes out of one insertion after

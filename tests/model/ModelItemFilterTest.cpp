@@ -148,6 +148,16 @@ TEST_F(FilterFixture, ApplyToReplacesTheTargetsSelection) {
     EXPECT_NE(source.GetAlternatives()[0].get(), target.GetAlternatives()[0].get());
 }
 
+// Names order as their UTF-16 code units do: a character beyond U+FFFF
+// (a surrogate pair, D83D...) comes before U+E000..U+FFFF, and a prefix first.
+TEST(ModelItemFilter, NamesOrderByUtf16CodeUnits) {
+    ModelItemFilter filter;
+    int id = 0;
+    for (const wchar_t* name : {L"b", L"\U0001F600", L"a", L"\uFFFD", L"ab", L"", L"B", L"\U0001F601", L"\uE000"})
+        filter.AddAlternative(ModelItemID(++id, name));
+    EXPECT_EQ(wxString(L",B,a,ab,b,\U0001F600,\U0001F601,\uE000,\uFFFD"), Names(filter.GetAlternatives()));
+}
+
 // A copied selection keeps the order that adding its entries one after
 // another gives, equal names included (told apart by their ids).
 TEST(ModelItemFilter, ApplyToKeepsTheOrderOfAddingOneByOne) {
