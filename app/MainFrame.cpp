@@ -272,7 +272,7 @@ MainFrame::OpenOutcome MainFrame::OpenModelFileOutcome(const wxString& path) {
     if (opened && tree_) {
         controller_.SetModel(model_.get());
         progress->Pulse();
-        tree_->LoadModel(model_.get(), &controller_);
+        tree_->LoadModel(model_.get(), &controller_, true, [&progress] { progress->Pulse(); });
         progress.reset();
         UpdateCaption();
         ShowReadOnlyNotice();

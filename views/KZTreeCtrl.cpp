@@ -31,6 +31,8 @@ struct ForgetAnswers {
 };
 // The most nodes a group may hold and still come up expanded on open.
 constexpr size_t kLargestExpandedGroup = 1000;
+// Nodes made between two calls of a load's tick.
+constexpr size_t kTickEvery = 4096;
 } // namespace
 
 // clang-format off
@@ -103,7 +105,7 @@ TreeNodeData* KZTreeCtrl::Adopt(TreeNodeData* data) {
     return data;
 }
 
-bool KZTreeCtrl::LoadModel(Model* model, TreeGestures* gestures, bool withCriteria) {
+bool KZTreeCtrl::LoadModel(Model* model, TreeGestures* gestures, bool withCriteria, const std::function<void()>& tick) {
     if (model_ != model) {
         if (model_)
             model_->RemoveObserver(this);
@@ -130,7 +132,7 @@ bool KZTreeCtrl::LoadModel(Model* model, TreeGestures* gestures, bool withCriter
         AppendItem(modelNode_, wxGetTranslation(UiTexts::ReferenceRatings), IconIndex(ItemIcon::ReferenceRatings), -1,
                    Adopt(new ReferenceRatingGroupNodeData(model_->GetReferenceRatings())));
 
-    AppendAlternativeNodes();
+    AppendAlternativeNodes(tick);
     // Appended first and sorted once.
     bulkLoading_ = true;
     for (size_t i = 0; model_->GetReferenceRatings() && i < model_->GetReferenceRatings()->GetCount(); ++i)
@@ -253,7 +255,7 @@ void KZTreeCtrl::EnsureWeightsNode(Criterion* criterion) {
                                          Adopt(new WeightsNodeData(criterion))));
 }
 
-void KZTreeCtrl::AppendAlternativeNodes() {
+void KZTreeCtrl::AppendAlternativeNodes(const std::function<void()>& tick) {
     // The groups can hold a hundred thousand: each name is lowered once and
     // the nodes are sorted before they go in, in the order CompareNodes
     // gives (a name without prefix, ignoring case, then the order of
@@ -273,15 +275,22 @@ void KZTreeCtrl::AppendAlternativeNodes() {
             wxString key = alternative->GetName();
             key.MakeLower();
             entries.push_back({std::move(key), Adopt(new AlternativeNodeData(alternative))});
+            if (tick && entries.size() % kTickEvery == 0)
+                tick();
         }
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         const int byKey = a.key.compare(b.key);
         return byKey != 0 ? byKey < 0 : a.data->GetSequence() < b.data->GetSequence();
     });
+    if (tick)
+        tick();
     const int ordinaryImage = IconIndex(ItemIcon::Alternative);
     const int referenceImage = IconIndex(ItemIcon::ReferenceAlternative);
-    for (Entry& entry : entries) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        Entry& entry = entries[i];
+        if (tick && i % kTickEvery == kTickEvery - 1)
+            tick();
         auto* alternative = static_cast<Alternative*>(entry.data->GetItem());
         const bool reference = alternative->IsReference();
         alternative->SetTreeItemId(AppendItem(reference ? referenceAlternativesNode_ : alternativesNode_,

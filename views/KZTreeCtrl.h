@@ -42,7 +42,8 @@ public:
     /// Replaces the whole tree by the model's and follows it (none empties
     /// the tree): root and groups, then every item, everything expanded.
     /// Without withCriteria, criteria show only as something loads them.
-    bool LoadModel(Model* model, TreeGestures* gestures, bool withCriteria = true);
+    bool LoadModel(Model* model, TreeGestures* gestures, bool withCriteria = true,
+                   const std::function<void()>& tick = {});
     Model* GetModel() const { return model_; }
     TreeGestures* GetGestures() const override { return gestures_; }
     /// The followed model's checker; none without a model.
@@ -159,7 +160,7 @@ public:
 
 private:
     /// The nodes of every alternative, sorted, into their empty groups.
-    void AppendAlternativeNodes();
+    void AppendAlternativeNodes(const std::function<void()>& tick);
     /// The tooltip of the node under the pointer; empty drops it.
     void ShowTooltip(const wxString& text);
     /// Registers the node data with this tree and returns it.

@@ -485,6 +485,11 @@ TEST_F(ModelTreeTest, AGroupOfThousandsStaysFoldedOnOpen) {
         const std::vector<wxString> labels = m.Children(group);
         EXPECT_EQ(wxS("Alt 00000"), labels.front()) << count;
         EXPECT_TRUE(std::is_sorted(labels.begin(), labels.end())) << count;
+        // A load under a progress ticks it and builds the same tree.
+        int ticks = 0;
+        ASSERT_TRUE(m.tree->LoadModel(m.model.get(), &m.controller, true, [&ticks] { ++ticks; }));
+        EXPECT_GT(ticks, 0) << count;
+        EXPECT_EQ(labels, m.Children(m.tree->GetAlternativesNode())) << count;
     }
 }
 
