@@ -12,6 +12,11 @@
 
 #include <wx/debug.h>
 
+namespace {
+// Positions handled between two calls of a load's tick.
+constexpr size_t kTickEvery = 4096;
+} // namespace
+
 // ---- Position ----
 
 Position::Position(ModelItem* item, double value) : value_(std::isfinite(value) ? value : 0.0), item_(item) {}
@@ -260,7 +265,7 @@ bool Measurement::RemovePosition(Position* position, bool deletePosition, bool s
     return true;
 }
 
-void Measurement::SetPositions(std::unique_ptr<PositionArray> positions) {
+void Measurement::SetPositions(std::unique_ptr<PositionArray> positions, const std::function<void()>& tick) {
     DeletePositions(true);
     loaded_ = positions != nullptr;
     if (!positions)
@@ -275,7 +280,13 @@ void Measurement::SetPositions(std::unique_ptr<PositionArray> positions) {
     std::unordered_map<const ModelItem*, size_t> slotOfItem;
     seen.reserve(positions->size());
     slotOfItem.reserve(positions->size());
+    size_t done = 0;
+    const auto step = [&tick, &done] {
+        if (tick && ++done % kTickEvery == 0)
+            tick();
+    };
     for (Position* position : *positions) {
+        step();
         if (!position || !seen.insert(position).second)
             continue;
         if (const ModelItem* item = position->GetItem()) {
@@ -290,12 +301,18 @@ void Measurement::SetPositions(std::unique_ptr<PositionArray> positions) {
     }
     positions_ = std::move(adopted);
     byItem_.reserve(positions_->size());
-    for (Position* position : *positions_)
+    for (Position* position : *positions_) {
+        step();
         if (position->GetItem())
             byItem_[position->GetItem()] = position;
+    }
     SortPositions();
-    for (Position* position : *positions_)
+    if (tick)
+        tick();
+    for (Position* position : *positions_) {
+        step();
         SetListening(position, true);
+    }
 }
 
 void Measurement::DeletePositions(bool releaseArray) {

@@ -3,6 +3,7 @@
 
 #include "model/ModelItem.h"
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -132,8 +133,9 @@ public:
     /// not hold is left alone (answers false).
     bool RemovePosition(Position* position, bool deletePosition, bool stopListening);
     /// Replaces the positions by the given array (null: none), marks loaded
-    /// when an array is given, sorts it and listens to every item.
-    void SetPositions(std::unique_ptr<PositionArray> positions);
+    /// when an array is given, sorts it and listens to every item. tick,
+    /// when given, is called every few thousand positions.
+    void SetPositions(std::unique_ptr<PositionArray> positions, const std::function<void()>& tick = {});
     /// Unregisters from every item and deletes every position; with
     /// releaseArray also frees the array.
     void DeletePositions(bool releaseArray);

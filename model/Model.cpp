@@ -386,7 +386,7 @@ bool Model::LoadMeasurementsOfCriterion(Criterion* criterion, std::unique_ptr<Me
     return ok;
 }
 
-void Model::LoadPositions(Measurement* measurement) {
+void Model::LoadPositions(Measurement* measurement, const std::function<void()>& tick) {
     if (!measurement || !measurement->IsAttached() || measurement->IsLoaded() || !alternatives_)
         return;
     std::unique_ptr<PositionArray> positions;
@@ -410,7 +410,9 @@ void Model::LoadPositions(Measurement* measurement) {
         lastError_ = ModelErrorLoad;
         return;
     }
-    measurement->SetPositions(std::move(positions));
+    if (tick)
+        tick();
+    measurement->SetPositions(std::move(positions), tick);
     lastError_ = ModelErrorNone;
 }
 

@@ -143,8 +143,9 @@ public:
     /// weightings of a branch or ratings of a leaf, then its decision-maker
     /// weightings; everyone's for a model owner, else the user's own.
     bool LoadMeasurementsOfCriterion(Criterion* criterion, std::unique_ptr<MeasurementArray>& out);
-    /// Loads a measurement's values once.
-    void LoadPositions(Measurement* measurement);
+    /// Loads a measurement's values once; tick, when given, is called every
+    /// few thousand values.
+    void LoadPositions(Measurement* measurement, const std::function<void()>& tick = {});
     /// The ratings of the store's LoadRatings without their values, and
     /// their criteria; both outputs receive new objects owned by the caller.
     bool LoadRatingRulers(MeasurementArray* measurementsOut, CriterionArray* criteriaOut,

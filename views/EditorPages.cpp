@@ -117,7 +117,7 @@ bool EditorPages::OpenEditor(Measurement* measurement, bool show, bool select) {
     // A ruler of many thousands of items takes a while to read and lay out:
     // past a moment, a dialog keeps the windows painted between the parts.
     ProgressShower progress(frame_, wxString::Format(_("Opening '%s'..."), measurement->GetName()));
-    model_->LoadPositions(measurement);
+    model_->LoadPositions(measurement, [&progress] { progress.Pulse(); });
     progress.Pulse();
     if (model_->GetLastError() != ModelErrorNone) {
         if (sink_)
@@ -162,7 +162,7 @@ bool EditorPages::OpenEditor(Measurement* measurement, bool show, bool select) {
     // Measuring a hundred thousand names takes a while the first time:
     // measured here, the progress keeps the windows painted meanwhile.
     ruler->MeasureLabels([&progress] { progress.Pulse(); });
-    pane->SetWindows(ruler, panel);
+    pane->SetWindows(ruler, panel, [&progress] { progress.Pulse(); });
     progress.Pulse();
     // The tab takes the picture as a bundle so it is drawn at the screen's scale.
     wxBitmapBundle bitmap;

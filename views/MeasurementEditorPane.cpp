@@ -21,7 +21,8 @@ MeasurementEditorPane::MeasurementEditorPane(wxWindow* notebook, wxWindow* owner
               wxTAB_TRAVERSAL | wxNO_BORDER, wxS("panel")),
       owner_(owner) {}
 
-void MeasurementEditorPane::SetWindows(RulerView* editor, RulerSidePanel* sidePanel) {
+void MeasurementEditorPane::SetWindows(RulerView* editor, RulerSidePanel* sidePanel,
+                                       const std::function<void()>& tick) {
     if (editor_)
         editor_->SetSidePanel(nullptr);
     if (sidePanel_)
@@ -29,7 +30,7 @@ void MeasurementEditorPane::SetWindows(RulerView* editor, RulerSidePanel* sidePa
     editor_ = editor;
     sidePanel_ = sidePanel;
     if (sidePanel_)
-        sidePanel_->SetRuler(editor_);
+        sidePanel_->SetRuler(editor_, tick);
     if (editor_ && sidePanel_) {
         // The proportions share out the whole height, not what is left
         // above the sizes the windows were created with. A hidden pane is

@@ -3,6 +3,8 @@
 
 #include <wx/panel.h>
 
+#include <functional>
+
 class RulerSidePanel;
 class RulerView;
 class wxCommandEvent;
@@ -15,7 +17,8 @@ public:
     MeasurementEditorPane(wxWindow* notebook, wxWindow* owner);
 
     /// Detaches the earlier pair, attaches the new one and lays them out.
-    void SetWindows(RulerView* editor, RulerSidePanel* sidePanel);
+    /// tick, when given, is called while the side panel fills its list.
+    void SetWindows(RulerView* editor, RulerSidePanel* sidePanel, const std::function<void()>& tick = {});
     RulerView* GetEditor() const { return editor_; }
     RulerSidePanel* GetSidePanel() const { return sidePanel_; }
     wxWindow* GetOwner() const { return owner_; }

@@ -22,6 +22,9 @@
 
 namespace {
 
+// Rows made between two calls of a fill's tick.
+constexpr size_t kTickEvery = 4096;
+
 // clang-format off
 const char* const kEyeXpm[] = {
     "16 16 6 1",
@@ -95,7 +98,8 @@ private:
 
 // ---- name order ----
 
-std::vector<size_t> RulerSidePanel::NameOrder(const std::vector<Position*>& positions) {
+std::vector<size_t> RulerSidePanel::NameOrder(const std::vector<Position*>& positions,
+                                              const std::function<void()>& tick) {
     // Each name is folded once, the way a case-blind comparison folds it
     // char by char; the sort then compares the prepared keys in place. With
     // thousands of positions, folding and copying both names at every
@@ -110,11 +114,15 @@ std::vector<size_t> RulerSidePanel::NameOrder(const std::vector<Position*>& posi
         key.reserve(name.length());
         for (wxString::const_iterator c = name.begin(); c != name.end(); ++c)
             key.push_back(static_cast<wchar_t>(wxTolower(static_cast<wxChar>(*c))));
+        if (tick && i % kTickEvery == kTickEvery - 1)
+            tick();
     }
     std::vector<size_t> order(positions.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
+    if (tick)
+        tick();
     return order;
 }
 
@@ -285,7 +293,7 @@ bool RulerSidePanel::HasReferenceList() const {
     return measurement && !measurement->IsReference();
 }
 
-void RulerSidePanel::SetRuler(RulerView* ruler) {
+void RulerSidePanel::SetRuler(RulerView* ruler, const std::function<void()>& tick) {
     if (ruler_) {
         ruler_->Unbind(wxEVT_DESTROY, &RulerSidePanel::OnRulerDestroyed, this);
         ruler_->SetSidePanel(nullptr);
@@ -313,7 +321,7 @@ void RulerSidePanel::SetRuler(RulerView* ruler) {
         grid_->ClearSelection();
         Disable();
     }
-    FillRows(ruler_->GetPositions());
+    FillRows(ruler_->GetPositions(), tick);
     if (HasReferenceList())
         FillReferenceList(-1);
 }
@@ -385,7 +393,7 @@ bool RulerSidePanel::RowsShow(const std::vector<Position*>& movable) {
     return true;
 }
 
-void RulerSidePanel::FillRows(const std::vector<Position*>& positions) {
+void RulerSidePanel::FillRows(const std::vector<Position*>& positions, const std::function<void()>& tick) {
     if (!ruler_ || !grid_)
         return;
     const size_t count =
@@ -399,7 +407,7 @@ void RulerSidePanel::FillRows(const std::vector<Position*>& positions) {
     // panel the same list: rows that already show it are kept as they are.
     if (RowsShow(movable))
         return;
-    const std::vector<size_t> order = NameOrder(movable);
+    const std::vector<size_t> order = NameOrder(movable, tick);
     std::vector<SidePanelRow> rows;
     rows.reserve(std::min(count, movable.size()));
     filledRows_.assign(movable.size(), -1);
@@ -415,6 +423,8 @@ void RulerSidePanel::FillRows(const std::vector<Position*>& positions) {
         row.shown = position->IsShown();
         row.editable = position->IsEditable();
         rows.push_back(std::move(row));
+        if (tick && rows.size() % kTickEvery == 0)
+            tick();
     }
     filledFrom_ = std::move(movable);
     table_->SetRows(std::move(rows));

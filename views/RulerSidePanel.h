@@ -10,6 +10,7 @@
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
 
+#include <functional>
 #include <vector>
 
 class wxGrid;
@@ -71,7 +72,9 @@ public:
 
     /// Attaches to the ruler (none detaches) and shapes the panel for its
     /// measurement.
-    void SetRuler(RulerView* ruler);
+    /// tick, when given, is called every few thousand rows while the list
+    /// is filled.
+    void SetRuler(RulerView* ruler, const std::function<void()>& tick = {});
     RulerView* GetRuler() const { return ruler_; }
 
     virtual void ShowAllItems(bool shown);
@@ -84,7 +87,7 @@ public:
     void ShowComments(const wxString&) override {}
     bool ConfirmSave() override { return true; }
 
-    void FillRows(const std::vector<Position*>& positions);
+    void FillRows(const std::vector<Position*>& positions, const std::function<void()>& tick = {});
     /// Inserts one entry per reference rating, the one with that id
     /// selected; answers its index or -1.
     int FillReferenceList(int selectedId);
@@ -97,7 +100,8 @@ public:
     static std::vector<int> Percentages(const std::vector<double>& values);
     /// Indexes of the positions ordered by item name ignoring case, equal
     /// names in the order given.
-    static std::vector<size_t> NameOrder(const std::vector<Position*>& positions);
+    static std::vector<size_t> NameOrder(const std::vector<Position*>& positions,
+                                         const std::function<void()>& tick = {});
     static std::vector<Position*> SortedByName(const std::vector<Position*>& positions);
 
     wxGrid* GetGrid() const { return grid_; }

@@ -284,6 +284,36 @@ TEST(Measurement, SetPositionsAndUnload) {
     EXPECT_EQ(0u, rating.GetPositionCount());
 }
 
+// A large load ticks its caller's progress and ends as a small one does:
+// sorted, indexed by item, and listening to every item.
+TEST(Measurement, ALargeLoadTicksAndEndsSortedAndIndexed) {
+    struct ListenedAlternative : Alternative {
+        using Alternative::Alternative;
+        using Alternative::GetListenerCount;
+    };
+    constexpr int kCount = 10000;
+    std::vector<std::unique_ptr<ListenedAlternative>> items;
+    auto positions = std::make_unique<PositionArray>();
+    for (int i = 0; i < kCount; ++i) {
+        items.push_back(std::make_unique<ListenedAlternative>(i + 1, wxString::Format(wxS("A%d"), i)));
+        positions->push_back(new Position(items.back().get(), (i * 37) % 101));
+    }
+    Measurement rating(10, wxS("R"), MeasurementRating, false);
+    int ticks = 0;
+    rating.SetPositions(std::move(positions), [&ticks] { ++ticks; });
+    EXPECT_GE(ticks, 2);
+    ASSERT_EQ(static_cast<size_t>(kCount), rating.GetPositionCount());
+    for (size_t i = 1; i < rating.GetPositionCount(); ++i)
+        ASSERT_LE(rating.GetPosition(i - 1)->GetValue(), rating.GetPosition(i)->GetValue()) << i;
+    for (const int i : {0, 4097, kCount - 1}) {
+        const Position* held = rating.FindPositionOf(items[static_cast<size_t>(i)].get());
+        ASSERT_NE(nullptr, held) << i;
+        EXPECT_EQ(items[static_cast<size_t>(i)].get(), held->GetItem()) << i;
+        EXPECT_EQ(1u, items[static_cast<size_t>(i)]->GetListenerCount()) << i;
+    }
+    rating.SetPositions(nullptr);
+}
+
 TEST(Measurement, DeletePositionsStopsListening) {
     auto* a = new Alternative(1, wxS("a"));
     RecordingRuler view;
