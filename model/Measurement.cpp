@@ -273,13 +273,15 @@ void Measurement::SetPositions(std::unique_ptr<PositionArray> positions, const s
     // Keep the one-position-per-item rule on whatever a load hands over:
     // null entries go, and a later position for an item replaces an earlier one.
     // Looked up by item, not by walking the array: a ruler may hold a
-    // hundred thousand values.
+    // hundred thousand values, and the index by item is built in the same
+    // pass.
     auto adopted = std::make_unique<PositionArray>();
     adopted->reserve(positions->size());
-    std::unordered_set<const Position*> seen;
-    std::unordered_map<const ModelItem*, size_t> slotOfItem;
-    seen.reserve(positions->size());
-    slotOfItem.reserve(positions->size());
+    byItem_.reserve(positions->size());
+    // Rare: positions without an item, and positions a later one of their
+    // item replaced (a pointer given again after that is not adopted).
+    std::unordered_set<const Position*> itemless;
+    std::unordered_set<const Position*> replaced;
     size_t done = 0;
     const auto step = [&tick, &done] {
         if (tick && ++done % kTickEvery == 0)
@@ -287,25 +289,33 @@ void Measurement::SetPositions(std::unique_ptr<PositionArray> positions, const s
     };
     for (Position* position : *positions) {
         step();
-        if (!position || !seen.insert(position).second)
+        if (!position || replaced.count(position) > 0)
             continue;
-        if (const ModelItem* item = position->GetItem()) {
-            const auto slot = slotOfItem.emplace(item, adopted->size());
-            if (!slot.second) {
-                delete (*adopted)[slot.first->second];
-                (*adopted)[slot.first->second] = position;
-                continue;
-            }
+        const ModelItem* item = position->GetItem();
+        if (!item) {
+            if (itemless.insert(position).second)
+                adopted->push_back(position);
+            continue;
         }
+        const auto held = byItem_.emplace(item, position);
+        if (held.second) {
+            adopted->push_back(position);
+            continue;
+        }
+        if (held.first->second == position)
+            continue;
+        replaced.insert(held.first->second);
+        held.first->second = position;
         adopted->push_back(position);
     }
-    positions_ = std::move(adopted);
-    byItem_.reserve(positions_->size());
-    for (Position* position : *positions_) {
-        step();
-        if (position->GetItem())
-            byItem_[position->GetItem()] = position;
+    if (!replaced.empty()) {
+        adopted->erase(std::remove_if(adopted->begin(), adopted->end(),
+                                      [&replaced](const Position* p) { return replaced.count(p) > 0; }),
+                       adopted->end());
+        for (const Position* old : replaced)
+            delete old;
     }
+    positions_ = std::move(adopted);
     SortPositions();
     if (tick)
         tick();

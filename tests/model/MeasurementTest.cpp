@@ -173,6 +173,14 @@ TEST(Measurement, SecondPlacementOfAnItemReplacesTheFirst) {
     ASSERT_EQ(1u, rating.GetPositionCount());
     EXPECT_EQ(2.0, rating.GetPosition(0)->GetValue());
     EXPECT_EQ(rating.GetPosition(0), rating.FindPositionOf(house));
+    // The same position twice is one placement; a replaced one handed over
+    // again stays replaced (and is freed once: the sanitizer build sees it).
+    auto* again = new Position(house, 3);
+    auto* later = new Position(house, 4);
+    rating.SetPositions(MakePositions({again, again, later, again}));
+    ASSERT_EQ(1u, rating.GetPositionCount());
+    EXPECT_EQ(later, rating.GetPosition(0));
+    EXPECT_EQ(later, rating.FindPositionOf(house));
 
     delete house; // one position, so nothing is left behind on the ruler
     EXPECT_EQ(0u, rating.GetPositionCount());
