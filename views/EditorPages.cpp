@@ -170,9 +170,17 @@ bool EditorPages::OpenEditor(Measurement* measurement, bool show, bool select) {
         bitmap = ItemIconBundle(icon);
     notebook_->AddPage(pane, measurement->GetLongName(true), select, bitmap);
     // More room shows more rows of names, which ask for more room: settled
-    // here, before the first paint, rather than one paint per step.
-    for (int step = 0; step < 4 && pane->FitRulerToNames(); ++step) {
-    }
+    // here, before the first paint, rather than one paint per step. Each
+    // step lays out every name once: the page is hidden again meanwhile, so
+    // that the progress's updates between the steps do not paint it.
+    const bool shown = pane->IsShown();
+    if (shown)
+        pane->Hide();
+    progress.Pulse();
+    for (int step = 0; step < 4 && pane->FitRulerToNames(); ++step)
+        progress.Pulse();
+    if (shown)
+        pane->Show();
     return true;
 }
 
