@@ -736,15 +736,27 @@ void RulerCore::AssignMovableRows() const {
         Span span;
         RulerRect rect;
         int pixel;
+        int width;
         bool flipped;
     };
+    // Each label's pixel and width are read once: the passes below look at
+    // every one of a hundred thousand labels more than once.
+    const int areaRight = LabelAreaRight();
+    const auto canFlip = [](int pixel, int width) {
+        return pixel - 6 - width - 2 >= 0;
+    };
     std::vector<Label> labels;
+    labels.reserve(positions_.size());
     for (size_t i = 0; i < positions_.size(); ++i) {
         Position* p = positions_[i];
         if (p == dragged_ || !p->IsShown() || !IsMovable(p))
             continue;
         rows_[i] = kNoLabel;
-        labels.push_back({i, Span{0, 0}, RulerRect(), PositionToPixel(p), NeedsFlip(p)});
+        const int pixel = PositionToPixel(p);
+        const int width = LabelWidth(p);
+        // As NeedsFlip, for a movable position.
+        const bool needsFlip = scaleWidth_ > 0 && pixel + 6 + width + 2 > areaRight && canFlip(pixel, width);
+        labels.push_back({i, Span{0, 0}, RulerRect(), pixel, width, needsFlip});
     }
     // A label that would leave the window at the right stands left of its
     // leader. The labels whose leaders it would cover turn with it, from the
@@ -756,10 +768,9 @@ void RulerCore::AssignMovableRows() const {
     };
     std::vector<int> ends;
     for (auto it = labels.rbegin(); it != labels.rend(); ++it) {
-        Position* p = positions_[it->index];
-        if (!it->flipped && covers(it->pixel) && CanFlip(p))
+        if (!it->flipped && covers(it->pixel) && canFlip(it->pixel, it->width))
             it->flipped = true;
-        const int width = LabelWidth(p);
+        const int width = it->width;
         it->rect.x = (it->flipped ? it->pixel - 6 - width : it->pixel + 6) - 2;
         it->rect.width = width + 4;
         it->span = MakeSpan(it->rect, true, it->pixel);
