@@ -336,11 +336,11 @@ void NewItemNamed(const wxString& entry, const wxString& name) {
     guitest::Settle();
 }
 
-/// Selects the item's node in the tree with a click.
-void SelectInTree(ModelItem* item) {
+/// Selects the node in the tree with a click.
+void SelectNodeInTree(const wxTreeItemId& node) {
     KZTreeCtrl* tree = apprun::Frame()->GetTree();
-    const wxTreeItemId node = item->GetTreeItemId();
-    ASSERT_TRUE(node.IsOk()) << item->GetName();
+    ASSERT_TRUE(node.IsOk());
+    const wxString label = tree->GetItemText(node);
     // A click on the selected node would start renaming it, as it does for
     // a user.
     if (tree->GetSelection() == node && FocusWithin(tree))
@@ -348,11 +348,17 @@ void SelectInTree(ModelItem* item) {
     tree->EnsureVisible(node);
     guitest::Settle();
     wxRect rect;
-    ASSERT_TRUE(tree->GetBoundingRect(node, rect, true)) << item->GetName();
+    ASSERT_TRUE(tree->GetBoundingRect(node, rect, true)) << label;
     Click(tree, wxPoint(rect.x + std::min(rect.width / 2, 20), rect.y + rect.height / 2));
     ASSERT_TRUE(guitest::PumpUntil([&] { return tree->GetSelection() == node && FocusWithin(tree); },
                                    "the node selected in the tree"))
-        << item->GetName();
+        << label;
+}
+
+/// Selects the item's node in the tree with a click.
+void SelectInTree(ModelItem* item) {
+    ASSERT_TRUE(item->GetTreeItemId().IsOk()) << item->GetName();
+    SelectNodeInTree(item->GetTreeItemId());
 }
 
 Alternative* AlternativeNamed(const wxString& name) {
@@ -624,8 +630,8 @@ TEST_F(BuildFromNothing, ALaterAlternativeIsPlacedFromTheMenuBarsRulerMenu) {
     ExpectSolution(seen, Expected(alternatives, ratings, kWeights));
 }
 
-// The user changes his mind about Dogwood while its rating is open, then
-// closes the model with that page still open.
+// The user changes his mind about Dogwood while its rating is open, copies
+// Alder, then closes the model with that page still open.
 TEST_F(BuildFromNothing, ADeletedAlternativeLeavesTheOpenRatingAndCloseTakesItsPage) {
     Model* model = OpenModel();
     ASSERT_NE(nullptr, model);
@@ -642,6 +648,17 @@ TEST_F(BuildFromNothing, ADeletedAlternativeLeavesTheOpenRatingAndCloseTakesItsP
     EXPECT_EQ(nullptr, ruler->FindPositionByName(wxS("Dogwood")));
     EXPECT_EQ(static_cast<int>(kAlternatives.size()), ruler->CountPositions(Visibility::Shown, PositionClass::Movable));
     EXPECT_FALSE(capture::SavePng(capture::ClientImage(apprun::Frame()), wxS("nothing_deleted")).empty());
+
+    // A copy of Alder through the clipboard, from the Edit menu: the Paste
+    // entry is enabled only once the clipboard has said it holds one.
+    Alternative* alder = AlternativeNamed(wxS("Alder"));
+    ASSERT_NE(nullptr, alder);
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(alder));
+    ASSERT_TRUE(ChooseFromMenuBar('e', {wxS("Copy")}));
+    ASSERT_NO_FATAL_FAILURE(SelectNodeInTree(apprun::Frame()->GetTree()->GetAlternativesNode()));
+    ASSERT_TRUE(ChooseFromMenuBar('e', {wxS("Paste")}));
+    ASSERT_TRUE(
+        guitest::PumpUntil([] { return AlternativeNamed(wxS("Copy of Alder")) != nullptr; }, "Copy of Alder pasted"));
 
     apprun::Boxes().Then(wxID_NO);
     ASSERT_TRUE(ChooseFromMenuBar('f', {wxS("Close")}));
