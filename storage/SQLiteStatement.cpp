@@ -68,34 +68,32 @@ void SQLiteStatement::Reset() {
         sqlite3_reset(statement_);
 }
 
-// A statement that did not prepare has been traced already.
-bool SQLiteStatement::Bind(int parameter, int value) {
-    if (!statement_)
-        return false;
-    if (sqlite3_bind_int(statement_, parameter, value) == SQLITE_OK)
+bool SQLiteStatement::Bound(int code) {
+    if (code == SQLITE_OK)
         return true;
     Fail();
     return false;
 }
 
+// A statement that did not prepare has been traced already.
+bool SQLiteStatement::Bind(int parameter, int value) {
+    if (!statement_)
+        return false;
+    return Bound(sqlite3_bind_int(statement_, parameter, value));
+}
+
 bool SQLiteStatement::Bind(int parameter, double value) {
     if (!statement_)
         return false;
-    if (sqlite3_bind_double(statement_, parameter, value) == SQLITE_OK)
-        return true;
-    Fail();
-    return false;
+    return Bound(sqlite3_bind_double(statement_, parameter, value));
 }
 
 bool SQLiteStatement::Bind(int parameter, const wxString& value) {
     if (!statement_)
         return false;
     const wxScopedCharBuffer text = value.utf8_str();
-    if (sqlite3_bind_text(statement_, parameter, text.data(), static_cast<int>(text.length()), SQLITE_TRANSIENT) ==
-        SQLITE_OK)
-        return true;
-    Fail();
-    return false;
+    return Bound(
+        sqlite3_bind_text(statement_, parameter, text.data(), static_cast<int>(text.length()), SQLITE_TRANSIENT));
 }
 
 bool SQLiteStatement::Execute(int* changed) {

@@ -79,6 +79,8 @@ private:
     void Prepare();
     /// Traces the last failure, and keeps it on the connection when there is one.
     void Fail();
+    /// True for SQLITE_OK; any other code of a bind is kept and traced.
+    bool Bound(int code);
 
     sqlite3* handle_;
     DBConnection* connection_ = nullptr;
