@@ -26,6 +26,8 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(WXSQLITE3 REQUIRED IMPORTED_TARGET wxsqlite3-3.2)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
+# The toolkit's own text shaping, for measuring many names at once.
+pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pango)
 pkg_check_modules(ODBC REQUIRED IMPORTED_TARGET odbc)
 # The driver manager's installer library: data sources in the ODBC ini files.
 pkg_check_modules(ODBCINST REQUIRED IMPORTED_TARGET odbcinst)

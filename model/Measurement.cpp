@@ -179,8 +179,7 @@ Measurement::Measurement(int id, const wxString& name, MeasurementKind measureme
 
 Measurement::~Measurement() {
     DeletePositions(true);
-    while (!observed_.empty())
-        StopObserving(*observed_.begin());
+    StopObservingAll();
 }
 
 ModelItemKind Measurement::GetItemKind() const {
@@ -210,7 +209,7 @@ void Measurement::ItemChanged(ModelItem*) {}
 void Measurement::ItemDeleted(ModelItem* item) {
     // The item drops its listener array by itself; unregistering here would
     // disturb the walk over that array that is calling us.
-    observed_.erase(item);
+    orphans_.erase(item);
     if (!positions_)
         return;
     // The very item that goes, not merely its id: two items may share an id
@@ -220,6 +219,7 @@ void Measurement::ItemDeleted(ModelItem* item) {
         return;
     TellPositionRemoving(position);
     RemovePosition(position, true, false);
+    orphans_.erase(item);
     TellPositionsChanged();
 }
 
@@ -260,6 +260,8 @@ bool Measurement::RemovePosition(Position* position, bool deletePosition, bool s
         byItem_.erase(held);
     if (stopListening)
         SetListening(position, false);
+    else if (observingItems_ && position->GetItem())
+        orphans_.insert(position->GetItem());
     if (deletePosition)
         delete position;
     return true;
@@ -369,25 +371,34 @@ void Measurement::SetListening(Position* position, bool on) {
 }
 
 void Measurement::SetObservingItems(bool observing) {
-    observingItems_ = observing;
     if (!observing)
-        while (!observed_.empty())
-            StopObserving(*observed_.begin());
+        StopObservingAll();
+    observingItems_ = observing;
 }
 
 void Measurement::Observe(ModelItem* item) {
-    if (!item || !observingItems_)
-        return;
-    if (observed_.insert(item).second)
+    // An item already listened to is not listed twice.
+    if (item && observingItems_)
         item->AddListener(this);
 }
 
 void Measurement::StopObserving(ModelItem* item) {
-    if (!item)
+    // A snapshot's items were never registered on, and may be gone already.
+    if (!item || !observingItems_)
         return;
-    // Only an item registered on is told: a snapshot's items never were.
-    if (observed_.erase(item) > 0)
-        item->RemoveListener(this);
+    orphans_.erase(item);
+    item->RemoveListener(this);
+}
+
+void Measurement::StopObservingAll() {
+    if (observingItems_) {
+        if (positions_)
+            for (Position* position : *positions_)
+                SetListening(position, false);
+        for (ModelItem* item : orphans_)
+            item->RemoveListener(this);
+    }
+    orphans_.clear();
 }
 
 Position* Measurement::FindPositionOf(const ModelItem* item) const {

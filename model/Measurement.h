@@ -160,6 +160,8 @@ private:
     void TellPositionRemoving(Position* position);
     void Observe(ModelItem* item);
     void StopObserving(ModelItem* item);
+    /// Unregisters from every item observed, positions' and orphans'.
+    void StopObservingAll();
 
     bool loaded_ = false;
     bool readOnly_ = false;
@@ -171,10 +173,12 @@ private:
     std::unique_ptr<PositionArray> positions_;
     // The held position of each placed item.
     std::unordered_map<const ModelItem*, Position*> byItem_;
-    // Every item this measurement is registered on, so that none keeps a
-    // pointer to it once it is gone, even after a position was taken out
-    // without unregistering. A set: a ruler may place a hundred thousand.
-    std::unordered_set<ModelItem*> observed_;
+    // While it observes items, the measurement is registered on the item of
+    // every position it holds, and on these: items whose position was taken
+    // out without unregistering, so that none keeps a pointer to it once it
+    // is gone. Rare, unlike the hundred thousand positions a ruler may hold,
+    // which need no set of their own.
+    std::unordered_set<ModelItem*> orphans_;
 };
 
 ModelItemKind ItemKindOfMeasurement(MeasurementKind measurementKind, bool reference);

@@ -10,7 +10,7 @@ set -euo pipefail
 
 RUN_PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
-  libwxgtk3.2-dev libx11-dev libwxsqlite3-3.2-dev libsqlite3-dev libxml2-dev
+  libwxgtk3.2-dev libx11-dev libwxsqlite3-3.2-dev libsqlite3-dev libxml2-dev libpango1.0-dev
   unixodbc unixodbc-dev odbcinst
   groff librsvg2-bin
 )

@@ -410,13 +410,40 @@ int RulerCore::LabelWidth(Position* position) const {
     return width;
 }
 
-void RulerCore::MeasureLabels(const std::vector<Position*>& positions, const std::function<void()>& tick) const {
+std::vector<int> RulerTextMeasurer::TextWidths(const std::vector<const wxString*>& texts, RulerFont font,
+                                               const std::function<void()>& tick) const {
     constexpr size_t kTickEvery = 256;
-    for (size_t i = 0; i < positions.size(); ++i) {
-        LabelWidth(positions[i]);
+    std::vector<int> widths(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
         if (tick && i % kTickEvery == 0)
             tick();
+        widths[i] = texts[i] ? TextWidth(*texts[i], font) : 0;
     }
+    return widths;
+}
+
+void RulerCore::MeasureLabels(const std::vector<Position*>& positions, const std::function<void()>& tick) const {
+    if (!measurer_)
+        return;
+    // The plain labels not measured yet go to the measurer together: nearly
+    // all of a ruler's, and measured together they cost far less.
+    std::vector<Position*> plain;
+    std::vector<const wxString*> names;
+    for (Position* position : positions) {
+        // Only an item keeps its label's width.
+        const ModelItem* item = position ? position->GetItem() : nullptr;
+        if (!item || item->GetTag() != 0)
+            continue;
+        if (LabelFont(position) != RulerFont::Normal) {
+            LabelWidth(position);
+            continue;
+        }
+        plain.push_back(position);
+        names.push_back(&item->GetName());
+    }
+    const std::vector<int> widths = measurer_->TextWidths(names, RulerFont::Normal, tick);
+    for (size_t i = 0; i < plain.size() && i < widths.size(); ++i)
+        plain[i]->SetItemTag(widths[i]);
 }
 
 int RulerCore::LabelCharHeight() const {
@@ -529,14 +556,27 @@ Span MakeSpan(const RulerRect& rect, bool movable, int pixel) {
 }
 
 /// The highest row placed over any point of a span, for spans whose ends are
-/// all known beforehand: a segment tree over the sorted ends, raised over a
-/// range at once, so that each label costs log n.
+/// all known beforehand: a segment tree raised over a range at once, so that
+/// each label costs log n. Its leaves are the pixels the spans cover when
+/// there are no more of them than ends, as on a ruler of thousands of
+/// labels; else the sorted ends.
 class RowsOverSpans {
 public:
-    explicit RowsOverSpans(std::vector<int> ends) : ends_(std::move(ends)) {
-        std::sort(ends_.begin(), ends_.end());
-        ends_.erase(std::unique(ends_.begin(), ends_.end()), ends_.end());
-        size_ = std::max<size_t>(1, ends_.size());
+    explicit RowsOverSpans(std::vector<int> ends) {
+        if (!ends.empty()) {
+            const auto [low, high] = std::minmax_element(ends.begin(), ends.end());
+            const long long pixels = static_cast<long long>(*high) - *low + 1;
+            if (pixels <= static_cast<long long>(ends.size())) {
+                origin_ = *low;
+                size_ = static_cast<size_t>(pixels);
+            }
+        }
+        if (size_ == 0) {
+            ends_ = std::move(ends);
+            std::sort(ends_.begin(), ends_.end());
+            ends_.erase(std::unique(ends_.begin(), ends_.end()), ends_.end());
+            size_ = std::max<size_t>(1, ends_.size());
+        }
         highest_.assign(4 * size_, RulerCore::kNoLabel);
         whole_.assign(4 * size_, RulerCore::kNoLabel);
     }
@@ -545,11 +585,20 @@ public:
     int Highest(Span span) const { return Highest(1, 0, size_ - 1, Lower(span.left), Upper(span.right)); }
 
 private:
+    // A span's own ends are always listed, and so within the pixels.
+    size_t Pixel(int x) const {
+        return static_cast<size_t>(
+            std::clamp<long long>(static_cast<long long>(x) - origin_, 0, static_cast<long long>(size_) - 1));
+    }
     size_t Lower(int x) const {
+        if (ends_.empty())
+            return Pixel(x);
         return static_cast<size_t>(std::lower_bound(ends_.begin(), ends_.end(), x) - ends_.begin());
     }
-    // The last end at or before x; a span's own ends are always listed.
+    // The last end at or before x.
     size_t Upper(int x) const {
+        if (ends_.empty())
+            return Pixel(x);
         const size_t after = static_cast<size_t>(std::upper_bound(ends_.begin(), ends_.end(), x) - ends_.begin());
         return after == 0 ? 0 : after - 1;
     }
@@ -575,8 +624,10 @@ private:
                          Highest(2 * node + 1, middle + 1, high, from, to)});
     }
 
+    // Empty when the leaves are pixels from origin_ on.
     std::vector<int> ends_;
-    size_t size_ = 1;
+    long long origin_ = 0;
+    size_t size_ = 0;
     std::vector<int> highest_;
     std::vector<int> whole_;
 };
@@ -604,14 +655,12 @@ std::array<const void*, 6> RulerCore::LayoutRoles() const {
     return {left_, right_, current_, dragged_, reference_, endItems_};
 }
 
-std::array<double, 8> RulerCore::LayoutScale() const {
-    return {minimum_,
-            maximum_,
-            static_cast<double>(scaleWidth_),
-            static_cast<double>(viewHeight_),
-            static_cast<double>(LabelCharHeight()),
-            static_cast<double>(draggedRow_),
-            lowFixed_ ? 1.0 : 0.0,
+std::array<double, 9> RulerCore::LayoutScale() const {
+    return {minimum_, maximum_, static_cast<double>(scaleWidth_),
+            // The height counts only by the rows it leaves: a window grown
+            // by less than a row keeps its names where they were.
+            static_cast<double>(MovableRowCount()), static_cast<double>(FixedRowCount()),
+            static_cast<double>(LabelCharHeight()), static_cast<double>(draggedRow_), lowFixed_ ? 1.0 : 0.0,
             highFixed_ ? 1.0 : 0.0};
 }
 

@@ -68,6 +68,10 @@ public:
     virtual ~RulerTextMeasurer() = default;
     /// Width of the text in pixels in that face.
     virtual int TextWidth(const wxString& text, RulerFont font) const = 0;
+    /// Widths of many texts in that face, ticking now and then; by default
+    /// one at a time.
+    virtual std::vector<int> TextWidths(const std::vector<const wxString*>& texts, RulerFont font,
+                                        const std::function<void()>& tick) const;
     /// Height of a line of label text.
     virtual int CharHeight() const = 0;
 };
@@ -300,7 +304,7 @@ private:
     struct LayoutState {
         std::vector<LayoutInput> inputs;
         std::array<const void*, 6> roles{};
-        std::array<double, 8> scale{};
+        std::array<double, 9> scale{};
         bool operator==(const LayoutState& other) const {
             return inputs == other.inputs && roles == other.roles && scale == other.scale;
         }
@@ -314,7 +318,7 @@ private:
     LayoutState CurrentLayoutState() const;
     /// The positions in a role, and the sizes and ends the rows depend on.
     std::array<const void*, 6> LayoutRoles() const;
-    std::array<double, 8> LayoutScale() const;
+    std::array<double, 9> LayoutScale() const;
     /// Whether the rows were laid out from what the ruler holds now; looks
     /// without building anything, as it is asked at every paint.
     bool LayoutIsCurrent() const;

@@ -112,8 +112,14 @@ std::vector<size_t> RulerSidePanel::NameOrder(const std::vector<Position*>& posi
         const wxString& name = item->GetName();
         std::wstring& key = keys[i];
         key.reserve(name.length());
-        for (wxString::const_iterator c = name.begin(); c != name.end(); ++c)
-            key.push_back(static_cast<wchar_t>(wxTolower(static_cast<wxChar>(*c))));
+        for (wxString::const_iterator c = name.begin(); c != name.end(); ++c) {
+            const wxChar ch = static_cast<wxChar>(*c);
+            // Most names are ASCII, which folds without asking the locale.
+            if (ch < 0x80)
+                key.push_back(ch >= L'A' && ch <= L'Z' ? static_cast<wchar_t>(ch + (L'a' - L'A')) : ch);
+            else
+                key.push_back(static_cast<wchar_t>(wxTolower(ch)));
+        }
         if (tick && i % kTickEvery == kTickEvery - 1)
             tick();
     }

@@ -229,6 +229,8 @@ private:
     public:
         explicit WindowMeasurer(const wxWindow* window) : window_(window) {}
         int TextWidth(const wxString& text, RulerFont font) const override;
+        std::vector<int> TextWidths(const std::vector<const wxString*>& texts, RulerFont font,
+                                    const std::function<void()>& tick) const override;
         int CharHeight() const override;
 
     private:

@@ -1,5 +1,6 @@
 // Painting of the ruler: scale, range bar, leaders, labels and value box.
 #include "views/RulerView.h"
+#include "views/TextWidths.h"
 
 #include "views/UiDrawing.h"
 
@@ -99,6 +100,13 @@ size_t LabelWidthCache::GetSize() const {
 
 int RulerView::WindowMeasurer::TextWidth(const wxString& text, RulerFont font) const {
     return LabelWidthCache::Shared().TextWidth(*window_, text, RulerLabelFont(font));
+}
+
+std::vector<int> RulerView::WindowMeasurer::TextWidths(const std::vector<const wxString*>& texts, RulerFont font,
+                                                       const std::function<void()>& tick) const {
+    // Each item keeps its label's width once measured: a batch holds names
+    // not measured yet, which the shared widths seldom know.
+    return MeasureTextWidths(*window_, RulerLabelFont(font), texts, tick);
 }
 
 int RulerView::WindowMeasurer::CharHeight() const {

@@ -92,7 +92,14 @@ void OpenWithRatingPage() {
     keys.Char(WXK_RETURN);
     ASSERT_TRUE(guitest::PumpUntil([frame] { return frame->GetContentPageCount() == 1; }, "the rating's page"));
     guitest::Settle();
-    EXPECT_GT(LabelWidthCache::Shared().GetSize(), 0u) << "the page measured no names";
+    // The names' widths are kept on their items; a name in a special face
+    // (the current one's bold) goes to the shared widths, which the close
+    // must empty too.
+    Alternative* house = frame->GetModel()->FindAlternative(wxS("House"));
+    ASSERT_NE(nullptr, house);
+    EXPECT_NE(0, house->GetTag()) << "the page measured no names";
+    LabelWidthCache::Shared().TextWidth(*frame, house->GetName(), RulerLabelFont(RulerFont::Bold));
+    EXPECT_GT(LabelWidthCache::Shared().GetSize(), 0u);
 }
 
 void ExpectClosed() {

@@ -5,6 +5,7 @@
 
 #include "model/Model.h"
 #include "views/ModelController.h"
+#include "views/TextWidths.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/uiaction.h>
@@ -978,6 +979,53 @@ TEST_F(RulerTest, SharedLabelWidthsMatchTheToolkitAndFollowTheFont) {
     EXPECT_EQ(3 * std::size(texts), cache.GetSize());
     EXPECT_LT(cache.TextWidth(*frame, wxS("Alternative 100000"), normal),
               cache.TextWidth(*frame, wxS("Alternative 100000"), large));
+}
+
+TEST_F(RulerTest, NamesMeasuredTogetherAreAsWideAsTheToolkitSays) {
+    // Shaped without a layout each, a name must still come out as wide as
+    // the toolkit's own measure of it: kerning, ligatures, marks, scripts
+    // right to left, fallback fonts, spaces at either end, and the texts a
+    // layout alone handles.
+    const std::vector<wxString> texts = {wxS("Alternative 100000"),
+                                         wxS("AVATAR To Wa"),
+                                         wxS("office ffi fl"),
+                                         wxS("é ạ̈"),
+                                         wxS("שלום"),
+                                         wxS("abc مرحبا 123"),
+                                         wxS("中文名"),
+                                         wxS("😀 smile"),
+                                         wxS(" padded  "),
+                                         wxS("a‍b"),
+                                         wxS("tab	here"),
+                                         wxS("two\nlines"),
+                                         wxS("W"),
+                                         wxS("123 456"),
+                                         wxS("(12) 9%"),
+                                         wxS(" "),
+                                         wxS("-"),
+                                         wxS("1a"),
+                                         wxS("Total: 99!"),
+                                         wxString()};
+    std::vector<const wxString*> asked;
+    for (const wxString& text : texts)
+        asked.push_back(&text);
+    asked.push_back(nullptr);
+    const wxFont& normal = RulerLabelFont(RulerFont::Normal);
+    const wxFont italic = RulerLabelFont(RulerFont::Italic);
+    const wxFont large = RulerLabelFont(RulerFont::Bold).Scaled(2.5f);
+    for (const wxFont* font : {&normal, &italic, &large}) {
+        int ticks = 0;
+        const std::vector<int> widths = MeasureTextWidths(*frame, *font, asked, [&ticks] { ++ticks; });
+        ASSERT_EQ(asked.size(), widths.size());
+        EXPECT_GT(ticks, 0);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            int width = 0;
+            int height = 0;
+            frame->GetTextExtent(texts[i], &width, &height, nullptr, nullptr, font);
+            EXPECT_EQ(width, widths[i]) << texts[i] << " in " << font->GetNativeFontInfoDesc();
+        }
+        EXPECT_EQ(0, widths.back()) << "no text, no width";
+    }
 }
 
 } // namespace
