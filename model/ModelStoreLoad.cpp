@@ -98,6 +98,7 @@ bool ReadRatingValuesByRuler(DBConnection& connection, const std::vector<int>& r
     if (!query.IsOk())
         return false;
     long long done = 0;
+    sink.TakeProgress(0, static_cast<long long>(rulerIds.size()));
     for (size_t index = 0; index < rulerIds.size(); ++index) {
         const int rulerId = rulerIds[index];
         if (!query.Restart(rulerId))
@@ -134,6 +135,8 @@ bool ReadRatingValuesByScan(DBConnection& connection, const std::vector<int>& ru
     std::int32_t lastRuler = 0;
     bool lastWanted = false, lastKnown = false;
     long long done = 0;
+    // Told before the first rows too: the caller's set-up took a while.
+    sink.TakeProgress(0, total);
     SQLiteStatement::Step step;
     while ((step = query.Next()) == SQLiteStatement::Step::Row) {
         if (++done % kProgressRows == 0)

@@ -60,19 +60,33 @@ bool GridCsvWriter::WriteGrid(const GridCsvSource& grid, const wxString& title, 
         return false;
     const int columns = grid.GetColumnCount();
     const int rows = grid.GetRowCount();
+    // Told by cells, not rows: a ratings table may be a few rows of a
+    // hundred thousand alternatives each.
+    constexpr long long kCellsPerTick = 4096;
+    long long cellsSinceTick = kCellsPerTick;
+    const auto tick = [&](int row, long long cells) {
+        cellsSinceTick += cells;
+        if (progress_ && cellsSinceTick >= kCellsPerTick) {
+            progress_(row, rows);
+            cellsSinceTick = 0;
+        }
+    };
     if (withLabels && columns > 0) {
-        for (int c = 0; c < columns; ++c)
-            if (!Put((c > 0 ? wxS(",") : wxS("")) + CsvField(grid.GetColumnLabel(c))))
-                return false;
-        if (!Put(kLineBreak))
+        wxString labels;
+        for (int c = 0; c < columns; ++c) {
+            tick(0, 1);
+            if (c > 0)
+                labels << wxS(",");
+            labels << CsvField(grid.GetColumnLabel(c));
+        }
+        if (!Put(labels + kLineBreak))
             return false;
     }
     // Lines a table writes itself are gathered into large writes.
     constexpr size_t kChunk = 1 << 20;
     std::string lines;
     for (int r = 0; r < rows; ++r) {
-        if (progress_ && r % 64 == 0)
-            progress_(r, rows);
+        tick(r, columns);
         if (!indent && grid.AppendCsvRow(r, lines)) {
             lines += "\r\n";
             if (lines.size() >= kChunk) {

@@ -49,9 +49,23 @@ AlternativeColumns::AlternativeColumns(const ModelItemIDList& alternatives, cons
     : count_(alternatives.size()) {
     columns_.reserve(alternatives.size());
     for (size_t column = 0; column < alternatives.size(); ++column)
-        if (alternatives[column] && (!known || FindAlternativeByID(known, alternatives[column]->id)))
+        if (alternatives[column])
             columns_.emplace_back(alternatives[column]->id, column);
     std::sort(columns_.begin(), columns_.end());
+    if (known) {
+        // The model's alternatives are kept in id order too: one walk beside
+        // them drops the ids it does not know, without a lookup for each of
+        // a hundred thousand.
+        size_t kept = 0;
+        size_t at = 0;
+        for (const auto& entry : columns_) {
+            while (at < known->GetCount() && (*known)[at]->GetID() < entry.first)
+                ++at;
+            if (at < known->GetCount() && (*known)[at]->GetID() == entry.first)
+                columns_[kept++] = entry;
+        }
+        columns_.resize(kept);
+    }
     if (columns_.empty())
         return;
     // Millions of values are placed: a lookup by index where the ids allow.

@@ -107,6 +107,44 @@ TEST(GridCsvWriter, SectionLayout) {
     EXPECT_EQ(kBom, ReadBytes(path));
 }
 
+// A report's ratings may be a few rows of a hundred thousand columns: the
+// progress is told while the labels and each row are written, not once per
+// many rows, and what is written stays the same.
+TEST(GridCsvWriter, AWideTableTellsItsProgressByCells) {
+    constexpr int kColumns = 20000;
+    std::vector<wxString> labels;
+    std::vector<std::vector<wxString>> rows(3);
+    std::string expected;
+    for (int c = 0; c < kColumns; ++c) {
+        labels.push_back(wxString::Format(wxS("A%d"), c));
+        expected += (c > 0 ? "," : "") + std::string("A") + std::to_string(c);
+    }
+    expected += "\r\n";
+    for (size_t r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            rows[r].push_back(wxString::Format(wxS("%d"), c % 7));
+            expected += (c > 0 ? "," : "") + std::to_string(c % 7);
+        }
+        expected += "\r\n";
+    }
+    const Table table(labels, rows);
+    const wxString path = NewPath(wxS("wide.csv"));
+    std::vector<std::pair<long long, long long>> told;
+    {
+        GridCsvWriter writer(path);
+        writer.SetProgress([&told](long long done, long long total) { told.emplace_back(done, total); });
+        EXPECT_TRUE(writer.WriteGrid(table, wxString(), nullptr, true));
+    }
+    EXPECT_EQ(kBom + expected, ReadBytes(path));
+    // Every 4096 cells or so: four times in the labels, each row at least once.
+    EXPECT_GE(told.size(), 4u + rows.size());
+    for (const auto& [done, total] : told) {
+        EXPECT_EQ(3, total);
+        EXPECT_LT(done, total);
+    }
+    EXPECT_EQ(2, told.back().first) << "the last row was not told";
+}
+
 // A cell holding a comma, a double quote or a line break would shift or
 // split the columns: it is quoted with its quotes doubled. Other cells,
 // also those a spreadsheet would run as formulas, stay as they are.
