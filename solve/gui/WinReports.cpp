@@ -145,6 +145,10 @@ void WinReports::CreateControls() {
     ratingsGrid_ = NewGrid(ratingsPage, ID_RATINGS_GRID, wxDefaultSize, 1, 1, ratingsTable_);
     ratingsTable_->Publish();
     ratingsGrid_->SetDefaultCellAlignment(wxALIGN_RIGHT, wxALIGN_CENTRE);
+    // The numbers fit their fitted columns and nothing spills into them: a
+    // cell that may overflow is measured again at every paint, and a paint
+    // of a wide table shows hundreds of cells.
+    ratingsGrid_->SetDefaultCellOverflow(false);
     ratingsSizer->Add(ratingsGrid_, wxSizerFlags(1).Expand().Border(wxALL, 5));
     auto* filterRow = new wxBoxSizer(wxHORIZONTAL);
     ratingsSizer->Add(filterRow, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT, 5));
