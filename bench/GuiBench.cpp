@@ -297,6 +297,17 @@ double TimeReads(const wxString& path, const std::vector<std::string>& statement
     return best;
 }
 
+// A plain copy of the file to a new one, as the open makes its working copy
+// and a save copies the working file back.
+double TimeCopy(const wxString& from) {
+    const wxString copy = wxFileName::CreateTempFileName(wxS("guibench-copy"));
+    const Clock::time_point start = Clock::now();
+    wxCopyFile(from, copy, true);
+    const double seconds = Since(start);
+    wxRemoveFile(copy);
+    return seconds;
+}
+
 std::string UnreadableValues(const char* rulers, const char* ruler, const char* values) {
     return std::string("SELECT ID FROM ") + rulers + " WHERE ID IN (SELECT " + ruler + " FROM " + values +
            " WHERE Val IS NULL OR NOT (Val BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308))";
@@ -407,15 +418,16 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
         Timing timing(&figures, "open");
         const bool opened = frame->OpenModelFile(path);
         Figure& figure = timing.Done(opened && frame->GetModel() && frame->GetTree()->GetCount() > 1);
-        // The items, and the open's look for values that cannot be read,
-        // which passes over every value.
-        figure.floorName = "SQLite: items, value check";
-        figure.floor = TimeReads(frame->GetModelFile().GetWorkingPath(),
-                                 {"SELECT * FROM Alternative ORDER BY ID", "SELECT * FROM DecisionMaker",
-                                  "SELECT * FROM Criterion", "SELECT * FROM Ruler", "SELECT * FROM WeightRuler",
-                                  "SELECT * FROM DMRuler", UnreadableValues("Ruler", "RulerID", "RulerValues"),
-                                  UnreadableValues("WeightRuler", "WeightRulerID", "WeightRulerValues"),
-                                  UnreadableValues("DMRuler", "DMRulerID", "DMRulerValues")});
+        // The working copy the open works on, the items, and the open's
+        // look for values that cannot be read, which passes over every value.
+        figure.floorName = "copying the file; SQLite: items, value check";
+        figure.floor =
+            TimeCopy(path) + TimeReads(frame->GetModelFile().GetWorkingPath(),
+                                       {"SELECT * FROM Alternative ORDER BY ID", "SELECT * FROM DecisionMaker",
+                                        "SELECT * FROM Criterion", "SELECT * FROM Ruler", "SELECT * FROM WeightRuler",
+                                        "SELECT * FROM DMRuler", UnreadableValues("Ruler", "RulerID", "RulerValues"),
+                                        UnreadableValues("WeightRuler", "WeightRulerID", "WeightRulerValues"),
+                                        UnreadableValues("DMRuler", "DMRulerID", "DMRulerValues")});
         figure.aboveKB = figure.peakKB - beforeOpenKB;
         malloc_trim(0);
         openedKB = ResidentKB();
@@ -584,12 +596,8 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
         const bool saved = Command(ids::FileSaveModel);
         Figure& figure = timing.Done(saved);
         // Saving copies the working file over the user's: a plain copy is the floor.
-        const wxString copy = wxFileName::CreateTempFileName(wxS("guibench-copy"));
-        const Clock::time_point start = Clock::now();
-        wxCopyFile(working, copy, true);
-        figure.floor = Since(start);
+        figure.floor = TimeCopy(working);
         figure.floorName = "copying the file";
-        wxRemoveFile(copy);
     }
 
     // Users close with a page open, and its ruler is what the close has to
