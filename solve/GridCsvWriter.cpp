@@ -71,20 +71,26 @@ bool GridCsvWriter::WriteGrid(const GridCsvSource& grid, const wxString& title, 
             cellsSinceTick = 0;
         }
     };
+    // Lines and labels are gathered into large writes.
+    constexpr size_t kChunk = 1 << 20;
+    std::string lines;
     if (withLabels && columns > 0) {
-        wxString labels;
         for (int c = 0; c < columns; ++c) {
             tick(0, 1);
             if (c > 0)
-                labels << wxS(",");
-            labels << CsvField(grid.GetColumnLabel(c));
+                lines += ',';
+            // The bytes live in the string's own conversion: it must outlive them.
+            const wxString field = CsvField(grid.GetColumnLabel(c));
+            const wxScopedCharBuffer label = field.utf8_str();
+            lines.append(label.data(), label.length());
+            if (lines.size() >= kChunk) {
+                if (!PutBytes(lines.data(), lines.size()))
+                    return false;
+                lines.clear();
+            }
         }
-        if (!Put(labels + kLineBreak))
-            return false;
+        lines += "\r\n";
     }
-    // Lines a table writes itself are gathered into large writes.
-    constexpr size_t kChunk = 1 << 20;
-    std::string lines;
     for (int r = 0; r < rows; ++r) {
         tick(r, columns);
         if (!indent && grid.AppendCsvRow(r, lines)) {
