@@ -387,8 +387,11 @@ bool WinSolutionOutput::RunSolve() {
         for (const wxString& line : lines)
             AddProgressLine(line, ProgressImage::Error);
     }
-    for (const wxString& line : lines)
-        messages_.Add(line);
+    // The solution's text runs to a line per alternative: moved, not copied.
+    for (wxString& line : lines) {
+        messages_.Add(wxString());
+        messages_.Last().swap(line);
+    }
     HighlightFailures();
     return solved;
 }
