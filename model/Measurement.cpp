@@ -219,6 +219,7 @@ void Measurement::ItemDeleted(ModelItem* item) {
         return;
     TellPositionRemoving(position);
     RemovePosition(position, true, false);
+    // Taken out without unregistering, but no orphan: the item is going.
     orphans_.erase(item);
     TellPositionsChanged();
 }
