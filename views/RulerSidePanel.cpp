@@ -16,6 +16,7 @@
 #include <wx/sizer.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -101,32 +102,48 @@ private:
 std::vector<size_t> RulerSidePanel::NameOrder(const std::vector<Position*>& positions,
                                               const std::function<void()>& tick) {
     // Each name is folded once, the way a case-blind comparison folds it
-    // char by char; the sort then compares the prepared keys in place. With
-    // thousands of positions, folding and copying both names at every
-    // comparison was most of the time a page took to open.
-    std::vector<std::wstring> keys(positions.size());
+    // char by char, into one buffer; the sort then compares the prepared
+    // keys in place. With thousands of positions, folding and copying both
+    // names at every comparison was most of the time a page took to open.
+    static_assert(wxUSE_UNICODE_WCHAR, "names are read as the wide characters they are stored in");
+    std::vector<size_t> starts(positions.size() + 1, 0);
+    size_t total = 0;
     for (size_t i = 0; i < positions.size(); ++i) {
         const ModelItem* item = positions[i] ? positions[i]->GetItem() : nullptr;
-        if (!item)
-            continue;
-        const wxString& name = item->GetName();
-        std::wstring& key = keys[i];
-        key.reserve(name.length());
-        for (wxString::const_iterator c = name.begin(); c != name.end(); ++c) {
-            const wxChar ch = static_cast<wxChar>(*c);
-            // Most names are ASCII, which folds without asking the locale.
-            if (ch < 0x80)
-                key.push_back(ch >= L'A' && ch <= L'Z' ? static_cast<wchar_t>(ch + (L'a' - L'A')) : ch);
-            else
-                key.push_back(static_cast<wchar_t>(wxTolower(ch)));
+        total += item ? item->GetName().length() : 0;
+    }
+    std::vector<wchar_t> folded(total);
+    size_t at = 0;
+    for (size_t i = 0; i < positions.size(); ++i) {
+        starts[i] = at;
+        const ModelItem* item = positions[i] ? positions[i]->GetItem() : nullptr;
+        if (item) {
+            const wxString& name = item->GetName();
+            const wchar_t* chars = name.wc_str();
+            for (size_t k = 0; k < name.length(); ++k) {
+                const wchar_t ch = chars[k];
+                // Most names are ASCII, which folds without asking the locale.
+                if (ch < 0x80)
+                    folded[at++] = ch >= L'A' && ch <= L'Z' ? static_cast<wchar_t>(ch + (L'a' - L'A')) : ch;
+                else
+                    folded[at++] = static_cast<wchar_t>(wxTolower(ch));
+            }
         }
         if (tick && i % kTickEvery == kTickEvery - 1)
             tick();
     }
+    starts[positions.size()] = at;
+    const auto keyLess = [&folded, &starts](size_t a, size_t b) {
+        const size_t lengthA = starts[a + 1] - starts[a];
+        const size_t lengthB = starts[b + 1] - starts[b];
+        const int compared =
+            std::wmemcmp(folded.data() + starts[a], folded.data() + starts[b], std::min(lengthA, lengthB));
+        return compared != 0 ? compared < 0 : lengthA < lengthB;
+    };
     std::vector<size_t> order(positions.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
+    std::stable_sort(order.begin(), order.end(), keyLess);
     if (tick)
         tick();
     return order;
