@@ -2,8 +2,9 @@
 // real program with its own trimmed menu bar: items made from the Model
 // menu and named where the tree asks, rulers opened from the tree, items
 // placed from the rulers' context menus and the Ruler menu, positions typed
-// into the side panel, and the overall ratings of Solve All checked against
-// a computation of their own. Every command goes through a menu the user
+// into the side panel, the overall ratings of Solve All checked against a
+// computation of their own, and the typed ratings shown in the report and
+// exported. Every command goes through a menu the user
 // sees, chosen with keys.
 #include "OrvexAppRun.h"
 #include "WindowCapture.h"
@@ -12,11 +13,15 @@
 #include "dialogs/WinAbout.h"
 #include "model/Model.h"
 #include "model/ModelFile.h"
+#include "solve/gui/WinExportRatings.h"
+#include "solve/gui/WinReports.h"
 #include "solve/gui/WinSolutionOutput.h"
 #include "views/KZTreeCtrl.h"
 #include "views/MeasurementEditorPane.h"
 #include "views/RulerSidePanel.h"
 #include "views/RulerView.h"
+
+#include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>
@@ -210,6 +215,18 @@ bool FocusWithin(wxWindow* window) {
         if (focus == window)
             return true;
     return false;
+}
+
+/// Moves the focus with Tab (Shift+Tab backwards) until it reaches the
+/// control, as a user reaches a button without the pointer.
+void TabTo(wxWindow* target, bool backwards) {
+    wxUIActionSimulator keys;
+    for (int i = 0; i < 12 && wxWindow::FindFocus() != target; ++i) {
+        wxWindow* before = wxWindow::FindFocus();
+        keys.Char(WXK_TAB, backwards ? wxMOD_SHIFT : wxMOD_NONE);
+        guitest::PumpUntil([before] { return wxWindow::FindFocus() != before; }, "the focus moved by Tab");
+    }
+    EXPECT_EQ(target, wxWindow::FindFocus()) << "Tab never reached " << (target ? target->GetLabel() : wxString());
 }
 
 /// Chooses an entry of the menu bar: Alt with the menu's letter, then the
@@ -440,15 +457,8 @@ Solution SolveAll(const wxString& picture) {
                 guitest::PumpUntil([dialog] { return FocusWithin(dialog); }, "the focus in the solution window"));
             // Backwards: the focus starts at the top, and Close is the last
             // control; forwards, the grid keeps Tab for its cells.
-            wxWindow* close = dialog->FindWindow(WinSolutionOutput::ID_CLOSE);
+            TabTo(dialog->FindWindow(WinSolutionOutput::ID_CLOSE), true);
             wxUIActionSimulator keys;
-            for (int i = 0; i < 12 && wxWindow::FindFocus() != close; ++i) {
-                wxWindow* before = wxWindow::FindFocus();
-                keys.Char(WXK_TAB, wxMOD_SHIFT);
-                guitest::PumpUntil([before] { return wxWindow::FindFocus() != before; },
-                                   "the focus moved by Shift+Tab");
-            }
-            EXPECT_EQ(close, wxWindow::FindFocus()) << "Shift+Tab never reached Close";
             keys.Char(WXK_RETURN);
         });
         return wxID_NONE;
@@ -628,6 +638,90 @@ TEST_F(BuildFromNothing, ALaterAlternativeIsPlacedFromTheMenuBarsRulerMenu) {
     alternatives.push_back(wxS("Dogwood"));
     const Solution seen = SolveAll(wxS("nothing_solution_again"));
     ExpectSolution(seen, Expected(alternatives, ratings, kWeights));
+}
+
+// The ratings as typed, in the report from the Model menu, and written out
+// through its Export button: the export dialog's file typed in, OK reached
+// with Tab, the report closed with Escape.
+TEST_F(BuildFromNothing, ShowRatingsExportsTheTypedPositions) {
+    ASSERT_NE(nullptr, OpenModel());
+    const wxString csv = testenv::TempDir() + wxS("/Typed ratings.csv");
+    ASSERT_FALSE(wxFileExists(csv));
+    std::map<wxString, wxString> costRow;
+    apprun::Boxes().Then([&](wxDialog* dialog) {
+        auto* reports = dynamic_cast<WinReports*>(dialog);
+        EXPECT_NE(nullptr, reports);
+        dialog->CallAfter([&, dialog, reports] {
+            guitest::Settle();
+            dialog->Raise();
+            EXPECT_TRUE(guitest::PumpUntil([dialog] { return FocusWithin(dialog); }, "the focus in the report"));
+            if (reports) {
+                wxGrid* grid = reports->GetRatingsGrid();
+                for (int row = 0; row < grid->GetNumberRows(); ++row)
+                    if (grid->GetCellValue(row, 0).EndsWith(wxS(":Cost rating")))
+                        for (int col = 1; col < grid->GetNumberCols(); ++col)
+                            costRow[grid->GetColLabelValue(col)] = grid->GetCellValue(row, col);
+                EXPECT_FALSE(capture::SavePng(capture::ClientImage(dialog), wxS("nothing_reports")).empty());
+            }
+            apprun::Boxes().Then([&](wxDialog* exportDialog) {
+                exportDialog->CallAfter([&, exportDialog] {
+                    exportDialog->Raise();
+                    auto* file = dynamic_cast<wxTextCtrl*>(exportDialog->FindWindow(WinExportRatings::ID_FILE_NAME));
+                    ASSERT_NE(nullptr, file);
+                    if (!guitest::PumpUntil([file] { return wxWindow::FindFocus() == file; }, "the file's field"))
+                        Click(file, wxPoint(10, file->GetClientSize().y / 2));
+                    ASSERT_TRUE(guitest::PumpUntil([file] { return wxWindow::FindFocus() == file; }, "the field"));
+                    wxUIActionSimulator keys;
+                    keys.Char('a', wxMOD_CONTROL);
+                    keys.Text(csv.utf8_str());
+                    EXPECT_TRUE(guitest::PumpUntil([&] { return file->GetValue() == csv; }, "the file typed"))
+                        << file->GetValue();
+                    TabTo(exportDialog->FindWindow(wxID_OK), false);
+                    keys.Char(WXK_RETURN);
+                });
+                return wxID_NONE;
+            });
+            // The grid keeps Tab for its cells: the button is clicked.
+            wxWindow* exportButton = dialog->FindWindow(WinReports::ID_EXPORT);
+            ASSERT_NE(nullptr, exportButton);
+            Click(exportButton, wxPoint(exportButton->GetClientSize().x / 2, exportButton->GetClientSize().y / 2));
+            wxUIActionSimulator keys;
+            EXPECT_TRUE(guitest::PumpUntil([&] { return apprun::Boxes().Pending() == 0 && wxFileExists(csv); },
+                                           "the export written"));
+            guitest::Settle();
+            keys.Char(WXK_ESCAPE);
+        });
+        return wxID_NONE;
+    });
+    ASSERT_TRUE(ChooseFromMenuBar('m', {wxS("Show Ratings...")}));
+    ASSERT_TRUE(guitest::PumpUntil([] { return apprun::Boxes().Pending() == 0; }, "the report closed"));
+    guitest::Settle();
+
+    const std::map<wxString, wxString> typed = {{wxS("Alder"), wxS("20.000")},
+                                                {wxS("Birch"), wxS("65.000")},
+                                                {wxS("Cedar"), wxS("90.000")},
+                                                {wxS("Dogwood"), wxS("50.000")}};
+    EXPECT_EQ(typed, costRow);
+    // The export's Ratings section: the alternatives across, the Cost
+    // rating's row holding what was typed.
+    const std::string bytes = apprun::Bytes(csv);
+    ASSERT_FALSE(bytes.empty()) << csv;
+    wxArrayString header;
+    wxArrayString cost;
+    for (wxString line : wxSplit(wxString::FromUTF8(bytes.c_str()), '\n', '\0')) {
+        line.Trim();
+        if (line.StartsWith(wxS("Ratings,")))
+            header = wxSplit(line, ',', '\0');
+        else if (line.BeforeFirst(',').EndsWith(wxS(":Cost rating")))
+            cost = wxSplit(line, ',', '\0');
+    }
+    ASSERT_EQ(header.size(), cost.size()) << bytes;
+    for (const auto& [name, value] : typed) {
+        const int column = header.Index(name);
+        ASSERT_NE(wxNOT_FOUND, column) << name;
+        EXPECT_EQ(value, cost[static_cast<size_t>(column)]) << name;
+    }
+    EXPECT_NE(std::string::npos, bytes.find("Criteria Weights")) << bytes;
 }
 
 // The user changes his mind about Dogwood while its rating is open, copies
