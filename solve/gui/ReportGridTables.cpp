@@ -228,7 +228,11 @@ void FitReportColumns(wxGrid* grid, const std::vector<int>& rows, const std::fun
     wxClientDC dc(grid->GetGridWindow());
     std::vector<int> widths(sampled.size());
     for (size_t i = 0; i < sampled.size(); ++i) {
-        widths[i] = GridTables::MeasureColumn(grid, dc, sampled[i], sampledRows, everyCell);
+        // Sampled columns share the widest of their widths, so the longest
+        // numbers of each find it: measuring every cell of a thousand
+        // columns takes longer than reading their values.
+        const bool eachCell = everyCell && (everyColumn || i == 0);
+        widths[i] = GridTables::MeasureColumn(grid, dc, sampled[i], sampledRows, eachCell);
         if (progress)
             progress(static_cast<int>(i + 1), static_cast<int>(sampled.size()));
     }

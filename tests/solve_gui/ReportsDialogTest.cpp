@@ -28,7 +28,9 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -542,7 +544,8 @@ public:
 
 // A thousand alternatives: every column after the first is as wide as the
 // widest of them needs, the one long name included, and no narrower can be
-// dragged; the first column fits its own texts.
+// dragged; the first column fits its own texts, the widest of them shorter
+// than several narrower ones, and the numbers of every row.
 TEST(Reports, AWideReportsColumnsAreWideEnoughForEveryLabel) {
     constexpr int kAlternatives = 1000;
     constexpr int kLongAt = 538;
@@ -555,10 +558,17 @@ TEST(Reports, AWideReportsColumnsAreWideEnoughForEveryLabel) {
                                       : wxString::Format("A%d", i));
     table->Reset(labels);
     table->AddHeadingRow(wxS("Goal\\Cost"));
-    table->AddRatingRow(wxS("Default User:Cost rating"), 0);
-    std::vector<double> values(kAlternatives);
-    for (int i = 0; i < kAlternatives; ++i)
-        values[static_cast<size_t>(i)] = i % 7 == 0 ? 100.0 : i / 10.0;
+    // The widest text is the shortest but one: the longest are all narrow.
+    const wxString ratingNames[] = {wxS("Default User:Cost rating"),    wxS("il:lilt of little lilies, ill"),
+                                    wxS("il:illicit little list, ill"), wxS("WWWWWWW:WWWWWWW"),
+                                    wxS("il:limit in Illinois, ill"),   wxS("il:iiiiiiiiiiiiiiiiiiiiiiiiii"),
+                                    wxS("il:lit little lit lilies")};
+    std::vector<double> values;
+    for (size_t row = 0; row < std::size(ratingNames); ++row) {
+        table->AddRatingRow(ratingNames[row], row);
+        for (int i = 0; i < kAlternatives; ++i)
+            values.push_back(row == 0 && i % 7 == 0 ? 100.0 : i / 10.0 + static_cast<double>(row));
+    }
     table->SetValues(values);
     auto* grid = new MinimalWidthGrid(frame, wxID_ANY);
     grid->SetTable(table, true);
@@ -566,7 +576,9 @@ TEST(Reports, AWideReportsColumnsAreWideEnoughForEveryLabel) {
     frame->Show();
     guitest::Settle();
 
-    FitReportColumns(grid, {0, 1});
+    std::vector<int> rows(std::size(ratingNames) + 1);
+    std::iota(rows.begin(), rows.end(), 0);
+    FitReportColumns(grid, rows);
     std::vector<int> widths;
     for (int c = 0; c < grid->GetNumberCols(); ++c)
         widths.push_back(grid->GetColSize(c));
