@@ -5,6 +5,7 @@
 #include "model/ModelItemFilter.h"
 #include "solve/NumberText.h"
 #include "storage/CriterionInfoQuery.h"
+#include "storage/HugePages.h"
 #include "storage/WeightingMode.h"
 
 #include <algorithm>
@@ -151,7 +152,9 @@ bool RatingsTableBuilder::ReadRatingValues(const std::vector<Measurement*>& rowR
                 std::lower_bound(rows.begin(), rows.end(), std::make_pair(rowRatings[i]->GetID(), size_t{0}))->second;
 
     const AlternativeColumns columns(filter_->GetAlternatives(), model->GetAlternatives());
-    ratingValues_.assign(rows.size() * columns.GetCount(), std::numeric_limits<double>::quiet_NaN());
+    const size_t count = rows.size() * columns.GetCount();
+    ReserveAdvised(ratingValues_, count);
+    ratingValues_.assign(count, std::numeric_limits<double>::quiet_NaN());
     BlockSink sink(std::move(rows), columns, ratingValues_, *this);
     if (model->ReadRatingValues(rulerIds, sink))
         return true;

@@ -1,5 +1,7 @@
 #include "solverlib/ValueBlock.h"
 
+#include "storage/HugePages.h"
+
 #include <algorithm>
 #include <new>
 
@@ -27,9 +29,7 @@ void ValueBlock::Allocate(size_t count) {
         void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (memory == MAP_FAILED)
             throw std::bad_alloc();
-        // Only advice: without huge pages the block is as good, just slower
-        // to fill the first time.
-        madvise(memory, bytes, MADV_HUGEPAGE);
+        AdviseHugePages(memory, bytes);
         data_ = static_cast<double*>(memory);
         mapped_ = true;
     }
