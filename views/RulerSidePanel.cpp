@@ -16,8 +16,9 @@
 #include <wx/sizer.h>
 
 #include <algorithm>
-#include <cwchar>
 #include <cmath>
+#include <cstdint>
+#include <cwchar>
 #include <string>
 #include <unordered_map>
 
@@ -133,17 +134,49 @@ std::vector<size_t> RulerSidePanel::NameOrder(const std::vector<Position*>& posi
             tick();
     }
     starts[positions.size()] = at;
-    const auto keyLess = [&folded, &starts](size_t a, size_t b) {
-        const size_t lengthA = starts[a + 1] - starts[a];
-        const size_t lengthB = starts[b + 1] - starts[b];
-        const int compared =
-            std::wmemcmp(folded.data() + starts[a], folded.data() + starts[b], std::min(lengthA, lengthB));
+    // Names often share their start ("Alternative 1", "Alternative 2"...):
+    // past what every name shares, the next four characters packed into a
+    // number decide most comparisons without reaching into the buffer.
+    size_t shared = positions.empty() ? 0 : starts[1] - starts[0];
+    for (size_t i = 1; i < positions.size() && shared > 0; ++i) {
+        shared = std::min(shared, starts[i + 1] - starts[i]);
+        size_t k = 0;
+        while (k < shared && folded[starts[i] + k] == folded[k])
+            ++k;
+        shared = k;
+    }
+    struct Key {
+        std::uint64_t head; // four characters past the shared start, 0 past the end
+        size_t index;
+    };
+    std::vector<Key> keys(positions.size());
+    for (size_t i = 0; i < positions.size(); ++i) {
+        // Names hold no NUL, so 0 stands for the end. A character of 16 bits
+        // or more fills the rest with the top value: such heads tie, and the
+        // full comparison orders them.
+        std::uint64_t head = 0;
+        bool saturated = false;
+        for (size_t k = 0; k < 4; ++k) {
+            const size_t place = starts[i] + shared + k;
+            const std::uint64_t ch = place < starts[i + 1] ? static_cast<std::uint32_t>(folded[place]) : 0;
+            saturated = saturated || ch >= 0xFFFF;
+            head = (head << 16) | (saturated ? 0xFFFF : ch);
+        }
+        keys[i] = {head, i};
+    }
+    const auto keyLess = [&folded, &starts, shared](const Key& a, const Key& b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        const size_t lengthA = starts[a.index + 1] - starts[a.index] - shared;
+        const size_t lengthB = starts[b.index + 1] - starts[b.index] - shared;
+        const int compared = std::wmemcmp(folded.data() + starts[a.index] + shared,
+                                          folded.data() + starts[b.index] + shared, std::min(lengthA, lengthB));
         return compared != 0 ? compared < 0 : lengthA < lengthB;
     };
+    std::stable_sort(keys.begin(), keys.end(), keyLess);
     std::vector<size_t> order(positions.size());
     for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), keyLess);
+        order[i] = keys[i].index;
     if (tick)
         tick();
     return order;

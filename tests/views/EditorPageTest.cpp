@@ -60,31 +60,55 @@ TEST(SidePanelFormat, SharesRoundHalfDown) {
 }
 
 // The side list's order is the order of a case-blind comparison of the
-// names, equal names in the order given, whatever the keys it sorts by.
+// names, equal names in the order given, whatever the keys it sorts by: with
+// nothing shared at the start, and with a long shared start past which
+// characters of 16 bits and more come before the ones that differ.
 TEST(SidePanelOrder, NamesSortAsACaseBlindComparisonSortsThem) {
-    const wchar_t* const kNames[] = {
-        L"beta",       L"Alpha",      L"alpha",      L"ALPHA", L"_under",   L"Zed",    L"zed", L"\u00e4pfel",
-        L"\u00c4pfel", L"Apfel",      L"a",          L"A b",   L"a_b",      L"ab",     L"10",  L"9",
-        L"",           L"\u03a9mega", L"\u03c9mega", L"[x]",   L"Alphabet", L"alpha ",
+    const std::vector<std::vector<const wchar_t*>> kNameSets = {
+        {
+            L"beta",       L"Alpha",      L"alpha",      L"ALPHA", L"_under",   L"Zed",    L"zed", L"\u00e4pfel",
+            L"\u00c4pfel", L"Apfel",      L"a",          L"A b",   L"a_b",      L"ab",     L"10",  L"9",
+            L"",           L"\u03a9mega", L"\u03c9mega", L"[x]",   L"Alphabet", L"alpha ",
+        },
+        {
+            L"Alternative 10",
+            L"alternative 9",
+            L"ALTERNATIVE 100",
+            L"Alternative 1",
+            L"Alternative",
+            L"Alternative 1\U0001F601a",
+            L"Alternative 1\U0001F600z",
+            L"Alternative 1\uFFFFb",
+            L"Alternative 1\uFFFEz",
+            L"Alternative \U00010000a",
+            L"Alternative \uFFFFz",
+            L"Alternative 2",
+            L"alternative 2",
+            L"Alternative 1\uFFFFa",
+            L"Alternative 12345678",
+            L"Alternative 12345679",
+        },
     };
-    std::vector<std::unique_ptr<Alternative>> items;
-    std::vector<std::unique_ptr<Position>> owned;
-    std::vector<Position*> positions;
-    for (const wchar_t* name : kNames) {
-        items.push_back(std::make_unique<Alternative>(static_cast<int>(items.size()) + 1, name));
-        owned.push_back(std::make_unique<Position>(items.back().get(), 0.0));
-        positions.push_back(owned.back().get());
+    for (const auto& names : kNameSets) {
+        std::vector<std::unique_ptr<Alternative>> items;
+        std::vector<std::unique_ptr<Position>> owned;
+        std::vector<Position*> positions;
+        for (const wchar_t* name : names) {
+            items.push_back(std::make_unique<Alternative>(static_cast<int>(items.size()) + 1, name));
+            owned.push_back(std::make_unique<Position>(items.back().get(), 0.0));
+            positions.push_back(owned.back().get());
+        }
+        std::vector<Position*> expected(positions);
+        std::stable_sort(expected.begin(), expected.end(), [](const Position* a, const Position* b) {
+            return a->GetItemName().CmpNoCase(b->GetItemName()) < 0;
+        });
+        const std::vector<Position*> sorted = RulerSidePanel::SortedByName(positions);
+        ASSERT_EQ(expected.size(), sorted.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(expected[i]->GetItemName(), sorted[i]->GetItemName()) << names[0] << " " << i;
+        // Equal names keep the order they came in: the same objects, not just the same texts.
+        EXPECT_EQ(expected, sorted) << names[0];
     }
-    std::vector<Position*> expected(positions);
-    std::stable_sort(expected.begin(), expected.end(), [](const Position* a, const Position* b) {
-        return a->GetItemName().CmpNoCase(b->GetItemName()) < 0;
-    });
-    const std::vector<Position*> sorted = RulerSidePanel::SortedByName(positions);
-    ASSERT_EQ(expected.size(), sorted.size());
-    for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(expected[i]->GetItemName(), sorted[i]->GetItemName()) << i;
-    // Equal names keep the order they came in: the same objects, not just the same texts.
-    EXPECT_EQ(expected, sorted);
 }
 
 class EditorPageTest : public ::testing::Test {
