@@ -666,7 +666,8 @@ std::array<double, 9> RulerCore::LayoutScale() const {
 
 bool RulerCore::LayoutIsCurrent() const {
     const LayoutState& was = layoutState_;
-    if (was.inputs.size() != positions_.size())
+    // The cheap checks first: a new size or role needs no walk over every position.
+    if (was.inputs.size() != positions_.size() || was.roles != LayoutRoles() || was.scale != LayoutScale())
         return false;
     auto same = [](double a, double b) {
         return a == b || (std::isnan(a) && std::isnan(b));
@@ -678,11 +679,13 @@ bool RulerCore::LayoutIsCurrent() const {
             in.shown != p->IsShown() || in.editable != p->IsEditable())
             return false;
     }
-    return was.roles == LayoutRoles() && was.scale == LayoutScale();
+    return true;
 }
 
 void RulerCore::LayoutLabelRows() const {
     // Values, names, roles and sizes change without the list changing.
+    if (layoutValid_ && layoutHeld_ > 0)
+        return;
     if (!layoutValid_ || !LayoutIsCurrent())
         AssignRows();
 }

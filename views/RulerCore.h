@@ -246,6 +246,23 @@ public:
     /// label, gets no row and is not drawn. The rows are kept until the
     /// positions, their values, names, roles or the window's size change.
     void LayoutLabelRows() const;
+    /// While one lives, the layout is checked once and then taken as it is,
+    /// unless something invalidates it: a paint asks for it several times,
+    /// nothing changes the positions meanwhile, and each check walks every
+    /// position.
+    class LayoutHeld {
+    public:
+        explicit LayoutHeld(const RulerCore& core) : core_(core) {
+            core_.LayoutLabelRows();
+            ++core_.layoutHeld_;
+        }
+        ~LayoutHeld() { --core_.layoutHeld_; }
+        LayoutHeld(const LayoutHeld&) = delete;
+        LayoutHeld& operator=(const LayoutHeld&) = delete;
+
+    private:
+        const RulerCore& core_;
+    };
     /// Indexes into the position list of the shown positions, the dragged
     /// one aside, whose tick or label reaches into the pixels left..right,
     /// highest first: the layout keeps them ordered by their left edge, so
@@ -363,6 +380,7 @@ private:
     mutable std::vector<int> rows_;
     mutable std::vector<bool> flipped_;
     mutable bool layoutValid_ = false;
+    mutable int layoutHeld_ = 0;
     mutable LayoutState layoutState_;
     mutable std::vector<Reach> reaches_;
     mutable std::vector<Reach> drawnReaches_;

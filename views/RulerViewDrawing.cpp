@@ -170,6 +170,7 @@ void RulerView::OnDraw(wxDC& dc) {
     memory.SetBrush(wxBrush(palette_.paper));
     memory.DrawRectangle(box.x, box.y, box.width, box.height);
     DrawScale(memory);
+    const LayoutHeld held(*this);
     LayoutAndDrawItems(memory);
     DrawExtras(memory);
     dc.Blit(box.x, box.y, box.width, box.height, &memory, box.x, box.y);
