@@ -265,8 +265,9 @@ void WinSolutionOutput::SetSolverBridge(SolverBridge* bridge) {
     bridge_ = bridge;
     if (bridge) {
         ShowFilter(bridge->GetFilter());
-        container_.SetModel(filter_.GetModel());
+        container_.SetModel(filter_->GetModel());
     } else {
+        filter_ = nullptr;
         container_.SetModel(nullptr);
     }
 }
@@ -276,14 +277,16 @@ void WinSolutionOutput::SetTreeNavigator(TreeNavigator* navigator, Criterion* ro
     rootCriterion_ = rootCriterion;
 }
 
-void WinSolutionOutput::ShowFilter(const ModelItemFilter& filter) {
-    filter.ApplyTo(&filter_);
-    Model* model = filter_.GetModel();
+void WinSolutionOutput::ShowFilter(ModelItemFilter& filter) {
+    // Shown, not copied: a copy of a hundred thousand alternatives' names
+    // would only repeat the bridge's.
+    filter_ = &filter;
+    Model* model = filter_->GetModel();
     if (!model)
         return;
     if (decisionMakersText_) {
         wxString names;
-        const ModelItemIDList& selected = filter_.GetDecisionMakers();
+        const ModelItemIDList& selected = filter_->GetDecisionMakers();
         const DecisionMakerArray* all = model->GetDecisionMakers().GetAll();
         if (all && selected.size() == all->GetCount())
             names = _("All: ");
@@ -296,7 +299,7 @@ void WinSolutionOutput::ShowFilter(const ModelItemFilter& filter) {
         }
         decisionMakersText_->ChangeValue(names);
     }
-    Criterion* parent = filter_.GetCriterion();
+    Criterion* parent = filter_->GetCriterion();
     if (parent && parentCriterionLabel_) {
         if (CriterionInfoQuery* query = model->GetCriterionInfoQuery()) {
             ModelItemIDList path;
@@ -436,7 +439,7 @@ void WinSolutionOutput::FillGrid(bool firstFill) {
         // The ruler must not hold the old positions while they are replaced.
         rulerView_->SetMeasurement(nullptr);
         solutionRuler_.Load(values, pulse);
-        if (const Model* model = filter_.GetModel(); model && model->GetAlternatives())
+        if (const Model* model = filter_ ? filter_->GetModel() : nullptr; model && model->GetAlternatives())
             solutionRuler_.TakeWidthsFrom(values, *model->GetAlternatives());
         // Measuring a hundred thousand names takes most of a second: here
         // the progress dialog keeps the windows painted meanwhile, where the
@@ -486,7 +489,7 @@ void WinSolutionOutput::OnGridLabelClick(wxGridEvent& event) {
 bool WinSolutionOutput::BuildReportHtml(wxString& html) {
     HtmlSolutionReport report;
     report.SetController(controller_);
-    const bool built = report.Build(&filter_, container_.GetValues(), forwardOrder_, html);
+    const bool built = report.Build(filter_, container_.GetValues(), forwardOrder_, html);
     report.SetFilter(nullptr);
     if (!built)
         EndRun(ResultModelError);

@@ -132,7 +132,7 @@ private:
     void Init();
     void CreateControls();
     void SetupControls();
-    void ShowFilter(const ModelItemFilter& filter);
+    void ShowFilter(ModelItemFilter& filter);
 
     bool RunWeightGeneration();
     bool RunSolve();
@@ -162,7 +162,9 @@ private:
     wxSizer* topSizer_ = nullptr;
     RatingRulerView* rulerView_ = nullptr;
 
-    ModelItemFilter filter_;
+    /// The bridge's own: what is solved and reported. Nothing can change it
+    /// while the window runs, which holds every other window.
+    ModelItemFilter* filter_ = nullptr;
     wxString modelName_;
     SolutionText container_;
     SolverBridge* bridge_ = nullptr;
