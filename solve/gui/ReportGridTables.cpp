@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 // ---- SolutionGridTable ----
 
@@ -206,6 +207,21 @@ std::vector<int> SampleReportColumns(const std::vector<size_t>& labelLengths) {
     // The spread's first index is 0: the first column is always measured.
     return GridTables::SampleRows(static_cast<int>(labelLengths.size()),
                                   GridTables::LongestRows(labelLengths, kLongestLabels), kColumnSpread);
+}
+
+void FitWeightColumns(wxGrid* grid) {
+    if (!grid)
+        return;
+    std::vector<int> rows(static_cast<size_t>(std::max(grid->GetNumberRows(), 0)));
+    std::iota(rows.begin(), rows.end(), 0);
+    wxClientDC dc(grid->GetGridWindow());
+    grid->BeginBatch();
+    for (int col = 0; col < grid->GetNumberCols(); ++col) {
+        const int width = GridTables::MeasureColumn(grid, dc, col, rows, col == 0);
+        grid->SetColSize(col, width);
+        grid->SetColMinimalWidth(col, width);
+    }
+    grid->EndBatch();
 }
 
 void FitReportColumns(wxGrid* grid, const std::vector<int>& rows, const std::function<void(int, int)>& progress) {

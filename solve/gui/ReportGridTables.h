@@ -103,6 +103,11 @@ private:
 /// even spread and those with the longest labels, ascending, no repeats.
 std::vector<int> SampleReportColumns(const std::vector<size_t>& labelLengths);
 
+/// Fits the criteria weights' columns as AutoSizeColumns(true) would: the
+/// first column (the criteria, indented by depth) at every cell, the weights
+/// (numbers of one form, and their headings) at their longest texts.
+void FitWeightColumns(wxGrid* grid);
+
 /// Fits the grid's columns to their labels and the cells of the given rows
 /// (the margin and the minimal widths as GridTables::FitColumns leaves them)
 /// and sets every width in one call. On a wide grid only the sampled columns

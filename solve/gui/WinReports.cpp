@@ -302,7 +302,7 @@ bool WinReports::LoadModel(Model* model, wxImageList* images, int commandId) {
         FillCriteriaWeightsHeader();
         AddDMWeightsHeader();
         if (BuildCriteriaWeights()) {
-            criteriaWeightsGrid_->AutoSizeColumns(true);
+            FitWeightColumns(criteriaWeightsGrid_);
             dmWeightsGrid_->AutoSizeColumns(true);
         }
     }

@@ -197,9 +197,12 @@ TEST(Reports, GridsShowTheRatingsAndTheCriteriaWeights) {
     // Default weighting mode: the root's row only.
     EXPECT_EQ((std::vector<wxString>{wxS("|Default User"), wxS("Goal|1.000")}), Rows(report->GetDMWeightsGrid()));
 
-    // A table read on demand, fitted as the grid would fit every cell.
+    // A table read on demand, fitted as the grid would fit every cell; so
+    // are the weights, measured at their longest texts.
     const auto widths = WidthsAndFullFit(ratings);
     EXPECT_EQ(widths.second, widths.first);
+    const auto weightWidths = WidthsAndFullFit(weights);
+    EXPECT_EQ(weightWidths.second, weightWidths.first);
 
     report->Show();
     guitest::Settle();
