@@ -9,11 +9,12 @@
 
 namespace {
 
-// Blocks from this size on are mapped with huge pages of their own. A
-// smaller one comes from the heap, which keeps the pages of a block given
-// back and hands them to the result rows or to the next load. (The heap
-// maps anything larger by itself, and unmaps it when it is given back.)
-constexpr size_t kMappedBlockBytes = size_t(32) << 20;
+// Blocks from this size on are mapped with huge pages of their own: the
+// heap hands out blocks this large in fresh 4 kB pages that fault one by
+// one, on a model of millions of values a tenth of its load. A smaller
+// block comes from the heap, which keeps the pages of a block given back
+// and hands them to the result rows or to the next load.
+constexpr size_t kMappedBlockBytes = size_t(8) << 20;
 
 } // namespace
 
