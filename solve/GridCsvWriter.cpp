@@ -71,9 +71,17 @@ bool GridCsvWriter::WriteGrid(const GridCsvSource& grid, const wxString& title, 
             cellsSinceTick = 0;
         }
     };
-    // Lines and labels are gathered into large writes.
+    // Lines and labels are gathered into large writes: written once a chunk
+    // is full, and before anything is put on its own.
     constexpr size_t kChunk = 1 << 20;
     std::string lines;
+    const auto flush = [&](size_t atLeast) {
+        if (lines.empty() || lines.size() < atLeast)
+            return true;
+        const bool put = PutBytes(lines.data(), lines.size());
+        lines.clear();
+        return put;
+    };
     if (withLabels && columns > 0) {
         for (int c = 0; c < columns; ++c) {
             tick(0, 1);
@@ -83,11 +91,8 @@ bool GridCsvWriter::WriteGrid(const GridCsvSource& grid, const wxString& title, 
             const wxString field = CsvField(grid.GetColumnLabel(c));
             const wxScopedCharBuffer label = field.utf8_str();
             lines.append(label.data(), label.length());
-            if (lines.size() >= kChunk) {
-                if (!PutBytes(lines.data(), lines.size()))
-                    return false;
-                lines.clear();
-            }
+            if (!flush(kChunk))
+                return false;
         }
         lines += "\r\n";
     }
@@ -95,18 +100,12 @@ bool GridCsvWriter::WriteGrid(const GridCsvSource& grid, const wxString& title, 
         tick(r, columns);
         if (!indent && grid.AppendCsvRow(r, lines)) {
             lines += "\r\n";
-            if (lines.size() >= kChunk) {
-                if (!PutBytes(lines.data(), lines.size()))
-                    return false;
-                lines.clear();
-            }
+            if (!flush(kChunk))
+                return false;
             continue;
         }
-        if (!lines.empty()) {
-            if (!PutBytes(lines.data(), lines.size()))
-                return false;
-            lines.clear();
-        }
+        if (!flush(1))
+            return false;
         for (int c = 0; c < columns; ++c) {
             const int level = indent ? indent->GetIndent(grid, r, c) : 0;
             wxString cell;
@@ -119,7 +118,7 @@ bool GridCsvWriter::WriteGrid(const GridCsvSource& grid, const wxString& title, 
         if (!Put(kLineBreak))
             return false;
     }
-    return lines.empty() || PutBytes(lines.data(), lines.size());
+    return flush(1);
 }
 
 bool GridCsvWriter::WriteSectionBreak() {
