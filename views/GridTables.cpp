@@ -87,7 +87,8 @@ bool MeasuresEveryCell(size_t rows, size_t columns) {
     return rows * columns <= kMeasuredCells;
 }
 
-void FitColumns(wxGrid* grid, const std::vector<int>& rows, const std::function<void(int, int)>& progress) {
+void FitColumns(wxGrid* grid, const std::vector<int>& rows, const std::function<void(int, int)>& progress,
+                int cellByCellColumns) {
     if (!grid)
         return;
     std::vector<int> sampled;
@@ -98,7 +99,8 @@ void FitColumns(wxGrid* grid, const std::vector<int>& rows, const std::function<
     wxClientDC dc(grid->GetGridWindow());
     grid->BeginBatch();
     for (int col = 0; col < grid->GetNumberCols(); ++col) {
-        const int width = MeasureColumn(grid, dc, col, sampled, everyCell);
+        const int width =
+            MeasureColumn(grid, dc, col, sampled, cellByCellColumns < 0 ? everyCell : col < cellByCellColumns);
         grid->SetColSize(col, width);
         grid->SetColMinimalWidth(col, width);
         if (progress)

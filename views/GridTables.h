@@ -25,9 +25,12 @@ std::vector<int> LongestRows(const std::vector<size_t>& lengths, size_t count);
 /// what AutoSizeColumns(true) gives when every row is given. A sample too
 /// wide to measure cell by cell is measured at the longest texts of each
 /// column. progress, when given, hears of each column fitted (done of
-/// total): thousands of columns take a while to measure.
+/// total): thousands of columns take a while to measure. With
+/// cellByCellColumns of 0 or more, the sample's size decides nothing: that
+/// many first columns are measured cell by cell, the others at their longest
+/// texts.
 void FitColumns(wxGrid* grid, const std::vector<int>& rows,
-                const std::function<void(int done, int total)>& progress = {});
+                const std::function<void(int done, int total)>& progress = {}, int cellByCellColumns = -1);
 
 /// A small sample is measured cell by cell; past this many cells, only the
 /// longest texts of each column, as a cell's text decides its width.

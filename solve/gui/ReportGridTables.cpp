@@ -214,14 +214,7 @@ void FitWeightColumns(wxGrid* grid) {
         return;
     std::vector<int> rows(static_cast<size_t>(std::max(grid->GetNumberRows(), 0)));
     std::iota(rows.begin(), rows.end(), 0);
-    wxClientDC dc(grid->GetGridWindow());
-    grid->BeginBatch();
-    for (int col = 0; col < grid->GetNumberCols(); ++col) {
-        const int width = GridTables::MeasureColumn(grid, dc, col, rows, col == 0);
-        grid->SetColSize(col, width);
-        grid->SetColMinimalWidth(col, width);
-    }
-    grid->EndBatch();
+    GridTables::FitColumns(grid, rows, {}, 1);
 }
 
 void FitReportColumns(wxGrid* grid, const std::vector<int>& rows, const std::function<void(int, int)>& progress) {
