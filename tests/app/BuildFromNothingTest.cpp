@@ -420,6 +420,7 @@ std::map<wxString, double> Expected(const std::vector<wxString>& alternatives,
 
 struct Solution {
     int result = -1;
+    wxString decisionMakers;
     std::map<wxString, wxString> values;
     std::vector<wxString> messages;
 };
@@ -443,6 +444,8 @@ Solution SolveAll(const wxString& picture) {
                 guitest::PumpUntil([ran] { return *ran; }, "the solver's run");
                 guitest::Settle();
                 seen.result = window->GetResultCode();
+                if (auto* shown = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(WinSolutionOutput::ID_DECISION_MAKERS)))
+                    seen.decisionMakers = shown->GetValue();
                 for (const wxString& line : window->GetMessages())
                     seen.messages.push_back(line);
                 wxGrid* grid = window->GetGrid();
@@ -612,6 +615,8 @@ TEST_F(BuildFromNothing, SolveAllGivesTheHandComputedRatings) {
     ASSERT_NE(nullptr, OpenModel());
     const Solution seen = SolveAll(wxS("nothing_solution"));
     ExpectSolution(seen, Expected(kAlternatives, kRatings, kWeights));
+    // The window shows the selection it solved.
+    EXPECT_EQ(wxS("All: Default User"), seen.decisionMakers);
 }
 
 TEST_F(BuildFromNothing, ALaterAlternativeIsPlacedFromTheMenuBarsRulerMenu) {

@@ -18,6 +18,7 @@
 #include "ReferenceDataSource.h"
 #include "SolverTestSupport.h"
 #include "solverlib/Solver.h"
+#include "solverlib/ValueBlock.h"
 #include "solverlib/SolverDataSource.h"
 #include "solverlib/WeightDataSource.h"
 
@@ -43,6 +44,38 @@ wxString PlainQuery(const SolveFilter& filter) {
            L", DecisionMaker LEFT JOIN CriterionWeights DCW ON DecisionMaker.ID = DCW.DecisionMakerID " +
            BuildRulerWhereClause(filter, 0) + L" AND (Criterion.ID = DCW.CriterionID OR DCW.CriterionID IS NULL)" +
            L" ORDER BY Ruler.DecisionMakerID, RulerValues.RulerID, RulerValues.AlternativeID ";
+}
+
+// A block is kept while a load fits it and fills at least half of it, from
+// the heap or mapped by itself alike; what is written stays readable.
+TEST(ValueBlock, KeepsABlockThatFitsAndHoldsWhatIsWritten) {
+    struct Case {
+        const char* what;
+        size_t count;
+    };
+    const Case kCases[] = {
+        {"from the heap", size_t(1) << 16},
+        {"mapped, 16 MB", size_t(2) << 20},
+        {"mapped, 40 MB", size_t(5) << 20},
+    };
+    for (const auto& c : kCases) {
+        ValueBlock block;
+        block.Allocate(c.count);
+        double* data = block.get();
+        ASSERT_NE(nullptr, data) << c.what;
+        EXPECT_EQ(c.count * sizeof(double), block.Bytes()) << c.what;
+        for (size_t i = 0; i < c.count; ++i)
+            data[i] = static_cast<double>(i);
+        block.Allocate(c.count / 2 + 1);
+        EXPECT_EQ(data, block.get()) << c.what;
+        EXPECT_EQ(static_cast<double>(c.count - 1), block.get()[c.count - 1]) << c.what;
+        block.Allocate(c.count / 4);
+        ASSERT_NE(nullptr, block.get()) << c.what;
+        EXPECT_EQ(c.count / 4 * sizeof(double), block.Bytes()) << c.what;
+        block.get()[c.count / 4 - 1] = 1.5;
+        block.Release();
+        EXPECT_EQ(nullptr, block.get()) << c.what;
+    }
 }
 
 TEST(RulerValuesQuery, GivesTheRowsOfThePlainForm) {
