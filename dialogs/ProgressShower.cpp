@@ -71,9 +71,13 @@ void ProgressShower::Update(long long done, long long total) {
     messageChanged_ = false;
     if (total <= 0) {
         dialog_->Pulse(message);
-        return;
+    } else {
+        const int step = static_cast<int>(std::min<long long>(kSteps, std::max<long long>(0, done) * kSteps / total));
+        // The dialog would end itself at its maximum; it goes with the shower.
+        dialog_->Update(std::min(step, kSteps - 1), message);
     }
-    const int step = static_cast<int>(std::min<long long>(kSteps, std::max<long long>(0, done) * kSteps / total));
-    // The dialog would end itself at its maximum; it goes with the shower.
-    dialog_->Update(std::min(step, kSteps - 1), message);
+    // The dialog's yield paints only what the toolkit's frame clock has come
+    // round to; a window the step just changed would wait for the next update.
+    if (parent_)
+        parent_->Update();
 }
