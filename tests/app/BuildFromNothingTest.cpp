@@ -7,9 +7,11 @@
 // exported. Every command goes through a menu the user
 // sees, chosen with keys.
 #include "OrvexAppRun.h"
+#include "ProgressWatch.h"
 #include "WindowCapture.h"
 
 #include "app/MainFrame.h"
+#include "dialogs/ProgressShower.h"
 #include "dialogs/WinAbout.h"
 #include "model/Model.h"
 #include "model/ModelFile.h"
@@ -759,12 +761,22 @@ TEST_F(BuildFromNothing, ADeletedAlternativeLeavesTheOpenRatingAndCloseTakesItsP
     ASSERT_TRUE(
         guitest::PumpUntil([] { return AlternativeNamed(wxS("Copy of Alder")) != nullptr; }, "Copy of Alder pasted"));
 
+    // The close's progress shows at once, as on a model big enough to need
+    // it: the main window, its page just taken down, is painted under it.
     apprun::Boxes().Then(wxID_NO);
-    ASSERT_TRUE(ChooseFromMenuBar('f', {wxS("Close")}));
+    const long delay = ProgressShower::SetDelayMilliseconds(0);
+    ProgressWatch watch;
+    const bool chosen = ChooseFromMenuBar('f', {wxS("Close")});
     MainFrame* frame = apprun::Frame();
-    ASSERT_TRUE(guitest::PumpUntil([frame] { return frame->GetModel() == nullptr; }, "the model closed"));
+    const bool closed =
+        chosen && guitest::PumpUntil([frame] { return frame->GetModel() == nullptr; }, "the model closed");
+    ProgressShower::SetDelayMilliseconds(delay);
+    ASSERT_TRUE(chosen);
+    ASSERT_TRUE(closed);
     EXPECT_EQ(0, frame->GetContentPageCount());
     EXPECT_EQ(0u, apprun::Boxes().Pending()) << "the close asked nothing";
+    EXPECT_GT(watch.dialogPaints, 0) << "no progress was shown";
+    EXPECT_GT(watch.framePaints, 0) << "the main window went unpainted under the progress";
 }
 
 } // namespace

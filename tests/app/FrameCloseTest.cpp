@@ -2,6 +2,7 @@
 // shows its progress over the main window and keeps it painted; a quick one
 // shows nothing.
 #include "OrvexAppRun.h"
+#include "ProgressWatch.h"
 
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
@@ -14,7 +15,6 @@
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
-#include <wx/eventfilter.h>
 #include <wx/progdlg.h>
 #include <wx/uiaction.h>
 
@@ -34,42 +34,6 @@ void BuildCloseModel(Model& model) {
     DecisionMaker* user = model.GetDecisionMakers().FindById(model.GetCurrentUser().GetID());
     AddMeasurement(model, cost, wxS("Price"), MeasurementRating, false, user, {{house, 40.0}, {flat, 70.0}});
 }
-
-/// What the user saw of progress while the close ran: the dialog's text,
-/// and how often the main window and the dialog were painted under it.
-class ProgressWatch : public wxEventFilter {
-public:
-    ProgressWatch() { wxEvtHandler::AddFilter(this); }
-    ~ProgressWatch() override { wxEvtHandler::RemoveFilter(this); }
-    int FilterEvent(wxEvent& event) override {
-        if (event.GetEventType() != wxEVT_PAINT)
-            return Event_Skip;
-        wxGenericProgressDialog* shown = ShownDialog();
-        if (!shown)
-            return Event_Skip;
-        message = shown->GetMessage();
-        auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
-        wxWindow* top = window ? wxGetTopLevelParent(window) : nullptr;
-        if (top == shown) {
-            ++dialogPaints;
-        } else if (top == apprun::Frame()) {
-            ++framePaints;
-        }
-        return Event_Skip;
-    }
-
-    wxString message;
-    int dialogPaints = 0;
-    int framePaints = 0;
-
-private:
-    static wxGenericProgressDialog* ShownDialog() {
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* dialog = dynamic_cast<wxGenericProgressDialog*>(window); dialog && dialog->IsShown())
-                return dialog;
-        return nullptr;
-    }
-};
 
 /// Opens the model and its rating's page: the node selected in the tree and
 /// Return pressed there.
