@@ -32,12 +32,6 @@ const wchar_t* const kSchemaTableNames[] = {
     L"WeightRuler",   L"WeightRulerValues", L"DMRuler",     L"DMRulerValues", L"Properties",
 };
 
-template <typename T>
-void DeleteTable(T*& table) {
-    delete table;
-    table = nullptr;
-}
-
 // Database names are spliced into CREATE/DROP DATABASE as identifiers: only
 // plain names may get there.
 bool IsPlainIdentifier(const wxString& name) {
@@ -135,7 +129,52 @@ wxString TempFileGuard::GetLastErrorMessage() {
 
 // ---------------------------------------------------------------------------
 
+struct DBManager::OwnedTables {
+    explicit OwnedTables(DBConnection* connection)
+        : alternative(std::make_unique<AlternativeTable>(connection)),
+          criterion(std::make_unique<CriterionTable>(connection)),
+          criterionWeights(std::make_unique<CriterionWeightsTable>(connection)),
+          decisionMaker(std::make_unique<DecisionMakerTable>(connection)),
+          ruler(std::make_unique<RulerTable>(connection)), rulerValues(std::make_unique<RulerValuesTable>(connection)),
+          weightRuler(std::make_unique<WeightRulerTable>(connection)),
+          weightRulerValues(std::make_unique<WeightRulerValuesTable>(connection)),
+          dmRuler(std::make_unique<DMRulerTable>(connection)),
+          dmRulerValues(std::make_unique<DMRulerValuesTable>(connection)),
+          properties(std::make_unique<PropertiesTable>(connection)) {}
+    SchemaTables Borrowed() const {
+        SchemaTables tables;
+        tables.alternative = alternative.get();
+        tables.criterion = criterion.get();
+        tables.criterionWeights = criterionWeights.get();
+        tables.decisionMaker = decisionMaker.get();
+        tables.ruler = ruler.get();
+        tables.rulerValues = rulerValues.get();
+        tables.weightRuler = weightRuler.get();
+        tables.weightRulerValues = weightRulerValues.get();
+        tables.dmRuler = dmRuler.get();
+        tables.dmRulerValues = dmRulerValues.get();
+        tables.properties = properties.get();
+        return tables;
+    }
+    std::unique_ptr<AlternativeTable> alternative;
+    std::unique_ptr<CriterionTable> criterion;
+    std::unique_ptr<CriterionWeightsTable> criterionWeights;
+    std::unique_ptr<DecisionMakerTable> decisionMaker;
+    std::unique_ptr<RulerTable> ruler;
+    std::unique_ptr<RulerValuesTable> rulerValues;
+    std::unique_ptr<WeightRulerTable> weightRuler;
+    std::unique_ptr<WeightRulerValuesTable> weightRulerValues;
+    std::unique_ptr<DMRulerTable> dmRuler;
+    std::unique_ptr<DMRulerValuesTable> dmRulerValues;
+    std::unique_ptr<PropertiesTable> properties;
+};
+
 DBManager::DBManager() : schemaExternal_(false) {}
+
+void DBManager::ReleaseTables() {
+    tables_ = SchemaTables();
+    owned_.reset();
+}
 
 DBManager::~DBManager() {
     Close();
@@ -239,47 +278,17 @@ wxArrayString DBManager::MissingTables() {
 bool DBManager::CreateSchema() {
     if (!TestConnection() || schemaExternal_)
         return false;
-    // Called once after each Open; a second call must not leak the first set.
-    DeleteTable(tables_.alternative);
-    DeleteTable(tables_.criterion);
-    DeleteTable(tables_.criterionWeights);
-    DeleteTable(tables_.decisionMaker);
-    DeleteTable(tables_.ruler);
-    DeleteTable(tables_.rulerValues);
-    DeleteTable(tables_.weightRuler);
-    DeleteTable(tables_.weightRulerValues);
-    DeleteTable(tables_.dmRuler);
-    DeleteTable(tables_.dmRulerValues);
-    DeleteTable(tables_.properties);
-
-    tables_.alternative = new AlternativeTable(connection_.get());
-    tables_.criterion = new CriterionTable(connection_.get());
-    tables_.criterionWeights = new CriterionWeightsTable(connection_.get());
-    tables_.decisionMaker = new DecisionMakerTable(connection_.get());
-    tables_.ruler = new RulerTable(connection_.get());
-    tables_.rulerValues = new RulerValuesTable(connection_.get());
-    tables_.weightRuler = new WeightRulerTable(connection_.get());
-    tables_.weightRulerValues = new WeightRulerValuesTable(connection_.get());
-    tables_.dmRuler = new DMRulerTable(connection_.get());
-    tables_.dmRulerValues = new DMRulerValuesTable(connection_.get());
-    tables_.properties = new PropertiesTable(connection_.get());
+    // Called once after each Open; a second call replaces the first set.
+    ReleaseTables();
+    owned_ = std::make_unique<OwnedTables>(connection_.get());
+    tables_ = owned_->Borrowed();
     return true;
 }
 
 void DBManager::Close() {
     if (connection_.get())
         connection_->CommitTrans();
-    DeleteTable(tables_.alternative);
-    DeleteTable(tables_.criterion);
-    DeleteTable(tables_.criterionWeights);
-    DeleteTable(tables_.decisionMaker);
-    DeleteTable(tables_.ruler);
-    DeleteTable(tables_.rulerValues);
-    DeleteTable(tables_.weightRuler);
-    DeleteTable(tables_.weightRulerValues);
-    DeleteTable(tables_.dmRuler);
-    DeleteTable(tables_.dmRulerValues);
-    DeleteTable(tables_.properties);
+    ReleaseTables();
     if (connection_.get()) {
         connection_->CommitTrans();
         connection_->Close();
@@ -456,7 +465,7 @@ ModelFileCheck CheckModelFile(const wxString& path) {
         }
         database.Close();
     } catch (const wxSQLite3Exception& e) {
-        wxLogTrace("orvex.sql", "checking %s: %s", path, e.GetMessage());
+        wxLogTrace(kSqlTraceMask, "checking %s: %s", path, e.GetMessage());
         check = ModelFileCheck();
         // A damaged database: its header is SQLite's, its content cannot be read.
         check.kind = ModelFileKind::Unreadable;

@@ -22,8 +22,10 @@ class RulerValuesTable;
 class WeightRulerTable;
 class WeightRulerValuesTable;
 
-/// The eleven schema table objects of an open model, owned by the DBManager.
-/// The order is fixed: callers (and the solver library) rely on it.
+/// The eleven schema table objects of an open model. The pointers are
+/// borrowed: the DBManager that made them owns the objects and clears this
+/// set when it frees them. The order is fixed: callers (and the solver
+/// library) rely on it.
 struct SchemaTables {
     DecisionMakerTable* decisionMaker = nullptr;
     CriterionTable* criterion = nullptr;
@@ -131,7 +133,12 @@ public:
     bool VerifyPassword(const wxString& password) const;
 
 private:
+    /// Frees the table objects and clears the borrowed set.
+    void ReleaseTables();
+
+    struct OwnedTables;
     std::unique_ptr<DBConnection> connection_;
+    std::unique_ptr<OwnedTables> owned_;
     SchemaTables tables_;
     bool schemaExternal_;
 };
