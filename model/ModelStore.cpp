@@ -69,7 +69,7 @@ void ModelStore::AddRatingIndex() {
     DBConnection* connection = database_.GetConnection();
     if (connection && !connection->ExecSql(wxS("CREATE INDEX IF NOT EXISTS RulerValuesByRuler "
                                                "ON RulerValues(RulerID, AlternativeID)")))
-        wxLogTrace("orvex.sql", "the index on rating values could not be added");
+        wxLogTrace(kSqlTraceMask, "the index on rating values could not be added");
     if (connection)
         connection->CommitTrans();
 }

@@ -547,7 +547,7 @@ bool ModelStore::LeaveOutMadeUpRoot(const wxString& copyPath) {
         return false;
     const bool done = copy.ExecSql(statement) && copy.CommitTrans();
     if (!done)
-        wxLogTrace("orvex.sql", "the made-up root could not be left out of the saved copy: %s", statement);
+        wxLogTrace(kSqlTraceMask, "the made-up root could not be left out of the saved copy: %s", statement);
     copy.Close();
     return done;
 }
