@@ -14,8 +14,10 @@ class DecisionMaker;
 class Measurement;
 class Position;
 
-/// Listener of a rating or weighting; the ruler views implement it. Only
-/// these may be registered on a measurement.
+/// Listener of a rating or weighting. Only these may be registered on a
+/// measurement. The program registers none: ruler views hear position changes
+/// as a `ModelObserver` of the whole model; a listener here is for code that
+/// follows one measurement alone (the tests do).
 class MeasurementListener : public ModelItemListener {
 public:
     /// The position is about to be removed from the measurement and deleted.
