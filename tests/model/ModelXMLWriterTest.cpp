@@ -253,6 +253,17 @@ TEST(ModelXMLWriter, SingleItemsSolutionAndError) {
         wxS("<?xml version=\"1.0\"?>\n<Measurement Name=\"Weights\" Type=\"1\" DecisionMaker=\"Default User\" "
             "SubType=\"0\"><Comment></Comment><RulerValue")));
 
+    // One ruler value on its own: the element a measurement writes per position.
+    sample.model->LoadPositions(sample.costRating);
+    ASSERT_GT(sample.costRating->GetPositionCount(), 0u);
+    Position* position = sample.costRating->GetPosition(0);
+    ModelXMLDocument one(sample.model.get(), nullptr, nullptr);
+    ASSERT_TRUE(one.WriteRulerValue(position));
+    EXPECT_EQ(wxS("<?xml version=\"1.0\"?>\n<RulerValue Name=\"") + position->GetItem()->GetName() +
+                  wxS("\" Value=\"") + ModelXMLDocument::FormatXmlDouble(position->GetValue()) + wxS("\"/>\n"),
+              one.ToString());
+    EXPECT_FALSE(one.WriteRulerValue(nullptr));
+
     ModelXMLDocument nothing(nullptr, nullptr, nullptr);
     EXPECT_FALSE(nothing.WriteItem(nullptr));
     EXPECT_FALSE(nothing.WriteModel());

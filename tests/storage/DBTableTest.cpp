@@ -142,6 +142,52 @@ TEST_F(TableFixture, KeyQueryReplacesAndClearsTheWhereClause) {
     EXPECT_EQ(3, thing.Count());
 }
 
+// The NOT NULL columns (the key and any marked so) select the rows whose
+// values equal the row buffer's; the other columns do not narrow the query.
+TEST_F(TableFixture, NotNullQueryMatchesOnTheNotNullColumnsOnly) {
+    ThingTable thing(&conn);
+    ASSERT_TRUE(thing.CreateTable(false));
+    ASSERT_TRUE(thing.SetNotNull(wxS("Type"))) << "made again, empty, with the constraint";
+    for (const auto& row : {std::make_pair(L"A", 1), std::make_pair(L"B", 2), std::make_pair(L"C", 1)}) {
+        thing.Fill(row.first, 1, row.second);
+        ASSERT_TRUE(thing.Insert());
+    }
+    struct Case {
+        std::int32_t id;
+        std::int16_t type;
+        const wchar_t* name; ///< in the buffer only: must not narrow
+        const wchar_t* found;
+    };
+    const Case kCases[] = {
+        {3, 1, L"zzz", L"C"},
+        {2, 2, L"A", L"B"},
+        {2, 1, L"B", nullptr},
+    };
+    for (const auto& c : kCases) {
+        thing.ID = c.id;
+        thing.Type = c.type;
+        SetTextBuffer(thing.Name, c.name);
+        ASSERT_TRUE(thing.QueryOnNotNullFields()) << c.id;
+        if (c.found) {
+            ASSERT_TRUE(thing.GetNext()) << c.id;
+            EXPECT_STREQ(c.found, thing.Name);
+        }
+        EXPECT_FALSE(thing.GetNext()) << c.id;
+        EXPECT_EQ(wxString(), thing.GetWhereClause());
+    }
+}
+
+// A statement of the caller's runs as given; a failing one answers false and
+// keeps the store's error for the caller to show.
+TEST_F(TableFixture, ExecuteSqlRunsTheStatementAndKeepsItsFailure) {
+    ThingTable thing(&conn);
+    ASSERT_TRUE(thing.CreateTable(false));
+    EXPECT_TRUE(thing.ExecuteSql(wxS("INSERT INTO Thing(Name, Type) VALUES ('X', 4)")));
+    EXPECT_EQ("X|4", Rows(path, "SELECT Name || '|' || Type FROM Thing"));
+    EXPECT_FALSE(thing.ExecuteSql(wxS("INSERT INTO NoSuchTable VALUES (1)")));
+    EXPECT_NE(wxString::npos, conn.GetErrorMessage().find(wxS("NoSuchTable")));
+}
+
 TEST_F(TableFixture, GeneratedSqlTexts) {
     ThingTable thing(&conn);
     thing.SetWhereClause(wxS("ID = '5'"));

@@ -88,6 +88,8 @@ TEST_F(ConfigFixture, ConnectionSettingsLiveBelowTheirGroups) {
     EXPECT_EQ(6, settings.GetAdminType());
     EXPECT_EQ(wxString(wxS("db.example.org")), settings.GetAdminAddress());
     EXPECT_EQ(wxString(wxS("anna")), settings.GetModelUsername());
+    EXPECT_EQ(wxString(wxS("admin")), settings.GetAdminUsername());
+    EXPECT_EQ(wxString(wxS("main")), settings.GetModelAdminConnName());
 
     // A kind of 0 and an empty address are not written: the old values stay.
     EXPECT_TRUE(settings.SetAdminType(0));
@@ -104,6 +106,8 @@ TEST_F(ConfigFixture, ConnectionSettingsLiveBelowTheirGroups) {
     ConnectionSettings none(nullptr, wxS("a"), wxS("m"));
     EXPECT_EQ(0, none.GetAdminType());
     EXPECT_TRUE(none.GetModelUsername().empty());
+    EXPECT_TRUE(none.GetAdminUsername().empty());
+    EXPECT_TRUE(none.GetModelAdminConnName().empty());
     EXPECT_FALSE(none.SetAdminUsername(wxS("x")));
     EXPECT_FALSE(none.SetAdminType(0));
     EXPECT_FALSE(none.DeleteModelGroup());

@@ -280,11 +280,14 @@ TEST_F(ODBCDataSources, ListFindConfigureAndRemove) {
     EXPECT_NE(wxNOT_FOUND, names.Index(wxS("two")));
     EXPECT_NE(wxNOT_FOUND, names.Index(wxS("foreign")));
 
+    EXPECT_FALSE(manager.IsAdminMode()) << "a manager starts on model data sources";
     manager.SetAdminMode(true);
+    EXPECT_TRUE(manager.IsAdminMode());
     EXPECT_EQ(2u, manager.ListDataSources(names));
     EXPECT_NE(wxNOT_FOUND, names.Index(wxS("server")));
     EXPECT_NE(wxNOT_FOUND, names.Index(wxS("X")));
     manager.SetAdminMode(false);
+    EXPECT_FALSE(manager.IsAdminMode());
 
     // Found ignoring case, the stored form wins.
     EXPECT_TRUE(manager.DataSourceExists(wxS("OVXVLMTWO")));

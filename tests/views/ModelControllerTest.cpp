@@ -158,4 +158,36 @@ TEST_F(ControllerTest, ModelFailureEndsTheRegisteredDialogFirst) {
     EXPECT_EQ(nullptr, m.undo.GetRecord());
 }
 
+// A label edit passes when the node may be renamed and the name keeps the
+// rule; a bad name is named in a box over the frame, a refused node silently.
+TEST_F(ControllerTest, LabelCheckNeedsTheRenamePermissionAndAValidName) {
+    ControlledModel m(wxS("Labels"));
+    m.controller.SetFrame(frame);
+    Alternative* house = AddAlternative(*m.model, wxS("House"));
+    // A node reaches the model's permissions through its tree.
+    struct Host : TreeNodeHost {
+        PermissionChecker* checker = nullptr;
+        TreeGestures* GetGestures() const override { return nullptr; }
+        PermissionChecker* GetPermissionChecker() const override { return checker; }
+        bool Offers(const wxString&) const override { return false; }
+        bool IsDragging() const override { return false; }
+        TreeNodeData* GetNodeData(const wxTreeItemId&) const override { return nullptr; }
+    } host;
+    host.checker = &m.model->GetPermissionChecker();
+    TreeNodeData node(house);
+    node.SetTree(&host, 1);
+    guitest::ModalScript script;
+    script.Then(wxID_OK);
+    EXPECT_TRUE(m.controller.ValidateLabel(&node, wxS("Cottage")));
+    EXPECT_EQ(0u, script.Messages().size());
+    EXPECT_FALSE(m.controller.ValidateLabel(&node, wxS("Commute/Time")));
+    ASSERT_EQ(1u, script.Messages().size());
+    EXPECT_EQ(ModelItem::InvalidNameMessage(), script.Messages()[0]);
+    EXPECT_FALSE(m.controller.ValidateLabel(nullptr, wxS("Cottage")));
+    m.model->GetPermissionChecker().SetRole(Role::ReadOnly);
+    EXPECT_FALSE(m.controller.ValidateLabel(&node, wxS("Cottage")));
+    EXPECT_EQ(1u, script.Messages().size());
+    EXPECT_EQ(wxS("House"), house->GetName());
+}
+
 } // namespace
