@@ -7,12 +7,12 @@
 // exported. Every command goes through a menu the user
 // sees, chosen with keys.
 #include "OrvexAppRun.h"
+#include "ScopedSeam.h"
 #include "ProgressWatch.h"
 #include "WindowCapture.h"
 
 #include "app/MainFrame.h"
 #include "dialogs/ProgressShower.h"
-#include "dialogs/WinAbout.h"
 #include "model/Model.h"
 #include "model/ModelFile.h"
 #include "solve/gui/WinExportRatings.h"
@@ -496,13 +496,6 @@ const std::vector<std::map<wxString, double>> kRatings = {
 };
 const std::vector<double> kWeights = {30, 70};
 
-WinAbout* FindSplash() {
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* about = dynamic_cast<WinAbout*>(w); about && !about->IsBeingDeleted())
-            return about;
-    return nullptr;
-}
-
 /// The steps build on each other: after a failed one the rest would only
 /// wait in vain.
 class BuildFromNothing : public ::testing::Test {
@@ -521,7 +514,7 @@ protected:
 TEST_F(BuildFromNothing, FileNewModelGivesAnEmptyModel) {
     MainFrame* frame = apprun::Frame();
     ASSERT_NE(nullptr, frame);
-    ASSERT_TRUE(guitest::PumpUntil([] { return FindSplash() == nullptr; }, "the splash gone"));
+    ASSERT_TRUE(guitest::PumpUntil([] { return apprun::Splash() == nullptr; }, "the splash gone"));
     frame->Raise();
     guitest::Settle();
     // The start opened an empty model of its own: the new one has a
@@ -764,13 +757,15 @@ TEST_F(BuildFromNothing, ADeletedAlternativeLeavesTheOpenRatingAndCloseTakesItsP
     // The close's progress shows at once, as on a model big enough to need
     // it: the main window, its page just taken down, is painted under it.
     apprun::Boxes().Then(wxID_NO);
-    const long delay = ProgressShower::SetDelayMilliseconds(0);
     ProgressWatch watch;
-    const bool chosen = ChooseFromMenuBar('f', {wxS("Close")});
     MainFrame* frame = apprun::Frame();
-    const bool closed =
-        chosen && guitest::PumpUntil([frame] { return frame->GetModel() == nullptr; }, "the model closed");
-    ProgressShower::SetDelayMilliseconds(delay);
+    bool chosen = false;
+    bool closed = false;
+    {
+        const auto noDelay = testseam::Swap(ProgressShower::SetDelayMilliseconds, 0L);
+        chosen = ChooseFromMenuBar('f', {wxS("Close")});
+        closed = chosen && guitest::PumpUntil([frame] { return frame->GetModel() == nullptr; }, "the model closed");
+    }
     ASSERT_TRUE(chosen);
     ASSERT_TRUE(closed);
     EXPECT_EQ(0, frame->GetContentPageCount());

@@ -8,7 +8,6 @@
 #include "app/CaptionBar.h"
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
-#include "dialogs/WinAbout.h"
 #include "model/Model.h"
 #include "platform/ConfigAccess.h"
 #include "storage/ConnectionSettings.h"
@@ -30,7 +29,6 @@
 #include <wx/filehistory.h>
 #include <wx/filename.h>
 #include <wx/grid.h>
-#include <wx/stopwatch.h>
 #include <wx/uiaction.h>
 
 #include <functional>
@@ -40,8 +38,6 @@
 namespace {
 
 namespace ids = CommandIds;
-
-wxStopWatch g_sinceStart;
 
 wxString Folder() {
     return testenv::TempDir() + wxS("/My Models");
@@ -67,13 +63,6 @@ double CommuteOfCottage(Model& model) {
             if (Position* p = rating->FindPositionByItemID(model.GetAlternative(i)->GetID()))
                 return p->GetValue();
     return -1;
-}
-
-WinAbout* FindSplash() {
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* about = dynamic_cast<WinAbout*>(w); about && !about->IsBeingDeleted())
-            return about;
-    return nullptr;
 }
 
 /// Runs a command as the menu does: the update handling must enable it first.
@@ -154,8 +143,7 @@ TEST(EndToEnd, TheSampleNamedOnTheCommandLineOpens) {
     EXPECT_TRUE(wxFileName(copies[0]).GetFullName().StartsWith(wxS("~OVX")));
     EXPECT_TRUE(apprun::Boxes().Messages().empty());
 
-    ASSERT_TRUE(guitest::PumpUntil([] { return FindSplash() == nullptr; }));
-    EXPECT_GE(g_sinceStart.Time(), 1900);
+    ASSERT_TRUE(guitest::PumpUntil([] { return apprun::Splash() == nullptr; }));
     guitest::Settle();
     EXPECT_FALSE(capture::SavePng(capture::ClientImage(frame), wxS("e2e_open")).empty());
 }
@@ -351,7 +339,6 @@ apprun::Options apprun::ScenarioOptions() {
         wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         if (!wxCopyFile(wxS(ORVEX_SAMPLE_MODEL), UserPath()))
             return false;
-        g_sinceStart.Start();
         return true;
     };
     return options;

@@ -2,6 +2,7 @@
 // shows its progress over the main window and keeps it painted; a quick one
 // shows nothing.
 #include "OrvexAppRun.h"
+#include "ScopedSeam.h"
 #include "ProgressWatch.h"
 
 #include "app/CommandIds.h"
@@ -79,10 +80,11 @@ void ExpectClosed() {
 // The delay set to nothing stands for a close that holds the loop long.
 TEST(FrameClose, ALongCloseShowsItsProgressAndKeepsTheWindowPainted) {
     ASSERT_NO_FATAL_FAILURE(OpenWithRatingPage());
-    const long previous = ProgressShower::SetDelayMilliseconds(0);
     ProgressWatch watch;
-    ASSERT_TRUE(apprun::Command(ids::FileClose));
-    ProgressShower::SetDelayMilliseconds(previous);
+    {
+        const auto noDelay = testseam::Swap(ProgressShower::SetDelayMilliseconds, 0L);
+        ASSERT_TRUE(apprun::Command(ids::FileClose));
+    }
 
     EXPECT_EQ(wxString::Format(wxS("Closing '%s'..."), ModelPath()), watch.message);
     EXPECT_GT(watch.dialogPaints, 0);

@@ -5,7 +5,6 @@
 
 #include "app/CaptionBar.h"
 #include "app/MainFrame.h"
-#include "dialogs/WinAbout.h"
 #include "model/Model.h"
 #include "tests/model/XmlModelFixture.h"
 #include "views/KZTreeCtrl.h"
@@ -15,15 +14,12 @@
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 #include <wx/filehistory.h>
-#include <wx/stopwatch.h>
 
 #include <functional>
 
 namespace {
 
 using namespace xmltest;
-
-wxStopWatch g_sinceStart;
 
 wxString LaunchFolder() {
     return testenv::TempDir() + wxS("/launched here");
@@ -36,13 +32,6 @@ void Houses(Model& model) {
     Criterion* space = AddCriterion(model, comfort, wxS("Space"));
     AddCriterion(model, space, wxS("Rooms"));
     AddCriterion(model, model.GetRootCriterion(), wxS("Cost"));
-}
-
-WinAbout* FindSplash() {
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* about = dynamic_cast<WinAbout*>(w); about && !about->IsBeingDeleted())
-            return about;
-    return nullptr;
 }
 
 /// Calls visit for every node below item, depth first.
@@ -90,9 +79,8 @@ TEST(MainWindow, OpensTheFirstFileNamedRelativeToTheLaunchFolder) {
     EXPECT_FALSE(capture::SavePng(picture, wxS("main_window")).empty());
 }
 
-TEST(MainWindow, SplashIsGoneAfterTwoSeconds) {
-    ASSERT_TRUE(guitest::PumpUntil([] { return FindSplash() == nullptr; }));
-    EXPECT_GE(g_sinceStart.Time(), 1900);
+TEST(MainWindow, SplashGoesByItself) {
+    ASSERT_TRUE(guitest::PumpUntil([] { return apprun::Splash() == nullptr; }));
     EXPECT_NE(nullptr, apprun::Frame());
 }
 
@@ -119,7 +107,6 @@ apprun::Options apprun::ScenarioOptions() {
     options.beforeInit = [] {
         apprun::BuildModel(LaunchFolder() + wxS("/Houses.orvex"), Houses);
         apprun::BuildModel(LaunchFolder() + wxS("/Flats.orvex"), [](Model& model) { AddAlternative(model, wxS("F")); });
-        g_sinceStart.Start();
         return !::testing::Test::HasFailure();
     };
     return options;

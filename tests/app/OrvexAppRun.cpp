@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/MainFrame.h"
+#include "dialogs/WinAbout.h"
 #include "model/Model.h"
 #include "platform/ConfigStore.h"
 #include "platform/ProductSettingsKeys.h"
@@ -135,6 +136,13 @@ void BuildModel(const wxString& path, const std::function<void(Model&)>& builder
         model.LoadCriterion(model.GetRootCriterion());
     builder(model);
     model.Close();
+}
+
+WinAbout* Splash() {
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* about = dynamic_cast<WinAbout*>(w); about && !about->IsBeingDeleted())
+            return about;
+    return nullptr;
 }
 
 std::vector<wxString> WorkingCopies() {

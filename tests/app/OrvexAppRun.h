@@ -17,6 +17,7 @@
 class Criterion;
 class MainFrame;
 class Model;
+class WinAbout;
 
 namespace apprun {
 
@@ -54,5 +55,7 @@ void BuildModel(const wxString& path, const std::function<void(Model&)>& builder
 std::vector<wxString> WorkingCopies();
 /// The file's bytes.
 std::string Bytes(const wxString& path);
+/// The start-up splash while it is up (shown or not yet), or none.
+WinAbout* Splash();
 
 } // namespace apprun

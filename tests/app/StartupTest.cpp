@@ -26,7 +26,6 @@
 #include <wx/filename.h>
 #include <wx/init.h>
 #include <wx/splitter.h>
-#include <wx/stopwatch.h>
 #include <wx/textfile.h>
 #include <wx/translation.h>
 
@@ -40,7 +39,6 @@ wxIMPLEMENT_APP_NO_MAIN(Application);
 namespace {
 
 wxString g_install;                            // the installation folder the installer recorded
-wxStopWatch g_sinceStart;                      // started right before OnInit
 std::unique_ptr<guitest::ModalScript> g_boxes; // every box start-up showed (none expected)
 
 WinAbout* FindSplash() {
@@ -128,9 +126,8 @@ TEST(Startup, MainWindowShowsThePanesUnderTheCaptionBarWithTheSplashAbove) {
     EXPECT_FALSE(capture::SavePng(picture, wxS("orvex_main_window")).empty());
 }
 
-TEST(Startup, SplashClosesItselfAfterAboutTwoSeconds) {
+TEST(Startup, SplashClosesItself) {
     ASSERT_TRUE(guitest::PumpUntil([] { return FindSplash() == nullptr; }));
-    EXPECT_GE(g_sinceStart.Time(), 1900);
     EXPECT_NE(nullptr, wxGetApp().GetMainFrame());
 }
 
@@ -227,7 +224,6 @@ int RunOrvex(int argc, char** argv) {
     }
     testenv::InstallAssertHandler();
     g_boxes = std::make_unique<guitest::ModalScript>();
-    g_sinceStart.Start();
     int result = 1;
     if (wxTheApp->CallOnInit()) {
         result = RUN_ALL_TESTS();

@@ -3,6 +3,7 @@
 // grid and its sorting, the report through the save and print seams, and the
 // runs that fail.
 #include "GuiTestSupport.h"
+#include "ScopedSeam.h"
 #include "SolveTestSupport.h"
 #include "TestFiles.h"
 #include "dialogs/ProgressShower.h"
@@ -252,7 +253,7 @@ TEST(SolutionWindow, WeightsThenSolveListsEveryStepAndShowsTheRankedValues) {
 TEST(SolutionWindow, TheRulerIsPaintedWithItsValuesOnlyAfterTheRun) {
     SolutionFixture f;
     f.model.Ruler(f.cost, f.model.Owner(), wxS("Cost"), {{f.villa, 70}, {f.flat, 50}, {f.barn, 30}});
-    const long delay = ProgressShower::SetDelayMilliseconds(0);
+    const auto noDelay = testseam::Swap(ProgressShower::SetDelayMilliseconds, 0L);
 
     WinSolutionOutput dialog(f.frame);
     RatingRulerView* ruler = dialog.GetRulerView();
@@ -274,7 +275,6 @@ TEST(SolutionWindow, TheRulerIsPaintedWithItsValuesOnlyAfterTheRun) {
     });
     const int result =
         f.Run(dialog, SolveMode::WeightsThenSolve, [&] { guitest::PumpUntil([&] { return afterRun > 0; }); });
-    ProgressShower::SetDelayMilliseconds(delay);
 
     EXPECT_EQ(WinSolutionOutput::ResultSolved, result);
     EXPECT_EQ((std::vector<wxString>{GeneratingWeights, DefaultWeights, Solving, SolutionComplete}),

@@ -2,6 +2,7 @@
 // panel in a notebook; typed values, shares, the pie chart and the
 // reference overlay.
 #include "RulerTestSupport.h"
+#include "ScopedSeam.h"
 
 #include "app/MenuBar.h"
 #include "dialogs/ProgressShower.h"
@@ -413,9 +414,11 @@ TEST_F(EditorPageTest, ASlowPageShowsProgressWhileItOpens) {
     } seen;
     wxEvtHandler::AddFilter(&seen);
     // Every step counts as slow.
-    const long previous = ProgressShower::SetDelayMilliseconds(0);
-    MeasurementEditorPane* pane = Open(rating);
-    ProgressShower::SetDelayMilliseconds(previous);
+    MeasurementEditorPane* pane = nullptr;
+    {
+        const auto noDelay = testseam::Swap(ProgressShower::SetDelayMilliseconds, 0L);
+        pane = Open(rating);
+    }
     wxEvtHandler::RemoveFilter(&seen);
     ASSERT_NE(nullptr, pane);
     EXPECT_GT(seen.shown, 0);
