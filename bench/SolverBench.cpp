@@ -295,6 +295,8 @@ int main(int argc, char** argv) {
         double rawScan = 0.0;
         double load = 0.0;
         double solve = 0.0;
+        double firstSolve = 0.0;
+        double firstLoad = 0.0;
         long added = 0;
         bool solved = true;
         for (int round = 0; round < rounds; ++round) {
@@ -315,6 +317,10 @@ int main(int argc, char** argv) {
             solved = loaded && solver->Solve(&container) && solved;
             const double solving = Seconds(start);
             added = std::max(added, StatusKB("VmHWM") - residentBefore);
+            if (round == 0) {
+                firstSolve = solving;
+                firstLoad = loading;
+            }
             if (round == 0 || scanned < rescan)
                 rescan = scanned;
             if (round == 0 || solving < solve) {
@@ -326,6 +332,8 @@ int main(int argc, char** argv) {
         std::printf("plain scan, best:   %8.3f s  (of %d)\n", rescan, rounds);
         std::printf("solve, best:        %8.3f s  (load %.3f s, %zu ratings%s)\n", solve, load,
                     container.GetValues().size(), solved ? "" : ", FAILED");
+        std::printf("solve, first:       %8.3f s  (load %.3f s; the first use, as a user's first Solve All)\n",
+                    firstSolve, firstLoad);
         std::printf("solve / plain scan: %8.2f\n", rescan > 0 ? solve / rescan : 0.0);
         std::printf("raw scan, best:     %8.3f s  (solve / raw scan %.2f)\n", rawScan,
                     rawScan > 0 ? solve / rawScan : 0.0);
