@@ -19,8 +19,9 @@
 // The close step closes with a rating page open, as users do: one is opened
 // first when the page step has not left one.
 //
-// With --rounds=N each figure is printed as min/median/max over the rounds;
-// the floor is the best seen, the ratio that of the median time, and "x raw"
+// With --rounds=N each figure is printed as min/median/max over the rounds,
+// and the seconds also as the first round's, the cold one users meet after
+// opening a model; the floor is the best seen, the ratio that of the median time, and "x raw"
 // that of the worst round.
 //
 //   gui_bench [--rounds=N] [--steps=open,page,solve,report,save,close]
@@ -544,12 +545,20 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
                 report.peakKB = PeakKB();
                 report.ok = window && window->GetRatingsGrid() && window->GetRatingsGrid()->GetNumberRows() > 0;
 
-                // Export: the export dialog is answered with its own proposal.
+                // Export as a user does it: the dialog shows, its own
+                // proposal is taken with OK once it is drawn, and the report
+                // is painted again after it closes.
                 wxString written;
                 g_answers->Then([&written](wxDialog* exportDialog) {
-                    if (auto* chooser = dynamic_cast<WinExportRatings*>(exportDialog))
+                    auto* chooser = dynamic_cast<WinExportRatings*>(exportDialog);
+                    if (!chooser)
+                        return int(wxID_CANCEL);
+                    chooser->CallAfter([&written, chooser] {
+                        Settle();
                         written = chooser->GetFileName();
-                    return wxID_OK;
+                        PressButton(chooser, wxID_OK);
+                    });
+                    return int(wxID_NONE);
                 });
                 Settle();
                 ResetPeak();
@@ -640,7 +649,9 @@ std::string Spread(std::vector<double> values, const char* format) {
 
 void Print(const std::vector<std::vector<Figure>>& rounds, double rawMB) {
     const bool spread = rounds.size() > 1;
-    const int wide = spread ? 20 : 8;
+    // The first round beside the spread: a user's first page or solve after
+    // opening a model is always a cold one.
+    const int wide = spread ? 28 : 8;
     const int narrow = spread ? 17 : 7;
     const int memory = spread ? 20 : 13;
     std::printf("%-17s %*s %7s %6s %*s %*s %*s %7s %6s  %s\n", "step", wide, "seconds", "floor", "ratio", narrow,
@@ -653,6 +664,7 @@ void Print(const std::vector<std::vector<Figure>>& rounds, double rawMB) {
             for (const Figure& figure : round)
                 if (figure.step == first.step)
                     seen.push_back(figure);
+        const double firstSeconds = seen.front().seconds;
         std::vector<double> seconds, blocked, frozen, above, resident;
         double floor = -1.0;
         bool ok = true;
@@ -678,10 +690,12 @@ void Print(const std::vector<std::vector<Figure>>& rounds, double rawMB) {
         }
         if (rawMB > 0.0)
             std::snprintf(raw, sizeof raw, "%.2f", worstAbove / rawMB);
-        std::printf("%-17s %*s %7s %6s %*s %*s %*s %7.1f %6s  %s%s\n", first.step.c_str(), wide,
-                    Spread(seconds, "%.3f").c_str(), floorText, ratio, narrow, Spread(blocked, "%.2f").c_str(), narrow,
-                    Spread(frozen, "%.2f").c_str(), memory, Spread(above, "%.1f").c_str(),
-                    resident[resident.size() / 2], raw, first.floorName.c_str(), ok ? "" : "  (FAILED)");
+        const std::string secondsText =
+            spread ? Spread({firstSeconds}, "%.3f") + " | " + Spread(seconds, "%.3f") : Spread(seconds, "%.3f");
+        std::printf("%-17s %*s %7s %6s %*s %*s %*s %7.1f %6s  %s%s\n", first.step.c_str(), wide, secondsText.c_str(),
+                    floorText, ratio, narrow, Spread(blocked, "%.2f").c_str(), narrow, Spread(frozen, "%.2f").c_str(),
+                    memory, Spread(above, "%.1f").c_str(), resident[resident.size() / 2], raw, first.floorName.c_str(),
+                    ok ? "" : "  (FAILED)");
     }
 }
 
@@ -818,7 +832,7 @@ int main(int argc, char** argv) {
                         "longest time with neither a turn of the loop nor a painted window (progress shown); above "
                         "open: the peak resident size above the opened model; x raw: the worst round's, over the raw "
                         "values\n",
-                        rounds > 1 ? "min/median/max" : "figures", rounds);
+                        rounds > 1 ? "seconds as first | min/median/max" : "figures", rounds);
             Print(figures, rawMB);
             status = ok && answers.unexpected == 0 ? 0 : 1;
             Frame()->Close(true);
