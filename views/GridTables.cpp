@@ -45,9 +45,35 @@ std::vector<int> LongestRows(const std::vector<size_t>& lengths, size_t count) {
     return rows;
 }
 
-int MeasureColumn(wxGrid* grid, wxDC& dc, int col, const std::vector<int>& rows, bool everyCell) {
+void LongestTexts::Add(int row, size_t textLength) {
+    if (row < 0)
+        return;
+    length = std::max(length, textLength);
+    for (int& kept : rows) {
+        if (kept == row)
+            return;
+        if (kept < 0) {
+            kept = row;
+            return;
+        }
+    }
+}
+
+void NumberExtremes::AddTo(LongestTexts& texts, size_t (*length)(double)) const {
+    if (largestRow_ >= 0)
+        texts.Add(largestRow_, length(largest_));
+    if (smallestRow_ >= 0)
+        texts.Add(smallestRow_, length(smallest_));
+}
+
+int MeasureColumn(wxGrid* grid, wxDC& dc, int col, const std::vector<int>& rows, bool everyCell,
+                  const LongestTexts* longest) {
     std::vector<int> measured;
-    if (everyCell) {
+    if (longest && longest->Known()) {
+        for (int row : longest->rows)
+            if (row >= 0 && row < grid->GetNumberRows())
+                measured.push_back(row);
+    } else if (everyCell) {
         measured = rows;
     } else {
         std::vector<size_t> lengths;
@@ -88,7 +114,7 @@ bool MeasuresEveryCell(size_t rows, size_t columns) {
 }
 
 void FitColumns(wxGrid* grid, const std::vector<int>& rows, const std::function<void(int, int)>& progress,
-                int cellByCellColumns) {
+                int cellByCellColumns, const ColumnTexts& longest) {
     if (!grid)
         return;
     std::vector<int> sampled;
@@ -99,8 +125,10 @@ void FitColumns(wxGrid* grid, const std::vector<int>& rows, const std::function<
     wxClientDC dc(grid->GetGridWindow());
     grid->BeginBatch();
     for (int col = 0; col < grid->GetNumberCols(); ++col) {
+        const LongestTexts* known =
+            static_cast<size_t>(col) < longest.size() ? &longest[static_cast<size_t>(col)] : nullptr;
         const int width =
-            MeasureColumn(grid, dc, col, sampled, cellByCellColumns < 0 ? everyCell : col < cellByCellColumns);
+            MeasureColumn(grid, dc, col, sampled, cellByCellColumns < 0 ? everyCell : col < cellByCellColumns, known);
         grid->SetColSize(col, width);
         grid->SetColMinimalWidth(col, width);
         if (progress)

@@ -493,13 +493,14 @@ void RulerSidePanel::FillRows(const std::vector<Position*>& positions, const std
 
 void RulerSidePanel::Refit() {
     refitting_ = true;
-    // The longest names and an even spread of the rest: measuring every
-    // cell of a ruler of thousands of positions would block the window.
+    // The longest names and an even spread of the rest, the numbers at their
+    // longest texts: measuring every cell of a ruler of thousands of
+    // positions would block the window.
     std::vector<size_t> lengths(static_cast<size_t>(table_->GetNumberRows()));
     for (size_t row = 0; row < lengths.size(); ++row)
         lengths[row] = table_->GetRow(static_cast<int>(row))->name.length();
-    GridTables::FitColumns(grid_,
-                           GridTables::SampleRows(table_->GetNumberRows(), GridTables::LongestRows(lengths, 20)));
+    GridTables::FitColumns(grid_, GridTables::SampleRows(table_->GetNumberRows(), GridTables::LongestRows(lengths, 20)),
+                           {}, -1, table_->LongestTexts());
     if (colourColumn_ >= 0)
         grid_->SetColSize(colourColumn_, grid_->GetDefaultRowSize());
     refitting_ = false;
@@ -586,11 +587,12 @@ void RulerSidePanel::OnCellChanged(wxGridEvent& event) {
         entry->value = position->GetValue();
     table_->ClearTyped();
     grid_->ForceRefresh();
-    Refit();
+    // After the shares: "100%" may be longer than any share fitted before.
     if (IsWeightingPanel()) {
         pieChart_->SetPositions(ruler_->GetPositions());
         UpdatePercentages();
     }
+    Refit();
 }
 
 void RulerSidePanel::OnCellLeftClick(wxGridEvent& event) {

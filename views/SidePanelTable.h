@@ -1,6 +1,8 @@
 // The rows of a ruler's side panel, read by its grid on demand.
 #pragma once
 
+#include "views/GridTables.h"
+
 #include <wx/grid.h>
 
 #include <vector>
@@ -20,6 +22,8 @@ struct SidePanelRow {
 /// A value as the side panel shows it: fixed with six decimals, scientific
 /// when very large or very small.
 wxString FormatSidePanelValue(double value);
+/// The length of FormatSidePanelValue's text, without making it.
+size_t SidePanelValueLength(double value);
 
 /// The side panel's grid as a table over its rows: name, value, then for a
 /// weighting the share, the shown mark unless the ruler is a reference, and
@@ -37,6 +41,8 @@ public:
         typed_.clear();
         typedRow_ = -1;
     }
+    /// The rows of the values' and the shares' longest texts, for a fit.
+    GridTables::ColumnTexts LongestTexts() const;
 
     int GetNumberRows() override { return static_cast<int>(rows_.size()); }
     int GetNumberCols() override { return columns_; }

@@ -27,10 +27,19 @@ void SolutionGridTable::SetValues(const SolutionValueList* values, bool forward)
     forward_ = forward;
     rows_ = values ? static_cast<int>(values->size()) : 0;
     best_.assign(static_cast<size_t>(rows_), false);
+    longest_.assign(2, GridTables::LongestTexts());
     if (values) {
         const SolutionRanking ranking(*values);
-        for (int row = 0; row < rows_; ++row)
-            best_[static_cast<size_t>(row)] = ranking.GetRank(RowValue(row)) == 1;
+        // Bold and plain apart: the longest text may be the narrower.
+        GridTables::NumberExtremes bold, plain;
+        for (int row = 0; row < rows_; ++row) {
+            const SolutionValue* value = RowValue(row);
+            best_[static_cast<size_t>(row)] = ranking.GetRank(value) == 1;
+            if (value)
+                (best_[static_cast<size_t>(row)] ? bold : plain).Take(value->value, row);
+        }
+        bold.AddTo(longest_[1], Decimal3Length);
+        plain.AddTo(longest_[1], Decimal3Length);
     }
     GridTables::PublishShape(this);
 }
@@ -123,6 +132,28 @@ void RatingsGridTable::SetValues(std::vector<double> values) {
 }
 
 void RatingsGridTable::Publish() {
+    longest_.assign(labels_.size(), GridTables::LongestTexts());
+    const size_t columns = labels_.empty() ? 0 : labels_.size() - 1;
+    if (columns > 0) {
+        // A row of the block is read in one sweep, in the order it lies in
+        // memory: millions of values take a few milliseconds.
+        const size_t blockRows = values_.size() / columns;
+        std::vector<int> tableRow(blockRows, -1);
+        for (size_t row = 0; row < rows_.size(); ++row)
+            if (!rows_[row].heading && rows_[row].valuesRow < blockRows)
+                tableRow[rows_[row].valuesRow] = static_cast<int>(row);
+        std::vector<GridTables::NumberExtremes> extremes(columns);
+        for (size_t block = 0; block < blockRows; ++block) {
+            const int row = tableRow[block];
+            if (row < 0)
+                continue;
+            const double* values = values_.data() + block * columns;
+            for (size_t col = 0; col < columns; ++col)
+                extremes[col].Take(values[col], row);
+        }
+        for (size_t col = 0; col < columns; ++col)
+            extremes[col].AddTo(longest_[col + 1], Decimal3Length);
+    }
     GridTables::PublishShape(this);
 }
 
@@ -217,7 +248,8 @@ void FitWeightColumns(wxGrid* grid) {
     GridTables::FitColumns(grid, rows, {}, 1);
 }
 
-void FitReportColumns(wxGrid* grid, const std::vector<int>& rows, const std::function<void(int, int)>& progress) {
+void FitReportColumns(wxGrid* grid, const std::vector<int>& rows, const GridTables::ColumnTexts& longest,
+                      const std::function<void(int, int)>& progress) {
     if (!grid)
         return;
     const int columns = grid->GetNumberCols();
@@ -230,18 +262,32 @@ void FitReportColumns(wxGrid* grid, const std::vector<int>& rows, const std::fun
     std::vector<size_t> labelLengths(static_cast<size_t>(columns));
     for (int col = 0; col < columns; ++col)
         labelLengths[static_cast<size_t>(col)] = grid->GetColLabelValue(col).length();
-    const std::vector<int> sampled = SampleReportColumns(labelLengths);
+    std::vector<int> sampled = SampleReportColumns(labelLengths);
+    // The columns share the widest width, so the column of the longest value
+    // of all is measured with the sample, wherever it lies.
+    int longestColumn = -1;
+    for (size_t col = 1; col < std::min(longest.size(), static_cast<size_t>(columns)); ++col)
+        if (longest[col].Known() &&
+            (longestColumn < 0 || longest[col].length > longest[static_cast<size_t>(longestColumn)].length))
+            longestColumn = static_cast<int>(col);
+    if (longestColumn >= 0) {
+        const auto at = std::lower_bound(sampled.begin(), sampled.end(), longestColumn);
+        if (at == sampled.end() || *at != longestColumn)
+            sampled.insert(at, longestColumn);
+    }
     const bool everyColumn = sampled.size() == static_cast<size_t>(columns);
     const bool everyCell = GridTables::MeasuresEveryCell(sampledRows.size(), sampled.size());
 
     wxClientDC dc(grid->GetGridWindow());
     std::vector<int> widths(sampled.size());
     for (size_t i = 0; i < sampled.size(); ++i) {
-        // Sampled columns share the widest of their widths, so the longest
-        // numbers of each find it: measuring every cell of a thousand
-        // columns takes longer than reading their values.
+        // On a wide grid the sampled columns share the widest of their
+        // widths: measuring the labels of a hundred thousand columns takes
+        // longer than reading their values.
         const bool eachCell = everyCell && (everyColumn || i == 0);
-        widths[i] = GridTables::MeasureColumn(grid, dc, sampled[i], sampledRows, eachCell);
+        const size_t col = static_cast<size_t>(sampled[i]);
+        widths[i] = GridTables::MeasureColumn(grid, dc, sampled[i], sampledRows, eachCell,
+                                              col < longest.size() ? &longest[col] : nullptr);
         if (progress)
             progress(static_cast<int>(i + 1), static_cast<int>(sampled.size()));
     }

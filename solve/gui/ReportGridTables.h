@@ -3,6 +3,7 @@
 #pragma once
 
 #include "storage/SolutionContainer.h"
+#include "views/GridTables.h"
 
 #include <wx/grid.h>
 
@@ -34,6 +35,8 @@ public:
     void SetColLabelValue(int col, const wxString& label) override;
     /// The rows of rank one in bold; no attribute of their own for the others.
     wxGridCellAttr* GetAttr(int row, int col, wxGridCellAttr::wxAttrKind kind) override;
+    /// The rows of the values' longest texts, bold and plain, for a fit.
+    const GridTables::ColumnTexts& GetLongestTexts() const { return longest_; }
 
 private:
     const SolutionValue* RowValue(int row) const;
@@ -42,6 +45,7 @@ private:
     bool forward_ = true;
     int rows_ = 0;
     std::vector<bool> best_;
+    GridTables::ColumnTexts longest_;
     wxString labels_[2];
     wxGridCellAttr* boldAttr_ = nullptr;
 };
@@ -66,8 +70,11 @@ public:
     /// The block: one value per alternative column for each row of it, NaN
     /// where the rating has none.
     void SetValues(std::vector<double> values);
-    /// Tells the grid of the rows and columns added since Reset.
+    /// Finds each column's longest value texts and tells the grid of the
+    /// rows and columns added since Reset.
     void Publish();
+    /// The rows of each value column's longest texts (none for the first).
+    const GridTables::ColumnTexts& GetLongestTexts() const { return longest_; }
     /// The row as one CSV line in UTF-8 (no line break), the same text its
     /// cells show, appended to out: the export of millions of cells makes no
     /// string per cell.
@@ -94,6 +101,7 @@ private:
     std::vector<wxString> labels_;
     std::vector<Row> rows_;
     std::vector<double> values_;
+    GridTables::ColumnTexts longest_;
     wxGridCellAttr* headingAttr_ = nullptr;
     wxGridCellAttr* ratingAttr_ = nullptr;
 };
@@ -110,8 +118,10 @@ void FitWeightColumns(wxGrid* grid);
 
 /// Fits the grid's columns to their labels and the cells of the given rows
 /// (the margin and the minimal widths as GridTables::FitColumns leaves them)
-/// and sets every width in one call. On a wide grid only the sampled columns
-/// are measured, and every column after the first takes the widest of them.
-/// progress hears of each measured column (done of total).
-void FitReportColumns(wxGrid* grid, const std::vector<int>& rows,
+/// and sets every width in one call; a column whose longest texts are given
+/// is measured at those instead of the rows. On a wide grid only the sampled
+/// columns are measured, the one with the longest text of all among them,
+/// and every column after the first takes the widest of them. progress hears
+/// of each measured column (done of total).
+void FitReportColumns(wxGrid* grid, const std::vector<int>& rows, const GridTables::ColumnTexts& longest = {},
                       const std::function<void(int done, int total)>& progress = {});

@@ -373,9 +373,11 @@ void WinReports::FillRatings() {
             ratingsProgress_.reset();
         return;
     }
-    // The longest first-column texts and an even spread of rows, fewer the
-    // more columns there are: a fit of every cell of thousands of rows and
-    // columns would take longer than building them.
+    // The numbers are measured at their longest texts, which the table
+    // found as it took them; the first column at its longest texts and an
+    // even spread of rows, fewer the more columns there are: a fit of every
+    // cell of thousands of rows and columns would take longer than building
+    // them.
     std::vector<size_t> lengths(static_cast<size_t>(ratingsTable_->GetNumberRows()));
     for (size_t row = 0; row < lengths.size(); ++row)
         lengths[row] = ratingsTable_->GetValue(static_cast<int>(row), 0).length();
@@ -385,7 +387,7 @@ void WinReports::FillRatings() {
     FitReportColumns(
         ratingsGrid_,
         GridTables::SampleRows(ratingsTable_->GetNumberRows(), GridTables::LongestRows(lengths, 20), spread),
-        [this](int done, int total) { ratingsProgress_->Update(done, total); });
+        ratingsTable_->GetLongestTexts(), [this](int done, int total) { ratingsProgress_->Update(done, total); });
     if (own)
         ratingsProgress_.reset();
 }

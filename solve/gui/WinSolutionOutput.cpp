@@ -448,12 +448,14 @@ void WinSolutionOutput::FillGrid(bool firstFill) {
     }
     gridTable_->SetValues(&values, forwardOrder_);
     pulse();
-    // The longest names and an even spread of the rest: measuring every cell
-    // of thousands of rows would hold the window up.
+    // The longest names and an even spread of the rest, and the values at
+    // their longest texts: measuring every cell of thousands of rows would
+    // hold the window up.
     std::vector<size_t> lengths(values.size());
     for (size_t i = 0; i < values.size(); ++i)
         lengths[forwardOrder_ ? i : values.size() - 1 - i] = values[i] ? values[i]->name.length() : 0;
-    GridTables::FitColumns(grid_, GridTables::SampleRows(grid_->GetNumberRows(), GridTables::LongestRows(lengths, 20)));
+    GridTables::FitColumns(grid_, GridTables::SampleRows(grid_->GetNumberRows(), GridTables::LongestRows(lengths, 20)),
+                           {}, -1, gridTable_->GetLongestTexts());
     pulse();
     if (firstFill) {
         // Last: a progress update from here on would paint the ruler before

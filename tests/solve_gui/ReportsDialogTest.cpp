@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/ffile.h>
 #include <wx/fileconf.h>
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -581,7 +583,7 @@ TEST(Reports, AWideReportsColumnsAreWideEnoughForEveryLabel) {
 
     std::vector<int> rows(std::size(ratingNames) + 1);
     std::iota(rows.begin(), rows.end(), 0);
-    FitReportColumns(grid, rows);
+    FitReportColumns(grid, rows, table->GetLongestTexts());
     std::vector<int> widths;
     for (int c = 0; c < grid->GetNumberCols(); ++c)
         widths.push_back(grid->GetColSize(c));
@@ -599,6 +601,103 @@ TEST(Reports, AWideReportsColumnsAreWideEnoughForEveryLabel) {
     EXPECT_EQ(widths, minimal);
     frame->Destroy();
     guitest::Settle();
+}
+
+// A thousand alternatives with short names: the one value longer than every
+// label lies in a column that neither the spread nor the longest labels
+// reach, and every column is as wide as it needs.
+TEST(Reports, AWideReportsColumnsAreWideEnoughForTheLongestValue) {
+    constexpr int kAlternatives = 1000;
+    constexpr int kLongAt = 54;
+    std::unique_ptr<wxImageList> icons(CreateReportIconImageList());
+    auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("Orvex UVR"), wxPoint(0, 0), wxSize(600, 300));
+    auto* table = new RatingsGridTable(icons.get());
+    std::vector<wxString> labels{wxS("Ratings")};
+    for (int i = 1; i <= kAlternatives; ++i)
+        labels.push_back(wxString::Format("A%d", i));
+    std::vector<size_t> lengths;
+    for (const wxString& label : labels)
+        lengths.push_back(label.length());
+    const std::vector<int> sampled = SampleReportColumns(lengths);
+    ASSERT_FALSE(std::binary_search(sampled.begin(), sampled.end(), kLongAt));
+    table->Reset(labels);
+    table->AddHeadingRow(wxS("Goal\\Cost"));
+    table->AddRatingRow(wxS("Default User:Cost rating"), 0);
+    std::vector<double> values(kAlternatives, 5.0);
+    values[kLongAt - 1] = 123456.789;
+    table->SetValues(values);
+    auto* grid = new wxGrid(frame, wxID_ANY);
+    grid->SetTable(table, true);
+    table->Publish();
+    frame->Show();
+    guitest::Settle();
+
+    FitReportColumns(grid, {0, 1}, table->GetLongestTexts());
+    wxClientDC dc(grid->GetGridWindow());
+    dc.SetFont(grid->GetCellFont(1, kLongAt));
+    const int needed = dc.GetTextExtent(wxS("123456.789")).x;
+    ASSERT_EQ(wxS("123456.789"), grid->GetCellValue(1, kLongAt));
+    for (int c = 1; c <= kAlternatives; ++c)
+        ASSERT_GE(grid->GetColSize(c), needed) << c;
+    frame->Destroy();
+    guitest::Settle();
+}
+
+// As it takes its values, the table finds the rows of each column's longest
+// texts: the largest and the smallest value (a sign makes a small number
+// long), passing over cells without a value and the infinities, whose texts
+// are no longer than a finite value's; rows of the value block and of the
+// table need not run in the same order.
+TEST(Reports, TheRatingsTableKnowsTheRowsOfEachColumnsLongestTexts) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct ColumnCase {
+        const char* what;
+        double first;  // table row 1, block row 1
+        double second; // table row 3, block row 0
+        size_t length; // 0: no row known
+        int longestRow;
+    };
+    const ColumnCase kColumns[] = {
+        {"the largest", 5.0, 100.0, 7, 3},
+        {"a sign", -0.0004, 0.5, 6, 1},
+        {"a sign on the larger magnitude", 99.0, -100.0, 8, 3},
+        {"no value", nan, nan, 0, -1},
+        {"an infinity", inf, 2.0, 5, 3},
+    };
+    RatingsGridTable table(nullptr);
+    std::vector<wxString> labels{wxS("Ratings")};
+    std::vector<double> block(2 * std::size(kColumns));
+    for (size_t c = 0; c < std::size(kColumns); ++c) {
+        labels.push_back(kColumns[c].what);
+        block[c] = kColumns[c].second;
+        block[std::size(kColumns) + c] = kColumns[c].first;
+    }
+    table.Reset(labels);
+    table.AddHeadingRow(wxS("Goal\\Cost"));
+    table.AddRatingRow(wxS("Default User:Cost rating"), 1);
+    table.AddHeadingRow(wxS("Goal\\Space"));
+    table.AddRatingRow(wxS("Default User:Space rating"), 0);
+    table.SetValues(block);
+    table.Publish();
+
+    const GridTables::ColumnTexts& longest = table.GetLongestTexts();
+    ASSERT_EQ(labels.size(), longest.size());
+    EXPECT_FALSE(longest[0].Known());
+    for (size_t c = 0; c < std::size(kColumns); ++c) {
+        const ColumnCase& k = kColumns[c];
+        const GridTables::LongestTexts& texts = longest[c + 1];
+        EXPECT_EQ(k.length, texts.length) << k.what;
+        EXPECT_EQ(k.longestRow >= 0, texts.Known()) << k.what;
+        if (k.longestRow >= 0) {
+            EXPECT_NE(texts.rows.end(), std::find(texts.rows.begin(), texts.rows.end(), k.longestRow)) << k.what;
+        }
+        for (int row : texts.rows) {
+            if (row >= 0) {
+                EXPECT_LE(table.GetValue(row, static_cast<int>(c + 1)).length(), texts.length) << k.what;
+            }
+        }
+    }
 }
 
 TEST(Reports, PositionAndSizeAreRestoredAndKeptOnADisplay) {

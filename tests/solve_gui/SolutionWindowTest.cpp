@@ -11,10 +11,12 @@
 #include "solve/SolverLibrary.h"
 #include "solve/gui/SolutionRuler.h"
 #include "solve/gui/WinSolutionOutput.h"
+#include "views/GridTables.h"
 #include "views/RatingRulerView.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/dcclient.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
@@ -154,6 +156,56 @@ bool Enabled(wxWindow& window, int id) {
 constexpr int Error = static_cast<int>(WinSolutionOutput::ProgressImage::Error);
 constexpr int Warning = static_cast<int>(WinSolutionOutput::ProgressImage::Warning);
 constexpr int Information = static_cast<int>(WinSolutionOutput::ProgressImage::Information);
+
+// Hundreds of alternatives, so that the grid fits its names to a sample of
+// its rows: the one best value, bold and the longest text, lies in a row
+// that the sample passes over, and is still shown whole.
+TEST(SolutionWindow, TheLongestValueFitsInARowTheSampleSkips) {
+    SolutionFixture f(true, wxS("Many"));
+    constexpr int kMore = 300;
+    // The first twenty names are the longest, which the sample adds; the
+    // best row (three rows further down, in the solver's order) lies in a
+    // gap of its even spread.
+    constexpr int kBestAt = 152;
+    Measurement* rating =
+        f.model->CreateMeasurement(f.cost, wxS("Cost"), wxString(), MeasurementRating, false, f.model.Owner());
+    ASSERT_NE(nullptr, rating);
+    rating->AddPosition(new Position(f.villa, 50.0));
+    rating->AddPosition(new Position(f.flat, 50.0));
+    rating->AddPosition(new Position(f.barn, 0.0));
+    for (int i = 0; i < kMore; ++i)
+        rating->AddPosition(new Position(f.model.AddAlternative(wxString::Format(
+                                             i < 20 ? wxS("Alternative %03d, longer") : wxS("Alternative %03d"), i)),
+                                         i == kBestAt ? 100.0 : 50.0));
+    ASSERT_TRUE(f.model->SaveMeasurementValues(rating));
+
+    WinSolutionOutput dialog(f.frame);
+    int bestRow = -1;
+    wxString bestText;
+    int width = 0, needed = 0;
+    f.Run(dialog, SolveMode::WeightsThenSolve, [&] {
+        wxGrid* grid = dialog.GetGrid();
+        for (int row = 0; row < grid->GetNumberRows() && bestRow < 0; ++row)
+            if (grid->GetCellFont(row, 1).GetWeight() == wxFONTWEIGHT_BOLD)
+                bestRow = row;
+        if (bestRow < 0)
+            return;
+        bestText = grid->GetCellValue(bestRow, 1);
+        width = grid->GetColSize(1);
+        wxClientDC dc(grid->GetGridWindow());
+        dc.SetFont(grid->GetCellFont(bestRow, 1));
+        needed = dc.GetTextExtent(bestText).x;
+        grid->MakeCellVisible(bestRow, 0);
+        guitest::Settle();
+        guitest::SaveScreenshot(&dialog, wxS("solution_long_value"));
+    });
+    ASSERT_GE(bestRow, 0);
+    // The case looked at: the even spread of rows passes over the best one.
+    const std::vector<int> spread = GridTables::SampleRows(kMore + 3, {}, 200);
+    EXPECT_FALSE(std::binary_search(spread.begin(), spread.end(), bestRow)) << bestRow;
+    EXPECT_EQ(wxS("100.000"), bestText);
+    EXPECT_GE(width, needed) << bestText;
+}
 
 TEST(SolutionWindow, WeightsThenSolveListsEveryStepAndShowsTheRankedValues) {
     SolutionFixture f(true, wxS("A&B"));

@@ -10,10 +10,12 @@
 #include "views/EditorPages.h"
 #include "views/MeasurementEditorPane.h"
 #include "views/ModelController.h"
+#include "views/GridTables.h"
 #include "views/RulerSidePanel.h"
 
 #include <wx/artprov.h>
 #include <wx/aui/auibook.h>
+#include <wx/dcclient.h>
 #include <wx/grid.h>
 #include <wx/imaglist.h>
 #include <wx/eventfilter.h>
@@ -457,6 +459,71 @@ TEST_F(EditorPageTest, SidePanelColumnsFitAsTheGridWouldFitThem) {
             fullFit.push_back(c == grid->GetNumberCols() - 1 && measurement == weighting ? widths.back()
                                                                                          : grid->GetColSize(c));
         EXPECT_EQ(fullFit, widths) << measurement->GetName();
+    }
+}
+
+// A weighting of hundreds of criteria, so that the side list measures a
+// sample of its names: the values and shares of the rows the sample passes
+// over still fit, as opened and after each typed value (the exponent form
+// is the longest, though neither the largest nor the smallest value; a
+// share of "100%" appears only once the typed value is taken).
+TEST_F(EditorPageTest, SidePanelFitsTheLongestValuesOfRowsTheSampleSkips) {
+    constexpr int kChildren = 300;
+    m = std::make_unique<ControlledModel>(wxS("LongValues"));
+    Model& model = *m->model;
+    Criterion* parent = AddCriterion(model, m->Root(), wxS("Parts"));
+    // The first twenty names are the longest, which the sample adds: the
+    // rows looked at lie in its even spread's gaps.
+    const std::vector<int> spread = GridTables::SampleRows(kChildren, {}, 200);
+    std::vector<int> skipped;
+    for (int row = 20; row < kChildren && skipped.size() < 2; ++row)
+        if (!std::binary_search(spread.begin(), spread.end(), row))
+            skipped.push_back(row);
+    ASSERT_EQ(2U, skipped.size());
+    std::vector<Criterion*> parts;
+    for (int i = 0; i < kChildren; ++i)
+        parts.push_back(AddCriterion(model, parent, wxString::Format(i < 20 ? wxS("P%03d longer") : wxS("P%03d"), i)));
+    Measurement* weights = model.CreateMeasurement(parent, wxS("Parts weighting"), wxString(),
+                                                   MeasurementCriteriaWeighting, false, nullptr);
+    ASSERT_NE(nullptr, weights);
+    model.LoadPositions(weights);
+    for (int i = 0; i < kChildren; ++i)
+        weights->AddPosition(new Position(parts[static_cast<size_t>(i)], i == skipped[0] ? 2000.0 : 5.0));
+    ASSERT_TRUE(model.SaveMeasurementValues(weights));
+    m->controller.SetFrame(frame);
+    m->controller.SetNotebook(notebook);
+    m->controller.SetItemIcons(icons.get());
+
+    MeasurementEditorPane* pane = Open(weights);
+    ASSERT_NE(nullptr, pane);
+    RulerSidePanel* panel = pane->GetSidePanel();
+    wxGrid* grid = panel->GetGrid();
+    ASSERT_EQ(kChildren, grid->GetNumberRows());
+    const int shareColumn = 2;
+    struct Step {
+        int typedRow; // -1: as opened
+        const wchar_t* typed;
+        int row;
+        const wchar_t* value;
+        const wchar_t* share;
+    };
+    const Step kSteps[] = {
+        {-1, L"", skipped[0], L"2000.000000", L"57%"},
+        {skipped[1], L"0.0000001", skipped[1], L"1.000000e-07", L"0%"},
+        {skipped[0], L"1000000", skipped[0], L"1.000000e+06", L"100%"},
+    };
+    for (const Step& step : kSteps) {
+        if (step.typedRow >= 0)
+            Type(grid, step.typedRow, step.typed);
+        guitest::Settle();
+        ASSERT_EQ(wxString(step.value), grid->GetCellValue(step.row, 1)) << step.typed;
+        ASSERT_EQ(wxString(step.share), grid->GetCellValue(step.row, shareColumn)) << step.typed;
+        wxClientDC dc(grid->GetGridWindow());
+        for (int col : {1, shareColumn}) {
+            dc.SetFont(grid->GetCellFont(step.row, col));
+            EXPECT_GE(grid->GetColSize(col), dc.GetTextExtent(grid->GetCellValue(step.row, col)).x)
+                << grid->GetCellValue(step.row, col) << " after typing " << step.typed;
+        }
     }
 }
 
