@@ -9,7 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
-#include <map>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -458,468 +458,149 @@ void RulerCore::SetDraggedPosition(Position* position) {
         draggedRow_ = row == kNoLabel ? 0 : row;
     }
     dragged_ = position;
-    layoutValid_ = false;
+    labels_.Invalidate();
 }
 
 int RulerCore::MovableRowCount() const {
-    if (viewHeight_ <= 0)
-        return std::numeric_limits<int>::max();
-    // Row k's label ends at its origin + the line height + its 2-pixel margin.
-    const int ch = LabelCharHeight();
-    const int first = layout_.BandBottom() + layout_.TickLength() - ch / 2 + ch + 2;
-    const int step = RulerLayout::RowOffset(1);
-    return viewHeight_ < first + step ? 0 : (viewHeight_ - first - step) / step + 1;
+    return Geometry().MovableRowCount(viewHeight_);
 }
 
 int RulerCore::FixedRowCount() const {
-    if (viewHeight_ <= 0)
-        return std::numeric_limits<int>::max();
-    const int top = layout_.BandTop() - layout_.TickLength() - LabelCharHeight() - 2;
-    return top < 0 ? 0 : top / RulerLayout::RowOffset(1) + 1;
+    return Geometry().FixedRowCount(viewHeight_);
+}
+
+LabelGeometry RulerCore::Geometry() const {
+    return LabelGeometry(layout_, LabelCharHeight());
 }
 
 int RulerCore::LabelRow(const Position* position) const {
     if (position && position == dragged_)
         return draggedRow_;
-    if (!layoutValid_)
+    if (!labels_.IsValid())
         AssignRows();
-    const size_t at = IndexOf(position);
-    return at < rows_.size() ? rows_[at] : kNoLabel;
+    return labels_.Row(IndexOf(position));
 }
 
 bool RulerCore::NeedsFlip(Position* position) const {
     if (!IsMovable(position) || scaleWidth_ <= 0)
         return false;
-    const int pixel = PositionToPixel(position);
-    const int width = LabelWidth(position);
-    // The margins of LabelRect: 2 pixels either side of the text.
-    return pixel + 6 + width + 2 > LabelAreaRight() && CanFlip(position);
-}
-
-bool RulerCore::CanFlip(Position* position) const {
-    return PositionToPixel(position) - 6 - LabelWidth(position) - 2 >= 0;
+    return LabelGeometry::NeedsFlip(PositionToPixel(position), LabelWidth(position), LabelAreaRight());
 }
 
 bool RulerCore::IsLabelFlipped(Position* position) const {
     if (position && position == dragged_)
         return NeedsFlip(position);
-    if (!layoutValid_)
+    if (!labels_.IsValid())
         AssignRows();
-    const size_t at = IndexOf(position);
-    return at < flipped_.size() && flipped_[at];
-}
-
-int RulerCore::FixedLabelLeft(Position* position) const {
-    const int width = LabelWidth(position);
-    const int left = PositionToPixel(position) - width / 2;
-    if (scaleWidth_ <= 0)
-        return left;
-    // Inside the window at either end, as far as the label fits at all.
-    return std::max(2, std::min(left, LabelAreaRight() - width - 2));
+    return labels_.Flipped(IndexOf(position));
 }
 
 void RulerCore::LabelOrigin(Position* position, int* x, int* y) const {
+    const LabelGeometry geometry = Geometry();
     const int pixel = PositionToPixel(position);
     const int row = std::max(0, LabelRow(position));
-    const int ch = LabelCharHeight();
     if (IsMovable(position)) {
-        *x = IsLabelFlipped(position) ? pixel - 6 - LabelWidth(position) : pixel + 6;
-        *y = layout_.BandBottom() + layout_.TickLength() + RulerLayout::RowOffset(row + 1) - ch / 2;
+        const bool flipped = IsLabelFlipped(position);
+        // Right of its leader a label starts at the same pixel whatever its
+        // width: a bold or italic one is not measured once more.
+        *x = LabelGeometry::MovableTextLeft(pixel, flipped ? LabelWidth(position) : 0, flipped);
+        *y = geometry.MovableTextTop(row);
     } else {
-        *x = FixedLabelLeft(position);
-        *y = layout_.BandTop() - layout_.TickLength() - RulerLayout::RowOffset(row) - ch;
+        *x = LabelGeometry::FixedTextLeft(pixel, LabelWidth(position), LabelAreaRight(), scaleWidth_ > 0);
+        *y = geometry.FixedTextTop(row);
     }
 }
 
 RulerRect RulerCore::LabelRect(Position* position) const {
-    RulerRect rect;
-    LabelOrigin(position, &rect.x, &rect.y);
-    rect.x -= 2;
-    rect.y -= 2;
-    rect.width = LabelWidth(position) + 4;
-    rect.height = LabelCharHeight() + 4;
-    return rect;
+    int x = 0;
+    int y = 0;
+    LabelOrigin(position, &x, &y);
+    return Geometry().Rect(x, y, LabelWidth(position));
 }
-
-namespace {
-/// The label's extent along the scale for the overlap test: a movable
-/// label's reaches its leader.
-struct Span {
-    int left;
-    int right;
-};
-
-Span MakeSpan(const RulerRect& rect, bool movable, int pixel) {
-    if (!movable)
-        return {rect.x, rect.Right()};
-    return {std::min(pixel, rect.x), std::max(pixel, rect.Right())};
-}
-
-/// The highest row placed over any point of a span, for spans whose ends are
-/// all known beforehand: a segment tree raised over a range at once, so that
-/// each label costs log n. Its leaves are the pixels the spans cover when
-/// there are no more of them than ends, as on a ruler of thousands of
-/// labels; else the sorted ends.
-class RowsOverSpans {
-public:
-    explicit RowsOverSpans(std::vector<int> ends) {
-        if (!ends.empty()) {
-            const auto [low, high] = std::minmax_element(ends.begin(), ends.end());
-            const long long pixels = static_cast<long long>(*high) - *low + 1;
-            if (pixels <= static_cast<long long>(ends.size())) {
-                origin_ = *low;
-                size_ = static_cast<size_t>(pixels);
-            }
-        }
-        if (size_ == 0) {
-            ends_ = std::move(ends);
-            std::sort(ends_.begin(), ends_.end());
-            ends_.erase(std::unique(ends_.begin(), ends_.end()), ends_.end());
-            size_ = std::max<size_t>(1, ends_.size());
-        }
-        highest_.assign(4 * size_, RulerCore::kNoLabel);
-        whole_.assign(4 * size_, RulerCore::kNoLabel);
-    }
-    void Raise(Span span, int row) { Raise(1, 0, size_ - 1, Lower(span.left), Upper(span.right), row); }
-    /// kNoLabel when nothing was placed over the span.
-    int Highest(Span span) const { return Highest(1, 0, size_ - 1, Lower(span.left), Upper(span.right)); }
-
-private:
-    // A span's own ends are always listed, and so within the pixels.
-    size_t Pixel(int x) const {
-        return static_cast<size_t>(
-            std::clamp<long long>(static_cast<long long>(x) - origin_, 0, static_cast<long long>(size_) - 1));
-    }
-    size_t Lower(int x) const {
-        if (ends_.empty())
-            return Pixel(x);
-        return static_cast<size_t>(std::lower_bound(ends_.begin(), ends_.end(), x) - ends_.begin());
-    }
-    // The last end at or before x.
-    size_t Upper(int x) const {
-        if (ends_.empty())
-            return Pixel(x);
-        const size_t after = static_cast<size_t>(std::upper_bound(ends_.begin(), ends_.end(), x) - ends_.begin());
-        return after == 0 ? 0 : after - 1;
-    }
-    void Raise(size_t node, size_t low, size_t high, size_t from, size_t to, int row) {
-        if (from > high || to < low || from > to)
-            return;
-        highest_[node] = std::max(highest_[node], row);
-        if (from <= low && high <= to) {
-            whole_[node] = std::max(whole_[node], row);
-            return;
-        }
-        const size_t middle = low + (high - low) / 2;
-        Raise(2 * node, low, middle, from, to, row);
-        Raise(2 * node + 1, middle + 1, high, from, to, row);
-    }
-    int Highest(size_t node, size_t low, size_t high, size_t from, size_t to) const {
-        if (from > high || to < low || from > to)
-            return RulerCore::kNoLabel;
-        if (from <= low && high <= to)
-            return highest_[node];
-        const size_t middle = low + (high - low) / 2;
-        return std::max({whole_[node], Highest(2 * node, low, middle, from, to),
-                         Highest(2 * node + 1, middle + 1, high, from, to)});
-    }
-
-    // Empty when the leaves are pixels from origin_ on.
-    std::vector<int> ends_;
-    long long origin_ = 0;
-    size_t size_ = 0;
-    std::vector<int> highest_;
-    std::vector<int> whole_;
-};
-} // namespace
 
 bool RulerCore::LabelsOverlap(Position* first, Position* second) const {
     const RulerRect a = LabelRect(first);
     const RulerRect b = LabelRect(second);
-    const Span sa = MakeSpan(a, IsMovable(first), PositionToPixel(first));
-    const Span sb = MakeSpan(b, IsMovable(second), PositionToPixel(second));
-    return sa.left <= sb.right && sb.left <= sa.right;
+    const LabelSpan sa = LabelSpan::Of(a.x, a.Right(), IsMovable(first), PositionToPixel(first));
+    const LabelSpan sb = LabelSpan::Of(b.x, b.Right(), IsMovable(second), PositionToPixel(second));
+    return sa.Overlaps(sb);
 }
 
-RulerCore::LayoutState RulerCore::CurrentLayoutState() const {
-    LayoutState state;
-    state.inputs.reserve(positions_.size());
-    for (const Position* p : positions_)
-        state.inputs.push_back({p, p->GetValue(), p->GetItemTag(), p->IsShown(), p->IsEditable()});
-    state.roles = LayoutRoles();
-    state.scale = LayoutScale();
-    return state;
-}
-
-std::array<const void*, 6> RulerCore::LayoutRoles() const {
-    return {left_, right_, current_, dragged_, reference_, endItems_};
-}
-
-std::array<double, 9> RulerCore::LayoutScale() const {
-    return {minimum_, maximum_, static_cast<double>(scaleWidth_),
-            // The height counts only by the rows it leaves: a window grown
-            // by less than a row keeps its names where they were.
-            static_cast<double>(MovableRowCount()), static_cast<double>(FixedRowCount()),
-            static_cast<double>(LabelCharHeight()), static_cast<double>(draggedRow_), lowFixed_ ? 1.0 : 0.0,
-            highFixed_ ? 1.0 : 0.0};
-}
-
-bool RulerCore::LayoutIsCurrent() const {
-    const LayoutState& was = layoutState_;
-    // The cheap checks first: a new size or role needs no walk over every position.
-    if (was.inputs.size() != positions_.size() || was.roles != LayoutRoles() || was.scale != LayoutScale())
-        return false;
-    auto same = [](double a, double b) {
-        return a == b || (std::isnan(a) && std::isnan(b));
-    };
-    for (size_t i = 0; i < positions_.size(); ++i) {
-        const Position* p = positions_[i];
-        const LayoutInput& in = was.inputs[i];
-        if (in.position != p || !same(in.value, p->GetValue()) || in.width != p->GetItemTag() ||
-            in.shown != p->IsShown() || in.editable != p->IsEditable())
-            return false;
-    }
-    return true;
+LabelLayoutInput RulerCore::CurrentLayoutInput() const {
+    LabelLayoutInput input;
+    input.left = left_;
+    input.right = right_;
+    input.current = current_;
+    input.dragged = dragged_;
+    input.reference = reference_;
+    input.endItems = endItems_;
+    input.minimum = minimum_;
+    input.maximum = maximum_;
+    input.scaleWidth = scaleWidth_;
+    input.lowFixed = lowFixed_;
+    input.highFixed = highFixed_;
+    input.movableRows = MovableRowCount();
+    input.fixedRows = FixedRowCount();
+    input.charHeight = LabelCharHeight();
+    input.draggedRow = draggedRow_;
+    return input;
 }
 
 void RulerCore::LayoutLabelRows() const {
-    // Values, names, roles and sizes change without the list changing.
-    if (layoutValid_ && layoutHeld_ > 0)
+    // A paint asks several times while nothing can change.
+    if (labels_.IsValid() && layoutHeld_ > 0)
         return;
-    if (!layoutValid_ || !LayoutIsCurrent())
+    // Values, names, roles and sizes change without the list changing.
+    if (!labels_.IsValid() || !labels_.IsCurrent(CurrentLayoutInput(), positions_))
         AssignRows();
 }
 
 void RulerCore::AssignRows() const {
-    layoutValid_ = true;
-    rows_.assign(positions_.size(), kNoLabel);
-    flipped_.assign(positions_.size(), false);
-    AssignMovableRows();
-    AssignFixedRows();
-    IndexReaches();
-    // Measuring the widths has filled the items' caches: remember them so.
-    layoutState_ = CurrentLayoutState();
-}
-
-void RulerCore::IndexReaches() const {
-    reaches_.clear();
-    drawnReaches_.clear();
-    marks_.clear();
-    widestReach_ = 0;
-    widestDrawnReach_ = 0;
-    reaches_.reserve(positions_.size());
+    // Each label's pixel and width are read once: the layout looks at every
+    // one of a hundred thousand labels more than once.
+    std::vector<RulerLabelLayout::Label> labels;
+    labels.reserve(positions_.size());
     for (size_t i = 0; i < positions_.size(); ++i) {
         Position* p = positions_[i];
         if (p == dragged_ || !p->IsShown())
             continue;
-        const int pixel = PositionToPixel(p);
-        Reach reach{pixel, pixel, i};
-        if (rows_[i] != kNoLabel) {
-            const RulerRect rect = LabelRect(p);
-            reach.left = std::min(reach.left, rect.x);
-            reach.right = std::max(reach.right, rect.Right());
-        }
-        widestReach_ = std::max(widestReach_, reach.right - reach.left);
-        reaches_.push_back(reach);
-        if (rows_[i] == kNoLabel && p != left_ && p != right_ && IsMovable(p)) {
-            marks_.push_back(pixel);
-        } else {
-            widestDrawnReach_ = std::max(widestDrawnReach_, reach.right - reach.left);
-            drawnReaches_.push_back(reach);
-        }
+        labels.push_back({i, PositionToPixel(p), LabelWidth(p), IsMovable(p), p == left_ || p == right_});
     }
-    auto byLeft = [](const Reach& a, const Reach& b) {
-        return a.left != b.left ? a.left < b.left : a.index < b.index;
-    };
-    std::sort(reaches_.begin(), reaches_.end(), byLeft);
-    std::sort(drawnReaches_.begin(), drawnReaches_.end(), byLeft);
-    std::sort(marks_.begin(), marks_.end());
-    marks_.erase(std::unique(marks_.begin(), marks_.end()), marks_.end());
-}
-
-std::vector<size_t> RulerCore::Reaching(const std::vector<Reach>& reaches, int widest, int left, int right) {
-    std::vector<size_t> found;
-    // Whatever starts further left than the widest reach ends before left.
-    const int from = left - widest;
-    auto it = std::lower_bound(reaches.begin(), reaches.end(), from,
-                               [](const Reach& reach, int x) { return reach.left < x; });
-    for (; it != reaches.end() && it->left <= right; ++it)
-        if (it->right >= left)
-            found.push_back(it->index);
-    std::sort(found.begin(), found.end(), std::greater<size_t>());
-    return found;
+    std::optional<RulerLabelLayout::Dragged> dragged;
+    if (dragged_ && dragged_->IsShown() && IsMovable(dragged_))
+        dragged = RulerLabelLayout::Dragged{PositionToPixel(dragged_), LabelWidth(dragged_), draggedRow_};
+    const RulerLabelLayout::Room room{LabelAreaRight(), scaleWidth_ > 0, MovableRowCount(), FixedRowCount()};
+    labels_.Lay(labels, positions_.size(), dragged, room);
+    for (const RulerLabelLayout::Label& label : labels)
+        positions_[label.index]->SetType(labels_.Row(label.index));
+    // Measuring the widths has filled the items' caches: remember them so.
+    labels_.Remember(CurrentLayoutInput(), positions_);
 }
 
 std::vector<size_t> RulerCore::PositionsReaching(int left, int right) const {
     LayoutLabelRows();
-    return Reaching(reaches_, widestReach_, left, right);
+    return labels_.PositionsReaching(left, right);
 }
 
 std::vector<size_t> RulerCore::DrawnPositionsReaching(int left, int right) const {
     LayoutLabelRows();
-    return Reaching(drawnReaches_, widestDrawnReach_, left, right);
+    return labels_.DrawnPositionsReaching(left, right);
 }
 
 std::vector<int> RulerCore::MarksReaching(int left, int right) const {
     LayoutLabelRows();
-    const auto from = std::lower_bound(marks_.begin(), marks_.end(), left);
-    const auto to = std::upper_bound(from, marks_.end(), right);
-    return std::vector<int>(from, to);
+    return labels_.MarksReaching(left, right);
 }
 
 int RulerCore::LabelsBottom() const {
     LayoutLabelRows();
     int lowest = kNoLabel;
     for (size_t i = 0; i < positions_.size(); ++i)
-        if (rows_[i] != kNoLabel && positions_[i]->IsShown() && IsMovable(positions_[i]))
-            lowest = std::max(lowest, rows_[i]);
+        if (labels_.Row(i) != kNoLabel && positions_[i]->IsShown() && IsMovable(positions_[i]))
+            lowest = std::max(lowest, labels_.Row(i));
     if (dragged_ && dragged_->IsShown() && IsMovable(dragged_))
         lowest = std::max(lowest, draggedRow_);
-    if (lowest == kNoLabel)
-        return layout_.BandBottom();
-    // As LabelRect places a movable label of that row.
-    const int ch = LabelCharHeight();
-    return layout_.BandBottom() + layout_.TickLength() + RulerLayout::RowOffset(lowest + 1) - ch / 2 - 2 + ch + 4;
-}
-
-void RulerCore::AssignMovableRows() const {
-    struct Label {
-        size_t index;
-        Span span;
-        RulerRect rect;
-        int pixel;
-        int width;
-        bool flipped;
-    };
-    // Each label's pixel and width are read once: the passes below look at
-    // every one of a hundred thousand labels more than once.
-    const int areaRight = LabelAreaRight();
-    const auto canFlip = [](int pixel, int width) {
-        return pixel - 6 - width - 2 >= 0;
-    };
-    std::vector<Label> labels;
-    labels.reserve(positions_.size());
-    for (size_t i = 0; i < positions_.size(); ++i) {
-        Position* p = positions_[i];
-        if (p == dragged_ || !p->IsShown() || !IsMovable(p))
-            continue;
-        rows_[i] = kNoLabel;
-        const int pixel = PositionToPixel(p);
-        const int width = LabelWidth(p);
-        // As NeedsFlip, for a movable position.
-        const bool needsFlip = scaleWidth_ > 0 && pixel + 6 + width + 2 > areaRight && canFlip(pixel, width);
-        labels.push_back({i, Span{0, 0}, RulerRect(), pixel, width, needsFlip});
-    }
-    // A label that would leave the window at the right stands left of its
-    // leader. The labels whose leaders it would cover turn with it, from the
-    // right end down, and stand in rows above it.
-    std::map<int, int> turned;
-    auto covers = [&turned](int x) {
-        auto after = turned.upper_bound(x);
-        return after != turned.begin() && x <= std::prev(after)->second;
-    };
-    std::vector<int> ends;
-    for (auto it = labels.rbegin(); it != labels.rend(); ++it) {
-        if (!it->flipped && covers(it->pixel) && canFlip(it->pixel, it->width))
-            it->flipped = true;
-        const int width = it->width;
-        it->rect.x = (it->flipped ? it->pixel - 6 - width : it->pixel + 6) - 2;
-        it->rect.width = width + 4;
-        it->span = MakeSpan(it->rect, true, it->pixel);
-        ends.push_back(it->span.left);
-        ends.push_back(it->span.right);
-        flipped_[it->index] = it->flipped;
-        if (!it->flipped)
-            continue;
-        // Kept as disjoint runs: joined with the ones it touches.
-        int left = it->rect.x;
-        int right = it->rect.Right();
-        auto next = turned.upper_bound(right + 1);
-        while (next != turned.begin()) {
-            auto run = std::prev(next);
-            if (run->second + 1 < left)
-                break;
-            left = std::min(left, run->first);
-            right = std::max(right, run->second);
-            next = turned.erase(run);
-        }
-        turned[left] = right;
-    }
-
-    const int rowCount = MovableRowCount();
-    const bool draggedListed = dragged_ && dragged_->IsShown() && IsMovable(dragged_);
-    Span draggedSpan{0, -1};
-    if (draggedListed)
-        draggedSpan = MakeSpan(LabelRect(dragged_), true, PositionToPixel(dragged_));
-    RowsOverSpans placed(std::move(ends));
-    auto place = [&](const Label& label) {
-        int row = placed.Highest(label.span) + 1;
-        if (draggedListed && draggedRow_ == row && label.span.left <= draggedSpan.right &&
-            draggedSpan.left <= label.span.right)
-            ++row;
-        if (row >= rowCount)
-            return false;
-        placed.Raise(label.span, row);
-        rows_[label.index] = row;
-        return true;
-    };
-    // A turned label's leader stands at its right: the lower labels whose
-    // leaders it covers go above it, so they are placed first.
-    std::map<int, int> turnedPlaced;
-    for (const Label& label : labels)
-        if (label.flipped && place(label))
-            turnedPlaced[label.rect.x] = std::max(turnedPlaced[label.rect.x], label.rect.Right());
-    // Their union, to ask in log n whether a leader would cross one of them.
-    std::vector<Span> covered;
-    for (const auto& [left, right] : turnedPlaced) {
-        if (!covered.empty() && left <= covered.back().right + 1)
-            covered.back().right = std::max(covered.back().right, right);
-        else
-            covered.push_back({left, right});
-    }
-    auto crossesTurned = [&covered](int x) {
-        const auto after =
-            std::upper_bound(covered.begin(), covered.end(), x, [](int v, const Span& s) { return v < s.left; });
-        return after != covered.begin() && x <= std::prev(after)->right;
-    };
-    for (auto it = labels.rbegin(); it != labels.rend(); ++it) {
-        if (it->flipped)
-            continue;
-        if (!crossesTurned(it->pixel))
-            place(*it);
-    }
-    for (const Label& label : labels)
-        positions_[label.index]->SetType(rows_[label.index]);
-}
-
-void RulerCore::AssignFixedRows() const {
-    struct Label {
-        size_t index;
-        Span span;
-    };
-    std::vector<Label> labels;
-    std::vector<int> ends;
-    for (size_t i = 0; i < positions_.size(); ++i) {
-        Position* p = positions_[i];
-        if (p == dragged_ || !p->IsShown() || IsMovable(p))
-            continue;
-        const Span span{FixedLabelLeft(p) - 2, FixedLabelLeft(p) + LabelWidth(p) + 1};
-        labels.push_back({i, span});
-        ends.push_back(span.left);
-        ends.push_back(span.right);
-    }
-    const int rowCount = FixedRowCount();
-    RowsOverSpans placed(std::move(ends));
-    for (auto it = labels.rbegin(); it != labels.rend(); ++it) {
-        const int row = placed.Highest(it->span) + 1;
-        if (row >= rowCount) {
-            positions_[it->index]->SetType(kNoLabel);
-            continue;
-        }
-        placed.Raise(it->span, row);
-        rows_[it->index] = row;
-        positions_[it->index]->SetType(row);
-    }
+    return lowest == kNoLabel ? layout_.BandBottom() : Geometry().MovableRowBottom(lowest);
 }
 
 RulerRect RulerCore::ValueBox(int x) const {

@@ -3,56 +3,17 @@
 #pragma once
 
 #include "model/ItemKinds.h"
+#include "views/RulerLabelLayout.h"
 
 #include <wx/string.h>
 
 #include <functional>
 #include <unordered_map>
-#include <array>
 #include <vector>
 
 class Measurement;
 class ModelItem;
 class Position;
-
-/// The fixed geometry of a ruler in pixels; a compact ruler is shorter.
-class RulerLayout {
-public:
-    explicit RulerLayout(bool compact = false) : compact_(compact) {}
-
-    void SetCompact(bool compact) { compact_ = compact; }
-    bool IsCompact() const { return compact_; }
-
-    int TopMargin() const { return compact_ ? 20 : 45; }
-    int TickLength() const { return 25; }
-    int LeftMargin() const { return compact_ ? 30 : 50; }
-    int BandHeight() const { return compact_ ? 20 : 80; }
-    int ScaleLeft() const { return LeftMargin() + TickLength(); }
-    int BandTop() const { return TickLength() + TopMargin() + 4; }
-    int BandBottom() const { return BandTop() + BandHeight(); }
-    int BarHeight() const { return 8; }
-    int RangeBarTop() const { return BandBottom() + (TickLength() - BarHeight()) / 2; }
-    int ValueBarTop() const { return BandTop() - (TickLength() + BarHeight()) / 2; }
-    static int RowOffset(int row) { return 16 * row; }
-    int SideMargins() const { return 160; }
-    int ExtraVirtualWidth() const { return 400; }
-    int ExtraVirtualHeight() const { return 150; }
-    int MinimumScaleWidth() const { return compact_ ? 250 : 350; }
-
-private:
-    bool compact_;
-};
-
-/// A rectangle in unscrolled ruler pixels.
-struct RulerRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    /// Right and bottom edges are the last pixels inside.
-    int Right() const { return x + width - 1; }
-    bool Contains(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
-};
 
 /// Filters of the position queries.
 enum class Visibility { Shown, Hidden, Any };
@@ -228,7 +189,7 @@ public:
     void MeasureLabels(const std::vector<Position*>& positions, const std::function<void()>& tick) const;
     /// The label row of a shown position; kNoLabel when its label is not drawn.
     int LabelRow(const Position* position) const;
-    static constexpr int kNoLabel = -1;
+    static constexpr int kNoLabel = RulerLabelLayout::kNoLabel;
     bool HasLabel(const Position* position) const { return LabelRow(position) != kNoLabel; }
     /// A movable label that would pass the right end of the label area
     /// stands left of its leader instead, and so do the labels whose leaders
@@ -236,6 +197,8 @@ public:
     bool IsLabelFlipped(Position* position) const;
     void LabelOrigin(Position* position, int* x, int* y) const;
     RulerRect LabelRect(Position* position) const;
+    /// Whether the two labels' extents along the scale meet; a movable
+    /// label's reaches its leader.
     bool LabelsOverlap(Position* first, Position* second) const;
     /// Gives each shown position but the dragged one a label row (also kept
     /// in the position's type) in one sweep: a movable label goes one row
@@ -303,57 +266,21 @@ protected:
     /// The labels are laid out afresh at the next paint: an item's name may
     /// have changed, which the layout's inputs do not show for a label in
     /// bold or italics (its width is measured each time, never kept).
-    void InvalidateLabelLayout() { layoutValid_ = false; }
+    void InvalidateLabelLayout() { labels_.Invalidate(); }
 
 private:
-    /// What the label rows are computed from, to tell when they are stale.
-    struct LayoutInput {
-        const Position* position;
-        double value;
-        int width;
-        bool shown;
-        bool editable;
-        bool operator==(const LayoutInput& other) const {
-            return position == other.position && value == other.value && width == other.width && shown == other.shown &&
-                   editable == other.editable;
-        }
-    };
-    struct LayoutState {
-        std::vector<LayoutInput> inputs;
-        std::array<const void*, 6> roles{};
-        std::array<double, 9> scale{};
-        bool operator==(const LayoutState& other) const {
-            return inputs == other.inputs && roles == other.roles && scale == other.scale;
-        }
-    };
     /// The list index of a listed position; positions_.size() when it is not listed.
     size_t IndexOf(const Position* position) const;
     void PositionsReordered() {
         indexStale_ = true;
-        layoutValid_ = false;
+        labels_.Invalidate();
     }
-    LayoutState CurrentLayoutState() const;
-    /// The positions in a role, and the sizes and ends the rows depend on.
-    std::array<const void*, 6> LayoutRoles() const;
-    std::array<double, 9> LayoutScale() const;
-    /// Whether the rows were laid out from what the ruler holds now; looks
-    /// without building anything, as it is asked at every paint.
-    bool LayoutIsCurrent() const;
-    /// The horizontal reach of each drawn position, ordered by its left end.
-    struct Reach {
-        int left;
-        int right;
-        size_t index;
-    };
-    void IndexReaches() const;
-    static std::vector<size_t> Reaching(const std::vector<Reach>& reaches, int widest, int left, int right);
+    LabelGeometry Geometry() const;
+    /// The roles, scale and room the rows depend on, as they are now.
+    LabelLayoutInput CurrentLayoutInput() const;
     void AssignRows() const;
-    void AssignMovableRows() const;
-    void AssignFixedRows() const;
-    int FixedLabelLeft(Position* position) const;
-    /// The label would pass the right end of the label area, and fits left of its leader.
+    /// A movable label that would pass the right end of the label area, and fits left of its leader.
     bool NeedsFlip(Position* position) const;
-    bool CanFlip(Position* position) const;
 
     RulerLayout layout_;
     const RulerTextMeasurer* measurer_ = nullptr;
@@ -377,15 +304,8 @@ private:
     mutable int charHeight_ = -1;
     mutable std::unordered_map<const Position*, size_t> index_;
     mutable bool indexStale_ = true;
-    mutable std::vector<int> rows_;
-    mutable std::vector<bool> flipped_;
-    mutable bool layoutValid_ = false;
+    // Laid out on demand, so changed even by the core's const queries.
+    mutable RulerLabelLayout labels_;
     mutable int layoutHeld_ = 0;
-    mutable LayoutState layoutState_;
-    mutable std::vector<Reach> reaches_;
-    mutable std::vector<Reach> drawnReaches_;
-    mutable std::vector<int> marks_;
-    mutable int widestDrawnReach_ = 0;
-    mutable int widestReach_ = 0;
     int draggedRow_ = 0;
 };

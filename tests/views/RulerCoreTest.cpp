@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <set>
@@ -16,11 +17,12 @@
 
 namespace {
 
-/// Seven pixels per character, twelve per line.
+/// Seven pixels per character, twelve per line unless a test sets another.
 class FixedWidthMeasurer : public RulerTextMeasurer {
 public:
     int TextWidth(const wxString& text, RulerFont) const override { return 7 * static_cast<int>(text.length()); }
-    int CharHeight() const override { return 12; }
+    int CharHeight() const override { return charHeight; }
+    int charHeight = 12;
 };
 
 class TestCore : public RulerCore {
@@ -371,6 +373,116 @@ TEST(RulerCoreTest, LabelsStackInRowsWithoutOverlapping) {
     r.core.LayoutLabelRows();
     EXPECT_EQ(1, gamma->GetType());
     EXPECT_EQ(2, beta->GetType()); // below "Near" (0) would be row 1: the dragged label's
+}
+
+// The rows are kept until something they are computed from changes: each
+// input changed alone lays the labels out again, and a change of anything
+// else, or to the same value, does not. The layout writes every laid label's
+// row into its position, so a row the test wrote over shows whether it ran.
+TEST(RulerCoreTest, EachLayoutInputChangedAloneLaysTheLabelsOutAgain) {
+    struct Case {
+        const char* input;
+        std::function<void(Ruler&, Position* beta)> change;
+        bool laidOut;
+    };
+    const Case cases[] = {
+        {"a value", [](Ruler&, Position* beta) { beta->SetValue(55.0); }, true},
+        {"a label's width, kept in the item's tag", [](Ruler&, Position* beta) { beta->SetItemTag(0); }, true},
+        {"a position hidden", [](Ruler&, Position* beta) { beta->SetShown(false); }, true},
+        {"a position made fixed", [](Ruler&, Position* beta) { beta->SetEditable(false); }, true},
+        {"the left anchor", [](Ruler& r, Position* beta) { r.core.SetLeftPosition(beta); }, true},
+        {"the right anchor", [](Ruler& r, Position* beta) { r.core.SetRightPosition(beta); }, true},
+        {"the current position", [](Ruler& r, Position* beta) { r.core.SetCurrentPosition(beta); }, true},
+        {"the dragged position", [](Ruler& r, Position* beta) { r.core.SetDraggedPosition(beta); }, true},
+        {"the overlay", [](Ruler& r, Position*) { r.core.SetReferencePointer(nullptr); }, true},
+        {"the end items", [](Ruler& r, Position*) { r.core.SetEndItemMeasurement(nullptr); }, true},
+        {"the scale's minimum", [](Ruler& r, Position*) { r.core.SetScaleRange(-10.0, 100.0); }, true},
+        {"the scale's maximum", [](Ruler& r, Position*) { r.core.SetScaleRange(0.0, 120.0); }, true},
+        {"the scale's width", [](Ruler& r, Position*) { r.core.SetScaleWidth(600); }, true},
+        {"the low end opened", [](Ruler& r, Position*) { r.core.SetEndsFixed(false, true); }, true},
+        {"the high end opened", [](Ruler& r, Position*) { r.core.SetEndsFixed(true, false); }, true},
+        {"the window a row taller", [](Ruler& r, Position*) { r.core.SetViewHeight(450 + 16); }, true},
+        {"the line height",
+         [](Ruler& r, Position*) {
+             r.measurer.charHeight = 14;
+             r.core.ForgetTextMetrics();
+         },
+         true},
+        {"nothing", [](Ruler&, Position*) {}, false},
+        {"the same value", [](Ruler&, Position* beta) { beta->SetValue(50.0); }, false},
+        {"the same scale", [](Ruler& r, Position*) { r.core.SetScaleRange(0.0, 100.0); }, false},
+        {"the same scale width", [](Ruler& r, Position*) { r.core.SetScaleWidth(500); }, false},
+        {"the window taller by less than a row", [](Ruler& r, Position*) { r.core.SetViewHeight(450 + 3); }, false},
+        {"the selection", [](Ruler& r, Position* beta) { r.core.SetSelectedPosition(beta); }, false},
+        {"the pressed position", [](Ruler& r, Position* beta) { r.core.SetPressedPosition(beta); }, false},
+        {"the end labels hidden", [](Ruler& r, Position*) { r.core.SetShowEndLabels(false); }, false},
+        {"the text measured again", [](Ruler& r, Position*) { r.core.ForgetTextMetrics(); }, false},
+    };
+    constexpr int kOverwritten = 99;
+    for (const Case& c : cases) {
+        Ruler r(true);
+        r.core.SetViewHeight(450);
+        Position* witness = r.Place(wxS("Witness"), 10.0);
+        r.Place(wxS("Alpha"), 30.0);
+        Position* beta = r.Place(wxS("Beta"), 50.0);
+        r.Place(wxS("Gamma"), 70.0);
+        r.Place(wxS("R1"), 40.0, &r.overlay);
+        r.core.SetReferencePointer(&r.overlay);
+        r.Rebuild();
+        r.core.LayoutLabelRows();
+        ASSERT_EQ(0, witness->GetType());
+        witness->SetType(kOverwritten);
+
+        c.change(r, beta);
+        r.core.LayoutLabelRows();
+        EXPECT_EQ(c.laidOut, witness->GetType() != kOverwritten) << c.input;
+    }
+
+    // While a paint holds the layout, nothing is looked for; after it, the
+    // change made meanwhile counts.
+    Ruler r(true);
+    Position* witness = r.Place(wxS("Witness"), 10.0);
+    r.Rebuild();
+    {
+        const RulerCore::LayoutHeld held(r.core);
+        witness->SetType(kOverwritten);
+        r.core.SetScaleWidth(600);
+        r.core.LayoutLabelRows();
+        EXPECT_EQ(kOverwritten, witness->GetType());
+    }
+    r.core.LayoutLabelRows();
+    EXPECT_EQ(0, witness->GetType());
+}
+
+// Two labels of a class overlap when their extents along the scale share a
+// pixel, a movable label's reaching from its leader to its rectangle's
+// right edge, a fixed label's being its rectangle.
+TEST(RulerCoreTest, LabelsOverlapByTheirExtentsAlongTheScale) {
+    Ruler r(true);
+    Position* wide = r.Place(wxS("Abcd"), 50.0);                // leader 325, rectangle to 360
+    Position* touching = r.Place(wxS("X"), 57.0);               // leader 360
+    Position* narrow = r.Place(wxS("A"), 20.0);                 // leader 175, rectangle to 189
+    Position* apart = r.Place(wxS("Y"), 23.0);                  // leader 190
+    Position* fixed = r.Place(wxS("R1"), 80.0, &r.overlay);     // rectangle 466..483
+    Position* fixedOn = r.Place(wxS("R23"), 84.0, &r.overlay);  // rectangle 483..507
+    Position* fixedBy = r.Place(wxS("Rbcd"), 85.0, &r.overlay); // rectangle 484..515
+    r.core.SetReferencePointer(&r.overlay);
+    r.Rebuild();
+    struct Pair {
+        Position* first;
+        Position* second;
+        bool overlap;
+    };
+    const Pair pairs[] = {
+        {wide, touching, true},  {narrow, apart, false},   {fixed, fixedOn, true},
+        {fixed, fixedBy, false}, {fixedOn, fixedBy, true}, {wide, wide, true},
+    };
+    for (const Pair& p : pairs) {
+        EXPECT_EQ(p.overlap, r.core.LabelsOverlap(p.first, p.second))
+            << p.first->GetItemName() << " / " << p.second->GetItemName();
+        EXPECT_EQ(p.overlap, r.core.LabelsOverlap(p.second, p.first))
+            << p.second->GetItemName() << " / " << p.first->GetItemName();
+    }
 }
 
 TEST(RulerCoreTest, HitTestFindsLabelsValueBoxAndTickStrip) {
