@@ -4,7 +4,7 @@
 
 #include "model/ModelTexts.h"
 #include "model/ModelUpgradeStep.h"
-#include "model/StoreTransaction.h"
+#include "storage/StoreTransaction.h"
 #include "storage/DBManager.h"
 #include "storage/SQLiteProgressWatch.h"
 

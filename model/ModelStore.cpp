@@ -5,7 +5,7 @@
 #include <wx/log.h>
 
 #include "model/RulerGenerator.h"
-#include "model/StoreTransaction.h"
+#include "storage/StoreTransaction.h"
 #include "storage/CriterionInfoQuery.h"
 #include "storage/DMWeightCalculator.h"
 #include "storage/SchemaTables.h"

@@ -2,7 +2,7 @@
 // and deletions with their cascades.
 #include "model/ModelStore.h"
 
-#include "model/StoreTransaction.h"
+#include "storage/StoreTransaction.h"
 #include "storage/SQLiteStatement.h"
 #include "storage/SchemaTables.h"
 

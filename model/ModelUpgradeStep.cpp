@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "model/ModelTexts.h"
-#include "model/StoreTransaction.h"
+#include "storage/StoreTransaction.h"
 #include "storage/DBManager.h"
 #include "storage/ModelItemID.h"
 #include "storage/Role.h"

@@ -7,7 +7,7 @@
 #include "model/Model.h"
 #include "model/ItemCommandsInterface.h"
 #include "model/ModelTexts.h"
-#include "model/StoreTransaction.h"
+#include "storage/StoreTransaction.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

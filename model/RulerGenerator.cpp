@@ -1,7 +1,7 @@
 #include "model/RulerGenerator.h"
 
 #include "model/ModelTexts.h"
-#include "model/StoreTransaction.h"
+#include "storage/StoreTransaction.h"
 #include "storage/CriterionInfoQuery.h"
 #include "storage/DBManager.h"
 #include "storage/ModelItemID.h"

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include <wx/string.h>
-#include <wx/wxsqlite3.h>
 
 #include "storage/DBConnection.h"
 #include "storage/SQLiteRow.h"
@@ -45,30 +44,31 @@ inline double ReadStoredDouble(const SQLiteRow& row, int column) {
     return row.TypeOf(column) == SQLiteStatement::Type::Float && row.ReadNumber(column, value) ? value : 0.0;
 }
 
-/// A statement of the library's reads, whose failure throws as the
-/// wrapper's would, so that each load's one catch handles every read.
+/// A read of the library on the model's connection. A failure to prepare,
+/// bind or step is traced and kept on the connection by the statement, and
+/// ends the read: no more rows, and Failed says so.
 class RawQuery : public SQLiteStatement {
 public:
-    RawQuery(wxSQLite3Database& db, const char* sql) : SQLiteStatement(db, sql) {
-        if (!IsOk())
-            Fail();
-    }
+    RawQuery(DBConnection& connection, const char* sql) : SQLiteStatement(connection, sql), failed_(!IsOk()) {}
 
     /// Binds `value` to the first parameter, before the first row.
     void Start(int value) {
-        if (!Restart(value))
-            Fail();
+        if (!failed_ && !Restart(value))
+            failed_ = true;
     }
 
     bool NextRow() {
-        const Step step = SQLiteRow::Next(*this);
-        if (step == Step::Failed)
-            Fail();
+        if (failed_)
+            return false;
+        const Step step = Next();
+        failed_ = step == Step::Failed;
         return step == Step::Row;
     }
 
+    bool Failed() const { return failed_; }
+
 private:
-    [[noreturn]] void Fail() { throw wxSQLite3Exception(ErrorCode(), ErrorText()); }
+    bool failed_;
 };
 
 } // namespace solverlib

@@ -12,7 +12,6 @@
 
 #include <wx/arrstr.h>
 #include <wx/log.h>
-#include <wx/wxsqlite3.h>
 
 #include "solverlib/ColumnReads.h"
 #include "storage/CriterionInfoQuery.h"
@@ -399,8 +398,7 @@ struct DecisionMakers {
     IDIndex index;
 };
 
-DecisionMakers ReadDecisionMakers(wxSQLite3Database& db) {
-    DecisionMakers dms;
+bool ReadDecisionMakers(DBConnection& db, DecisionMakers& dms) {
     RawQuery query(db, "SELECT ID FROM DecisionMaker");
     const SQLiteRow row(query);
     std::int32_t id = 0;
@@ -408,7 +406,7 @@ DecisionMakers ReadDecisionMakers(wxSQLite3Database& db) {
         if (row.ReadID(0, id))
             dms.ids.push_back(id);
     dms.index = IDIndex(dms.ids);
-    return dms;
+    return !query.Failed();
 }
 
 struct Criteria {
@@ -423,8 +421,7 @@ struct Criteria {
     }
 };
 
-Criteria ReadCriteria(wxSQLite3Database& db, std::int32_t top) {
-    Criteria criteria;
+bool ReadCriteria(DBConnection& db, std::int32_t top, Criteria& criteria) {
     {
         RawQuery query(db, "SELECT ID, ParentID, IsPreferredHigher FROM Criterion");
         const SQLiteRow rows(query);
@@ -442,6 +439,8 @@ Criteria ReadCriteria(wxSQLite3Database& db, std::int32_t top) {
                                   static_cast<std::int16_t>(static_cast<std::int32_t>(rows.ReadInteger(2))) != 0;
             criteria.rows.push_back(row);
         }
+        if (query.Failed())
+            return false;
     }
     std::sort(criteria.parents.begin(), criteria.parents.end());
     std::vector<std::int32_t> ids;
@@ -449,7 +448,7 @@ Criteria ReadCriteria(wxSQLite3Database& db, std::int32_t top) {
         ids.push_back(row.id);
     criteria.index = IDIndex(ids);
     criteria.reachable = ReachableCriteria(criteria.rows, criteria.index, top);
-    return criteria;
+    return true;
 }
 
 // The alternatives that may be rated: not reference ones, and in the
@@ -462,8 +461,7 @@ struct Alternatives {
     long ordinary = 0;
 };
 
-Alternatives ReadAlternatives(wxSQLite3Database& db, const FilterLists& lists, RatedItems& items) {
-    Alternatives alternatives;
+bool ReadAlternatives(DBConnection& db, const FilterLists& lists, Alternatives& alternatives, RatedItems& items) {
     items.Clear();
     {
         RawQuery query(db, "SELECT ID, Name, Type&1 FROM Alternative ORDER BY ID");
@@ -481,12 +479,14 @@ Alternatives ReadAlternatives(wxSQLite3Database& db, const FilterLists& lists, R
             const unsigned char* bytes = row.ReadText(1, length);
             items.Append(id, bytes, length);
         }
+        if (query.Failed())
+            return false;
     }
     // The block comes next: the room the lists grew by goes first.
     alternatives.ids.shrink_to_fit();
     items.ShrinkToFit();
     alternatives.index = IDIndex(alternatives.ids);
-    return alternatives;
+    return true;
 }
 
 using IdPair = std::pair<std::int32_t, std::int32_t>;
@@ -499,8 +499,7 @@ struct CriterionWeights {
     std::map<IdPair, std::vector<double>> byPair;
 };
 
-CriterionWeights ReadCriterionWeights(wxSQLite3Database& db, const DecisionMakers& dms) {
-    CriterionWeights weights;
+bool ReadCriterionWeights(DBConnection& db, const DecisionMakers& dms, CriterionWeights& weights) {
     weights.dmHasWeights.assign(dms.ids.size(), 0);
     RawQuery query(db, "SELECT DecisionMakerID, CriterionID, GlobalWeight FROM CriterionWeights ORDER BY rowid");
     const SQLiteRow rows(query);
@@ -520,14 +519,13 @@ CriterionWeights ReadCriterionWeights(wxSQLite3Database& db, const DecisionMaker
             rows.TypeOf(2) == SQLiteStatement::Type::Null ? 1.0 : solverlib::ReadStoredDouble(rows, 2);
         weights.byPair[IdPair(dm, criterion)].push_back(weight);
     }
-    return weights;
+    return !query.Failed();
 }
 
 // Every rating ruler, the selected ones with their sign, name and criterion
 // weights, in the order of the matrices: by decision maker, then ruler.
-std::vector<RulerRow> ReadRulers(wxSQLite3Database& db, const FilterLists& lists, const DecisionMakers& dms,
-                                 const Criteria& criteria, const CriterionWeights& weights) {
-    std::vector<RulerRow> rulers;
+bool ReadRulers(DBConnection& db, const FilterLists& lists, const DecisionMakers& dms, const Criteria& criteria,
+                const CriterionWeights& weights, std::vector<RulerRow>& rulers) {
     {
         RawQuery query(db, "SELECT ID, DecisionMakerID, CriterionID, Type&1, Name FROM Ruler");
         const SQLiteRow rows(query);
@@ -557,11 +555,13 @@ std::vector<RulerRow> ReadRulers(wxSQLite3Database& db, const FilterLists& lists
             }
             rulers.push_back(std::move(row));
         }
+        if (query.Failed())
+            return false;
     }
     std::sort(rulers.begin(), rulers.end(), [](const RulerRow& a, const RulerRow& b) {
         return a.decisionMaker != b.decisionMaker ? a.decisionMaker < b.decisionMaker : a.id < b.id;
     });
-    return rulers;
+    return true;
 }
 
 // Gives each selected, weighted ruler its row of the block; answers the
@@ -576,10 +576,10 @@ int AssignBlockRows(std::vector<RulerRow>& rulers) {
 
 // Every value once: no join, no sort, and no more calls per row than the
 // plain scan makes. The values of block rulers go into the block (rulers x
-// alternatives, not zero-filled); every ruler counts what it holds. Answers
-// by column whether any selected ruler rates that alternative.
-std::vector<char> ReadValues(wxSQLite3Database& db, std::vector<RulerRow>& rulers, int blockRows,
-                             const Alternatives& alternatives, double* block) {
+// alternatives, not zero-filled); every ruler counts what it holds. `used`
+// tells by column whether any selected ruler rates that alternative.
+bool ReadValues(DBConnection& db, std::vector<RulerRow>& rulers, int blockRows, const Alternatives& alternatives,
+                double* block, std::vector<char>& used) {
     std::vector<std::int32_t> rulerIds;
     for (const RulerRow& row : rulers)
         rulerIds.push_back(row.id);
@@ -587,7 +587,7 @@ std::vector<char> ReadValues(wxSQLite3Database& db, std::vector<RulerRow>& ruler
     const size_t columns = alternatives.ids.size();
     const size_t cells = static_cast<size_t>(blockRows) * columns;
     std::vector<bool> filled(cells, false); // a bit a cell: a byte would add an eighth to the block
-    std::vector<char> used(columns, 0);
+    used.assign(columns, 0);
     RawQuery query(db, "SELECT RulerID, AlternativeID, Val FROM RulerValues");
     const SQLiteRow row(query);
     std::int32_t id = 0;
@@ -622,7 +622,7 @@ std::vector<char> ReadValues(wxSQLite3Database& db, std::vector<RulerRow>& ruler
         filled[cell] = true;
         block[cell] = ruler.sign * value;
     }
-    return used;
+    return !query.Failed();
 }
 
 // Only the rated alternatives stay in `items`; the block keeps only their
@@ -702,14 +702,8 @@ bool SolverDataSource::LoadData(ModelItemIDList& items, ModelItemIDList& second,
 
     DBConnection* connection = OpenConnection();
     bool ok = false;
-    if (connection && weightInfoQuery_) {
-        try {
-            ok = ReadModel(*connection, matrices, weights);
-        } catch (const wxSQLite3Exception& e) {
-            wxLogTrace("orvex.sql", "reading the ratings failed: %s", e.GetMessage());
-            ok = false;
-        }
-    }
+    if (connection && weightInfoQuery_)
+        ok = ReadModel(*connection, matrices, weights);
     if (!ok) {
         items.clear();
         matrices.Clear();
@@ -723,21 +717,24 @@ bool SolverDataSource::LoadData(ModelItemIDList& items, ModelItemIDList& second,
 }
 
 bool SolverDataSource::ReadModel(DBConnection& connection, MatrixList& matrices, ValueList& weights) {
-    wxSQLite3Database* db = connection.GetDatabase();
-    if (!db)
-        return false;
     // The small tables, each read once, then every rating value in one pass.
+    // A read that fails has kept its cause on the connection.
     ReadState state(filter_);
-    state.decisionMakers = ReadDecisionMakers(*db);
-    state.criteria = ReadCriteria(*db, filter_.criterionId);
-    state.alternatives = ReadAlternatives(*db, state.lists, ratedItems_);
+    CriterionWeights criterionWeights;
+    if (!ReadDecisionMakers(connection, state.decisionMakers) ||
+        !ReadCriteria(connection, filter_.criterionId, state.criteria) ||
+        !ReadAlternatives(connection, state.lists, state.alternatives, ratedItems_))
+        return false;
     ordinaryAlternatives_ = state.alternatives.ordinary;
-    const CriterionWeights criterionWeights = ReadCriterionWeights(*db, state.decisionMakers);
-    state.rulers = ReadRulers(*db, state.lists, state.decisionMakers, state.criteria, criterionWeights);
+    if (!ReadCriterionWeights(connection, state.decisionMakers, criterionWeights) ||
+        !ReadRulers(connection, state.lists, state.decisionMakers, state.criteria, criterionWeights, state.rulers))
+        return false;
     const int blockRows = AssignBlockRows(state.rulers);
     const size_t cells = static_cast<size_t>(blockRows) * state.alternatives.ids.size();
     block_.Allocate(cells);
-    const std::vector<char> used = ReadValues(*db, state.rulers, blockRows, state.alternatives, block_.get());
+    std::vector<char> used;
+    if (!ReadValues(connection, state.rulers, blockRows, state.alternatives, block_.get(), used))
+        return false;
     state.ratedAlternatives = KeepRatedAlternatives(used, state.alternatives, state.rulers, block_.get(), ratedItems_);
     if (!AppendRulers(connection, state, matrices, weights))
         return false;

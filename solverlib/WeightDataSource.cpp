@@ -6,7 +6,6 @@
 #include <vector>
 
 #include <wx/log.h>
-#include <wx/wxsqlite3.h>
 
 #include "solverlib/ColumnReads.h"
 
@@ -122,68 +121,10 @@ bool WeightDataSource::Preload() {
     rulers_.clear();
     values_.clear();
     DBConnection* connection = OpenConnection();
-    wxSQLite3Database* db = connection ? connection->GetDatabase() : nullptr;
-    if (!db || decisionMakerId_ == 0)
+    if (!connection || decisionMakerId_ == 0)
         return false;
-    try {
-        std::vector<std::int32_t> parents;
-        {
-            RawQuery query(*db, "SELECT ID, Name, ParentID FROM Criterion ORDER BY ID");
-            const SQLiteRow rows(query);
-            while (query.NextRow()) {
-                CriterionRow row;
-                if (!rows.ReadID(0, row.id))
-                    continue;
-                row.name = ReadName(rows, 1);
-                if (rows.ReadID(2, row.parent))
-                    parents.push_back(row.parent);
-                else
-                    row.parent = 0;
-                criteria_.push_back(row);
-            }
-        }
-        for (std::int32_t parent : parents) {
-            const auto it = std::lower_bound(criteria_.begin(), criteria_.end(), parent,
-                                             [](const CriterionRow& row, std::int32_t id) { return row.id < id; });
-            if (it != criteria_.end() && it->id == parent)
-                ++it->children;
-        }
-        {
-            RawQuery query(*db, "SELECT ID, CriterionID, Name FROM WeightRuler WHERE DMEvaluatorID = ? ORDER BY ID");
-            const SQLiteRow rows(query);
-            query.Start(decisionMakerId_);
-            while (query.NextRow()) {
-                RulerRow row;
-                if (rows.ReadID(0, row.id) && rows.ReadID(1, row.criterion)) {
-                    row.name = ReadName(rows, 2);
-                    rulers_.push_back(row);
-                }
-            }
-        }
-        {
-            RawQuery query(
-                *db, "SELECT WeightRulerValues.WeightRulerID, WeightRulerValues.CriterionID, WeightRulerValues.Val "
-                     "FROM WeightRuler, WeightRulerValues WHERE WeightRuler.DMEvaluatorID = ?"
-                     " AND WeightRuler.ID = WeightRulerValues.WeightRulerID"
-                     " GROUP BY WeightRulerValues.WeightRulerID, WeightRulerValues.CriterionID, "
-                     "WeightRulerValues.Val "
-                     " ORDER BY WeightRulerValues.WeightRulerID, WeightRulerValues.CriterionID");
-            const SQLiteRow rows(query);
-            query.Start(decisionMakerId_);
-            while (query.NextRow()) {
-                ValueRow row;
-                if (!rows.ReadID(0, row.ruler))
-                    continue;
-                // A criterion id that is none matches no child: it is left out.
-                if (!rows.ReadID(1, row.criterion))
-                    row.criterion = 0;
-                // Read as the table layer reads a double.
-                row.value = solverlib::ReadStoredDouble(rows, 2);
-                values_.push_back(row);
-            }
-        }
-    } catch (const wxSQLite3Exception& e) {
-        wxLogTrace("orvex.sql", "reading the weightings failed: %s", e.GetMessage());
+    // A read that fails has kept its cause on the connection.
+    if (!PreloadCriteria(*connection) || !PreloadWeightings(*connection)) {
         criteria_.clear();
         rulers_.clear();
         values_.clear();
@@ -191,6 +132,70 @@ bool WeightDataSource::Preload() {
     }
     preloaded_ = true;
     return true;
+}
+
+bool WeightDataSource::PreloadCriteria(DBConnection& connection) {
+    std::vector<std::int32_t> parents;
+    RawQuery query(connection, "SELECT ID, Name, ParentID FROM Criterion ORDER BY ID");
+    const SQLiteRow rows(query);
+    while (query.NextRow()) {
+        CriterionRow row;
+        if (!rows.ReadID(0, row.id))
+            continue;
+        row.name = ReadName(rows, 1);
+        if (rows.ReadID(2, row.parent))
+            parents.push_back(row.parent);
+        else
+            row.parent = 0;
+        criteria_.push_back(row);
+    }
+    if (query.Failed())
+        return false;
+    for (std::int32_t parent : parents) {
+        const auto it = std::lower_bound(criteria_.begin(), criteria_.end(), parent,
+                                         [](const CriterionRow& row, std::int32_t id) { return row.id < id; });
+        if (it != criteria_.end() && it->id == parent)
+            ++it->children;
+    }
+    return true;
+}
+
+bool WeightDataSource::PreloadWeightings(DBConnection& connection) {
+    {
+        RawQuery query(connection, "SELECT ID, CriterionID, Name FROM WeightRuler WHERE DMEvaluatorID = ? ORDER BY ID");
+        const SQLiteRow rows(query);
+        query.Start(decisionMakerId_);
+        while (query.NextRow()) {
+            RulerRow row;
+            if (rows.ReadID(0, row.id) && rows.ReadID(1, row.criterion)) {
+                row.name = ReadName(rows, 2);
+                rulers_.push_back(row);
+            }
+        }
+        if (query.Failed())
+            return false;
+    }
+    RawQuery query(connection, "SELECT WeightRulerValues.WeightRulerID, WeightRulerValues.CriterionID, "
+                               "WeightRulerValues.Val "
+                               "FROM WeightRuler, WeightRulerValues WHERE WeightRuler.DMEvaluatorID = ?"
+                               " AND WeightRuler.ID = WeightRulerValues.WeightRulerID"
+                               " GROUP BY WeightRulerValues.WeightRulerID, WeightRulerValues.CriterionID, "
+                               "WeightRulerValues.Val "
+                               " ORDER BY WeightRulerValues.WeightRulerID, WeightRulerValues.CriterionID");
+    const SQLiteRow rows(query);
+    query.Start(decisionMakerId_);
+    while (query.NextRow()) {
+        ValueRow row;
+        if (!rows.ReadID(0, row.ruler))
+            continue;
+        // A criterion id that is none matches no child: it is left out.
+        if (!rows.ReadID(1, row.criterion))
+            row.criterion = 0;
+        // Read as the table layer reads a double.
+        row.value = solverlib::ReadStoredDouble(rows, 2);
+        values_.push_back(row);
+    }
+    return !query.Failed();
 }
 
 bool WeightDataSource::FindParent(std::int32_t criterion, std::int32_t& parent) const {

@@ -98,6 +98,8 @@ private:
         int children = 0;
     };
 
+    bool PreloadCriteria(DBConnection& connection);
+    bool PreloadWeightings(DBConnection& connection);
     bool LoadPreloaded(ModelItemIDList& items, ModelItemIDList& weightings, MatrixList& matrices, ValueList& weights);
     bool ReadWeightings(ModelItemIDList& items, ModelItemIDList& weightings, MatrixList& matrices, ValueList& weights);
 

@@ -3,78 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include <wx/log.h>
-
-#include <wx/wxsqlite3.h>
-
 #include "storage/CriterionInfoQuery.h"
 #include "storage/DBManager.h"
 #include "storage/SchemaTables.h"
 #include "storage/SolutionContainer.h"
+#include "storage/SQLiteStatement.h"
+#include "storage/StoreTransaction.h"
 
 namespace {
 
 wxString Id(int id) {
     return wxString::Format(L"%u", static_cast<unsigned>(id));
 }
-
-/// All writes of one decision maker's run, undone together on failure. A
-/// savepoint, so that it also nests inside a transaction of the caller.
-class WeightTransaction {
-public:
-    explicit WeightTransaction(DBConnection* connection) : connection_(connection) {}
-    WeightTransaction(const WeightTransaction&) = delete;
-    WeightTransaction& operator=(const WeightTransaction&) = delete;
-    ~WeightTransaction() { Rollback(); }
-
-    bool Begin() {
-        if (!Run(wxS("SAVEPOINT"), [](wxSQLite3Database& db) { db.Savepoint(kName); }))
-            return false;
-        open_ = true;
-        return true;
-    }
-    bool Commit() {
-        if (!open_)
-            return false;
-        if (!Run(wxS("RELEASE"), [](wxSQLite3Database& db) { db.ReleaseSavepoint(kName); })) {
-            Rollback();
-            return false;
-        }
-        open_ = false;
-        return true;
-    }
-    void Rollback() {
-        if (!open_)
-            return;
-        open_ = false;
-        Run(wxS("ROLLBACK TO"), [](wxSQLite3Database& db) {
-            db.Rollback(kName);
-            db.ReleaseSavepoint(kName);
-        });
-    }
-
-private:
-    static constexpr const wchar_t* kName = L"WeightGeneration";
-
-    template <typename Step>
-    bool Run(const wxString& what, Step step) {
-        wxSQLite3Database* db = connection_ ? connection_->GetDatabase() : nullptr;
-        if (!db)
-            return false;
-        // No statement of the layer may stay active across the boundary.
-        connection_->FinishAllResultSets();
-        try {
-            step(*db);
-            return true;
-        } catch (const wxSQLite3Exception& e) {
-            connection_->KeepError(e, what + wxS(" ") + kName);
-            return false;
-        }
-    }
-
-    DBConnection* connection_;
-    bool open_ = false;
-};
 
 } // namespace
 
@@ -232,26 +172,17 @@ bool WeightGenerator::ComputeGlobalWeights() {
 
 bool WeightGenerator::InsertWeights() {
     DBConnection* connection = dbManager_ ? dbManager_->GetConnection() : nullptr;
-    wxSQLite3Database* db = connection ? connection->GetDatabase() : nullptr;
-    if (!db)
+    if (!connection)
         return false;
-    try {
-        wxSQLite3Statement insert = db->PrepareStatement(
-            "INSERT INTO CriterionWeights (DecisionMakerID, CriterionID, GlobalWeight, LocalWeight) "
-            "VALUES (?, ?, ?, ?)");
-        for (const RunWeight& row : runWeights_) {
-            insert.Bind(1, decisionMakerId_);
-            insert.Bind(2, row.criterion);
-            insert.Bind(3, row.global);
-            insert.Bind(4, row.local);
-            insert.ExecuteUpdate();
-            insert.Reset();
-        }
-        insert.Finalize();
-    } catch (const wxSQLite3Exception& e) {
-        wxLogTrace("orvex.sql", "writing the criteria weights failed: %s", e.GetMessage());
+    // A failure is kept on the connection.
+    SQLiteStatement insert(*connection, "INSERT INTO CriterionWeights (DecisionMakerID, CriterionID, GlobalWeight, "
+                                        "LocalWeight) VALUES (?, ?, ?, ?)");
+    if (!insert.IsOk())
         return false;
-    }
+    for (const RunWeight& row : runWeights_)
+        if (!insert.Bind(1, decisionMakerId_) || !insert.Bind(2, row.criterion) || !insert.Bind(3, row.global) ||
+            !insert.Bind(4, row.local) || !insert.Execute())
+            return false;
     return true;
 }
 
@@ -288,13 +219,15 @@ bool WeightGenerator::GenerateWeights(const wxString& decisionMaker, bool& defau
     source_.SetDecisionMaker(decisionMaker);
     source_.SetDecisionMakerId(decisionMakerId_);
 
-    WeightTransaction transaction(connection);
-    bool result = transaction.Begin() && ClearWeights(false) && ComputeLocalWeights(defaultsUsed, *container) &&
+    // All writes of one decision maker's run stand or fall together; a
+    // savepoint, so that the run also nests inside a caller's unit.
+    StoreTransaction unit(connection);
+    bool result = unit.IsActive() && ClearWeights(false) && ComputeLocalWeights(defaultsUsed, *container) &&
                   ComputeGlobalWeights() && CopyWeightsToAllDecisionMakers();
     if (result)
-        result = transaction.Commit();
+        result = unit.Commit();
     else
-        transaction.Rollback();
+        unit.Rollback();
     dbManager_->CommitTrans();
     return result;
 }

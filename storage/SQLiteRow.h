@@ -66,18 +66,6 @@ public:
         return bytes;
     }
 
-    /// SQLiteStatement::Next without a call into our code for each row; a
-    /// failure is kept and traced as Next keeps it.
-    static SQLiteStatement::Step Next(SQLiteStatement& statement) {
-        const int result = statement.statement_ ? sqlite3_step(statement.statement_) : SQLITE_MISUSE;
-        if (result == SQLITE_ROW)
-            return SQLiteStatement::Step::Row;
-        if (result == SQLITE_DONE)
-            return SQLiteStatement::Step::Done;
-        statement.Fail();
-        return SQLiteStatement::Step::Failed;
-    }
-
 private:
     sqlite3_stmt* statement_;
 };

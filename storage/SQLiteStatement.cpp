@@ -1,10 +1,11 @@
 #include "storage/SQLiteStatement.h"
 
+#include <sqlite3.h>
+
 #include <wx/log.h>
 
 #include "storage/DBConnection.h"
 #include "storage/SQLiteConnection.h"
-#include "storage/SQLiteRow.h"
 
 bool IDFromInteger(long long value, std::int32_t& id) {
     if (value < INT32_MIN || value > INT32_MAX)
@@ -53,7 +54,13 @@ void SQLiteStatement::Fail() {
 }
 
 SQLiteStatement::Step SQLiteStatement::Next() {
-    return SQLiteRow::Next(*this);
+    const int result = statement_ ? sqlite3_step(statement_) : SQLITE_MISUSE;
+    if (result == SQLITE_ROW)
+        return Step::Row;
+    if (result == SQLITE_DONE)
+        return Step::Done;
+    Fail();
+    return Step::Failed;
 }
 
 bool SQLiteStatement::Restart(int value) {
@@ -108,30 +115,6 @@ bool SQLiteStatement::Execute(int* changed) {
         *changed = sqlite3_changes(handle_);
     Reset();
     return step == Step::Done;
-}
-
-bool SQLiteStatement::ReadID(int column, std::int32_t& id) const {
-    return SQLiteRow(*this).ReadID(column, id);
-}
-
-bool SQLiteStatement::ReadNumber(int column, double& number) const {
-    return SQLiteRow(*this).ReadNumber(column, number);
-}
-
-long long SQLiteStatement::ReadInteger(int column) const {
-    return SQLiteRow(*this).ReadInteger(column);
-}
-
-bool SQLiteStatement::IsNull(int column) const {
-    return SQLiteRow(*this).TypeOf(column) == Type::Null;
-}
-
-SQLiteStatement::Type SQLiteStatement::TypeOf(int column) const {
-    return SQLiteRow(*this).TypeOf(column);
-}
-
-const unsigned char* SQLiteStatement::ReadText(int column, size_t& length) const {
-    return SQLiteRow(*this).ReadText(column, length);
 }
 
 wxString SQLiteStatement::ReadString(int column) const {

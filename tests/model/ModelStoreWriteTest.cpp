@@ -1,5 +1,5 @@
 #include "model/ModelStore.h"
-#include "model/StoreTransaction.h"
+#include "storage/StoreTransaction.h"
 
 #include "ModelStoreTestSupport.h"
 #include "TestEnvironment.h"

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 using sqlitetest::Exec;
 using sqlitetest::NewPath;
@@ -390,6 +391,48 @@ TEST_F(ConnectionFixture, SavepointsNestAndRefusalsKeepTheirCause) {
     EXPECT_FALSE(closed.Savepoint(wxS("a")));
     EXPECT_FALSE(closed.InTransaction());
     EXPECT_FALSE(closed.RollbackTransaction());
+}
+
+// The one step of a statement: a row, the end, or a failure whose cause is
+// kept on the connection, at the first step or part way through the rows.
+TEST_F(ConnectionFixture, StepsGiveRowsThenTheEndOrAFailureWithItsCause) {
+    using Step = SQLiteStatement::Step;
+    ASSERT_TRUE(conn.ExecSql(wxS("CREATE TABLE U(ID INTEGER UNIQUE)")) &&
+                conn.ExecSql(wxS("INSERT INTO U VALUES (1)")));
+    struct StepCase {
+        const char* sql;
+        int bound; // the first parameter's value; 0 for none
+        std::vector<Step> steps;
+        const wchar_t* kept; // in the connection's last error; null for none
+    };
+    const StepCase kCases[] = {
+        {"SELECT ID FROM T", 0, {Step::Row, Step::Row, Step::Row, Step::Row, Step::Done}, nullptr},
+        {"SELECT Name FROM T WHERE ID = ?", 1, {Step::Row, Step::Done}, nullptr},
+        {"SELECT Name FROM T WHERE ID = ?", 99, {Step::Done}, nullptr},
+        {"INSERT INTO U VALUES (?)", 2, {Step::Done}, nullptr},
+        {"INSERT INTO U VALUES (?)", 1, {Step::Failed}, L"UNIQUE"},
+        // The second row, whose ID is NULL, overflows.
+        {"SELECT CASE WHEN ID IS NULL THEN abs(-9223372036854775807 - 1) ELSE 1 END FROM T",
+         0,
+         {Step::Row, Step::Failed},
+         L"overflow"},
+        {"SELECT Missing FROM T", 0, {Step::Failed}, L"Missing"},
+    };
+    for (const StepCase& c : kCases) {
+        SQLiteConnection connection;
+        ASSERT_TRUE(connection.Open(path));
+        SQLiteStatement statement(connection, c.sql);
+        if (c.bound != 0) {
+            ASSERT_TRUE(statement.Bind(1, c.bound)) << c.sql;
+        }
+        for (size_t i = 0; i < c.steps.size(); ++i)
+            EXPECT_EQ(c.steps[i], statement.Next()) << c.sql << " step " << i;
+        if (c.kept) {
+            EXPECT_NE(wxNOT_FOUND, connection.GetErrorMessage().Find(c.kept)) << c.sql;
+        } else {
+            EXPECT_EQ(wxString(), connection.GetErrorMessage()) << c.sql;
+        }
+    }
 }
 
 TEST_F(ConnectionFixture, StatementFailuresAreAnswersNotCrashes) {

@@ -1,4 +1,4 @@
-#include "model/StoreTransaction.h"
+#include "storage/StoreTransaction.h"
 
 #include "storage/DBConnection.h"
 
