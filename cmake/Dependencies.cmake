@@ -32,7 +32,9 @@ pkg_check_modules(ODBC REQUIRED IMPORTED_TARGET odbc)
 # The driver manager's installer library: data sources in the ODBC ini files.
 pkg_check_modules(ODBCINST REQUIRED IMPORTED_TARGET odbcinst)
 
-# Sets the common properties of a layer library.
-function(orvex_layer target)
+# Compiles a library position-independent. The VLMLib module links storage,
+# the solver classes and what they link; every layer is built the same way,
+# so none has to know whether the module links it.
+function(orvex_position_independent target)
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()

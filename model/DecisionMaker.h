@@ -1,6 +1,7 @@
 // Decision makers and the model's list of them.
 #pragma once
 
+#include "model/DecisionMakerArray.h"
 #include "model/Measurement.h"
 #include "model/ModelError.h"
 #include "model/ModelItem.h"
@@ -40,11 +41,6 @@ private:
     int type_;
     wxString passwordHash_;
 };
-
-int CompareDecisionMakersByID(const DecisionMaker* first, const DecisionMaker* second);
-
-/// Decision makers sorted by id.
-using DecisionMakerArray = SortedItemArray<DecisionMaker, CompareDecisionMakersByID>;
 
 /// What the decision-maker list needs of its model: the model's error report
 /// and taking a decision maker's rulers out of the loaded model.

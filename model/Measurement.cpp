@@ -1,7 +1,5 @@
 #include "model/Measurement.h"
 
-#include "model/Criterion.h"
-#include "model/DecisionMaker.h"
 #include "model/ItemKindNames.h"
 
 #include <algorithm>
@@ -192,16 +190,6 @@ wxString Measurement::GetKindName() const {
 
 bool Measurement::IsWeighting() const {
     return IsWeightingKind(measurementKind_);
-}
-
-wxString Measurement::GetLongName(bool withCriterion) const {
-    wxString name;
-    if (withCriterion && criterion_)
-        name << criterion_->GetName() << wxS(":");
-    if (decisionMaker_ && readOnly_ && !reference_)
-        name << decisionMaker_->GetName() << wxS(":");
-    name << GetName();
-    return name;
 }
 
 void Measurement::ItemChanged(ModelItem*) {}
@@ -422,19 +410,6 @@ void Measurement::TellPositionsChanged() {
 }
 
 // ---- Lookups ----
-
-Measurement* FindMeasurement(const MeasurementArray* measurements, int criterionId, int decisionMakerId) {
-    if (!measurements)
-        return nullptr;
-    for (Measurement* measurement : *measurements) {
-        const Criterion* criterion = measurement->GetCriterion();
-        const DecisionMaker* decisionMaker = measurement->GetDecisionMaker();
-        if (criterion && decisionMaker && criterion->GetID() == criterionId &&
-            decisionMaker->GetID() == decisionMakerId)
-            return measurement;
-    }
-    return nullptr;
-}
 
 Measurement* FindMeasurementByID(const MeasurementArray* measurements, int id) {
     if (!measurements)

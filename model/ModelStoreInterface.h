@@ -1,9 +1,11 @@
 // What the model items ask of the model's persistence.
 #pragma once
 
-#include "model/DecisionMaker.h"
+#include "model/DecisionMakerArray.h"
 
 #include <memory>
+
+class DecisionMaker;
 
 /// The part of the ModelStore that criteria and the decision-maker list use.
 /// The ModelStore derives from it, so a ModelStore pointer is passed where

@@ -2,6 +2,29 @@
 # Checks of the source tree that need no build, run by scripts/test.sh before
 # it builds. Each check reports what it found; the script fails when any did.
 # Add a check as one more block that calls `fail`.
+#
+# The layers, lowest first: each line is a folder (its CMake target) and the
+# layers its files may include besides their own folder. A layer names only
+# layers above it in this list, so no two layers can include each other.
+# tests/, bench/ and content/ are no layer and may include any.
+read -r -d '' LAYERS <<'END'
+platform     orvex_platform     -
+storage      orvex_storage      platform
+model        orvex_model        storage platform
+solverlib    orvex_solverlib    storage
+solve        orvex_solve        solverlib model storage platform
+rc/graphics  orvex_graphics     -
+dialogs      orvex_dialogs      rc/graphics model storage platform
+views        orvex_views        rc/graphics dialogs model storage platform
+solve/gui    orvex_solve_gui    rc/graphics views dialogs solve solverlib model storage platform
+app          orvex_app          rc/graphics solve/gui views dialogs solve model storage platform
+END
+# Only storage/ talks to SQLite itself; the others go through its statements.
+SQLITE_FOLDERS="storage tests bench"
+# Includes resolve as the compiler resolves them: a quoted name in the
+# including file's folder first, then against the include root, the source
+# root of every target (orvex_graphics adds its generated headers, which
+# live in the build and belong to rc/graphics/).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,11 +34,17 @@ fail() {
     status=1
 }
 
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+# The tree's files, named from its root: git's list in a checkout, all
+# files but build folders in a source tarball.
+if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
+    mapfile -t files < <(git ls-files)
 else
-    mapfile -t sources < <(find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' \) -print | sort)
+    mapfile -t files < <(find . \( -name '.git' -o -name 'build*' \) -prune -o -type f -print | sed 's|^\./||' | sort)
 fi
+sources=()
+for f in "${files[@]}"; do
+    case "$f" in *.cpp | *.h) sources+=("$f") ;; esac
+done
 
 # One house style: the tree is formatted with .clang-format.
 if ! clang-format --dry-run --Werror "${sources[@]}"; then
@@ -67,55 +96,114 @@ if [ -n "$dropped" ]; then
     fail "keep the cause: name the exception and pass it to KeepError or TraceSqlError"
 fi
 
-# Layers: a folder includes its own headers and those of the layers below
-# it, never one above. platform/ and rc/graphics/ stand apart: they include
-# only themselves. solverlib/ sees only storage/; solve/gui/ is the one part
-# of solve/ that sees dialogs/ and views/; nothing but app/ includes app/.
-# The edges are "file<TAB>included header", one for each include of ours.
-edges="$(awk '
-    match($0, /^[ \t]*#[ \t]*include[ \t]*"(storage|platform|model|solverlib|solve|dialogs|views|app|rc)\/[^"]*"/) {
-        header = substr($0, RSTART, RLENGTH)
-        sub(/^[^"]*"/, "", header)
-        sub(/"$/, "", header)
-        print FILENAME "\t" header
+# Every include of ours as "file<TAB>resolved path<TAB>as written", and every
+# SQLite header as "file<TAB>header"; a name that resolves to no file of the
+# tree (a system header) is no include of ours.
+includes="$(printf '%s\n' "${files[@]}" | awk -v layers="$LAYERS" '
+    function normal(path,    n, part, i, out, depth, kept) {
+        n = split(path, part, "/")
+        depth = 0
+        for (i = 1; i <= n; i++) {
+            if (part[i] == "" || part[i] == ".")
+                continue
+            if (part[i] == "..") {
+                if (depth == 0)
+                    return ""
+                depth--
+            } else {
+                kept[++depth] = part[i]
+            }
+        }
+        out = ""
+        for (i = 1; i <= depth; i++)
+            out = out (i > 1 ? "/" : "") kept[i]
+        return out
     }
-' "${sources[@]}")"
-upward="$(printf '%s\n' "$edges" | awk -F'\t' '
-    function layer(path) {
-        if (path ~ /^solve\/gui\//)
-            return "solve/gui"
-        sub(/\/.*/, "", path)
-        return path
+    function folder(path) { return path ~ /\// ? substr(path, 1, match(path, /\/[^\/]*$/) - 1) : "" }
+    function ours(path,    top) { top = path; sub(/\/.*/, "", top); return path ~ /\// && (top in layerTop) }
+    NR == FNR { exists[$0] = 1; next }
+    FNR == 1 {
+        if (!started) {
+            n = split(layers, line, "\n")
+            for (i = 1; i <= n; i++)
+                if (split(line[i], field, " ") >= 1) {
+                    top = field[1]
+                    sub(/\/.*/, "", top)
+                    layerTop[top] = 1
+                }
+            started = 1
+        }
+        here = folder(FILENAME)
+    }
+    match($0, /^[ \t]*#[ \t]*include[ \t]*[<"][^<>"]+[>"]/) {
+        written = substr($0, RSTART, RLENGTH)
+        sub(/^[^<"]*/, "", written)
+        quoted = substr(written, 1, 1) == "\""
+        name = substr(written, 2, length(written) - 2)
+        if (name ~ /(^|\/)(sqlite3|wxsqlite3)\.h$/)
+            print "sqlite\t" FILENAME "\t" name
+        local = quoted ? normal((here == "" ? "" : here "/") name) : ""
+        rooted = name ~ /^\.\.?\// ? "" : normal(name)
+        target = ""
+        if (local != "" && (local in exists))
+            target = local
+        else if (rooted != "" && (rooted in exists))
+            target = rooted
+        else if (rooted != "" && ours(rooted))
+            target = rooted
+        else if (local != "" && ours(local))
+            target = local
+        if (target != "")
+            print "edge\t" FILENAME "\t" target "\t" written
+    }
+' - "${sources[@]}")"
+edges="$(printf '%s\n' "$includes" | awk -F'\t' '$1 == "edge" { print $2 "\t" $3 "\t" $4 }')"
+
+# Layers: a file includes its own layer and those its layer names, nothing
+# else; the deepest folder of the list a file lies in is its layer.
+upward="$(printf '%s\n' "$edges" | awk -F'\t' -v layers="$LAYERS" '
+    function layer(path,    best, name) {
+        best = ""
+        for (name in may)
+            if (index(path, name "/") == 1 && length(name) > length(best))
+                best = name
+        return best
     }
     BEGIN {
-        may["platform"] = "platform"
-        may["rc"] = "rc"
-        may["storage"] = "storage platform"
-        may["model"] = "model storage platform"
-        may["solverlib"] = "solverlib storage"
-        may["solve"] = "solve solverlib model storage platform"
-        may["dialogs"] = "dialogs solve solverlib model storage platform rc"
-        may["views"] = "views dialogs solve solverlib model storage platform rc"
-        may["solve/gui"] = "solve/gui views dialogs solve solverlib model storage platform rc"
-        may["app"] = "app solve/gui views dialogs solve solverlib model storage platform rc"
+        n = split(layers, line, "\n")
+        for (i = 1; i <= n; i++) {
+            count = split(line[i], field, " ")
+            if (count < 3)
+                continue
+            name = field[1]
+            may[name] = name
+            for (j = 3; j <= count; j++) {
+                if (field[j] == "-")
+                    continue
+                if (!(field[j] in may))
+                    printf "layer list: %s names %s, which is not below it\n", name, field[j]
+                may[name] = may[name] " " field[j]
+            }
+        }
     }
-    # Tests, benches and tools may include any layer.
-    NF == 2 && (layer($1) in may) {
-        from = layer($1); to = layer($2)
-        if (index(" " may[from] " ", " " to " ") == 0)
-            printf "%s: includes %s (%s/ may not include %s/)\n", $1, $2, from, to
+    NF >= 2 {
+        from = layer($1)
+        to = layer($2)
+        if (from != "" && to != "" && index(" " may[from] " ", " " to " ") == 0)
+            printf "%s: includes %s%s (%s/ may not include %s/)\n", $1, $2, \
+                $3 == "\"" $2 "\"" ? "" : " as " $3, from, to
     }
 ')"
 if [ -n "$upward" ]; then
     echo "$upward" >&2
-    fail "a layer includes a layer above it"
+    fail "a layer includes one it may not: see the list at the head of scripts/check-tree.sh"
 fi
 
-# The files of views/ and app/ include one another one way only: no cycle,
+# The files of every folder include one another one way only: no cycle,
 # counting a .cpp and its .h as one unit.
 cycles="$(printf '%s\n' "$edges" | awk -F'\t' '
     function unit(path) { sub(/\.(h|cpp)$/, "", path); return path }
-    $1 ~ /^(views|app)\// && $2 ~ /^(views|app)\// {
+    NF >= 2 {
         a = unit($1); b = unit($2)
         if (a != b && !((a, b) in edge)) {
             edge[a, b] = 1
@@ -151,15 +239,23 @@ cycles="$(printf '%s\n' "$edges" | awk -F'\t' '
 ' | sort)"
 if [ -n "$cycles" ]; then
     echo "$cycles" >&2
-    fail "include cycles among views/ and app/: break them with a forward declaration or a narrow interface"
+    fail "include cycles: break them with a forward declaration or a narrow interface"
 fi
 
-# The model reads and writes through the storage layer's statements: no
-# SQLite header of its own (wxSQLite3's included).
-sqliteInModel="$(grep -rln 'sqlite3\.h' model/ 2>/dev/null)"
-if [ -n "$sqliteInModel" ]; then
-    echo "$sqliteInModel" >&2
-    fail "model/ includes a SQLite header: use storage/SQLiteStatement.h"
+# SQLite's own header and wxSQLite3's belong to the storage layer; the
+# others read and write through its statements and transactions.
+sqlite="$(printf '%s\n' "$includes" | awk -F'\t' -v allowed="$SQLITE_FOLDERS" '
+    BEGIN { n = split(allowed, folder, " ") }
+    $1 == "sqlite" {
+        for (i = 1; i <= n; i++)
+            if (index($2, folder[i] "/") == 1)
+                next
+        printf "%s: includes %s\n", $2, $3
+    }
+')"
+if [ -n "$sqlite" ]; then
+    echo "$sqlite" >&2
+    fail "a SQLite header outside storage/: use storage/SQLiteStatement.h and storage/StoreTransaction.h"
 fi
 
 exit $status

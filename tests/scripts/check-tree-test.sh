@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/check-tree.sh on small trees of its own: a tree whose layers
-# include one another in order passes; an include of a layer above, or a
-# cycle among the files of views/ or app/, fails and is named.
+# include one another as its list allows passes; an include the list does
+# not allow, however it is written, a cycle in any folder, or a SQLite
+# header outside storage/ fails and is named, in a checkout or a tarball.
 # check-tree-test.sh <scripts/check-tree.sh> <.clang-format>
 set -uo pipefail
 SCRIPT="$1"
@@ -15,8 +16,9 @@ check() { # description, command...
     local what="$1"; shift
     if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); cat "$T/out"; fi
 }
-# A fresh tree of "file:included header ..." entries; the script's result
-# in $status, what it said in $T/out.
+# A fresh tree of "file:included header ..." entries, a header written as
+# "name" unless it comes in angle brackets; the script's result in $status,
+# what it said in $T/out. With TARBALL=1 the tree is no git checkout.
 tree() {
     rm -rf "$T/tree"
     mkdir -p "$T/tree/scripts"
@@ -28,10 +30,15 @@ tree() {
         mkdir -p "$T/tree/$(dirname "$file")"
         : >>"$T/tree/$file"
         for header in ${entry#*:}; do
-            printf '#include "%s"\n' "$header" >>"$T/tree/$file"
+            case "$header" in
+                "<"*) printf '#include %s\n' "$header" >>"$T/tree/$file" ;;
+                *) printf '#include "%s"\n' "$header" >>"$T/tree/$file" ;;
+            esac
         done
     done
-    (cd "$T/tree" && git init -q && git add -A) || exit 1
+    if [ "${TARBALL:-0}" != 1 ]; then
+        (cd "$T/tree" && git init -q --template= && git add -A) || exit 1
+    fi
     bash "$T/tree/scripts/check-tree.sh" >"$T/out" 2>&1
     status=$?
 }
@@ -45,11 +52,18 @@ tree "platform/P.h:" "storage/S.h:platform/P.h" "model/M.h:storage/S.h" "solverl
     "views/B.h:" "rc/graphics/I.h:" "tests/views/T.cpp:app/F.h"
 check "a tree in layer order passes" [ "$status" -eq 0 ]
 
+# The same folder, ../ and angle brackets resolve within the allowed layers;
+# system headers and SQLite's in storage/ and tests/ are no breach.
+tree "storage/S.h:" "storage/S.cpp:S.h <sqlite3.h>" "storage/T.cpp:<wx/wxsqlite3.h>" "model/M.h:../storage/S.h" \
+    "model/M.cpp:M.h <wx/string.h>" "solve/V.h:" "solve/gui/G.h:../V.h" "solve/gui/G.cpp:<solve/gui/G.h>" \
+    "tests/storage/T.cpp:<sqlite3.h>" "bench/B.cpp:<sqlite3.h>"
+check "includes by folder, ../ and <> within their layers pass" [ "$status" -eq 0 ]
+
 # Upward includes, each alone in an otherwise sound tree.
 for upward in "storage/S.cpp:model/M.h" "platform/P.cpp:storage/S.h" "solverlib/L.cpp:model/M.h" \
     "solve/V.cpp:views/A.h" "dialogs/D.cpp:views/A.h" "views/A.cpp:app/F.h" "solve/gui/G.cpp:app/F.h" \
-    "model/M.cpp:rc/graphics/I.h"; do
-    tree "storage/S.h:" "model/M.h:" "views/A.h:" "app/F.h:" "rc/graphics/I.h:" "$upward"
+    "model/M.cpp:rc/graphics/I.h" "views/A.cpp:solve/V.h" "dialogs/D.cpp:solve/V.h" "app/F.cpp:solverlib/L.h"; do
+    tree "storage/S.h:" "model/M.h:" "views/A.h:" "app/F.h:" "rc/graphics/I.h:" "solve/V.h:" "solverlib/L.h:" "$upward"
     check "${upward%%:*} including ${upward#*:} fails" [ "$status" -ne 0 ]
     check "and is named" said "${upward%%:*}: includes ${upward#*:}"
 done
@@ -63,6 +77,41 @@ check "and is shown" bash -c "grep -qF 'views/A -> views/B' '$T/out' && grep -qF
 
 # Across views/ and app/ (app above views, so the upward include fails too).
 tree "views/A.h:" "views/A.cpp:app/F.h" "app/F.h:" "app/F.cpp:views/A.h"
-check "a cycle across views/ and app/ fails" said "include cycles among views/ and app/"
+check "a cycle across views/ and app/ fails" said "app/F -> views/A -> app/F"
+
+# An upward include written relative to the file or in angle brackets is
+# resolved as the compiler resolves it.
+for written in '../app/F.h|"../app/F.h"' '<app/F.h>|<app/F.h>'; do
+    tree "storage/S.h:" "app/F.h:" "storage/S.cpp:${written%|*}"
+    check "storage/ including ${written%|*} fails" [ "$status" -ne 0 ]
+    check "and is named" said "storage/S.cpp: includes app/F.h as ${written#*|} (storage/ may not include app/)"
+done
+
+# A cycle closed by an include written without its folder.
+tree "views/A.h:" "views/A.cpp:views/A.h views/B.h" "views/B.h:" "views/B.cpp:B.h A.h"
+check "a cycle through a same-folder include fails" [ "$status" -ne 0 ]
+check "and is shown" bash -c "grep -qE 'views/(A -> views/B -> views/A|B -> views/A -> views/B)' '$T/out'"
+
+# Every folder is looked at, not only views/ and app/.
+tree "model/M.h:" "model/M.cpp:model/M.h model/N.h" "model/N.h:" "model/N.cpp:model/N.h model/M.h"
+check "a cycle among model/ fails" [ "$status" -ne 0 ]
+check "and is shown" bash -c "grep -qE 'model/(M -> model/N -> model/M|N -> model/M -> model/N)' '$T/out'"
+
+# SQLite's headers, however written, belong to storage/ alone.
+for breach in "views/A.cpp:<sqlite3.h>" "model/M.cpp:<wx/wxsqlite3.h>" "solverlib/L.cpp:<wx/wxsqlite3.h>" \
+    "app/F.cpp:sqlite3.h"; do
+    header="${breach#*:}"
+    header="${header#<}"
+    tree "storage/S.h:" "$breach"
+    check "${breach%%:*} including ${breach#*:} fails" [ "$status" -ne 0 ]
+    check "and is named" said "${breach%%:*}: includes ${header%>}"
+done
+
+# A source tarball: no git, files found from the root, build folders left out.
+TARBALL=1 tree "storage/S.h:" "app/F.h:" "storage/S.cpp:app/F.h"
+check "an upward include in a tarball fails" [ "$status" -ne 0 ]
+check "and is named" said "storage/S.cpp: includes app/F.h"
+TARBALL=1 tree "storage/S.h:" "app/F.h:" "build-asan/storage/S.cpp:app/F.h" "build/x.cpp:<sqlite3.h>"
+check "a tarball's build folders are not sources" [ "$status" -eq 0 ]
 
 exit $((failures > 0))
