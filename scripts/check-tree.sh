@@ -11,7 +11,7 @@ read -r -d '' LAYERS <<'END'
 platform     orvex_platform     -
 storage      orvex_storage      platform
 model        orvex_model        storage platform
-solverlib    orvex_solverlib    storage
+solverlib    orvex_solverlib    storage platform
 solve        orvex_solve        solverlib model storage platform
 rc/graphics  orvex_graphics     -
 dialogs      orvex_dialogs      rc/graphics model storage platform

@@ -5,7 +5,7 @@
 #include "model/ModelItemFilter.h"
 #include "solve/NumberText.h"
 #include "storage/CriterionInfoQuery.h"
-#include "storage/HugePages.h"
+#include "platform/HugePages.h"
 #include "storage/WeightingMode.h"
 
 #include <algorithm>

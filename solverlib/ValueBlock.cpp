@@ -1,6 +1,6 @@
 #include "solverlib/ValueBlock.h"
 
-#include "storage/HugePages.h"
+#include "platform/HugePages.h"
 
 #include <algorithm>
 #include <new>
@@ -11,7 +11,7 @@ namespace {
 
 // Blocks from this size on are mapped with huge pages of their own: the
 // heap hands out blocks this large in fresh 4 kB pages that fault one by
-// one, on a model of millions of values a tenth of its load. A smaller
+// one (AdviseHugePages says what that costs). A smaller
 // block comes from the heap, which keeps the pages of a block given back
 // and hands them to the result rows or to the next load.
 constexpr size_t kMappedBlockBytes = size_t(8) << 20;

@@ -9,8 +9,8 @@
 #include <vector>
 
 /// The memory of the loaded values. Fresh memory costs a page fault per 4 kB
-/// written, a fifth of a load of millions of values on a virtual machine: a
-/// large block asks for huge pages.
+/// written (AdviseHugePages says what that costs): a large block asks for
+/// huge pages.
 class ValueBlock {
 public:
     ValueBlock() = default;

@@ -1,4 +1,4 @@
-#include "storage/HugePages.h"
+#include "platform/HugePages.h"
 
 #include <cstdint>
 
