@@ -22,5 +22,12 @@ wxHtmlHelpFrame* HelpController::CreateHelpFrame(wxHtmlHelpData* data) {
             page->Layout();
         }
     }
+    // A frame, not a dialog: Escape closes it only when told to.
+    frame->Bind(wxEVT_CHAR_HOOK, [frame](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE)
+            frame->Close();
+        else
+            event.Skip();
+    });
     return frame;
 }

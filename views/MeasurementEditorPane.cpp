@@ -10,6 +10,11 @@
 
 #include <algorithm>
 
+namespace {
+// Round the page and between the ruler and its side panel.
+constexpr int kBorder = 20;
+} // namespace
+
 wxBEGIN_EVENT_TABLE(MeasurementEditorPane, wxPanel)
     EVT_MENU(RulerCommandIds::ShowAllItems, MeasurementEditorPane::OnShowAllItems)
     EVT_MENU(RulerCommandIds::HideAllItems, MeasurementEditorPane::OnShowAllItems)
@@ -38,15 +43,15 @@ void MeasurementEditorPane::SetWindows(RulerView* editor, RulerSidePanel* sidePa
         // names for a size about to change is wasted.
         if (IsShown())
             FitRulerToNames();
-        sidePanel_->SetMinSize(wxSize(-1, 1));
+        sidePanel_->SetMinSize(wxSize(-1, sidePanel_->LeastHeight()));
         // The borders sit outside the two proportional items, so that the
         // ruler and the panel share what is left after them 3:2.
         auto* inner = new wxBoxSizer(wxVERTICAL);
         inner->Add(editor_, wxSizerFlags(3).Expand());
-        inner->AddSpacer(20);
+        inner->AddSpacer(kBorder);
         inner->Add(sidePanel_, wxSizerFlags(2).Expand());
         auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(inner, wxSizerFlags(1).Expand().Border(wxALL, 20));
+        sizer->Add(inner, wxSizerFlags(1).Expand().Border(wxALL, kBorder));
         SetSizer(sizer, true);
         Layout();
     }
@@ -64,7 +69,12 @@ bool MeasurementEditorPane::FitRulerToNames() {
     const int ch = editor_->LabelCharHeight();
     const int bottom = std::max(layout.BandBottom() + layout.TickLength() + ch / 2 + 2, editor_->LabelsBottom());
     const int frame = std::max(editor_->GetSize().GetHeight() - editor_->GetClientSize().GetHeight(), 0);
-    const int height = bottom + ch / 2 + frame;
+    int height = bottom + ch / 2 + frame;
+    // Not at the side panel's cost: below two rows its grid would be cut off
+    // and its values out of reach. Names that no longer fit are scrolled to
+    // in the ruler.
+    if (sidePanel_)
+        height = std::min(height, std::max(GetClientSize().GetHeight() - 3 * kBorder - sidePanel_->LeastHeight(), 0));
     if (editor_->GetMinSize().GetHeight() == height)
         return false;
     editor_->SetMinSize(wxSize(-1, height));

@@ -96,6 +96,32 @@ private:
     WeightPieChart* chart_;
 };
 
+/// The panel's grid. wxGTK 3.2 moves every child window when it scrolls,
+/// hidden ones too, which GTK refuses with a critical at every scrolled
+/// row: the hidden label windows are left alone, and the value editor's
+/// hidden control goes (the next edit makes it again).
+class SidePanelGrid : public wxGrid {
+public:
+    SidePanelGrid(wxWindow* parent, wxWindowID id, long style, const wxString& name)
+        : wxGrid(parent, id, wxDefaultPosition, wxDefaultSize, style, name) {}
+
+    void ScrollWindow(int dx, int dy, const wxRect* rect) override {
+        if (!IsCellEditControlEnabled() && GetNumberRows() > 0 && GetNumberCols() > 1) {
+            wxGridCellEditor* editor = GetCellEditor(0, 1);
+            if (editor && editor->IsCreated() && !editor->GetControl()->IsShown())
+                editor->Destroy();
+            if (editor)
+                editor->DecRef();
+        }
+        if (GetGridRowLabelWindow()->IsShown() || GetGridColLabelWindow()->IsShown()) {
+            wxGrid::ScrollWindow(dx, dy, rect);
+            return;
+        }
+        // The grid window hands its own scrolling back to the grid.
+        GetGridWindow()->wxWindow::ScrollWindow(dx, dy, rect);
+    }
+};
+
 } // namespace
 
 // ---- name order ----
@@ -304,7 +330,7 @@ RulerSidePanel::RulerSidePanel(wxWindow* parent, wxWindow* owner, MeasurementArr
     Create(parent, wxID_ANY, wxPoint(0, 0), size, wxVSCROLL | wxHSCROLL | wxSUNKEN_BORDER, wxS("panel"));
     SetBackgroundColour(UiDrawing::PaperColour());
 
-    grid_ = new wxGrid(this, ID_GRID, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS, wxS("grid"));
+    grid_ = new SidePanelGrid(this, ID_GRID, wxWANTS_CHARS, wxS("grid"));
     table_ = new SidePanelTable;
     table_->SetColumns(columnCount_, shareColumn_, shownColumn_, colourColumn_);
     grid_->SetTable(table_, true, wxGrid::wxGridSelectRows);
@@ -329,6 +355,10 @@ RulerSidePanel::RulerSidePanel(wxWindow* parent, wxWindow* owner, MeasurementArr
     sizer->AddStretchSpacer(1);
     sizer->AddStretchSpacer(1);
     SetSizer(sizer);
+    // Only where even the grid's least size does not fit does the panel
+    // itself scroll.
+    SetScrollRate(grid_->GetCharWidth(), grid_->GetDefaultRowSize());
+    FitGridToPanel();
 }
 
 RulerSidePanel::~RulerSidePanel() {
@@ -504,6 +534,28 @@ void RulerSidePanel::Refit() {
     if (colourColumn_ >= 0)
         grid_->SetColSize(colourColumn_, grid_->GetDefaultRowSize());
     refitting_ = false;
+    FitGridToPanel();
+    Layout();
+}
+
+int RulerSidePanel::LeastHeight() const {
+    return 2 * (grid_ ? grid_->GetDefaultRowSize() : 0) + GetWindowBorderSize().GetHeight();
+}
+
+void RulerSidePanel::FitGridToPanel() {
+    // The grid scrolls its own rows and columns, with the wheel, the keys and
+    // its scrollbars. Asking for all of them would make it taller or wider
+    // than the panel, its edges cut off where nothing scrolls them into view:
+    // it asks for one row and at most the width the rest leaves.
+    if (!grid_ || !GetSizer())
+        return;
+    const wxSize best = grid_->GetBestSize();
+    const int others = std::max(GetSizer()->GetMinSize().x - grid_->GetEffectiveMinSize().x, 0);
+    const int width = std::max(GetClientSize().x - others, 4 * grid_->GetCharWidth());
+    const int height = grid_->GetDefaultRowSize() + std::max(wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, grid_), 0);
+    const wxSize least(std::min(best.x, width), std::min(best.y, height));
+    if (least != grid_->GetMinSize())
+        grid_->SetMinSize(least);
 }
 
 void RulerSidePanel::UpdatePercentages() {
@@ -721,6 +773,7 @@ void RulerSidePanel::OnRulerDestroyed(wxWindowDestroyEvent& event) {
 
 void RulerSidePanel::OnSize(wxSizeEvent& event) {
     Refresh();
+    FitGridToPanel();
     Layout();
     if (listPlaced_ && referenceList_ && referenceList_->IsShown())
         referenceList_->SetColumnWidth(0, referenceList_->GetClientSize().x -

@@ -104,6 +104,8 @@ public:
                                          const std::function<void()>& tick = {});
     static std::vector<Position*> SortedByName(const std::vector<Position*>& positions);
 
+    /// The least height that shows two rows of the grid.
+    int LeastHeight() const;
     wxGrid* GetGrid() const { return grid_; }
     wxListCtrl* GetReferenceList() const { return referenceList_; }
     WeightPieChart* GetPieChart() const { return pieChart_; }
@@ -121,6 +123,8 @@ private:
     void UpdatePercentages();
     /// Fits the columns to their contents; the swatches keep a square.
     void Refit();
+    /// Keeps the grid's least size within the panel, so that it scrolls.
+    void FitGridToPanel();
     Position* RowPosition(int row) const;
     /// Gives the columns their read-only marks, renderers and colours.
     void SetColumnAttributes(bool weighting);

@@ -493,9 +493,12 @@ void RulerView::ItemChanged(ModelItem* item) {
             sidePanel_->ShowComments(GetMeasurement()->GetComments());
         return;
     }
-    // A new name takes new room among the labels.
-    if (ListedPositionOf(item))
+    // A new name takes new room among the labels, and a tooltip showing the
+    // old one under a pointer that stayed put must follow.
+    if (ListedPositionOf(item)) {
         NotifyPositionsChanged();
+        RefreshHover();
+    }
 }
 
 void RulerView::ValuesChanged(Measurement* measurement) {

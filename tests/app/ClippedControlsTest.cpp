@@ -136,13 +136,17 @@ TEST(ClippedControls, TheNamesUnderARulerCanBeReachedInASmallWindow) {
     guitest::Settle();
     RulerView* ruler = frame->GetController().GetCurrentEditor();
     ASSERT_NE(nullptr, ruler);
+    // At the default text size the names show whole; with larger text the
+    // side panel keeps room for its rows too, and the ruler scrolls to them.
+    const bool defaultText = Shot(wxS("")).empty();
     const int shown = ruler->GetClientSize().GetHeight();
+    const int reached = ruler->GetVirtualSize().GetHeight();
     for (const wchar_t* name : {L"Hilltop House", L"Maple Street Cottage", L"Riverside Apartment"}) {
         Position* position = ruler->FindPositionByName(name);
         ASSERT_NE(nullptr, position) << wxString(name).utf8_str();
         const RulerRect label = ruler->LabelRect(position);
         EXPECT_GT(label.height, 0) << wxString(name).utf8_str();
-        EXPECT_LE(label.y + label.height, shown) << wxString(name).utf8_str();
+        EXPECT_LE(label.y + label.height, defaultText ? shown : reached) << wxString(name).utf8_str();
     }
     EXPECT_FALSE(guitest::SaveScreenshot(frame, Shot(wxS("ruler_small_window"))).empty());
 }

@@ -1,0 +1,236 @@
+// What a user reaches in the main window with the keyboard and the pointer:
+// every row of a side panel in a small window, the focus after the tree,
+// the help window's Escape and a ruler's tooltip after an undone rename.
+#include "OrvexAppRun.h"
+
+#include "app/CommandIds.h"
+#include "app/MainFrame.h"
+#include "model/Model.h"
+#include "tests/model/XmlModelFixture.h"
+#include "views/KZTreeCtrl.h"
+#include "views/MeasurementEditorPane.h"
+#include "views/RulerSidePanel.h"
+#include "views/RulerView.h"
+
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <wx/grid.h>
+#include <wx/html/helpctrl.h>
+#include <wx/html/helpfrm.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+namespace {
+
+using namespace xmltest;
+namespace ids = CommandIds;
+
+const wchar_t* const kAlternatives[] = {L"Alder", L"Birch", L"Cedar", L"Douglas", L"Elm"};
+
+wxString ModelPath() {
+    return testenv::TempDir() + wxS("/Trees.orvex");
+}
+
+void BuildTrees(Model& model) {
+    std::vector<Alternative*> alternatives;
+    for (const wchar_t* name : kAlternatives)
+        alternatives.push_back(AddAlternative(model, name));
+    Criterion* height = AddCriterion(model, model.GetRootCriterion(), wxS("Height"));
+    DecisionMaker* user = model.GetDecisionMakers().FindById(model.GetCurrentUser().GetID());
+    AddMeasurement(model, height, wxS("Tallness"), MeasurementRating, false, user,
+                   {{alternatives[0], 10.0},
+                    {alternatives[1], 30.0},
+                    {alternatives[2], 50.0},
+                    {alternatives[3], 70.0},
+                    {alternatives[4], 90.0}});
+}
+
+Model* OpenModel() {
+    return apprun::Frame() ? apprun::Frame()->GetModel() : nullptr;
+}
+
+bool FocusWithin(wxWindow* window) {
+    for (wxWindow* focus = wxWindow::FindFocus(); focus; focus = focus->GetParent())
+        if (focus == window)
+            return true;
+    return false;
+}
+
+void Click(wxWindow* window, const wxPoint& point) {
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(window->ClientToScreen(point));
+    guitest::Settle();
+    pointer.MouseClick();
+}
+
+/// The rating's page, opened from its node in the tree.
+MeasurementEditorPane* OpenTallness() {
+    MainFrame* frame = apprun::Frame();
+    Criterion* height = apprun::FindCriterion(OpenModel(), wxS("Height"), true);
+    if (!height || height->GetMeasurementCount() == 0)
+        return nullptr;
+    frame->GetTree()->SelectItem(height->GetMeasurement(0)->GetTreeItemId());
+    if (!apprun::Command(ids::OpenNodeEditor))
+        return nullptr;
+    guitest::Settle();
+    RulerView* ruler = frame->GetController().GetCurrentEditor();
+    return ruler ? dynamic_cast<MeasurementEditorPane*>(ruler->GetParent()) : nullptr;
+}
+
+/// Whether the row's value lies whole on screen: inside the grid's window
+/// and inside every window around it, which may cut the grid off.
+bool RowShown(wxGrid* grid, int row) {
+    wxRect cell = grid->CellToRect(row, 1);
+    cell.SetPosition(grid->GetGridWindow()->ClientToScreen(grid->CalcScrolledPosition(cell.GetPosition())));
+    for (wxWindow* window = grid->GetGridWindow(); window && !window->IsTopLevel(); window = window->GetParent()) {
+        const wxRect shown(window->ClientToScreen(wxPoint(0, 0)), window->GetClientSize());
+        if (!shown.Contains(cell))
+            return false;
+    }
+    return true;
+}
+
+TEST(FrameReach, EveryRowOfTheSidePanelIsReachedByKeysInASmallWindow) {
+    MainFrame* frame = apprun::Frame();
+    ASSERT_NE(nullptr, OpenModel());
+    frame->ShowOutputPane(true);
+    frame->SetSize(1024, 640);
+    guitest::Settle();
+    MeasurementEditorPane* pane = OpenTallness();
+    ASSERT_NE(nullptr, pane);
+    RulerView* ruler = pane->GetEditor();
+    wxGrid* grid = pane->GetSidePanel()->GetGrid();
+    ASSERT_EQ(5, grid->GetNumberRows());
+    guitest::Settle();
+    ASSERT_FALSE(RowShown(grid, 4)) << "the window is large enough for every row: the test shows nothing";
+
+    // The first value by the pointer, then Down to the last row, which
+    // scrolls into view, and a value typed there.
+    const wxRect first = grid->CellToRect(0, 1);
+    Click(grid->GetGridWindow(),
+          grid->CalcScrolledPosition(wxPoint(first.x + first.width / 2, first.y + first.height / 2)));
+    ASSERT_TRUE(guitest::PumpUntil(
+        [&] { return FocusWithin(grid) && grid->GetGridCursorRow() == 0 && grid->GetGridCursorCol() == 1; },
+        "the first value under the cursor"));
+    wxUIActionSimulator keys;
+    for (int row = 1; row < 5; ++row) {
+        keys.Char(WXK_DOWN);
+        ASSERT_TRUE(guitest::PumpUntil([&] { return grid->GetGridCursorRow() == row; }, "the cursor a row down"));
+    }
+    EXPECT_TRUE(guitest::PumpUntil([&] { return RowShown(grid, 4); }, "the last row scrolled into view"));
+    EXPECT_EQ(wxString(kAlternatives[4]), grid->GetCellValue(4, 0));
+    keys.Text("65");
+    ASSERT_TRUE(guitest::PumpUntil([&] { return grid->IsCellEditControlShown(); }, "the cell's editor"));
+    keys.Char(WXK_RETURN);
+    EXPECT_TRUE(guitest::PumpUntil(
+        [&] {
+            Position* position = ruler->FindPositionByName(kAlternatives[4]);
+            return position && position->GetValue() == 65.0;
+        },
+        "the typed value on the ruler"));
+    guitest::Settle();
+    EXPECT_FALSE(guitest::SaveScreenshot(frame, wxS("side_panel_small")).empty());
+
+    // At every size down to the smallest the grid scrolls through all its
+    // rows itself, so the wheel and its scrollbar reach them too.
+    const wxSize sizes[] = {{1024, 640}, {900, 600}, {800, 600}};
+    for (const wxSize& size : sizes) {
+        frame->SetSize(size);
+        guitest::Settle();
+        const int shown = grid->GetGridWindow()->GetClientSize().y;
+        EXPECT_GT(shown, 0) << size.x << "x" << size.y;
+        for (int row : {4, 0}) {
+            grid->MakeCellVisible(row, 1);
+            EXPECT_TRUE(guitest::PumpUntil([&] { return RowShown(grid, row); }, "a row scrolled into view"))
+                << size.x << "x" << size.y << " row " << row;
+        }
+    }
+    frame->SetSize(1000, 700);
+    guitest::Settle();
+}
+
+// A name changed under a pointer that stays on the ruler, and changed back
+// by Undo: the tooltip names the item as it is now.
+TEST(FrameReach, TheRulersTooltipFollowsAnUndoneRename) {
+    MainFrame* frame = apprun::Frame();
+    ASSERT_NE(nullptr, OpenModel());
+    frame->SetSize(1000, 700);
+    guitest::Settle();
+    MeasurementEditorPane* pane = OpenTallness();
+    ASSERT_NE(nullptr, pane);
+    RulerView* ruler = pane->GetEditor();
+    ASSERT_TRUE(guitest::PumpUntil([&] { return ruler->GetScaleWidth() > 0; }, "the ruler's size"));
+    Position* cedar = ruler->FindPositionByName(wxS("Cedar"));
+    ASSERT_NE(nullptr, cedar);
+    const RulerRect label = ruler->LabelRect(cedar);
+    ASSERT_GT(label.width, 0);
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(ruler->ClientToScreen(
+        ruler->CalcScrolledPosition(wxPoint(label.x + label.width / 2, label.y + label.height / 2))));
+    ASSERT_TRUE(guitest::PumpUntil([&] { return ruler->GetToolTipText() == wxS("Cedar = 50"); }, "Cedar's tooltip"))
+        << ruler->GetToolTipText();
+
+    Alternative* alternative = OpenModel()->FindAlternative(wxS("Cedar"));
+    ASSERT_NE(nullptr, alternative);
+    KZTreeCtrl* tree = frame->GetTree();
+    tree->SelectItem(alternative->GetTreeItemId());
+    ASSERT_TRUE(apprun::Command(ids::EditRename));
+    ASSERT_TRUE(guitest::PumpUntil([&] { return tree->GetEditControl() != nullptr; }, "the name's editor"));
+    tree->GetEditControl()->SetValue(wxS("Cypress"));
+    wxUIActionSimulator keys;
+    tree->GetEditControl()->SetFocus();
+    ASSERT_TRUE(
+        guitest::PumpUntil([&] { return wxWindow::FindFocus() == tree->GetEditControl(); }, "the editor focused"));
+    keys.Char(WXK_RETURN);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return alternative->GetName() == wxS("Cypress"); }, "the rename"));
+    EXPECT_TRUE(guitest::PumpUntil([&] { return ruler->GetToolTipText() == wxS("Cypress = 50"); }, "the new name"))
+        << ruler->GetToolTipText();
+
+    ASSERT_TRUE(apprun::Enabled(ids::EditUndo));
+    ASSERT_TRUE(apprun::Command(ids::EditUndo));
+    ASSERT_TRUE(guitest::PumpUntil(
+        [&] {
+            Alternative* back = OpenModel()->FindAlternative(wxS("Cedar"));
+            return back != nullptr;
+        },
+        "the rename undone"));
+    EXPECT_TRUE(guitest::PumpUntil([&] { return ruler->GetToolTipText() == wxS("Cedar = 50"); }, "the old name back"))
+        << ruler->GetToolTipText();
+}
+
+// The help window is a frame of its own: Escape closes it as it closes a
+// dialog.
+TEST(FrameReach, EscapeClosesTheHelpWindow) {
+    MainFrame* frame = apprun::Frame();
+    wxHtmlHelpController* help = frame->GetHelpController();
+    ASSERT_NE(nullptr, help);
+    ASSERT_TRUE(apprun::Command(ids::HelpContents));
+    ASSERT_TRUE(guitest::PumpUntil([&] { return help->GetFrame() && help->GetFrame()->IsShownOnScreen(); },
+                                   "the help window shown"));
+    wxFrame* helpFrame = help->GetFrame();
+    helpFrame->Raise();
+    helpFrame->SetFocus();
+    ASSERT_TRUE(guitest::PumpUntil(
+        [&] {
+            wxWindow* focus = wxWindow::FindFocus();
+            return focus && wxGetTopLevelParent(focus) == helpFrame;
+        },
+        "the keyboard focus in the help window"));
+    wxUIActionSimulator keys;
+    keys.Char(WXK_ESCAPE);
+    EXPECT_TRUE(guitest::PumpUntil([&] { return !help->GetFrame() || !help->GetFrame()->IsShown(); },
+                                   "the help window closed"));
+}
+
+} // namespace
+
+apprun::Options apprun::ScenarioOptions() {
+    Options options;
+    options.args = {std::string(ModelPath().utf8_str())};
+    options.beforeInit = [] {
+        apprun::BuildModel(ModelPath(), BuildTrees);
+        return !::testing::Test::HasFailure();
+    };
+    return options;
+}
