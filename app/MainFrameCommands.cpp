@@ -423,8 +423,11 @@ void MainFrame::OnGenerate(wxCommandEvent&) {
     wxMenuItem* item = GetMenuBar() ? GetMenuBar()->FindItem(ids::ModelGenerate) : nullptr;
     if (!SaveRulers() || !model_ || !tree_ || !item)
         return;
-    // The title follows the label, which says whether weightings are made too.
-    WinGenerateMeasurements dialog(this, WinGenerateMeasurements::ID_DIALOG, item->GetItemLabelText());
+    // The title follows the label, which says whether weightings are made too;
+    // the dots that say a dialog follows belong to the menu only.
+    wxString title = item->GetItemLabelText();
+    title.EndsWith(wxS("..."), &title);
+    WinGenerateMeasurements dialog(this, WinGenerateMeasurements::ID_DIALOG, title);
     dialog.SetModel(&controller_, tree_, model_.get());
     RunDialog(dialog, WinGenerateMeasurements::ResultOf);
 }

@@ -5,6 +5,7 @@
 #include "model/Model.h"
 #include "model/PermissionChecker.h"
 #include "views/ModelController.h"
+#include "views/UiDrawing.h"
 
 #include <wx/artprov.h>
 #include <wx/button.h>
@@ -72,7 +73,9 @@ void WinGenerateMeasurements::CreateControls() {
         new wxStaticBitmap(this, wxID_STATIC, wxArtProvider::GetBitmap(wxART_WARNING, wxART_OTHER, wxSize(20, 20))),
         wxSizerFlags().CentreVertical().Border(wxALL, 5));
     auto* text = new wxStaticText(this, wxID_STATIC, _("Warning: this operation cannot be undone."));
-    text->SetForegroundColour(wxColour(128, 0, 0));
+    // Dark red where it reads on the theme's dialog colour; a dark theme gets
+    // the same red lightened just enough.
+    text->SetForegroundColour(UiDrawing::StandOut(wxColour(128, 0, 0), GetBackgroundColour(), 4.5));
     warning->Add(text, wxSizerFlags(1).CentreVertical().Border(wxALL, 5));
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);

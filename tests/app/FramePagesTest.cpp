@@ -358,13 +358,13 @@ TEST(FramePages, ItemDialogsOpenFromTheirCommands) {
     apprun::Command(ids::EditPreferences);
 
     // The generation dialog takes its title from the command's label, which
-    // says whether weightings are made too.
+    // says whether weightings are made too, without the menu's dots.
     struct GenerateCase {
         Role role;
         const wchar_t* title;
     };
-    for (const GenerateCase& c : {GenerateCase{Role::ModelOwner, L"Generate Ratings And Weightings..."},
-                                  GenerateCase{Role::DecisionMaker, L"Generate Ratings..."}}) {
+    for (const GenerateCase& c : {GenerateCase{Role::ModelOwner, L"Generate Ratings And Weightings"},
+                                  GenerateCase{Role::DecisionMaker, L"Generate Ratings"}}) {
         checker.SetRole(c.role);
         checker.SetWeightingMode(WeightingModeDefault);
         frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);

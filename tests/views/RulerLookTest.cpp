@@ -9,6 +9,7 @@
 #include "views/ModelController.h"
 #include "views/RulerSidePanel.h"
 #include "views/UiDrawing.h"
+#include "views/WinGenerateMeasurements.h"
 
 #include <wx/artprov.h>
 #include <wx/aui/auibook.h>
@@ -16,7 +17,9 @@
 #include <wx/imaglist.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -256,6 +259,52 @@ TEST_F(Look, DarkThemeRulerPieAndAboutTakeTheThemesColours) {
     for (int row = 0; row < grid->GetNumberRows(); ++row)
         EXPECT_GE(Contrast(grid->GetCellTextColour(row, 2), background), 4.5) << "row " << row;
     m->controller.SetItemIcons(nullptr);
+}
+
+// The Generate dialog's warning keeps its red, light enough to read on the
+// dark dialog.
+TEST_F(Look, DarkThemeGenerateWarningIsReadable) {
+    ASSERT_TRUE(UiDrawing::IsDarkTheme()) << "run with GTK_THEME=Adwaita:dark";
+    wxImage shot;
+    wxRect warning;
+    wxColour ink;
+    guitest::ModalScript boxes;
+    boxes.Then([&](wxDialog* box) {
+        box->CallAfter([&, box] {
+            guitest::PumpUntil([box] { return box->IsShownOnScreen(); }, "the dialog shown");
+            guitest::Settle();
+            for (wxWindow* child : box->GetChildren())
+                if (auto* text = wxDynamicCast(child, wxStaticText);
+                    text && text->GetLabel() == wxS("Warning: this operation cannot be undone.")) {
+                    warning = text->GetRect();
+                    ink = text->GetForegroundColour();
+                }
+            shot = guitest::ClientImage(box);
+            box->EndModal(WinGenerateMeasurements::ID_CANCEL);
+        });
+        return wxID_NONE; // shown for real
+    });
+    {
+        WinGenerateMeasurements dialog(frame, WinGenerateMeasurements::ID_DIALOG,
+                                       wxS("Generate Ratings And Weightings"));
+        dialog.ShowModal();
+    }
+    ASSERT_TRUE(shot.IsOk());
+    guitest::SaveImage(shot, wxS("dark_generate"));
+    ASSERT_FALSE(warning.IsEmpty());
+    // The dialog's own colour is what most of the line's pixels show.
+    std::map<unsigned long, int> counts;
+    for (int y = warning.y; y <= warning.GetBottom(); ++y)
+        for (int x = warning.x; x <= warning.GetRight(); ++x)
+            ++counts[Pixel(shot, x, y).GetRGB()];
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    wxColour background;
+    background.SetRGB(static_cast<wxUint32>(most->first));
+    EXPECT_EQ(*wxWHITE, UiDrawing::BlackOrWhiteOn(background)) << "a dark dialog";
+    EXPECT_GE(Contrast(ink, background), 4.5);
+    EXPECT_GE(StrongestContrast(shot, warning, background), 4.5);
+    EXPECT_GT(ink.Red(), ink.Green() + 40) << "still a red";
 }
 
 } // namespace
