@@ -7,10 +7,14 @@
 #include <wx/button.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/textfile.h>
+#include <wx/utils.h>
 #include <wx/valgen.h>
+
+#include <algorithm>
 
 wxIMPLEMENT_DYNAMIC_CLASS(WinAcknowledgements, wxDialog);
 
@@ -40,7 +44,7 @@ void WinAcknowledgements::CreateControls() {
     auto* top = new wxBoxSizer(wxVERTICAL);
     SetSizer(top);
     auto* text = new wxTextCtrl(this, ID_TEXT, wxString(), wxDefaultPosition, wxSize(400, 300),
-                                wxTE_MULTILINE | wxTE_READONLY, wxGenericValidator(&text_));
+                                wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP, wxGenericValidator(&text_));
     top->Add(text, wxSizerFlags().Expand().Border(wxALL, 5));
     top->Add(new wxButton(this, ID_CLOSE, wxS("Close")), wxSizerFlags().CentreHorizontal().Border(wxALL, 5));
 }
@@ -64,6 +68,26 @@ void WinAcknowledgements::LoadText(wxInitDialogEvent&) {
     if (!settings_ || !ReadTextFile(path, text_))
         text_ = UnreadableText;
     TransferDataToWindow();
+    FitTextWidth();
+}
+
+void WinAcknowledgements::FitTextWidth() {
+    auto* box = wxDynamicCast(FindWindow(ID_TEXT), wxTextCtrl);
+    if (!box)
+        return;
+    // The file is laid out in lines of its own: the box shows them as they
+    // are, wide enough for the longest up to most of the screen, and scrolls
+    // sideways beyond that rather than breaking them a second time.
+    int longest = 0;
+    for (const wxString& line : wxSplit(text_, '\n', '\0'))
+        longest = std::max(longest, box->GetTextExtent(line).GetWidth());
+    const int text = longest + box->GetCharWidth() + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, box);
+    const int width = std::min(box->GetSizeFromTextSize(text).GetWidth(), wxGetDisplaySize().GetWidth() * 3 / 4);
+    if (width <= box->GetSize().GetWidth())
+        return;
+    box->SetMinSize(wxSize(width, box->GetMinSize().GetHeight()));
+    GetSizer()->SetSizeHints(this);
+    Centre(wxBOTH);
 }
 
 void WinAcknowledgements::OnClose(wxCommandEvent&) {

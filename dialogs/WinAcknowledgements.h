@@ -37,6 +37,8 @@ public:
 
 private:
     void LoadText(wxInitDialogEvent& event);
+    /// Widens the box to the text's longest line.
+    void FitTextWidth();
     void OnClose(wxCommandEvent& event);
 
     wxString text_;

@@ -13,8 +13,11 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 #include <wx/valgen.h>
 #include <wx/valtext.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -72,9 +75,9 @@ void WinExportRatings::CreateControls() {
     fileRow->Add(
         new wxStaticText(this, wxID_STATIC, _("Export File:"), wxDefaultPosition, wxDefaultSize, 0, wxS("staticText")),
         wxSizerFlags().CentreVertical().Border(wxALL, 5));
-    fileRow->Add(new wxTextCtrl(this, ID_FILE_NAME, wxString(), wxDefaultPosition, wxSize(300, -1), 0,
-                                wxTextValidator(wxFILTER_NONE, &fileName_), wxS("text")),
-                 wxSizerFlags().CentreVertical().Border(wxALL, 5));
+    fileText_ = new wxTextCtrl(this, ID_FILE_NAME, wxString(), wxDefaultPosition, wxSize(300, -1), 0,
+                               wxTextValidator(wxFILTER_NONE, &fileName_), wxS("text"));
+    fileRow->Add(fileText_, wxSizerFlags(1).CentreVertical().Border(wxALL, 5));
     fileRow->Add(new wxButton(this, ID_BROWSE, wxS("..."), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT,
                               wxDefaultValidator, wxS("button")),
                  wxSizerFlags().CentreVertical().Border(wxRIGHT | wxTOP | wxBOTTOM, 5));
@@ -126,6 +129,22 @@ void WinExportRatings::SetWeightsAvailable(bool available) {
     exportCriteriaWeights_ = available;
     criteriaWeightsBox_->Enable(available);
     TransferDataToWindow();
+    FitFileField();
+}
+
+void WinExportRatings::FitFileField() {
+    if (!fileText_)
+        return;
+    // The whole path shows, up to most of the screen's width; a longer one
+    // scrolls in its field.
+    const int text = fileText_->GetTextExtent(fileText_->GetValue()).GetWidth() + fileText_->GetCharWidth();
+    const int width = std::min(fileText_->GetSizeFromTextSize(text).GetWidth(), wxGetDisplaySize().GetWidth() * 3 / 4);
+    if (width <= fileText_->GetMinSize().GetWidth() && width <= fileText_->GetSize().GetWidth())
+        return;
+    fileText_->SetMinSize(wxSize(width, -1));
+    if (GetSizer())
+        GetSizer()->SetSizeHints(this);
+    Centre(wxBOTH);
 }
 
 void WinExportRatings::OnInitDialog(wxInitDialogEvent&) {
@@ -150,6 +169,7 @@ void WinExportRatings::OnBrowse(wxCommandEvent&) {
     fileName_ = chosen;
     confirmedPath_ = chosen;
     TransferDataToWindow();
+    FitFileField();
 }
 
 void WinExportRatings::OnOK(wxCommandEvent&) {

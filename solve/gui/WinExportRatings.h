@@ -6,6 +6,7 @@
 #include <functional>
 
 class wxCheckBox;
+class wxTextCtrl;
 
 /// Chooses the CSV file: (parent, chosen path out, start folder, proposed
 /// file name) -> whether one was chosen. The chooser itself asks before an
@@ -63,7 +64,10 @@ private:
     void OnBrowse(wxCommandEvent& event);
     void OnOK(wxCommandEvent& event);
     void OnUpdateOK(wxUpdateUIEvent& event);
+    /// Widens the file field to show the whole path it holds.
+    void FitFileField();
 
+    wxTextCtrl* fileText_ = nullptr;
     wxCheckBox* criteriaWeightsBox_ = nullptr;
     wxCheckBox* dmWeightsBox_ = nullptr;
     wxString fileName_;

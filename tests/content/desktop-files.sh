@@ -28,6 +28,8 @@ check "xmllint reads the MIME package" quiet xmllint --noout "$SRC/orvex-uvr.xml
 check "appstreamcli validates the metainfo" \
     appstreamcli validate --no-net --no-color "$SRC/com.norvane.OrvexUVR.metainfo.xml"
 check "groff typesets the manual page without a warning" quiet groff -man -ww -z "$SRC/orvex-uvr.1"
+# groff takes a page without a date; man's other readers do not.
+check "the manual page carries its date" grep -Eq '^\.TH [^ ]+ [0-9]+ "[0-9]{4}-[0-9]{2}-[0-9]{2}" ' "$SRC/orvex-uvr.1"
 check "xmllint reads the icon" quiet xmllint --noout "$SRC/orvex-uvr.svg"
 
 # A database of our package alone, searched before the machine's (which

@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 #include <wx/ffile.h>
 #include <wx/fileconf.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
+#include <wx/textctrl.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -90,6 +93,33 @@ TEST(Acknowledgements, TheBoxShowsTheInstalledFileOrTheReplacementText) {
 
     WriteBytes(install + wxS("/Copyright.txt"), "Thanks to\nall of you");
     EXPECT_EQ(wxS("Thanks to\nall of you\n"), shown(&settings));
+
+    // The shipped text is laid out in lines of its own: each shows on one
+    // line of the box, none broken again, and the longest fits the box.
+    ASSERT_TRUE(wxCopyFile(wxS(ORVEX_COPYRIGHT_TEXT), install + wxS("/Copyright.txt")));
+    {
+        WinAcknowledgements dialog(frame, WinAcknowledgements::ID_DIALOG, wxS("Acknowledgements"));
+        dialog.SetSettings(&settings);
+        dialogtest::RunModal(dialog, [&] {
+            wxTextCtrl* box = dialogtest::Text(dialog, WinAcknowledgements::ID_TEXT);
+            ASSERT_GT(box->GetNumberOfLines(), 40);
+            wxString broken;
+            int longest = 0;
+            for (int line = 0; line < box->GetNumberOfLines(); ++line) {
+                const int length = box->GetLineLength(line);
+                longest = std::max(longest, box->GetTextExtent(box->GetLineText(line)).GetWidth());
+                if (length < 2)
+                    continue;
+                const wxPoint first = box->PositionToCoords(box->XYToPosition(0, line));
+                const wxPoint last = box->PositionToCoords(box->XYToPosition(length - 1, line));
+                if (first == wxDefaultPosition || last == wxDefaultPosition || first.y != last.y)
+                    broken << box->GetLineText(line) << wxS("\n");
+            }
+            EXPECT_TRUE(broken.empty()) << broken;
+            EXPECT_GE(box->GetClientSize().GetWidth(), longest);
+            guitest::SaveScreenshot(&dialog, wxS("acknowledgements"));
+        });
+    }
     frame->Destroy();
     guitest::Settle();
 }

@@ -18,6 +18,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -259,6 +260,39 @@ TEST_F(ExportDialogTest, ATypedExistingNameIsConfirmedFirstAndNoKeepsTheFile) {
     EXPECT_EQ(model, dialog->GetFileName());
     // The dialog writes nothing itself: the file is as it was.
     EXPECT_EQ(wxS("model bytes"), ReadAll(model));
+}
+
+// The proposed path and a longer chosen one both show whole in the field.
+TEST_F(ExportDialogTest, TheFileFieldShowsTheWholePath) {
+    const wxString folder = testenv::TempDir() + wxS("/Reports of the house purchase/Second viewing in the spring");
+    ASSERT_TRUE(wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    SetExportFileChooser([&](wxWindow*, wxString& path, const wxString&, const wxString&) {
+        path = folder + wxS("/Family meeting report with every rating.csv");
+        return true;
+    });
+    dialog->SetSaveFolder(folder);
+    dialog->SetModelName(wxS("House Purchase"));
+    dialog->SetWeightsAvailable(true);
+    std::vector<wxString> clipped;
+    auto look = [&](const char* which) {
+        guitest::Settle();
+        const wxString path = Text()->GetValue();
+        if (Text()->GetSize().GetWidth() <
+            Text()->GetSizeFromTextSize(Text()->GetTextExtent(path).GetWidth()).GetWidth())
+            clipped.push_back(wxString::FromUTF8(which) + wxS(": ") + path);
+        EXPECT_TRUE(wxRect(dialog->GetClientSize()).Contains(Text()->GetRect())) << which;
+    };
+    dialog->CallAfter([&] {
+        script = std::make_unique<guitest::ModalScript>();
+        guitest::PumpUntil([&] { return dialog->IsShownOnScreen(); }, "the dialog shown");
+        look("proposed");
+        guitest::SaveScreenshot(dialog.get(), wxS("export_long_path"));
+        Click(WinExportRatings::ID_BROWSE);
+        look("chosen");
+        EndModalLater();
+    });
+    dialog->ShowModal();
+    EXPECT_TRUE(clipped.empty()) << clipped.front();
 }
 
 } // namespace
