@@ -23,6 +23,11 @@ public:
     CaptionBar(wxWindow* parent, bool show = true);
     ~CaptionBar() override;
 
+    // Only shows texts: Tab passes it by, as a focus there would be drawn
+    // nowhere.
+    bool AcceptsFocus() const override { return false; }
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+
     /// Stores both texts and repaints without erasing first.
     void SetText(const wxString& left, const wxString& right);
     const wxString& GetLeftText() const { return left_; }

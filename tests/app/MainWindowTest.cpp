@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 #include <wx/filehistory.h>
+#include <wx/uiaction.h>
 
 #include <functional>
 
@@ -82,6 +83,25 @@ TEST(MainWindow, OpensTheFirstFileNamedRelativeToTheLaunchFolder) {
 TEST(MainWindow, SplashGoesByItself) {
     ASSERT_TRUE(guitest::PumpUntil([] { return apprun::Splash() == nullptr; }));
     EXPECT_NE(nullptr, apprun::Frame());
+}
+
+// Tab from the tree goes round the controls that draw their focus: never
+// onto the caption bar, which shows only texts.
+TEST(MainWindow, TabFromTheTreeOnlyReachesControlsThatShowTheFocus) {
+    MainFrame* frame = apprun::Frame();
+    frame->Raise();
+    wxWindow* tree = frame->GetNavigationPage(0);
+    ASSERT_NE(nullptr, tree);
+    tree->SetFocus();
+    ASSERT_TRUE(guitest::PumpUntil([tree] { return wxWindow::FindFocus() == tree; }, "the focus on the tree"));
+    wxUIActionSimulator keys;
+    for (int i = 0; i < 3; ++i) {
+        keys.Char(WXK_TAB);
+        guitest::Settle();
+        wxWindow* focus = wxWindow::FindFocus();
+        ASSERT_NE(nullptr, focus) << i;
+        EXPECT_EQ(nullptr, dynamic_cast<CaptionBar*>(focus)) << i;
+    }
 }
 
 TEST(MainWindow, ClosingRemembersTheModelAndRemovesTheWorkingCopy) {
