@@ -212,6 +212,13 @@ int KZTreeCtrl::CompareNodes(const TreeNodeData* a, const TreeNodeData* b) {
     return a->GetSequence() < b->GetSequence() ? -1 : (a->GetSequence() > b->GetSequence() ? 1 : 0);
 }
 
+wxTreeItemId KZTreeCtrl::ChildAt(const wxTreeItemId& parent, size_t index) const {
+    // The tree here is the toolkit's generic one, whose child cookie is the
+    // child's index: a sibling is reached at once, not by a walk.
+    wxTreeItemIdValue cookie = reinterpret_cast<wxTreeItemIdValue>(index);
+    return GetNextChild(parent, cookie);
+}
+
 wxTreeItemId KZTreeCtrl::InsertNode(const wxTreeItemId& parent, int image, TreeNodeData* data, bool startEditing) {
     std::unique_ptr<TreeNodeData> owned(data);
     ModelItem* item = data ? data->GetItem() : nullptr;
@@ -226,14 +233,19 @@ wxTreeItemId KZTreeCtrl::InsertNode(const wxTreeItemId& parent, int image, TreeN
         // After the last sibling, as most new and imported items go.
         node = AppendItem(parent, item->GetDisplayName(), image, -1, owned.release());
     } else {
-        // In its sorted place among the siblings: no re-sort of the rest.
-        size_t position = 0;
-        wxTreeItemIdValue cookie;
-        for (wxTreeItemId child = GetFirstChild(parent, cookie); child.IsOk();
-             child = GetNextChild(parent, cookie), ++position)
-            if (CompareNodes(GetNodeData(child), data) > 0)
-                break;
-        node = InsertItem(parent, position, item->GetDisplayName(), image, -1, owned.release());
+        // In its sorted place among the siblings, found by halving: no
+        // re-sort of the rest, and an import of thousands that all sort
+        // before one sibling looks at a few each, not at all before it.
+        size_t low = 0;
+        size_t high = GetChildrenCount(parent, false);
+        while (low < high) {
+            const size_t middle = low + (high - low) / 2;
+            if (CompareNodes(GetNodeData(ChildAt(parent, middle)), data) > 0)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        node = InsertItem(parent, low, item->GetDisplayName(), image, -1, owned.release());
     }
     item->SetTreeItemId(node);
     SetItemHasChildren(parent, true);

@@ -78,6 +78,8 @@ public:
     /// data. With startEditing the node is selected and its label editor
     /// started.
     wxTreeItemId InsertNode(const wxTreeItemId& parent, int image, TreeNodeData* data, bool startEditing);
+    /// The parent's child at the index, at once.
+    wxTreeItemId ChildAt(const wxTreeItemId& parent, size_t index) const;
     bool InsertAlternativeNode(Alternative* alternative, bool startEditing);
     /// Needs the parent's node (the model node for the root criterion).
     bool InsertCriterionNode(Criterion* criterion, bool startEditing);

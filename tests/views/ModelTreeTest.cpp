@@ -455,11 +455,13 @@ TEST_F(ModelTreeTest, GroupsOpenSortedIgnoringCase) {
     for (const TreeNodeData* node : nodes)
         compared.push_back(node->GetItem()->GetName());
     EXPECT_EQ(m.Children(m.tree->GetAlternativesNode()), compared);
-    // A new alternative goes to its sorted place, a late one to the end.
-    ASSERT_NE(nullptr, m.model->CreateAlternative(wxS("ALPHA 1"), wxString(), false));
-    ASSERT_NE(nullptr, m.model->CreateAlternative(wxS("zulu"), wxString(), false));
-    EXPECT_EQ((std::vector<wxString>{wxS("Alpha"), wxS("ALPHA 1"), wxS("alpha 2"), wxS("beta"), wxS("Beta 10"),
-                                     wxS("beta 9"), wxS("Gamma"), wxS("zulu"), wxS("\u00c9clair")}),
+    // A new alternative goes to its sorted place (first, between two, just
+    // before the last), a late one to the end.
+    for (const wchar_t* name : {L"ALPHA 1", L"aardvark", L"Delta", L"zulu", L"Zeta"})
+        ASSERT_NE(nullptr, m.model->CreateAlternative(name, wxString(), false)) << name;
+    EXPECT_EQ((std::vector<wxString>{wxS("aardvark"), wxS("Alpha"), wxS("ALPHA 1"), wxS("alpha 2"), wxS("beta"),
+                                     wxS("Beta 10"), wxS("beta 9"), wxS("Delta"), wxS("Gamma"), wxS("Zeta"),
+                                     wxS("zulu"), wxS("\u00c9clair")}),
               m.Children(m.tree->GetAlternativesNode()));
 }
 
