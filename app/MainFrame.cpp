@@ -492,29 +492,66 @@ void MainFrame::ShowOpenWarnings() {
                         wxART_WARNING);
 }
 
+namespace {
+// The pane's line of a change: after the time, unless it is too long for the
+// pane, when it goes in as its tail, never copied whole (a solve's line holds
+// every alternative's value).
+wxString PaneLine(const wxString& text, const wxString& stamp, bool undoing) {
+    wxString line;
+    if (text.length() >= PaneFrame::OutputCapacity) {
+        line = text.Right(PaneFrame::OutputCapacity);
+    } else {
+        line.reserve(stamp.length() + text.length() + 9);
+        line << stamp << text;
+    }
+    if (undoing)
+        line += wxS(" (Undo)");
+    return line;
+}
+} // namespace
+
 int MainFrame::AddLogLine(const wxString& text, int image) {
     if (text.empty())
         return 0;
     const bool undoing = undoKeeper_.IsUndoing();
+    WriteChangeLog(text, undoing);
+    return PaneFrame::AddOutputLine(PaneLine(text, wxDateTime::Now().Format(wxS("%c: ")), undoing), image);
+}
+
+void MainFrame::AddLogLines(const wxArrayString& texts) {
+    const bool undoing = undoKeeper_.IsUndoing();
     if (model_) {
-        if (undoing)
-            model_->GetChangeLog().Write(text + wxS(" (Undo)"));
-        else
-            model_->GetChangeLog().Write(text);
+        ModelChangeLog& log = model_->GetChangeLog();
+        const bool batch = !log.IsHolding();
+        if (batch)
+            log.Hold();
+        for (const wxString& text : texts)
+            if (!text.empty())
+                WriteChangeLog(text, undoing);
+        if (batch)
+            log.ReleaseHeld(true);
     }
-    // The pane keeps only its last OutputCapacity characters, and a solve's
-    // line holds every alternative's value: such a line goes in as its tail,
-    // never copied whole.
-    wxString line;
-    if (text.length() >= OutputCapacity) {
-        line = text.Right(OutputCapacity);
-    } else {
-        line = wxDateTime::Now().Format(wxS("%c"));
-        line << wxS(": ") << text;
+    // The lines stand together, at one time; the pane keeps only the last.
+    const wxString stamp = wxDateTime::Now().Format(wxS("%c: "));
+    wxArrayString lines;
+    size_t length = 0;
+    for (size_t i = texts.size(); i-- > 0 && length < OutputCapacity;) {
+        if (texts[i].empty())
+            continue;
+        lines.push_back(PaneLine(texts[i], stamp, undoing));
+        length += lines.back().length() + 1;
     }
+    std::reverse(lines.begin(), lines.end());
+    AddOutputLines(lines);
+}
+
+void MainFrame::WriteChangeLog(const wxString& text, bool undoing) {
+    if (!model_)
+        return;
     if (undoing)
-        line += wxS(" (Undo)");
-    return PaneFrame::AddOutputLine(line, image);
+        model_->GetChangeLog().Write(text + wxS(" (Undo)"));
+    else
+        model_->GetChangeLog().Write(text);
 }
 
 // ---- Undo, errors and the lock ----------------------------------------------

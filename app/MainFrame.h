@@ -88,6 +88,9 @@ public:
 
     // ---- OutputSink ----
     void AddLogLine(const wxString& text) override { AddLogLine(text, 0); }
+    /// One write to the change log and one change of the output pane for
+    /// the lot.
+    void AddLogLines(const wxArrayString& texts) override;
     /// Shows the model's last error once. An access error closes the model
     /// and reopens it from the user's file, later, from the event loop, and
     /// only once however often it is reported before that runs.
@@ -106,6 +109,7 @@ public:
     /// The change-log line: written to the model's change log and, after the
     /// date and time, to the output pane.
     int AddLogLine(const wxString& text, int image);
+    void WriteChangeLog(const wxString& text, bool undoing);
     int AddOutputLine(const wxString& text, int image) override { return AddLogLine(text, image); }
 
     // ---- PaneFrame hooks ----

@@ -280,6 +280,34 @@ int PaneFrame::AddOutputLine(const wxString& text, int) {
     return 0;
 }
 
+void PaneFrame::AddOutputLines(const wxArrayString& lines) {
+    if (!outputText_)
+        return;
+    // Only the tail that the pane keeps is gathered, and the pane changes
+    // once: a big import's lines cost their number, not that times the pane.
+    size_t first = lines.size();
+    size_t length = 0;
+    while (first > 0 && length < OutputCapacity)
+        length += lines[--first].length() + 1;
+    wxString added;
+    added.reserve(length);
+    for (size_t i = first; i < lines.size(); ++i)
+        if (!lines[i].empty())
+            added << lines[i] << wxS("\n");
+    if (added.empty())
+        return;
+    const wxString current = outputText_->GetValue();
+    if (current.length() + added.length() <= OutputCapacity) {
+        outputText_->AppendText(added);
+        return;
+    }
+    if (added.length() >= OutputCapacity)
+        outputText_->ChangeValue(added.Right(OutputCapacity));
+    else
+        outputText_->ChangeValue(current.Right(OutputCapacity - added.length()) + added);
+    outputText_->SetInsertionPointEnd();
+}
+
 void PaneFrame::ClearOutput() {
     if (outputText_)
         outputText_->Clear();

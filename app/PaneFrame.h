@@ -1,6 +1,7 @@
 // The top-level frame with navigation, content and output panes.
 #pragma once
 
+#include <wx/arrstr.h>
 #include <wx/frame.h>
 
 #include <functional>
@@ -57,6 +58,9 @@ public:
     virtual bool IsToolBarShown() const;
     /// Appends a line to the output pane; the image index is not used by the text pane.
     virtual int AddOutputLine(const wxString& text, int image);
+    /// The lines at once, as AddOutputLine one after the other would leave
+    /// the pane.
+    void AddOutputLines(const wxArrayString& lines);
     virtual void ClearOutput();
     /// Builds splitters, panes and status bar, then restores the layout.
     virtual bool CreateLayout();

@@ -1,6 +1,7 @@
 #include "dialogs/WinImportModel.h"
 
 #include "dialogs/DialogSkeleton.h"
+#include "dialogs/ProgressShower.h"
 #include "dialogs/WinConfirmAction.h"
 #include "model/ItemCommandsInterface.h"
 #include "platform/ProductSettingsKeys.h"
@@ -220,7 +221,21 @@ void WinImportModel::OnImportFile(wxCommandEvent&) {
                      wxS("Import Warning"), wxYES_NO, this) != wxYES)
         return;
     ApplyMergeOptions();
-    const int code = document_.Read(path);
+    // A big file takes a while: the windows stay painted under a progress
+    // dialog. A dialog ended from outside (the program is ending) stops the
+    // read, which is then taken back whole.
+    const bool modal = IsModal();
+    int code = ImportSucceeded;
+    {
+        // Gone before any box below.
+        ProgressShower progress(this, wxString::Format(_("Importing '%s'..."), path));
+        document_.SetProgress([this, modal, &progress](long long done, long long total) {
+            progress.Update(done, total);
+            return !modal || IsModal();
+        });
+        code = document_.Read(path);
+        document_.SetProgress(nullptr);
+    }
     if (IsShown()) {
         // A command that refused has shown the real cause already.
         if (code != ImportSucceeded && !document_.IsFailureTold())

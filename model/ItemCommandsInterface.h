@@ -37,6 +37,11 @@ public:
                                      bool showMessage) = 0;
     /// Leaves the main window without an undo record.
     virtual void ClearUndo() = 0;
+    /// Keeps the commands' change lines from now on until ReleaseLines: a
+    /// change that may still be taken back whole is told only once it stands.
+    virtual void HoldLines() {}
+    /// Tells the held lines (keep) or drops them (the change was taken back).
+    virtual void ReleaseLines(bool /*keep*/) {}
     /// How many refusals and failures the commands have told the user so
     /// far. A reader compares it around a command that failed, so that a
     /// cause already shown is not followed by a second, vaguer box.

@@ -38,6 +38,7 @@ public:
     /// Appends the held lines (keep) or drops them (the change was taken
     /// back), and writes straight through again.
     void ReleaseHeld(bool keep);
+    bool IsHolding() const { return holding_; }
 
     /// Only sets the flag; the file stays as it is.
     void SetEnabled(bool on) { enabled_ = on; }

@@ -10,6 +10,7 @@
 #include <wx/buffer.h>
 #include <wx/string.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -124,6 +125,11 @@ public:
     /// Checks the element and steps over it; decision makers are not imported.
     bool ReadDecisionMaker();
     bool ReadRulerValue(Measurement* measurement);
+    /// Told now and then during a whole-model read how many of the
+    /// document's items and ruler values have been read, of how many;
+    /// answering false stops the read, which then fails and is taken back
+    /// whole. None (the default) reads on to the end.
+    void SetProgress(std::function<bool(long long done, long long total)> progress) { progress_ = std::move(progress); }
     /// Whether the last read left ruler values out.
     bool HasSkippedValues() const { return skippedValues_; }
     /// What the last read passed over (ratings and weightings that could not
@@ -166,6 +172,12 @@ private:
     bool Validate(_xmlNode* element);
     bool ValidateItemElement(_xmlNode* element);
     void LeaveOut(const wxString& line);
+    /// Counts one element read; false once the progress function asks the
+    /// read to stop.
+    bool Proceed();
+    /// Tells the progress function how far the read has come; false once it
+    /// asks the read to stop.
+    bool Tell();
     /// ReadRulerValue, gathering the new position into values when given.
     bool ReadRulerValueInto(Measurement* measurement, std::vector<Position*>* values);
     /// The item commands' count of failures told so far.
@@ -188,6 +200,9 @@ private:
     wxCharBuffer conversion_;
     wxArrayString leftOut_;
     int readDepth_ = 0;
+    std::function<bool(long long, long long)> progress_;
+    long long elementsRead_ = 0;
+    long long elementsTotal_ = 0;
     bool refusedComment_ = false;
     bool failureTold_ = false;
 };

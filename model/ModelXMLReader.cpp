@@ -19,6 +19,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,6 +36,34 @@ xmlNodePtr SkipBlank(xmlNodePtr node) {
         node = node->next;
     return node;
 }
+
+// The elements that a whole-model read counts as it goes: its items and
+// ruler values. Iterative: criteria nest deep.
+long long CountReadElements(xmlNodePtr root) {
+    long long count = 0;
+    std::vector<xmlNodePtr> pending;
+    if (root)
+        pending.push_back(root->children);
+    while (!pending.empty()) {
+        xmlNodePtr node = pending.back();
+        pending.pop_back();
+        for (; node; node = node->next) {
+            if (node->type != XML_ELEMENT_NODE || IsElement(node, "Comment"))
+                continue;
+            if (IsElement(node, "Alternative") || IsElement(node, "Criterion") || IsElement(node, "Measurement") ||
+                IsElement(node, "RulerValue") || IsElement(node, "DecisionMaker"))
+                ++count;
+            if (node->children)
+                pending.push_back(node->children);
+        }
+    }
+    return count;
+}
+
+// Often enough that the window's progress stays smooth; the function looks
+// at the clock itself.
+constexpr long long kProgressEvery = 64;
+constexpr long long kParseProgressEvery = 1024;
 
 // A document type declaration is where entities, external subsets and their
 // expansion come from; model XML has none, so the parser stops at the first
@@ -97,10 +126,13 @@ void DropDeclaredEncoding(std::string& utf8) {
 // after the whole tree is built. The length is counted as the model counts
 // a comment: control characters other than tab and line feed dropped, ASCII
 // white space at both ends trimmed, UTF-16 code units. The parser's own
-// handlers still build the tree.
+// handlers still build the tree. Given a progress function, it tells it now
+// and then how many elements have been parsed, of an unknown number, and
+// stops the parse when it answers false.
 class CommentWatch {
 public:
-    explicit CommentWatch(xmlParserCtxtPtr context) : context_(context) {
+    using Progress = std::function<bool(long long, long long)>;
+    CommentWatch(xmlParserCtxtPtr context, const Progress& progress) : context_(context), progress_(progress) {
         xmlSAXHandlerPtr sax = context->sax;
         start_ = sax->startElementNs;
         end_ = sax->endElementNs;
@@ -116,6 +148,7 @@ public:
     CommentWatch& operator=(const CommentWatch&) = delete;
 
     bool Refused() const { return refused_; }
+    bool Stopped() const { return stopped_; }
 
 private:
     static CommentWatch* Of(void* context) {
@@ -126,6 +159,11 @@ private:
                         int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount,
                         const xmlChar** attributes) {
         CommentWatch* watch = Of(context);
+        if (watch->progress_ && ++watch->elements_ % kParseProgressEvery == 0 &&
+            !watch->progress_(watch->elements_, 0)) {
+            watch->stopped_ = true;
+            xmlStopParser(watch->context_);
+        }
         if (watch->depth_ > 0) {
             // Text of elements inside a comment is part of its content.
             ++watch->depth_;
@@ -190,6 +228,9 @@ private:
     }
 
     xmlParserCtxtPtr context_;
+    const Progress& progress_;
+    long long elements_ = 0;
+    bool stopped_ = false;
     startElementNsSAX2Func start_ = nullptr;
     endElementNsSAX2Func end_ = nullptr;
     charactersSAXFunc characters_ = nullptr;
@@ -239,13 +280,13 @@ bool ModelXMLDocument::Parse(const char* data, size_t size, const char* encoding
     if (!context)
         return false;
     context->sax->internalSubset = RefuseDocumentType;
-    CommentWatch comments(context);
+    CommentWatch comments(context, progress_);
     // No network, no DTD loading, no entity substitution, no XInclude, and
     // the library's own size and depth limits.
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     xmlDocPtr document = xmlCtxtReadMemory(context, data, static_cast<int>(size), nullptr, encoding, options);
     // A stopped parse hands back the part it built, still "well formed".
-    const bool wellFormed = context->wellFormed != 0 && !comments.Refused();
+    const bool wellFormed = context->wellFormed != 0 && !comments.Refused() && !comments.Stopped();
     refusedComment_ = comments.Refused();
     xmlFreeParserCtxt(context);
     if (document && (!wellFormed || document->intSubset || document->extSubset || !xmlDocGetRootElement(document))) {
@@ -336,6 +377,15 @@ xmlNodePtr ModelXMLDocument::ChildElement(xmlNodePtr element, int n) {
     for (int i = 0; node && i < n; ++i)
         node = SkipBlank(node->next);
     return node;
+}
+
+bool ModelXMLDocument::Proceed() {
+    ++elementsRead_;
+    return elementsRead_ % kProgressEvery != 0 || Tell();
+}
+
+bool ModelXMLDocument::Tell() {
+    return !progress_ || progress_(elementsRead_, elementsTotal_);
 }
 
 void ModelXMLDocument::Advance() {
@@ -483,32 +533,35 @@ int ModelXMLDocument::ReadModel() {
     const bool started = reading;
     const bool wasModified = started && model_->IsModified();
     const bool wasStale = started && model_->IsWeightsStale();
-    // The change log hears of the read's items only once the read stands: a
-    // rolled-back import must not leave lines for items that never were.
-    if (started)
-        model_->GetChangeLog().Hold();
+    // The change log and the output pane hear of the read's items only once
+    // the read stands: a rolled-back import must not leave lines for items
+    // that never were.
+    if (started && controller_)
+        controller_->HoldLines();
 
+    elementsRead_ = 0;
+    elementsTotal_ = reading && progress_ ? CountReadElements(current_) : 0;
     if (reading) {
         current_ = ChildElement(current_, 0);
         while (reading && IsElement(current_, "DecisionMaker"))
-            reading = ReadDecisionMaker();
+            reading = ReadDecisionMaker() && Proceed();
         while (reading && IsElement(current_, "Alternative"))
-            reading = ReadAlternative();
+            reading = ReadAlternative() && Proceed();
 
         MeasurementMatchRule& measurements = rules_.measurements;
         const bool reassign = measurements.GetReassign();
         measurements.SetReassign(true);
         while (reading && IsElement(current_, "Measurement"))
-            reading = ReadMeasurement(nullptr);
+            reading = ReadMeasurement(nullptr) && Proceed();
         measurements.SetReassign(reassign);
 
         if (reading && IsElement(current_, "Criterion"))
-            reading = ReadCriterion(nullptr);
+            reading = ReadCriterion(nullptr) && Proceed();
     }
     int result = reading ? (SkipBlank(current_) ? ImportSyntaxError : ImportSucceeded) : failure;
     const bool kept = started && result == ImportSucceeded && unit->Commit();
-    if (started)
-        model_->GetChangeLog().ReleaseHeld(kept);
+    if (started && controller_)
+        controller_->ReleaseLines(kept);
     if (started && !kept) {
         if (result == ImportSucceeded)
             result = ImportInvalidData;
@@ -642,9 +695,9 @@ bool ModelXMLDocument::ReadCriterion(Criterion* parent) {
         current_ = ChildElement(self, 1);
         bool ok = true;
         while (ok && IsElement(current_, "Criterion"))
-            ok = ReadCriterion(target);
+            ok = ReadCriterion(target) && Proceed();
         while (ok && IsElement(current_, "Measurement"))
-            ok = ReadMeasurement(target);
+            ok = ReadMeasurement(target) && Proceed();
         current_ = self;
         if (!ok)
             return false;
@@ -707,15 +760,16 @@ bool ModelXMLDocument::ReadMeasurement(Criterion* criterion) {
         auto values = std::make_unique<PositionArray>();
         bool valuesRead = true;
         while (valuesRead && IsElement(current_, "RulerValue"))
-            valuesRead = ReadRulerValueInto(created, values.get());
+            valuesRead = ReadRulerValueInto(created, values.get()) && Proceed();
         current_ = self;
-        if (!valuesRead) {
+        // Sorting and storing a big ruler's values take a moment each.
+        if (!valuesRead || !Tell()) {
             for (Position* position : *values)
                 delete position;
             return false;
         }
         created->SetPositions(std::move(values));
-        if (!model_->SaveMeasurementValues(created))
+        if (!Tell() || !model_->SaveMeasurementValues(created))
             return false;
     }
     Advance();

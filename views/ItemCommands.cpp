@@ -70,8 +70,18 @@ bool ItemCommands::Fail() {
 }
 
 void ItemCommands::Log(const wxString& line) {
-    if (sink_)
+    if (holdingLines_)
+        heldLines_.Add(line);
+    else if (sink_)
         sink_->AddLogLine(line);
+}
+
+void ItemCommands::ReleaseLines(bool keep) {
+    holdingLines_ = false;
+    wxArrayString lines;
+    lines.swap(heldLines_);
+    if (keep && sink_ && !lines.IsEmpty())
+        sink_->AddLogLines(lines);
 }
 
 void ItemCommands::ShowError(const wxString& message) const {

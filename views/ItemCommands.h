@@ -7,6 +7,7 @@
 #include "model/Measurement.h"
 #include "views/UndoCommands.h"
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 #include <memory>
@@ -72,6 +73,8 @@ public:
     bool CheckNewMeasurement(Criterion* criterion, ModelItemKind itemKind, int decisionMakerId,
                              bool showMessage) override;
     void ClearUndo() override;
+    void HoldLines() override { holdingLines_ = true; }
+    void ReleaseLines(bool keep) override;
     unsigned long CountToldFailures() const override { return toldFailures_; }
 
     /// Loads a criterion not loaded yet and, unless thisLevelOnly, each of
@@ -159,4 +162,6 @@ private:
     UndoKeeper* undo_ = nullptr;
     /// Errors shown and model failures reported; ShowError is const.
     mutable unsigned long toldFailures_ = 0;
+    bool holdingLines_ = false;
+    wxArrayString heldLines_;
 };

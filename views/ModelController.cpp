@@ -60,6 +60,11 @@ void ModelController::AddLogLine(const wxString& text) {
         sink_->AddLogLine(text);
 }
 
+void ModelController::AddLogLines(const wxArrayString& texts) {
+    if (sink_)
+        sink_->AddLogLines(texts);
+}
+
 void ModelController::ReportModelError() {
     if (modalDialog_) {
         wxDialog* dialog = modalDialog_;

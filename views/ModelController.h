@@ -115,6 +115,7 @@ public:
 private:
     // ---- OutputSink, relayed to the window's ----
     void AddLogLine(const wxString& text) override;
+    void AddLogLines(const wxArrayString& texts) override;
     /// Ends a registered modal dialog first: the window may close and reopen
     /// the model while reporting.
     void ReportModelError() override;

@@ -352,8 +352,8 @@ TEST_F(ImportDialogTest, RefusedItemIsTheOneBoxAndLeavesNoLogLines) {
                   script->Messages());
     }
     EXPECT_EQ(nullptr, model.FindAlternative(wxS("Barn")));
-    // The import logged as it went; the log file holds none of it.
-    EXPECT_NE(logSink.lines.end(),
+    // Neither the window nor the log file hears of what was taken back.
+    EXPECT_EQ(logSink.lines.end(),
               std::find(logSink.lines.begin(), logSink.lines.end(), wxString(wxS("New alternative 'Barn' added."))));
     EXPECT_EQ(wxNOT_FOUND, ReadText(logPath).Find(wxS("Barn")));
 

@@ -167,9 +167,12 @@ TEST_F(ModelXMLRead, ImportThatFailsHalfWayLeavesTheModelUnchanged) {
     ASSERT_TRUE(connection->ExecSql(wxS("CREATE TRIGGER Refuse BEFORE INSERT ON Criterion WHEN NEW.Name = 'Light' "
                                         "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
 
+    m.sink.lines.clear();
     ModelXMLDocument document(m.model.get(), &m.controller.GetCommands(), questions.Ask());
     DialogDefaults(document.GetImportRules());
     EXPECT_NE(ImportSucceeded, document.Read(path));
+    // Nothing that went in before the failure is told as a change.
+    EXPECT_EQ(std::vector<wxString>(), m.sink.lines);
     connection = m.model->GetStore().GetDatabase().GetConnection(); // the model was loaded again
     ASSERT_NE(nullptr, connection);
     EXPECT_EQ(rowsBefore, connection->Scalar(countAll));
@@ -185,6 +188,83 @@ TEST_F(ModelXMLRead, ImportThatFailsHalfWayLeavesTheModelUnchanged) {
     DialogDefaults(again.GetImportRules());
     EXPECT_EQ(ImportSucceeded, again.Read(path));
     EXPECT_NE(nullptr, m.model->FindAlternative(wxS("House")));
+    EXPECT_EQ(wxS("New alternative 'House' added."), m.sink.lines.at(0));
+}
+
+// Alternatives and one rating of them all: enough elements for the parse
+// and the read to tell their progress a few times each.
+constexpr int kRatedAlternatives = 400;
+
+wxString WriteRatedAlternatives(const wxString& name) {
+    wxString text = wxS("<Model VLM_XML_Version=\"2.0\">");
+    for (int i = 0; i < kRatedAlternatives; ++i)
+        text << wxString::Format(wxS("<Alternative Name=\"A%03d\" Type=\"0\"><Comment/></Alternative>"), i);
+    text << wxS("<Criterion Name=\"Criteria\" IsPreferenceIncreasing=\"1\"><Comment/>")
+         << wxS("<Criterion Name=\"Size\" IsPreferenceIncreasing=\"1\"><Comment/>")
+         << wxS("<Measurement Name=\"Sizes\" Type=\"0\" DecisionMaker=\"Default User\"><Comment/>");
+    for (int i = 0; i < kRatedAlternatives; ++i)
+        text << wxString::Format(wxS("<RulerValue Name=\"A%03d\" Value=\"%d\"/>"), i, i % 101);
+    text << wxS("</Measurement></Criterion></Criterion></Model>");
+    const wxString path = testenv::TempDir() + wxS("/") + name + wxS(".orvexexp");
+    wxFFile file(path, wxS("wb"));
+    EXPECT_TRUE(file.Write(text, wxConvUTF8));
+    return path;
+}
+
+// The read tells how far it has come, of the document's items and values
+// (the parse before it, of an unknown number); a stop asked at any of
+// those moments takes the read back whole, its lines unsaid.
+TEST_F(ModelXMLRead, ProgressIsToldAndAStopAnywhereTakesTheReadBack) {
+    const wxString path = WriteRatedAlternatives(wxS("Progress"));
+    std::vector<std::pair<long long, long long>> told;
+    {
+        ControlledModel m(wxS("ProgressWhole"));
+        ModelXMLDocument document(m.model.get(), &m.controller.GetCommands(), questions.Ask());
+        DialogDefaults(document.GetImportRules());
+        document.SetProgress([&told](long long done, long long total) {
+            told.emplace_back(done, total);
+            return true;
+        });
+        ASSERT_EQ(ImportSucceeded, document.Read(path));
+        EXPECT_EQ(static_cast<size_t>(kRatedAlternatives), m.model->GetAlternativeCount());
+    }
+    ASSERT_GE(told.size(), 4u);
+    EXPECT_EQ(0, told.front().second) << "the parse knows no end";
+    long long last = 0;
+    bool reading = false;
+    for (const auto& [done, total] : told) {
+        if (total == 0) {
+            EXPECT_FALSE(reading) << "the parse is told before the read";
+            continue;
+        }
+        // The alternatives, two criteria, the rating and its values.
+        EXPECT_EQ(2 * kRatedAlternatives + 3, total);
+        EXPECT_LE(done, total);
+        EXPECT_GE(done, reading ? last : 0);
+        last = done;
+        reading = true;
+    }
+    EXPECT_TRUE(reading);
+
+    for (size_t stop = 0; stop < told.size(); ++stop) {
+        ControlledModel m(wxS("ProgressStopped"));
+        AddAlternative(*m.model, wxS("Kept"));
+        m.model->SetModified(false);
+        const wxString before = Snapshot(m);
+        m.sink.lines.clear();
+        ModelXMLDocument document(m.model.get(), &m.controller.GetCommands(), questions.Ask());
+        DialogDefaults(document.GetImportRules());
+        size_t calls = 0;
+        document.SetProgress([&calls, stop](long long, long long) { return calls++ < stop; });
+        EXPECT_NE(ImportSucceeded, document.Read(path)) << "stopped at " << stop;
+        EXPECT_EQ(stop + 1, calls) << "stopped at " << stop;
+        m.model->LoadCriterion(m.Root());
+        EXPECT_EQ(before, Snapshot(m)) << "stopped at " << stop;
+        EXPECT_FALSE(m.model->IsModified()) << "stopped at " << stop;
+        EXPECT_EQ(std::vector<wxString>(), m.sink.lines) << "stopped at " << stop;
+        ControlledModel reopened(wxS("ProgressStopped"), false);
+        EXPECT_EQ(1u, reopened.model->GetAlternativeCount()) << "stopped at " << stop;
+    }
 }
 
 // A comment of exactly the longest length as the model counts it: blanks
