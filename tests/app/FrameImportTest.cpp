@@ -1,0 +1,194 @@
+// File > Import in the main window: the import dialog shown for real, its
+// button clicked, the warning answered. A failed import leaves no line in the
+// output pane for the items it took back; a big import runs under its
+// progress dialog with the windows painted.
+#include "OrvexAppRun.h"
+#include "ProgressWatch.h"
+
+#include "app/CommandIds.h"
+#include "app/MainFrame.h"
+#include "dialogs/WinImportModel.h"
+#include "model/Model.h"
+#include "tests/model/XmlModelFixture.h"
+#include "views/KZTreeCtrl.h"
+
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/ffile.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+namespace {
+
+using namespace xmltest;
+namespace ids = CommandIds;
+
+wxString ModelPath() {
+    return testenv::TempDir() + wxS("/Imports.orvex");
+}
+
+/// House, and Cost rated with it.
+void BuildImports(Model& model) {
+    Alternative* house = AddAlternative(model, wxS("House"));
+    Criterion* cost = AddCriterion(model, model.GetRootCriterion(), wxS("Cost"));
+    DecisionMaker* user = model.GetDecisionMakers().FindById(model.GetCurrentUser().GetID());
+    AddMeasurement(model, cost, wxS("Price"), MeasurementRating, false, user, {{house, 40.0}});
+}
+
+/// An export of count alternatives named with prefix; then, under Cost, a
+/// child criterion (refused on a rated Cost) or a rating of every one.
+wxString WriteExport(const wxString& name, const wxString& prefix, int count, bool childOfCost) {
+    wxString text = wxS("<Model VLM_XML_Version=\"2.0\">\n");
+    for (int i = 0; i < count; ++i)
+        text << wxString::Format(wxS("<Alternative Name=\"%s%05d\" Type=\"0\"><Comment/></Alternative>\n"), prefix, i);
+    text << wxS("<Criterion Name=\"Criteria\" IsPreferenceIncreasing=\"1\"><Comment/>\n");
+    if (childOfCost) {
+        text << wxS("<Criterion Name=\"Cost\" IsPreferenceIncreasing=\"0\"><Comment/>"
+                    "<Criterion Name=\"Parts\" IsPreferenceIncreasing=\"1\"><Comment/></Criterion></Criterion>\n");
+    } else {
+        text << wxS("<Criterion Name=\"Size\" IsPreferenceIncreasing=\"1\"><Comment/>\n")
+             << wxS("<Measurement Name=\"Sizes\" Type=\"0\" DecisionMaker=\"Default User\"><Comment/>\n");
+        for (int i = 0; i < count; ++i)
+            text << wxString::Format(wxS("<RulerValue Name=\"%s%05d\" Value=\"%d\"/>\n"), prefix, i, i % 101);
+        text << wxS("</Measurement></Criterion>\n");
+    }
+    text << wxS("</Criterion></Model>\n");
+    const wxString path = testenv::TempDir() + wxS("/") + name + wxS(".orvexexp");
+    wxFFile file(path, wxS("wb"));
+    EXPECT_TRUE(file.IsOpened() && file.Write(text, wxConvUTF8));
+    return path;
+}
+
+wxString PaneText() {
+    return apprun::Frame()->GetOutputText()->GetValue();
+}
+
+/// File > Import of the file: the dialog shows for real and its "Import
+/// File..." button is clicked with the mouse; the warning is answered Yes,
+/// then each box after it with the answers given. Answers whether the
+/// dialog ended.
+bool ImportThroughWindow(const wxString& path, const std::vector<int>& later) {
+    SetImportFileChooser([path](wxWindow*, wxString& chosen) {
+        chosen = path;
+        return true;
+    });
+    bool ended = false;
+    apprun::Boxes().Then([&ended](wxDialog* dialog) {
+        dialog->CallAfter([dialog, &ended] {
+            guitest::PumpUntil([dialog] { return dialog->IsShownOnScreen(); }, "the import dialog to show");
+            dialog->Raise();
+            guitest::Settle();
+            wxWindow* button = dialog->FindWindow(WinImportModel::ID_IMPORT_FILE);
+            ASSERT_NE(nullptr, button);
+            wxUIActionSimulator mouse;
+            mouse.MouseMove(button->GetScreenRect().GetPosition() + button->GetSize() / 2);
+            mouse.MouseClick();
+            ended = guitest::PumpUntil([dialog] { return !dialog->IsModal(); }, "the import to end the dialog");
+            if (!ended)
+                dialog->EndModal(wxID_CANCEL);
+        });
+        return wxID_NONE; // shown for real
+    });
+    apprun::Boxes().Then(wxID_YES);
+    for (int answer : later)
+        apprun::Boxes().Then(answer);
+    apprun::Command(ids::FileImport);
+    SetImportFileChooser(nullptr);
+    EXPECT_EQ(0u, apprun::Boxes().DropPending());
+    return ended;
+}
+
+/// The whole screen: the progress dialog and the windows under it. Only
+/// once per process, before GTK's screen context goes stale.
+wxImage ScreenImage() {
+    const wxRect rect = wxGetClientDisplayRect();
+    wxScreenDC screen;
+    wxBitmap bitmap(rect.width, rect.height, 24);
+    {
+        wxMemoryDC memory(bitmap);
+        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    }
+    return bitmap.ConvertToImage();
+}
+
+// The rated Cost refuses a child after 3,001 alternatives have gone in: the
+// import is taken back whole, and so are its lines. One that stands then
+// adds its lines, in order.
+TEST(FrameImport, AFailedImportLeavesNoLinesOfItsItems) {
+    MainFrame* frame = apprun::Frame();
+    ASSERT_NE(nullptr, frame->GetModel());
+    const wxString before = PaneText();
+
+    const wxString refused = WriteExport(wxS("Refused"), wxS("New"), 3001, true);
+    ASSERT_TRUE(ImportThroughWindow(refused, {wxID_OK}));
+    Model* model = frame->GetModel();
+    ASSERT_NE(nullptr, model);
+    EXPECT_EQ(1u, model->GetAlternativeCount());
+    EXPECT_EQ(nullptr, model->FindAlternative(wxS("New03000")));
+    EXPECT_EQ(1u, frame->GetTree()->GetChildrenCount(frame->GetTree()->GetAlternativesNode(), false));
+    EXPECT_EQ(wxNOT_FOUND, PaneText().Find(wxS("'New0"))) << PaneText().Right(300);
+    EXPECT_EQ(before, PaneText());
+
+    const wxString kept = WriteExport(wxS("Kept"), wxS("Barn"), 2, false);
+    ASSERT_TRUE(ImportThroughWindow(kept, {}));
+    EXPECT_NE(nullptr, frame->GetModel()->FindAlternative(wxS("Barn00001")));
+    const wxString pane = PaneText();
+    const int first = pane.Find(wxS("New alternative 'Barn00000' added."));
+    const int second = pane.Find(wxS("New alternative 'Barn00001' added."));
+    EXPECT_NE(wxNOT_FOUND, first) << pane;
+    EXPECT_LT(first, second) << pane;
+    EXPECT_EQ(wxNOT_FOUND, pane.Find(wxS("'New0")));
+}
+
+/// Pictures the screen once, the first time the main window is painted
+/// under the progress dialog after it has shown a while.
+class PicturedProgress : public ProgressWatch {
+public:
+    int FilterEvent(wxEvent& event) override {
+        const int result = ProgressWatch::FilterEvent(event);
+        if (!pictured && dialogPaints > 2 && framePaints > 0) {
+            pictured = true;
+            picture = ScreenImage();
+        }
+        return result;
+    }
+    bool pictured = false;
+    wxImage picture;
+};
+
+TEST(FrameImport, ABigImportRunsUnderItsProgressWithTheWindowsPainted) {
+    MainFrame* frame = apprun::Frame();
+    ASSERT_NE(nullptr, frame->GetModel());
+    const size_t alternatives = frame->GetModel()->GetAlternativeCount();
+    const wxString big = WriteExport(wxS("Big"), wxS("Alt"), 30000, false);
+    PicturedProgress watch;
+    ASSERT_TRUE(ImportThroughWindow(big, {}));
+    Model* model = frame->GetModel();
+    ASSERT_NE(nullptr, model);
+    EXPECT_EQ(alternatives + 30000, model->GetAlternativeCount());
+    EXPECT_EQ(alternatives + 30000, frame->GetTree()->GetChildrenCount(frame->GetTree()->GetAlternativesNode(), false));
+    EXPECT_TRUE(PaneText().EndsWith(wxS("New alternative 'Alt29999' added.\n")));
+    EXPECT_GT(watch.dialogPaints, 0) << "no progress was shown";
+    EXPECT_GT(watch.framePaints, 0) << "the main window went unpainted under the progress";
+    EXPECT_TRUE(watch.message.StartsWith(wxS("Importing '"))) << watch.message;
+    ASSERT_TRUE(watch.pictured);
+    EXPECT_FALSE(guitest::SaveImage(watch.picture, wxS("FrameImportProgress")).empty());
+    // The screen's context goes stale after its first use: the window's own.
+    EXPECT_FALSE(guitest::SaveScreenshot(frame, wxS("FrameImportDone")).empty());
+}
+
+} // namespace
+
+apprun::Options apprun::ScenarioOptions() {
+    Options options;
+    options.beforeInit = [] {
+        apprun::BuildModel(ModelPath(), &BuildImports);
+        return true;
+    };
+    options.args = {std::string(ModelPath().utf8_str())};
+    return options;
+}
