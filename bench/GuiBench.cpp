@@ -26,26 +26,38 @@
 //
 //   gui_bench [--rounds=N] [--steps=open,page,solve,report,save,close]
 //             (alternatives leaves decision-makers | model file)
+//   gui_bench [--rounds=N] --import[=1000,10000,30000,100000]
 //
 // Sizes build the model with solver_bench (found beside this program); a
 // model file is copied first, so that saving never touches the original.
+//
+// With --import, File > Import reads an export of each count of alternatives
+// and one rating of them all (import_bench's file) into a new model, through
+// the import dialog and its warning; the floor is the same read without the
+// window, into a model of its own, in the same run.
 #include "app/Application.h"
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
+#include "dialogs/WinImportModel.h"
+#include "ImportBenchFile.h"
 #include "model/Criterion.h"
 #include "model/Measurement.h"
 #include "model/Model.h"
+#include "model/ModelXMLDocument.h"
 #include "platform/ConfigStore.h"
 #include "platform/ProductSettingsKeys.h"
 #include "solve/SolverBridge.h"
 #include "solve/gui/WinExportRatings.h"
 #include "solve/gui/WinReports.h"
 #include "solve/gui/WinSolutionOutput.h"
+#include "views/ItemCommands.h"
 #include "views/KZTreeCtrl.h"
+#include "views/OutputSink.h"
 
 #include <wx/app.h>
 #include <wx/aui/auibook.h>
 #include <wx/evtloop.h>
+#include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/grid.h>
 #include <wx/init.h>
@@ -150,6 +162,9 @@ private:
 };
 
 LoopProbe* g_probe = nullptr;
+
+// The bench's own folder: its HOME, settings, temporary folder and files.
+wxString g_root;
 
 // ---- waiting on the window ----
 
@@ -634,6 +649,91 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
     return ok;
 }
 
+// ---- the import ----
+
+class QuietSink : public OutputSink {
+public:
+    void AddLogLine(const wxString&) override {}
+    void ReportModelError() override { ++errors; }
+    int errors = 0;
+};
+
+// The same read without a window: a model of its own, the item commands with
+// nobody to tell; the best of three runs.
+double TimeHeadlessImport(const wxString& xmlPath, int count) {
+    double best = -1.0;
+    for (int run = 0; run < 3; ++run) {
+        const wxString modelPath = g_root + wxS("/tmp/HeadlessImport.orvex");
+        if (wxFileExists(modelPath))
+            wxRemoveFile(modelPath);
+        Model model;
+        if (model.Open(modelPath) != ModelErrorNone)
+            return -1.0;
+        QuietSink sink;
+        ItemCommands commands;
+        commands.SetModel(&model);
+        commands.SetOutputSink(&sink);
+        ModelXMLDocument document(&model, &commands, nullptr);
+        // From the memory really in use, as the window's step starts.
+        malloc_trim(0);
+        const Clock::time_point start = Clock::now();
+        const int result = document.Read(xmlPath);
+        const double seconds = Since(start);
+        const bool ok = result == ImportSucceeded && model.GetAlternativeCount() == static_cast<size_t>(count);
+        commands.SetModel(nullptr);
+        model.Close();
+        wxRemoveFile(modelPath);
+        if (!ok || sink.errors)
+            return -1.0;
+        best = best < 0.0 ? seconds : std::min(best, seconds);
+    }
+    return best;
+}
+
+// File > New, then File > Import of the file through the dialog, whose
+// button is pressed once it shows, and its warning, answered Yes.
+bool ImportRound(const std::vector<int>& counts, std::vector<Figure>& figures) {
+    bool ok = true;
+    const wxString xmlPath = g_root + wxS("/Import.orvexexp");
+    SetImportFileChooser([xmlPath](wxWindow*, wxString& chosen) {
+        chosen = xmlPath;
+        return true;
+    });
+    for (const int count : counts) {
+        {
+            wxFFile file(xmlPath, wxS("wb"));
+            if (!file.IsOpened() || !file.Write(ImportBenchText(count), wxConvUTF8))
+                return false;
+        }
+        if (Frame()->GetModel() && Frame()->GetModel()->IsModified())
+            g_answers->Then(wxID_NO);
+        Command(ids::FileNewModel);
+        Settle();
+        Model* model = Frame()->GetModel();
+        if (!model)
+            return false;
+        const long openedKB = ResidentKB();
+        g_answers->Then([](wxDialog* dialog) {
+            dialog->CallAfter([dialog] { PressButton(dialog, WinImportModel::ID_IMPORT_FILE); });
+            return wxID_NONE; // shown for real
+        });
+        g_answers->Then(wxID_YES);
+        const std::string step = "import " + std::to_string(count);
+        Timing timing(&figures, step.c_str());
+        Command(ids::FileImport);
+        model = Frame()->GetModel();
+        Figure& figure = timing.Done(model && model->GetAlternativeCount() == static_cast<size_t>(count));
+        figure.aboveKB = figure.peakKB - openedKB;
+        figure.floorName = "the same import without the window";
+        figure.floor = TimeHeadlessImport(xmlPath, count);
+        figure.ok = figure.ok && figure.floor >= 0.0;
+        ok = figure.ok && ok;
+    }
+    SetImportFileChooser(nullptr);
+    wxRemoveFile(xmlPath);
+    return ok;
+}
+
 // "a" for one round, "min/median/max" for more.
 std::string Spread(std::vector<double> values, const char* format) {
     std::sort(values.begin(), values.end());
@@ -701,8 +801,6 @@ void Print(const std::vector<std::vector<Figure>>& rounds, double rawMB) {
 
 // ---- the run ----
 
-wxString g_root;
-
 bool Isolate() {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/orvex-guibench-XXXXXX";
@@ -735,8 +833,9 @@ bool WriteSettings() {
 int Usage(const char* program) {
     std::fprintf(stderr,
                  "usage: %s [--rounds=N] [--steps=open,page,solve,report,save,close] "
-                 "(alternatives leaves decision-makers | model file)\n",
-                 program);
+                 "(alternatives leaves decision-makers | model file)\n"
+                 "       %s [--rounds=N] --import[=1000,10000,30000,100000]\n",
+                 program, program);
     return 2;
 }
 
@@ -745,6 +844,7 @@ int Usage(const char* program) {
 int main(int argc, char** argv) {
     int rounds = 1;
     Plan plan;
+    std::vector<int> imports;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -756,13 +856,21 @@ int main(int argc, char** argv) {
             for (size_t at = 0, comma; (comma = list.find(',', at)) != std::string::npos; at = comma + 1)
                 if (comma > at)
                     plan.steps.insert(list.substr(at, comma - at));
+        } else if (arg == "--import") {
+            imports = {1000, 10000, 30000, 100000};
+        } else if (arg.rfind("--import=", 0) == 0) {
+            std::string list = arg.substr(9) + ",";
+            for (size_t at = 0, comma; (comma = list.find(',', at)) != std::string::npos; at = comma + 1)
+                if (comma > at)
+                    imports.push_back(std::atoi(list.substr(at, comma - at).c_str()));
         } else if (arg.rfind("--", 0) == 0) {
             return Usage(argv[0]);
         } else {
             positional.push_back(arg);
         }
     }
-    if (positional.size() != 1 && positional.size() != 3)
+    const bool importing = !imports.empty();
+    if (importing ? !positional.empty() : positional.size() != 1 && positional.size() != 3)
         return Usage(argv[0]);
     const wxString program = wxString::FromUTF8(argv[0]);
     const std::string source = positional.size() == 1 ? positional[0] : std::string();
@@ -771,7 +879,9 @@ int main(int argc, char** argv) {
 
     // The model to time: built by solver_bench, or a copy of the file given.
     const wxString model = g_root + wxS("/Bench.orvex");
-    if (positional.size() == 3) {
+    if (importing) {
+        // Each import starts from a new model.
+    } else if (positional.size() == 3) {
         const wxString solverBench = wxFileName(program).GetPath() + wxS("/solver_bench");
         const std::string command = std::string(solverBench.utf8_str()) + " " + positional[0] + " " + positional[1] +
                                     " " + positional[2] + " '" + std::string(model.utf8_str()) + "' > /dev/null";
@@ -788,15 +898,19 @@ int main(int argc, char** argv) {
     }
     if (!WriteSettings())
         return 1;
-    std::printf("model: %ld alternatives, %ld criteria, %ld decision makers, %ld ratings, %ld rating values, %.1f MB\n",
-                CountRows(model, "Alternative"), CountRows(model, "Criterion"), CountRows(model, "DecisionMaker"),
-                CountRows(model, "Ruler"), CountRows(model, "RulerValues"),
-                static_cast<double>(wxFileName::GetSize(model).ToDouble()) / 1048576.0);
-    // The values as a plain array of doubles would hold them.
-    const double rawMB = static_cast<double>(std::max(0L, CountRows(model, "RulerValues")) +
-                                             std::max(0L, CountRows(model, "WeightRulerValues"))) *
-                         8.0 / 1048576.0;
-    std::printf("raw values: %.1f MB\n", rawMB);
+    double rawMB = 0.0;
+    if (!importing) {
+        std::printf(
+            "model: %ld alternatives, %ld criteria, %ld decision makers, %ld ratings, %ld rating values, %.1f MB\n",
+            CountRows(model, "Alternative"), CountRows(model, "Criterion"), CountRows(model, "DecisionMaker"),
+            CountRows(model, "Ruler"), CountRows(model, "RulerValues"),
+            static_cast<double>(wxFileName::GetSize(model).ToDouble()) / 1048576.0);
+        // The values as a plain array of doubles would hold them.
+        rawMB = static_cast<double>(std::max(0L, CountRows(model, "RulerValues")) +
+                                    std::max(0L, CountRows(model, "WeightRulerValues"))) *
+                8.0 / 1048576.0;
+        std::printf("raw values: %.1f MB\n", rawMB);
+    }
     std::fflush(stdout);
 
     int count = 1;
@@ -824,7 +938,7 @@ int main(int argc, char** argv) {
             bool ok = true;
             for (int round = 0; round < rounds; ++round) {
                 figures.emplace_back();
-                ok = Round(model, plan, figures.back()) && ok;
+                ok = (importing ? ImportRound(imports, figures.back()) : Round(model, plan, figures.back())) && ok;
             }
             probe.Stop();
             g_probe = nullptr;

@@ -12,6 +12,7 @@
 #include <wx/filename.h>
 #include <wx/init.h>
 
+#include "ImportBenchFile.h"
 #include "model/Model.h"
 #include "model/ModelXMLDocument.h"
 #include "model/XmlParserGuard.h"
@@ -29,23 +30,6 @@ public:
     long lines = 0;
     long errors = 0;
 };
-
-wxString ExportText(int alternatives) {
-    wxString text;
-    text.reserve(static_cast<size_t>(alternatives) * 120);
-    text << wxS("<Model Name=\"Bench\" VLM_XML_Version=\"2.0\">\n");
-    for (int i = 0; i < alternatives; ++i)
-        text << wxString::Format(wxS("  <Alternative Name=\"Alt%07d\" Type=\"0\"><Comment>c</Comment></Alternative>\n"),
-                                 i);
-    text << wxS("  <Criterion Name=\"Criteria\" IsPreferenceIncreasing=\"1\"><Comment/>\n")
-         << wxS("    <Criterion Name=\"Price\" IsPreferenceIncreasing=\"0\"><Comment/>\n")
-         << wxS("      <Measurement Name=\"Prices\" Type=\"0\" DecisionMaker=\"Default User\" SubType=\"0\">"
-                "<Comment/>\n");
-    for (int i = 0; i < alternatives; ++i)
-        text << wxString::Format(wxS("        <RulerValue Name=\"Alt%07d\" Value=\"%d\"/>\n"), i, i % 101);
-    text << wxS("      </Measurement>\n    </Criterion>\n  </Criterion>\n</Model>\n");
-    return text;
-}
 
 } // namespace
 
@@ -67,7 +51,7 @@ int main(int argc, char** argv) {
         const wxString modelPath = folder + wxS("/orvex-import-bench.orvex");
         {
             wxFFile file(xmlPath, wxS("wb"));
-            file.Write(ExportText(count), wxConvUTF8);
+            file.Write(ImportBenchText(count), wxConvUTF8);
         }
         if (wxFileExists(modelPath))
             wxRemoveFile(modelPath);
