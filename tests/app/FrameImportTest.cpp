@@ -5,6 +5,7 @@
 #include "OrvexAppRun.h"
 #include "ProgressWatch.h"
 
+#include "app/Application.h"
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "dialogs/WinImportModel.h"
@@ -20,7 +21,11 @@
 #include <wx/dcscreen.h>
 #include <wx/ffile.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -179,6 +184,55 @@ TEST(FrameImport, ABigImportRunsUnderItsProgressWithTheWindowsPainted) {
     EXPECT_FALSE(guitest::SaveImage(watch.picture, wxS("FrameImportProgress")).empty());
     // The screen's context goes stale after its first use: the window's own.
     EXPECT_FALSE(guitest::SaveScreenshot(frame, wxS("FrameImportDone")).empty());
+}
+
+/// Sends the desktop's logout once the progress dialog has shown a while.
+class SignalUnderProgress : public ProgressWatch {
+public:
+    int FilterEvent(wxEvent& event) override {
+        const int result = ProgressWatch::FilterEvent(event);
+        if (!sent && dialogPaints > 2) {
+            sent = true;
+            kill(getpid(), SIGTERM);
+        }
+        return result;
+    }
+    bool sent = false;
+};
+
+// The logout during a big import: the import stops and is taken back whole
+// (the work before it is what is kept), and the program ends. It ends the
+// program, so it runs last.
+TEST(FrameImport, TheEndSignalStopsABigImportAndTakesItBack) {
+    MainFrame* frame = apprun::Frame();
+    ASSERT_NE(nullptr, frame->GetModel());
+    const size_t alternatives = frame->GetModel()->GetAlternativeCount();
+    const wxString big = WriteExport(wxS("Ended"), wxS("End"), 30000, false);
+    SignalUnderProgress watch;
+    bool checked = false;
+    frame->CallAfter([&] {
+        // Inside the program's main loop, as at a real logout: the end waits
+        // for this handler, and the import dialog is cancelled under it.
+        ImportThroughWindow(big, {});
+        ASSERT_TRUE(watch.sent);
+        ASSERT_NE(nullptr, frame->GetModel());
+        EXPECT_EQ(alternatives, frame->GetModel()->GetAlternativeCount());
+        EXPECT_EQ(nullptr, frame->GetModel()->FindAlternative(wxS("End00000")));
+        EXPECT_EQ(wxNOT_FOUND, PaneText().Find(wxS("'End0")));
+        checked = true;
+    });
+    wxTimer safety;
+    safety.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+        ADD_FAILURE() << "the program did not end";
+        wxTheApp->ExitMainLoop();
+    });
+    safety.StartOnce(120000);
+    const int status = wxGetApp().MainLoop();
+    safety.Stop();
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(0, status);
+    EXPECT_TRUE(wxGetApp().IsEnding());
+    guitest::PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, "every window to go");
 }
 
 } // namespace
