@@ -11,8 +11,8 @@
 wxIMPLEMENT_APP_NO_MAIN(Application);
 
 int main(int argc, char** argv) {
-    // Answered before the toolkit starts, so that the usage needs no display
-    // and an unknown option never opens a window.
+    // Answered before the toolkit starts, so that the usage and the version
+    // need no display and an unknown option never opens a window.
     std::vector<wxString> args;
     for (int i = 1; i < argc; ++i) {
         const wxString arg = wxString::FromUTF8(argv[i]);
@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     wxString text;
     switch (CheckCommandLine(argc > 0 ? wxString(argv[0]) : wxString(wxS("Orvex")), args, text)) {
         case CommandLineVerdict::Usage:
+        case CommandLineVerdict::Version:
             std::fputs(text.utf8_str(), stdout);
             return 0;
         case CommandLineVerdict::Refused:

@@ -90,6 +90,7 @@ bool Application::OnInit() {
     // without a window.
     if (CheckAdminToolRunning() || IsAnotherInstanceRunning()) {
         ForwardFileToInstance();
+        CompleteStartupNotification();
         return false;
     }
     CreateMainFrame();

@@ -72,6 +72,10 @@ public:
     /// that copy took it. A named model that a copy holding the name did not
     /// take (no answer, or not listening yet) is named in a message box.
     bool ForwardFileToInstance();
+    /// Ends the launcher's busy feedback for this start (the desktop entry
+    /// asks for it), which GTK does only once a window shows: a start that
+    /// hands its file over shows none. Raises nothing.
+    static void CompleteStartupNotification();
 
     MainFrame* GetMainFrame() const { return mainFrame_; }
     StartupOptions& GetStartupOptions() { return startupOptions_; }

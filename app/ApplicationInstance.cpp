@@ -13,6 +13,8 @@
 #include <wx/snglinst.h>
 #include <wx/weakref.h>
 
+#include <dlfcn.h>
+
 bool CheckRunningInstance(wxSingleInstanceChecker* checker) {
     // Nothing flashes: only the group edition's window would, and that
     // program is not part of this system. Opening a handed-over file is
@@ -67,6 +69,25 @@ bool Application::ForwardFileToInstance() {
                                       path),
                      ProductSettingsKeys::AppName, wxOK | wxICON_WARNING, nullptr);
     return result == InstanceHandOver::HandOverResult::Delivered;
+}
+
+void Application::CompleteStartupNotification() {
+    // GTK took the launcher's DESKTOP_STARTUP_ID when it started and sends
+    // its "remove" message on the display; it is loaded in every window
+    // program of ours, its headers are not needed.
+    using Notify = void (*)();
+    using DefaultDisplay = void* (*)();
+    using Flush = void (*)(void*);
+    const auto notify = reinterpret_cast<Notify>(dlsym(RTLD_DEFAULT, "gdk_notify_startup_complete"));
+    const auto display = reinterpret_cast<DefaultDisplay>(dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
+    const auto flush = reinterpret_cast<Flush>(dlsym(RTLD_DEFAULT, "gdk_display_flush"));
+    if (!notify)
+        return;
+    notify();
+    // The process ends next: the message must be on its way first.
+    if (display && flush)
+        if (void* open = display())
+            flush(open);
 }
 
 void Application::ListenForOtherInstances() {

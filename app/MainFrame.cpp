@@ -300,13 +300,18 @@ void MainFrame::OpenModel(const wxString& startPath) {
 bool MainFrame::CloseModel(bool ask) {
     const LifecycleGuard busy(*this);
     if (ask && model_ && (model_->IsModified() || AnyRulerModified())) {
-        const int answer = wxMessageBox(_("Save changes before closing?"), ProductSettingsKeys::AppTitle,
-                                        wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
-        if (answer == wxCANCEL)
+        // A hand-over or a drop asks this too, about a model the user may
+        // not have in mind: the box names it.
+        wxMessageDialog box(this, _("Save changes before closing?"), ProductSettingsKeys::AppTitle,
+                            wxYES_NO | wxCANCEL | wxICON_QUESTION);
+        box.SetExtendedMessage(
+            wxString::Format(_("The model '%s' has changes that are not saved."), modelFile_.GetDisplayPath()));
+        const int answer = box.ShowModal();
+        if (answer == wxID_CANCEL)
             return false;
         // A save that fails (or a Save As the user cancels) keeps the model
         // open: closing now would throw the work away.
-        if (answer == wxYES) {
+        if (answer == wxID_YES) {
             if (!SaveRulers() || !SaveModelFile(modelFile_, this))
                 return false;
             model_->SetModified(false);
@@ -356,7 +361,7 @@ void MainFrame::ReleaseModel(bool keepWorkingCopy) {
     UpdateCaption();
     WinToast::CloseAll();
     if (keepWorkingCopy)
-        modelFile_.Keep();
+        modelFile_.Keep(ModelFile::KeptCopiesFolder());
     else
         modelFile_.Close();
 }
@@ -640,7 +645,11 @@ void MainFrame::OpenDroppedFiles(const wxArrayString& files) {
     if (files.size() != 1 || IsBeingDeleted())
         return;
     const wxFileName file(files[0]);
-    if (file.GetExt() != wxS("orvex") || !file.FileExists())
+    // A copy that a logout kept or a killed run left is a model file too.
+    if ((file.GetExt() != wxS("orvex") && !ModelFile::IsWorkingCopyName(file.GetFullName())) || !file.FileExists())
+        return;
+    // The open model's own working copy goes when the model closes.
+    if (model_ && file.SameAs(wxFileName(modelFile_.GetWorkingPath())))
         return;
     // Replacing the model under an open dialog, pop-up menu or progress
     // dialog (each runs the event loop from inside code that still holds

@@ -56,7 +56,8 @@ public:
     /// Asks for a model file, starting at the last one opened.
     virtual void OpenModel(const wxString& startPath);
     /// Files dropped on the window or handed over by a second copy: exactly
-    /// one existing regular file named "*.orvex" that is not the open model.
+    /// one existing regular file named "*.orvex" or as a working copy (one
+    /// a logout kept or a killed run left) that is not the open model.
     /// While the frame is busy the drop waits until it is not; a later drop
     /// replaces the waiting one, and the output pane names the replaced file.
     void OpenDroppedFiles(const wxArrayString& files);
@@ -69,9 +70,9 @@ public:
     /// False only when the user cancelled or a save the user asked for failed.
     bool CloseModel(bool ask);
     /// Ends as Close does, without asking anything (the session is ending):
-    /// the rulers' edits go into the working copy, which is kept when it
-    /// holds unsaved work so that the next start can offer it, and the
-    /// window closes.
+    /// the rulers' edits go into the working copy, which is kept, out of the
+    /// temporary folder, when it holds unsaved work so that the next start
+    /// can offer it, and the window closes.
     void EndKeepingWork();
     /// Saves the rulers, then the file; false when either failed (the file
     /// is written even when a ruler could not be).
@@ -237,8 +238,9 @@ private:
     /// Closes the model's pages and the model itself; the working copy is
     /// removed, or kept for the next start.
     void ReleaseModel(bool keepWorkingCopy);
-    /// Lists in the output pane the working copies that ended runs left,
-    /// removing the old ones; the ones kept are named in a notice too.
+    /// Lists in the output pane the working copies that logouts kept and
+    /// killed runs left, removing only the old ones of killed runs; the ones
+    /// kept are named in a notice too.
     void ListLeftWorkingCopies();
     /// What the model said about the file when it opened: each line in the
     /// output pane, and one notice with their count.

@@ -14,6 +14,9 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 // A copy nobody has touched for a week belongs to no session anyone will
 // come back to.
@@ -47,9 +50,13 @@ void MainFrame::CloseReadOnlyNotice() {
 }
 
 void MainFrame::ListLeftWorkingCopies() {
+    // What a logout kept stays until the user removes it; what a killed run
+    // left in the temporary folder is cleared after a week.
+    std::vector<LeftWorkingCopy> copies = ModelFile::ListKeptCopies(ModelFile::KeptCopiesFolder());
+    for (LeftWorkingCopy& copy : ModelFile::SweepLeftWorkingCopies(wxFileName::GetTempDir(), kLeftCopyMaxAgeSeconds))
+        copies.push_back(std::move(copy));
     wxString kept;
-    for (const LeftWorkingCopy& copy :
-         ModelFile::SweepLeftWorkingCopies(wxFileName::GetTempDir(), kLeftCopyMaxAgeSeconds)) {
+    for (const LeftWorkingCopy& copy : copies) {
         const wxString when = copy.time.Format(wxS("%c"));
         if (!copy.removed)
             kept += wxString::Format(_("Model '%s' (%s):\n%s\n"), copy.modelName, when, copy.path);
@@ -70,9 +77,13 @@ void MainFrame::ListLeftWorkingCopies() {
     const wxString message = _("Orvex ended without closing these models. Their working copies, with any changes "
                                "that were not saved, are kept:") +
                              wxS("\n\n") + kept + wxS("\n") +
-                             _("To go on with one, open that file and save it as a model file.");
+                             _("To go on with one, open that file and save it as a model file. Each copy stays until "
+                               "you delete it.");
     CallAfter([this, message] {
         auto* notice = new WinToast(this);
+        // Shown before anything is typed, and about work that may be lost:
+        // it takes the keyboard, so that Escape puts it away.
+        notice->SetTakesFocus(true);
         notice->ShowMessage(_("Unsaved work kept"), message, wxART_WARNING);
     });
 }

@@ -1,5 +1,7 @@
 #include "app/StartupOptions.h"
 
+#include "platform/ProductSettingsKeys.h"
+
 #include <wx/cmdline.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -18,6 +20,7 @@ wxString UsageText(const wxString& programName) {
     const wxCmdLineEntryDesc description[] = {
         {wxCMD_LINE_SWITCH, "h", "help", "show this help message and exit", wxCMD_LINE_VAL_NONE,
          wxCMD_LINE_OPTION_HELP},
+        {wxCMD_LINE_SWITCH, nullptr, "version", "show the program's name and version and exit", wxCMD_LINE_VAL_NONE, 0},
         kInputFile,
         wxCMD_LINE_DESC_END,
     };
@@ -40,6 +43,10 @@ CommandLineVerdict CheckCommandLine(const wxString& programName, const std::vect
         if (arg == wxS("-h") || arg == wxS("--help")) {
             text = UsageText(name);
             return CommandLineVerdict::Usage;
+        }
+        if (arg == wxS("--version")) {
+            text = wxString(ProductSettingsKeys::AppName) + wxS(" ") + ProductSettingsKeys::Version + wxS("\n");
+            return CommandLineVerdict::Version;
         }
         if (arg.length() > 1 && arg[0] == '-') {
             text = wxString::Format(_("%s: unknown option '%s'"), name, arg) + wxS("\n") + UsageText(name);

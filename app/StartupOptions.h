@@ -12,11 +12,13 @@ enum class CommandLineVerdict : int {
     Start = 0,   ///< no option: start the program
     Usage = 1,   ///< "-h" or "--help": print the usage and end with status 0
     Refused = 2, ///< an unknown option: say so with the usage and end with status 2
+    Version = 3, ///< "--version": print the name and version and end with status 0
 };
 
 /// Judges the arguments after the program's name. "--" ends the options; a
 /// lone "-" is a file name. `text` gets the usage, or for a refusal the
-/// one-line error followed by the usage; each line ends with a newline.
+/// one-line error followed by the usage, or the line of name and version;
+/// each line ends with a newline.
 CommandLineVerdict CheckCommandLine(const wxString& programName, const std::vector<wxString>& args, wxString& text);
 
 /// How the program starts: with a model file named on the command line or

@@ -807,13 +807,14 @@ bool Isolate() {
     if (!mkdtemp(pattern.data()))
         return false;
     g_root = wxString::FromUTF8(pattern.c_str());
-    for (const char* d : {"home", "config", "configdirs", "runtime", "tmp"})
+    for (const char* d : {"home", "config", "configdirs", "runtime", "tmp", "state"})
         mkdir((pattern + "/" + d).c_str(), 0700);
     setenv("HOME", (pattern + "/home").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (pattern + "/config").c_str(), 1);
     setenv("XDG_CONFIG_DIRS", (pattern + "/configdirs").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (pattern + "/runtime").c_str(), 1);
     setenv("TMPDIR", (pattern + "/tmp").c_str(), 1);
+    setenv("XDG_STATE_HOME", (pattern + "/state").c_str(), 1);
     return true;
 }
 

@@ -1,11 +1,16 @@
 #include "dialogs/WinToast.h"
 
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/intl.h>
+#include <wx/scrolwin.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
+
+#include <algorithm>
 
 namespace {
 // Every notice that has not been closed yet, so a closed model can take its
@@ -24,6 +29,7 @@ wxBEGIN_EVENT_TABLE(WinToast, wxDialog)
     EVT_CLOSE(WinToast::OnCloseWindow)
     EVT_TIMER(WinToast::ID_TIMER, WinToast::OnTimer)
     EVT_SIZE(WinToast::OnSize)
+    EVT_CHAR_HOOK(WinToast::OnCharHook)
 wxEND_EVENT_TABLE()
 
 WinToast::WinToast() {
@@ -64,8 +70,13 @@ bool WinToast::Create(wxWindow* parent, wxWindowID id, const wxString& caption, 
 }
 
 void WinToast::CreateControls() {
-    const wxColour white(255, 255, 255);
-    SetBackgroundColour(white);
+    // Paper and ink of the theme's text views: white and black on a light
+    // theme, and a readable pair on a dark one, where white paper would
+    // carry the theme's light text.
+    const wxColour paper = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+    const wxColour ink = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
+    SetBackgroundColour(paper);
+    SetForegroundColour(ink);
 
     auto* top = new wxBoxSizer(wxVERTICAL);
     SetSizer(top);
@@ -73,9 +84,11 @@ void WinToast::CreateControls() {
     auto* titleRow = new wxBoxSizer(wxHORIZONTAL);
     top->Add(titleRow, 0, wxEXPAND, 0);
     titleText_ = new wxStaticText(this, ID_TITLE, _("Static text"));
+    titleText_->SetForegroundColour(ink);
     titleRow->Add(titleText_, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     closeButton_ =
         new wxButton(this, ID_CLOSE, _("X"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT | wxBORDER_NONE);
+    closeButton_->SetForegroundColour(ink);
     titleRow->Add(closeButton_, 0, wxALIGN_CENTER_VERTICAL, 0);
 
     auto* line = new wxStaticLine(this, wxID_STATIC, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL);
@@ -86,6 +99,7 @@ void WinToast::CreateControls() {
     icon_ = new wxStaticBitmap(this, ID_ICON, wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_CMN_DIALOG));
     messageRow->Add(icon_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     messageText_ = new wxStaticText(this, ID_MESSAGE, _("Static text"));
+    messageText_->SetForegroundColour(ink);
     messageRow->Add(messageText_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 }
 
@@ -117,9 +131,7 @@ void WinToast::ShowMessage(const wxString& title, const wxString& message, const
         icon_->SetBitmap(wxArtProvider::GetBitmap(art, wxART_CMN_DIALOG));
         messageText_->Wrap(WrapWidth);
     }
-    Layout();
-    if (GetSizer())
-        GetSizer()->Fit(this);
+    FitToScreen();
     if (!GetParent())
         return;
     if (!boundToParent_) {
@@ -137,6 +149,52 @@ void WinToast::ShowMessage(const wxString& title, const wxString& message, const
         Freeze();
 }
 
+wxRect WinToast::ScreenArea() const {
+    const int index = wxDisplay::GetFromWindow(GetParent() ? GetParent() : this);
+    return wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
+}
+
+void WinToast::FitToScreen() {
+    if (!messageText_ || !GetSizer())
+        return;
+    const wxSize text = messageText_->GetBestSize();
+    if (messagePane_) {
+        messagePane_->SetMinSize(text);
+        messagePane_->SetVirtualSize(text);
+    }
+    Layout();
+    GetSizer()->Fit(this);
+    // Taller than the screen, the heading would sit above its top edge: the
+    // message gives up the excess and scrolls instead.
+    // From the sizer, not the window, whose size the toolkit already holds
+    // to the screen's.
+    const int room = ScreenArea().GetHeight() - 2 * CornerOffset;
+    const int border = GetSize().GetHeight() - GetClientSize().GetHeight();
+    const int excess = GetSizer()->GetMinSize().GetHeight() + border - room;
+    if (room <= 0 || excess <= 0)
+        return;
+    // Made only for such a message: a pane that scrolls holds GTK to its
+    // size when the notice is first shown, which would spoil the slide.
+    if (!messagePane_) {
+        messagePane_ = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL);
+        messagePane_->SetBackgroundColour(GetBackgroundColour());
+        messagePane_->ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_ALWAYS);
+        auto* paneSizer = new wxBoxSizer(wxVERTICAL);
+        messagePane_->SetSizer(paneSizer);
+        GetSizer()->Replace(messageText_, messagePane_, true);
+        messageText_->Reparent(messagePane_);
+        paneSizer->Add(messageText_, 0, 0, 0);
+    }
+    const int line = messageText_->GetCharHeight();
+    const int bar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+    messagePane_->SetMinSize(
+        wxSize(text.GetWidth() + (bar > 0 ? bar : line), std::max(line, text.GetHeight() - excess)));
+    messagePane_->SetScrollRate(0, line);
+    Layout();
+    GetSizer()->Fit(this);
+    messagePane_->FitInside();
+}
+
 void WinToast::PlaceAtParentCorner() {
     wxWindow* parent = GetParent();
     if (!parent)
@@ -149,6 +207,11 @@ void WinToast::PlaceAtParentCorner() {
     const int height = fullHeight_ > 0 ? fullHeight_ : size.GetHeight();
     targetX_ = origin.x + outer.GetWidth() - size.GetWidth() - CornerOffset;
     targetY_ = origin.y + outer.GetHeight() - height - CornerOffset;
+    // Never above or left of the screen, where the heading and close glyph
+    // could not be reached.
+    const wxRect area = ScreenArea();
+    targetX_ = std::max(area.GetLeft(), std::min(targetX_, area.GetRight() + 1 - size.GetWidth()));
+    targetY_ = std::max(area.GetTop(), std::min(targetY_, area.GetBottom() + 1 - height));
 }
 
 void WinToast::OnTimer(wxTimerEvent&) {
@@ -159,9 +222,7 @@ void WinToast::OnTimer(wxTimerEvent&) {
         if (shownHeight_ > 0) {
             SetSize(targetX_, targetY_ + fullHeight_ - shownHeight_, width, shownHeight_);
             if (!IsShown()) {
-                // A notice only tells: the keyboard stays with the control
-                // that had it, so keys and shortcuts still reach it.
-                ShowWithoutActivating();
+                ShowAndFocus();
                 // Mapping the window gives it back its fitted size.
                 SetSize(targetX_, targetY_ + fullHeight_ - shownHeight_, width, shownHeight_, wxSIZE_FORCE);
             }
@@ -175,7 +236,7 @@ void WinToast::OnTimer(wxTimerEvent&) {
     sliding_ = false;
     SetSize(targetX_, targetY_, width, fullHeight_);
     if (!IsShown())
-        ShowWithoutActivating();
+        ShowAndFocus();
     Refresh();
     if (IsFrozen())
         Thaw();
@@ -188,6 +249,33 @@ void WinToast::OnSize(wxSizeEvent& event) {
     // and GTK would then hold the window at their size.
     if (sliding_)
         return;
+    event.Skip();
+}
+
+void WinToast::ShowAndFocus() {
+    // Most notices only tell: the keyboard stays with the control that had
+    // it, so keys and shortcuts still reach it.
+    if (!takesFocus_) {
+        ShowWithoutActivating();
+        return;
+    }
+    Show();
+    // Without a window manager nothing activates a new window: presenting
+    // it does, as a window manager would.
+    Raise();
+    const bool scrolls =
+        messagePane_ && messagePane_->GetVirtualSize().GetHeight() > messagePane_->GetClientSize().GetHeight();
+    if (scrolls)
+        messagePane_->SetFocus();
+    else if (closeButton_)
+        closeButton_->SetFocus();
+}
+
+void WinToast::OnCharHook(wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers()) {
+        Dismiss();
+        return;
+    }
     event.Skip();
 }
 
@@ -238,6 +326,12 @@ void WinToast::Leave() {
 }
 
 void WinToast::Dismiss() {
+    // The keyboard goes back to the window the notice came up on.
+    wxWindow* focus = FindFocus();
+    const bool hadFocus = IsActive() || (focus && wxGetTopLevelParent(focus) == this);
+    if (hadFocus && GetParent())
+        if (wxWindow* top = wxGetTopLevelParent(GetParent()); top && top->IsShown())
+            top->Raise();
     timer_.Stop();
     sliding_ = false;
     Leave();

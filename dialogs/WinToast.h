@@ -6,12 +6,14 @@
 #include <wx/timer.h>
 
 class wxButton;
+class wxScrolledWindow;
 class wxStaticBitmap;
 class wxStaticText;
 
 /// A modeless, title-less notice. Construct it on a parent, then call
-/// ShowMessage; the parent owns it. It stays until its close glyph is pressed
-/// or CloseAll runs, and is destroyed when closed.
+/// ShowMessage; the parent owns it. It stays until its close glyph or Escape
+/// is pressed or CloseAll runs, and is destroyed when closed. It is never
+/// taller than the screen: a long message scrolls.
 class WinToast : public wxDialog {
     wxDECLARE_DYNAMIC_CLASS(WinToast);
     wxDECLARE_EVENT_TABLE();
@@ -44,6 +46,11 @@ public:
     /// Fills the notice and starts sliding it in; `art` is an art-provider id
     /// such as wxART_INFORMATION or wxART_ERROR.
     void ShowMessage(const wxString& title, const wxString& message, const wxArtID& art);
+    /// A notice normally leaves the keyboard where it was; one that takes it
+    /// is focused when it shows (its message, when that scrolls, else its
+    /// close glyph) and gives the focus back to its window when it goes.
+    /// Set before ShowMessage.
+    void SetTakesFocus(bool takes) { takesFocus_ = takes; }
 
     /// Closes every open notice.
     static void CloseAll();
@@ -55,6 +62,9 @@ public:
     wxStaticText* GetTitleText() const { return titleText_; }
     wxStaticText* GetMessageText() const { return messageText_; }
     wxButton* GetCloseButton() const { return closeButton_; }
+    /// The pane that scrolls a message too tall for the screen; none for
+    /// a message that fits.
+    wxScrolledWindow* GetMessagePane() const { return messagePane_; }
 
 private:
     void OnInitDialog(wxInitDialogEvent& event);
@@ -64,9 +74,16 @@ private:
     void OnParentMove(wxMoveEvent& event);
     void OnParentSize(wxSizeEvent& event);
     void OnSize(wxSizeEvent& event);
+    void OnCharHook(wxKeyEvent& event);
 
     void PlaceAtParentCorner();
+    /// The screen area the notice must stay within.
+    wxRect ScreenArea() const;
+    /// Lets the message scroll when the whole notice would not fit the screen.
+    void FitToScreen();
     void FollowParent();
+    /// Shows the notice, activated and focused only when it takes the keyboard.
+    void ShowAndFocus();
     void Join();
     void Leave();
     /// Leaves the list, lets go of the parent and destroys the notice.
@@ -79,8 +96,10 @@ private:
     int shownHeight_ = 0;
     bool boundToParent_ = false;
     bool sliding_ = false;
+    bool takesFocus_ = false;
     wxStaticText* titleText_ = nullptr;
     wxButton* closeButton_ = nullptr;
     wxStaticBitmap* icon_ = nullptr;
+    wxScrolledWindow* messagePane_ = nullptr;
     wxStaticText* messageText_ = nullptr;
 };

@@ -9,11 +9,18 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include <wx/utils.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ctime>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 const wxChar* const kWorkingCopyPrefix = wxS("~OVX");
@@ -24,6 +31,9 @@ wxString SideFileOf(const wxString& working) {
     const wxFileName name(working);
     return name.GetPathWithSep() + wxS(".") + name.GetFullName() + kSideFileSuffix;
 }
+
+// A kept copy ends like a model file, so that drops and hand-overs take it.
+const wxChar* const kKeptSuffix = wxS(".orvex");
 
 // What SQLite may leave beside a database that was in use when its program died.
 const wxChar* const kJournalSuffixes[] = {wxS("-journal"), wxS("-wal"), wxS("-shm")};
@@ -69,6 +79,64 @@ wxString ReadSideFile(const wxString& working) {
     if (!side.IsOpened() || !side.ReadAll(&path, wxConvUTF8))
         return wxString();
     return path;
+}
+
+bool SameBytes(const wxString& a, const wxString& b) {
+    wxFFile first(a, wxS("rb"));
+    wxFFile second(b, wxS("rb"));
+    if (!first.IsOpened() || !second.IsOpened() || first.Length() != second.Length())
+        return false;
+    std::vector<char> one(1 << 16);
+    std::vector<char> two(one.size());
+    for (;;) {
+        const size_t read = first.Read(one.data(), one.size());
+        if (read != second.Read(two.data(), two.size()) || std::memcmp(one.data(), two.data(), read) != 0)
+            return false;
+        if (read == 0)
+            return !first.Error() && !second.Error();
+    }
+}
+
+// Moves a file without ever replacing one already at target. Across file
+// systems (a temporary folder in memory) the copy is on the disk before the
+// original goes.
+bool MoveFile(const wxString& source, const wxString& target) {
+    const std::string from(source.fn_str());
+    const std::string to(target.fn_str());
+    if (link(from.c_str(), to.c_str()) == 0) {
+        // The target holds it either way; a source left over is only a
+        // second listing at the next start.
+        unlink(from.c_str());
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    wxFile out;
+    if (!out.Create(target, false, wxS_IRUSR | wxS_IWUSR))
+        return false;
+    bool copied = CopyFileContent(source, out);
+    copied = out.Close() && copied;
+    if (!copied) {
+        wxRemoveFile(target);
+        return false;
+    }
+    wxRemoveFile(source);
+    return true;
+}
+
+// Only this user's regular files: a link or another user's file is not
+// ours to judge or remove.
+bool IsOwnRegularFile(const wxString& path, struct stat& st) {
+    return lstat(path.fn_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid();
+}
+
+LeftWorkingCopy Describe(const wxString& path, const struct stat& st) {
+    LeftWorkingCopy copy;
+    copy.path = path;
+    const wxString user = ReadSideFile(path);
+    copy.modelName = user.empty() ? wxString(ModelFile::NewModelName()) : wxFileName(user).GetName();
+    copy.time = wxDateTime(static_cast<time_t>(st.st_mtime));
+    return copy;
 }
 } // namespace
 
@@ -157,10 +225,33 @@ bool ModelFile::Close() {
     return removed;
 }
 
-wxString ModelFile::Keep() {
-    const wxString kept = workingPath_;
-    workingPath_.clear();
-    userPath_.clear();
+wxString ModelFile::Keep(const wxString& folder) {
+    const wxString working = std::exchange(workingPath_, wxString());
+    const wxString user = std::exchange(userPath_, wxString());
+    wxLogNull quiet;
+    if (working.empty() || !wxFileExists(working))
+        return wxString();
+    if (!user.empty() && SameBytes(working, user)) {
+        RemoveWorkingFiles(working);
+        wxRemoveFile(working);
+        return wxString();
+    }
+    // Where a failure leaves it, the next start still finds it among the
+    // copies left behind, only less safe from a boot.
+    if (folder.empty() ||
+        (!wxDirExists(folder) &&
+         !wxFileName::Mkdir(folder, wxPOSIX_USER_READ | wxPOSIX_USER_WRITE | wxPOSIX_USER_EXECUTE, wxPATH_MKDIR_FULL)))
+        return working;
+    const wxString kept = wxFileName(folder, wxFileName(working).GetFullName() + kKeptSuffix).GetFullPath();
+    if (!MoveFile(working, kept)) {
+        wxLogTrace(wxS("orvex.file"), wxS("working copy %s not moved to %s (errno %d)"), working, kept, errno);
+        return working;
+    }
+    const wxString side = SideFileOf(working);
+    if (wxFileExists(side))
+        MoveFile(side, SideFileOf(kept));
+    RemoveWorkingFiles(working);
+    SyncFolder(folder);
     return kept;
 }
 
@@ -206,15 +297,9 @@ std::vector<LeftWorkingCopy> ModelFile::SweepLeftWorkingCopies(const wxString& f
             continue;
         const wxString path = wxFileName(folder, fullName).GetFullPath();
         struct stat st {};
-        // Only this user's regular files: a link or another user's file in
-        // a shared folder is not ours to judge or remove.
-        if (lstat(path.fn_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid())
+        if (!IsOwnRegularFile(path, st))
             continue;
-        LeftWorkingCopy copy;
-        copy.path = path;
-        const wxString user = ReadSideFile(path);
-        copy.modelName = user.empty() ? wxString(NewModelName()) : wxFileName(user).GetName();
-        copy.time = wxDateTime(static_cast<time_t>(st.st_mtime));
+        LeftWorkingCopy copy = Describe(path, st);
         if (now - st.st_mtime > removeAfterSeconds) {
             RemoveWorkingFiles(path);
             copy.removed = wxRemoveFile(path);
@@ -222,6 +307,39 @@ std::vector<LeftWorkingCopy> ModelFile::SweepLeftWorkingCopies(const wxString& f
         left.push_back(copy);
     }
     return left;
+}
+
+wxString ModelFile::KeptCopiesFolder() {
+    wxString state;
+    // The base directory specification counts only absolute paths.
+    if (!wxGetEnv(wxS("XDG_STATE_HOME"), &state) || !wxIsAbsolutePath(state))
+        state = wxGetHomeDir() + wxS("/.local/state");
+    return state + wxS("/orvex-uvr");
+}
+
+std::vector<LeftWorkingCopy> ModelFile::ListKeptCopies(const wxString& folder) {
+    std::vector<LeftWorkingCopy> kept;
+    wxLogNull quiet;
+    wxDir dir(folder);
+    if (!dir.IsOpened())
+        return kept;
+    wxString name;
+    for (bool more = dir.GetFirst(&name, wxString(kWorkingCopyPrefix) + wxS("*") + kKeptSuffix, wxDIR_FILES); more;
+         more = dir.GetNext(&name)) {
+        const wxString path = wxFileName(folder, name).GetFullPath();
+        struct stat st {};
+        if (IsWorkingCopyName(name) && IsOwnRegularFile(path, st))
+            kept.push_back(Describe(path, st));
+    }
+    std::sort(kept.begin(), kept.end(), [](const LeftWorkingCopy& a, const LeftWorkingCopy& b) {
+        return a.time != b.time ? a.time.IsEarlierThan(b.time) : a.path < b.path;
+    });
+    return kept;
+}
+
+bool ModelFile::IsWorkingCopyName(const wxString& fullName) {
+    wxString bare;
+    return OwnerOf(fullName) > 0 || (fullName.EndsWith(kKeptSuffix, &bare) && OwnerOf(bare) > 0);
 }
 
 ModelFileSave ModelFile::CopyTo(const wxString& target, const CopyProgress& progress) {

@@ -60,10 +60,14 @@ public:
     /// Removes the working copy; true when there was none. Both paths are
     /// cleared in every case.
     bool Close();
-    /// Lets go of the working copy without removing it or its side file, so
-    /// that the next start finds it among the copies left behind; answers
-    /// its path (empty when there was none). The user's file is untouched.
-    wxString Keep();
+    /// Lets go of the working copy so that the next start names it: it and
+    /// its side file move into folder (made, private, when missing) under
+    /// the copy's name with ".orvex" added, so that it opens as any model
+    /// file does. A copy whose bytes equal the user's file holds nothing
+    /// unsaved and is removed instead. A copy that cannot be moved stays
+    /// where it is. Answers where the copy now is, or the empty text when
+    /// nothing was kept. The user's file is untouched.
+    wxString Keep(const wxString& folder);
     /// Writes the working copy over the user's file. A failure leaves the
     /// user's file as it was; so does a file without write permission
     /// (ReadOnly), which a rename would otherwise replace. progress, when
@@ -93,6 +97,16 @@ public:
     /// running; those last written more than removeAfterSeconds ago are
     /// removed with their side files and journals.
     static std::vector<LeftWorkingCopy> SweepLeftWorkingCopies(const wxString& folder, long removeAfterSeconds);
+    /// Where Keep puts the copies a logout keeps: "orvex-uvr" in
+    /// $XDG_STATE_HOME, or in ~/.local/state when that is unset or relative.
+    /// Not in the temporary folder, which a boot may empty.
+    static wxString KeptCopiesFolder();
+    /// Every copy Keep left in folder for this user, oldest first. Nothing
+    /// is removed, however old.
+    static std::vector<LeftWorkingCopy> ListKeptCopies(const wxString& folder);
+    /// Whether a file's name is that of a working copy, in the temporary
+    /// folder or kept.
+    static bool IsWorkingCopyName(const wxString& fullName);
 
 private:
     ModelFileSave CopyTo(const wxString& target, const CopyProgress& progress);

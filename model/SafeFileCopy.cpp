@@ -146,7 +146,7 @@ std::string FollowLinks(std::string path) {
 // Flushes a folder's entries, so that a rename inside it is on the disk.
 // File systems that cannot sync a folder say so with EINVAL; that is no
 // failure of the save.
-bool SyncFolder(const std::string& folder) {
+bool SyncFolderPath(const std::string& folder) {
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -166,6 +166,10 @@ void KeepOwner(int fd, const struct stat& original) {
 }
 
 } // namespace
+
+bool SyncFolder(const wxString& folder) {
+    return SyncFolderPath(std::string(folder.fn_str()));
+}
 
 int RemoveStaleSaveFiles(const wxString& folder, long maxAgeSeconds) {
     const std::string dirPath(folder.fn_str());
@@ -252,7 +256,7 @@ bool ReplaceFileWithCopy(const wxString& source, const wxString& target, const C
         wxRemoveFile(temporary);
         return false;
     }
-    if (!SyncFolder(folder)) {
+    if (!SyncFolderPath(folder)) {
         wxLogTrace(kTrace, "folder of the saved file not flushed (errno %d)", errno);
         return false;
     }

@@ -34,6 +34,11 @@ bool CopyFileContent(const wxString& source, wxFile& out, const CopyProgress& pr
 bool ReplaceFileWithCopy(const wxString& source, const wxString& target, const CopyProgress& progress = CopyProgress(),
                          const CopyFilter& filter = CopyFilter());
 
+/// Flushes a folder's entries, so that a rename or a new file inside it
+/// survives a power cut. A file system that cannot sync a folder counts as
+/// done.
+bool SyncFolder(const wxString& folder);
+
 /// What the name of every temporary file of a save starts with.
 extern const wxChar* const SaveTempFilePrefix;
 

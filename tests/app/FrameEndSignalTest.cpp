@@ -137,12 +137,18 @@ TEST(FrameEndSignal, SigtermUnderAMessageBoxKeepsTheRulersEditsAndEndsTheLoopWit
     EXPECT_EQ(nullptr, apprun::Frame());
 
     // The user's file is as it was; the working copy holds the drag, with
-    // the side file that names the model for the next start.
+    // the side file that names the model for the next start, both kept out
+    // of the temporary folder that a boot may empty.
     EXPECT_EQ(userBytes, apprun::Bytes(WorkPath()));
-    ASSERT_TRUE(wxFileName::FileExists(working));
-    const wxFileName name(working);
+    EXPECT_FALSE(wxFileName::FileExists(working));
+    const wxString kept = testenv::StateHome() + wxS("/orvex-uvr/") + wxFileName(working).GetFullName() + wxS(".orvex");
+    ASSERT_TRUE(wxFileName::FileExists(kept));
+    const wxFileName name(kept);
     EXPECT_TRUE(wxFileName::FileExists(name.GetPathWithSep() + wxS(".") + name.GetFullName() + wxS(".model")));
-    EXPECT_NEAR(moved, HouseValueIn(working), 1e-9);
+    wxArrayString left;
+    wxDir::GetAllFiles(testenv::TempDir(), &left, wxS("*OVX*"), wxDIR_FILES | wxDIR_HIDDEN);
+    EXPECT_TRUE(left.IsEmpty()) << left[0];
+    EXPECT_NEAR(moved, HouseValueIn(kept), 1e-9);
     EXPECT_NEAR(40.0, HouseValueIn(WorkPath()), 1e-9);
 
     // No socket and no lock: the next start is a first copy.

@@ -32,15 +32,21 @@
 #include <wx/wxsqlite3.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include <X11/Xlib.h>
 #include <dlfcn.h>
+#include <map>
+#include <mutex>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -476,6 +482,159 @@ TEST(FrameHandOver, ADropInTheMiddleOfAnOpenWaitsForItsEnd) {
     EXPECT_EQ(NullsPath(), UserPath());
     EXPECT_TRUE(guitest::PumpUntil([&] { return UserPath() == OtherPath(); }));
     EXPECT_TRUE(frame->GetPendingDrop().empty());
+}
+
+/// The startup-notification messages sent on the display while it lives,
+/// read on a connection of its own.
+class StartupInfoWatch {
+public:
+    StartupInfoWatch() : display_(XOpenDisplay(nullptr)) {
+        if (!display_)
+            return;
+        begin_ = XInternAtom(display_, "_NET_STARTUP_INFO_BEGIN", False);
+        more_ = XInternAtom(display_, "_NET_STARTUP_INFO", False);
+        XSelectInput(display_, DefaultRootWindow(display_), PropertyChangeMask);
+        XSync(display_, False);
+        reader_ = std::thread([this] { Read(); });
+    }
+    ~StartupInfoWatch() {
+        stop_ = true;
+        if (reader_.joinable())
+            reader_.join();
+        if (display_)
+            XCloseDisplay(display_);
+    }
+    bool IsOk() const { return display_ != nullptr; }
+    std::vector<std::string> Messages() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return complete_;
+    }
+
+private:
+    void Read() {
+        pollfd watched{ConnectionNumber(display_), POLLIN, 0};
+        while (!stop_) {
+            while (XPending(display_) > 0) {
+                XEvent event;
+                XNextEvent(display_, &event);
+                if (event.type != ClientMessage || event.xclient.format != 8)
+                    continue;
+                const XClientMessageEvent& part = event.xclient;
+                if (part.message_type != begin_ && part.message_type != more_)
+                    continue;
+                std::string& text = partial_[part.window];
+                if (part.message_type == begin_)
+                    text.clear();
+                // Up to 20 bytes a part; the message ends with its NUL.
+                for (int i = 0; i < 20; ++i) {
+                    if (part.data.b[i] == '\0') {
+                        const std::lock_guard<std::mutex> lock(mutex_);
+                        complete_.push_back(text);
+                        partial_.erase(part.window);
+                        break;
+                    }
+                    text += part.data.b[i];
+                }
+            }
+            poll(&watched, 1, 20);
+        }
+    }
+
+    Display* display_ = nullptr;
+    Atom begin_ = 0;
+    Atom more_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread reader_;
+    std::map<Window, std::string> partial_;
+    std::mutex mutex_;
+    std::vector<std::string> complete_;
+};
+
+/// Starts the program as a launcher does, with a startup id; answers its
+/// process id.
+pid_t Launch(const wxString& file, const char* startupId) {
+    const std::string program = ORVEX_PROGRAM;
+    const std::string path(file.utf8_str());
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("DESKTOP_STARTUP_ID", startupId, 1);
+        execl(program.c_str(), program.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return child;
+}
+
+/// The id of a process that has ended: a working copy named with it
+/// belongs to nobody.
+long EndedProcess() {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    return static_cast<long>(child);
+}
+
+// A second start from the desktop: it hands over a copy a killed session
+// left (named as a working copy, not "*.orvex"), ends the launcher's busy
+// feedback before it exits, and takes nothing from the running window,
+// whose question about its unsaved model names that model.
+TEST(FrameHandOver, ASecondStartHandsOverAKeptCopyAndEndsTheLaunchFeedback) {
+    MainFrame* frame = apprun::Frame();
+    ASSERT_TRUE(frame->OpenModelFile(GoodPath()));
+    frame->GetModel()->SetModified(true);
+    const wxString left = testenv::TempDir() + wxString::Format(wxS("/~OVX%ld-Hd0001"), EndedProcess());
+    ASSERT_TRUE(wxCopyFile(OtherPath(), left));
+
+    StartupInfoWatch watch;
+    ASSERT_TRUE(watch.IsOk());
+    // Nobody has the keyboard: raising the window would give it the focus.
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(nullptr, display);
+    XSetInputFocus(display, None, RevertToNone, CurrentTime);
+    XSync(display, False);
+
+    wxString asked;
+    apprun::Boxes().Then([&](wxDialog* dialog) {
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
+            asked = box->GetMessage() + wxS("|") + box->GetExtendedMessage();
+        return static_cast<int>(wxID_NO);
+    });
+    const char* id = "orvex-second-start_TIME0";
+    const pid_t second = Launch(left, id);
+    ASSERT_GT(second, 0);
+    int status = 0;
+    pid_t ended = 0;
+    ASSERT_TRUE(guitest::PumpUntil(
+        [&] {
+            if (ended == 0)
+                ended = waitpid(second, &status, WNOHANG);
+            return ended == second && UserPath() == left;
+        },
+        "the second start to end and its file to open"));
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_NE(0, WEXITSTATUS(status));
+    EXPECT_EQ(wxS("Save changes before closing?|The model '") + GoodPath() + wxS("' has changes that are not saved."),
+              asked);
+
+    const std::string removal = std::string("remove: ID=") + id;
+    EXPECT_TRUE(guitest::PumpUntil(
+        [&] {
+            for (const std::string& message : watch.Messages())
+                if (message == removal)
+                    return true;
+            return false;
+        },
+        "the startup-complete message"));
+    for (const std::string& message : watch.Messages())
+        std::printf("startup message: %s\n", message.c_str());
+
+    guitest::Settle();
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    EXPECT_EQ(static_cast<Window>(None), focus) << "the running window took the focus";
+    XCloseDisplay(display);
+    frame->Raise();
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// What a start finds left by earlier ones: the working copy of a session
-// that ended without closing is named in a notice, and a machine-wide
+// What a start finds left by earlier ones: the working copies that logouts
+// kept and killed sessions left are named in a notice, and a machine-wide
 // installation folder emptied since is passed over for the program's own.
 #include "OrvexAppRun.h"
 
@@ -15,19 +15,28 @@
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <wx/display.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
+#include <wx/scrolwin.h>
+#include <wx/uiaction.h>
 #include <wx/html/helpctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/textfile.h>
 
+#include <ctime>
+#include <vector>
+
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utime.h>
 
 namespace {
 
-wxString g_leftCopy; // planted before start-up
+wxString g_leftCopy;                // planted before start-up
+std::vector<wxString> g_keptCopies; // what logouts kept, planted before start-up
+constexpr int kKeptCount = 30;
 
 wxString StaleFolder() {
     return testenv::TempDir() + wxS("/uninstalled/share/orvex-uvr");
@@ -56,6 +65,26 @@ bool PlantLeftCopy() {
                .Write(wxS("/home/someone/Kitchen Plans.orvex"));
 }
 
+/// Copies that logouts kept, more than a notice could show whole; the first
+/// was kept 8 days ago.
+bool PlantKeptCopies() {
+    const wxString folder = testenv::StateHome() + wxS("/orvex-uvr");
+    if (!wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
+        return false;
+    for (int i = 0; i < kKeptCount; ++i) {
+        const wxString path = folder + wxString::Format(wxS("/~OVX%ld-Kp%04d.orvex"), EndedProcess(), i);
+        apprun::BuildModel(path, [](Model&) {});
+        const wxFileName name(path);
+        if (!wxFFile(name.GetPathWithSep() + wxS(".") + name.GetFullName() + wxS(".model"), wxS("w"))
+                 .Write(wxString::Format(wxS("/home/someone/Garden %d.orvex"), i)))
+            return false;
+        g_keptCopies.push_back(path);
+    }
+    const time_t eightDaysAgo = std::time(nullptr) - 8 * 24 * 60 * 60;
+    const utimbuf stamp{eightDaysAgo, eightDaysAgo};
+    return utime(g_keptCopies[0].fn_str(), &stamp) == 0;
+}
+
 /// The machine-wide file of an earlier installation whose folder has since
 /// been emptied (a guide is left, the book is not).
 bool RecordStaleOverride() {
@@ -74,28 +103,47 @@ WinToast* KeptCopyNotice() {
     return nullptr;
 }
 
-TEST(FrameStartNotices, AWorkingCopyLeftByAnEndedSessionIsNamedInANoticeAndNotOpened) {
+TEST(FrameStartNotices, EveryKeptCopyIsNamedInANoticeOnTheScreenAndNoneIsOpenedOrRemoved) {
     MainFrame* frame = apprun::Frame();
     ASSERT_NE(nullptr, frame);
     ASSERT_TRUE(guitest::PumpUntil([] { return KeptCopyNotice() != nullptr; }, "the kept copy's notice"));
     WinToast* notice = KeptCopyNotice();
     const wxString message = notice->GetMessageText()->GetLabel();
-    EXPECT_NE(wxNOT_FOUND, message.Find(wxS("'Kitchen Plans'"))) << message;
     // Wrapped for the notice's width: the path's words, not its line.
     wxString unwrapped = message;
     unwrapped.Replace(wxS("\n"), wxString());
+    EXPECT_NE(wxNOT_FOUND, message.Find(wxS("'Kitchen Plans'"))) << message;
     EXPECT_NE(wxNOT_FOUND, unwrapped.Find(wxFileName(g_leftCopy).GetFullName())) << message;
-    // Once it has slid in and paints again.
+    for (int i = 0; i < kKeptCount; ++i) {
+        EXPECT_NE(wxNOT_FOUND, message.Find(wxString::Format(wxS("'Garden %d'"), i))) << i;
+        EXPECT_NE(wxNOT_FOUND, unwrapped.Find(wxFileName(g_keptCopies[i]).GetFullName())) << i;
+    }
+    // Once it has slid in and paints again: the heading on the screen,
+    // the list scrolled inside it.
     ASSERT_TRUE(
         guitest::PumpUntil([notice] { return notice->IsShown() && !notice->IsFrozen(); }, "the notice to slide in"));
+    guitest::Settle();
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    EXPECT_TRUE(screen.Contains(notice->GetScreenRect())) << notice->GetScreenRect().y;
+    EXPECT_TRUE(screen.Contains(notice->GetTitleText()->GetScreenRect()));
     guitest::SaveImage(guitest::ClientImage(notice), wxS("kept_copy_notice"));
 
-    // Named, not opened: a new model is open and the copy stays as it was.
+    // Named, not opened: a new model is open and every copy stays as it was,
+    // the one kept 8 days ago too.
     ASSERT_NE(nullptr, frame->GetModel());
     EXPECT_EQ(wxString(), frame->GetModelFile().GetUserPath());
     EXPECT_NE(g_leftCopy, frame->GetModelFile().GetWorkingPath());
     EXPECT_TRUE(wxFileName::FileExists(g_leftCopy));
+    for (const wxString& kept : g_keptCopies)
+        EXPECT_TRUE(wxFileName::FileExists(kept)) << kept;
     EXPECT_NE(wxNOT_FOUND, frame->GetOutputText()->GetValue().Find(g_leftCopy));
+    EXPECT_NE(wxNOT_FOUND, frame->GetOutputText()->GetValue().Find(g_keptCopies[0]));
+
+    // It has the keyboard: Escape puts it away and the window has it again.
+    ASSERT_TRUE(guitest::PumpUntil([notice] { return notice->IsActive(); }, "the notice to take the keyboard"));
+    wxUIActionSimulator().Char(WXK_ESCAPE);
+    ASSERT_TRUE(guitest::PumpUntil([] { return KeptCopyNotice() == nullptr; }, "Escape to close the notice"));
+    EXPECT_TRUE(guitest::PumpUntil([frame] { return frame->IsActive(); }, "the window to have the keyboard"));
 }
 
 TEST(FrameStartNotices, AStaleInstallFolderOverrideIsPassedOverAndTheHelpHasItsBook) {
@@ -125,7 +173,7 @@ TEST(FrameStartNotices, AStaleInstallFolderOverrideIsPassedOverAndTheHelpHasItsB
 apprun::Options apprun::ScenarioOptions() {
     Options options;
     options.beforeInit = [] {
-        return PlantLeftCopy() && RecordStaleOverride();
+        return PlantLeftCopy() && PlantKeptCopies() && RecordStaleOverride();
     };
     return options;
 }

@@ -86,6 +86,11 @@ TEST(StartupOptions, OptionsAreJudgedBeforeStart) {
         {"grouped short options", {wxS("-hv")}, CommandLineVerdict::Refused},
         {"--help with a value", {wxS("--help=all")}, CommandLineVerdict::Refused},
         {"an unknown option before help", {wxS("-v"), wxS("--help")}, CommandLineVerdict::Refused},
+        {"--version", {wxS("--version")}, CommandLineVerdict::Version},
+        {"--version after a file", {wxS("a.orvex"), wxS("--version")}, CommandLineVerdict::Version},
+        {"the first of help and version", {wxS("--version"), wxS("-h")}, CommandLineVerdict::Version},
+        {"--version with a value", {wxS("--version=1")}, CommandLineVerdict::Refused},
+        {"a version after --", {wxS("--"), wxS("--version")}, CommandLineVerdict::Start},
     };
     for (const VerdictCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -102,6 +107,11 @@ TEST(StartupOptions, OptionsAreJudgedBeforeStart) {
     EXPECT_TRUE(usage.StartsWith(wxS("Usage: Orvex "))) << usage;
     EXPECT_NE(wxNOT_FOUND, usage.Find(wxS("input file"))) << usage;
     EXPECT_NE(wxNOT_FOUND, usage.Find(wxS("--help"))) << usage;
+
+    EXPECT_NE(wxNOT_FOUND, usage.Find(wxS("--version"))) << usage;
+    wxString version;
+    ASSERT_EQ(CommandLineVerdict::Version, CheckCommandLine(wxS("Orvex"), {wxS("--version")}, version));
+    EXPECT_EQ(wxS("Orvex UVR 3.7.0\n"), version);
 
     // One line of error, then the same usage.
     wxString refusal;

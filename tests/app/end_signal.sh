@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The desktop's logout, from outside: SIGTERM (and SIGHUP) end the built
 # program with status 0 even under a file chooser, keep the unsaved work in
-# its working copy, and leave no lock file or socket; the next start names
-# the kept copy in a notice without opening it.
+# its working copy out of the temporary folder, and leave no lock file or
+# socket; after a boot has emptied that folder and a week has passed, the
+# next start names the kept copy in a notice without opening it, Escape puts
+# the notice away, and a second start hands the copy over to be opened.
 # end_signal.sh <Orvex> <sample model> <screenshot folder>
 set -uo pipefail
 ORVEX="$1" SAMPLE="$2" SHOTS="$3"
@@ -20,7 +22,7 @@ cleanup() {
 trap cleanup EXIT
 mkdir -p "$T/home" "$T/config" "$T/xdg" "$T/tmp" "$T/my models"
 mkdir -m 0700 "$T/runtime"
-export HOME="$T/home" XDG_CONFIG_HOME="$T/config" XDG_CONFIG_DIRS="$T/xdg" XDG_RUNTIME_DIR="$T/runtime" TMPDIR="$T/tmp"
+export HOME="$T/home" XDG_CONFIG_HOME="$T/config" XDG_CONFIG_DIRS="$T/xdg" XDG_RUNTIME_DIR="$T/runtime" TMPDIR="$T/tmp" XDG_STATE_HOME="$T/state"
 # A fixed, normal window: without a window manager "maximized" stays small.
 mkdir -p "$XDG_CONFIG_HOME/Norvane Systems Inc."
 printf '%s\n' '[3.7.0/Settings/UI Settings]' maximized=0 left=0 top=0 width=1000 height=700 \
@@ -66,6 +68,7 @@ end_with() {
     status=$?
 }
 working_copies() { find "$T/tmp" -maxdepth 1 -name '~OVX*' -type f | sort; }
+kept_copies() { find "$T/state/orvex-uvr" -maxdepth 1 -name '~OVX*.orvex' -type f 2>/dev/null | sort; }
 alternatives() { python3 -c 'import sys, sqlite3; print(sqlite3.connect(sys.argv[1]).execute("select count(*) from Alternative").fetchone()[0])' "$1"; }
 # The lock files bear the single-instance names; the socket is the one socket.
 ours() { find "$T/runtime" -maxdepth 1 \( -type s -o -name '*Orvex*' \); }
@@ -85,11 +88,17 @@ end_with TERM
 check "SIGTERM under the chooser ends with status 0 ($status)" [ "$status" -eq 0 ]
 check "no lock file or socket is left" no_lock_or_socket
 check "the user's file is untouched" cmp -s "$SAMPLE" "$MODEL"
-copy="$(working_copies)"
-check "one working copy is kept" [ "$(working_copies | wc -l)" -eq 1 ]
+copy="$(kept_copies)"
+check "one working copy is kept" [ "$(kept_copies | wc -l)" -eq 1 ]
+check "nothing is left in the temporary folder" [ -z "$(ls -A "$T/tmp")" ]
 check "it holds the new alternative" [ "$(alternatives "$copy")" -eq $((before + 1)) ]
 side="$(dirname "$copy")/.$(basename "$copy").model"
 check "its side file names the model" grep -qxF "$MODEL" "$side"
+
+# --- A boot empties the temporary folder; a week and a day go by.
+find "$T/tmp" -mindepth 1 -delete
+touch -d '8 days ago' "$copy"
+stamp="$(stat -c %Y "$copy")"
 
 # --- The next start names it in a notice and opens a new model, not the copy.
 start
@@ -101,11 +110,21 @@ wait_for 'h="$(notice_height)"; if [ "$h" = "$last" ]; then still=$((still + 1))
 # The notice by itself: on a root picture this server leaves it black.
 notice="$(xdotool search --onlyvisible --name '^WinToast$' 2>/dev/null | head -1)"
 xwd -id "$notice" -silent | xwdtopnm 2>/dev/null | pnmtopng >"$SHOTS/end_signal_notice.png" 2>/dev/null
-check "the kept copy is still there" [ -f "$copy" ]
-# Nothing unsaved in the new model: nothing more is kept.
+check "the kept copy is still there, untouched" [ -f "$copy" ] && [ "$(stat -c %Y "$copy")" = "$stamp" ]
+# The notice has the keyboard: Escape puts it away.
+xdotool key Escape
+check "Escape closes the notice" wait_for '! visible "^WinToast$"' 30
+# A second start from the desktop hands the kept copy over and ends; the
+# running copy opens it.
+DESKTOP_STARTUP_ID=orvex-second_TIME0 "$ORVEX" "$copy" >>"$T/orvex.log" 2>&1
+check "the second start ends with a failure status" [ $? -ne 0 ]
+opened() { local s; for s in "$T"/tmp/.~OVX*.model; do grep -qxF "$copy" "$s" 2>/dev/null && return 0; done; return 1; }
+check "the running copy opens the handed-over kept copy" wait_for opened 60
+shot end_signal_kept_opened.png
+# Nothing unsaved in the open model: nothing more is kept.
 end_with HUP
 check "SIGHUP ends with status 0 ($status)" [ "$status" -eq 0 ]
-check "the new model's copy is not kept" [ "$(working_copies)" = "$copy" ]
+check "no unchanged copy is kept" [ "$(kept_copies)" = "$copy" ]
 check "no lock file or socket is left after SIGHUP" no_lock_or_socket
 
 # --- Unsaved work again, and the logout while the tree's context menu is up:
@@ -123,7 +142,7 @@ check "the tree's context menu shows" wait_for '[ "$(top_windows)" -gt "$windows
 end_with TERM
 check "SIGTERM under a context menu ends with status 0 ($status)" [ "$status" -eq 0 ]
 check "no lock file or socket is left after it" no_lock_or_socket
-check "a second working copy is kept" [ "$(working_copies | wc -l)" -eq 2 ]
+check "a second working copy is kept" [ "$(kept_copies | wc -l)" -eq 2 ]
 
 if [ "$failures" -ne 0 ]; then
     echo "--- the program's output"

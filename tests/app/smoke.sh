@@ -21,7 +21,7 @@ cleanup() {
 trap cleanup EXIT
 mkdir -p "$T/home" "$T/config" "$T/xdg" "$T/tmp" "$T/my models" "$T/elsewhere"
 mkdir -m 0700 "$T/runtime"
-export HOME="$T/home" XDG_CONFIG_HOME="$T/config" XDG_CONFIG_DIRS="$T/xdg" XDG_RUNTIME_DIR="$T/runtime" TMPDIR="$T/tmp"
+export HOME="$T/home" XDG_CONFIG_HOME="$T/config" XDG_CONFIG_DIRS="$T/xdg" XDG_RUNTIME_DIR="$T/runtime" TMPDIR="$T/tmp" XDG_STATE_HOME="$T/state"
 CONF="$XDG_CONFIG_HOME/Norvane Systems Inc./Orvex UVR.conf"
 
 failures=0

@@ -20,7 +20,7 @@ cleanup() {
 trap cleanup EXIT
 mkdir -p "$T/home" "$T/config" "$T/xdg" "$T/tmp"
 mkdir -m 0700 "$T/runtime"
-export HOME="$T/home" XDG_CONFIG_HOME="$T/config" XDG_CONFIG_DIRS="$T/xdg" XDG_RUNTIME_DIR="$T/runtime" TMPDIR="$T/tmp"
+export HOME="$T/home" XDG_CONFIG_HOME="$T/config" XDG_CONFIG_DIRS="$T/xdg" XDG_RUNTIME_DIR="$T/runtime" TMPDIR="$T/tmp" XDG_STATE_HOME="$T/state"
 
 failures=0
 check() { # description, command...

@@ -6,14 +6,53 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/frame.h>
+#include <wx/scrolwin.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
+
+double Luminance(unsigned char r, unsigned char g, unsigned char b) {
+    const auto linear = [](unsigned char c) {
+        const double v = c / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+
+double Contrast(double a, double b) {
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+double Contrast(const wxColour& a, const wxColour& b) {
+    return Contrast(Luminance(a.Red(), a.Green(), a.Blue()), Luminance(b.Red(), b.Green(), b.Blue()));
+}
+
+/// The strongest contrast a pixel inside rect has with the paper: a glyph's
+/// stem is drawn in the full ink.
+double InkContrastIn(const wxImage& image, const wxRect& rect, const wxColour& paper) {
+    const double background = Luminance(paper.Red(), paper.Green(), paper.Blue());
+    double best = 1.0;
+    for (int y = std::max(0, rect.y); y < std::min(image.GetHeight(), rect.GetBottom() + 1); ++y)
+        for (int x = std::max(0, rect.x); x < std::min(image.GetWidth(), rect.GetRight() + 1); ++x)
+            best = std::max(
+                best, Contrast(Luminance(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)), background));
+    return best;
+}
+
+bool DarkTheme() {
+    const char* theme = std::getenv("GTK_THEME");
+    return theme && std::strstr(theme, ":dark");
+}
 
 class WinToastTest : public ::testing::Test {
 protected:
@@ -155,6 +194,83 @@ TEST_F(WinToastTest, LeavesTheFocusWhereItWas) {
     keys.Text("ok");
     EXPECT_TRUE(guitest::PumpUntil([&] { return text->GetValue() == wxS("ok"); })) << text->GetValue();
     WinToast::CloseAll();
+}
+
+// White paper with the theme's light text could not be read on a dark
+// theme: both come from the theme, as a readable pair. CTest runs this once
+// more under GTK_THEME=Adwaita:dark.
+TEST_F(WinToastTest, PaperAndInkAreAReadablePairOfTheTheme) {
+    WinToast* notice = Show(wxS("Unsaved work kept"), wxS("Orvex ended without closing these models. Their working "
+                                                          "copies are kept."));
+    ASSERT_TRUE(guitest::PumpUntil([&] { return Settled(notice); }));
+    guitest::Settle();
+    const wxColour paper = notice->GetBackgroundColour();
+    const wxImage shot = capture::ClientImage(notice);
+    ASSERT_TRUE(shot.IsOk());
+    // The paper as painted, beside the close glyph's row.
+    const wxColour painted(shot.GetRed(1, shot.GetHeight() - 2), shot.GetGreen(1, shot.GetHeight() - 2),
+                           shot.GetBlue(1, shot.GetHeight() - 2));
+    EXPECT_LT(Contrast(paper, painted), 1.1)
+        << paper.GetAsString(wxC2S_HTML_SYNTAX) << " painted as " << painted.GetAsString(wxC2S_HTML_SYNTAX);
+    for (wxWindow* text :
+         {static_cast<wxWindow*>(notice->GetTitleText()), static_cast<wxWindow*>(notice->GetMessageText())}) {
+        EXPECT_GE(Contrast(text->GetForegroundColour(), paper), 4.5)
+            << text->GetForegroundColour().GetAsString(wxC2S_HTML_SYNTAX) << " on "
+            << paper.GetAsString(wxC2S_HTML_SYNTAX);
+        const wxRect rect(notice->ScreenToClient(text->GetScreenPosition()), text->GetSize());
+        EXPECT_GE(InkContrastIn(shot, rect, painted), 4.5) << "as painted";
+    }
+    capture::SavePng(shot, DarkTheme() ? wxS("dark_notice") : wxS("light_notice"));
+    WinToast::CloseAll();
+}
+
+// A list longer than the screen is tall scrolls inside a notice that keeps
+// its heading and close glyph on the screen; one that takes the keyboard
+// scrolls by it, and Escape puts it away and gives the keyboard back.
+TEST_F(WinToastTest, ALongMessageScrollsOnTheScreenAndEscapeClosesIt) {
+    parent->SetSize(0, 0, 1000, 700);
+    wxString message = wxS("Orvex ended without closing these models:\n\n");
+    for (int i = 0; i < 60; ++i)
+        message += wxString::Format(wxS("Model 'Kitchen %d' (Mon 3 Jun 2024):\n/home/someone/.local/state/orvex-uvr/"
+                                        "~OVX%d-Ab12Cd.orvex\n"),
+                                    i, 1000 + i);
+    message += wxS("\nThe last line.");
+    auto* notice = new WinToast(parent);
+    notice->SetTakesFocus(true);
+    notice->ShowMessage(wxS("Unsaved work kept"), message, wxART_WARNING);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return Settled(notice); }));
+    guitest::Settle();
+
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    EXPECT_TRUE(screen.Contains(notice->GetScreenRect()))
+        << notice->GetScreenRect().y << "+" << notice->GetScreenRect().height;
+    EXPECT_LE(notice->GetSize().GetHeight(), screen.GetHeight() - 2 * WinToast::CornerOffset);
+    EXPECT_TRUE(screen.Contains(notice->GetTitleText()->GetScreenRect()));
+    EXPECT_TRUE(screen.Contains(notice->GetCloseButton()->GetScreenRect()));
+    wxScrolledWindow* pane = notice->GetMessagePane();
+    ASSERT_GT(pane->GetVirtualSize().GetHeight(), pane->GetClientSize().GetHeight());
+    EXPECT_GE(pane->GetClientSize().GetWidth(), notice->GetMessageText()->GetSize().GetWidth());
+
+    ASSERT_TRUE(guitest::PumpUntil([&] { return notice->IsActive() && wxWindow::FindFocus() == pane; },
+                                   "the notice to take the keyboard"));
+    wxUIActionSimulator keys;
+    for (int i = 0; i < 40; ++i)
+        keys.Char(WXK_PAGEDOWN);
+    EXPECT_TRUE(guitest::PumpUntil(
+        [&] {
+            int x = 0, y = 0;
+            pane->GetViewStart(&x, &y);
+            return y > 0 && pane->GetScrollPos(wxVERTICAL) + pane->GetScrollThumb(wxVERTICAL) >=
+                                pane->GetScrollRange(wxVERTICAL);
+        },
+        "Page Down to reach the end"));
+    guitest::Settle();
+    capture::SavePng(capture::ClientImage(notice), wxS("notice_long_scrolled"));
+
+    keys.Char(WXK_ESCAPE);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return !Alive(notice); }, "Escape to close the notice"));
+    EXPECT_EQ(0u, WinToast::GetOpenNotices().GetCount());
+    EXPECT_TRUE(guitest::PumpUntil([&] { return parent->IsActive(); }, "the keyboard back with the window"));
 }
 
 TEST(WinToastAlone, WithoutParentItIsNeverShownAndCanBeMadeByName) {

@@ -420,3 +420,149 @@ TEST_F(ModelFileFixture, CopiesOfEndedRunsAreListedAndTheOldOnesRemoved) {
 }
 
 } // namespace
+
+namespace {
+
+wxString SideOf(const wxString& path) {
+    const wxFileName name(path);
+    return name.GetPathWithSep() + wxS(".") + name.GetFullName() + wxS(".model");
+}
+
+dev_t DeviceOf(const wxString& path) {
+    struct stat st {};
+    return stat(path.fn_str(), &st) == 0 ? st.st_dev : 0;
+}
+
+// A logout keeps the work out of the temporary folder, which a boot may
+// empty, and a start lists it there however old, removing nothing.
+TEST_F(ModelFileFixture, KeptCopiesMoveOutOfTheTemporaryFolderAndStayHoweverOld) {
+    struct KeepCase {
+        const char* what;
+        wxString base; // below which the kept folder is made
+    };
+    std::vector<KeepCase> cases = {{"the same file system", folder + wxS("/state")}};
+    // Across file systems the move is a copy: tried where this machine has
+    // a second one beside the temporary folder.
+    if (wxDirExists(wxS("/dev/shm")) && DeviceOf(wxS("/dev/shm")) != DeviceOf(folder))
+        cases.push_back({"another file system", wxString::Format(wxS("/dev/shm/orvex-kept-%ld"), (long)getpid())});
+
+    for (const KeepCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxString kept = c.base + wxS("/deeper/orvex-uvr");
+        const wxString user = folder + wxS("/Kitchen Plans.orvex");
+        WriteBytes(user, "the saved model");
+        ModelFile file;
+        ASSERT_TRUE(file.OpenWorkingCopy(user));
+        const wxString working = file.GetWorkingPath();
+        WriteBytes(working, "the saved model, and unsaved work");
+        WriteBytes(working + wxS("-journal"), "journal");
+
+        const wxString path = file.Keep(kept);
+        EXPECT_EQ(kept + wxS("/") + wxFileName(working).GetFullName() + wxS(".orvex"), path);
+        EXPECT_EQ(wxString(), file.GetWorkingPath());
+        EXPECT_EQ("the saved model, and unsaved work", ReadBytes(path));
+        EXPECT_EQ(std::string(user.utf8_str()), ReadBytes(SideOf(path)));
+        EXPECT_EQ(0600u, ModeOf(path));
+        EXPECT_EQ(0700u, ModeOf(kept));
+        // Nothing of it is left where a boot would take it.
+        for (const wxString& gone : {working, SideOf(working), working + wxS("-journal")})
+            EXPECT_FALSE(wxFileExists(gone)) << gone;
+        EXPECT_EQ("the saved model", ReadBytes(user));
+        EXPECT_TRUE(ModelFile::IsWorkingCopyName(wxFileName(path).GetFullName()));
+
+        // A month later, among other files, it is still listed and still there.
+        const time_t monthAgo = std::time(nullptr) - 30 * 24 * 60 * 60;
+        const utimbuf stamp{monthAgo, monthAgo};
+        ASSERT_EQ(0, utime(path.fn_str(), &stamp));
+        WriteBytes(kept + wxS("/notes.orvex"), "not a kept copy");
+        const std::vector<LeftWorkingCopy> listed = ModelFile::ListKeptCopies(kept);
+        ASSERT_EQ(1u, listed.size());
+        EXPECT_EQ(path, listed[0].path);
+        EXPECT_EQ(wxS("Kitchen Plans"), listed[0].modelName);
+        EXPECT_EQ(monthAgo, listed[0].time.GetTicks());
+        EXPECT_FALSE(listed[0].removed);
+        EXPECT_TRUE(wxFileExists(path));
+        wxFileName::Rmdir(c.base, wxPATH_RMDIR_RECURSIVE);
+    }
+}
+
+TEST_F(ModelFileFixture, KeepingKeepsOnlyWorkThatIsNotSaved) {
+    const wxString kept = folder + wxS("/kept");
+    const wxString user = folder + wxS("/Flat.orvex");
+    WriteBytes(user, "the model as saved");
+
+    // Marked modified, but byte for byte the user's file: nothing to keep.
+    ModelFile same;
+    ASSERT_TRUE(same.OpenWorkingCopy(user));
+    const wxString sameCopy = same.GetWorkingPath();
+    EXPECT_EQ(wxString(), same.Keep(kept));
+    EXPECT_FALSE(wxFileExists(sameCopy));
+    EXPECT_FALSE(wxFileExists(SideOf(sameCopy)));
+    EXPECT_TRUE(ModelFile::ListKeptCopies(kept).empty());
+
+    // A new model has no file to equal: its work is kept, named "New Model".
+    ModelFile fresh;
+    ASSERT_TRUE(fresh.NewWorkingCopy());
+    const wxString path = fresh.Keep(kept);
+    ASSERT_FALSE(path.empty());
+    const std::vector<LeftWorkingCopy> listed = ModelFile::ListKeptCopies(kept);
+    ASSERT_EQ(1u, listed.size());
+    EXPECT_EQ(wxS("New Model"), listed[0].modelName);
+
+    // Where the folder cannot be made the copy stays in the temporary
+    // folder, where the next start still finds it.
+    const wxString blocked = folder + wxS("/blocked");
+    WriteBytes(blocked, "a file in the way");
+    ModelFile stuck;
+    ASSERT_TRUE(stuck.OpenWorkingCopy(user));
+    WriteBytes(stuck.GetWorkingPath(), "unsaved");
+    const wxString working = stuck.GetWorkingPath();
+    EXPECT_EQ(working, stuck.Keep(blocked + wxS("/orvex-uvr")));
+    EXPECT_EQ("unsaved", ReadBytes(working));
+    EXPECT_TRUE(wxFileExists(SideOf(working)));
+    wxRemoveFile(working);
+    wxRemoveFile(SideOf(working));
+}
+
+TEST(ModelFileNames, TheKeptFolderFollowsTheStateHome) {
+    wxString saved;
+    const bool had = wxGetEnv(wxS("XDG_STATE_HOME"), &saved);
+    const wxString home = wxGetHomeDir();
+    struct FolderCase {
+        const char* what;
+        const wchar_t* state; // null: unset
+        wxString expected;
+    };
+    const FolderCase cases[] = {
+        {"set", L"/var/tmp/someone/state", wxS("/var/tmp/someone/state/orvex-uvr")},
+        {"unset", nullptr, home + wxS("/.local/state/orvex-uvr")},
+        {"relative, which counts as unset", L"state", home + wxS("/.local/state/orvex-uvr")},
+        {"empty", L"", home + wxS("/.local/state/orvex-uvr")},
+    };
+    for (const FolderCase& c : cases) {
+        if (c.state)
+            wxSetEnv(wxS("XDG_STATE_HOME"), c.state);
+        else
+            wxUnsetEnv(wxS("XDG_STATE_HOME"));
+        EXPECT_EQ(c.expected, ModelFile::KeptCopiesFolder()) << c.what;
+    }
+    if (had)
+        wxSetEnv(wxS("XDG_STATE_HOME"), saved);
+    else
+        wxUnsetEnv(wxS("XDG_STATE_HOME"));
+    // The tests' own, never the user's.
+    EXPECT_TRUE(ModelFile::KeptCopiesFolder().StartsWith(testenv::Root())) << ModelFile::KeptCopiesFolder();
+
+    struct NameCase {
+        const wchar_t* name;
+        bool copy;
+    };
+    const NameCase names[] = {
+        {L"~OVX123-Ab12Cd", true},        {L"~OVX123-Ab12Cd.orvex", true}, {L"~OVXq1w2e3", false},
+        {L"~OVX123-Ab12Cd.model", false}, {L"House.orvex", false},         {L"~OVX-Ab12Cd.orvex", false},
+    };
+    for (const NameCase& n : names)
+        EXPECT_EQ(n.copy, ModelFile::IsWorkingCopyName(n.name)) << n.name;
+}
+
+} // namespace

@@ -41,13 +41,15 @@ void Isolate() {
     if (!made)
         std::abort();
     g_root = wxString::FromUTF8(made);
-    for (const char* d : {"home", "config", "configdirs", "runtime", "tmp"})
+    for (const char* d : {"home", "config", "configdirs", "runtime", "tmp", "state"})
         mkdir(Sub(d).utf8_str(), 0700);
     setenv("HOME", Sub("home").utf8_str(), 1);
     setenv("XDG_CONFIG_HOME", Sub("config").utf8_str(), 1);
     setenv("XDG_CONFIG_DIRS", Sub("configdirs").utf8_str(), 1);
     setenv("XDG_RUNTIME_DIR", Sub("runtime").utf8_str(), 1);
     setenv("TMPDIR", Sub("tmp").utf8_str(), 1);
+    // Where a logout keeps unsaved work: never the user's own.
+    setenv("XDG_STATE_HOME", Sub("state").utf8_str(), 1);
 }
 
 void Cleanup() {
@@ -70,6 +72,9 @@ wxString ConfigDirs() {
 }
 wxString TempDir() {
     return Sub("tmp");
+}
+wxString StateHome() {
+    return Sub("state");
 }
 
 void InstallAssertHandler() {

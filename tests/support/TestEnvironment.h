@@ -9,7 +9,7 @@
 namespace testenv {
 
 /// Creates the temporary folders and points HOME, XDG_CONFIG_HOME,
-/// XDG_CONFIG_DIRS, XDG_RUNTIME_DIR and TMPDIR at them.
+/// XDG_CONFIG_DIRS, XDG_RUNTIME_DIR, TMPDIR and XDG_STATE_HOME at them.
 void Isolate();
 
 /// Removes the folders unless ORVEX_KEEP_TEST_DIRS is set.
@@ -21,6 +21,7 @@ wxString HomeDir();
 wxString ConfigHome();
 wxString ConfigDirs();
 wxString TempDir();
+wxString StateHome();
 
 /// Turns wx asserts into test failures instead of modal dialogs or aborts.
 void InstallAssertHandler();
