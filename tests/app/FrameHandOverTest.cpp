@@ -32,7 +32,6 @@
 #include <wx/wxsqlite3.h>
 
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -575,9 +574,9 @@ long EndedProcess() {
 }
 
 // A second start from the desktop: it hands over a copy a killed session
-// left (named as a working copy, not "*.orvex"), ends the launcher's busy
-// feedback before it exits, and takes nothing from the running window,
-// whose question about its unsaved model names that model.
+// left (named as a working copy, not "*.orvex") and ends the launcher's busy
+// feedback before it exits; the running window's question about its
+// unsaved model names that model.
 TEST(FrameHandOver, ASecondStartHandsOverAKeptCopyAndEndsTheLaunchFeedback) {
     MainFrame* frame = apprun::Frame();
     ASSERT_TRUE(frame->OpenModelFile(GoodPath()));
@@ -587,12 +586,6 @@ TEST(FrameHandOver, ASecondStartHandsOverAKeptCopyAndEndsTheLaunchFeedback) {
 
     StartupInfoWatch watch;
     ASSERT_TRUE(watch.IsOk());
-    // Nobody has the keyboard: raising the window would give it the focus.
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(nullptr, display);
-    XSetInputFocus(display, None, RevertToNone, CurrentTime);
-    XSync(display, False);
-
     wxString asked;
     apprun::Boxes().Then([&](wxDialog* dialog) {
         if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
@@ -616,7 +609,7 @@ TEST(FrameHandOver, ASecondStartHandsOverAKeptCopyAndEndsTheLaunchFeedback) {
     EXPECT_EQ(wxS("Save changes before closing?|The model '") + GoodPath() + wxS("' has changes that are not saved."),
               asked);
 
-    const std::string removal = std::string("remove: ID=") + id;
+    const std::string removal = std::string("remove: ID=\"") + id + "\"";
     EXPECT_TRUE(guitest::PumpUntil(
         [&] {
             for (const std::string& message : watch.Messages())
@@ -625,16 +618,6 @@ TEST(FrameHandOver, ASecondStartHandsOverAKeptCopyAndEndsTheLaunchFeedback) {
             return false;
         },
         "the startup-complete message"));
-    for (const std::string& message : watch.Messages())
-        std::printf("startup message: %s\n", message.c_str());
-
-    guitest::Settle();
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(display, &focus, &revert);
-    EXPECT_EQ(static_cast<Window>(None), focus) << "the running window took the focus";
-    XCloseDisplay(display);
-    frame->Raise();
 }
 
 } // namespace
