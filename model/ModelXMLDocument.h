@@ -114,6 +114,9 @@ public:
     bool ParseFile(const wxString& path);
     /// Reads the Model element at the reading position.
     int ReadModel();
+    /// Whether the element at the reading position passes the checks that a
+    /// read makes before it changes anything.
+    bool IsReadable();
     /// Reads the element at the reading position as an item of the kind:
     /// 1 alternative, 2 criterion, 3-6 measurement, 7 decision maker.
     bool ReadItem(ModelItemKind kind, Criterion* criterion);
@@ -132,6 +135,8 @@ public:
     void SetProgress(std::function<bool(long long done, long long total)> progress) { progress_ = std::move(progress); }
     /// Whether the last read left ruler values out.
     bool HasSkippedValues() const { return skippedValues_; }
+    /// Whether the last read left out a rating or weighting it could not create.
+    bool HasLeftOutItems() const { return leftOutItems_; }
     /// What the last read passed over (ratings and weightings that could not
     /// be created, ruler values whose item was missing), one line each.
     const wxArrayString& GetLeftOut() const { return leftOut_; }
@@ -194,6 +199,7 @@ private:
     NameMappingList alternativeNames_;
     NameMappingList decisionMakerNames_;
     bool skippedValues_ = false;
+    bool leftOutItems_ = false;
     ModelItemFilter filter_;
     ImportRules rules_;
     std::vector<XMLParseRule*> ruleList_;

@@ -259,6 +259,7 @@ public:
         outer_ = document_->readDepth_++ == 0;
         if (outer_) {
             document_->skippedValues_ = false;
+            document_->leftOutItems_ = false;
             document_->leftOut_.Clear();
         }
     }
@@ -340,6 +341,7 @@ bool ModelXMLDocument::ParseFile(const wxString& path) {
 int ModelXMLDocument::Read(const wxString& path) {
     // A file that does not parse leaves nothing of an earlier read behind either.
     skippedValues_ = false;
+    leftOutItems_ = false;
     leftOut_.Clear();
     refusedComment_ = false;
     failureTold_ = false;
@@ -433,6 +435,10 @@ bool ModelXMLDocument::Validate(xmlNodePtr element) {
         if (child->type == XML_ELEMENT_NODE && !Validate(child))
             return false;
     return true;
+}
+
+bool ModelXMLDocument::IsReadable() {
+    return current_ && Validate(current_);
 }
 
 bool ModelXMLDocument::ValidateItemElement(xmlNodePtr element) {
@@ -694,10 +700,10 @@ bool ModelXMLDocument::ReadCriterion(Criterion* parent) {
         xmlNodePtr self = current_;
         current_ = ChildElement(self, 1);
         bool ok = true;
-        while (ok && IsElement(current_, "Criterion"))
-            ok = ReadCriterion(target) && Proceed();
-        while (ok && IsElement(current_, "Measurement"))
-            ok = ReadMeasurement(target) && Proceed();
+        // In the order the document gives them: a child criterion after a
+        // rating is refused as a typed one is, not passed over unread.
+        while (ok && (IsElement(current_, "Criterion") || IsElement(current_, "Measurement")))
+            ok = (IsElement(current_, "Criterion") ? ReadCriterion(target) : ReadMeasurement(target)) && Proceed();
         current_ = self;
         if (!ok)
             return false;
@@ -741,6 +747,7 @@ bool ModelXMLDocument::ReadMeasurement(Criterion* criterion) {
                                                         owner->GetID(), false)) {
             templ.SetMeasurementKind(kind);
             templ.SetReference(reference);
+            leftOutItems_ = true;
             LeaveOut(MeasurementLine(templ, criterion));
             Advance();
             return true;

@@ -6,6 +6,8 @@
 #include "model/Measurement.h"
 #include "model/Model.h"
 #include "model/ModelXMLDocument.h"
+#include "model/StoreTransaction.h"
+#include "storage/DBManager.h"
 #include "storage/WeightingMode.h"
 #include "views/ItemCommandAsker.h"
 #include "views/OutputSink.h"
@@ -28,7 +30,16 @@ const wchar_t* const kPastedWeightingNotice = L"The pasted weighting refers to o
 const wchar_t* const kPastedDMWeightingNotice =
     L"The pasted weighting refers to one or more decision makers that do not exist.  The missing decision makers "
     L"were removed from the weighting.";
+const wchar_t* const kPasteFailed = L"The pasted data could not be added in whole: it is invalid or could not be "
+                                    L"stored. What went in before the failure stays.";
+const wchar_t* const kPasteLeftOut = L"The pasted data was added, but these items were left out:";
+// Enough lines to see what happened without a box taller than the screen.
+constexpr size_t kLeftOutShown = 15;
 const wchar_t* const kMoveRestored = L"The %s \"%s\" could not be moved there and was put back where it was.";
+const wchar_t* const kMoveRefused =
+    L"The %s \"%s\" was not moved and stays where it was: it holds a name, comment or value that cannot be read "
+    L"back. A name cannot be empty, exceed %d characters, or contain the characters '%s'.";
+const wchar_t* const kMoveNotStarted = L"The %s \"%s\" could not be moved: the model file could not be written.";
 
 wxString NoticeFor(ModelItemKind itemKind) {
     switch (itemKind) {
@@ -557,11 +568,26 @@ bool ItemCommands::PasteText(ModelItemKind itemKind, Criterion* parent, const wx
         return false;
     if (keepOwners)
         document.GetImportRules().measurements.SetReassign(false);
+    const unsigned long told = toldFailures_;
     const bool read = document.ReadItem(itemKind, parent);
     if (document.HasSkippedValues() && asker_) {
         const wxString notice = NoticeFor(itemKind);
         if (!notice.empty())
             asker_->ShowNotice(wxGetTranslation(kPasteTitle), notice);
+    }
+    // What went in before a failure stays, so the user must learn what did
+    // not; a refusal the commands showed already says why.
+    if (!read && toldFailures_ == told) {
+        ShowError(wxGetTranslation(kPasteFailed));
+    } else if (document.HasLeftOutItems()) {
+        wxString message = wxGetTranslation(kPasteLeftOut);
+        const wxArrayString& lines = document.GetLeftOut();
+        for (size_t i = 0; i < lines.GetCount() && i < kLeftOutShown; ++i)
+            message += wxS("\n") + lines[i];
+        if (lines.GetCount() > kLeftOutShown)
+            message +=
+                wxString::Format(_("\n... and %u more."), static_cast<unsigned>(lines.GetCount() - kLeftOutShown));
+        ShowError(message);
     }
     return read;
 }
@@ -576,37 +602,50 @@ bool ItemCommands::MoveItem(ModelItem* item, Criterion* parent, ModelItemKind it
     if (!document.WriteItem(item))
         return false;
     const wxString xml = document.ToString();
-    const ModelItemKind sourceKind = item->GetItemKind();
-    const wxString kindName = item->GetKindName();
+    const wxString kindName = item->GetKindName().Lower();
     const wxString name = item->GetName();
 
-    // Delete first: criterion names are unique, so a copy pasted before the
-    // delete would come out as "Copy of ...". The delete also takes the
-    // item's places on its parent's weightings, or those weightings with an
-    // only child: its undo record, kept here, gives all of that back.
-    std::unique_ptr<RemoveItemUndo> removal;
-    const bool deleted = RemoveItem(item, std::nullopt, &removal);
-    if (!deleted)
+    // A file made elsewhere can hold a name that the reader refuses: such an
+    // item would come back neither there nor here, so nothing is deleted.
+    ModelXMLDocument paste(model_, this, GetConfirmFunction());
+    if (!paste.FromString(xml) || !paste.IsReadable()) {
+        ShowError(wxString::Format(wxGetTranslation(kMoveRefused), kindName, name, ModelItem::MaxNameLength,
+                                   wxString(ItemTypeNames::InvalidNameCharacters)));
         return false;
-    bool pasted = false;
-    ModelItem* copy = nullptr;
-    {
-        FirstAddedItem added(model_, sourceKind);
-        pasted = PasteText(itemKind, parent, xml, true);
-        copy = added.Get();
     }
-    if (pasted) {
-        // The paste's record would undo the move by deleting the item.
-        ClearUndo();
-        return true;
+    paste.GetImportRules().measurements.SetReassign(false);
+
+    // Delete first: criterion names are unique, so a copy pasted before the
+    // delete would come out as "Copy of ...". The whole move is one unit in
+    // the model file, so a move that fails after the delete is taken back
+    // with everything it took (places on the parent's weightings, or those
+    // weightings with an only child), under the same ids.
+    StoreTransaction unit(model_->GetStore().GetDatabase().GetConnection());
+    if (!unit.IsActive()) {
+        ShowError(wxString::Format(wxGetTranslation(kMoveNotStarted), kindName, name));
+        return false;
     }
-    // What a paste that stopped half way left at the new place goes, or the
-    // item could not come back under its own name.
-    bool restored = !copy || DeleteItem(copy, false);
-    restored = restored && removal && removal->Execute();
+    const bool wasModified = model_->IsModified();
+    const bool wasStale = model_->IsWeightsStale();
+    // Its lines are told only once the move stands.
+    HoldLines();
+    bool moved = RemoveItem(item, std::nullopt, nullptr);
+    // Anything left out at the new place would be lost with the move.
+    moved = moved && paste.ReadItem(itemKind, parent) && paste.GetLeftOut().IsEmpty() && !paste.HasSkippedValues();
+    moved = moved && unit.Commit();
+    ReleaseLines(moved);
+    // The paste's record would undo the move by deleting the item.
     ClearUndo();
+    if (moved)
+        return true;
+    unit.Rollback();
+    // The items in memory are the deleted and the half-pasted ones: the
+    // model is read again from the rolled-back file.
+    const bool restored = model_->Reload();
+    model_->SetModified(wasModified);
+    model_->SetWeightsStale(wasStale);
     if (restored)
-        ShowError(wxString::Format(wxGetTranslation(kMoveRestored), kindName.Lower(), name));
+        ShowError(wxString::Format(wxGetTranslation(kMoveRestored), kindName, name));
     else
         Fail();
     return false;

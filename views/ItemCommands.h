@@ -100,10 +100,11 @@ public:
     /// references; with keepOwners rulers keep their decision makers.
     bool PasteText(ModelItemKind itemKind, Criterion* parent, const wxString& text, bool keepOwners);
     /// Moves the item under the parent (none for alternatives and reference
-    /// ratings): deleted without a question and read back there with its
-    /// decision makers kept. When that fails, what was read in there goes
-    /// and everything the delete took comes back where it was, as Undo of a
-    /// delete brings it back. Leaves no undo record.
+    /// ratings): deleted without a question and read back there whole, with
+    /// its decision makers kept. An item that could not be read back is not
+    /// touched; a move that fails after the delete is rolled back in the
+    /// file and the model read again, as it was. Either failure is shown.
+    /// Leaves no undo record.
     bool MoveItem(ModelItem* item, Criterion* parent, ModelItemKind itemKind);
 
     // ---- rulers and decision makers ----

@@ -8,6 +8,7 @@
 #include "model/ModelXMLDocument.h"
 #include "storage/DBConnection.h"
 #include "storage/DBManager.h"
+#include "storage/WeightingMode.h"
 #include "views/ItemCommandAsker.h"
 #include "views/UndoKeeper.h"
 #include "views/UndoRecord.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -260,33 +262,31 @@ TEST_F(ItemCommandsTest, AnUndoThatCannotPutTheValuesBackSaysSo) {
 
 // A move deletes the criterion, which takes its places on the parent's
 // weightings, or those weightings with an only child, and then reads it in
-// at the new place. When the new place refuses it, all of that comes back.
-TEST_F(ItemCommandsTest, AFailedMoveGivesBackEverythingTheDeleteTook) {
+// at the new place. When that fails, the file is rolled back and the model
+// read again: everything is where it was, under the same ids, and no line
+// tells of a delete that did not stand.
+TEST_F(ItemCommandsTest, AFailedMoveIsTakenBackWhole) {
     struct Case {
         const char* what;
         bool sibling;
         // A %d stands for the id of the criterion the move goes under.
         const wchar_t* refusal;
-        bool putBack;
     };
     const Case cases[] = {
         {"only child, criterion refused", false,
          L"CREATE TEMP TRIGGER refuse BEFORE INSERT ON Criterion WHEN NEW.ParentID = %d "
-         L"BEGIN SELECT RAISE(ABORT, 'no'); END",
-         true},
+         L"BEGIN SELECT RAISE(ABORT, 'no'); END"},
         {"with a sibling, criterion refused", true,
          L"CREATE TEMP TRIGGER refuse BEFORE INSERT ON Criterion WHEN NEW.ParentID = %d "
-         L"BEGIN SELECT RAISE(ABORT, 'no'); END",
-         true},
+         L"BEGIN SELECT RAISE(ABORT, 'no'); END"},
         // The criterion goes in at the new place, its rating does not.
         {"with a sibling, ruler refused", true,
          L"CREATE TEMP TRIGGER refuse BEFORE INSERT ON Ruler "
          L"WHEN (SELECT ParentID FROM Criterion WHERE ID = NEW.CriterionID) = %d "
-         L"BEGIN SELECT RAISE(ABORT, 'no'); END",
-         true},
-        // Nowhere takes it: the message must not say it was put back.
+         L"BEGIN SELECT RAISE(ABORT, 'no'); END"},
+        // Nowhere takes it, the old place included.
         {"only child, refused everywhere", false,
-         L"CREATE TEMP TRIGGER refuse BEFORE INSERT ON Criterion BEGIN SELECT RAISE(ABORT, 'no'); END", false},
+         L"CREATE TEMP TRIGGER refuse BEFORE INSERT ON Criterion BEGIN SELECT RAISE(ABORT, 'no'); END"},
     };
     int number = 0;
     for (const Case& c : cases) {
@@ -306,30 +306,38 @@ TEST_F(ItemCommandsTest, AFailedMoveGivesBackEverythingTheDeleteTook) {
                            {{space, 2.0}, {light, 3.0}});
         else
             AddMeasurement(*model, comfort, wxS("W"), MeasurementCriteriaWeighting, false, user, {{space, 2.0}});
+        const int spaceId = space->GetID();
         wxString refusal(c.refusal);
         refusal.Replace(wxS("%d"), wxString::Format(wxS("%d"), elsewhere->GetID()));
         ASSERT_TRUE(model->GetStore().GetDatabase().GetConnection()->ExecSql(refusal));
+        model->SetModified(false);
         asker.errors.clear();
+        sink.lines.clear();
+        log.events.clear();
 
         EXPECT_FALSE(commands.MoveItem(space, elsewhere, ItemKindCriterion));
-        const wxString putBack = wxS("The criterion \"Space\" could not be moved there and was put back where it was.");
-        EXPECT_EQ(c.putBack, std::find(asker.errors.begin(), asker.errors.end(), putBack) != asker.errors.end());
-        EXPECT_EQ(0u, elsewhere->GetChildCount());
+        EXPECT_EQ((std::vector<wxString>{
+                      wxS("The criterion \"Space\" could not be moved there and was put back where it was.")}),
+                  asker.errors);
+        EXPECT_TRUE(sink.lines.empty()) << sink.lines.front();
+        ASSERT_FALSE(log.events.empty());
+        EXPECT_EQ(wxS("reloaded"), log.events.back());
         EXPECT_EQ(nullptr, undo.GetRecord());
-        if (!c.putBack)
-            continue;
-        ASSERT_TRUE(model->GetStore().GetDatabase().GetConnection()->ExecSql(wxS("DROP TRIGGER refuse")));
+        EXPECT_FALSE(model->IsModified());
+        ASSERT_TRUE(model->GetStore().GetDatabase().GetConnection()->ExecSql(wxS("DROP TRIGGER IF EXISTS refuse")));
 
         // In memory and in the file alike.
         std::unique_ptr<Model> reopened = OpenModel(file, false);
         for (Model* shown : {model.get(), reopened.get()}) {
             SCOPED_TRACE(shown == model.get() ? "in memory" : "in the file");
+            shown->LoadCriterion(shown->GetRootCriterion());
             Criterion* parent = shown->GetRootCriterion()->FindChildByName(wxS("Comfort"));
             ASSERT_NE(nullptr, parent);
             shown->LoadCriterion(parent);
             EXPECT_EQ(c.sibling ? 2u : 1u, parent->GetChildCount());
             Criterion* back = parent->FindChildByName(wxS("Space"));
             ASSERT_NE(nullptr, back);
+            EXPECT_EQ(spaceId, back->GetID());
             shown->LoadCriterion(back);
             ASSERT_EQ(1u, back->GetMeasurementCount());
             EXPECT_EQ(80.0, ValueOf(*shown, back->GetMeasurement(0), wxS("House")));
@@ -347,6 +355,110 @@ TEST_F(ItemCommandsTest, AFailedMoveGivesBackEverythingTheDeleteTook) {
         }
         reopened->Close();
     }
+}
+
+// Items that could not arrive whole are not moved at all: a name that the
+// file holds but the reader refuses (a file made elsewhere) is found before
+// anything is deleted; a ruler that the new place would leave out (another
+// decision maker's criteria weighting, which this weighting mode does not
+// let the user make) takes the move back.
+TEST_F(ItemCommandsTest, AMoveThatCannotArriveWholeLeavesEverythingInPlace) {
+    Open(wxS("CommandsMoveWhole"));
+    DecisionMaker* anna = AddDecisionMaker(*model, wxS("Anna"), 1);
+    Alternative* house = AddAlternative(*model, wxS("House"));
+    Criterion* location = AddCriterion(*model, Root(), wxS("Location"));
+    Criterion* commute = AddCriterion(*model, location, wxS("Commute"));
+    Criterion* schools = AddCriterion(*model, location, wxS("Schools"));
+    Criterion* comfort = AddCriterion(*model, Root(), wxS("Comfort"));
+    Criterion* space = AddCriterion(*model, comfort, wxS("Space"));
+    Criterion* light = AddCriterion(*model, comfort, wxS("Light"));
+    AddCriterion(*model, Root(), wxS("Elsewhere"));
+    AddMeasurement(*model, commute, wxS("Time"), MeasurementRating, false, user, {{house, 60.0}});
+    AddMeasurement(*model, location, wxS("W"), MeasurementCriteriaWeighting, false, user,
+                   {{commute, 2.0}, {schools, 3.0}});
+    AddMeasurement(*model, comfort, wxS("Hers"), MeasurementCriteriaWeighting, false, anna,
+                   {{space, 1.0}, {light, 4.0}});
+    const int commuteId = commute->GetID();
+    const int comfortId = comfort->GetID();
+    ASSERT_TRUE(model->GetStore().GetDatabase().GetConnection()->ExecSql(
+        wxString::Format(wxS("UPDATE Criterion SET Name = 'Commute/Time' WHERE ID = %d"), commuteId)));
+    ASSERT_TRUE(model->Reload());
+    ASSERT_NE(WeightingModeEditWeightings, model->GetWeightParadigm());
+
+    // A criterion anywhere in the tree, loaded on the way.
+    std::function<Criterion*(Model&, Criterion*, const wxString&)> find = [&](Model& in, Criterion* under,
+                                                                              const wxString& name) -> Criterion* {
+        in.LoadCriterion(under);
+        if (under->GetName() == name)
+            return under;
+        for (size_t i = 0; i < under->GetChildCount(); ++i)
+            if (Criterion* found = find(in, under->GetChild(i), name))
+                return found;
+        return nullptr;
+    };
+    auto expectInPlace = [&](Model& shown) {
+        Criterion* timeCriterion = find(shown, shown.GetRootCriterion(), wxS("Commute/Time"));
+        ASSERT_NE(nullptr, timeCriterion);
+        EXPECT_EQ(commuteId, timeCriterion->GetID());
+        EXPECT_EQ(wxS("Location"), timeCriterion->GetParent()->GetName());
+        ASSERT_EQ(1u, timeCriterion->GetMeasurementCount());
+        EXPECT_EQ(60.0, ValueOf(shown, timeCriterion->GetMeasurement(0), wxS("House")));
+        Measurement* weights = timeCriterion->GetParent()->GetMeasurement(0);
+        ASSERT_NE(nullptr, weights);
+        EXPECT_EQ(2.0, ValueOf(shown, weights, wxS("Commute/Time")));
+        EXPECT_EQ(3.0, ValueOf(shown, weights, wxS("Schools")));
+        Criterion* comfortNow = find(shown, shown.GetRootCriterion(), wxS("Comfort"));
+        ASSERT_NE(nullptr, comfortNow);
+        EXPECT_EQ(comfortId, comfortNow->GetID());
+        EXPECT_EQ(shown.GetRootCriterion(), comfortNow->GetParent());
+        ASSERT_EQ(1u, comfortNow->GetMeasurementCount());
+        EXPECT_EQ(wxS("Hers"), comfortNow->GetMeasurement(0)->GetName());
+        EXPECT_EQ(4.0, ValueOf(shown, comfortNow->GetMeasurement(0), wxS("Light")));
+        EXPECT_EQ(0u, find(shown, shown.GetRootCriterion(), wxS("Elsewhere"))->GetChildCount());
+    };
+
+    struct Case {
+        const char* what;
+        const wchar_t* moved;
+        const wchar_t* told;
+        bool takenBack; // deleted, then rolled back and read again
+    };
+    const Case cases[] = {
+        {"a name the reader refuses", L"Commute/Time",
+         L"The criterion \"Commute/Time\" was not moved and stays where it was: it holds a name, comment or value "
+         L"that cannot be read back. A name cannot be empty, exceed 60 characters, or contain the characters '\\/:'.",
+         false},
+        {"a ruler the new place leaves out", L"Comfort",
+         L"The criterion \"Comfort\" could not be moved there and was put back where it was.", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        undo.SetRecord(std::make_unique<UndoRecord>(ItemKindAlternative));
+        const UndoRecord* earlier = undo.GetRecord();
+        model->SetModified(false);
+        asker.errors.clear();
+        sink.lines.clear();
+        log.events.clear();
+        Criterion* item = find(*model, Root(), c.moved);
+        ASSERT_NE(nullptr, item);
+        EXPECT_FALSE(commands.MoveItem(item, find(*model, Root(), wxS("Elsewhere")), ItemKindCriterion));
+        EXPECT_EQ(std::vector<wxString>{c.told}, asker.errors);
+        EXPECT_TRUE(sink.lines.empty()) << sink.lines.front();
+        EXPECT_TRUE(sink.errors.empty());
+        if (c.takenBack) {
+            ASSERT_FALSE(log.events.empty());
+            EXPECT_EQ(wxS("reloaded"), log.events.back());
+            EXPECT_EQ(nullptr, undo.GetRecord());
+        } else {
+            EXPECT_TRUE(log.events.empty()) << log.events.front();
+            EXPECT_EQ(earlier, undo.GetRecord());
+        }
+        EXPECT_FALSE(model->IsModified());
+        expectInPlace(*model);
+    }
+    std::unique_ptr<Model> reopened = OpenModel(wxS("CommandsMoveWhole"), false);
+    expectInPlace(*reopened);
+    reopened->Close();
 }
 
 // A failure in the model file changes nothing in memory, announces nothing,
@@ -576,6 +688,84 @@ TEST_F(ItemCommandsTest, NoChildCriterionUnderARatedLeaf) {
     const std::vector<wxString> told = {wxS("Cannot add a child criterion to a criterion that contains ratings.")};
     EXPECT_EQ(told, asker.errors);
     EXPECT_FALSE(commands.NewCriterion(nullptr, nullptr, &created)); // no tree selection to stand in
+}
+
+// A pasted group of rated criteria whose last one also carries a child: the
+// criteria before it stay, and the user is told what did not go in, in
+// whichever order the text gives the last one's rating and child.
+TEST_F(ItemCommandsTest, APasteThatFailsPartWaySaysWhat) {
+    wxString group;
+    {
+        std::unique_ptr<Model> source = OpenModel(wxS("PastePartSource"));
+        Alternative* house = AddAlternative(*source, wxS("House"));
+        DecisionMaker* me = source->GetDecisionMakers().FindById(source->GetCurrentUser().GetID());
+        Criterion* top = AddCriterion(*source, source->GetRootCriterion(), wxS("Group"));
+        for (int i = 1; i <= 3; ++i) {
+            Criterion* rated = AddCriterion(*source, top, wxString::Format(wxS("C%d"), i));
+            AddMeasurement(*source, rated, wxS("R"), MeasurementRating, false, me, {{house, 10.0 * i}});
+        }
+        ModelXMLDocument writer(source.get(), nullptr, nullptr);
+        ASSERT_TRUE(writer.WriteCriterion(top));
+        group = writer.ToString();
+        source->Close();
+    }
+    const wxString child = wxS("<Criterion Name=\"Child\" IsPreferenceIncreasing=\"1\"><Comment/></Criterion>");
+    const int last = group.Find(wxS("Name=\"C3\""));
+    ASSERT_NE(wxNOT_FOUND, last);
+    wxString childFirst = group;
+    childFirst.insert(childFirst.find(wxS("</Comment>"), last) + 10, child);
+    wxString ratingFirst = group;
+    ratingFirst.insert(ratingFirst.find(wxS("</Measurement>"), last) + 14, child);
+    wxString badName = group;
+    badName.Replace(wxS("Name=\"C3\""), wxS("Name=\"C/3\""));
+
+    struct Case {
+        const char* what;
+        wxString text;
+        bool read;
+        const wchar_t* told;
+        std::vector<const wchar_t*> in; // the criteria pasted
+    };
+    const Case cases[] = {
+        {"rating before the child",
+         ratingFirst,
+         false,
+         L"Cannot add a child criterion to a criterion that contains ratings.",
+         {L"Group", L"C1", L"C2", L"C3"}},
+        {"child before the rating",
+         childFirst,
+         true,
+         L"The pasted data was added, but these items were left out:\nRating \"R\" (Criteria\\Group\\C3)",
+         {L"Group", L"C1", L"C2", L"C3", L"Child"}},
+        // Refused before anything goes in, and not by a command.
+        {"a name the model refuses",
+         badName,
+         false,
+         L"The pasted data could not be added in whole: it is invalid or could not be stored. What went in before the "
+         L"failure stays.",
+         {}},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (model)
+            model->RemoveObserver(&log);
+        Open(wxString::Format(wxS("PastePart%d"), ++number));
+        AddAlternative(*model, wxS("House"));
+        asker.errors.clear();
+        EXPECT_EQ(c.read, commands.PasteText(ItemKindCriterion, Root(), c.text, false));
+        EXPECT_EQ(std::vector<wxString>{c.told}, asker.errors);
+        std::vector<wxString> in;
+        std::function<void(Criterion*)> walk = [&](Criterion* under) {
+            model->LoadCriterion(under);
+            for (size_t i = 0; i < under->GetChildCount(); ++i) {
+                in.push_back(under->GetChild(i)->GetName());
+                walk(under->GetChild(i));
+            }
+        };
+        walk(Root());
+        EXPECT_EQ(std::vector<wxString>(c.in.begin(), c.in.end()), in);
+    }
 }
 
 } // namespace
