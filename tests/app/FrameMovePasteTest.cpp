@@ -1,0 +1,288 @@
+// Moves and pastes that cannot go in whole, met where the user meets them:
+// the sample model from a file made elsewhere, whose criterion name the
+// model XML reader refuses, dragged with the pointer in the real tree; and
+// a pasted group of criteria whose last one cannot take its child, pasted
+// with Ctrl+V onto the selected root.
+#include "OrvexAppRun.h"
+#include "WindowCapture.h"
+
+#include "app/MainFrame.h"
+#include "model/Model.h"
+#include "views/ClipboardObjects.h"
+#include "views/ItemCommands.h"
+#include "views/KZTreeCtrl.h"
+
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/wxsqlite3.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+wxString ModelPath() {
+    return testenv::TempDir() + wxS("/House.orvex");
+}
+
+Model* OpenModel() {
+    return apprun::Frame()->GetModel();
+}
+
+KZTreeCtrl* Tree() {
+    return apprun::Frame()->GetTree();
+}
+
+Criterion* Find(const wxString& name) {
+    return apprun::FindCriterion(OpenModel(), name, true);
+}
+
+/// Each item's value on the ruler, by name.
+std::map<wxString, double> Values(Measurement* ruler) {
+    std::map<wxString, double> values;
+    if (!ruler)
+        return values;
+    OpenModel()->LoadPositions(ruler);
+    for (size_t i = 0; i < ruler->GetPositionCount(); ++i)
+        values[ruler->GetPosition(i)->GetItemName()] = ruler->GetPosition(i)->GetValue();
+    return values;
+}
+
+bool FocusWithin(wxWindow* window) {
+    for (wxWindow* focus = wxWindow::FindFocus(); focus; focus = focus->GetParent())
+        if (focus == window)
+            return true;
+    return false;
+}
+
+wxPoint CentreOf(const wxTreeItemId& node) {
+    wxRect rect;
+    EXPECT_TRUE(Tree()->GetBoundingRect(node, rect, true));
+    return Tree()->ClientToScreen(wxPoint(rect.x + std::min(rect.width / 2, 20), rect.y + rect.height / 2));
+}
+
+/// Selects the node with a click, which leaves the keyboard in the tree.
+void SelectNode(const wxTreeItemId& node) {
+    ASSERT_TRUE(node.IsOk());
+    Tree()->EnsureVisible(node);
+    guitest::Settle();
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(CentreOf(node));
+    guitest::Settle();
+    pointer.MouseClick();
+    ASSERT_TRUE(guitest::PumpUntil([&] { return Tree()->GetSelection() == node && FocusWithin(Tree()); },
+                                   "the node selected in the tree"));
+}
+
+/// Drags one node onto another with the pointer. The pointer goes down on
+/// the source and moves until the tree starts its drag; the toolkit's drag
+/// loop then runs inside that move, so a timer takes the pointer on from
+/// inside it: along to the target, a few moves there for the drop target
+/// to see it, and up.
+class PointerDrag {
+public:
+    PointerDrag(const wxPoint& from, const wxPoint& to) : from_(from), to_(to) {
+        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Step(); });
+    }
+
+    bool Run() {
+        timer_.Start(25);
+        pointer_.MouseMove(from_);
+        guitest::Settle();
+        pointer_.MouseDown();
+        guitest::Settle();
+        for (int i = 1; i <= 12 && !began_; ++i) {
+            pointer_.MouseMove(from_ + wxPoint(0, i));
+            guitest::Settle();
+        }
+        if (!began_)
+            pointer_.MouseUp();
+        const bool ended =
+            began_ && guitest::PumpUntil([this] { return released_ && !Tree()->IsDragging(); }, "the drag dropped");
+        timer_.Stop();
+        EXPECT_TRUE(began_) << "the tree's drag never began";
+        return ended;
+    }
+
+private:
+    void Step() {
+        if (released_ || !Tree()->IsDragging())
+            return;
+        began_ = true;
+        constexpr int kAlong = 12;
+        constexpr int kThere = 6;
+        ++moved_;
+        if (moved_ <= kAlong) {
+            pointer_.MouseMove(from_ + (to_ - from_) * moved_ / kAlong);
+        } else if (moved_ <= kAlong + kThere) {
+            pointer_.MouseMove(to_ + wxPoint(moved_ % 2, 0));
+        } else {
+            pointer_.MouseUp();
+            released_ = true;
+        }
+    }
+
+    wxUIActionSimulator pointer_;
+    wxTimer timer_;
+    wxPoint from_;
+    wxPoint to_;
+    int moved_ = 0;
+    bool began_ = false;
+    bool released_ = false;
+};
+
+/// The inode of the file: a save writes a new file and renames it over.
+ino_t InodeOf(const wxString& path) {
+    struct stat info {};
+    return ::stat(path.fn_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// A criterion named with a slash, as a file made by another tool may hold
+// it, is dragged onto the root. It cannot be read back anywhere, so it is
+// not moved at all: the box says so, and the criterion, its rating and its
+// place on the parent's weighting stay, in the window, in the saved file
+// and in the model opened again from it.
+TEST(FrameMovePaste, AMoveThatCannotGoThroughLeavesTheCriterionWhereItWas) {
+    MainFrame* frame = apprun::Frame();
+    ASSERT_NE(nullptr, OpenModel());
+    Criterion* commute = Find(wxS("Commute/Time"));
+    ASSERT_NE(nullptr, commute);
+    const int commuteId = commute->GetID();
+    ASSERT_EQ(wxS("Location"), commute->GetParent()->GetName());
+    ASSERT_EQ(1u, commute->GetMeasurementCount());
+    ASSERT_EQ(1u, commute->GetParent()->GetMeasurementCount());
+    const std::map<wxString, double> rating = Values(commute->GetMeasurement(0));
+    const std::map<wxString, double> weighting = Values(commute->GetParent()->GetMeasurement(0));
+    ASSERT_FALSE(rating.empty());
+    ASSERT_EQ(1u, weighting.count(wxS("Commute/Time")));
+    const wxString output = frame->GetOutputText()->GetValue();
+
+    Tree()->ExpandAll();
+    guitest::Settle();
+    const size_t boxes = apprun::Boxes().Messages().size();
+    apprun::Boxes().Then(wxID_OK);
+    PointerDrag drag(CentreOf(commute->GetTreeItemId()), CentreOf(OpenModel()->GetRootCriterion()->GetTreeItemId()));
+    ASSERT_TRUE(drag.Run());
+    ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "the box"));
+    EXPECT_EQ(wxS("The criterion \"Commute/Time\" was not moved and stays where it was: it holds a name, comment or "
+                  "value that cannot be read back. A name cannot be empty, exceed 60 characters, or contain the "
+                  "characters '\\/:'."),
+              apprun::Boxes().Messages().back());
+    guitest::Settle();
+    EXPECT_FALSE(capture::SavePng(capture::ClientImage(frame), wxS("move_refused_slash_name")).empty());
+
+    // In the window: the same criterion, node and values; no line tells of
+    // a delete.
+    auto expectInPlace = [&](const char* where) {
+        SCOPED_TRACE(where);
+        Criterion* shown = Find(wxS("Commute/Time"));
+        ASSERT_NE(nullptr, shown);
+        EXPECT_EQ(commuteId, shown->GetID());
+        EXPECT_EQ(wxS("Location"), shown->GetParent()->GetName());
+        ASSERT_EQ(1u, shown->GetMeasurementCount());
+        EXPECT_EQ(rating, Values(shown->GetMeasurement(0)));
+        ASSERT_EQ(1u, shown->GetParent()->GetMeasurementCount());
+        EXPECT_EQ(weighting, Values(shown->GetParent()->GetMeasurement(0)));
+        ASSERT_TRUE(shown->GetTreeItemId().IsOk());
+        EXPECT_EQ(shown->GetParent()->GetTreeItemId(), Tree()->GetItemParent(shown->GetTreeItemId()));
+    };
+    expectInPlace("in the window");
+    EXPECT_EQ(output, frame->GetOutputText()->GetValue());
+
+    // Saved with Ctrl+S and opened again.
+    Criterion* shown = Find(wxS("Commute/Time"));
+    ASSERT_NE(nullptr, shown);
+    SelectNode(shown->GetTreeItemId());
+    const ino_t before = InodeOf(ModelPath());
+    wxUIActionSimulator keys;
+    keys.Char('s', wxMOD_CONTROL);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return InodeOf(ModelPath()) != before; }, "the model saved"));
+    guitest::Settle();
+    ASSERT_TRUE(frame->CloseModel(false));
+    ASSERT_TRUE(frame->OpenModelFile(ModelPath()));
+    expectInPlace("in the file opened again");
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
+}
+
+// A group of rated criteria whose last one also holds a child after its
+// rating, pasted onto the root: the criteria before the refusal stay, the
+// child does not go in, and the box says why, as an import does.
+TEST(FrameMovePaste, APasteThatFailsPartWayShowsWhy) {
+    MainFrame* frame = apprun::Frame();
+    ASSERT_NE(nullptr, OpenModel());
+    Criterion* price = Find(wxS("Price"));
+    ASSERT_NE(nullptr, price);
+    wxString format;
+    wxString text;
+    ASSERT_TRUE(frame->GetController().GetCommands().WriteItemText(price, &format, &text));
+    const int start = text.Find(wxS("<Criterion"));
+    ASSERT_NE(wxNOT_FOUND, start);
+    const wxString rated = text.Mid(static_cast<size_t>(start));
+    constexpr int kRated = 30;
+    wxString group = wxS("<Criterion Name=\"Group\" IsPreferenceIncreasing=\"1\"><Comment/>");
+    for (int i = 1; i <= kRated; ++i) {
+        wxString one = rated;
+        one.Replace(wxS("Name=\"Price\""), wxString::Format(wxS("Name=\"Rated %02d\""), i));
+        group += one;
+    }
+    wxString last = rated;
+    last.Replace(wxS("Name=\"Price\""), wxS("Name=\"Rated last\""));
+    const size_t end = last.rfind(wxS("</Criterion>"));
+    ASSERT_NE(wxString::npos, end);
+    last.insert(end, wxS("<Criterion Name=\"Child\" IsPreferenceIncreasing=\"1\"><Comment/></Criterion>"));
+    group += last + wxS("</Criterion>");
+    ASSERT_TRUE(WriteClipboardText(format, group));
+
+    const wxString outputBefore = frame->GetOutputText()->GetValue();
+    SelectNode(OpenModel()->GetRootCriterion()->GetTreeItemId());
+    const size_t boxes = apprun::Boxes().Messages().size();
+    apprun::Boxes().Then(wxID_OK);
+    wxUIActionSimulator keys;
+    keys.Char('v', wxMOD_CONTROL);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "the box"));
+    EXPECT_EQ(wxS("Cannot add a child criterion to a criterion that contains ratings."),
+              apprun::Boxes().Messages().back());
+    guitest::Settle();
+    EXPECT_FALSE(capture::SavePng(capture::ClientImage(frame), wxS("paste_failed_part_way")).empty());
+
+    // What went in before the refusal stays, and shows in the tree.
+    Criterion* pasted = Find(wxS("Group"));
+    ASSERT_NE(nullptr, pasted);
+    ASSERT_EQ(static_cast<size_t>(kRated + 1), pasted->GetChildCount());
+    for (size_t i = 0; i < pasted->GetChildCount(); ++i) {
+        Criterion* child = pasted->GetChild(i);
+        EXPECT_EQ(1u, child->GetMeasurementCount()) << child->GetName();
+        EXPECT_TRUE(child->GetTreeItemId().IsOk()) << child->GetName();
+    }
+    EXPECT_EQ(nullptr, Find(wxS("Child")));
+    const wxString added = frame->GetOutputText()->GetValue().Mid(outputBefore.length());
+    EXPECT_NE(wxNOT_FOUND, added.Find(wxS("New criterion 'Rated last' added.")));
+    EXPECT_EQ(wxNOT_FOUND, added.Find(wxS("'Child'")));
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
+}
+
+} // namespace
+
+apprun::Options apprun::ScenarioOptions() {
+    Options options;
+    options.args = {std::string(ModelPath().utf8_str())};
+    options.beforeInit = [] {
+        // The sample as the build stages it, beside the help book.
+        const wxString sample = wxFileName(wxS(ORVEX_HELP_BOOK)).GetPath() + wxS("/HousePurchase.orvex");
+        if (!wxCopyFile(sample, ModelPath()))
+            return false;
+        wxSQLite3Database db;
+        db.Open(ModelPath());
+        const int changed = db.ExecuteUpdate(wxS("UPDATE Criterion SET Name = 'Commute/Time' WHERE ID = 5"));
+        db.Close();
+        return changed == 1;
+    };
+    return options;
+}
