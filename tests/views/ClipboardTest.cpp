@@ -563,8 +563,12 @@ TEST_F(TreeDragTest, RealDragMovesThroughTheToolkit) {
     EXPECT_FALSE(target->GetDraggedNode().IsOk());
 }
 
+// The model file is rolled back and the model read again: the items come
+// back as new objects under their old ids.
 TEST_F(TreeDragTest, FailedMoveIsPutBackUnderItsOldParent) {
     Criterion* group = FindCriterion(wxS("Group"));
+    const int costId = cost->GetID();
+    const std::set<int> owners{t->User()->GetID(), other->GetID()};
     DBConnection* connection = t->model->GetStore().GetDatabase().GetConnection();
     ASSERT_NE(nullptr, connection);
     // Nothing may be inserted under Group, on this connection only.
@@ -583,9 +587,12 @@ TEST_F(TreeDragTest, FailedMoveIsPutBackUnderItsOldParent) {
     EXPECT_EQ(wxDragNone, result);
     Criterion* back = FindCriterion(wxS("Cost"));
     ASSERT_NE(nullptr, back);
+    EXPECT_EQ(costId, back->GetID());
     EXPECT_EQ(t->Root(), back->GetParent());
-    EXPECT_EQ((std::set<int>{t->User()->GetID(), other->GetID()}), Owners(back));
+    EXPECT_EQ(owners, Owners(back));
     EXPECT_TRUE(back->GetTreeItemId().IsOk());
+    group = FindCriterion(wxS("Group"));
+    ASSERT_NE(nullptr, group);
     EXPECT_EQ(1u, group->GetChildCount());
     EXPECT_EQ(nullptr, t->undo.GetRecord());
     ASSERT_FALSE(script.Messages().empty());
