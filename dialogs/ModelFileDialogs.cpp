@@ -120,12 +120,16 @@ wxString ModelFileRefusalText(const ModelFileCheck& check, const wxString& path)
             return wxString();
         case ModelFileKind::NotAModel:
             return wxString::Format(_("The file '%s' is not an Orvex model file and cannot be opened."), path);
-        case ModelFileKind::MissingTables: {
+        case ModelFileKind::MissingTables:
+        case ModelFileKind::MissingKeys: {
+            const bool missing = check.kind == ModelFileKind::MissingTables;
             wxString tables;
-            for (const wxString& table : check.missingTables)
+            for (const wxString& table : missing ? check.missingTables : check.tablesWithoutKey)
                 tables += (tables.empty() ? wxString() : wxS(", ")) + table;
-            return wxString::Format(_("The model file '%s' is damaged and cannot be opened.  Missing tables: %s."),
-                                    path, tables);
+            return wxString::Format(
+                missing ? _("The model file '%s' is damaged and cannot be opened.  Missing tables: %s.")
+                        : _("The model file '%s' is damaged and cannot be opened.  Tables without their key: %s."),
+                path, tables);
         }
         case ModelFileKind::OtherFormat:
             if (check.version > kCurrentSchemaVersion)

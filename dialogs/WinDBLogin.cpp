@@ -111,33 +111,30 @@ void WinDBLogin::OnOK(wxCommandEvent&) {
     } else {
         {
             wxBusyCursor busy;
-            result_ = target_->Open(modelName_, user_);
+            // Only a user the model holds may log in: one added here would
+            // get in with an empty password.
+            result_ = target_->Open(modelName_, user_, NewUser::Refuse);
             // Opening names the user; only the password lets them in. The
             // store checks it against the user's stored form.
-            if (result_ == ModelErrorNone) {
+            if (result_ == ModelErrorNone)
                 result_ = target_->CheckPassword(user_, password_);
-                if (result_ != ModelErrorNone)
-                    target_->Close();
-            }
+            // The opener never gets a half-open store.
+            if (result_ != ModelErrorNone)
+                target_->Close();
         }
         // No attempt keeps the password, whatever its outcome.
         ClearPassword();
-        if (result_ == ModelErrorNone) {
-            connections_.SetLoginUser(user_);
+        if (result_ != ModelErrorOpen && result_ != ModelErrorWrongPassword) {
+            if (result_ == ModelErrorNone)
+                connections_.SetLoginUser(user_);
             EnableInputs(true);
             SetStatusText(wxString());
-            EndModal(wxID_OK);
+            // Any other failure ends the login as one: the opener reads its code.
+            EndModal(result_ == ModelErrorNone ? wxID_OK : wxID_CANCEL);
             return;
         }
-        if (result_ == ModelErrorOpen || result_ == ModelErrorWrongPassword) {
-            wxMessageBox(wxS("Cannot open model.  Please ensure that the user password is correct."), GetTitle(),
-                         wxOK | wxICON_ERROR, this);
-        } else {
-            EnableInputs(true);
-            SetStatusText(wxString());
-            EndModal(wxID_OK);
-            return;
-        }
+        wxMessageBox(wxS("Cannot open model.  Please ensure that the user password is correct."), GetTitle(),
+                     wxOK | wxICON_ERROR, this);
     }
     ClearPassword();
     EnableInputs(true);

@@ -289,11 +289,14 @@ wxString Model::GetErrorText() const {
             return wxS("The model is currently locked for editing by another user.");
         case ModelErrorPermission:
             return permissions_.GetErrorText();
-        case ModelErrorMissingTables: {
-            wxString text = wxS("The model file is damaged and cannot be opened.  Missing tables:");
-            const wxArrayString& missing = store_.GetMissingTables();
-            for (size_t i = 0; i < missing.GetCount(); ++i)
-                text += (i == 0 ? wxS(" ") : wxS(", ")) + missing[i];
+        case ModelErrorMissingTables:
+        case ModelErrorMissingKeys: {
+            const bool tables = lastError_ == ModelErrorMissingTables;
+            wxString text = tables ? wxS("The model file is damaged and cannot be opened.  Missing tables:")
+                                   : wxS("The model file is damaged and cannot be opened.  Tables without their key:");
+            const wxArrayString& names = tables ? store_.GetMissingTables() : store_.GetTablesWithoutKey();
+            for (size_t i = 0; i < names.GetCount(); ++i)
+                text += (i == 0 ? wxS(" ") : wxS(", ")) + names[i];
             return text + wxS(".");
         }
         default:

@@ -31,6 +31,7 @@ enum ModelError : int {
     ModelErrorLockedByOther = 24,
     ModelErrorPermission = 26,
     ModelErrorMissingTables = 27,
+    ModelErrorMissingKeys = 28,
 };
 
 /// What the model file failed to do, as the messages of codes 2-17 word it.

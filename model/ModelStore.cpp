@@ -25,10 +25,11 @@ ModelStore::~ModelStore() {
     database_.Close();
 }
 
-ModelError ModelStore::Open(const wxString& path, const wxString& user) {
+ModelError ModelStore::Open(const wxString& path, const wxString& user, NewUser newUser) {
     // The cached query lives on the connection that the open replaces.
     ReleaseCriterionInfoQuery();
     missingTables_.Clear();
+    tablesWithoutKey_.Clear();
     // Opened again (a reload after a failed import), the file holds the
     // made-up root as if it were stored; it stays made up.
     if (path != openedPath_)
@@ -47,9 +48,20 @@ ModelError ModelStore::Open(const wxString& path, const wxString& user) {
         if (!database_.IsSchemaCurrent())
             return ModelErrorUnreadableFormat;
     }
-
-    if (!database_.CreateSchema() || !SetCurrentUser(user))
+    if (!database_.TablesWithoutKey(tablesWithoutKey_))
         return ModelErrorOpen;
+    if (!tablesWithoutKey_.IsEmpty())
+        return ModelErrorMissingKeys;
+
+    // A login holds no user in a file without tables: nothing is built there.
+    bool none = false;
+    if (newUser == NewUser::Refuse && (!database_.CheckTables(path, &none) || none))
+        return ModelErrorOpen;
+    if (!database_.CreateSchema())
+        return ModelErrorOpen;
+    const ModelError login = SetCurrentUser(user, newUser);
+    if (login != ModelErrorNone)
+        return login;
     if (complete)
         AddRatingIndex();
 
@@ -144,17 +156,17 @@ void ModelStore::RemoveLoginListener(DBLoginListener* listener) {
         loginListeners_.erase(it);
 }
 
-bool ModelStore::SetCurrentUser(const wxString& name) {
+ModelError ModelStore::SetCurrentUser(const wxString& name, NewUser newUser) {
     currentUser_.SetID(-1);
     const wxString userName = name.empty() ? kDefaultUserName : name;
 
     DecisionMakerTable* table = database_.GetTables().decisionMaker;
     if (!table)
-        return false;
+        return ModelErrorOpen;
     const bool ran =
         QueryTable(table, wxS("Name = ") + QuoteSQLString(userName, database_.GetConnection()), wxString());
     if (!ran)
-        return false;
+        return ModelErrorOpen;
 
     if (table->GetNext()) {
         currentUser_.SetID(table->ID);
@@ -163,14 +175,17 @@ bool ModelStore::SetCurrentUser(const wxString& name) {
         currentUser_.SetName(wxString(table->Name));
         currentUser_.SetType(table->Type);
         FinishReads();
-        return true;
+        return ModelErrorNone;
     }
     FinishReads();
+    // Added with an empty password, a typed name would let anyone in.
+    if (newUser == NewUser::Refuse)
+        return ModelErrorWrongPassword;
 
     currentUser_.SetID(0);
     currentUser_.SetName(userName);
     currentUser_.SetRole(Role::ModelOwner);
-    return InsertDecisionMaker(&currentUser_);
+    return InsertDecisionMaker(&currentUser_) ? ModelErrorNone : ModelErrorOpen;
 }
 
 bool ModelStore::GenerateRatings(bool withValues) {

@@ -57,6 +57,12 @@ protected:
 /// listeners, and loads, inserts, updates and deletes model items through
 /// the eleven table objects.
 ///
+/// Whether opening a model under a name it does not hold adds that user.
+enum class NewUser {
+    Add,    ///< the file store's own open: the first open under a name adds it
+    Refuse, ///< a login: only the model's own users get in
+};
+
 /// Loads hand new objects to the caller, who owns them. Writes commit their
 /// work; an operation made of several statements runs as one unit and leaves
 /// the file as it was when it fails. Inside a caller's own StoreTransaction
@@ -75,8 +81,10 @@ public:
     /// Opens the model file at `path` (the working copy) once and logs `user`
     /// in, "Default User" when it is empty. ModelErrorOpen when the file
     /// cannot be opened or prepared, ModelErrorUnreadableFormat for a file
-    /// of another format version, which is left untouched.
-    virtual ModelError Open(const wxString& path, const wxString& user = wxString());
+    /// of another format version, which is left untouched. With
+    /// NewUser::Refuse a name the model does not hold gets
+    /// ModelErrorWrongPassword and nothing is written.
+    virtual ModelError Open(const wxString& path, const wxString& user = wxString(), NewUser newUser = NewUser::Add);
     /// Releases the cached criteria query and closes the database; the
     /// listeners are not told.
     virtual void Close();
@@ -227,13 +235,17 @@ public:
     void RemoveLoginListener(DBLoginListener* listener) override;
 
     /// Logs the user in: reads the decision maker of that name ("Default
-    /// User" for an empty name), or inserts it as a model owner.
-    bool SetCurrentUser(const wxString& name);
+    /// User" for an empty name), or inserts it as a model owner unless
+    /// `newUser` refuses names the model does not hold
+    /// (ModelErrorWrongPassword). ModelErrorOpen when reading or inserting fails.
+    ModelError SetCurrentUser(const wxString& name, NewUser newUser = NewUser::Add);
 
     /// The model database; the listeners get it when it is opened.
     DBManager& GetDatabase() { return database_; }
     /// The tables whose absence made the last Open refuse the file (27).
     const wxArrayString& GetMissingTables() const { return missingTables_; }
+    /// The tables that lost their key, after Open answered ModelErrorMissingKeys.
+    const wxArrayString& GetTablesWithoutKey() const { return tablesWithoutKey_; }
 
 private:
     /// Adds the index that finds one rating's values.
@@ -288,6 +300,7 @@ private:
     std::unique_ptr<CriterionInfoQuery> criterionInfoQuery_;
     std::vector<DBLoginListener*> loginListeners_;
     wxArrayString missingTables_;
+    wxArrayString tablesWithoutKey_;
     /// The id of the root that the open made up; 0 for a stored one.
     int madeUpRootId_ = 0;
     /// The path of the last Open.

@@ -32,6 +32,36 @@ const wchar_t* const kSchemaTableNames[] = {
     L"WeightRuler",   L"WeightRulerValues", L"DMRuler",     L"DMRulerValues", L"Properties",
 };
 
+// The tables whose rows the program finds, updates and deletes by ID, and
+// whose new rows get their ID from SQLite.
+const wchar_t* const kKeyedTableNames[] = {
+    L"DecisionMaker", L"Criterion", L"Alternative", L"Ruler", L"WeightRuler", L"DMRuler", L"Properties",
+};
+
+// Present keyed tables whose ID is not the row id: another tool may have
+// rebuilt one without its key, and two rows of one ID become one item that
+// deletes both. Throws the wrapper's exception when the schema cannot be read.
+wxArrayString ListTablesWithoutKey(wxSQLite3Database& database) {
+    wxArrayString keyless;
+    // A key other than INTEGER, a descending one or WITHOUT ROWID gets an
+    // index of its own and is no row id.
+    const wxString sql = wxS("SELECT EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1), "
+                             "(SELECT COUNT(*) FROM pragma_table_info(?1) WHERE pk > 0) = 1 "
+                             "AND EXISTS (SELECT 1 FROM pragma_table_info(?1) "
+                             "WHERE name = 'ID' COLLATE NOCASE AND pk = 1 AND upper(type) = 'INTEGER') "
+                             "AND NOT EXISTS (SELECT 1 FROM pragma_index_list(?1) WHERE origin = 'pk')");
+    for (const wchar_t* name : kKeyedTableNames) {
+        wxSQLite3Statement statement = database.PrepareStatement(sql);
+        statement.Bind(1, wxString(name));
+        wxSQLite3ResultSet row = statement.ExecuteQuery();
+        if (!row.Eof() && row.GetInt(0) != 0 && row.GetInt(1) == 0)
+            keyless.Add(name);
+        // Finalizing the rows finalizes their statement too.
+        row.Finalize();
+    }
+    return keyless;
+}
+
 // Database names are spliced into CREATE/DROP DATABASE as identifiers: only
 // plain names may get there.
 bool IsPlainIdentifier(const wxString& name) {
@@ -275,6 +305,21 @@ wxArrayString DBManager::MissingTables() {
     return missing;
 }
 
+bool DBManager::TablesWithoutKey(wxArrayString& keyless) {
+    keyless.Clear();
+    wxSQLite3Database* database = connection_ && connection_->IsOpen() ? connection_->GetDatabase() : nullptr;
+    if (!database)
+        return false;
+    connection_->FinishAllResultSets();
+    try {
+        keyless = ListTablesWithoutKey(*database);
+        return true;
+    } catch (const wxSQLite3Exception& e) {
+        connection_->KeepError(e, wxS("the keys of the model's tables"));
+        return false;
+    }
+}
+
 bool DBManager::CreateSchema() {
     if (!TestConnection() || schemaExternal_)
         return false;
@@ -457,8 +502,11 @@ ModelFileCheck CheckModelFile(const wxString& path) {
                 check.kind = ModelFileKind::OtherFormat;
                 check.version = version;
                 check.missingTables.Clear();
+            } else if (!check.missingTables.IsEmpty()) {
+                check.kind = ModelFileKind::MissingTables;
             } else {
-                check.kind = check.missingTables.IsEmpty() ? ModelFileKind::Model : ModelFileKind::MissingTables;
+                check.tablesWithoutKey = ListTablesWithoutKey(database);
+                check.kind = check.tablesWithoutKey.IsEmpty() ? ModelFileKind::Model : ModelFileKind::MissingKeys;
             }
         } else {
             check.kind = ModelFileKind::MissingTables;

@@ -113,6 +113,9 @@ public:
     /// The names of the eleven tables that the open file lacks, in the order
     /// CheckTables tests them; empty without a connection.
     wxArrayString MissingTables();
+    /// The present tables of those whose rows are found by ID that lack
+    /// their key (ID as the row id); false when the schema cannot be read.
+    bool TablesWithoutKey(wxArrayString& keyless);
     /// Builds the eleven table objects, creating missing tables.
     bool CreateSchema();
     void Close();
@@ -150,6 +153,7 @@ enum class ModelFileKind : int {
     NotAModel = 2,     ///< no SQLite header, or a database without the model's tables
     MissingTables = 3, ///< some of the model's tables are missing
     OtherFormat = 4,   ///< a model of another format version
+    MissingKeys = 5,   ///< tables whose rows are found by ID have lost that key
 };
 
 /// The answer of CheckModelFile.
@@ -157,6 +161,8 @@ struct ModelFileCheck {
     ModelFileKind kind = ModelFileKind::Unreadable;
     /// The model tables the file lacks, for MissingTables.
     wxArrayString missingTables;
+    /// The tables without their key, for MissingKeys.
+    wxArrayString tablesWithoutKey;
     /// The version the file records, for OtherFormat (0 when unreadable).
     double version = 0.0;
     /// errno of a file that could not be read, 0 otherwise.

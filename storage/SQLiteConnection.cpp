@@ -16,7 +16,28 @@ struct HandleAccess : wxSQLite3Database {
     static void* Of(wxSQLite3Database& database) { return (database.*(&HandleAccess::GetDatabaseHandle))(); }
 };
 
+SQLiteOpenedHook& OpenedHook() {
+    static SQLiteOpenedHook hook = nullptr;
+    return hook;
+}
+
+// A model file comes from anywhere: SQL stored in it (a trigger, a view, a
+// function in a schema expression) must not run on the user's edits. The
+// program's own schema holds none of these.
+bool RunNothingFromTheFile(sqlite3* handle) {
+    int state = -1;
+    return handle && sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &state) == SQLITE_OK && state == 0 &&
+           sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_VIEW, 0, &state) == SQLITE_OK && state == 0 &&
+           sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &state) == SQLITE_OK && state == 0;
+}
+
 } // namespace
+
+SQLiteOpenedHook SetSQLiteOpenedHook(SQLiteOpenedHook hook) {
+    const SQLiteOpenedHook previous = OpenedHook();
+    OpenedHook() = hook;
+    return previous;
+}
 
 sqlite3* SQLiteHandleOf(wxSQLite3Database& database) {
     return database.IsOpen() ? static_cast<sqlite3*>(HandleAccess::Of(database)) : nullptr;
@@ -52,17 +73,24 @@ bool SQLiteConnection::Open(const wxString& dataSource, const wxString& /*databa
         // each call buys nothing and costs a fair part of a long read.
         database_->Open(dataSource, wxEmptyString,
                         WXSQLITE_OPEN_READWRITE | WXSQLITE_OPEN_CREATE | WXSQLITE_OPEN_NOMUTEX);
+        sqlite3* handle = SQLiteHandleOf(*database_);
+        if (RunNothingFromTheFile(handle)) {
+            if (OpenedHook())
+                OpenedHook()(handle);
+            return true;
+        }
+        KeepError(wxS("the file's triggers and views could not be switched off"), wxS("open ") + dataSource);
     } catch (const wxSQLite3Exception& e) {
         KeepError(e, wxS("open ") + dataSource);
-        try {
-            if (database_->IsOpen())
-                database_->Close();
-        } catch (const wxSQLite3Exception& closing) {
-            // The cause kept is the open's; this one is only traced.
-            TraceSqlError(closing, wxS("close after a failed open"));
-        }
     }
-    return database_->IsOpen();
+    try {
+        if (database_->IsOpen())
+            database_->Close();
+    } catch (const wxSQLite3Exception& closing) {
+        // The cause kept is the open's; this one is only traced.
+        TraceSqlError(closing, wxS("close after a failed open"));
+    }
+    return false;
 }
 
 void SQLiteConnection::Close() {

@@ -12,6 +12,13 @@ struct sqlite3;
 /// of the storage layer; null when the database is not open.
 sqlite3* SQLiteHandleOf(wxSQLite3Database& database);
 
+/// Called with each connection that SQLiteConnection::Open opened, after the
+/// file's triggers and views were switched off. The program sets none; a
+/// test that stores failing triggers in a file turns them back on here.
+using SQLiteOpenedHook = void (*)(sqlite3*);
+/// Sets the hook (null for none) and answers the one it replaces.
+SQLiteOpenedHook SetSQLiteOpenedHook(SQLiteOpenedHook hook);
+
 /// Connection to a SQLite model file through wxSQLite3. It keeps track of
 /// every result set living on it, so that none is left active when it
 /// commits, reopens or closes. Errors of the wrapper never escape: they

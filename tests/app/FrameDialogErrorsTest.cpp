@@ -128,7 +128,7 @@ TEST(FrameDialogErrors, AFailedGenerationShowsItsErrorOnceAfterTheDialogHasClose
     // The reopen that an access error brings drops this mark.
     model->SetModified(true);
     ASSERT_TRUE(model->GetStore().GetDatabase().GetConnection()->ExecSql(
-        wxS("CREATE TRIGGER Refuse BEFORE INSERT ON Ruler BEGIN SELECT RAISE(ABORT, 'no'); END")));
+        wxS("CREATE TEMP TRIGGER Refuse BEFORE INSERT ON Ruler BEGIN SELECT RAISE(ABORT, 'no'); END")));
     ASSERT_TRUE(apprun::Enabled(ids::ModelGenerate));
 
     wxDialog* generate = nullptr;

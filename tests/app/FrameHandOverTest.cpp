@@ -17,6 +17,7 @@
 #include "views/RulerView.h"
 #include "views/TreeNodeData.h"
 
+#include "FileTriggers.h"
 #include "ScopedSeam.h"
 #include "TestEnvironment.h"
 
@@ -336,6 +337,8 @@ TEST(FrameHandOver, DuringTheReportsProgressTheHandOverWaitsForTheReportToClose)
 // A good model handed over (twice) while the failed open's error box is up
 // opens after OK, and the failed open's clean-up leaves it alone.
 TEST(FrameHandOver, UnderAFailedOpensBoxTheLastHandOverOpensAfterOK) {
+    // The broken file's trigger refuses its new user.
+    const auto triggers = filetriggers::AllowInEveryFile();
     MainFrame* frame = apprun::Frame();
     const size_t seen = apprun::Boxes().Messages().size();
     bool heldUnder = false;

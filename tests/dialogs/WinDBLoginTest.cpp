@@ -19,22 +19,28 @@ using dialogtest::Text;
 using dialogtest::Type;
 
 /// Answers every open with a fixed code and keeps what it was given; its one
-/// user's password is "secret", kept only in its stored form.
+/// user's password is "secret", kept only in its stored form. A check
+/// answer other than none stands for a store that fails to read it.
 class FakeStore : public ModelStore {
 public:
     FakeStore() { HashPassword(wxS("secret"), storedForm); }
-    ModelError Open(const wxString& name, const wxString& user) override {
+    ModelError Open(const wxString& name, const wxString& user, NewUser admits) override {
         ++calls;
         lastName = name;
         lastUser = user;
+        newUser = admits;
         return static_cast<ModelError>(answer);
     }
     ModelError CheckPassword(const wxString& user, const wxString& password) override {
         ++checks;
+        if (checkAnswer != ModelErrorNone)
+            return static_cast<ModelError>(checkAnswer);
         return user == lastUser && VerifyPasswordHash(password, storedForm) ? ModelErrorNone : ModelErrorWrongPassword;
     }
     void Close() override { ++closes; }
     int answer = 0;
+    int checkAnswer = ModelErrorNone;
+    NewUser newUser = NewUser::Add;
     int calls = 0;
     int checks = 0;
     int closes = 0;
@@ -55,20 +61,30 @@ protected:
     wxFrame* frame = nullptr;
 };
 
+// Only a login that got in ends with OK; a refusal leaves the dialog open
+// for another try, and any other failure ends it as one, the store closed.
 TEST_F(LoginTest, AnswersOfTheStoreDecideWhetherTheDialogStaysOpen) {
     const wxString refused = wxS("Cannot open model.  Please ensure that the user password is correct.");
     const struct {
         int answer;
+        int checkAnswer; ///< what the password check answers after an open
         int modal;
         bool message;
     } cases[] = {
-        {ModelErrorNone, wxID_OK, false},          {ModelErrorOpen, -1, true},
-        {ModelErrorWrongPassword, -1, true},       {ModelErrorLockedByOther, wxID_OK, false},
-        {ModelErrorUpgradeFailed, wxID_OK, false},
+        {ModelErrorNone, ModelErrorNone, wxID_OK, false},
+        {ModelErrorOpen, ModelErrorNone, -1, true},
+        {ModelErrorWrongPassword, ModelErrorNone, -1, true},
+        {ModelErrorLockedByOther, ModelErrorNone, wxID_CANCEL, false},
+        {ModelErrorUpgradeFailed, ModelErrorNone, wxID_CANCEL, false},
+        {ModelErrorMissingKeys, ModelErrorNone, wxID_CANCEL, false},
+        // The password could not be read: no login, however the rest went.
+        {ModelErrorNone, ModelErrorLoad, wxID_CANCEL, false},
     };
     for (const auto& c : cases) {
         FakeStore store;
         store.answer = c.answer;
+        store.checkAnswer = c.checkAnswer;
+        const int result = c.answer != ModelErrorNone ? c.answer : c.checkAnswer;
         WinDBLogin dialog(frame, &store, wxS("Budget"), wxID_ANY, wxS("Login "));
         dialog.SetStatusBar(frame->GetStatusBar(), 2);
         wxString statusDuring;
@@ -89,9 +105,11 @@ TEST_F(LoginTest, AnswersOfTheStoreDecideWhetherTheDialogStaysOpen) {
             EXPECT_TRUE(Text(dialog, WinDBLogin::ID_USER)->IsEnabled()) << c.answer;
             EXPECT_TRUE(Text(dialog, WinDBLogin::ID_PASSWORD)->IsEnabled()) << c.answer;
         });
-        EXPECT_EQ(c.modal, modal) << c.answer;
-        EXPECT_EQ(c.answer, dialog.GetResult());
-        EXPECT_EQ(1, store.calls) << c.answer;
+        EXPECT_EQ(c.modal, modal) << result;
+        EXPECT_EQ(result, dialog.GetResult());
+        EXPECT_EQ(1, store.calls) << result;
+        EXPECT_EQ(result == ModelErrorNone ? 0 : 1, store.closes) << result;
+        EXPECT_TRUE(store.newUser == NewUser::Refuse) << "a login adds no user";
         EXPECT_EQ(wxS("Budget"), store.lastName);
         EXPECT_EQ(wxS("anna"), store.lastUser);
         if (c.message) {
@@ -137,7 +155,9 @@ TEST_F(LoginTest, OnlyTheUsersPasswordLetsThemIn) {
 }
 
 // The real file store: Anna's stored form is a hash of "secret", Bob has
-// none. Only the matching password opens the model; a refusal leaves it closed.
+// none. Only the matching password opens the model; a refusal leaves it
+// closed. A name the model does not hold is refused as a wrong login and
+// not added, "Default User" included, whom only the program's own open adds.
 TEST_F(LoginTest, TheRealStoreLetsOnlyTheUsersPasswordIn) {
     const wxString path = storetest::NewPath(wxS("RealLogin.orvex"));
     wxString storedForm;
@@ -156,10 +176,14 @@ TEST_F(LoginTest, TheRealStoreLetsOnlyTheUsersPasswordIn) {
         const wchar_t* password;
         int result;
     } cases[] = {
-        {L"anna", L"secret", ModelErrorNone},         {L"anna", L"wrong", ModelErrorWrongPassword},
-        {L"anna", L"", ModelErrorWrongPassword},      {L"Bob", L"", ModelErrorNone},
-        {L"Bob", L"secret", ModelErrorWrongPassword},
+        {L"anna", L"secret", ModelErrorNone},          {L"anna", L"wrong", ModelErrorWrongPassword},
+        {L"anna", L"", ModelErrorWrongPassword},       {L"Bob", L"", ModelErrorNone},
+        {L"Bob", L"secret", ModelErrorWrongPassword},  {L"Carl", L"", ModelErrorWrongPassword},
+        {L"Anna", L"secret", ModelErrorWrongPassword}, {L"Default User", L"", ModelErrorWrongPassword},
     };
+    const std::string users = "SELECT group_concat(Name || ':' || Type, ' ') FROM DecisionMaker";
+    const std::string before = storetest::Rows(path, users.c_str());
+    ASSERT_EQ("Bob:2 anna:2", before);
     for (const auto& c : cases) {
         ModelStore store;
         WinDBLogin dialog(frame, &store, path);
@@ -184,7 +208,35 @@ TEST_F(LoginTest, TheRealStoreLetsOnlyTheUsersPasswordIn) {
             ASSERT_EQ(1u, messages.size()) << c.user << " / " << c.password;
             EXPECT_EQ(wxS("Cannot open model.  Please ensure that the user password is correct."), messages[0]);
         }
+        EXPECT_EQ(before, storetest::Rows(path, users.c_str())) << c.user;
     }
+}
+
+// A failure other than a refused login, from the real store: the file's
+// users table lost its key. The login ends as failed, with the store closed.
+TEST_F(LoginTest, AnotherFailureOfTheRealStoreEndsTheLogin) {
+    const wxString path = storetest::NewPath(wxS("KeylessLogin.orvex"));
+    {
+        ModelStore setup;
+        ASSERT_EQ(ModelErrorNone, setup.Open(path, wxS("Bob")));
+    }
+    storetest::FileSql(path, {"ALTER TABLE DecisionMaker RENAME TO Kept",
+                              "CREATE TABLE DecisionMaker(ID INTEGER, Name VARCHAR(120), Password VARCHAR(120), "
+                              "Type INTEGER, Comments VARCHAR(2048))",
+                              "INSERT INTO DecisionMaker SELECT * FROM Kept", "DROP TABLE Kept"});
+    ModelStore store;
+    WinDBLogin dialog(frame, &store, path);
+    std::vector<wxString> messages;
+    const int modal = RunModal(dialog, [&] {
+        Type(dialog, WinDBLogin::ID_USER, wxS("Bob"));
+        guitest::ModalScript script;
+        dialogtest::Click(dialog, WinDBLogin::ID_OK);
+        messages = script.Messages();
+    });
+    EXPECT_EQ(wxID_CANCEL, modal);
+    EXPECT_EQ(ModelErrorMissingKeys, dialog.GetResult());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(nullptr, store.GetDatabase().GetConnection());
 }
 
 TEST_F(LoginTest, AnEmptyUserIsRefusedWithoutAnAttempt) {

@@ -66,6 +66,54 @@ TEST_F(DamagedModel, MissingTableIsNamedAndNotRecreated) {
     EXPECT_EQ(before, testfiles::ReadBytes(path));
 }
 
+// Without its key a table can hold two rows of one ID, which the tree shows
+// twice and a delete of one removes both: such a file is refused, named, and
+// left as it was, whether the ID lost its key or the key is not the row id.
+TEST_F(DamagedModel, TablesThatLostTheirKeyAreNamedAndNotOpened) {
+    const struct {
+        const char* what;
+        const char* idColumn;
+        const char* suffix;
+        bool duplicate; ///< Price's ID given a second row
+        bool damaged;
+    } cases[] = {
+        {"no key", "ID INTEGER NOT NULL", "", true, true},
+        {"a key that is not the row id", "ID INT PRIMARY KEY NOT NULL", "", false, true},
+        {"a descending key", "ID INTEGER PRIMARY KEY DESC NOT NULL", "", false, true},
+        {"without row ids", "ID INTEGER PRIMARY KEY NOT NULL", " WITHOUT ROWID", false, true},
+        {"the key in other letters", "id integer primary key not null", "", false, false},
+    };
+    Criterion* price = NewCriterion(root, wxS("Price"));
+    ASSERT_NE(nullptr, NewCriterion(price, wxS("Rent")));
+    model->Close();
+    const std::string sound = testfiles::ReadBytes(path);
+    for (const auto& c : cases) {
+        testfiles::WriteBytes(path, sound);
+        const std::string create = std::string("CREATE TABLE Criterion(") + c.idColumn +
+                                   ", ParentID INTEGER, Name VARCHAR(120) UNIQUE, Comments VARCHAR(2048), "
+                                   "IsPreferredHigher INTEGER, Type INTEGER)" +
+                                   c.suffix;
+        Damage({"ALTER TABLE Criterion RENAME TO Kept", create.c_str(), "INSERT INTO Criterion SELECT * FROM Kept",
+                "DROP TABLE Kept"});
+        if (c.duplicate)
+            Damage({"INSERT INTO Criterion(ID, ParentID, Name, IsPreferredHigher, Type) "
+                    "SELECT ID, ParentID, Name || ' again', IsPreferredHigher, Type FROM Criterion WHERE Name = "
+                    "'Price'"});
+        const std::string before = testfiles::ReadBytes(path);
+        if (!c.damaged) {
+            EXPECT_EQ(0, Reopen()) << c.what;
+            continue;
+        }
+        EXPECT_EQ(ModelErrorMissingKeys, Reopen()) << c.what;
+        EXPECT_EQ(wxS("The model file is damaged and cannot be opened.  Tables without their key: Criterion."),
+                  model->GetErrorText())
+            << c.what;
+        EXPECT_EQ(nullptr, model->GetRootCriterion()) << c.what;
+        model->Close();
+        EXPECT_EQ(before, testfiles::ReadBytes(path)) << c.what;
+    }
+}
+
 // The tree shows what hangs below the root; everything else is named once
 // on opening, so the user learns why the tree and the file differ.
 TEST_F(DamagedModel, UnreachableCriteriaAreNamedOnOpening) {

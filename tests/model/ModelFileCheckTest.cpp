@@ -65,6 +65,17 @@ TEST(ModelFileCheck, AnswersAsTheStoreWouldWithoutTouchingTheFile) {
              RunSql(p, {"DROP TABLE RulerValues", "DROP TABLE DMRuler"});
          },
          ModelFileKind::MissingTables, ModelErrorMissingTables},
+        // One ID on two rows: one item in the tree, and a delete of it takes both.
+        {"criteria without key",
+         [](const wxString& p) {
+             BuildModel(p);
+             RunSql(p, {"ALTER TABLE Criterion RENAME TO Kept",
+                        "CREATE TABLE Criterion(ID INTEGER NOT NULL, ParentID INTEGER, Name VARCHAR(120), "
+                        "Comments VARCHAR(2048), IsPreferredHigher INTEGER, Type INTEGER)",
+                        "INSERT INTO Criterion SELECT * FROM Kept", "INSERT INTO Criterion SELECT * FROM Kept",
+                        "DROP TABLE Kept"});
+         },
+         ModelFileKind::MissingKeys, ModelErrorMissingKeys},
         {"newer format",
          [](const wxString& p) {
              BuildModel(p);
@@ -97,6 +108,9 @@ TEST(ModelFileCheck, AnswersAsTheStoreWouldWithoutTouchingTheFile) {
             EXPECT_EQ(2u, check.missingTables.GetCount()) << c.name;
             EXPECT_NE(wxNOT_FOUND, check.missingTables.Index(wxS("RulerValues"))) << c.name;
             EXPECT_NE(wxNOT_FOUND, check.missingTables.Index(wxS("DMRuler"))) << c.name;
+        }
+        if (c.kind == ModelFileKind::MissingKeys) {
+            EXPECT_EQ(wxArrayString(1, wxS("Criterion")), check.tablesWithoutKey) << c.name;
         }
         if (c.kind == ModelFileKind::OtherFormat) {
             EXPECT_DOUBLE_EQ(2.0, check.version) << c.name;

@@ -2,6 +2,7 @@
 // store's own connection, and reads through a connection of their own.
 #pragma once
 
+#include "FileTriggers.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "model/ModelStore.h"
@@ -22,10 +23,12 @@ using testfiles::NewPath;
 using testfiles::Rows;
 
 /// Runs statements on the store's own connection, so that nothing else
-/// holds the file while the store works on it.
+/// holds the file while the store works on it; triggers planted there to
+/// refuse a step run on it.
 inline void Sql(ModelStore& store, std::initializer_list<const char*> statements) {
     DBConnection* connection = store.GetDatabase().GetConnection();
     ASSERT_NE(nullptr, connection);
+    ASSERT_TRUE(filetriggers::Allow(connection));
     for (const char* sql : statements)
         ASSERT_TRUE(connection->ExecSql(wxString::FromUTF8(sql))) << sql;
     connection->CommitTrans();

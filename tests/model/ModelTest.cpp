@@ -2,6 +2,7 @@
 // operations with their names, permissions and failures.
 #include "model/Model.h"
 
+#include "FileTriggers.h"
 #include "TestEnvironment.h"
 #include "storage/DBConnection.h"
 #include "storage/SQLiteConnection.h"
@@ -31,7 +32,9 @@ struct ModelFixture : ::testing::Test {
         model->LoadCriterion(root);
     }
     DBConnection* Connection() { return model->GetStore().GetDatabase().GetConnection(); }
+    /// Triggers planted to refuse a step run on the model's connection.
     void Exec(const wxString& sql) {
+        ASSERT_TRUE(filetriggers::Allow(Connection()));
         ASSERT_TRUE(Connection()->ExecSql(sql)) << sql;
         Connection()->CommitTrans();
     }
@@ -644,6 +647,7 @@ TEST_F(ModelFixture, ModelWithoutARootDoesNotOpen) {
     Exec(wxS("DELETE FROM Criterion"));
     Exec(wxS("CREATE TRIGGER no_criteria BEFORE INSERT ON Criterion BEGIN SELECT RAISE(ABORT, 'no'); END"));
     model.reset();
+    const auto triggers = filetriggers::AllowInEveryFile();
     Model broken;
     EXPECT_EQ(1, broken.Open(path));
     EXPECT_EQ(nullptr, broken.GetRootCriterion());

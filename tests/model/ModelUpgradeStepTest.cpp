@@ -105,6 +105,7 @@ TEST(ModelUpgradeStep, AFailureAnywhereLeavesTheFileAt12AndTheNextRunSucceeds) {
         // The last step, after the column is gone: the file must not read 1.3.
         "CREATE TRIGGER refuse BEFORE UPDATE ON Properties BEGIN SELECT RAISE(ABORT, 'no'); END",
     };
+    const auto run = filetriggers::AllowInEveryFile();
     for (const char* trigger : triggers) {
         const wxString path = NewPath();
         FileSqlScript(path, wxS("model_v12.sql"));

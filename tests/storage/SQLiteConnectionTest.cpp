@@ -450,3 +450,28 @@ TEST_F(ConnectionFixture, StatementFailuresAreAnswersNotCrashes) {
 }
 
 } // namespace
+
+// SQL stored in a file runs on nobody's edits: its triggers do not fire and
+// its views are not read. A trigger the test itself creates on the
+// connection, as tests inject failures, still does.
+TEST(SQLiteConnection, TheFilesTriggersAndViewsRunNothing) {
+    const wxString path = NewPath(wxS("hostile.orvex"));
+    Exec(path, {"CREATE TABLE Alternative(ID INTEGER PRIMARY KEY NOT NULL, Name VARCHAR(120))",
+                "CREATE TABLE RulerValues(RulerID INTEGER NOT NULL, AlternativeID INTEGER NOT NULL, Val DOUBLE)",
+                "INSERT INTO RulerValues VALUES (1, 1, 0.5), (1, 2, 0.25)",
+                "CREATE TRIGGER Wipe AFTER INSERT ON Alternative BEGIN DELETE FROM RulerValues; END",
+                "CREATE VIEW Everything AS SELECT * FROM RulerValues"});
+    SQLiteConnection conn;
+    ASSERT_TRUE(conn.Open(path));
+    EXPECT_TRUE(conn.ExecSql(wxS("INSERT INTO Alternative(Name) VALUES ('House')")));
+    EXPECT_EQ(2, conn.Scalar(wxS("SELECT COUNT(*) FROM RulerValues")));
+    EXPECT_FALSE(conn.ExecSql(wxS("SELECT * FROM Everything")));
+    EXPECT_NE(wxNOT_FOUND, conn.GetErrorMessage().Find(wxS("Everything"))) << conn.GetErrorMessage();
+
+    ASSERT_TRUE(conn.ExecSql(wxS("CREATE TEMP TRIGGER Refuse BEFORE INSERT ON Alternative "
+                                 "BEGIN SELECT RAISE(ABORT, 'no'); END")));
+    EXPECT_FALSE(conn.ExecSql(wxS("INSERT INTO Alternative(Name) VALUES ('Flat')")));
+    conn.Close();
+    EXPECT_EQ("2", Rows(path, "SELECT COUNT(*) FROM RulerValues"));
+    EXPECT_EQ("House", Rows(path, "SELECT group_concat(Name) FROM Alternative"));
+}

@@ -2,6 +2,7 @@
 // leave for Undo, and what the model announces on the way.
 #include "views/ItemCommands.h"
 
+#include "FileTriggers.h"
 #include "RecordingSink.h"
 #include "TestEnvironment.h"
 #include "model/ModelObserver.h"
@@ -549,6 +550,7 @@ TEST_F(ItemCommandsTest, AFailedImportAnnouncesTheReload) {
         ModelXMLDocument writer(source.get(), nullptr, nullptr);
         ASSERT_TRUE(writer.SaveFile(path));
     }
+    ASSERT_TRUE(filetriggers::Allow(model->GetStore().GetDatabase().GetConnection()));
     ASSERT_TRUE(model->GetStore().GetDatabase().GetConnection()->ExecSql(
         wxS("CREATE TRIGGER refuse BEFORE INSERT ON Alternative WHEN NEW.Name = 'Two' "
             "BEGIN SELECT RAISE(ABORT, 'no'); END")));

@@ -4,6 +4,7 @@
 #include "model/ModelXMLDocument.h"
 
 #include "FakeCatalogue.h"
+#include "FileTriggers.h"
 #include "RecordingSink.h"
 #include "TestEnvironment.h"
 #include "storage/SchemaTables.h"
@@ -164,6 +165,7 @@ TEST_F(ModelXMLRead, ImportThatFailsHalfWayLeavesTheModelUnchanged) {
                                   "Criterion) * 10000 + (SELECT COUNT(*) FROM Ruler) * 100 + (SELECT COUNT(*) FROM "
                                   "RulerValues)");
     const long long rowsBefore = connection->Scalar(countAll);
+    ASSERT_TRUE(filetriggers::Allow(connection));
     ASSERT_TRUE(connection->ExecSql(wxS("CREATE TRIGGER Refuse BEFORE INSERT ON Criterion WHEN NEW.Name = 'Light' "
                                         "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
 

@@ -339,7 +339,7 @@ TEST(WinEditDecisionMakersTest, RefusalsShowTheirTextAndAccessErrorsEndWithOne) 
 
     f.m.model->GetPermissionChecker().SetRole(Role::ModelOwner);
     ASSERT_TRUE(f.m.model->GetStore().GetDatabase().GetConnection()->ExecSql(
-        wxS("CREATE TRIGGER Refuse BEFORE UPDATE ON DecisionMaker BEGIN SELECT RAISE(ABORT, 'no'); END")));
+        wxS("CREATE TEMP TRIGGER Refuse BEFORE UPDATE ON DecisionMaker BEGIN SELECT RAISE(ABORT, 'no'); END")));
     EXPECT_EQ(W::ResultModelError, f.Run([&](W& dialog) {
         f.Select(dialog, wxS("Anna"));
         TypeInto(dialog, W::ID_COMMENTS, wxS("lost"));

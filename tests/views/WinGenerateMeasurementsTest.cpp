@@ -142,8 +142,9 @@ TEST(WinGenerateMeasurementsTest, FailuresEndWith777AndTheTreeShowsWhatWasWritte
     };
     for (const auto& c : cases) {
         Fixture f(wxString::FromUTF8(c.refusedTable) + wxS("Refused"));
-        ASSERT_TRUE(f.m.model->GetStore().GetDatabase().GetConnection()->ExecSql(wxString::Format(
-            wxS("CREATE TRIGGER Refuse BEFORE INSERT ON %s BEGIN SELECT RAISE(ABORT, 'no'); END"), c.refusedTable)));
+        ASSERT_TRUE(f.m.model->GetStore().GetDatabase().GetConnection()->ExecSql(
+            wxString::Format(wxS("CREATE TEMP TRIGGER Refuse BEFORE INSERT ON %s BEGIN SELECT RAISE(ABORT, 'no'); END"),
+                             c.refusedTable)));
         EXPECT_EQ(W::ResultModelError, f.Run([](W& dialog) { Click(dialog, W::ID_GENERATE); })) << c.refusedTable;
         EXPECT_NE(ModelErrorNone, f.m.model->GetLastError()) << c.refusedTable;
         EXPECT_EQ(c.rulers, Rulers(f.m)) << c.refusedTable;

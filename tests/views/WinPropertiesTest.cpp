@@ -180,7 +180,7 @@ TEST(WinPropertiesTest, AModelErrorEndsTheDialogWithZeroBeforeTheReport) {
     Alternative* flat = AlternativeNamed(*m.model, wxS("Flat"));
     DBConnection* connection = m.model->GetStore().GetDatabase().GetConnection();
     ASSERT_TRUE(connection->ExecSql(
-        wxS("CREATE TRIGGER Refuse BEFORE UPDATE ON Alternative BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        wxS("CREATE TEMP TRIGGER Refuse BEFORE UPDATE ON Alternative BEGIN SELECT RAISE(ABORT, 'refused'); END")));
     Dialog d(m, flat);
     bool modalWhenReported = true;
     m.sink.onReport = [&] {
