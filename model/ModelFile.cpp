@@ -311,7 +311,7 @@ std::vector<LeftWorkingCopy> ModelFile::SweepLeftWorkingCopies(const wxString& f
 
 wxString ModelFile::KeptCopiesFolder() {
     wxString state;
-    // The base directory specification counts only absolute paths.
+    // A relative XDG_STATE_HOME is ignored, as the desktop folder rules have it.
     if (!wxGetEnv(wxS("XDG_STATE_HOME"), &state) || !wxIsAbsolutePath(state))
         state = wxGetHomeDir() + wxS("/.local/state");
     return state + wxS("/orvex-uvr");
