@@ -18,7 +18,6 @@
 #include <wx/dialog.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
-#include <wx/timer.h>
 
 #include <csignal>
 #include <unistd.h>
@@ -118,14 +117,7 @@ TEST(FrameEndSignal, SigtermUnderAMessageBoxKeepsTheRulersEditsAndEndsTheLoopWit
 
     // The program's own main loop, as at a real logout; a safety net stops
     // it should it never end.
-    wxTimer safety;
-    safety.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
-        ADD_FAILURE() << "the program did not end";
-        wxTheApp->ExitMainLoop();
-    });
-    safety.StartOnce(120000);
-    const int status = wxGetApp().MainLoop();
-    safety.Stop();
+    const int status = apprun::RunUntilTheProgramEnds();
     EXPECT_EQ(0, status);
     EXPECT_TRUE(wxGetApp().IsEnding());
 

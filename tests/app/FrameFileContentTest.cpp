@@ -35,14 +35,6 @@ const char* const kOldValues = "SELECT group_concat(RulerID || ':' || Alternativ
                                "(SELECT * FROM RulerValues WHERE AlternativeID IN (SELECT ID FROM Alternative "
                                "WHERE Name IN ('House', 'Flat')) ORDER BY RulerID, AlternativeID)";
 
-void Sql(const wxString& path, std::initializer_list<const char*> statements) {
-    wxSQLite3Database db;
-    db.Open(path);
-    for (const char* sql : statements)
-        db.ExecuteUpdate(wxString::FromUTF8(sql));
-    db.Close();
-}
-
 void BuildRated(Model& model) {
     Alternative* house = AddAlternative(model, wxS("House"));
     Alternative* flat = AddAlternative(model, wxS("Flat"));
@@ -137,12 +129,14 @@ apprun::Options apprun::ScenarioOptions() {
     Options options;
     options.beforeInit = [] {
         apprun::BuildModel(TriggerPath(), BuildRated);
-        Sql(TriggerPath(), {"CREATE TRIGGER Wipe AFTER INSERT ON Alternative BEGIN DELETE FROM RulerValues; END"});
+        testfiles::Sql(TriggerPath(),
+                       {"CREATE TRIGGER Wipe AFTER INSERT ON Alternative BEGIN DELETE FROM RulerValues; END"});
 
         // The criteria table rebuilt without its key, and Size (with its
         // child and rating) stored twice under one ID.
         apprun::BuildModel(KeylessPath(), BuildRated);
-        Sql(KeylessPath(),
+        testfiles::Sql(
+            KeylessPath(),
             {"ALTER TABLE Criterion RENAME TO Kept",
              "CREATE TABLE Criterion(ID INTEGER NOT NULL, ParentID INTEGER, Name VARCHAR(120), "
              "Comments VARCHAR(2048), IsPreferredHigher INTEGER, Type INTEGER)",

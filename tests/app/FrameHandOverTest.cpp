@@ -3,6 +3,7 @@
 // context menu, a report's progress, the error box of a failed open, behind
 // a flood of silent connections; and the warnings a damaged file opens with.
 #include "OrvexAppRun.h"
+#include "TestFiles.h"
 
 #include "app/CaptionBar.h"
 #include "app/CommandIds.h"
@@ -125,14 +126,6 @@ void BuildGood(Model& model) {
     AddCriterion(model, model.GetRootCriterion(), wxS("Size"));
     DecisionMaker* user = model.GetDecisionMakers().FindById(model.GetCurrentUser().GetID());
     AddMeasurement(model, cost, wxS("Price"), MeasurementRating, false, user, {{house, 40.0}, {flat, 70.0}});
-}
-
-void Sql(const wxString& path, std::initializer_list<const char*> statements) {
-    wxSQLite3Database db;
-    db.Open(path);
-    for (const char* sql : statements)
-        db.ExecuteUpdate(wxString::FromUTF8(sql));
-    db.Close();
 }
 
 /// Every node of the tree, depth first.
@@ -632,13 +625,13 @@ apprun::Options apprun::ScenarioOptions() {
         apprun::BuildModel(OtherPath(), [](Model& model) { AddAlternative(model, wxS("Only")); });
         // A sound file that no user may log into: "Unable to open the model."
         apprun::BuildModel(BrokenPath(), BuildGood);
-        Sql(BrokenPath(), {"UPDATE DecisionMaker SET Name = 'Someone else'",
-                           "CREATE TRIGGER NoNewUsers BEFORE INSERT ON DecisionMaker "
-                           "BEGIN SELECT RAISE(ABORT, 'no new users'); END"});
+        testfiles::Sql(BrokenPath(), {"UPDATE DecisionMaker SET Name = 'Someone else'",
+                                      "CREATE TRIGGER NoNewUsers BEFORE INSERT ON DecisionMaker "
+                                      "BEGIN SELECT RAISE(ABORT, 'no new users'); END"});
         // A value that is NULL, as a NaN is stored.
         apprun::BuildModel(NullsPath(), BuildGood);
-        Sql(NullsPath(), {"UPDATE RulerValues SET Val = NULL WHERE AlternativeID = "
-                          "(SELECT ID FROM Alternative WHERE Name = 'House')"});
+        testfiles::Sql(NullsPath(), {"UPDATE RulerValues SET Val = NULL WHERE AlternativeID = "
+                                     "(SELECT ID FROM Alternative WHERE Name = 'House')"});
         return !::testing::Test::HasFailure();
     };
     return options;

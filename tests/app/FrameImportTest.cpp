@@ -21,7 +21,6 @@
 #include <wx/dcscreen.h>
 #include <wx/ffile.h>
 #include <wx/textctrl.h>
-#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <csignal>
@@ -221,14 +220,7 @@ TEST(FrameImport, TheEndSignalStopsABigImportAndTakesItBack) {
         EXPECT_EQ(wxNOT_FOUND, PaneText().Find(wxS("'End0")));
         checked = true;
     });
-    wxTimer safety;
-    safety.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
-        ADD_FAILURE() << "the program did not end";
-        wxTheApp->ExitMainLoop();
-    });
-    safety.StartOnce(120000);
-    const int status = wxGetApp().MainLoop();
-    safety.Stop();
+    const int status = apprun::RunUntilTheProgramEnds();
     EXPECT_TRUE(checked);
     EXPECT_EQ(0, status);
     EXPECT_TRUE(wxGetApp().IsEnding());

@@ -17,6 +17,7 @@
 #include <wx/filename.h>
 #include <wx/init.h>
 #include <wx/textfile.h>
+#include <wx/timer.h>
 
 #include <cstring>
 #include <functional>
@@ -136,6 +137,18 @@ void BuildModel(const wxString& path, const std::function<void(Model&)>& builder
         model.LoadCriterion(model.GetRootCriterion());
     builder(model);
     model.Close();
+}
+
+int RunUntilTheProgramEnds() {
+    wxTimer safety;
+    safety.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+        ADD_FAILURE() << "the program did not end";
+        wxTheApp->ExitMainLoop();
+    });
+    safety.StartOnce(120000);
+    const int status = wxTheApp->MainLoop();
+    safety.Stop();
+    return status;
 }
 
 WinAbout* Splash() {

@@ -55,6 +55,9 @@ void BuildModel(const wxString& path, const std::function<void(Model&)>& builder
 std::vector<wxString> WorkingCopies();
 /// The file's bytes.
 std::string Bytes(const wxString& path);
+/// Runs the program's own main loop, as at a real logout, until the program
+/// ends; a failure and an exit after two minutes should it never end.
+int RunUntilTheProgramEnds();
 /// The start-up splash while it is up (shown or not yet), or none.
 WinAbout* Splash();
 

@@ -13,6 +13,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 namespace testfiles {
@@ -65,6 +66,15 @@ private:
     }
     bool active_ = false;
 };
+
+/// Runs each statement on the file, in order.
+inline void Sql(const wxString& path, std::initializer_list<const char*> statements) {
+    wxSQLite3Database db;
+    db.Open(path);
+    for (const char* sql : statements)
+        db.ExecuteUpdate(wxString::FromUTF8(sql));
+    db.Close();
+}
 
 /// The first column of every row of a query, joined by '\n'; "<NULL>" for NULL.
 inline std::string Rows(const wxString& path, const char* sql) {
