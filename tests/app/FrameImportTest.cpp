@@ -2,6 +2,7 @@
 // button clicked, the warning answered. A failed import leaves no line in the
 // output pane for the items it took back; a big import runs under its
 // progress dialog with the windows painted.
+#include "MenuKeys.h"
 #include "OrvexAppRun.h"
 #include "ProgressWatch.h"
 
@@ -75,7 +76,7 @@ wxString PaneText() {
 /// File..." button is clicked with the mouse; the warning is answered Yes,
 /// then each box after it with the answers given. Answers whether the
 /// dialog ended.
-bool ImportThroughWindow(const wxString& path, const std::vector<int>& later) {
+bool ImportThroughWindow(const wxString& path, const std::vector<int>& later, bool fromMenu = true) {
     SetImportFileChooser([path](wxWindow*, wxString& chosen) {
         chosen = path;
         return true;
@@ -100,7 +101,12 @@ bool ImportThroughWindow(const wxString& path, const std::vector<int>& later) {
     apprun::Boxes().Then(wxID_YES);
     for (int answer : later)
         apprun::Boxes().Then(answer);
-    apprun::Command(ids::FileImport);
+    // Chosen from the File menu with keys, as a user does; at a logout the
+    // command comes from a handler, where no key reaches the menu bar.
+    if (fromMenu)
+        EXPECT_TRUE(ChooseFromMenuBar('f', {wxS("Import...")}));
+    else
+        apprun::Command(ids::FileImport);
     SetImportFileChooser(nullptr);
     EXPECT_EQ(0u, apprun::Boxes().DropPending());
     return ended;
@@ -212,7 +218,7 @@ TEST(FrameImport, TheEndSignalStopsABigImportAndTakesItBack) {
     frame->CallAfter([&] {
         // Inside the program's main loop, as at a real logout: the end waits
         // for this handler, and the import dialog is cancelled under it.
-        ImportThroughWindow(big, {});
+        ImportThroughWindow(big, {}, false);
         ASSERT_TRUE(watch.sent);
         ASSERT_NE(nullptr, frame->GetModel());
         EXPECT_EQ(alternatives, frame->GetModel()->GetAlternativeCount());
