@@ -162,7 +162,10 @@ private:
         if (watch->progress_ && ++watch->elements_ % kParseProgressEvery == 0 &&
             !watch->progress_(watch->elements_, 0)) {
             watch->stopped_ = true;
+            // Stopping frees the parser's input, which the names point into:
+            // nothing of this element may be handed on.
             xmlStopParser(watch->context_);
+            return;
         }
         if (watch->depth_ > 0) {
             // Text of elements inside a comment is part of its content.

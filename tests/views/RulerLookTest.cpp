@@ -274,7 +274,7 @@ TEST_F(Look, DarkThemeGenerateWarningIsReadable) {
             guitest::PumpUntil([box] { return box->IsShownOnScreen(); }, "the dialog shown");
             guitest::Settle();
             for (wxWindow* child : box->GetChildren())
-                if (auto* text = wxDynamicCast(child, wxStaticText);
+                if (auto* text = dynamic_cast<wxStaticText*>(child);
                     text && text->GetLabel() == wxS("Warning: this operation cannot be undone.")) {
                     warning = text->GetRect();
                     ink = text->GetForegroundColour();
