@@ -3,8 +3,12 @@
 #include "platform/ProductSettingsKeys.h"
 
 #include <wx/progdlg.h>
+#include <wx/toplevel.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
+#include <dlfcn.h>
+#include <vector>
 
 namespace {
 // A window that does not repaint for a fifth of a second looks hung, and the
@@ -16,9 +20,76 @@ constexpr long kInterval = 50;
 constexpr int kSteps = 1000;
 } // namespace
 
+// The dialog disables every other window while it shows, and GTK drops a
+// window's focused control when that control is disabled: the window would
+// come back with the keyboard nowhere. Each window's control is noted before
+// and handed back after. GTK is loaded in every window program of ours; its
+// headers are not needed.
+class ProgressShower::KeptFocus {
+public:
+    KeptFocus() {
+        if (!Api())
+            return;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (window->GetHandle())
+                if (void* control = Api()->getFocus(window->GetHandle())) {
+                    Api()->ref(control);
+                    kept_.push_back({window, control});
+                }
+    }
+    ~KeptFocus() {
+        for (const Kept& kept : kept_) {
+            void* handle = kept.window ? kept.window->GetHandle() : nullptr;
+            // Only a control still in its window, and only where nothing
+            // else has taken the keyboard since.
+            if (handle && !Api()->getFocus(handle) && Api()->getToplevel(kept.control) == handle &&
+                Api()->isSensitive(kept.control) && Api()->isVisible(kept.control))
+                Api()->setFocus(handle, kept.control);
+            Api()->unref(kept.control);
+        }
+    }
+    KeptFocus(const KeptFocus&) = delete;
+    KeptFocus& operator=(const KeptFocus&) = delete;
+
+private:
+    struct Functions {
+        void* (*getFocus)(void* window);
+        void (*setFocus)(void* window, void* control);
+        void* (*getToplevel)(void* control);
+        int (*isSensitive)(void* control);
+        int (*isVisible)(void* control);
+        void* (*ref)(void* object);
+        void (*unref)(void* object);
+    };
+    static const Functions* Api() {
+        static const Functions functions = {
+            reinterpret_cast<void* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_window_get_focus")),
+            reinterpret_cast<void (*)(void*, void*)>(dlsym(RTLD_DEFAULT, "gtk_window_set_focus")),
+            reinterpret_cast<void* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_widget_get_toplevel")),
+            reinterpret_cast<int (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_widget_is_sensitive")),
+            reinterpret_cast<int (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_widget_get_visible")),
+            reinterpret_cast<void* (*)(void*)>(dlsym(RTLD_DEFAULT, "g_object_ref")),
+            reinterpret_cast<void (*)(void*)>(dlsym(RTLD_DEFAULT, "g_object_unref")),
+        };
+        const bool whole = functions.getFocus && functions.setFocus && functions.getToplevel && functions.isSensitive &&
+                           functions.isVisible && functions.ref && functions.unref;
+        return whole ? &functions : nullptr;
+    }
+
+    struct Kept {
+        wxWeakRef<wxWindow> window;
+        void* control;
+    };
+    std::vector<Kept> kept_;
+};
+
 ProgressShower::ProgressShower(wxWindow* parent, const wxString& message) : parent_(parent), message_(message) {}
 
-ProgressShower::~ProgressShower() = default;
+ProgressShower::~ProgressShower() {
+    // The windows are enabled again once the dialog has gone.
+    dialog_.reset();
+    keptFocus_.reset();
+}
 
 long ProgressShower::SetDelayMilliseconds(long delay) {
     const long previous = g_delay;
@@ -60,6 +131,7 @@ void ProgressShower::Update(long long done, long long total) {
     if (!dialog_) {
         if (!LongToGo(now, done, total))
             return;
+        keptFocus_ = std::make_unique<KeptFocus>();
         dialog_ = std::make_unique<wxGenericProgressDialog>(ProductSettingsKeys::AppTitle, message_, kSteps, parent_,
                                                             wxPD_APP_MODAL | wxPD_ELAPSED_TIME);
         messageChanged_ = false;

@@ -14,7 +14,8 @@ class wxWindow;
 /// Cancel), which keeps the windows painted while the step runs and goes
 /// when the shower does. A quick step shows nothing, nor a step whose
 /// pace says it ends in a moment. Calls may come as often as the step
-/// likes: the dialog is updated a few times a second.
+/// likes: the dialog is updated a few times a second. Each window has its
+/// keyboard focus back when the dialog goes.
 class ProgressShower {
 public:
     ProgressShower(wxWindow* parent, const wxString& message);
@@ -48,5 +49,7 @@ private:
     long long partTotal_ = -1;
     long partStart_ = 0;
     long long partStartDone_ = 0;
+    class KeptFocus;
+    std::unique_ptr<KeptFocus> keptFocus_;
     std::unique_ptr<wxGenericProgressDialog> dialog_;
 };

@@ -7,6 +7,7 @@
 #include "app/CaptionBar.h"
 #include "app/CommandIds.h"
 #include "dialogs/ProgressShower.h"
+#include "views/KZTreeCtrl.h"
 #include "app/MainFrame.h"
 #include "dialogs/ModelFileDialogs.h"
 #include "dialogs/WinToast.h"
@@ -289,6 +290,23 @@ TEST(FrameFiles, LongCopyShowsProgress) {
     ProgressShower quick(frame, wxS("Opening..."));
     quick.Update(100, 100);
     EXPECT_FALSE(quick.WasShown());
+}
+
+// The dialog disables the main window under it, which GTK takes for the
+// end of the tree's focus: the keyboard is handed back once it goes.
+TEST(FrameFiles, AfterProgressTheKeyboardIsWhereItWas) {
+    MainFrame* frame = apprun::Frame();
+    frame->GetTree()->SetFocus();
+    ASSERT_TRUE(guitest::PumpUntil([frame] { return wxWindow::FindFocus() == frame->GetTree(); }, "the tree focused"));
+    const auto noDelay = testseam::Swap(ProgressShower::SetDelayMilliseconds, 0L);
+    {
+        ProgressShower shower(frame, wxS("Saving..."));
+        shower.Update(1, 2);
+        ASSERT_TRUE(shower.WasShown());
+        guitest::Settle();
+    }
+    EXPECT_TRUE(guitest::PumpUntil([frame] { return wxWindow::FindFocus() == frame->GetTree(); },
+                                   "the keyboard back in the tree"));
 }
 
 TEST(FrameFiles, ProgressOfAPartAboutToEndShowsNothing) {

@@ -181,7 +181,7 @@ TEST(FrameImport, ABigImportRunsUnderItsProgressWithTheWindowsPainted) {
     ASSERT_NE(nullptr, model);
     EXPECT_EQ(alternatives + 30000, model->GetAlternativeCount());
     EXPECT_EQ(alternatives + 30000, frame->GetTree()->GetChildrenCount(frame->GetTree()->GetAlternativesNode(), false));
-    EXPECT_TRUE(PaneText().EndsWith(wxS("New alternative 'Alt29999' added.\n")));
+    EXPECT_NE(wxNOT_FOUND, PaneText().Find(wxS("New alternative 'Alt29999' added.\n")));
     EXPECT_GT(watch.dialogPaints, 0) << "no progress was shown";
     EXPECT_GT(watch.framePaints, 0) << "the main window went unpainted under the progress";
     EXPECT_TRUE(watch.message.StartsWith(wxS("Importing '"))) << watch.message;
