@@ -2,6 +2,7 @@
 
 #include "model/DecisionMaker.h"
 #include "model/ItemKindNames.h"
+#include "model/NameOrder.h"
 #include "model/ModelStoreInterface.h"
 
 int CompareCriteriaByID(const Criterion* first, const Criterion* second) {
@@ -11,7 +12,7 @@ int CompareCriteriaByID(const Criterion* first, const Criterion* second) {
 int CompareCriteriaByName(const Criterion* first, const Criterion* second) {
     if (!first || !second)
         return 0;
-    return first->GetName().CmpNoCase(second->GetName());
+    return nameorder::Compare(first->GetName(), second->GetName());
 }
 
 Criterion::Criterion(int id, const wxString& name, bool preferredHigher)

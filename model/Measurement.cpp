@@ -1,6 +1,7 @@
 #include "model/Measurement.h"
 
 #include "model/ItemKindNames.h"
+#include "model/NameOrder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,13 +74,13 @@ int ComparePositionsByValue(const Position* first, const Position* second) {
         return aNaN ? 1 : -1;
     if (!aNaN && a != b)
         return a < b ? -1 : 1;
-    return first->GetItemName().CmpNoCase(second->GetItemName());
+    return nameorder::Compare(first->GetItemName(), second->GetItemName());
 }
 
 int ComparePositionsByName(const Position* first, const Position* second) {
     if (!first || !second)
         return 0;
-    return first->GetItemName().CmpNoCase(second->GetItemName());
+    return nameorder::Compare(first->GetItemName(), second->GetItemName());
 }
 
 double SumPositionValues(const PositionArray* positions, bool countedOnly) {

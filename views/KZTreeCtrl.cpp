@@ -1,6 +1,7 @@
 #include "views/KZTreeCtrl.h"
 
 #include "model/Model.h"
+#include "model/NameOrder.h"
 #include "model/PermissionChecker.h"
 #include "storage/WeightingMode.h"
 #include "views/ItemIcons.h"
@@ -169,43 +170,10 @@ bool KZTreeCtrl::LoadModel(Model* model, TreeGestures* gestures, bool withCriter
 
 // ---- nodes of items ----
 
-namespace {
-
-// CmpNoCase of (prefix + name) with (otherPrefix + otherName), neither
-// string built: a sort of a group of thousands compares that often.
-int CompareSortKeys(wchar_t prefix, const wxString& name, wchar_t otherPrefix, const wxString& otherName) {
-    wxString::const_iterator at = name.begin();
-    wxString::const_iterator otherAt = otherName.begin();
-    bool prefixPending = prefix != 0;
-    bool otherPrefixPending = otherPrefix != 0;
-    for (;;) {
-        const bool ended = !prefixPending && at == name.end();
-        const bool otherEnded = !otherPrefixPending && otherAt == otherName.end();
-        if (ended || otherEnded)
-            return ended == otherEnded ? 0 : (ended ? -1 : 1);
-        wxUniChar c = prefixPending ? wxUniChar(prefix) : *at;
-        wxUniChar other = otherPrefixPending ? wxUniChar(otherPrefix) : *otherAt;
-        if (prefixPending)
-            prefixPending = false;
-        else
-            ++at;
-        if (otherPrefixPending)
-            otherPrefixPending = false;
-        else
-            ++otherAt;
-        const wxUint32 lower = static_cast<wxUint32>(wxTolower(c));
-        const wxUint32 otherLower = static_cast<wxUint32>(wxTolower(other));
-        if (lower != otherLower)
-            return lower < otherLower ? -1 : 1;
-    }
-}
-
-} // namespace
-
 int KZTreeCtrl::CompareNodes(const TreeNodeData* a, const TreeNodeData* b) {
     if (!a || !b)
         return (a ? 1 : 0) - (b ? 1 : 0);
-    const int byKey = CompareSortKeys(a->GetSortPrefix(), a->GetSortName(), b->GetSortPrefix(), b->GetSortName());
+    const int byKey = nameorder::Compare(a->GetSortPrefix(), a->GetSortName(), b->GetSortPrefix(), b->GetSortName());
     if (byKey != 0)
         return byKey;
     // The toolkit's sort is not stable: the order of insertion stands in.
@@ -284,9 +252,7 @@ void KZTreeCtrl::AppendAlternativeNodes(const std::function<void()>& tick) {
         for (Alternative* alternative : *alternatives) {
             if (!alternative || FindNodeData(alternative))
                 continue;
-            wxString key = alternative->GetName();
-            key.MakeLower();
-            entries.push_back({std::move(key), Adopt(new AlternativeNodeData(alternative))});
+            entries.push_back({nameorder::Folded(alternative->GetName()), Adopt(new AlternativeNodeData(alternative))});
             if (tick && entries.size() % kTickEvery == 0)
                 tick();
         }

@@ -1,6 +1,7 @@
 #include "views/RulerSidePanel.h"
 
 #include "model/Model.h"
+#include "model/NameOrder.h"
 #include "platform/ProductSettingsKeys.h"
 #include "views/GridTables.h"
 #include "views/SidePanelTable.h"
@@ -147,14 +148,8 @@ std::vector<size_t> RulerSidePanel::NameOrder(const std::vector<Position*>& posi
         if (item) {
             const wxString& name = item->GetName();
             const wchar_t* chars = name.wc_str();
-            for (size_t k = 0; k < name.length(); ++k) {
-                const wchar_t ch = chars[k];
-                // Most names are ASCII, which folds without asking the locale.
-                if (ch < 0x80)
-                    folded[at++] = ch >= L'A' && ch <= L'Z' ? static_cast<wchar_t>(ch + (L'a' - L'A')) : ch;
-                else
-                    folded[at++] = static_cast<wchar_t>(wxTolower(ch));
-            }
+            for (size_t k = 0; k < name.length(); ++k)
+                folded[at++] = nameorder::Fold(chars[k]);
         }
         if (tick && i % kTickEvery == kTickEvery - 1)
             tick();

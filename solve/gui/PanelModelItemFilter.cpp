@@ -6,6 +6,7 @@
 #include "model/Model.h"
 #include "model/ModelItem.h"
 #include "model/ModelItemFilter.h"
+#include "model/NameOrder.h"
 #include "storage/CriterionInfoQuery.h"
 #include "views/ItemIcons.h"
 
@@ -85,7 +86,7 @@ void MakeBold(wxWindow* window) {
 /// The list's ascending order: letter case decides only between otherwise
 /// equal labels.
 int CompareLabels(const wxString& a, const wxString& b) {
-    const int noCase = a.CmpNoCase(b);
+    const int noCase = nameorder::Compare(a, b);
     return noCase != 0 ? noCase : a.Cmp(b);
 }
 

@@ -7,6 +7,7 @@
 #include "app/MenuBar.h"
 #include "dialogs/ProgressShower.h"
 #include "model/Model.h"
+#include "model/NameOrder.h"
 #include "views/EditorPages.h"
 #include "views/MeasurementEditorPane.h"
 #include "views/ModelController.h"
@@ -103,7 +104,7 @@ TEST(SidePanelOrder, NamesSortAsACaseBlindComparisonSortsThem) {
         }
         std::vector<Position*> expected(positions);
         std::stable_sort(expected.begin(), expected.end(), [](const Position* a, const Position* b) {
-            return a->GetItemName().CmpNoCase(b->GetItemName()) < 0;
+            return nameorder::Compare(a->GetItemName(), b->GetItemName()) < 0;
         });
         const std::vector<Position*> sorted = RulerSidePanel::SortedByName(positions);
         ASSERT_EQ(expected.size(), sorted.size());
