@@ -76,7 +76,7 @@ WinImportModel::WinImportModel(wxWindow* parent, wxWindowID id, const wxString& 
 }
 
 WinImportModel::~WinImportModel() {
-    controller_ = nullptr;
+    commands_ = nullptr;
 }
 
 void WinImportModel::SetDefaults() {
@@ -183,9 +183,9 @@ void WinImportModel::CreateControls() {
     optionsSizer_->Hide(hiddenRowsSizer_, true);
 }
 
-void WinImportModel::SetModel(Model* model, ItemCommandsInterface* controller) {
-    controller_ = controller;
-    document_.Bind(model, controller, WinConfirmAction::AskingOver(this));
+void WinImportModel::SetModel(Model* model, ItemCommandsInterface* commands) {
+    commands_ = commands;
+    document_.Bind(model, commands, WinConfirmAction::AskingOver(this));
 }
 
 void WinImportModel::ApplyMergeOptions() {

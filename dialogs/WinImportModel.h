@@ -61,9 +61,9 @@ public:
                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300), long style = Style);
     void CreateControls();
 
-    /// Binds the document to the model and controller, with this dialog as
+    /// Binds the document to the model and its item commands, with this dialog as
     /// the parent of the rules' questions.
-    void SetModel(Model* model, ItemCommandsInterface* controller);
+    void SetModel(Model* model, ItemCommandsInterface* commands);
     /// An import ends with OK whether or not it worked, so whatever error it
     /// left in the model is the opener's to show. Ended with 0, an item
     /// command's failure has closed it and been shown already.
@@ -100,5 +100,5 @@ private:
     int weightingCriteriaIfMissing_ = 0;
     bool reassign_ = true;
     ModelXMLDocument document_;
-    ItemCommandsInterface* controller_ = nullptr;
+    ItemCommandsInterface* commands_ = nullptr;
 };

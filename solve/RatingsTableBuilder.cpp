@@ -20,7 +20,7 @@ RatingsTableBuilder::~RatingsTableBuilder() {
     model_ = nullptr;
     filter_ = nullptr;
     decisionMakers_ = nullptr;
-    controller_ = nullptr;
+    commands_ = nullptr;
 }
 
 void RatingsTableBuilder::SetFilter(ModelItemFilter* filter) {
@@ -285,7 +285,7 @@ bool RatingsTableBuilder::BuildCriteriaWeights() {
 
 void RatingsTableBuilder::WalkCriterion(Criterion* criterion, int depth) {
     Model* model = GetModel();
-    bool loaded = criterion && model && controller_ && controller_->LoadCriterion(criterion, false);
+    bool loaded = criterion && model && commands_ && commands_->LoadCriterion(criterion, false);
     // Only the criteria weightings' values are read (for the children's
     // rows): a leaf's ratings, thousands of values each, stay unloaded.
     for (size_t i = 0; loaded && i < criterion->GetMeasurementCount(); ++i) {

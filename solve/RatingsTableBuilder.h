@@ -70,7 +70,7 @@ struct RatingsRowValues {
 
 /// Decides which rows the ratings table and the criteria-weights table have
 /// and in which order, and hands each row to a concrete report (the report
-/// dialog's grids, the HTML solution report). Bind the controller and the
+/// dialog's grids, the HTML solution report). Bind the item commands and the
 /// filter first, unbind the filter (null) before it is deleted.
 class RatingsTableBuilder {
 public:
@@ -81,8 +81,8 @@ public:
     RatingsTableBuilder& operator=(const RatingsTableBuilder&) = delete;
 
     /// Loads the criteria before they are walked; not owned.
-    void SetController(ItemCommandsInterface* controller) { controller_ = controller; }
-    ItemCommandsInterface* GetController() const { return controller_; }
+    void SetController(ItemCommandsInterface* commands) { commands_ = commands; }
+    ItemCommandsInterface* GetController() const { return commands_; }
     /// Binds the filter, its model, the decision makers the current user may
     /// see and the model's weighting mode; null unbinds.
     void SetFilter(ModelItemFilter* filter);
@@ -137,7 +137,7 @@ private:
     Model* model_ = nullptr;
     ModelItemFilter* filter_ = nullptr;
     DecisionMakerArray* decisionMakers_ = nullptr;
-    ItemCommandsInterface* controller_ = nullptr;
+    ItemCommandsInterface* commands_ = nullptr;
     DMWeightCalculator calculator_;
     std::vector<double> ratingValues_;
     /// The stored criterion weights while the weights are walked, by

@@ -379,7 +379,7 @@ bool WinEditDecisionMakers::ApplyChanges(bool prompt) {
     }
     // The list writes the decision maker only after the store took the
     // change, so a refusal leaves it as it was.
-    if (!controller_ || !controller_->ModifyDecisionMaker(shown_, name, storedForm, comments, type)) {
+    if (!commands_ || !commands_->ModifyDecisionMaker(shown_, name, storedForm, comments, type)) {
         ReportUpdateError();
         return false;
     }
@@ -418,9 +418,9 @@ void WinEditDecisionMakers::OnApply(wxCommandEvent&) {
 // ---- new and delete ----
 
 void WinEditDecisionMakers::OnNew(wxCommandEvent&) {
-    if (!model_ || !controller_ || !ApplyChanges(true))
+    if (!model_ || !commands_ || !ApplyChanges(true))
         return;
-    if (DecisionMaker* added = controller_->NewDecisionMaker()) {
+    if (DecisionMaker* added = commands_->NewDecisionMaker()) {
         AddDecisionMakerNode(added, true);
         return;
     }
@@ -452,7 +452,7 @@ void WinEditDecisionMakers::DeleteSelected() {
     // Its node goes first: the decision maker it names is freed with his
     // removal.
     data->SetDecisionMaker(nullptr);
-    if (!controller_ || !controller_->DeleteDecisionMaker(decisionMaker)) {
+    if (!commands_ || !commands_->DeleteDecisionMaker(decisionMaker)) {
         data->SetDecisionMaker(decisionMaker);
         ReportUpdateError();
         return;

@@ -53,7 +53,7 @@ public:
     void CreateControls();
 
     void SetModel(Model* model) { model_ = model; }
-    void SetController(ItemCommands* controller) { controller_ = controller; }
+    void SetController(ItemCommands* commands) { commands_ = commands; }
     /// The frame's item icons (not owned).
     void SetImageList(wxImageList* images);
 
@@ -104,7 +104,7 @@ private:
     bool HasControls() const;
 
     Model* model_ = nullptr;
-    ItemCommands* controller_ = nullptr;
+    ItemCommands* commands_ = nullptr;
     wxTreeCtrl* tree_ = nullptr;
     wxTextCtrl* nameText_ = nullptr;
     wxTextCtrl* passwordText_ = nullptr;

@@ -94,18 +94,18 @@ void WinProperties::CreateControls() {
     buttons->Add(new wxButton(this, ID_CANCEL, _("Cancel")), button);
 }
 
-void WinProperties::SetController(ItemDialogHost* controller) {
+void WinProperties::SetController(ItemDialogHost* dialogHost) {
     Unregister();
-    controller_ = controller;
-    if (controller_)
-        controller_->SetModalDialog(this);
+    dialogHost_ = dialogHost;
+    if (dialogHost_)
+        dialogHost_->SetModalDialog(this);
 }
 
 void WinProperties::Unregister() {
     // A model error may already have ended the registration, or another
     // dialog may hold it by now: only our own is ended.
-    if (controller_ && controller_->GetModalDialog() == this)
-        controller_->SetModalDialog(nullptr);
+    if (dialogHost_ && dialogHost_->GetModalDialog() == this)
+        dialogHost_->SetModalDialog(nullptr);
 }
 
 void WinProperties::EndModal(int code) {
@@ -163,7 +163,7 @@ void WinProperties::OnUpdateOK(wxUpdateUIEvent& event) {
 }
 
 bool WinProperties::Apply() {
-    if (!controller_ || !node_ || !nameText_ || !descriptionText_ || !Validate())
+    if (!dialogHost_ || !node_ || !nameText_ || !descriptionText_ || !Validate())
         return false;
     const wxString loadedName = loadedName_;
     const wxString loadedDescription = loadedDescription_;
@@ -185,7 +185,7 @@ bool WinProperties::Apply() {
     }
     if (!changed)
         return true;
-    if (!controller_->GetCommands().ModifyItem(item, name_, description_)) {
+    if (!dialogHost_->GetCommands().ModifyItem(item, name_, description_)) {
         // A model error may have closed the dialog already; the fields then
         // show nothing anyone sees, which is harmless.
         name_ = loadedName;

@@ -12,7 +12,7 @@ class wxTextCtrl;
 /// Shows and edits an item's name and description; Previous and Next apply
 /// the edits and move to the neighbouring item node of the tree. Changes go
 /// through the item commands' ModifyItem. The dialog stays registered with
-/// the controller until it closes, however it closes.
+/// its dialog host until it closes, however it closes.
 class WinProperties : public wxDialog {
     wxDECLARE_CLASS(WinProperties);
     wxDECLARE_EVENT_TABLE();
@@ -38,8 +38,8 @@ public:
     void CreateControls();
 
     void SetPermissionChecker(PermissionChecker* checker) { checker_ = checker; }
-    /// Keeps the controller and registers the dialog with it.
-    void SetController(ItemDialogHost* controller);
+    /// Keeps the dialog host and registers the dialog with it.
+    void SetController(ItemDialogHost* dialogHost);
     /// Shows the node's item.
     void SetItem(TreeNodeData* node);
     void SetTree(KZTreeCtrl* tree) { tree_ = tree; }
@@ -74,7 +74,7 @@ private:
     wxString loadedName_;
     wxString loadedDescription_;
     bool readOnly_ = false;
-    ItemDialogHost* controller_ = nullptr;
+    ItemDialogHost* dialogHost_ = nullptr;
     PermissionChecker* checker_ = nullptr;
     TreeNodeData* node_ = nullptr;
     KZTreeCtrl* tree_ = nullptr;

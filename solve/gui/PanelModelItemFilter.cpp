@@ -438,12 +438,12 @@ void PanelModelItemFilter::OnUpdateHasItems(wxUpdateUIEvent& event) {
 }
 
 void PanelModelItemFilter::OnSelectCriterion(wxCommandEvent&) {
-    if (!filter_ || !criterionText_ || !filter_->GetModel() || !controller_)
+    if (!filter_ || !criterionText_ || !filter_->GetModel() || !commands_)
         return;
     Model* model = filter_->GetModel();
     WinCriteriaBrowser picker(this, ID_CRITERIA_BROWSER, _("Select Criterion"), wxDefaultPosition, wxSize(400, 300),
                               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
-    if (!picker.FillTree(controller_, model->GetRootCriterion(), images_))
+    if (!picker.FillTree(commands_, model->GetRootCriterion(), images_))
         return;
     if (picker.ShowModal() != WinCriteriaBrowser::ID_OK)
         return;

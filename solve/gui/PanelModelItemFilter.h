@@ -65,7 +65,7 @@ public:
     /// Set once per panel: fills the shown sections from it.
     void SetFilter(ModelItemFilter* filter);
     ModelItemFilter* GetFilter() const { return filter_; }
-    void SetController(ItemCommandsInterface* controller) { controller_ = controller; }
+    void SetController(ItemCommandsInterface* commands) { commands_ = commands; }
     /// The lists show its pictures; they do not own it.
     void SetImageList(wxImageList* images);
 
@@ -119,7 +119,7 @@ private:
     wxPanel* criterionPanel_ = nullptr;
     wxTextCtrl* criterionText_ = nullptr;
     FilterPanelOwner* owner_ = nullptr;
-    ItemCommandsInterface* controller_ = nullptr;
+    ItemCommandsInterface* commands_ = nullptr;
     ModelItemFilter* filter_ = nullptr;
     wxImageList* images_ = nullptr;
 };

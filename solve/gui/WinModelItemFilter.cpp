@@ -14,12 +14,12 @@ wxBEGIN_EVENT_TABLE(WinModelItemFilter, wxDialog)
     EVT_BUTTON(WinModelItemFilter::ID_CANCEL, WinModelItemFilter::OnCancel)
 wxEND_EVENT_TABLE()
 
-WinModelItemFilter::WinModelItemFilter(wxWindow* parent, ModelItemFilter* filter, ItemCommandsInterface* controller,
+WinModelItemFilter::WinModelItemFilter(wxWindow* parent, ModelItemFilter* filter, ItemCommandsInterface* commands,
                                        wxImageList* images, const wxString& caption) {
     Create(parent, caption);
     model_ = filter ? filter->GetModel() : nullptr;
     if (filter && panel_)
-        SetFilter(filter, controller, images);
+        SetFilter(filter, commands, images);
 }
 
 WinModelItemFilter::~WinModelItemFilter() = default;
@@ -54,7 +54,7 @@ void WinModelItemFilter::CreateControls() {
     buttons->Add(new wxButton(this, ID_CANCEL, _("Cancel")), wxSizerFlags().CentreVertical().Border(wxALL, 5));
 }
 
-void WinModelItemFilter::SetFilter(ModelItemFilter* filter, ItemCommandsInterface* controller, wxImageList* images) {
+void WinModelItemFilter::SetFilter(ModelItemFilter* filter, ItemCommandsInterface* commands, wxImageList* images) {
     if (!filter || !panel_)
         return;
     model_ = filter->GetModel();
@@ -62,7 +62,7 @@ void WinModelItemFilter::SetFilter(ModelItemFilter* filter, ItemCommandsInterfac
     filter->ApplyTo(&workingCopy_);
     // The pictures first: the lists' widths count them.
     panel_->SetImageList(images);
-    panel_->SetController(controller);
+    panel_->SetController(commands);
     panel_->SetFilter(&workingCopy_);
     // The lists have grown to their names.
     if (GetSizer())

@@ -28,15 +28,15 @@ public:
     static constexpr long Style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER;
 
     WinModelItemFilter() = default;
-    WinModelItemFilter(wxWindow* parent, ModelItemFilter* filter, ItemCommandsInterface* controller,
-                       wxImageList* images, const wxString& caption);
+    WinModelItemFilter(wxWindow* parent, ModelItemFilter* filter, ItemCommandsInterface* commands, wxImageList* images,
+                       const wxString& caption);
     ~WinModelItemFilter() override;
 
     bool Create(wxWindow* parent, const wxString& caption);
     void CreateControls();
 
     /// Binds a caller's filter to a dialog made without one.
-    void SetFilter(ModelItemFilter* filter, ItemCommandsInterface* controller, wxImageList* images);
+    void SetFilter(ModelItemFilter* filter, ItemCommandsInterface* commands, wxImageList* images);
     void SetOKLabel(const wxString& label);
     PanelModelItemFilter* GetPanel() const { return panel_; }
 

@@ -490,7 +490,7 @@ void WinSolutionOutput::OnGridLabelClick(wxGridEvent& event) {
 
 bool WinSolutionOutput::BuildReportHtml(wxString& html) {
     HtmlSolutionReport report;
-    report.SetController(controller_);
+    report.SetController(commands_);
     const bool built = report.Build(filter_, container_.GetValues(), forwardOrder_, html);
     report.SetFilter(nullptr);
     if (!built)

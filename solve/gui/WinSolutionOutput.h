@@ -56,7 +56,7 @@ bool PrintSolutionReport(const wxString& page);
 /// The main window's use:
 ///   WinSolutionOutput dialog(frame);
 ///   dialog.SetModelName(...); dialog.SetSolverBridge(&bridge); dialog.SetMode(mode);
-///   dialog.SetTreeNavigator(&navigator, root); dialog.SetController(controller);
+///   dialog.SetTreeNavigator(&navigator, root); dialog.SetController(commands);
 ///   const int result = dialog.ShowModal();
 class WinSolutionOutput : public wxDialog, public SolverListener {
     wxDECLARE_DYNAMIC_CLASS(WinSolutionOutput);
@@ -104,7 +104,7 @@ public:
     void SetMode(SolveMode mode) { mode_ = mode; }
     /// Where criteria that stop a run are highlighted; none by default.
     void SetTreeNavigator(TreeNavigator* navigator, Criterion* rootCriterion);
-    void SetController(ItemCommandsInterface* controller) { controller_ = controller; }
+    void SetController(ItemCommandsInterface* commands) { commands_ = commands; }
     void SetSaveFileChooser(SolutionFileChooser chooser) { chooseFile_ = std::move(chooser); }
     /// Where Save To File opens; the user's home folder when none is given.
     void SetSaveFolder(const wxString& folder) { saveFolder_ = folder; }
@@ -170,7 +170,7 @@ private:
     SolverBridge* bridge_ = nullptr;
     TreeNavigator* navigator_ = nullptr;
     Criterion* rootCriterion_ = nullptr;
-    ItemCommandsInterface* controller_ = nullptr;
+    ItemCommandsInterface* commands_ = nullptr;
     wxArrayString messages_;
     SolveMode mode_ = SolveMode::WeightsThenSolve;
     int resultCode_ = ResultFailed;
