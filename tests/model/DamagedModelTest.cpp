@@ -3,6 +3,7 @@
 #include "model/Model.h"
 #include "model/ModelFile.h"
 
+#include "OpenModelFixture.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "storage/DBConnection.h"
@@ -16,15 +17,7 @@ namespace {
 
 using testfiles::CriterionRows;
 
-struct DamagedModel : ::testing::Test {
-    void SetUp() override {
-        path = testfiles::NewPath(wxString(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                                  wxS(".orvex"));
-        model = std::make_unique<Model>();
-        ASSERT_EQ(0, model->Open(path));
-        root = model->GetRootCriterion();
-        model->LoadCriterion(root);
-    }
+struct DamagedModel : OpenModelFixture {
     // Damage is done by another connection while the model is closed, as
     // another tool would.
     void Damage(std::initializer_list<const char*> statements) {
@@ -35,24 +28,6 @@ struct DamagedModel : ::testing::Test {
             db.ExecuteUpdate(wxString::FromUTF8(sql));
         db.Close();
     }
-    int Reopen() {
-        model = std::make_unique<Model>();
-        const int result = model->Open(path);
-        root = model->GetRootCriterion();
-        if (root)
-            model->LoadCriterion(root);
-        return result;
-    }
-    Criterion* NewCriterion(Criterion* parent, const wxString& name) {
-        Criterion* criterion = model->CreateCriterion(parent, name, wxString());
-        if (criterion)
-            model->LoadCriterion(criterion);
-        return criterion;
-    }
-
-    wxString path;
-    std::unique_ptr<Model> model;
-    Criterion* root = nullptr;
 };
 
 TEST_F(DamagedModel, MissingTableIsNamedAndNotRecreated) {

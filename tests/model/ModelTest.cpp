@@ -3,6 +3,7 @@
 #include "model/Model.h"
 
 #include "FileTriggers.h"
+#include "OpenModelFixture.h"
 #include "TestEnvironment.h"
 #include "storage/DBConnection.h"
 #include "storage/SQLiteConnection.h"
@@ -15,22 +16,7 @@
 
 namespace {
 
-struct ModelFixture : ::testing::Test {
-    void SetUp() override {
-        path = testenv::TempDir() + wxS("/") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-               wxS(".orvex");
-        if (wxFileExists(path))
-            wxRemoveFile(path);
-        Reopen();
-    }
-    void Reopen() {
-        model.reset();
-        model = std::make_unique<Model>();
-        ASSERT_EQ(0, model->Open(path));
-        root = model->GetRootCriterion();
-        ASSERT_NE(nullptr, root);
-        model->LoadCriterion(root);
-    }
+struct ModelFixture : OpenModelFixture {
     DBConnection* Connection() { return model->GetStore().GetDatabase().GetConnection(); }
     /// Triggers planted to refuse a step run on the model's connection.
     void Exec(const wxString& sql) {
@@ -39,16 +25,6 @@ struct ModelFixture : ::testing::Test {
         Connection()->CommitTrans();
     }
     long long Count(const wxString& sql) { return Connection()->Scalar(sql); }
-    Criterion* NewCriterion(Criterion* parent, const wxString& name) {
-        Criterion* criterion = model->CreateCriterion(parent, name, wxString());
-        if (criterion)
-            model->LoadCriterion(criterion);
-        return criterion;
-    }
-
-    wxString path;
-    std::unique_ptr<Model> model;
-    Criterion* root = nullptr;
 };
 
 TEST_F(ModelFixture, OpeningANewFileLoadsOnlyTheTop) {
@@ -93,7 +69,7 @@ TEST_F(ModelFixture, PositionsAreReadFromTheStoreOnce) {
     rating->AddPosition(new Position(a2, 20));
     ASSERT_TRUE(model->SaveMeasurementValues(rating));
 
-    Reopen();
+    ASSERT_EQ(0, Reopen());
     Criterion* loaded = root->GetChild(0);
     model->LoadCriterion(loaded);
     ASSERT_EQ(1u, loaded->GetMeasurementCount());
@@ -136,7 +112,7 @@ TEST_F(ModelFixture, OpeningTellsItsProgressFromInsideLongReads) {
     EXPECT_EQ(wxS("The rating \"Prices\" holds values that cannot be read; they are treated as missing."), warnings[0]);
     EXPECT_EQ(1u, model->GetAlternativeCount());
 
-    Reopen();
+    ASSERT_EQ(0, Reopen());
     EXPECT_EQ(warnings, model->GetOpenWarnings());
     EXPECT_EQ(1u, model->GetAlternativeCount());
 }
@@ -212,7 +188,7 @@ TEST_F(ModelFixture, CopyNamesStayWithinTheNameLimit) {
     for (int n = 1; n <= 99; ++n)
         rows += wxString::Format(wxS(", ('%s(%d)', '', 0)"), copy, n);
     Exec(wxS("INSERT INTO Alternative(Name, Comments, Type) VALUES ") + rows);
-    Reopen();
+    ASSERT_EQ(0, Reopen());
     ASSERT_EQ(101u, model->GetAlternativeCount());
 
     Alternative* made = model->CreateAlternative(name, wxString(), false);
@@ -613,7 +589,7 @@ TEST_F(ModelFixture, AFailedOpenRequestsNoLock) {
 
 TEST_F(ModelFixture, ADecisionMakerOpensWithoutTheExclusiveLock) {
     Exec(wxS("UPDATE DecisionMaker SET Type = 1 WHERE Name = 'Default User'"));
-    Reopen();
+    ASSERT_EQ(0, Reopen());
     EXPECT_FALSE(model->IsLockedExclusive());
     EXPECT_EQ(nullptr, model->CreateAlternative(wxS("House"), wxString(), false));
     EXPECT_EQ(26, model->GetLastError());
