@@ -186,6 +186,10 @@ void WinSolutionOutput::CreateControls() {
     labels->Add(new wxStaticText(this, wxID_STATIC, _("Decision Makers:")), caption);
     decisionMakersText_ = new wxTextCtrl(this, ID_DECISION_MAKERS, wxString(), wxDefaultPosition, wxDefaultSize,
                                          wxTE_MULTILINE | wxTE_READONLY);
+    // Many names wrap and scroll: three lines show, and a shorter text would
+    // squeeze the toolkit's scrollbar below its own least height.
+    decisionMakersText_->SetMinSize(
+        wxSize(-1, decisionMakersText_->GetSizeFromTextSize(-1, 3 * decisionMakersText_->GetCharHeight()).GetHeight()));
     labels->Add(decisionMakersText_, value);
 
     topSizer_->Add(new wxStaticLine(this, wxID_STATIC), wxSizerFlags().Expand().Border(wxALL, 5));
