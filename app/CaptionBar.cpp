@@ -1,8 +1,8 @@
 #include "app/CaptionBar.h"
 
 #include "app/MainWindowTexts.h"
-#include "views/UiDrawing.h"
-#include "views/ViewTexts.h"
+#include "views/shared/UiDrawing.h"
+#include "views/shared/ViewTexts.h"
 
 #include <wx/bitmap.h>
 #include <wx/brush.h>

@@ -4,8 +4,8 @@
 // checks at the end keep both in step.
 #pragma once
 
-#include "views/RulerCommandIds.h"
-#include "views/TreeCommandIds.h"
+#include "views/rulers/RulerCommandIds.h"
+#include "views/tree/TreeCommandIds.h"
 
 namespace CommandIds {
 // Not in a menu: opens the selected tree node's editor (the tree's "Edit").

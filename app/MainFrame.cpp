@@ -18,11 +18,11 @@
 #include "platform/RegistrySettings.h"
 #include "rc/graphics/Images.h"
 #include "storage/ConnectionSettings.h"
-#include "views/ItemIcons.h"
-#include "views/KZTreeCtrl.h"
-#include "views/RulerView.h"
-#include "views/TreeNodeData.h"
-#include "views/ViewTexts.h"
+#include "views/shared/ItemIcons.h"
+#include "views/tree/KZTreeCtrl.h"
+#include "views/rulers/RulerView.h"
+#include "views/tree/TreeNodeData.h"
+#include "views/shared/ViewTexts.h"
 
 #include <wx/artprov.h>
 #include <wx/aui/auibook.h>

@@ -9,8 +9,8 @@
 #include "solve/SolverBridge.h"
 #include "storage/ModelConnectionManager.h"
 #include "views/ModelController.h"
-#include "views/UndoKeeper.h"
-#include "views/OutputSink.h"
+#include "views/commands/UndoKeeper.h"
+#include "views/commands/OutputSink.h"
 
 #include <wx/arrstr.h>
 #include <wx/dialog.h>

@@ -15,11 +15,11 @@
 #include "solve/gui/WinModelItemFilter.h"
 #include "solve/gui/WinReports.h"
 #include "solve/gui/WinSolutionOutput.h"
-#include "views/KZTreeCtrl.h"
-#include "views/MeasurementEditorPane.h"
-#include "views/RulerView.h"
-#include "views/TreeNavigator.h"
-#include "views/WinEditDecisionMakers.h"
+#include "views/tree/KZTreeCtrl.h"
+#include "views/rulers/MeasurementEditorPane.h"
+#include "views/rulers/RulerView.h"
+#include "views/tree/TreeNavigator.h"
+#include "views/itemdialogs/WinEditDecisionMakers.h"
 #include "views/WinGenerateMeasurements.h"
 
 #include <wx/aui/auibook.h>

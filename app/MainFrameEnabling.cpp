@@ -2,8 +2,8 @@
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "model/Model.h"
-#include "views/KZTreeCtrl.h"
-#include "views/RulerView.h"
+#include "views/tree/KZTreeCtrl.h"
+#include "views/rulers/RulerView.h"
 
 #include <wx/filehistory.h>
 #include <wx/menu.h>

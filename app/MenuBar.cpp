@@ -3,7 +3,7 @@
 #include "app/CommandIds.h"
 #include "app/MainWindowTexts.h"
 #include "rc/graphics/Bundles.h"
-#include "views/EditorPages.h"
+#include "views/rulers/EditorPages.h"
 
 #include <wx/bmpbndl.h>
 #include <wx/frame.h>

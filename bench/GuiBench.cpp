@@ -50,9 +50,9 @@
 #include "solve/gui/WinExportRatings.h"
 #include "solve/gui/WinReports.h"
 #include "solve/gui/WinSolutionOutput.h"
-#include "views/ItemCommands.h"
-#include "views/KZTreeCtrl.h"
-#include "views/OutputSink.h"
+#include "views/commands/ItemCommands.h"
+#include "views/tree/KZTreeCtrl.h"
+#include "views/commands/OutputSink.h"
 
 #include <wx/app.h>
 #include <wx/aui/auibook.h>

@@ -16,8 +16,8 @@
 #include "model/Model.h"
 #include "model/ModelXMLDocument.h"
 #include "model/XmlParserGuard.h"
-#include "views/ItemCommands.h"
-#include "views/OutputSink.h"
+#include "views/commands/ItemCommands.h"
+#include "views/commands/OutputSink.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 //   xvfb-run -a ./bin/ruler_bench [position counts...]
 #include "model/Measurement.h"
 #include "model/ModelItem.h"
-#include "views/RatingRulerView.h"
+#include "views/rulers/RatingRulerView.h"
 
 #include <wx/app.h>
 #include <wx/bitmap.h>

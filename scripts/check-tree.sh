@@ -6,18 +6,26 @@
 # The layers, lowest first: each line is a folder (its CMake target) and the
 # layers its files may include besides their own folder. A layer names only
 # layers above it in this list, so no two layers can include each other.
+# A sub-folder listed is a layer of its own, apart from its parent folder:
+# views/ holds the window's controller above its four roles, of which the
+# tree and the rulers know nothing of each other.
 # tests/, bench/ and content/ are no layer and may include any.
 read -r -d '' LAYERS <<'END'
-platform     orvex_platform     -
-storage      orvex_storage      platform
-model        orvex_model        storage platform
-solverlib    orvex_solverlib    storage platform
-solve        orvex_solve        solverlib model storage platform
-rc/graphics  orvex_graphics     -
-dialogs      orvex_dialogs      rc/graphics model storage platform
-views        orvex_views        rc/graphics dialogs model storage platform
-solve/gui    orvex_solve_gui    rc/graphics views dialogs solve solverlib model storage platform
-app          orvex_app          rc/graphics solve/gui views dialogs solve model storage platform
+platform          orvex_platform   -
+storage           orvex_storage    platform
+model             orvex_model      storage platform
+solverlib         orvex_solverlib  storage platform
+solve             orvex_solve      solverlib model storage platform
+rc/graphics       orvex_graphics   -
+dialogs           orvex_dialogs    rc/graphics model storage platform
+views/shared      orvex_views      rc/graphics
+views/commands    orvex_views      views/shared model storage platform
+views/tree        orvex_views      rc/graphics views/commands views/shared model storage platform
+views/rulers      orvex_views      views/commands views/shared dialogs model storage platform
+views/itemdialogs orvex_views      views/tree views/commands views/shared dialogs model storage platform
+views             orvex_views      views/itemdialogs views/rulers views/tree views/commands views/shared dialogs model storage platform
+solve/gui         orvex_solve_gui  rc/graphics views/rulers views/tree views/shared dialogs solve solverlib model storage platform
+app               orvex_app        rc/graphics solve/gui views views/itemdialogs views/rulers views/tree views/commands views/shared dialogs solve model storage platform
 END
 # Only storage/ talks to SQLite itself; the others go through its statements.
 SQLITE_FOLDERS="storage tests bench"

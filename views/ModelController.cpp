@@ -6,11 +6,11 @@
 #include "model/Measurement.h"
 #include "model/Model.h"
 #include "platform/ProductSettingsKeys.h"
-#include "views/KZTreeCtrl.h"
-#include "views/ClipboardObjects.h"
-#include "views/TreeNodeData.h"
-#include "views/ViewTexts.h"
-#include "views/WinProperties.h"
+#include "views/tree/KZTreeCtrl.h"
+#include "views/commands/ClipboardObjects.h"
+#include "views/tree/TreeNodeData.h"
+#include "views/shared/ViewTexts.h"
+#include "views/itemdialogs/WinProperties.h"
 
 #include <wx/artprov.h>
 #include <wx/clipbrd.h>

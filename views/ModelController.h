@@ -4,12 +4,12 @@
 
 #include "model/ImportRules.h"
 #include "model/ItemKinds.h"
-#include "views/EditorPages.h"
-#include "views/ItemCommandAsker.h"
-#include "views/ItemCommands.h"
-#include "views/ItemDialogHost.h"
-#include "views/OutputSink.h"
-#include "views/TreeGestures.h"
+#include "views/rulers/EditorPages.h"
+#include "views/commands/ItemCommandAsker.h"
+#include "views/commands/ItemCommands.h"
+#include "views/itemdialogs/ItemDialogHost.h"
+#include "views/commands/OutputSink.h"
+#include "views/tree/TreeGestures.h"
 
 #include <wx/string.h>
 #include <wx/treebase.h>

@@ -5,7 +5,7 @@
 #include "model/Model.h"
 #include "model/PermissionChecker.h"
 #include "views/ModelController.h"
-#include "views/UiDrawing.h"
+#include "views/shared/UiDrawing.h"
 
 #include <wx/artprov.h>
 #include <wx/button.h>

@@ -8,7 +8,7 @@
 #include "model/ModelItemFilter.h"
 #include "model/NameOrder.h"
 #include "storage/CriterionInfoQuery.h"
-#include "views/ItemIcons.h"
+#include "views/shared/ItemIcons.h"
 
 #include <wx/button.h>
 #include <wx/imaglist.h>

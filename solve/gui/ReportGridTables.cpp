@@ -3,7 +3,7 @@
 #include "solve/GridCsvWriter.h"
 #include "solve/NumberText.h"
 #include "solve/gui/ReportCellRenderer.h"
-#include "views/GridTables.h"
+#include "views/rulers/GridTables.h"
 
 #include <wx/dcclient.h>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "storage/SolutionContainer.h"
-#include "views/GridTables.h"
+#include "views/rulers/GridTables.h"
 
 #include <wx/grid.h>
 

@@ -2,7 +2,7 @@
 
 #include "model/Measurement.h"
 #include "model/ModelItem.h"
-#include "views/RulerCore.h"
+#include "views/rulers/RulerCore.h"
 
 SolutionRuler::SolutionRuler() : measurement_(std::make_unique<Measurement>(-1, wxString(), MeasurementRating, false)) {
     measurement_->SetReadOnly(true);

@@ -3,7 +3,7 @@
 
 #include "model/ModelItem.h"
 #include "storage/SolutionContainer.h"
-#include "views/RatingRulerView.h"
+#include "views/rulers/RatingRulerView.h"
 
 #include <functional>
 #include <memory>

@@ -12,7 +12,7 @@
 #include "solve/gui/WinModelItemFilter.h"
 #include "solve/gui/WxGridCsvSource.h"
 #include "storage/WeightingMode.h"
-#include "views/GridTables.h"
+#include "views/rulers/GridTables.h"
 
 #include <wx/button.h>
 #include <wx/display.h>

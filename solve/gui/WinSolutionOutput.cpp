@@ -11,9 +11,9 @@
 #include "solve/SolverBridge.h"
 #include "solve/gui/ReportGridTables.h"
 #include "storage/CriterionInfoQuery.h"
-#include "views/RatingRulerView.h"
-#include "views/GridTables.h"
-#include "views/TreeNavigator.h"
+#include "views/rulers/RatingRulerView.h"
+#include "views/rulers/GridTables.h"
+#include "views/tree/TreeNavigator.h"
 
 #include <wx/button.h>
 #include <wx/dcmemory.h>

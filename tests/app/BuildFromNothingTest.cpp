@@ -19,10 +19,10 @@
 #include "solve/gui/WinExportRatings.h"
 #include "solve/gui/WinReports.h"
 #include "solve/gui/WinSolutionOutput.h"
-#include "views/KZTreeCtrl.h"
-#include "views/MeasurementEditorPane.h"
-#include "views/RulerSidePanel.h"
-#include "views/RulerView.h"
+#include "views/tree/KZTreeCtrl.h"
+#include "views/rulers/MeasurementEditorPane.h"
+#include "views/rulers/RulerSidePanel.h"
+#include "views/rulers/RulerView.h"
 
 #include "TestEnvironment.h"
 

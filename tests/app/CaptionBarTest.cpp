@@ -4,7 +4,7 @@
 #include "GuiTestSupport.h"
 #include "WindowCapture.h"
 #include "app/MainWindowTexts.h"
-#include "views/UiDrawing.h"
+#include "views/shared/UiDrawing.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>

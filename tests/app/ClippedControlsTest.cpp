@@ -8,7 +8,7 @@
 #include "dialogs/WinOptions.h"
 #include "model/Criterion.h"
 #include "model/Model.h"
-#include "views/RulerView.h"
+#include "views/rulers/RulerView.h"
 #include "solve/gui/PanelModelItemFilter.h"
 #include "solve/gui/WinModelItemFilter.h"
 

@@ -12,8 +12,8 @@
 #include "solve/gui/WinModelItemFilter.h"
 #include "solve/gui/WinReports.h"
 #include "solve/gui/WinSolutionOutput.h"
-#include "views/KZTreeCtrl.h"
-#include "views/WinProperties.h"
+#include "views/tree/KZTreeCtrl.h"
+#include "views/itemdialogs/WinProperties.h"
 
 #include "TestEnvironment.h"
 

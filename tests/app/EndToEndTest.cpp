@@ -15,8 +15,8 @@
 #include "solve/gui/WinExportRatings.h"
 #include "solve/gui/WinReports.h"
 #include "solve/gui/WinSolutionOutput.h"
-#include "views/KZTreeCtrl.h"
-#include "views/RulerView.h"
+#include "views/tree/KZTreeCtrl.h"
+#include "views/rulers/RulerView.h"
 
 #include "ScopedSeam.h"
 #include "TestEnvironment.h"

@@ -8,10 +8,10 @@
 #include "model/Model.h"
 #include "platform/ConfigStore.h"
 #include "platform/ProductSettingsKeys.h"
-#include "views/KZTreeCtrl.h"
-#include "views/MeasurementEditorPane.h"
-#include "views/RulerView.h"
-#include "views/RulerSidePanel.h"
+#include "views/tree/KZTreeCtrl.h"
+#include "views/rulers/MeasurementEditorPane.h"
+#include "views/rulers/RulerView.h"
+#include "views/rulers/RulerSidePanel.h"
 
 #include "TestEnvironment.h"
 

@@ -10,8 +10,8 @@
 #include "dialogs/ProgressShower.h"
 #include "model/Model.h"
 #include "tests/model/XmlModelFixture.h"
-#include "views/KZTreeCtrl.h"
-#include "views/RulerView.h"
+#include "views/tree/KZTreeCtrl.h"
+#include "views/rulers/RulerView.h"
 
 #include "TestEnvironment.h"
 

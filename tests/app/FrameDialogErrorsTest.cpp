@@ -12,7 +12,7 @@
 #include "solve/gui/WinSolutionOutput.h"
 #include "storage/DBManager.h"
 #include "tests/model/XmlModelFixture.h"
-#include "views/WinEditDecisionMakers.h"
+#include "views/itemdialogs/WinEditDecisionMakers.h"
 #include "views/WinGenerateMeasurements.h"
 
 #include "TestEnvironment.h"

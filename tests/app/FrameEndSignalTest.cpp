@@ -10,7 +10,7 @@
 #include "platform/InstanceHandOver.h"
 #include "platform/ProductSettingsKeys.h"
 #include "tests/model/XmlModelFixture.h"
-#include "views/RulerView.h"
+#include "views/rulers/RulerView.h"
 
 #include "TestEnvironment.h"
 

@@ -7,7 +7,7 @@
 #include "app/CaptionBar.h"
 #include "app/CommandIds.h"
 #include "dialogs/ProgressShower.h"
-#include "views/KZTreeCtrl.h"
+#include "views/tree/KZTreeCtrl.h"
 #include "app/MainFrame.h"
 #include "dialogs/ModelFileDialogs.h"
 #include "dialogs/WinToast.h"

@@ -14,9 +14,9 @@
 #include "model/Model.h"
 #include "platform/InstanceHandOver.h"
 #include "tests/model/XmlModelFixture.h"
-#include "views/KZTreeCtrl.h"
-#include "views/RulerView.h"
-#include "views/TreeNodeData.h"
+#include "views/tree/KZTreeCtrl.h"
+#include "views/rulers/RulerView.h"
+#include "views/tree/TreeNodeData.h"
 
 #include "FileTriggers.h"
 #include "ScopedSeam.h"

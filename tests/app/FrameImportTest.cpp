@@ -12,7 +12,7 @@
 #include "dialogs/WinImportModel.h"
 #include "model/Model.h"
 #include "tests/model/XmlModelFixture.h"
-#include "views/KZTreeCtrl.h"
+#include "views/tree/KZTreeCtrl.h"
 
 #include "TestEnvironment.h"
 

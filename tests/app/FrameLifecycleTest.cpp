@@ -10,8 +10,8 @@
 #include "platform/ConfigAccess.h"
 #include "storage/ConnectionSettings.h"
 #include "tests/model/XmlModelFixture.h"
-#include "views/KZTreeCtrl.h"
-#include "views/RulerView.h"
+#include "views/tree/KZTreeCtrl.h"
+#include "views/rulers/RulerView.h"
 
 #include "ScopedSeam.h"
 #include "TestEnvironment.h"

@@ -8,9 +8,9 @@
 
 #include "app/MainFrame.h"
 #include "model/Model.h"
-#include "views/ClipboardObjects.h"
-#include "views/ItemCommands.h"
-#include "views/KZTreeCtrl.h"
+#include "views/commands/ClipboardObjects.h"
+#include "views/commands/ItemCommands.h"
+#include "views/tree/KZTreeCtrl.h"
 
 #include "TestEnvironment.h"
 

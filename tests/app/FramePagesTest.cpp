@@ -12,9 +12,9 @@
 #include "storage/SchemaTables.h"
 #include "storage/WeightingMode.h"
 #include "tests/model/XmlModelFixture.h"
-#include "views/KZTreeCtrl.h"
-#include "views/RulerView.h"
-#include "views/WinEditDecisionMakers.h"
+#include "views/tree/KZTreeCtrl.h"
+#include "views/rulers/RulerView.h"
+#include "views/itemdialogs/WinEditDecisionMakers.h"
 #include "views/WinGenerateMeasurements.h"
 
 #include "TestEnvironment.h"

@@ -7,10 +7,10 @@
 #include "app/MainFrame.h"
 #include "model/Model.h"
 #include "tests/model/XmlModelFixture.h"
-#include "views/KZTreeCtrl.h"
-#include "views/MeasurementEditorPane.h"
-#include "views/RulerSidePanel.h"
-#include "views/RulerView.h"
+#include "views/tree/KZTreeCtrl.h"
+#include "views/rulers/MeasurementEditorPane.h"
+#include "views/rulers/RulerSidePanel.h"
+#include "views/rulers/RulerView.h"
 
 #include "TestEnvironment.h"
 

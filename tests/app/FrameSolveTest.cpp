@@ -10,7 +10,7 @@
 #include "solve/gui/WinModelItemFilter.h"
 #include "solve/gui/WinSolutionOutput.h"
 #include "tests/model/XmlModelFixture.h"
-#include "views/KZTreeCtrl.h"
+#include "views/tree/KZTreeCtrl.h"
 
 #include "ScopedSeam.h"
 #include "TestEnvironment.h"

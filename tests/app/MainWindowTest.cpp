@@ -7,7 +7,7 @@
 #include "app/MainFrame.h"
 #include "model/Model.h"
 #include "tests/model/XmlModelFixture.h"
-#include "views/KZTreeCtrl.h"
+#include "views/tree/KZTreeCtrl.h"
 
 #include "TestEnvironment.h"
 

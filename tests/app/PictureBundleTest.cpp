@@ -3,7 +3,7 @@
 // screen's scale. The binary runs once at scale 1 and once at scale 2.
 #include "app/MenuBar.h"
 #include "rc/graphics/Bundles.h"
-#include "views/ItemIcons.h"
+#include "views/shared/ItemIcons.h"
 
 #include "GuiTestSupport.h"
 

@@ -9,7 +9,7 @@
 #include "model/Model.h"
 #include "solve/gui/WinReports.h"
 #include "tests/model/XmlModelFixture.h"
-#include "views/GridTables.h"
+#include "views/rulers/GridTables.h"
 
 #include "TestEnvironment.h"
 

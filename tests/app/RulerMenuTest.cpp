@@ -4,7 +4,7 @@
 #include "app/MenuBar.h"
 #include "model/Model.h"
 #include "storage/DBConnection.h"
-#include "views/EditorPages.h"
+#include "views/rulers/EditorPages.h"
 
 #include "tests/views/RulerTestSupport.h"
 

@@ -48,8 +48,11 @@ said() { grep -qF -- "$1" "$T/out"; }
 # includes its own .h, which is no cycle.
 tree "platform/P.h:" "storage/S.h:platform/P.h" "model/M.h:storage/S.h" "solverlib/L.h:storage/S.h" \
     "solve/V.h:solverlib/L.h model/M.h" "dialogs/D.h:model/M.h" "views/A.h:dialogs/D.h" "views/A.cpp:views/A.h" \
-    "views/B.cpp:views/A.h" "solve/gui/G.h:views/A.h solve/V.h" "app/F.h:solve/gui/G.h views/B.h rc/graphics/I.h" \
-    "views/B.h:" "rc/graphics/I.h:" "tests/views/T.cpp:app/F.h"
+    "views/B.cpp:views/A.h" "solve/gui/G.h:views/rulers/R.h solve/V.h" \
+    "app/F.h:solve/gui/G.h views/B.h rc/graphics/I.h" "views/B.h:views/itemdialogs/W.h views/rulers/R.h" \
+    "views/itemdialogs/W.h:views/tree/T.h views/commands/C.h" "views/tree/T.h:views/commands/C.h views/shared/S.h" \
+    "views/rulers/R.h:views/commands/C.h views/shared/S.h dialogs/D.h" "views/commands/C.h:views/shared/S.h model/M.h" \
+    "views/shared/S.h:rc/graphics/I.h" "rc/graphics/I.h:" "tests/views/T.cpp:app/F.h"
 check "a tree in layer order passes" [ "$status" -eq 0 ]
 
 # The same folder, ../ and angle brackets resolve within the allowed layers;
@@ -66,6 +69,20 @@ for upward in "storage/S.cpp:model/M.h" "platform/P.cpp:storage/S.h" "solverlib/
     tree "storage/S.h:" "model/M.h:" "views/A.h:" "app/F.h:" "rc/graphics/I.h:" "solve/V.h:" "solverlib/L.h:" "$upward"
     check "${upward%%:*} including ${upward#*:} fails" [ "$status" -ne 0 ]
     check "and is named" said "${upward%%:*}: includes ${upward#*:}"
+done
+
+# The sub-folders of views/ are layers of their own: one of them including
+# one above it, the tree and the rulers including each other, or any of them
+# including the controller at views/ itself fails.
+for wrong in "views/commands/C.cpp:views/tree/T.h" "views/shared/S.cpp:views/commands/C.h" \
+    "views/tree/T.cpp:views/rulers/R.h" "views/rulers/R.cpp:views/tree/T.h" "views/tree/T.cpp:views/itemdialogs/W.h" \
+    "views/itemdialogs/W.cpp:views/A.h" "views/rulers/R.cpp:views/A.h" "solve/gui/G.cpp:views/commands/C.h"; do
+    tree "views/shared/S.h:" "views/commands/C.h:" "views/tree/T.h:" "views/rulers/R.h:" "views/itemdialogs/W.h:" \
+        "views/A.h:" "$wrong"
+    from="${wrong%%:*}"
+    to="${wrong#*:}"
+    check "$from including $to fails" [ "$status" -ne 0 ]
+    check "and is named" said "$from: includes $to (${from%/*}/ may not include ${to%/*}/)"
 done
 
 # A cycle through a .cpp and the other unit's header.

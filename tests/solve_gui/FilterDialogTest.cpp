@@ -4,7 +4,7 @@
 #include "dialogs/WinCriteriaBrowser.h"
 #include "tests/dialogs/DialogTestSupport.h"
 #include "solve/gui/WinModelItemFilter.h"
-#include "views/ItemIcons.h"
+#include "views/shared/ItemIcons.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>

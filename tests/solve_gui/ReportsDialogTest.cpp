@@ -14,7 +14,7 @@
 #include "solve/gui/WinReports.h"
 #include "storage/SchemaTables.h"
 #include "storage/WeightingMode.h"
-#include "views/ItemIcons.h"
+#include "views/shared/ItemIcons.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>

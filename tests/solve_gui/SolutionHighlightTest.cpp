@@ -5,7 +5,7 @@
 #include "solve/SolverLibrary.h"
 #include "solve/gui/WinSolutionOutput.h"
 #include "tests/views/TreeTestSupport.h"
-#include "views/TreeNavigator.h"
+#include "views/tree/TreeNavigator.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>

@@ -11,8 +11,8 @@
 #include "solve/SolverLibrary.h"
 #include "solve/gui/SolutionRuler.h"
 #include "solve/gui/WinSolutionOutput.h"
-#include "views/GridTables.h"
-#include "views/RatingRulerView.h"
+#include "views/rulers/GridTables.h"
+#include "views/rulers/RatingRulerView.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>

@@ -2,7 +2,7 @@
 // and a screenshot.
 #include "GuiTestSupport.h"
 
-#include "views/UiDrawing.h"
+#include "views/shared/UiDrawing.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>

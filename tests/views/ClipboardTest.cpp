@@ -9,9 +9,9 @@
 #include "model/Model.h"
 #include "model/ModelXMLDocument.h"
 #include "model/ItemKindNames.h"
-#include "views/ClipboardObjects.h"
-#include "views/TreeCommandIds.h"
-#include "views/TreeDragDrop.h"
+#include "views/commands/ClipboardObjects.h"
+#include "views/tree/TreeCommandIds.h"
+#include "views/tree/TreeDragDrop.h"
 
 #include <gtest/gtest.h>
 #include <wx/clipbrd.h>

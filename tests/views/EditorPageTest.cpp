@@ -8,11 +8,11 @@
 #include "dialogs/ProgressShower.h"
 #include "model/Model.h"
 #include "model/NameOrder.h"
-#include "views/EditorPages.h"
-#include "views/MeasurementEditorPane.h"
+#include "views/rulers/EditorPages.h"
+#include "views/rulers/MeasurementEditorPane.h"
 #include "views/ModelController.h"
-#include "views/GridTables.h"
-#include "views/RulerSidePanel.h"
+#include "views/rulers/GridTables.h"
+#include "views/rulers/RulerSidePanel.h"
 
 #include <wx/artprov.h>
 #include <wx/aui/auibook.h>

@@ -2,9 +2,9 @@
 // decision makers' rulers are open, and deletions that take their pages.
 #include "TreeTestSupport.h"
 #include "storage/DBConnection.h"
-#include "views/MeasurementEditorPane.h"
-#include "views/RulerSidePanel.h"
-#include "views/RulerView.h"
+#include "views/rulers/MeasurementEditorPane.h"
+#include "views/rulers/RulerSidePanel.h"
+#include "views/rulers/RulerView.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>

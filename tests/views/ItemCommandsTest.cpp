@@ -1,6 +1,6 @@
 // The item commands without any window: what they change, ask, log and
 // leave for Undo, and what the model announces on the way.
-#include "views/ItemCommands.h"
+#include "views/commands/ItemCommands.h"
 
 #include "FileTriggers.h"
 #include "RecordingSink.h"
@@ -10,9 +10,9 @@
 #include "storage/DBConnection.h"
 #include "storage/DBManager.h"
 #include "storage/WeightingMode.h"
-#include "views/ItemCommandAsker.h"
-#include "views/UndoKeeper.h"
-#include "views/UndoRecord.h"
+#include "views/commands/ItemCommandAsker.h"
+#include "views/commands/UndoKeeper.h"
+#include "views/commands/UndoRecord.h"
 
 #include <gtest/gtest.h>
 

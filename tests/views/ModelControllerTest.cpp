@@ -6,7 +6,7 @@
 #include "GuiTestSupport.h"
 #include "RecordingSink.h"
 #include "model/ModelXMLDocument.h"
-#include "views/TreeNodeData.h"
+#include "views/tree/TreeNodeData.h"
 
 #include <gtest/gtest.h>
 #include <wx/dialog.h>

@@ -3,7 +3,7 @@
 #include "TreeTestSupport.h"
 #include "model/ModelXMLDocument.h"
 #include "storage/DBConnection.h"
-#include "views/TreeCommandIds.h"
+#include "views/tree/TreeCommandIds.h"
 
 #include <gtest/gtest.h>
 #include <wx/textctrl.h>

@@ -5,9 +5,9 @@
 #include "model/Model.h"
 #include "tests/model/XmlModelFixture.h"
 #include "views/ModelController.h"
-#include "views/OutputSink.h"
-#include "views/UndoKeeper.h"
-#include "views/UndoRecord.h"
+#include "views/commands/OutputSink.h"
+#include "views/commands/UndoKeeper.h"
+#include "views/commands/UndoRecord.h"
 
 #include <gtest/gtest.h>
 

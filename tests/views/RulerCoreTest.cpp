@@ -1,6 +1,6 @@
 // The ruler's window-free core: geometry, value mapping, scale expansion,
 // anchors, label rows, hit testing and the value box text.
-#include "views/RulerCore.h"
+#include "views/rulers/RulerCore.h"
 
 #include "WxPrinters.h"
 #include "model/Criterion.h"

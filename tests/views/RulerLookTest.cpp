@@ -5,10 +5,10 @@
 
 #include "dialogs/WinAbout.h"
 #include "model/Model.h"
-#include "views/MeasurementEditorPane.h"
+#include "views/rulers/MeasurementEditorPane.h"
 #include "views/ModelController.h"
-#include "views/RulerSidePanel.h"
-#include "views/UiDrawing.h"
+#include "views/rulers/RulerSidePanel.h"
+#include "views/shared/UiDrawing.h"
 #include "views/WinGenerateMeasurements.h"
 
 #include <wx/artprov.h>

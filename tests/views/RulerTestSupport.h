@@ -5,10 +5,10 @@
 #include "GuiTestSupport.h"
 #include "RecordingSink.h"
 #include "app/MenuBar.h"
-#include "views/EditorPages.h"
-#include "views/RatingRulerView.h"
-#include "views/RulerCommandIds.h"
-#include "views/WeightingRulerView.h"
+#include "views/rulers/EditorPages.h"
+#include "views/rulers/RatingRulerView.h"
+#include "views/rulers/RulerCommandIds.h"
+#include "views/rulers/WeightingRulerView.h"
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>

@@ -5,7 +5,7 @@
 
 #include "model/Model.h"
 #include "views/ModelController.h"
-#include "views/TextWidths.h"
+#include "views/rulers/TextWidths.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/uiaction.h>

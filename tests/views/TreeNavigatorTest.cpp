@@ -2,7 +2,7 @@
 // wrap-around, item by item through lazily loaded criteria, and the
 // highlighted criterion path with its reset.
 #include "TreeTestSupport.h"
-#include "views/TreeNavigator.h"
+#include "views/tree/TreeNavigator.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>

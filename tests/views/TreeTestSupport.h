@@ -5,9 +5,9 @@
 #include "GuiTestSupport.h"
 #include "RecordingSink.h"
 #include "storage/SchemaTables.h"
-#include "views/ItemIcons.h"
-#include "views/KZTreeCtrl.h"
-#include "views/TreeNodeData.h"
+#include "views/shared/ItemIcons.h"
+#include "views/tree/KZTreeCtrl.h"
+#include "views/tree/TreeNodeData.h"
 
 #include <wx/frame.h>
 

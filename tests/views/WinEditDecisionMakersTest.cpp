@@ -3,8 +3,8 @@
 #include "storage/DBConnection.h"
 #include "storage/DBManager.h"
 #include "tests/dialogs/DialogTestSupport.h"
-#include "views/RulerView.h"
-#include "views/WinEditDecisionMakers.h"
+#include "views/rulers/RulerView.h"
+#include "views/itemdialogs/WinEditDecisionMakers.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>

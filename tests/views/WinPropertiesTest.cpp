@@ -3,7 +3,7 @@
 #include "TreeTestSupport.h"
 #include "tests/dialogs/DialogTestSupport.h"
 #include "storage/DBConnection.h"
-#include "views/WinProperties.h"
+#include "views/itemdialogs/WinProperties.h"
 
 #include <gtest/gtest.h>
 #include <wx/textctrl.h>

@@ -1,0 +1,716 @@
+#include "views/commands/ItemCommands.h"
+
+#include "model/Criterion.h"
+#include "model/ImportRules.h"
+#include "model/ItemKindNames.h"
+#include "model/Measurement.h"
+#include "model/Model.h"
+#include "model/ModelXMLDocument.h"
+#include "storage/DBManager.h"
+#include "storage/StoreTransaction.h"
+#include "storage/WeightingMode.h"
+#include "views/commands/ItemCommandAsker.h"
+#include "views/commands/OutputSink.h"
+#include "views/commands/UndoKeeper.h"
+#include "views/commands/UndoRecord.h"
+#include "views/shared/ViewTexts.h"
+
+#include <wx/intl.h>
+
+namespace {
+const wchar_t* const kCannotText = L"Error: cannot %s %s.";
+const wchar_t* const kPasteTitle = L"Paste";
+const wchar_t* const kPastedCriterionNotice =
+    L"The pasted criterion or its child criteria contain ratings or weightings that refer to model items that do not "
+    L"exist.  The references were removed from the ratings/weightings.";
+const wchar_t* const kPastedRatingNotice = L"The pasted rating refers to one or more alternatives that do not exist. "
+                                           L"The missing alternatives were removed from the rating.";
+const wchar_t* const kPastedWeightingNotice = L"The pasted weighting refers to one or more criteria that do not "
+                                              L"exist.  The missing criteria were removed from the weighting.";
+const wchar_t* const kPastedDMWeightingNotice =
+    L"The pasted weighting refers to one or more decision makers that do not exist.  The missing decision makers "
+    L"were removed from the weighting.";
+const wchar_t* const kPasteFailed = L"The pasted data could not be added in whole: it is invalid or could not be "
+                                    L"stored. What went in before the failure stays.";
+const wchar_t* const kPasteLeftOut = L"The pasted data was added, but these items were left out:";
+// Enough lines to see what happened without a box taller than the screen.
+constexpr size_t kLeftOutShown = 15;
+const wchar_t* const kMoveRestored = L"The %s \"%s\" could not be moved there and was put back where it was.";
+const wchar_t* const kMoveRefused =
+    L"The %s \"%s\" was not moved and stays where it was: it holds a name, comment or value that cannot be read "
+    L"back. A name cannot be empty, exceed %d characters, or contain the characters '%s'.";
+const wchar_t* const kMoveNotStarted = L"The %s \"%s\" could not be moved: the model file could not be written.";
+
+wxString NoticeFor(ModelItemKind itemKind) {
+    switch (itemKind) {
+        case ItemKindCriterion:
+            return wxGetTranslation(kPastedCriterionNotice);
+        case ItemKindRating:
+        case ItemKindReferenceRating:
+            return wxGetTranslation(kPastedRatingNotice);
+        case ItemKindWeighting:
+            return wxGetTranslation(kPastedWeightingNotice);
+        case ItemKindDMWeighting:
+            return wxGetTranslation(kPastedDMWeightingNotice);
+        default:
+            return wxString();
+    }
+}
+
+int AnswerNo(const wxString&, const wxString&) {
+    return ConfirmNo;
+}
+} // namespace
+
+ItemCommands::ItemCommands() = default;
+
+ItemCommands::~ItemCommands() = default;
+
+ConfirmActionFunction ItemCommands::GetConfirmFunction() const {
+    return asker_ ? asker_->GetConfirmFunction() : ConfirmActionFunction(&AnswerNo);
+}
+
+// ---- helpers ----
+
+bool ItemCommands::Fail() {
+    if (sink_) {
+        ++toldFailures_;
+        sink_->ReportModelError();
+    }
+    return false;
+}
+
+void ItemCommands::Log(const wxString& line) {
+    if (holdingLines_)
+        heldLines_.Add(line);
+    else if (sink_)
+        sink_->AddLogLine(line);
+}
+
+void ItemCommands::ReleaseLines(bool keep) {
+    holdingLines_ = false;
+    wxArrayString lines;
+    lines.swap(heldLines_);
+    if (keep && sink_ && !lines.IsEmpty())
+        sink_->AddLogLines(lines);
+}
+
+void ItemCommands::ShowError(const wxString& message) const {
+    if (asker_) {
+        ++toldFailures_;
+        asker_->ShowError(message);
+    }
+}
+
+void ItemCommands::SetUndo(std::unique_ptr<UndoRecord> record) {
+    if (undo_)
+        undo_->SetRecord(std::move(record));
+}
+
+void ItemCommands::ClearUndo() {
+    if (undo_)
+        undo_->SetRecord(nullptr);
+}
+
+void ItemCommands::ShowCannot(const wxString& action, ModelItem* item) const {
+    if (item)
+        ShowError(wxString::Format(wxGetTranslation(kCannotText), action.Lower(), item->GetKindName().Lower()));
+}
+
+Criterion* ItemCommands::ParentOfItem(ModelItem* item) {
+    if (!item)
+        return nullptr;
+    if (item->GetItemKind() == ItemKindCriterion)
+        return static_cast<Criterion*>(item)->GetParent();
+    if (IsMeasurementKind(item->GetItemKind()))
+        return static_cast<Measurement*>(item)->GetCriterion();
+    return nullptr;
+}
+
+// ---- loading ----
+
+bool ItemCommands::LoadCriterionContents(Criterion* criterion, bool thisLevelOnly) {
+    if (!model_ || !criterion || model_->GetLastError() != ModelErrorNone)
+        return false;
+    if (!criterion->IsLoaded()) {
+        model_->LoadCriterion(criterion);
+        if (model_->GetLastError() != ModelErrorNone)
+            return false;
+    }
+    if (!thisLevelOnly) {
+        for (size_t i = 0; i < criterion->GetChildCount(); ++i)
+            if (!LoadCriterionContents(criterion->GetChild(i), true))
+                return false;
+    }
+    return true;
+}
+
+bool ItemCommands::LoadCriterion(Criterion* criterion, bool reportFailure) {
+    const bool loaded = LoadCriterionContents(criterion, false);
+    if (!loaded && reportFailure)
+        Fail();
+    return loaded;
+}
+
+// ---- creating ----
+
+bool ItemCommands::CheckNewMeasurement(Criterion* criterion, ModelItemKind itemKind, int decisionMakerId,
+                                       bool showMessage) {
+    if (!model_ || !model_->GetPermissionChecker().CheckPermission(Operation::Add, itemKind))
+        return false;
+    if (itemKind != ItemKindReferenceRating && (!criterion || !LoadCriterionContents(criterion, false)))
+        return false;
+    const int mode = model_->GetWeightParadigm();
+
+    wxString message;
+    bool allowed = true;
+    switch (itemKind) {
+        case ItemKindRating:
+            if (!criterion->IsLeaf()) {
+                message = wxGetTranslation(UiTexts::CannotAddRatingToParent);
+                allowed = false;
+            }
+            break;
+        case ItemKindWeighting:
+            if (!criterion->IsBranch())
+                return false;
+            if (mode != WeightingModeEditWeightings && decisionMakerId != model_->GetCurrentUser().GetID())
+                return false;
+            break;
+        case ItemKindDMWeighting: {
+            const bool fits = mode == WeightingModePerCriterion ? criterion->IsLeaf() : !criterion->GetParent();
+            if (!fits) {
+                message = wxGetTranslation(UiTexts::CannotAddDMWeighting);
+                allowed = false;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    if (allowed && criterion &&
+        criterion->CountMeasurements(decisionMakerId, MeasurementKindOfItemKind(itemKind)) > 0) {
+        message =
+            wxString::Format(_("Only one %s can be created per criterion."), MeasurementItemKindName(itemKind).Lower());
+        allowed = false;
+    }
+    if (!allowed && showMessage && !message.empty())
+        ShowError(message);
+    return allowed;
+}
+
+bool ItemCommands::NewAlternative(Alternative* templ, Alternative** created) {
+    if (created)
+        *created = nullptr;
+    if (!model_)
+        return false;
+    Alternative* alternative =
+        templ ? model_->CreateAlternative(templ->GetName(), templ->GetComments(), templ->IsReference())
+              : model_->CreateAlternative(wxString(), wxString(), false);
+    if (model_->GetLastError() != ModelErrorNone || !alternative)
+        return Fail();
+    if (created)
+        *created = alternative;
+    else if (asker_)
+        asker_->EditNewItemName(alternative);
+    const wxString format = alternative->IsReference() ? wxGetTranslation(UiTexts::LogNewReferenceAlternative)
+                                                       : wxGetTranslation(UiTexts::LogNewAlternative);
+    SetUndo(std::make_unique<AddItemUndo>(this, ItemKindAlternative, alternative));
+    Log(wxString::Format(format, alternative->GetName()));
+    return true;
+}
+
+bool ItemCommands::NewCriterion(Criterion* parent, Criterion* templ, Criterion** created) {
+    if (created)
+        *created = nullptr;
+    if (!parent || !model_)
+        return false;
+    if (!LoadCriterionContents(parent, false))
+        return false;
+    if (parent->IsLeaf() && parent->GetRatingCount(&model_->GetStore()) != 0) {
+        ShowError(wxGetTranslation(model_->GetWeightParadigm() == WeightingModePerCriterion
+                                       ? UiTexts::CannotAddChildToRatedOrDMWeightedCriterion
+                                       : UiTexts::CannotAddChildToRatedCriterion));
+        return false;
+    }
+    Criterion* criterion = templ ? model_->CreateCriterion(parent, templ->GetName(), templ->GetComments())
+                                 : model_->CreateCriterion(parent, wxString(), wxString());
+    if (model_->GetLastError() != ModelErrorNone || !criterion)
+        return Fail();
+    if (created)
+        *created = criterion;
+    if (!templ) {
+        criterion->SetLoaded(true);
+        if (asker_)
+            asker_->EditNewItemName(criterion);
+    } else {
+        LoadCriterionContents(criterion, false);
+        // The model gives a new criterion its parent's direction of
+        // preference; a template (an imported or restored criterion) brings
+        // its own.
+        if (criterion->IsPreferredHigher() != templ->IsPreferredHigher() &&
+            !model_->EditCriterion(criterion, criterion->GetName(), criterion->GetComments(),
+                                   templ->IsPreferredHigher()))
+            return Fail();
+    }
+    SetUndo(std::make_unique<AddItemUndo>(this, ItemKindCriterion, criterion));
+    Log(wxString::Format(wxGetTranslation(UiTexts::LogNewCriterion), criterion->GetName()));
+    return true;
+}
+
+bool ItemCommands::NewMeasurement(MeasurementKind measurementKind, Criterion* criterion, Measurement* templ,
+                                  Measurement** created) {
+    if (created)
+        *created = nullptr;
+    if (!model_)
+        return false;
+    const bool loaded = criterion && LoadCriterionContents(criterion, false);
+    if (!loaded && !(templ && templ->IsReference()))
+        return false;
+    Measurement* measurement =
+        templ ? model_->CreateMeasurement(criterion, templ->GetName(), templ->GetComments(),
+                                          templ->GetMeasurementKind(), templ->IsReference(), templ->GetDecisionMaker())
+              : model_->CreateMeasurement(criterion, wxString(), wxString(), measurementKind, false, nullptr);
+    if (model_->GetLastError() != ModelErrorNone || !measurement)
+        return Fail();
+    if (created)
+        *created = measurement;
+    else if (asker_)
+        asker_->EditNewItemName(measurement);
+    SetUndo(std::make_unique<AddItemUndo>(this, measurement->GetItemKind(), measurement));
+    Log(wxString::Format(wxGetTranslation(UiTexts::LogNewItem), measurement->GetKindName().Lower(),
+                         measurement->GetName()));
+    return true;
+}
+
+// ---- removing ----
+
+bool ItemCommands::ConfirmRemoval(ModelItem* item, DeleteReason reason) {
+    if (!item || !model_)
+        return false;
+    if (reason != DeleteReason::Cut) {
+        const wxString question =
+            wxGetTranslation(reason == DeleteReason::Move ? UiTexts::ConfirmMovePrefix : UiTexts::ConfirmDeletePrefix) +
+            item->GetKindName().Lower() + wxS(" \"") + item->GetName() + wxS("\"?");
+        if (!asker_ || !asker_->AskYesNo(question))
+            return false;
+    }
+    if (IsMeasurementKind(item->GetItemKind()) && static_cast<Measurement*>(item)->IsReadOnly())
+        return false;
+    return model_->GetPermissionChecker().CheckPermission(Operation::Delete, item->GetItemKind());
+}
+
+bool ItemCommands::DeleteItem(ModelItem* item, bool interactive) {
+    return RemoveItem(item, interactive ? std::optional<DeleteReason>(DeleteReason::Delete) : std::nullopt, nullptr);
+}
+
+bool ItemCommands::DeleteItem(ModelItem* item, DeleteReason reason) {
+    return RemoveItem(item, reason, nullptr);
+}
+
+bool ItemCommands::RemoveItem(ModelItem* item, std::optional<DeleteReason> reason,
+                              std::unique_ptr<RemoveItemUndo>* kept) {
+    if (!item)
+        return false;
+    const ModelItemKind kind = item->GetItemKind();
+    if (IsMeasurementKind(kind))
+        return DeleteMeasurement(static_cast<Measurement*>(item), reason, kept);
+    if (kind == ItemKindAlternative)
+        return DeleteAlternative(static_cast<Alternative*>(item), reason, kept);
+    if (kind == ItemKindCriterion)
+        return DeleteCriterion(static_cast<Criterion*>(item), reason, kept);
+    return false;
+}
+
+void ItemCommands::KeepRemoval(bool recordForUser, std::unique_ptr<RemoveItemUndo> record,
+                               std::unique_ptr<RemoveItemUndo>* kept) {
+    if (kept)
+        *kept = std::move(record);
+    else if (recordForUser)
+        SetUndo(std::move(record));
+}
+
+bool ItemCommands::DeleteAlternative(Alternative* alternative, std::optional<DeleteReason> reason,
+                                     std::unique_ptr<RemoveItemUndo>* kept) {
+    if (!alternative || !model_ || (reason && !ConfirmRemoval(alternative, *reason)))
+        return Fail();
+    const bool recorded = reason || kept;
+    wxString xml;
+    std::vector<RulerValue> values;
+    if (recorded) {
+        ModelXMLDocument document(model_, this, GetConfirmFunction());
+        if (!document.WriteAlternative(alternative))
+            return Fail();
+        xml = document.ToString();
+        // Its places on every decision maker's ratings go with it.
+        if (!model_->CollectValuesOf(alternative, values))
+            return Fail();
+    }
+    const std::unique_ptr<Alternative> removed = model_->DeleteAlternative(alternative);
+    if (!removed)
+        return Fail();
+    if (recorded) {
+        auto record = std::make_unique<RemoveItemUndo>(this, ItemKindAlternative, xml, model_, nullptr);
+        record->SetValues(std::move(values));
+        KeepRemoval(reason.has_value(), std::move(record), kept);
+    }
+    const wxString format = removed->IsReference() ? wxGetTranslation(UiTexts::LogReferenceAlternativeDeleted)
+                                                   : wxGetTranslation(UiTexts::LogAlternativeDeleted);
+    Log(wxString::Format(format, removed->GetName()));
+    return true;
+}
+
+bool ItemCommands::DeleteCriterion(Criterion* criterion, std::optional<DeleteReason> reason,
+                                   std::unique_ptr<RemoveItemUndo>* kept) {
+    // The root criterion is never deleted.
+    if (!criterion || !criterion->GetParent() || !model_ || (reason && !ConfirmRemoval(criterion, *reason)))
+        return Fail();
+    Criterion* parent = criterion->GetParent();
+    const bool recorded = reason || kept;
+    wxString xml;
+    std::vector<RulerValue> values;
+    std::vector<wxString> parentRulers;
+    if (recorded) {
+        ModelXMLDocument document(model_, this, GetConfirmFunction());
+        // Every owner's rulers go into the record, so that Undo brings back
+        // the other decision makers' ratings too.
+        document.GetFilter().SelectAllDecisionMakers();
+        if (!document.WriteCriterion(criterion))
+            return Fail();
+        xml = document.ToString();
+        // Its places on the parent's weightings go with it; so do those
+        // weightings themselves when it is the parent's only child.
+        if (!model_->CollectValuesOf(criterion, values))
+            return Fail();
+        if (parent->GetParent() && parent->GetChildCount() == 1) {
+            for (size_t i = 0; i < parent->GetMeasurementCount(); ++i) {
+                ModelXMLDocument ruler(model_, this, GetConfirmFunction());
+                ruler.GetFilter().SelectAllDecisionMakers();
+                if (!ruler.WriteMeasurement(parent->GetMeasurement(i)))
+                    return Fail();
+                parentRulers.push_back(ruler.ToString());
+            }
+        }
+    }
+    const std::unique_ptr<Criterion> removed = model_->DeleteCriterion(criterion);
+    if (!removed)
+        return Fail();
+    if (recorded) {
+        auto record = std::make_unique<RemoveItemUndo>(this, ItemKindCriterion, xml, model_, parent);
+        record->SetValues(std::move(values));
+        record->SetParentRulers(std::move(parentRulers));
+        KeepRemoval(reason.has_value(), std::move(record), kept);
+    }
+    Log(wxString::Format(wxGetTranslation(UiTexts::LogCriterionDeleted), removed->GetName()));
+    return true;
+}
+
+bool ItemCommands::DeleteMeasurement(Measurement* measurement, std::optional<DeleteReason> reason,
+                                     std::unique_ptr<RemoveItemUndo>* kept) {
+    if (!measurement || !model_ || (reason && !ConfirmRemoval(measurement, *reason)))
+        return Fail();
+    Criterion* criterion = measurement->GetCriterion();
+    const ModelItemKind kind = measurement->GetItemKind();
+    const bool recorded = reason || kept;
+    wxString xml;
+    if (recorded) {
+        ModelXMLDocument document(model_, this, GetConfirmFunction());
+        document.GetFilter().SelectAllDecisionMakers();
+        if (!document.WriteMeasurement(measurement))
+            return Fail();
+        xml = document.ToString();
+    }
+    const std::unique_ptr<Measurement> removed = model_->DeleteMeasurement(measurement);
+    if (!removed)
+        return Fail();
+    if (recorded)
+        KeepRemoval(reason.has_value(), std::make_unique<RemoveItemUndo>(this, kind, xml, model_, criterion), kept);
+    Log(wxString::Format(wxGetTranslation(UiTexts::LogItemDeleted), removed->GetKindName(), removed->GetName()));
+    return true;
+}
+
+// ---- renaming and modifying ----
+
+bool ItemCommands::ValidateName(ModelItem* item, const wxString& text) {
+    if (!item)
+        return false;
+    if (ModelItem::IsValidName(text))
+        return true;
+    if (asker_)
+        asker_->ShowError(ModelItem::InvalidNameMessage(), item->ValidationErrorCaption());
+    return false;
+}
+
+bool ItemCommands::ModifyItem(ModelItem* item, const wxString& name, const wxString& comments) {
+    if (!item)
+        return false;
+    wxString cleanName = name;
+    wxString cleanComments = comments;
+    StripControlCharacters(cleanName, true);
+    StripControlCharacters(cleanComments, false);
+    const ModelItemKind kind = item->GetItemKind();
+    if (kind == ItemKindAlternative)
+        return ModifyAlternative(static_cast<Alternative*>(item), cleanName, cleanComments, false);
+    if (kind == ItemKindCriterion)
+        return ModifyCriterion(static_cast<Criterion*>(item), cleanName, cleanComments, false);
+    if (IsMeasurementKind(kind))
+        return ModifyMeasurement(static_cast<Measurement*>(item), cleanName, cleanComments, false);
+    return false;
+}
+
+bool ItemCommands::RenameItem(ModelItem* item, const wxString& name) {
+    if (!item || item->GetName() == name)
+        return false;
+    const ModelItemKind kind = item->GetItemKind();
+    if (kind == ItemKindAlternative)
+        return ModifyAlternative(static_cast<Alternative*>(item), name, item->GetComments(), true);
+    if (kind == ItemKindCriterion)
+        return ModifyCriterion(static_cast<Criterion*>(item), name, item->GetComments(), true);
+    if (IsMeasurementKind(kind))
+        return ModifyMeasurement(static_cast<Measurement*>(item), name, item->GetComments(), true);
+    return false;
+}
+
+bool ItemCommands::ModifyAlternative(Alternative* alternative, const wxString& name, const wxString& comments,
+                                     bool isRename) {
+    if (!alternative || !model_ ||
+        !model_->GetPermissionChecker().CheckPermission(Operation::Edit, ItemKindAlternative) ||
+        !ValidateName(alternative, name))
+        return false;
+    const wxString oldName = alternative->GetName();
+    const bool nameChanged = name.CmpNoCase(oldName) != 0;
+    // The same rule as for new alternatives, so that a rename never makes a
+    // name that creating one would refuse.
+    if (nameChanged && model_->ItemNameExists(name, ItemKindAlternative, nullptr, nullptr)) {
+        ShowError(wxGetTranslation(UiTexts::CannotRenameAlternative));
+        return false;
+    }
+    if (!model_->EditAlternative(alternative, name, comments, alternative->IsReference()))
+        return Fail();
+    Log(isRename ? wxString::Format(wxGetTranslation(UiTexts::LogAlternativeRenamed), oldName, alternative->GetName())
+                 : wxString::Format(wxGetTranslation(UiTexts::LogAlternativeModified), oldName));
+    if (nameChanged)
+        SetUndo(std::make_unique<RenameItemUndo>(this, ItemKindAlternative, alternative, oldName));
+    return true;
+}
+
+bool ItemCommands::ModifyCriterion(Criterion* criterion, const wxString& name, const wxString& comments,
+                                   bool isRename) {
+    // The root criterion keeps its name and comments.
+    if (!criterion || !criterion->GetParent() || !model_ ||
+        !model_->GetPermissionChecker().CheckPermission(Operation::Edit, ItemKindCriterion) ||
+        !ValidateName(criterion, name))
+        return false;
+    const wxString oldName = criterion->GetName();
+    const bool nameChanged = name.CmpNoCase(oldName) != 0;
+    if (nameChanged && model_->CriterionNameExists(name)) {
+        ShowError(wxGetTranslation(UiTexts::CannotRenameCriterion));
+        return false;
+    }
+    if (!model_->EditCriterion(criterion, name, comments, criterion->IsPreferredHigher()))
+        return Fail();
+    Log(isRename ? wxString::Format(wxGetTranslation(UiTexts::LogCriterionRenamed), oldName, criterion->GetName())
+                 : wxString::Format(wxGetTranslation(UiTexts::LogCriterionModified), oldName));
+    if (nameChanged)
+        SetUndo(std::make_unique<RenameItemUndo>(this, ItemKindCriterion, criterion, oldName));
+    return true;
+}
+
+bool ItemCommands::ModifyMeasurement(Measurement* measurement, const wxString& name, const wxString& comments,
+                                     bool isRename) {
+    if (!measurement || !model_ || !measurement->IsAttached() || measurement->IsReadOnly() ||
+        !model_->GetPermissionChecker().CheckPermission(Operation::Edit, measurement->GetItemKind()) ||
+        !ValidateName(measurement, name))
+        return false;
+    const wxString oldName = measurement->GetName();
+    const bool nameChanged = name.CmpNoCase(oldName) != 0;
+    if (nameChanged) {
+        Criterion* criterion = measurement->GetCriterion();
+        const bool duplicate =
+            measurement->IsReference()
+                ? FindMeasurementByName(model_->GetReferenceRatings(), name) != nullptr
+                : criterion && criterion->FindMeasurementByName(model_->GetCurrentUser().GetID(), name) != nullptr;
+        if (duplicate) {
+            ShowError(wxGetTranslation(measurement->IsWeighting() ? UiTexts::CannotRenameWeighting
+                                                                  : UiTexts::CannotRenameRating));
+            return false;
+        }
+    }
+    if (!model_->EditMeasurement(measurement, name, comments))
+        return Fail();
+    const wxString kindName = measurement->GetKindName();
+    Log(isRename
+            ? wxString::Format(wxGetTranslation(UiTexts::LogItemRenamed), kindName, oldName, measurement->GetName())
+            : wxString::Format(wxGetTranslation(UiTexts::LogItemModified), kindName, oldName));
+    if (nameChanged)
+        SetUndo(std::make_unique<RenameItemUndo>(this, measurement->GetItemKind(), measurement, oldName));
+    return true;
+}
+
+// ---- copying, pasting and moving ----
+
+bool ItemCommands::WriteItemText(ModelItem* item, wxString* format, wxString* text) {
+    if (!model_ || !item || !format || !text)
+        return false;
+    ModelXMLDocument document(model_, this, GetConfirmFunction());
+    if (!document.WriteItem(item))
+        return false;
+    *format = item->GetKindName();
+    *text = document.ToString();
+    return !text->empty();
+}
+
+bool ItemCommands::PasteText(ModelItemKind itemKind, Criterion* parent, const wxString& text, bool keepOwners) {
+    if (!model_)
+        return false;
+    ModelXMLDocument document(model_, this, GetConfirmFunction());
+    if (!document.FromString(text))
+        return false;
+    if (keepOwners)
+        document.GetImportRules().measurements.SetReassign(false);
+    const unsigned long told = toldFailures_;
+    const bool read = document.ReadItem(itemKind, parent);
+    if (document.HasSkippedValues() && asker_) {
+        const wxString notice = NoticeFor(itemKind);
+        if (!notice.empty())
+            asker_->ShowNotice(wxGetTranslation(kPasteTitle), notice);
+    }
+    // What went in before a failure stays, so the user must learn what did
+    // not; a refusal the commands showed already says why.
+    if (!read && toldFailures_ == told) {
+        ShowError(wxGetTranslation(kPasteFailed));
+    } else if (document.HasLeftOutItems()) {
+        wxString message = wxGetTranslation(kPasteLeftOut);
+        const wxArrayString& lines = document.GetLeftOut();
+        for (size_t i = 0; i < lines.GetCount() && i < kLeftOutShown; ++i)
+            message += wxS("\n") + lines[i];
+        if (lines.GetCount() > kLeftOutShown)
+            message +=
+                wxString::Format(_("\n... and %u more."), static_cast<unsigned>(lines.GetCount() - kLeftOutShown));
+        ShowError(message);
+    }
+    return read;
+}
+
+bool ItemCommands::MoveItem(ModelItem* item, Criterion* parent, ModelItemKind itemKind) {
+    if (!model_ || !item)
+        return false;
+    ModelXMLDocument document(model_, this, GetConfirmFunction());
+    // Every decision maker's rulers move with the item, not only the
+    // current user's.
+    document.GetFilter().SelectAllDecisionMakers();
+    if (!document.WriteItem(item))
+        return false;
+    const wxString xml = document.ToString();
+    const wxString kindName = item->GetKindName().Lower();
+    const wxString name = item->GetName();
+
+    // A file made elsewhere can hold a name that the reader refuses: such an
+    // item would come back neither there nor here, so nothing is deleted.
+    ModelXMLDocument paste(model_, this, GetConfirmFunction());
+    if (!paste.FromString(xml) || !paste.IsReadable()) {
+        ShowError(wxString::Format(wxGetTranslation(kMoveRefused), kindName, name, ModelItem::MaxNameLength,
+                                   wxString(ItemTypeNames::InvalidNameCharacters)));
+        return false;
+    }
+    paste.GetImportRules().measurements.SetReassign(false);
+
+    // Delete first: criterion names are unique, so a copy pasted before the
+    // delete would come out as "Copy of ...". The whole move is one unit in
+    // the model file, so a move that fails after the delete is taken back
+    // with everything it took (places on the parent's weightings, or those
+    // weightings with an only child), under the same ids.
+    StoreTransaction unit(model_->GetStore().GetDatabase().GetConnection());
+    if (!unit.IsActive()) {
+        ShowError(wxString::Format(wxGetTranslation(kMoveNotStarted), kindName, name));
+        return false;
+    }
+    const bool wasModified = model_->IsModified();
+    const bool wasStale = model_->IsWeightsStale();
+    // Its lines are told only once the move stands.
+    HoldLines();
+    bool moved = RemoveItem(item, std::nullopt, nullptr);
+    // Anything left out at the new place would be lost with the move.
+    moved = moved && paste.ReadItem(itemKind, parent) && paste.GetLeftOut().IsEmpty() && !paste.HasSkippedValues();
+    moved = moved && unit.Commit();
+    ReleaseLines(moved);
+    // The paste's record would undo the move by deleting the item.
+    ClearUndo();
+    if (moved)
+        return true;
+    unit.Rollback();
+    // The items in memory are the deleted and the half-pasted ones: the
+    // model is read again from the rolled-back file.
+    const bool restored = model_->Reload();
+    model_->SetModified(wasModified);
+    model_->SetWeightsStale(wasStale);
+    if (restored)
+        ShowError(wxString::Format(wxGetTranslation(kMoveRestored), kindName, name));
+    else
+        Fail();
+    return false;
+}
+
+// ---- rulers and decision makers ----
+
+bool ItemCommands::SaveMeasurement(Measurement* measurement) {
+    if (!model_ || !measurement)
+        return false;
+    if (!model_->SaveMeasurementValues(measurement))
+        return Fail();
+    Log(wxString::Format(UiTexts::LogItemSaved, measurement->GetKindName(), measurement->GetName()));
+    return true;
+}
+
+bool ItemCommands::RefreshFromStore() {
+    return model_ && RefreshCriterion(model_->GetRootCriterion());
+}
+
+bool ItemCommands::RefreshCriterion(Criterion* criterion) {
+    if (!model_ || !criterion || model_->GetLastError() != ModelErrorNone)
+        return false;
+    for (size_t i = 0; i < criterion->GetChildCount(); ++i)
+        if (!RefreshCriterion(criterion->GetChild(i)))
+            return false;
+    return model_->RefreshMeasurements(criterion);
+}
+
+DecisionMaker* ItemCommands::NewDecisionMaker() {
+    if (!model_)
+        return nullptr;
+    // Whatever the outcome, the weights are generated again before use.
+    model_->SetWeightsStale(true);
+    ModelError code = ModelErrorNone;
+    DecisionMaker* added = model_->GetDecisionMakers().AddDecisionMaker(&code, wxString(), wxString(), wxString(),
+                                                                        StoredType(Role::DecisionMaker));
+    if (!added || code != ModelErrorNone)
+        return nullptr;
+    Log(wxString::Format(wxGetTranslation(UiTexts::LogNewDecisionMaker), added->GetName()));
+    return added;
+}
+
+bool ItemCommands::ModifyDecisionMaker(DecisionMaker* decisionMaker, const wxString& name, const wxString& passwordHash,
+                                       const wxString& comments, int type) {
+    if (!model_ || !decisionMaker)
+        return false;
+    const wxString oldName = decisionMaker->GetName();
+    if (model_->GetDecisionMakers().UpdateDecisionMaker(decisionMaker, name, passwordHash, comments, type, false) !=
+        ModelErrorNone)
+        return false;
+    // The logged-in user's own copy checks his password from now on.
+    if (decisionMaker->GetID() == model_->GetCurrentUser().GetID())
+        model_->GetCurrentUser().SetPasswordHash(decisionMaker->GetPasswordHash());
+    Log(wxString::Format(wxGetTranslation(UiTexts::LogDecisionMakerModified), oldName));
+    return true;
+}
+
+bool ItemCommands::DeleteDecisionMaker(DecisionMaker* decisionMaker) {
+    if (!model_ || !decisionMaker)
+        return false;
+    model_->SetWeightsStale(true);
+    std::unique_ptr<DecisionMaker> removed;
+    if (model_->GetDecisionMakers().RemoveDecisionMaker(decisionMaker, nullptr, &removed) != ModelErrorNone || !removed)
+        return false;
+    Log(wxString::Format(wxGetTranslation(UiTexts::LogDecisionMakerDeleted), removed->GetName()));
+    return true;
+}

@@ -1,0 +1,138 @@
+#include "views/commands/UndoRecord.h"
+
+#include "model/Criterion.h"
+#include "model/Model.h"
+#include "model/ModelXMLDocument.h"
+#include "views/commands/OutputSink.h"
+
+#include <memory>
+
+namespace {
+/// The model the commands work on; none without commands.
+Model* ModelOf(const UndoRecord& record) {
+    return record.GetCommands() ? record.GetCommands()->GetModel() : nullptr;
+}
+} // namespace
+
+// ---- AddItemUndo ----
+
+AddItemUndo::AddItemUndo(UndoCommands* commands, ModelItemKind kind, ModelItem* item)
+    : UndoRecord(kind, commands), id_(item ? item->GetID() : -1) {}
+
+ModelItem* AddItemUndo::GetItem() const {
+    Model* model = ModelOf(*this);
+    return model && id_ >= 0 ? model->FindLoadedItem(GetKind(), id_) : nullptr;
+}
+
+bool AddItemUndo::Execute() {
+    ModelItem* item = GetItem();
+    return item && GetCommands()->DeleteItem(item, false);
+}
+
+// ---- RemoveItemUndo ----
+
+RemoveItemUndo::RemoveItemUndo(UndoCommands* commands, ModelItemKind kind, const wxString& xml, Model* model,
+                               Criterion* parent)
+    : UndoRecord(kind, commands), xml_(xml), model_(model), parentId_(parent ? parent->GetID() : -1) {}
+
+Criterion* RemoveItemUndo::GetParentCriterion() const {
+    if (!model_ || parentId_ < 0)
+        return nullptr;
+    return static_cast<Criterion*>(model_->FindLoadedItem(ItemKindCriterion, parentId_));
+}
+
+FirstAddedItem::FirstAddedItem(Model* model, ModelItemKind kind) : model_(model), kind_(kind) {
+    if (model_)
+        model_->AddObserver(this);
+}
+
+FirstAddedItem::~FirstAddedItem() {
+    if (model_)
+        model_->RemoveObserver(this);
+}
+
+void FirstAddedItem::ItemAdded(ModelItem* item) {
+    if (!item_ && item && item->GetItemKind() == kind_)
+        item_ = item;
+}
+
+void FirstAddedItem::ItemRemoving(ModelItem* item) {
+    if (item == item_)
+        item_ = nullptr;
+}
+
+bool RemoveItemUndo::ReadItem(Criterion* parent, ModelItem** restored) {
+    UndoCommands* commands = GetCommands();
+    ModelXMLDocument document(model_, commands, commands->GetConfirmFunction());
+    if (!document.FromString(xml_))
+        return false;
+    // The removed rulers come back with their own decision makers, not as
+    // the current user's.
+    document.GetImportRules().measurements.SetReassign(false);
+    // The item comes back under a new id: the model names it as it adds it.
+    FirstAddedItem added(model_, GetKind());
+    bool read = false;
+    switch (GetKind()) {
+        case ItemKindAlternative:
+            read = document.ReadAlternative();
+            break;
+        case ItemKindCriterion:
+            read = document.ReadCriterion(parent);
+            break;
+        case ItemKindRating:
+        case ItemKindWeighting:
+        case ItemKindReferenceRating:
+        case ItemKindDMWeighting:
+            read = document.ReadMeasurement(parent);
+            break;
+        default:
+            break;
+    }
+    *restored = added.Get();
+    return read;
+}
+
+bool RemoveItemUndo::Execute() {
+    UndoCommands* commands = GetCommands();
+    if (!commands || !model_)
+        return false;
+    Criterion* parent = GetParentCriterion();
+    if (parentId_ >= 0 && !parent)
+        return false;
+    ModelItem* restored = nullptr;
+    if (!ReadItem(parent, &restored))
+        return false;
+    // The parent's weightings that went with its only child weigh that
+    // child again, so they follow it.
+    for (const wxString& text : parentRulers_) {
+        ModelXMLDocument ruler(model_, commands, commands->GetConfirmFunction());
+        if (!ruler.FromString(text))
+            return false;
+        ruler.GetImportRules().measurements.SetReassign(false);
+        if (!ruler.ReadMeasurement(parent))
+            return false;
+    }
+    if (values_.empty())
+        return true;
+    if (restored && model_->RestoreValuesOf(restored, values_))
+        return true;
+    // The item is back without its values: the model's error says why.
+    if (OutputSink* sink = commands->GetOutputSink())
+        sink->ReportModelError();
+    return false;
+}
+
+// ---- RenameItemUndo ----
+
+RenameItemUndo::RenameItemUndo(UndoCommands* commands, ModelItemKind kind, ModelItem* item, const wxString& oldName)
+    : UndoRecord(kind, commands), id_(item ? item->GetID() : -1), oldName_(oldName) {}
+
+ModelItem* RenameItemUndo::GetItem() const {
+    Model* model = ModelOf(*this);
+    return model && id_ >= 0 ? model->FindLoadedItem(GetKind(), id_) : nullptr;
+}
+
+bool RenameItemUndo::Execute() {
+    ModelItem* item = GetItem();
+    return item && GetCommands()->RenameItem(item, oldName_);
+}

@@ -1,0 +1,100 @@
+#include "views/rulers/MeasurementEditorPane.h"
+
+#include "model/Measurement.h"
+
+#include "views/rulers/RulerCommandIds.h"
+#include "views/rulers/RulerSidePanel.h"
+#include "views/rulers/RulerView.h"
+
+#include <wx/sizer.h>
+
+#include <algorithm>
+
+namespace {
+// Round the page and between the ruler and its side panel.
+constexpr int kBorder = 20;
+} // namespace
+
+wxBEGIN_EVENT_TABLE(MeasurementEditorPane, wxPanel)
+    EVT_MENU(RulerCommandIds::ShowAllItems, MeasurementEditorPane::OnShowAllItems)
+    EVT_MENU(RulerCommandIds::HideAllItems, MeasurementEditorPane::OnShowAllItems)
+    EVT_SIZE(MeasurementEditorPane::OnSize)
+wxEND_EVENT_TABLE()
+
+MeasurementEditorPane::MeasurementEditorPane(wxWindow* notebook, wxWindow* owner)
+    : wxPanel(notebook, wxID_ANY, wxPoint(0, 0), notebook ? notebook->GetClientSize() : wxDefaultSize,
+              wxTAB_TRAVERSAL | wxNO_BORDER, wxS("panel")),
+      owner_(owner) {}
+
+void MeasurementEditorPane::SetWindows(RulerView* editor, RulerSidePanel* sidePanel,
+                                       const std::function<void()>& tick) {
+    if (editor_)
+        editor_->SetSidePanel(nullptr);
+    if (sidePanel_)
+        sidePanel_->SetRuler(nullptr);
+    editor_ = editor;
+    sidePanel_ = sidePanel;
+    if (sidePanel_)
+        sidePanel_->SetRuler(editor_, tick);
+    if (editor_ && sidePanel_) {
+        // The proportions share out the whole height, not what is left
+        // above the sizes the windows were created with. A hidden pane is
+        // fitted once it has its page's size: laying out many thousand
+        // names for a size about to change is wasted.
+        if (IsShown())
+            FitRulerToNames();
+        sidePanel_->SetMinSize(wxSize(-1, sidePanel_->LeastHeight()));
+        // The borders sit outside the two proportional items, so that the
+        // ruler and the panel share what is left after them 3:2.
+        auto* inner = new wxBoxSizer(wxVERTICAL);
+        inner->Add(editor_, wxSizerFlags(3).Expand());
+        inner->AddSpacer(kBorder);
+        inner->Add(sidePanel_, wxSizerFlags(2).Expand());
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(inner, wxSizerFlags(1).Expand().Border(wxALL, kBorder));
+        SetSizer(sizer, true);
+        Layout();
+    }
+    Refresh();
+}
+
+bool MeasurementEditorPane::FitRulerToNames() {
+    if (!editor_)
+        return false;
+    // The ruler keeps room for the rows of names below its band: in a short
+    // window they would lie below what it shows, and GTK shows its scroll
+    // bars only while the pointer moves over them. The rows follow the
+    // width, so this is asked again at each size.
+    const RulerLayout& layout = editor_->GetLayout();
+    const int ch = editor_->LabelCharHeight();
+    const int bottom = std::max(layout.BandBottom() + layout.TickLength() + ch / 2 + 2, editor_->LabelsBottom());
+    const int frame = std::max(editor_->GetSize().GetHeight() - editor_->GetClientSize().GetHeight(), 0);
+    int height = bottom + ch / 2 + frame;
+    // Not at the side panel's cost: below two rows its grid would be cut off
+    // and its values out of reach. Names that no longer fit are scrolled to
+    // in the ruler.
+    if (sidePanel_)
+        height = std::min(height, std::max(GetClientSize().GetHeight() - 3 * kBorder - sidePanel_->LeastHeight(), 0));
+    if (editor_->GetMinSize().GetHeight() == height)
+        return false;
+    editor_->SetMinSize(wxSize(-1, height));
+    // At once, while the caller's progress still covers it: the ruler lays
+    // its names out again for the new height.
+    if (GetSizer())
+        Layout();
+    return true;
+}
+
+void MeasurementEditorPane::OnSize(wxSizeEvent& event) {
+    event.Skip();
+    // The ruler takes its new size first, so that its names are laid out
+    // for the size they are shown at.
+    if (GetSizer())
+        Layout();
+    FitRulerToNames();
+}
+
+void MeasurementEditorPane::OnShowAllItems(wxCommandEvent& event) {
+    if (sidePanel_)
+        sidePanel_->ShowAllItems(event.GetId() == RulerCommandIds::ShowAllItems);
+}

@@ -1,0 +1,220 @@
+// The navigation tree of the main window.
+#pragma once
+
+#include "model/Criterion.h"
+#include "model/Measurement.h"
+#include "model/ModelItem.h"
+#include "model/ModelObserver.h"
+#include "views/tree/TreeNodeData.h"
+
+#include <wx/dnd.h>
+#include <wx/treectrl.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+class Model;
+class PermissionChecker;
+class TreeDragData;
+class TreeDropTarget;
+class TreeGestures;
+class wxMenuBar;
+
+/// Shows the open model as the model root, the "Alternatives",
+/// "Reference Alternatives" and "Reference Ratings" groups and the criteria
+/// tree, and follows the model: nodes come and go with the items, take
+/// their new names, and the whole tree is rebuilt (expanded state and
+/// selection kept) when the model reloads. Gestures on a node go to its
+/// node data, which hands them to the window's controller as TreeGestures.
+class KZTreeCtrl : public wxTreeCtrl, public ModelObserver, public TreeNodeHost {
+public:
+    KZTreeCtrl();
+    /// menuBar: the main window's bar, from which context menus copy entries.
+    KZTreeCtrl(wxWindow* parent, wxMenuBar* menuBar, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
+               const wxSize& size = wxDefaultSize, long style = wxTR_HAS_BUTTONS | wxTR_NO_LINES | wxTR_EDIT_LABELS);
+    /// Stops following the model.
+    ~KZTreeCtrl() override;
+
+    /// Replaces the whole tree by the model's and follows it (none empties
+    /// the tree): root and groups, then every item, everything expanded.
+    /// Without withCriteria, criteria show only as something loads them.
+    bool LoadModel(Model* model, TreeGestures* gestures, bool withCriteria = true,
+                   const std::function<void()>& tick = {});
+    Model* GetModel() const { return model_; }
+    TreeGestures* GetGestures() const override { return gestures_; }
+    /// The followed model's checker; none without a model.
+    PermissionChecker* GetPermissionChecker() const override;
+
+    wxTreeItemId GetModelNode() const { return modelNode_; }
+    wxTreeItemId GetAlternativesNode() const { return alternativesNode_; }
+    wxTreeItemId GetReferenceAlternativesNode() const { return referenceAlternativesNode_; }
+    wxTreeItemId GetReferenceRatingsNode() const { return referenceRatingsNode_; }
+    wxMenuBar* GetMenuBar() const { return menuBar_; }
+
+    /// Expands everything, loading each criterion first.
+    void ExpandModel();
+    /// Collapses everything below the root, which stays expanded.
+    void CollapseModel();
+    /// Expands (or collapses) the item and, depth first, its children; a
+    /// criterion is loaded before it is expanded.
+    bool ExpandRecursively(bool expand, const wxTreeItemId& item, int depth);
+    /// A criterion node is selected (not the root criterion when excludeRoot).
+    bool IsCriterionSelected(bool excludeRoot);
+    void OpenNodeEditor(const wxTreeItemId& item);
+    /// The node data of the item, or null.
+    TreeNodeData* GetNodeData(const wxTreeItemId& item) const override;
+    /// The node data of the selection, or null.
+    TreeNodeData* GetSelectedNodeData() const;
+    /// The node data of the item's node, or null.
+    TreeNodeData* FindNodeData(const ModelItem* item) const;
+
+    // ---- nodes of items ----
+
+    /// Inserts the node in its sorted place under the parent; takes the node
+    /// data. With startEditing the node is selected and its label editor
+    /// started.
+    wxTreeItemId InsertNode(const wxTreeItemId& parent, int image, TreeNodeData* data, bool startEditing);
+    /// The parent's child at the index, at once.
+    wxTreeItemId ChildAt(const wxTreeItemId& parent, size_t index) const;
+    bool InsertAlternativeNode(Alternative* alternative, bool startEditing);
+    /// Needs the parent's node (the model node for the root criterion).
+    bool InsertCriterionNode(Criterion* criterion, bool startEditing);
+    /// Only for attached measurements whose criterion has a node.
+    bool InsertMeasurementNode(Measurement* measurement, bool startEditing);
+    /// Gives a branch criterion its "Weights" node, once.
+    void EnsureWeightsNode(Criterion* criterion);
+    /// Deletes the node and its subtree; their items forget them.
+    void RemoveNode(const wxTreeItemId& item);
+    /// The node of a new item is selected and its label editor started.
+    void EditNewItemName(ModelItem* item);
+
+    // ---- ModelObserver ----
+    void ItemAdded(ModelItem* item) override;
+    void CriterionLoaded(Criterion* criterion) override;
+    void ItemRemoving(ModelItem* item) override;
+    void ItemChanged(ModelItem* item) override;
+    void ModelReloading() override;
+    void ModelReloaded() override;
+    void ModelClosing() override;
+    /// Items forget their nodes first: the tree may be emptied by others.
+    void DeleteAllItems() override;
+    /// How often the tree has been emptied. A node held across a nested
+    /// event loop may be used afterwards only while this is unchanged.
+    unsigned long GetClearCount() const { return clears_; }
+
+    // ---- pasting and dragging ----
+
+    /// Whether items of that format can be pasted now: the drag payload's
+    /// format during a drag from this tree, else what the clipboard offers
+    /// (as answered before the running edit command began, if it asked).
+    bool Offers(const wxString& format) const override;
+    /// The text to paste under that format (the drag payload during a
+    /// drag); false when there is none.
+    bool ReadPasteText(const wxString& format, wxString* text) const;
+    /// True exactly while a drag that started in this tree is running.
+    bool IsDragging() const override { return dragging_; }
+
+    // ---- highlights of a solve's criterion path ----
+
+    /// Remembers a highlighted criterion node; the node may be gone by the
+    /// time the highlight is reset, so it is only ever found again by
+    /// walking the tree, never dereferenced.
+    void AddHighlight(const wxTreeItemId& item, int criterionId);
+    /// Takes the highlighting off every remembered node still shown.
+    void ResetHighlights();
+
+    /// Drags the item's node: its model XML is the payload that targets
+    /// paste while the drag runs; the system clipboard is left alone. False
+    /// when the node cannot be copied.
+    bool DragNode(const wxTreeItemId& item);
+    /// The toolkit's drag loop unless replaced (tests script one).
+    using DragLoop = std::function<wxDragResult(TreeDragData& data)>;
+    void SetDragLoop(DragLoop loop) { dragLoop_ = std::move(loop); }
+    TreeDropTarget* GetTreeDropTarget() const { return dropTarget_; }
+
+    /// By sort key ignoring case; nodes without data first; ties keep the
+    /// order in which the nodes were inserted.
+    int OnCompareItems(const wxTreeItemId& first, const wxTreeItemId& second) override;
+    static int CompareNodes(const TreeNodeData* first, const TreeNodeData* second);
+
+    // Event handlers, public for tests that drive them directly.
+    void OnItemChosen(wxTreeEvent& event);
+    void OnItemExpanding(wxTreeEvent& event);
+    void OnGetTooltip(wxTreeEvent& event);
+    void OnPointerMoved(wxMouseEvent& event);
+    void OnPointerLeft(wxMouseEvent& event);
+    void OnItemRightClick(wxTreeEvent& event);
+    void OnBeginLabelEdit(wxTreeEvent& event);
+    void OnEndLabelEdit(wxTreeEvent& event);
+    void OnKeyDown(wxTreeEvent& event);
+    void OnBeginDrag(wxTreeEvent& event);
+    void OnCut(wxCommandEvent& event);
+    void OnCopy(wxCommandEvent& event);
+    void OnPaste(wxCommandEvent& event);
+    void OnRename(wxCommandEvent& event);
+    void OnDelete(wxCommandEvent& event);
+    void OnProperties(wxCommandEvent& event);
+    void OnUpdateEditCommands(wxUpdateUIEvent& event);
+
+private:
+    /// The nodes of every alternative, sorted, into their empty groups.
+    void AppendAlternativeNodes(const std::function<void()>& tick);
+    /// The tooltip of the node under the pointer; empty drops it.
+    void ShowTooltip(const wxString& text);
+    /// Registers the node data with this tree and returns it.
+    TreeNodeData* Adopt(TreeNodeData* data);
+    /// Re-sorts the node among its siblings after its key changed.
+    void Resort(const wxTreeItemId& item);
+    /// Visits the node and everything below it, depth first, until the
+    /// visitor answers false.
+    void ForEachNode(const wxTreeItemId& from, const std::function<bool(const wxTreeItemId&)>& visit) const;
+    /// Every item under the node (the node's own included) forgets its node.
+    void ForgetItems(const wxTreeItemId& item);
+    /// The parent criterion lost its last child: its "Weights" node goes
+    /// and it shows as a leaf.
+    void ShowAsLeaf(Criterion* criterion);
+    /// The node of the criterion of a key, or of an item kind and id.
+    wxTreeItemId FindNodeByKey(ModelItemKind kind, int id) const;
+    /// Asks the clipboard which of the selected node's paste formats it
+    /// offers, for Offers to answer from; false when an ask is already
+    /// running further up the stack.
+    bool AskClipboard();
+
+    struct Highlight {
+        void* node;
+        int criterionId;
+    };
+    std::vector<Highlight> highlights_;
+    std::uint64_t dragSerial_ = 0;
+
+    Model* model_ = nullptr;
+    TreeGestures* gestures_ = nullptr;
+    unsigned long nextSequence_ = 0;
+    bool dragging_ = false;
+    bool bulkLoading_ = false;
+    bool askingClipboard_ = false;
+    unsigned long clears_ = 0;
+    // The clipboard's answers while an edit command runs.
+    std::optional<std::set<wxString>> offered_;
+    // The pointer left the tree: no node may bring its tooltip back.
+    bool pointerLeft_ = false;
+    wxString dragFormat_;
+    wxString dragText_;
+    // What a reload keeps: criteria that were collapsed, and the selection.
+    std::vector<int> collapsedCriteria_;
+    std::optional<std::pair<ModelItemKind, int>> reloadSelection_;
+    wxTreeItemId modelNode_;
+    wxTreeItemId alternativesNode_;
+    wxTreeItemId referenceAlternativesNode_;
+    wxTreeItemId referenceRatingsNode_;
+    wxMenuBar* menuBar_ = nullptr;
+    TreeDropTarget* dropTarget_ = nullptr; // owned by the window
+    DragLoop dragLoop_;
+
+    wxDECLARE_DYNAMIC_CLASS(KZTreeCtrl);
+    wxDECLARE_EVENT_TABLE();
+};
