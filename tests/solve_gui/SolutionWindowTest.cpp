@@ -27,7 +27,6 @@
 #include <wx/utils.h>
 
 #include <algorithm>
-#include <dlfcn.h>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -337,31 +336,22 @@ TEST(SolutionWindow, TheRulerIsPaintedWithItsValuesOnlyAfterTheRun) {
     EXPECT_TRUE(measuredBeforeFirstPaint);
 }
 
-// Ten decision makers' names wrap to more lines than their text shows: it
-// scrolls, with the room GTK's scrollbar needs and three lines in view. A
-// squeezed scrollbar is a toolkit critical, made fatal here.
-TEST(SolutionWindow, ManyDecisionMakersScrollInTheirText) {
+// Ten decision makers' names wrap to three lines: all three show, and a
+// longer list's scrollbar has its room. A squeezed scrollbar is a toolkit
+// critical, which fails every GUI test.
+TEST(SolutionWindow, ManyDecisionMakersShowInThreeLines) {
     SolutionFixture f;
     f.model.Ruler(f.cost, f.model.Owner(), wxS("Cost"), {{f.villa, 70}, {f.flat, 50}, {f.barn, 30}});
     for (int i = 1; i <= 10; ++i)
         ASSERT_NE(nullptr, f.model.AddDecisionMaker(wxString::Format(wxS("Decision maker %d"), i)));
-    using AlwaysFatal = unsigned (*)(unsigned);
-    const auto alwaysFatal = reinterpret_cast<AlwaysFatal>(dlsym(RTLD_DEFAULT, "g_log_set_always_fatal"));
-    ASSERT_NE(nullptr, alwaysFatal);
-    constexpr unsigned kCritical = 1u << 3;
-    const unsigned fatalBefore = alwaysFatal(kCritical);
-    alwaysFatal(fatalBefore | kCritical);
 
     WinSolutionOutput dialog(f.frame);
     f.Run(dialog, SolveMode::WeightsThenSolve, [&] {
         auto* text = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(WinSolutionOutput::ID_DECISION_MAKERS));
         ASSERT_NE(nullptr, text);
         EXPECT_GE(text->GetSize().GetHeight(), 3 * text->GetCharHeight());
-        text->ShowPosition(text->GetLastPosition());
-        guitest::Settle();
         guitest::SaveScreenshot(&dialog, wxS("solution_many_decision_makers"));
     });
-    alwaysFatal(fatalBefore);
 }
 
 // items; a renamed or never measured one is left for the ruler to measure.

@@ -105,6 +105,29 @@ TEST(WinPropertiesTest, TitleFollowsTheNameAndEditsGoThroughTheController) {
     EXPECT_EQ(2u, m.sink.lines.size());
 }
 
+// A description of many lines needs its scrollbar from the first time the
+// dialog shows, when the page's controls still stand where the page's first
+// layout put them: the scrollbar must have its room even then, or GTK logs
+// a critical, which fails every GUI test.
+TEST(WinPropertiesTest, ALongDescriptionShowsWithoutSqueezingItsScrollbar) {
+    BuildModel(wxS("LongDescription"));
+    TreeModel m(wxS("LongDescription"));
+    Alternative* house = AlternativeNamed(*m.model, wxS("House"));
+    ASSERT_NE(nullptr, house);
+    wxString lines;
+    for (int i = 1; i <= 30; ++i)
+        lines << wxString::Format(wxS("Line %d of the description\n"), i);
+    house->SetComments(lines);
+
+    Dialog d(m, house);
+    EXPECT_EQ(WinProperties::ID_CANCEL, RunModal(d.dialog, [&] {
+                  wxTextCtrl* description = Text(d.dialog, WinProperties::ID_DESCRIPTION);
+                  EXPECT_EQ(lines, description->GetValue());
+                  guitest::SaveScreenshot(&d.dialog, wxS("properties_long_description"));
+                  Click(d.dialog, WinProperties::ID_CANCEL);
+              }));
+}
+
 TEST(WinPropertiesTest, AnInvalidNameHoldsTheDialogUntilCancel) {
     BuildModel(wxS("Invalid"));
     TreeModel m(wxS("Invalid"));

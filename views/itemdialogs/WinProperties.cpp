@@ -77,7 +77,14 @@ void WinProperties::CreateControls() {
                    wxSizerFlags().Border(wxLEFT | wxRIGHT | wxTOP, 5));
     descriptionText_ = new wxTextCtrl(page, ID_DESCRIPTION, wxString(), wxDefaultPosition, wxDefaultSize,
                                       wxTE_MULTILINE, wxTextValidator(wxFILTER_NONE, &description_));
+    descriptionText_->SetMinSize(
+        wxSize(-1, descriptionText_->GetSizeFromTextSize(-1, 3 * descriptionText_->GetCharHeight()).GetHeight()));
     pageSizer->Add(descriptionText_, wxSizerFlags(1).Expand().Border(wxALL, 5));
+    // The toolkit places the page's controls where they were laid out before
+    // the page gets its real size: laid out at the least size that holds
+    // them, a long description's scrollbar has its room from the start.
+    pageSizer->Fit(page);
+    page->Layout();
 
     notebook->AddPage(page, _("General"));
     top->Add(notebook, wxSizerFlags(1).Expand().FixedMinSize().Border(wxALL, 5));
