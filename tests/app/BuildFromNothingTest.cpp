@@ -140,7 +140,7 @@ void TypePosition(const wxString& name, double value) {
     const wxPoint centre = grid->CalcScrolledPosition(wxPoint(cell.x + cell.width / 2, cell.y + cell.height / 2));
     Click(grid->GetGridWindow(), centre);
     ASSERT_TRUE(guitest::PumpUntil(
-        [&] { return FocusWithin(grid) && grid->GetGridCursorRow() == row && grid->GetGridCursorCol() == 1; },
+        [&] { return guitest::FocusWithin(grid) && grid->GetGridCursorRow() == row && grid->GetGridCursorCol() == 1; },
         "the value cell under the cursor"));
     wxUIActionSimulator keys;
     keys.Text(wxString::FromCDouble(value).utf8_str());
@@ -172,14 +172,14 @@ void SelectNodeInTree(const wxTreeItemId& node) {
     const wxString label = tree->GetItemText(node);
     // A click on the selected node would start renaming it, as it does for
     // a user.
-    if (tree->GetSelection() == node && FocusWithin(tree))
+    if (tree->GetSelection() == node && guitest::FocusWithin(tree))
         return;
     tree->EnsureVisible(node);
     guitest::Settle();
     wxRect rect;
     ASSERT_TRUE(tree->GetBoundingRect(node, rect, true)) << label;
     Click(tree, wxPoint(rect.x + std::min(rect.width / 2, 20), rect.y + rect.height / 2));
-    ASSERT_TRUE(guitest::PumpUntil([&] { return tree->GetSelection() == node && FocusWithin(tree); },
+    ASSERT_TRUE(guitest::PumpUntil([&] { return tree->GetSelection() == node && guitest::FocusWithin(tree); },
                                    "the node selected in the tree"))
         << label;
 }
@@ -268,8 +268,8 @@ Solution SolveAll(const wxString& picture) {
             // With no window manager to activate it, the window is raised
             // as a manager would, so that keys reach it.
             dialog->Raise();
-            EXPECT_TRUE(
-                guitest::PumpUntil([dialog] { return FocusWithin(dialog); }, "the focus in the solution window"));
+            EXPECT_TRUE(guitest::PumpUntil([dialog] { return guitest::FocusWithin(dialog); },
+                                           "the focus in the solution window"));
             // Backwards: the focus starts at the top, and Close is the last
             // control; forwards, the grid keeps Tab for its cells.
             TabTo(dialog->FindWindow(WinSolutionOutput::ID_CLOSE), true);
@@ -464,7 +464,8 @@ TEST_F(BuildFromNothing, ShowRatingsExportsTheTypedPositions) {
         dialog->CallAfter([&, dialog, reports] {
             guitest::Settle();
             dialog->Raise();
-            EXPECT_TRUE(guitest::PumpUntil([dialog] { return FocusWithin(dialog); }, "the focus in the report"));
+            EXPECT_TRUE(
+                guitest::PumpUntil([dialog] { return guitest::FocusWithin(dialog); }, "the focus in the report"));
             if (reports) {
                 wxGrid* grid = reports->GetRatingsGrid();
                 for (int row = 0; row < grid->GetNumberRows(); ++row)

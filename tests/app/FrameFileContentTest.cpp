@@ -46,18 +46,12 @@ void BuildRated(Model& model) {
     AddMeasurement(model, size, wxS("Area"), MeasurementRating, false, user, {{house, 90.0}, {flat, 20.0}});
 }
 
-bool FocusWithin(wxWindow* window) {
-    for (wxWindow* focus = wxWindow::FindFocus(); focus; focus = focus->GetParent())
-        if (focus == window)
-            return true;
-    return false;
-}
-
 /// Presses a key with Ctrl in the main window, as a user reaches File ▸ Open
 /// and File ▸ Save.
 void PressCtrl(int key) {
     MainFrame* frame = apprun::Frame();
-    ASSERT_TRUE(guitest::PumpUntil([frame] { return FocusWithin(frame); }, "the keyboard focus in the main window"));
+    ASSERT_TRUE(
+        guitest::PumpUntil([frame] { return guitest::FocusWithin(frame); }, "the keyboard focus in the main window"));
     wxUIActionSimulator keys;
     keys.Char(key, wxMOD_CONTROL);
 }

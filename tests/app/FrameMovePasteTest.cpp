@@ -55,13 +55,6 @@ std::map<wxString, double> Values(Measurement* ruler) {
     return values;
 }
 
-bool FocusWithin(wxWindow* window) {
-    for (wxWindow* focus = wxWindow::FindFocus(); focus; focus = focus->GetParent())
-        if (focus == window)
-            return true;
-    return false;
-}
-
 wxPoint CentreOf(const wxTreeItemId& node) {
     wxRect rect;
     EXPECT_TRUE(Tree()->GetBoundingRect(node, rect, true));
@@ -77,7 +70,7 @@ void SelectNode(const wxTreeItemId& node) {
     pointer.MouseMove(CentreOf(node));
     guitest::Settle();
     pointer.MouseClick();
-    ASSERT_TRUE(guitest::PumpUntil([&] { return Tree()->GetSelection() == node && FocusWithin(Tree()); },
+    ASSERT_TRUE(guitest::PumpUntil([&] { return Tree()->GetSelection() == node && guitest::FocusWithin(Tree()); },
                                    "the node selected in the tree"));
 }
 

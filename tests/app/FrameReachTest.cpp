@@ -50,13 +50,6 @@ Model* OpenModel() {
     return apprun::Frame() ? apprun::Frame()->GetModel() : nullptr;
 }
 
-bool FocusWithin(wxWindow* window) {
-    for (wxWindow* focus = wxWindow::FindFocus(); focus; focus = focus->GetParent())
-        if (focus == window)
-            return true;
-    return false;
-}
-
 void Click(wxWindow* window, const wxPoint& point) {
     wxUIActionSimulator pointer;
     pointer.MouseMove(window->ClientToScreen(point));
@@ -111,7 +104,7 @@ TEST(FrameReach, EveryRowOfTheSidePanelIsReachedByKeysInASmallWindow) {
     Click(grid->GetGridWindow(),
           grid->CalcScrolledPosition(wxPoint(first.x + first.width / 2, first.y + first.height / 2)));
     ASSERT_TRUE(guitest::PumpUntil(
-        [&] { return FocusWithin(grid) && grid->GetGridCursorRow() == 0 && grid->GetGridCursorCol() == 1; },
+        [&] { return guitest::FocusWithin(grid) && grid->GetGridCursorRow() == 0 && grid->GetGridCursorCol() == 1; },
         "the first value under the cursor"));
     wxUIActionSimulator keys;
     for (int row = 1; row < 5; ++row) {

@@ -182,20 +182,14 @@ private:
     wxString trace_;
 };
 
-inline bool FocusWithin(wxWindow* window) {
-    for (wxWindow* focus = wxWindow::FindFocus(); focus; focus = focus->GetParent())
-        if (focus == window)
-            return true;
-    return false;
-}
-
 /// Chooses an entry of the menu bar: Alt with the menu's letter, then the
 /// entries by their labels.
 inline bool ChooseFromMenuBar(int letter, const std::vector<wxString>& path) {
     MainFrame* frame = apprun::Frame();
     if (!frame)
         return false;
-    EXPECT_TRUE(guitest::PumpUntil([frame] { return FocusWithin(frame); }, "the keyboard focus in the main window"));
+    EXPECT_TRUE(
+        guitest::PumpUntil([frame] { return guitest::FocusWithin(frame); }, "the keyboard focus in the main window"));
     MenuKeys walk(
         [letter] {
             wxUIActionSimulator keys;

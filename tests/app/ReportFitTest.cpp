@@ -92,7 +92,8 @@ TEST(ReportFit, ALongValueInARowTheSampleSkipsIsShownWhole) {
         dialog->CallAfter([&, dialog, report] {
             guitest::Settle();
             dialog->Raise();
-            EXPECT_TRUE(guitest::PumpUntil([dialog] { return FocusWithin(dialog); }, "the focus in the report"));
+            EXPECT_TRUE(
+                guitest::PumpUntil([dialog] { return guitest::FocusWithin(dialog); }, "the focus in the report"));
             wxGrid* grid = report ? report->GetRatingsGrid() : nullptr;
             if (grid && row < grid->GetNumberRows()) {
                 for (int col = 0; col < grid->GetNumberCols(); ++col) {

@@ -153,6 +153,10 @@ bool IsWithin(const wxWindow* window, const wxWindow* dialog) {
     return false;
 }
 
+bool FocusWithin(const wxWindow* window) {
+    return IsWithin(wxWindow::FindFocus(), window);
+}
+
 bool PressEscapeOnFocus(wxDialog& dialog) {
     dialog.Raise();
     if (!PumpUntil([&] { return dialog.IsActive(); }, "the dialog to become active"))

@@ -101,5 +101,7 @@ bool PressEscapeOnFocus(wxDialog& dialog);
 
 /// Whether window is dialog or inside it.
 bool IsWithin(const wxWindow* window, const wxWindow* dialog);
+/// Whether the keyboard focus is on window or inside it.
+bool FocusWithin(const wxWindow* window);
 
 } // namespace guitest
