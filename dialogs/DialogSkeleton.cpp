@@ -1,10 +1,13 @@
 #include "dialogs/DialogSkeleton.h"
 
 #include <wx/dialog.h>
+#include <wx/gdicmn.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
+
+#include <algorithm>
 
 bool CreateDialogSkeleton(wxDialog* dialog, wxWindow* parent, wxWindowID id, const wxString& caption,
                           const wxPoint& pos, const wxSize& size, long style,
@@ -36,4 +39,22 @@ wxTextCtrl* AddTextRow(wxWindow* parent, wxFlexGridSizer* grid, const wxString& 
     edit->SetMaxLength(maxLength);
     grid->Add(edit, wxSizerFlags().Expand().CentreVertical().Border(wxALL, 5));
     return edit;
+}
+
+void FitFieldToText(wxDialog* dialog, wxTextCtrl* field) {
+    if (!dialog || !field)
+        return;
+    const int text = field->GetTextExtent(field->GetValue()).GetWidth() + field->GetCharWidth();
+    const int width = std::min(field->GetSizeFromTextSize(text).GetWidth(), wxGetDisplaySize().GetWidth() * 3 / 4);
+    if (width <= field->GetMinSize().GetWidth() && width <= field->GetSize().GetWidth())
+        return;
+    field->SetMinSize(wxSize(width, -1));
+    if (dialog->GetSizer())
+        dialog->GetSizer()->SetSizeHints(dialog);
+    dialog->Centre(wxBOTH);
+}
+
+void SetMinTextLines(wxTextCtrl* field, int lines) {
+    if (field)
+        field->SetMinSize(wxSize(-1, field->GetSizeFromTextSize(-1, lines * field->GetCharHeight()).GetHeight()));
 }

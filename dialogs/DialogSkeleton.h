@@ -28,3 +28,12 @@ wxFlexGridSizer* AddFieldGrid(wxSizer* top);
 /// transfers value.
 wxTextCtrl* AddTextRow(wxWindow* parent, wxFlexGridSizer* grid, const wxString& label, wxWindowID id, wxString* value,
                        long style, unsigned long maxLength, const wxSize& size = wxDefaultSize);
+
+/// Widens a one-line field so that its whole text shows, up to three
+/// quarters of the screen's width (a longer text scrolls in it), and lays
+/// its dialog out again around it. A field already wide enough stays.
+void FitFieldToText(wxDialog* dialog, wxTextCtrl* field);
+
+/// Gives a multi-line field room for at least `lines` lines: where a long
+/// text wraps and scrolls, the toolkit's scrollbar then has its room too.
+void SetMinTextLines(wxTextCtrl* field, int lines);

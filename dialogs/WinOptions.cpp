@@ -100,19 +100,7 @@ void WinOptions::SetChangeLogSettings(ChangeLogSettings* settings) {
 }
 
 void WinOptions::FitLogDirField() {
-    if (!logDirText_)
-        return;
-    // The whole folder shows, up to most of the screen's width; a longer
-    // one scrolls in its field.
-    const int text = logDirText_->GetTextExtent(logDirText_->GetValue()).GetWidth() + logDirText_->GetCharWidth();
-    const int width =
-        std::min(logDirText_->GetSizeFromTextSize(text).GetWidth(), wxGetDisplaySize().GetWidth() * 3 / 4);
-    if (width <= logDirText_->GetMinSize().GetWidth() && width <= logDirText_->GetSize().GetWidth())
-        return;
-    logDirText_->SetMinSize(wxSize(width, -1));
-    if (GetSizer())
-        GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
+    FitFieldToText(this, logDirText_);
 }
 
 void WinOptions::OnLogging(wxCommandEvent& event) {

@@ -1,11 +1,12 @@
 #include "solve/RatingsTableBuilder.h"
 
-#include "model/Model.h"
 #include "model/ItemCommandsInterface.h"
+#include "model/Model.h"
 #include "model/ModelItemFilter.h"
+#include "model/NameOrder.h"
+#include "platform/HugePages.h"
 #include "solve/NumberText.h"
 #include "storage/CriterionInfoQuery.h"
-#include "platform/HugePages.h"
 #include "storage/WeightingMode.h"
 
 #include <algorithm>
@@ -246,7 +247,7 @@ bool RatingsTableBuilder::CollectCriterionPaths(const CriterionArray& criteria, 
         // Ignoring case; a new path goes before the equal ones already there.
         const auto place = std::lower_bound(paths.begin(), paths.end(), info->pathText,
                                             [](const std::unique_ptr<CriterionPathInfo>& held, const wxString& text) {
-                                                return held->pathText.CmpNoCase(text) < 0;
+                                                return nameorder::Compare(held->pathText, text) < 0;
                                             });
         paths.insert(place, std::move(info));
     }

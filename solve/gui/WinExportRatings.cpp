@@ -133,18 +133,7 @@ void WinExportRatings::SetWeightsAvailable(bool available) {
 }
 
 void WinExportRatings::FitFileField() {
-    if (!fileText_)
-        return;
-    // The whole path shows, up to most of the screen's width; a longer one
-    // scrolls in its field.
-    const int text = fileText_->GetTextExtent(fileText_->GetValue()).GetWidth() + fileText_->GetCharWidth();
-    const int width = std::min(fileText_->GetSizeFromTextSize(text).GetWidth(), wxGetDisplaySize().GetWidth() * 3 / 4);
-    if (width <= fileText_->GetMinSize().GetWidth() && width <= fileText_->GetSize().GetWidth())
-        return;
-    fileText_->SetMinSize(wxSize(width, -1));
-    if (GetSizer())
-        GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
+    FitFieldToText(this, fileText_);
 }
 
 void WinExportRatings::OnInitDialog(wxInitDialogEvent&) {

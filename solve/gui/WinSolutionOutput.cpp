@@ -1,5 +1,6 @@
 #include "solve/gui/WinSolutionOutput.h"
 
+#include "dialogs/DialogSkeleton.h"
 #include "dialogs/ModelFileDialogs.h"
 #include "dialogs/ProgressShower.h"
 #include "model/DecisionMaker.h"
@@ -11,8 +12,8 @@
 #include "solve/SolverBridge.h"
 #include "solve/gui/ReportGridTables.h"
 #include "storage/CriterionInfoQuery.h"
-#include "views/rulers/RatingRulerView.h"
 #include "views/rulers/GridTables.h"
+#include "views/rulers/RatingRulerView.h"
 #include "views/tree/TreeNavigator.h"
 
 #include <wx/button.h>
@@ -188,8 +189,7 @@ void WinSolutionOutput::CreateControls() {
                                          wxTE_MULTILINE | wxTE_READONLY);
     // Many names wrap and scroll: three lines show, and a shorter text would
     // squeeze the toolkit's scrollbar below its own least height.
-    decisionMakersText_->SetMinSize(
-        wxSize(-1, decisionMakersText_->GetSizeFromTextSize(-1, 3 * decisionMakersText_->GetCharHeight()).GetHeight()));
+    SetMinTextLines(decisionMakersText_, 3);
     labels->Add(decisionMakersText_, value);
 
     topSizer_->Add(new wxStaticLine(this, wxID_STATIC), wxSizerFlags().Expand().Border(wxALL, 5));

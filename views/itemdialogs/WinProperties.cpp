@@ -77,8 +77,7 @@ void WinProperties::CreateControls() {
                    wxSizerFlags().Border(wxLEFT | wxRIGHT | wxTOP, 5));
     descriptionText_ = new wxTextCtrl(page, ID_DESCRIPTION, wxString(), wxDefaultPosition, wxDefaultSize,
                                       wxTE_MULTILINE, wxTextValidator(wxFILTER_NONE, &description_));
-    descriptionText_->SetMinSize(
-        wxSize(-1, descriptionText_->GetSizeFromTextSize(-1, 3 * descriptionText_->GetCharHeight()).GetHeight()));
+    SetMinTextLines(descriptionText_, 3);
     pageSizer->Add(descriptionText_, wxSizerFlags(1).Expand().Border(wxALL, 5));
     // The toolkit places the page's controls where they were laid out before
     // the page gets its real size: laid out at the least size that holds

@@ -2,6 +2,7 @@
 
 #include "model/Criterion.h"
 #include "model/Model.h"
+#include "model/NameOrder.h"
 #include "views/commands/ItemCommands.h"
 #include "views/commands/UndoKeeper.h"
 
@@ -374,7 +375,7 @@ bool RulerView::FillAddItemMenu(wxMenu* menu) {
     std::vector<std::pair<int, wxString>> unplaced;
     CollectUnplacedItems(unplaced);
     std::stable_sort(unplaced.begin(), unplaced.end(),
-                     [](const auto& a, const auto& b) { return a.second.CmpNoCase(b.second) < 0; });
+                     [](const auto& a, const auto& b) { return nameorder::Compare(a.second, b.second) < 0; });
     if (!menu)
         return !unplaced.empty();
     if (unplaced.size() >= 2) {
