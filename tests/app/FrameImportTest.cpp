@@ -5,6 +5,7 @@
 #include "MenuKeys.h"
 #include "OrvexAppRun.h"
 #include "ProgressWatch.h"
+#include "ScopedSeam.h"
 
 #include "app/Application.h"
 #include "app/CommandIds.h"
@@ -18,8 +19,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/ffile.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -77,10 +76,10 @@ wxString PaneText() {
 /// then each box after it with the answers given. Answers whether the
 /// dialog ended.
 bool ImportThroughWindow(const wxString& path, const std::vector<int>& later, bool fromMenu = true) {
-    SetImportFileChooser([path](wxWindow*, wxString& chosen) {
-        chosen = path;
-        return true;
-    });
+    const auto chooser = testseam::Swap(SetImportFileChooser, ImportFileChooser([path](wxWindow*, wxString& chosen) {
+                                            chosen = path;
+                                            return true;
+                                        }));
     bool ended = false;
     apprun::Boxes().Then([&ended](wxDialog* dialog) {
         dialog->CallAfter([dialog, &ended] {
@@ -107,22 +106,8 @@ bool ImportThroughWindow(const wxString& path, const std::vector<int>& later, bo
         EXPECT_TRUE(ChooseFromMenuBar('f', {wxS("Import...")}));
     else
         apprun::Command(ids::FileImport);
-    SetImportFileChooser(nullptr);
     EXPECT_EQ(0u, apprun::Boxes().DropPending());
     return ended;
-}
-
-/// The whole screen: the progress dialog and the windows under it. Only
-/// once per process, before GTK's screen context goes stale.
-wxImage ScreenImage() {
-    const wxRect rect = wxGetClientDisplayRect();
-    wxScreenDC screen;
-    wxBitmap bitmap(rect.width, rect.height, 24);
-    {
-        wxMemoryDC memory(bitmap);
-        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    }
-    return bitmap.ConvertToImage();
 }
 
 // The rated Cost refuses a child after 3,001 alternatives have gone in: the
@@ -162,7 +147,7 @@ public:
         const int result = ProgressWatch::FilterEvent(event);
         if (!pictured && dialogPaints > 2 && framePaints > 0) {
             pictured = true;
-            picture = ScreenImage();
+            picture = ScreenImage(wxGetClientDisplayRect());
         }
         return result;
     }

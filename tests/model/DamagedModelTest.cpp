@@ -9,7 +9,6 @@
 #include "storage/DBConnection.h"
 
 #include <gtest/gtest.h>
-#include <wx/wxsqlite3.h>
 
 #include <memory>
 
@@ -22,11 +21,7 @@ struct DamagedModel : OpenModelFixture {
     // another tool would.
     void Damage(std::initializer_list<const char*> statements) {
         model->Close();
-        wxSQLite3Database db;
-        db.Open(path);
-        for (const char* sql : statements)
-            db.ExecuteUpdate(wxString::FromUTF8(sql));
-        db.Close();
+        testfiles::Sql(path, statements);
     }
 };
 

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
-#include <wx/wxsqlite3.h>
 
 #include <fcntl.h>
 #include <functional>
@@ -22,14 +21,6 @@ void BuildModel(const wxString& path) {
     Model model;
     ASSERT_EQ(0, model.Open(path));
     model.Close();
-}
-
-void RunSql(const wxString& path, std::initializer_list<const char*> statements) {
-    wxSQLite3Database db;
-    db.Open(path);
-    for (const char* sql : statements)
-        db.ExecuteUpdate(wxString::FromUTF8(sql));
-    db.Close();
 }
 
 wxArrayString FolderContent(const wxString& folder) {
@@ -57,29 +48,29 @@ TEST(ModelFileCheck, AnswersAsTheStoreWouldWithoutTouchingTheFile) {
          ModelErrorOpen},
         // Another program's database would otherwise open as an empty model
         // and be written over on Save.
-        {"other database", [](const wxString& p) { RunSql(p, {"CREATE TABLE Places(url TEXT)"}); },
+        {"other database", [](const wxString& p) { testfiles::Sql(p, {"CREATE TABLE Places(url TEXT)"}); },
          ModelFileKind::NotAModel, -1},
         {"missing tables",
          [](const wxString& p) {
              BuildModel(p);
-             RunSql(p, {"DROP TABLE RulerValues", "DROP TABLE DMRuler"});
+             testfiles::Sql(p, {"DROP TABLE RulerValues", "DROP TABLE DMRuler"});
          },
          ModelFileKind::MissingTables, ModelErrorMissingTables},
         // One ID on two rows: one item in the tree, and a delete of it takes both.
         {"criteria without key",
          [](const wxString& p) {
              BuildModel(p);
-             RunSql(p, {"ALTER TABLE Criterion RENAME TO Kept",
-                        "CREATE TABLE Criterion(ID INTEGER NOT NULL, ParentID INTEGER, Name VARCHAR(120), "
-                        "Comments VARCHAR(2048), IsPreferredHigher INTEGER, Type INTEGER)",
-                        "INSERT INTO Criterion SELECT * FROM Kept", "INSERT INTO Criterion SELECT * FROM Kept",
-                        "DROP TABLE Kept"});
+             testfiles::Sql(p, {"ALTER TABLE Criterion RENAME TO Kept",
+                                "CREATE TABLE Criterion(ID INTEGER NOT NULL, ParentID INTEGER, Name VARCHAR(120), "
+                                "Comments VARCHAR(2048), IsPreferredHigher INTEGER, Type INTEGER)",
+                                "INSERT INTO Criterion SELECT * FROM Kept", "INSERT INTO Criterion SELECT * FROM Kept",
+                                "DROP TABLE Kept"});
          },
          ModelFileKind::MissingKeys, ModelErrorMissingKeys},
         {"newer format",
          [](const wxString& p) {
              BuildModel(p);
-             RunSql(p, {"UPDATE Properties SET Val = '2.0' WHERE Name = 'VER'"});
+             testfiles::Sql(p, {"UPDATE Properties SET Val = '2.0' WHERE Name = 'VER'"});
          },
          ModelFileKind::OtherFormat, ModelErrorUnreadableFormat},
         {"damaged pages",

@@ -2,6 +2,7 @@
 #include "model/ModelFile.h"
 #include "model/SafeFileCopy.h"
 
+#include "ScopedSeam.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 
@@ -525,8 +526,6 @@ TEST_F(ModelFileFixture, KeepingKeepsOnlyWorkThatIsNotSaved) {
 }
 
 TEST(ModelFileNames, TheKeptFolderFollowsTheStateHome) {
-    wxString saved;
-    const bool had = wxGetEnv(wxS("XDG_STATE_HOME"), &saved);
     const wxString home = wxGetHomeDir();
     struct FolderCase {
         const char* what;
@@ -539,17 +538,16 @@ TEST(ModelFileNames, TheKeptFolderFollowsTheStateHome) {
         {"relative, which counts as unset", L"state", home + wxS("/.local/state/orvex-uvr")},
         {"empty", L"", home + wxS("/.local/state/orvex-uvr")},
     };
-    for (const FolderCase& c : cases) {
-        if (c.state)
-            wxSetEnv(wxS("XDG_STATE_HOME"), c.state);
-        else
-            wxUnsetEnv(wxS("XDG_STATE_HOME"));
-        EXPECT_EQ(c.expected, ModelFile::KeptCopiesFolder()) << c.what;
+    {
+        const auto kept = testseam::KeepEnv(wxS("XDG_STATE_HOME"));
+        for (const FolderCase& c : cases) {
+            if (c.state)
+                wxSetEnv(wxS("XDG_STATE_HOME"), c.state);
+            else
+                wxUnsetEnv(wxS("XDG_STATE_HOME"));
+            EXPECT_EQ(c.expected, ModelFile::KeptCopiesFolder()) << c.what;
+        }
     }
-    if (had)
-        wxSetEnv(wxS("XDG_STATE_HOME"), saved);
-    else
-        wxUnsetEnv(wxS("XDG_STATE_HOME"));
     // The tests' own, never the user's.
     EXPECT_TRUE(ModelFile::KeptCopiesFolder().StartsWith(testenv::Root())) << ModelFile::KeptCopiesFolder();
 

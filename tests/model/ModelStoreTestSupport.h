@@ -36,11 +36,7 @@ inline void Sql(ModelStore& store, std::initializer_list<const char*> statements
 
 /// Runs statements on a file through a connection of their own.
 inline void FileSql(const wxString& path, std::initializer_list<const char*> statements) {
-    wxSQLite3Database db;
-    db.Open(path);
-    for (const char* sql : statements)
-        db.ExecuteUpdate(wxString::FromUTF8(sql));
-    db.Close();
+    testfiles::Sql(path, statements);
 }
 
 /// Runs the statements of a file of tests/data, one a line; lines starting
