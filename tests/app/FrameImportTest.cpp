@@ -167,6 +167,10 @@ TEST(FrameImport, ABigImportRunsUnderItsProgressWithTheWindowsPainted) {
     EXPECT_EQ(alternatives + 30000, model->GetAlternativeCount());
     EXPECT_EQ(alternatives + 30000, frame->GetTree()->GetChildrenCount(frame->GetTree()->GetAlternativesNode(), false));
     EXPECT_NE(wxNOT_FOUND, PaneText().Find(wxS("New alternative 'Alt29999' added.\n")));
+    // The progress dialog disabled the window under it: the keyboard is
+    // back where it was, in the tree.
+    EXPECT_TRUE(guitest::PumpUntil([frame] { return wxWindow::FindFocus() == frame->GetTree(); },
+                                   "the keyboard back in the tree"));
     EXPECT_GT(watch.dialogPaints, 0) << "no progress was shown";
     EXPECT_GT(watch.framePaints, 0) << "the main window went unpainted under the progress";
     EXPECT_TRUE(watch.message.StartsWith(wxS("Importing '"))) << watch.message;

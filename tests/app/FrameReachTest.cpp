@@ -1,12 +1,16 @@
 // What a user reaches in the main window with the keyboard and the pointer:
 // every row of a side panel in a small window, the focus after the tree,
-// the help window's Escape and a ruler's tooltip after an undone rename.
+// the help window's Escape, a ruler's tooltip after an undone rename, and
+// texts of many lines in the dialogs the menus open.
+#include "MenuKeys.h"
 #include "OrvexAppRun.h"
 
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "model/Model.h"
+#include "solve/gui/WinSolutionOutput.h"
 #include "tests/model/XmlModelFixture.h"
+#include "views/itemdialogs/WinProperties.h"
 #include "views/tree/KZTreeCtrl.h"
 #include "views/rulers/MeasurementEditorPane.h"
 #include "views/rulers/RulerSidePanel.h"
@@ -32,10 +36,23 @@ wxString ModelPath() {
     return testenv::TempDir() + wxS("/Trees.orvex");
 }
 
+/// Alder's description: more lines than the Properties dialog shows.
+wxString LongDescription() {
+    wxString lines;
+    for (int i = 1; i <= 30; ++i)
+        lines << wxString::Format(wxS("Line %d of the description\n"), i);
+    return lines;
+}
+
+/// More decision makers than one line of the solution window names.
+constexpr int kDecisionMakers = 10;
+
 void BuildTrees(Model& model) {
     std::vector<Alternative*> alternatives;
     for (const wchar_t* name : kAlternatives)
-        alternatives.push_back(AddAlternative(model, name));
+        alternatives.push_back(AddAlternative(model, name, name == kAlternatives[0] ? LongDescription() : wxString()));
+    for (int i = 1; i <= kDecisionMakers; ++i)
+        AddDecisionMaker(model, wxString::Format(wxS("Decision maker %d"), i), 1);
     Criterion* height = AddCriterion(model, model.GetRootCriterion(), wxS("Height"));
     DecisionMaker* user = model.GetDecisionMakers().FindById(model.GetCurrentUser().GetID());
     AddMeasurement(model, height, wxS("Tallness"), MeasurementRating, false, user,
@@ -190,6 +207,74 @@ TEST(FrameReach, TheRulersTooltipFollowsAnUndoneRename) {
         "the rename undone"));
     EXPECT_TRUE(guitest::PumpUntil([&] { return ruler->GetToolTipText() == wxS("Cedar = 50"); }, "the old name back"))
         << ruler->GetToolTipText();
+}
+
+/// Answers the next dialog: shown for real, looked at, then closed with
+/// Escape as a user closes it.
+void LookThenEscape(const std::function<void(wxDialog*)>& look) {
+    apprun::Boxes().Then([look](wxDialog* dialog) {
+        dialog->CallAfter([dialog, look] {
+            guitest::PumpUntil([dialog] { return dialog->IsShownOnScreen(); }, "the dialog shown");
+            guitest::Settle();
+            look(dialog);
+            EXPECT_TRUE(guitest::PressEscapeOnFocus(*dialog));
+        });
+        return wxID_NONE;
+    });
+}
+
+// Edit > Properties... on an alternative whose description runs to thirty
+// lines: the description shows whole in its scrolling text, which has the
+// room GTK's scrollbar needs from the first show (a squeezed one is a
+// toolkit critical, which fails every GUI test).
+TEST(FrameReach, ALongDescriptionOpensFromTheEditMenu) {
+    MainFrame* frame = apprun::Frame();
+    Alternative* alder = OpenModel()->FindAlternative(wxS("Alder"));
+    ASSERT_NE(nullptr, alder);
+    frame->GetTree()->SelectItem(alder->GetTreeItemId());
+    frame->GetTree()->SetFocus();
+    wxString shown;
+    int height = 0;
+    int lineHeight = 0;
+    LookThenEscape([&](wxDialog* dialog) {
+        if (auto* text = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(WinProperties::ID_DESCRIPTION))) {
+            shown = text->GetValue();
+            height = text->GetSize().GetHeight();
+            lineHeight = text->GetCharHeight();
+        }
+        guitest::SaveScreenshot(dialog, wxS("properties_from_menu"));
+    });
+    ASSERT_TRUE(ChooseFromMenuBar('e', {wxS("Properties...")}));
+    EXPECT_TRUE(guitest::PumpUntil([] { return apprun::Boxes().Pending() == 0; }, "the properties dialog"));
+    EXPECT_EQ(LongDescription(), shown);
+    EXPECT_GE(height, 3 * lineHeight);
+}
+
+// Model > Solve All... with ten decision makers: their names wrap to three
+// lines in the solution window, and all three show.
+TEST(FrameReach, ManyDecisionMakersShowInTheSolutionWindow) {
+    MainFrame* frame = apprun::Frame();
+    frame->GetTree()->SetFocus();
+    wxString names;
+    int height = 0;
+    int lineHeight = 0;
+    LookThenEscape([&](wxDialog* dialog) {
+        auto* window = dynamic_cast<WinSolutionOutput*>(dialog);
+        ASSERT_NE(nullptr, window);
+        guitest::PumpUntil([window] { return window->GetResultCode() != 0; }, "the solver's run");
+        guitest::Settle();
+        if (auto* text = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(WinSolutionOutput::ID_DECISION_MAKERS))) {
+            names = text->GetValue();
+            height = text->GetSize().GetHeight();
+            lineHeight = text->GetCharHeight();
+        }
+        guitest::SaveScreenshot(dialog, wxS("solution_from_menu"));
+    });
+    ASSERT_TRUE(ChooseFromMenuBar('m', {wxS("Solve All...")}));
+    EXPECT_TRUE(guitest::PumpUntil([] { return apprun::Boxes().Pending() == 0; }, "the solution window"));
+    for (int i = 1; i <= kDecisionMakers; ++i)
+        EXPECT_TRUE(names.Contains(wxString::Format(wxS("Decision maker %d"), i))) << names;
+    EXPECT_GE(height, 3 * lineHeight);
 }
 
 // The help window is a frame of its own: Escape closes it as it closes a
