@@ -359,8 +359,8 @@ int main(int argc, char** argv) {
                                  "without ratings\n");
             status = 1;
         }
-        AlternativeArray ordinary;
-        AlternativeArray reference;
+        OwnedAlternatives ordinary;
+        OwnedAlternatives reference;
         store.LoadAlternatives(&ordinary, &reference);
         const int pages = 10;
         size_t positions = 0;
@@ -376,8 +376,6 @@ int main(int argc, char** argv) {
         const double pageLoad = Seconds(start);
         std::printf("rating page load:   %8.2f ms per rating (%d ratings, %zu positions)\n", pageLoad * 1000.0 / pages,
                     pages, positions);
-        ordinary.DeleteContents();
-        reference.DeleteContents();
         if (positions != static_cast<size_t>(pages) * static_cast<size_t>(kAlternatives))
             status = 1;
     }

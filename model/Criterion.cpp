@@ -16,8 +16,8 @@ int CompareCriteriaByName(const Criterion* first, const Criterion* second) {
 }
 
 Criterion::Criterion(int id, const wxString& name, bool preferredHigher)
-    : ModelItem(id, name), preferredHigher_(preferredHigher), children_(std::make_unique<CriterionArray>()),
-      measurements_(std::make_unique<MeasurementArray>()) {}
+    : ModelItem(id, name), preferredHigher_(preferredHigher), children_(std::make_unique<OwnedCriteria>()),
+      measurements_(std::make_unique<OwnedMeasurements>()) {}
 
 Criterion::~Criterion() {
     if (measurements_)
@@ -42,16 +42,17 @@ wxString Criterion::GetKindName() const {
     return ItemTypeNames::CriterionName;
 }
 
-void Criterion::AddChild(Criterion* child) {
+Criterion* Criterion::AddChild(std::unique_ptr<Criterion> child) {
     if (!children_ || !child)
-        return;
-    children_->Add(child);
-    child->SetParent(this);
+        return nullptr;
+    Criterion* added = child.get();
+    added->SetParent(this);
+    children_->Adopt(std::move(child));
+    return added;
 }
 
-void Criterion::RemoveChild(Criterion* child) {
-    if (children_)
-        children_->Remove(child);
+std::unique_ptr<Criterion> Criterion::RemoveChild(Criterion* child) {
+    return children_ ? children_->Release(child) : nullptr;
 }
 
 Criterion* Criterion::GetChild(size_t index) const {
@@ -60,7 +61,7 @@ Criterion* Criterion::GetChild(size_t index) const {
     return children_->Item(index);
 }
 
-void Criterion::SetChildren(std::unique_ptr<CriterionArray> children) {
+void Criterion::SetChildren(std::unique_ptr<OwnedCriteria> children) {
     if (children_)
         children_->DeleteContents();
     children_ = std::move(children);
@@ -76,16 +77,17 @@ void Criterion::ClearChildren(bool releaseArray) {
         children_.reset();
 }
 
-void Criterion::AddMeasurement(Measurement* measurement) {
+Measurement* Criterion::AddMeasurement(std::unique_ptr<Measurement> measurement) {
     if (!measurements_ || !measurement)
-        return;
-    measurements_->Add(measurement);
-    measurement->SetCriterion(this);
+        return nullptr;
+    Measurement* added = measurement.get();
+    measurements_->Adopt(std::move(measurement));
+    added->SetCriterion(this);
+    return added;
 }
 
-void Criterion::RemoveMeasurement(Measurement* measurement) {
-    if (measurements_)
-        measurements_->Remove(measurement);
+std::unique_ptr<Measurement> Criterion::RemoveMeasurement(Measurement* measurement) {
+    return measurements_ ? measurements_->Release(measurement) : nullptr;
 }
 
 Measurement* Criterion::GetMeasurement(size_t index) const {
@@ -94,7 +96,7 @@ Measurement* Criterion::GetMeasurement(size_t index) const {
     return measurements_->Item(index);
 }
 
-void Criterion::SetMeasurements(std::unique_ptr<MeasurementArray> measurements) {
+void Criterion::SetMeasurements(std::unique_ptr<OwnedMeasurements> measurements) {
     if (measurements_)
         measurements_->DeleteContents();
     if (measurements)
@@ -189,7 +191,7 @@ unsigned Criterion::GetRatingCount(ModelStoreInterface* store) const {
     return static_cast<unsigned>(GetMeasurementCount());
 }
 
-void Criterion::MergeMeasurements(MeasurementArray* fresh, MeasurementArray* added, MeasurementArray* removed) {
+void Criterion::MergeMeasurements(OwnedMeasurements* fresh, OwnedMeasurements* added, MeasurementRefs* removed) {
     if (fresh && removed && measurements_) {
         for (size_t i = measurements_->GetCount(); i-- > 0;) {
             Measurement* held = measurements_->Item(i);
@@ -200,10 +202,8 @@ void Criterion::MergeMeasurements(MeasurementArray* fresh, MeasurementArray* add
     if (fresh && added) {
         for (size_t i = fresh->GetCount(); i-- > 0;) {
             Measurement* candidate = fresh->Item(i);
-            if (!measurements_ || !measurements_->FindSorted(candidate)) {
-                added->Add(candidate);
-                fresh->RemoveAt(i);
-            }
+            if (!measurements_ || !measurements_->FindSorted(candidate))
+                added->Adopt(fresh->ReleaseAt(i));
         }
     }
     if (fresh) {

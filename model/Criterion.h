@@ -15,6 +15,8 @@ int CompareCriteriaByName(const Criterion* first, const Criterion* second);
 
 /// Criteria sorted by id.
 using CriterionArray = SortedItemArray<Criterion, CompareCriteriaByID>;
+using CriterionRefs = SortedItemRefs<Criterion, CompareCriteriaByID>;
+using OwnedCriteria = SortedItemOwner<Criterion, CompareCriteriaByID>;
 
 /// A node of the criteria tree. It owns its children and the measurements
 /// attached to it: ratings on a leaf, criteria weightings of its children and
@@ -35,25 +37,28 @@ public:
     /// Touches no array.
     void SetParent(Criterion* parent) { parent_ = parent; }
 
-    /// Inserts in id order and becomes the child's parent.
-    void AddChild(Criterion* child);
-    /// Takes the child out without deleting or unlinking it.
-    void RemoveChild(Criterion* child);
+    /// Takes the child over, inserts it in id order and becomes its parent;
+    /// answers the child (null when there is none or no array to hold it).
+    Criterion* AddChild(std::unique_ptr<Criterion> child);
+    /// Hands the child back without unlinking it; null when not held.
+    std::unique_ptr<Criterion> RemoveChild(Criterion* child);
     CriterionArray* GetChildren() const { return children_.get(); }
     size_t GetChildCount() const { return children_ ? children_->GetCount() : 0; }
     Criterion* GetChild(size_t index) const;
     /// Deletes the current children and adopts the new array (may be null).
-    void SetChildren(std::unique_ptr<CriterionArray> children);
+    void SetChildren(std::unique_ptr<OwnedCriteria> children);
     void ClearChildren(bool releaseArray);
 
-    /// Inserts in CompareMeasurements order and links the measurement here.
-    void AddMeasurement(Measurement* measurement);
-    void RemoveMeasurement(Measurement* measurement);
+    /// Takes the measurement over, inserts it in CompareMeasurements order
+    /// and links it here; answers it (null when there is none).
+    Measurement* AddMeasurement(std::unique_ptr<Measurement> measurement);
+    /// Hands the measurement back; null when not held.
+    std::unique_ptr<Measurement> RemoveMeasurement(Measurement* measurement);
     MeasurementArray* GetMeasurements() const { return measurements_.get(); }
     size_t GetMeasurementCount() const { return measurements_ ? measurements_->GetCount() : 0; }
     Measurement* GetMeasurement(size_t index) const;
     /// Deletes the current measurements and adopts the new array (may be null).
-    void SetMeasurements(std::unique_ptr<MeasurementArray> measurements);
+    void SetMeasurements(std::unique_ptr<OwnedMeasurements> measurements);
     /// Clears the weights node, then deletes every measurement.
     void ClearMeasurements(bool releaseArray);
 
@@ -89,13 +94,13 @@ public:
     /// listed in removed (still owned here), new ones move from fresh into
     /// added (owned by the caller), and the rest refresh name and comments
     /// of their held counterparts. The criterion's own array is not changed.
-    void MergeMeasurements(MeasurementArray* fresh, MeasurementArray* added, MeasurementArray* removed);
+    void MergeMeasurements(OwnedMeasurements* fresh, OwnedMeasurements* added, MeasurementRefs* removed);
 
 private:
     bool loaded_ = false;
     bool preferredHigher_;
     Criterion* parent_ = nullptr;
-    std::unique_ptr<CriterionArray> children_;
-    std::unique_ptr<MeasurementArray> measurements_;
+    std::unique_ptr<OwnedCriteria> children_;
+    std::unique_ptr<OwnedMeasurements> measurements_;
     ModelTreeItemId weightsItem_;
 };

@@ -48,7 +48,7 @@ int CompareDecisionMakersByID(const DecisionMaker* first, const DecisionMaker* s
 
 // ---- DecisionMakerList ----
 
-DecisionMakerList::DecisionMakerList() : weightingOwners_(std::make_unique<DecisionMakerArray>()) {}
+DecisionMakerList::DecisionMakerList() : weightingOwners_(std::make_unique<DecisionMakerRefs>()) {}
 
 DecisionMakerList::~DecisionMakerList() {
     store_ = nullptr;
@@ -56,8 +56,7 @@ DecisionMakerList::~DecisionMakerList() {
     owner_ = nullptr;
     // The owners' array only points into the full one.
     weightingOwners_.reset();
-    if (all_)
-        all_->DeleteContents();
+    all_.reset();
 }
 
 DecisionMaker* DecisionMakerList::AddDecisionMaker(ModelError* code, const wxString& name, const wxString& passwordHash,
@@ -70,8 +69,8 @@ DecisionMaker* DecisionMakerList::AddDecisionMaker(ModelError* code, const wxStr
         candidate->SetPasswordHash(passwordHash);
         candidate->SetComments(comments);
         if (store_->InsertDecisionMaker(candidate.get())) {
-            added = candidate.release();
-            all_->Add(added);
+            added = candidate.get();
+            all_->Adopt(std::move(candidate));
             result = ModelErrorNone;
         } else {
             result = ModelErrorCreateDecisionMaker;
@@ -111,18 +110,17 @@ ModelError DecisionMakerList::Update(DecisionMaker* decisionMaker, const wxStrin
     return result;
 }
 
-ModelError DecisionMakerList::Remove(DecisionMaker* decisionMaker, MeasurementArray* measurements,
+ModelError DecisionMakerList::Remove(DecisionMaker* decisionMaker, OwnedMeasurements* measurements,
                                      std::unique_ptr<DecisionMaker>* removed) {
     ModelError result = ModelErrorPermission;
     if (all_ && store_ && decisionMaker && owner_ && checker_ &&
         checker_->CheckPermission(Operation::Delete, ItemKindDecisionMaker)) {
         // A caller that does not want the rulers back gets them deleted here.
-        MeasurementArray unwanted;
+        OwnedMeasurements unwanted;
         owner_->DropDecisionMakerMeasurements(decisionMaker->GetID(), measurements ? measurements : &unwanted);
-        DeleteMeasurements(&unwanted);
+        unwanted.DeleteContents();
         if (store_->DeleteDecisionMaker(decisionMaker)) {
-            all_->Remove(decisionMaker);
-            std::unique_ptr<DecisionMaker> gone(decisionMaker);
+            std::unique_ptr<DecisionMaker> gone = all_->Release(decisionMaker);
             owner_->DecisionMakerRemoved(decisionMaker);
             if (removed)
                 *removed = std::move(gone);
@@ -179,10 +177,7 @@ void DecisionMakerList::RebuildWeightingOwners() {
 
 void DecisionMakerList::Clear() {
     weightingOwners_->Clear();
-    if (all_) {
-        all_->DeleteContents();
-        all_.reset();
-    }
+    all_.reset();
     RebuildWeightingOwners();
 }
 

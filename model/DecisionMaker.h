@@ -50,7 +50,7 @@ public:
     virtual void SetLastError(ModelError code) = 0;
     /// Takes every measurement of the decision maker out of the loaded model
     /// into scratch, which the caller owns (earlier contents are deleted).
-    virtual void DropDecisionMakerMeasurements(int decisionMakerId, MeasurementArray* scratch) = 0;
+    virtual void DropDecisionMakerMeasurements(int decisionMakerId, OwnedMeasurements* scratch) = 0;
     /// The decision maker took new values: the rulers he owns show his name,
     /// and so do the weightings that place him.
     virtual void DecisionMakerChanged(DecisionMaker*) {}
@@ -83,7 +83,7 @@ public:
     /// measurements (none: they are deleted here), then deletes it from the
     /// store and from the list; the object goes to removed, or is deleted
     /// here without one.
-    virtual ModelError Remove(DecisionMaker* decisionMaker, MeasurementArray* measurements,
+    virtual ModelError Remove(DecisionMaker* decisionMaker, OwnedMeasurements* measurements,
                               std::unique_ptr<DecisionMaker>* removed = nullptr);
     /// Reloads every decision maker from the store.
     virtual bool Load();
@@ -112,7 +112,7 @@ public:
                                    const wxString& comments, int type, bool force) {
         return Update(decisionMaker, name, passwordHash, comments, type, force);
     }
-    ModelError RemoveDecisionMaker(DecisionMaker* decisionMaker, MeasurementArray* measurements,
+    ModelError RemoveDecisionMaker(DecisionMaker* decisionMaker, OwnedMeasurements* measurements,
                                    std::unique_ptr<DecisionMaker>* removed = nullptr) {
         return Remove(decisionMaker, measurements, removed);
     }
@@ -121,6 +121,6 @@ private:
     ModelStoreInterface* store_ = nullptr;
     PermissionChecker* checker_ = nullptr;
     DecisionMakerListOwner* owner_ = nullptr;
-    std::unique_ptr<DecisionMakerArray> all_;
-    std::unique_ptr<DecisionMakerArray> weightingOwners_;
+    std::unique_ptr<OwnedDecisionMakers> all_;
+    std::unique_ptr<DecisionMakerRefs> weightingOwners_;
 };

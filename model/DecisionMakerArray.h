@@ -11,3 +11,5 @@ int CompareDecisionMakersByID(const DecisionMaker* first, const DecisionMaker* s
 
 /// Decision makers sorted by id.
 using DecisionMakerArray = SortedItemArray<DecisionMaker, CompareDecisionMakersByID>;
+using DecisionMakerRefs = SortedItemRefs<DecisionMaker, CompareDecisionMakersByID>;
+using OwnedDecisionMakers = SortedItemOwner<DecisionMaker, CompareDecisionMakersByID>;

@@ -430,7 +430,7 @@ Measurement* FindMeasurementByName(const MeasurementArray* measurements, const w
     return nullptr;
 }
 
-void DeleteMeasurements(MeasurementArray* measurements) {
+void DeleteMeasurements(OwnedMeasurements* measurements) {
     if (measurements)
         measurements->DeleteContents();
 }

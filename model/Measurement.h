@@ -84,6 +84,8 @@ int MeasurementSortKey(const Measurement* measurement);
 int CompareMeasurements(const Measurement* first, const Measurement* second);
 
 using MeasurementArray = SortedItemArray<Measurement, CompareMeasurements>;
+using MeasurementRefs = SortedItemRefs<Measurement, CompareMeasurements>;
+using OwnedMeasurements = SortedItemOwner<Measurement, CompareMeasurements>;
 
 /// One ruler: a rating, a criteria weighting or a decision-maker weighting.
 /// It owns its positions, holds at most one per item, and listens to the
@@ -200,7 +202,7 @@ Measurement* FindMeasurementByID(const MeasurementArray* measurements, int id);
 /// First measurement whose name equals the given one ignoring case.
 Measurement* FindMeasurementByName(const MeasurementArray* measurements, const wxString& name);
 /// Deletes every measurement of the array and empties it.
-void DeleteMeasurements(MeasurementArray* measurements);
+void DeleteMeasurements(OwnedMeasurements* measurements);
 
 /// Ascending by value (values that are not numbers last), equal values by
 /// item name ignoring case; 0 when either is null.

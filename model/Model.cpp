@@ -76,11 +76,6 @@ wxString FormatCopyName(CopyFormat format, const wxString& name, int number) {
     return before + LeftUnits(name, room < kCopyBaseUnits ? room : kCopyBaseUnits) + after;
 }
 
-void EmptyAndDelete(AlternativeArray* alternatives) {
-    if (alternatives)
-        alternatives->DeleteContents();
-}
-
 ModelItem* FindInTree(Criterion* criterion, ModelItemKind kind, int id) {
     if (!criterion)
         return nullptr;
@@ -97,7 +92,7 @@ ModelItem* FindInTree(Criterion* criterion, ModelItemKind kind, int id) {
     return nullptr;
 }
 
-void CollectFrom(Criterion* criterion, int decisionMakerId, MeasurementArray* out) {
+void CollectFrom(Criterion* criterion, int decisionMakerId, MeasurementRefs* out) {
     if (!criterion)
         return;
     for (size_t i = 0; i < criterion->GetMeasurementCount(); ++i) {
@@ -113,8 +108,9 @@ void CollectFrom(Criterion* criterion, int decisionMakerId, MeasurementArray* ou
 } // namespace
 
 Model::Model()
-    : alternatives_(std::make_unique<AlternativeArray>()), referenceAlternatives_(std::make_unique<AlternativeArray>()),
-      referenceRatings_(std::make_unique<MeasurementArray>()), permissions_(nullptr, LockContext::AskListener) {
+    : alternatives_(std::make_unique<OwnedAlternatives>()),
+      referenceAlternatives_(std::make_unique<OwnedAlternatives>()),
+      referenceRatings_(std::make_unique<OwnedMeasurements>()), permissions_(nullptr, LockContext::AskListener) {
     decisionMakers_.SetOwner(this);
     decisionMakers_.SetStore(&store_);
     decisionMakers_.SetPermissionChecker(&permissions_);
@@ -152,7 +148,7 @@ ModelError Model::Open(const wxString& path, const std::function<void()>& progre
             // A big model's items and its value check take long reads.
             const SQLiteProgressWatch watch(&store_.GetDatabase(), progress);
             const bool alternativesLoaded = store_.LoadAlternatives(alternatives_.get(), referenceAlternatives_.get());
-            rootCriterion_ = store_.LoadRootCriterion().release();
+            rootCriterion_ = store_.LoadRootCriterion();
             const bool decisionMakersLoaded = decisionMakers_.Load();
             const bool referenceLoaded = store_.LoadReferenceRatings(referenceRatings_.get(), decisionMakers_.GetAll(),
                                                                      role != Role::ModelOwner);
@@ -230,10 +226,9 @@ void Model::Close() {
     // per item, which a model of a hundred thousand alternatives pays
     // squared.
     referenceRatings_->DeleteContents();
-    delete rootCriterion_;
-    rootCriterion_ = nullptr;
+    rootCriterion_.reset();
     alternatives_->DeleteContents();
-    EmptyAndDelete(referenceAlternatives_.get());
+    referenceAlternatives_->DeleteContents();
     store_.Close();
     changeLog_.Close();
 }
@@ -358,11 +353,11 @@ void Model::LoadCriterion(Criterion* criterion) {
         return;
     // A failed load hands over no array: the criterion keeps an empty one
     // rather than none, so that it can still take new children.
-    std::unique_ptr<CriterionArray> children = store_.LoadChildCriteria(criterion->GetID());
+    std::unique_ptr<OwnedCriteria> children = store_.LoadChildCriteria(criterion->GetID());
     const bool childrenLoaded = children != nullptr;
     if (children)
         criterion->SetChildren(std::move(children));
-    std::unique_ptr<MeasurementArray> measurements;
+    std::unique_ptr<OwnedMeasurements> measurements;
     const bool measured = LoadMeasurementsOfCriterion(criterion, measurements);
     const bool measurementsLoaded = measurements != nullptr;
     if (measurements)
@@ -374,7 +369,7 @@ void Model::LoadCriterion(Criterion* criterion) {
         Announce(&ModelObserver::CriterionLoaded, criterion);
 }
 
-bool Model::LoadMeasurementsOfCriterion(Criterion* criterion, std::unique_ptr<MeasurementArray>& out) {
+bool Model::LoadMeasurementsOfCriterion(Criterion* criterion, std::unique_ptr<OwnedMeasurements>& out) {
     out.reset();
     if (!criterion) {
         lastError_ = ModelErrorLoad;
@@ -419,7 +414,7 @@ void Model::LoadPositions(Measurement* measurement, const std::function<void()>&
     lastError_ = ModelErrorNone;
 }
 
-bool Model::LoadRatingRulers(MeasurementArray* measurementsOut, CriterionArray* criteriaOut,
+bool Model::LoadRatingRulers(OwnedMeasurements* measurementsOut, OwnedCriteria* criteriaOut,
                              const wxString& decisionMakerIds, const wxString& criterionIds) {
     const bool ok =
         decisionMakers_.GetAll() && measurementsOut && criteriaOut &&
@@ -439,33 +434,32 @@ bool Model::RefreshMeasurements(Criterion* criterion) {
         return false;
     if (!criterion->IsLoaded())
         return true;
-    std::unique_ptr<MeasurementArray> fresh;
+    std::unique_ptr<OwnedMeasurements> fresh;
     const bool ok = LoadMeasurementsOfCriterion(criterion, fresh);
     if (!fresh)
         return ok;
-    MeasurementArray added;
-    MeasurementArray removed;
+    OwnedMeasurements added;
+    MeasurementRefs removed;
     criterion->MergeMeasurements(fresh.get(), &added, &removed);
-    fresh->DeleteContents();
+    fresh.reset();
     // Other decision makers' rulers took their stored names and comments.
     for (size_t i = 0; i < criterion->GetMeasurementCount(); ++i)
         if (Measurement* measurement = criterion->GetMeasurement(i); measurement && !IsOwnMeasurement(measurement))
             Announce(&ModelObserver::ItemChanged, static_cast<ModelItem*>(measurement));
-    for (Measurement* measurement : added) {
-        criterion->AddMeasurement(measurement);
+    while (!added.IsEmpty()) {
+        Measurement* measurement = criterion->AddMeasurement(added.ReleaseAt(0));
         Announce(&ModelObserver::ItemAdded, static_cast<ModelItem*>(measurement));
     }
     for (Measurement* measurement : removed) {
-        criterion->RemoveMeasurement(measurement);
+        const std::unique_ptr<Measurement> gone = criterion->RemoveMeasurement(measurement);
         Announce(&ModelObserver::ItemRemoving, static_cast<ModelItem*>(measurement));
-        delete measurement;
     }
     return ok;
 }
 
-bool Model::CollectMeasurementsOfDecisionMaker(int decisionMakerId, MeasurementArray* out) {
+bool Model::CollectMeasurementsOfDecisionMaker(int decisionMakerId, MeasurementRefs* out) {
     if (out)
-        CollectFrom(rootCriterion_, decisionMakerId, out);
+        CollectFrom(rootCriterion_.get(), decisionMakerId, out);
     return true;
 }
 
@@ -545,8 +539,8 @@ Alternative* Model::CreateAlternative(const wxString& name, const wxString& comm
         lastError_ = ModelErrorCreateAlternative;
         return nullptr;
     }
-    Alternative* created = alternative.release();
-    (reference ? referenceAlternatives_ : alternatives_)->Add(created);
+    Alternative* created = alternative.get();
+    (reference ? referenceAlternatives_ : alternatives_)->Adopt(std::move(alternative));
     IndexAlternativeName(created);
     modified_ = true;
     Announce(&ModelObserver::ItemAdded, static_cast<ModelItem*>(created));
@@ -571,8 +565,7 @@ Criterion* Model::CreateCriterion(Criterion* parent, const wxString& name, const
         lastError_ = ModelErrorCreateCriterion;
         return nullptr;
     }
-    Criterion* created = criterion.release();
-    parent->AddChild(created);
+    Criterion* created = parent->AddChild(std::move(criterion));
     modified_ = true;
     weightsStale_ = true;
     Announce(&ModelObserver::ItemAdded, static_cast<ModelItem*>(created));
@@ -619,13 +612,13 @@ Measurement* Model::CreateMeasurement(Criterion* criterion, const wxString& name
         lastError_ = IsWeightingKind(measurementKind) ? ModelErrorCreateWeighting : ModelErrorCreateRating;
         return nullptr;
     }
-    Measurement* created = measurement.release();
     if (!reference && owner && owner->GetID() != GetCurrentUser().GetID())
-        created->SetReadOnly(true);
-    if (!reference && criterion)
-        criterion->AddMeasurement(created);
-    else if (reference)
-        referenceRatings_->Add(created);
+        measurement->SetReadOnly(true);
+    Measurement* created = measurement.get();
+    if (reference)
+        referenceRatings_->Adopt(std::move(measurement));
+    else
+        criterion->AddMeasurement(std::move(measurement));
     modified_ = true;
     weightsStale_ = true;
     Announce(&ModelObserver::ItemAdded, static_cast<ModelItem*>(created));
@@ -658,10 +651,10 @@ bool Model::EditAlternative(Alternative* alternative, const wxString& name, cons
     // Keep the alternative in the array its flag names, where a later delete
     // and the reference ratings look for it.
     if (backup.IsReference() != reference) {
-        AlternativeArray* from = backup.IsReference() ? referenceAlternatives_.get() : alternatives_.get();
-        AlternativeArray* to = reference ? referenceAlternatives_.get() : alternatives_.get();
-        if (from->Remove(alternative))
-            to->Add(alternative);
+        OwnedAlternatives* from = backup.IsReference() ? referenceAlternatives_.get() : alternatives_.get();
+        OwnedAlternatives* to = reference ? referenceAlternatives_.get() : alternatives_.get();
+        if (std::unique_ptr<Alternative> moving = from->Release(alternative))
+            to->Adopt(std::move(moving));
     }
     modified_ = true;
     Announce(&ModelObserver::ItemChanged, static_cast<ModelItem*>(alternative));
@@ -725,15 +718,15 @@ std::unique_ptr<Alternative> Model::DeleteAlternative(Alternative* alternative) 
         lastError_ = ModelErrorRemoveAlternative;
         return nullptr;
     }
-    AlternativeArray* held = alternative->IsReference() ? referenceAlternatives_.get() : alternatives_.get();
-    held->Remove(alternative);
+    OwnedAlternatives* held = alternative->IsReference() ? referenceAlternatives_.get() : alternatives_.get();
+    std::unique_ptr<Alternative> owned = held->Release(alternative);
     UnindexAlternativeName(alternative);
     modified_ = true;
     Announce(&ModelObserver::ItemRemoving, static_cast<ModelItem*>(alternative));
     // The views have let go of its positions: the rulers drop them now,
     // however long the caller keeps the alternative.
     alternative->DetachListeners();
-    return std::unique_ptr<Alternative>(alternative);
+    return owned;
 }
 
 std::unique_ptr<Criterion> Model::DeleteCriterion(Criterion* criterion) {
@@ -751,8 +744,7 @@ std::unique_ptr<Criterion> Model::DeleteCriterion(Criterion* criterion) {
     // Gone from the file and announced: it leaves memory even when the
     // parent's rulers could not follow it.
     criterion->DetachListeners();
-    parent->RemoveChild(criterion);
-    std::unique_ptr<Criterion> owned(criterion);
+    std::unique_ptr<Criterion> owned = parent->RemoveChild(criterion);
     if (!removed)
         return nullptr;
     return owned;
@@ -807,24 +799,24 @@ bool Model::RemoveCriterion(Criterion* criterion, bool nested, bool* gone) {
     // A parent that loses its only child becomes a leaf: its weightings of
     // children no longer have anything to weigh. The root keeps its own.
     Criterion* parent = criterion->GetParent();
-    if (parent && parent != rootCriterion_ && parent->GetChildCount() == 1 && parent->GetMeasurementCount() > 0) {
+    if (parent && parent != rootCriterion_.get() && parent->GetChildCount() == 1 && parent->GetMeasurementCount() > 0) {
         for (size_t i = parent->GetMeasurementCount(); i-- > 0;) {
-            Measurement* measurement = parent->GetMeasurement(i);
-            if (!RemoveMeasurement(measurement, true, true))
+            if (!RemoveMeasurement(parent->GetMeasurement(i), true, true))
                 return false;
-            delete measurement;
         }
     }
     return true;
 }
 
 std::unique_ptr<Measurement> Model::DeleteMeasurement(Measurement* measurement) {
-    if (!RemoveMeasurement(measurement, true, true))
+    std::unique_ptr<Measurement> taken;
+    if (!RemoveMeasurement(measurement, true, true, &taken))
         return nullptr;
-    return std::unique_ptr<Measurement>(measurement);
+    return taken;
 }
 
-bool Model::RemoveMeasurement(Measurement* measurement, bool detach, bool deleteFromStore) {
+bool Model::RemoveMeasurement(Measurement* measurement, bool detach, bool deleteFromStore,
+                              std::unique_ptr<Measurement>* taken) {
     lastError_ = ModelErrorNone;
     if (!measurement) {
         wxFAIL_MSG("DeleteMeasurement without a measurement");
@@ -842,13 +834,16 @@ bool Model::RemoveMeasurement(Measurement* measurement, bool detach, bool delete
         weightsStale_ = true;
     if (!detach && !deleteFromStore)
         return true;
+    std::unique_ptr<Measurement> out;
     if (detach && measurement->GetCriterion())
-        measurement->GetCriterion()->RemoveMeasurement(measurement);
+        out = measurement->GetCriterion()->RemoveMeasurement(measurement);
     else if (measurement->IsReference())
-        referenceRatings_->Remove(measurement);
+        out = referenceRatings_->Release(measurement);
     // Told once it is out of its list, so that views re-reading the list
     // no longer find it.
     Announce(&ModelObserver::ItemRemoving, static_cast<ModelItem*>(measurement));
+    if (taken)
+        *taken = std::move(out);
     return true;
 }
 
@@ -916,7 +911,7 @@ bool Model::RestoreValuesOf(ModelItem* item, const std::vector<RulerValue>& valu
             if (parent->GetMeasurement(i)->GetMeasurementKind() == MeasurementCriteriaWeighting)
                 loaded.push_back(parent->GetMeasurement(i));
     } else {
-        std::vector<Criterion*> pending{rootCriterion_};
+        std::vector<Criterion*> pending{rootCriterion_.get()};
         while (!pending.empty()) {
             Criterion* criterion = pending.back();
             pending.pop_back();
@@ -970,24 +965,29 @@ bool Model::RestoreValuesOf(ModelItem* item, const std::vector<RulerValue>& valu
     return true;
 }
 
-void Model::DropDecisionMakerMeasurements(int decisionMakerId, MeasurementArray* scratch) {
+void Model::DropDecisionMakerMeasurements(int decisionMakerId, OwnedMeasurements* scratch) {
     if (!scratch)
         return;
     DeleteMeasurements(scratch);
-    CollectMeasurementsOfDecisionMaker(decisionMakerId, scratch);
+    MeasurementRefs found;
+    CollectMeasurementsOfDecisionMaker(decisionMakerId, &found);
     // The store deletes the decision maker's reference ratings as well; left
     // here they would point at a decision maker that is gone.
     for (Measurement* measurement : *referenceRatings_)
         if (measurement->GetDecisionMaker() && measurement->GetDecisionMaker()->GetID() == decisionMakerId)
-            scratch->Add(measurement);
-    for (Measurement* measurement : *scratch)
-        RemoveMeasurement(measurement, true, false);
+            found.Add(measurement);
+    // Only what actually left the model becomes the caller's.
+    for (Measurement* measurement : found) {
+        std::unique_ptr<Measurement> taken;
+        if (RemoveMeasurement(measurement, true, false, &taken) && taken)
+            scratch->Adopt(std::move(taken));
+    }
 }
 
 void Model::DecisionMakerChanged(DecisionMaker* decisionMaker) {
     if (!decisionMaker || !rootCriterion_)
         return;
-    MeasurementArray measurements;
+    MeasurementRefs measurements;
     CollectMeasurementsOfDecisionMaker(decisionMaker->GetID(), &measurements);
     for (Measurement* measurement : *referenceRatings_)
         if (measurement->GetDecisionMaker() == decisionMaker)
@@ -1022,7 +1022,7 @@ ModelItem* Model::FindLoadedItem(ModelItemKind kind, int id) {
         case ItemKindRating:
         case ItemKindWeighting:
         case ItemKindDMWeighting:
-            return FindInTree(rootCriterion_, kind, id);
+            return FindInTree(rootCriterion_.get(), kind, id);
         default:
             return nullptr;
     }

@@ -39,7 +39,7 @@ public:
     /// decision maker (its reference ratings too) out of the model into
     /// scratch, leaving the store alone: the store deletes their rows with
     /// the decision maker.
-    void DropDecisionMakerMeasurements(int decisionMakerId, MeasurementArray* scratch) override;
+    void DropDecisionMakerMeasurements(int decisionMakerId, OwnedMeasurements* scratch) override;
     /// Announces each loaded ruler of the decision maker as changed.
     void DecisionMakerChanged(DecisionMaker* decisionMaker) override;
     /// Announces the decision maker's removal and takes it off the
@@ -104,7 +104,7 @@ public:
     Alternative* GetAlternative(size_t index) const { return alternatives_->Item(index); }
     size_t GetAlternativeCount() const { return alternatives_->GetCount(); }
     MeasurementArray* GetReferenceRatings() const { return referenceRatings_.get(); }
-    Criterion* GetRootCriterion() const { return rootCriterion_; }
+    Criterion* GetRootCriterion() const { return rootCriterion_.get(); }
     DecisionMakerList& GetDecisionMakers() { return decisionMakers_; }
     PermissionChecker& GetPermissionChecker() { return permissions_; }
     ModelChangeLog& GetChangeLog() { return changeLog_; }
@@ -142,13 +142,13 @@ public:
     /// The criterion's measurements as a new array owned by the caller:
     /// weightings of a branch or ratings of a leaf, then its decision-maker
     /// weightings; everyone's for a model owner, else the user's own.
-    bool LoadMeasurementsOfCriterion(Criterion* criterion, std::unique_ptr<MeasurementArray>& out);
+    bool LoadMeasurementsOfCriterion(Criterion* criterion, std::unique_ptr<OwnedMeasurements>& out);
     /// Loads a measurement's values once; tick, when given, is called every
     /// few thousand values.
     void LoadPositions(Measurement* measurement, const std::function<void()>& tick = {});
     /// The ratings of the store's LoadRatings without their values, and
     /// their criteria; both outputs receive new objects owned by the caller.
-    bool LoadRatingRulers(MeasurementArray* measurementsOut, CriterionArray* criteriaOut,
+    bool LoadRatingRulers(OwnedMeasurements* measurementsOut, OwnedCriteria* criteriaOut,
                           const wxString& decisionMakerIds, const wxString& criterionIds);
     /// Every finite value of the listed rulers (ascending ids) into the sink.
     bool ReadRatingValues(const std::vector<int>& rulerIds, RatingValueSink& sink);
@@ -158,7 +158,7 @@ public:
     bool RefreshMeasurements(Criterion* criterion);
     /// Adds every measurement of the loaded tree made by the decision maker
     /// to out; reference ratings are not visited.
-    bool CollectMeasurementsOfDecisionMaker(int decisionMakerId, MeasurementArray* out);
+    bool CollectMeasurementsOfDecisionMaker(int decisionMakerId, MeasurementRefs* out);
     /// The stored local and global weight of the pair; 1.0 and 1.0 without one.
     bool GetCriterionWeights(Criterion* criterion, DecisionMaker* decisionMaker, double* local, double* global);
     bool LoadDMWeights(DMWeightCalculator* calculator);
@@ -257,8 +257,9 @@ private:
     /// subtree. *gone tells whether the store deleted the criterion itself.
     bool RemoveCriterion(Criterion* criterion, bool nested, bool* gone);
     /// With detach, takes the measurement off its criterion (or the
-    /// reference ratings); never deletes the object.
-    bool RemoveMeasurement(Measurement* measurement, bool detach, bool deleteFromStore);
+    /// reference ratings): it goes to taken, or is deleted here without one.
+    bool RemoveMeasurement(Measurement* measurement, bool detach, bool deleteFromStore,
+                           std::unique_ptr<Measurement>* taken = nullptr);
     /// Fills openWarnings_ after a successful open.
     void CollectOpenWarnings();
     void IndexAlternativeName(Alternative* alternative);
@@ -268,10 +269,10 @@ private:
     wxString openedPath_; // the file Open was given (the working copy)
     bool modified_ = false;
     bool weightsStale_ = true;
-    std::unique_ptr<AlternativeArray> alternatives_;
-    std::unique_ptr<AlternativeArray> referenceAlternatives_;
-    std::unique_ptr<MeasurementArray> referenceRatings_;
-    Criterion* rootCriterion_ = nullptr;
+    std::unique_ptr<OwnedAlternatives> alternatives_;
+    std::unique_ptr<OwnedAlternatives> referenceAlternatives_;
+    std::unique_ptr<OwnedMeasurements> referenceRatings_;
+    std::unique_ptr<Criterion> rootCriterion_;
     ModelStore store_;
     DecisionMakerList decisionMakers_;
     PermissionChecker permissions_;

@@ -139,6 +139,8 @@ int CompareAlternativesByID(const Alternative* first, const Alternative* second)
 
 /// Alternatives sorted by id.
 using AlternativeArray = SortedItemArray<Alternative, CompareAlternativesByID>;
+using AlternativeRefs = SortedItemRefs<Alternative, CompareAlternativesByID>;
+using OwnedAlternatives = SortedItemOwner<Alternative, CompareAlternativesByID>;
 
 /// Bisection by id; null for a null array or an absent id.
 Alternative* FindAlternativeByID(const AlternativeArray* alternatives, int id);

@@ -109,37 +109,37 @@ public:
     virtual DecisionMaker& GetCurrentUser();
 
     // Loads.
-    std::unique_ptr<DecisionMakerArray> LoadDecisionMakers() override;
+    std::unique_ptr<OwnedDecisionMakers> LoadDecisionMakers() override;
     /// Adds every stored alternative to one of the arrays by its reference
     /// flag; the arrays are not emptied first. False when either is missing
     /// or the query fails.
-    virtual bool LoadAlternatives(AlternativeArray* ordinary, AlternativeArray* reference);
+    virtual bool LoadAlternatives(OwnedAlternatives* ordinary, OwnedAlternatives* reference);
     /// Ratings with their values for reports, restricted by three SQL id
     /// lists (empty: no restriction; an empty criterion list leaves
     /// criteriaOut empty). The ratings' criteria are new objects in
     /// criteriaOut; positions point into `alternatives`.
-    virtual bool LoadRatings(DecisionMakerArray* decisionMakers, CriterionArray* criteriaOut,
-                             AlternativeArray* alternatives, MeasurementArray* measurementsOut,
+    virtual bool LoadRatings(DecisionMakerArray* decisionMakers, OwnedCriteria* criteriaOut,
+                             AlternativeArray* alternatives, OwnedMeasurements* measurementsOut,
                              const wxString& decisionMakerIds, const wxString& criterionIds,
                              const wxString& alternativeIds);
     /// The rating rulers of LoadRatings without values, ordered by id, and
     /// their criteria; nothing is read of the values.
-    virtual bool LoadRatingRulers(DecisionMakerArray* decisionMakers, CriterionArray* criteriaOut,
-                                  MeasurementArray* measurementsOut, const wxString& decisionMakerIds,
+    virtual bool LoadRatingRulers(DecisionMakerArray* decisionMakers, OwnedCriteria* criteriaOut,
+                                  OwnedMeasurements* measurementsOut, const wxString& decisionMakerIds,
                                   const wxString& criterionIds);
     /// Every finite value of the rulers listed (ascending ids) into the
     /// sink, read with SQLite's own column calls; false when the read fails.
     virtual bool ReadRatingValues(const std::vector<int>& rulerIds, RatingValueSink& sink);
     /// The criterion's rating rulers without values; only the current user's
     /// unless `all`. Null when the query fails.
-    virtual std::unique_ptr<MeasurementArray> LoadRatingsOfCriterion(int criterionId,
-                                                                     DecisionMakerArray* decisionMakers, bool all);
-    virtual std::unique_ptr<MeasurementArray> LoadWeightingsOfCriterion(int criterionId,
-                                                                        DecisionMakerArray* decisionMakers, bool all);
+    virtual std::unique_ptr<OwnedMeasurements> LoadRatingsOfCriterion(int criterionId,
+                                                                      DecisionMakerArray* decisionMakers, bool all);
+    virtual std::unique_ptr<OwnedMeasurements> LoadWeightingsOfCriterion(int criterionId,
+                                                                         DecisionMakerArray* decisionMakers, bool all);
     /// Adds the criterion's decision-maker weightings to `out`, then sets
     /// the read-only flags of all of `out` by owner.
-    virtual bool LoadDMWeightingsOfCriterion(MeasurementArray* out, int criterionId, DecisionMakerArray* decisionMakers,
-                                             bool all);
+    virtual bool LoadDMWeightingsOfCriterion(OwnedMeasurements* out, int criterionId,
+                                             DecisionMakerArray* decisionMakers, bool all);
     /// Positions of the ruler on the given alternatives; values of others are
     /// left out. An empty array for a ruler without values, null on failure.
     virtual std::unique_ptr<PositionArray> LoadRatingValues(int rulerId, AlternativeArray* alternatives);
@@ -150,11 +150,11 @@ public:
     virtual std::unique_ptr<PositionArray> LoadDMWeightingValues(int dmRulerId, DecisionMakerArray* decisionMakers);
     /// The reference ratings without values into `out` (emptied first),
     /// every one read-only as asked.
-    virtual bool LoadReferenceRatings(MeasurementArray* out, DecisionMakerArray* decisionMakers, bool readOnly);
+    virtual bool LoadReferenceRatings(OwnedMeasurements* out, DecisionMakerArray* decisionMakers, bool readOnly);
     /// The children of a criterion, sorted by id; null when the query fails.
     /// A row that would make the tree loop (the criterion itself, or the
     /// id that means "no item") is left out.
-    virtual std::unique_ptr<CriterionArray> LoadChildCriteria(int parentId);
+    virtual std::unique_ptr<OwnedCriteria> LoadChildCriteria(int parentId);
     /// The stored root (the lowest id without parent), or a new root named
     /// "Criteria" stored at once when the file has none; null on failure.
     /// A new root is remembered as made up (LeaveOutMadeUpRoot).
@@ -257,13 +257,13 @@ private:
     bool QueryTable(DBTable* table, const wxString& where, const wxString& from);
     /// Rating measurements from the current Ruler result, merged with the
     /// current RulerValues result when alternatives are given.
-    bool BuildRatings(MeasurementArray* out, DecisionMakerArray* decisionMakers, CriterionArray* criteria,
+    bool BuildRatings(OwnedMeasurements* out, DecisionMakerArray* decisionMakers, CriterionArray* criteria,
                       AlternativeArray* alternatives);
     /// The positions of one ruler from the RulerValues result, which is read
     /// on from its current row; `valuesPending` tells whether one is held.
     std::unique_ptr<PositionArray> TakeRulerValues(int rulerId, AlternativeArray* alternatives, bool& valuesPending);
     /// Replaces the criteria of `out` by those with the listed ids.
-    void LoadCriteriaByIds(CriterionArray* out, const wxString& criterionIds);
+    void LoadCriteriaByIds(OwnedCriteria* out, const wxString& criterionIds);
     void SetReadOnlyByOwner(MeasurementArray* measurements);
 
     void FillAlternativeRow(const Alternative* alternative);

@@ -17,7 +17,7 @@ public:
     virtual ~ModelStoreInterface() = default;
     /// Every decision maker of the model, a new id-sorted array; null when
     /// the load failed.
-    virtual std::unique_ptr<DecisionMakerArray> LoadDecisionMakers() = 0;
+    virtual std::unique_ptr<OwnedDecisionMakers> LoadDecisionMakers() = 0;
     /// Inserts the row and writes its new id into the decision maker.
     virtual bool InsertDecisionMaker(DecisionMaker* decisionMaker) = 0;
     /// Writes id, name, stored password, comments and type of the row.

@@ -59,8 +59,8 @@ bool HasUsableValue(const DBTable& table, double value) {
 const wxChar* const kUnreadableValue =
     wxS("Val IS NULL OR NOT (Val BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308)");
 
-Criterion* NewCriterionFromRow(const CriterionTable& row) {
-    auto* criterion = new Criterion(row.ID, wxString(row.Name), row.IsPreferredHigher == 1);
+std::unique_ptr<Criterion> NewCriterionFromRow(const CriterionTable& row) {
+    auto criterion = std::make_unique<Criterion>(row.ID, wxString(row.Name), row.IsPreferredHigher == 1);
     criterion->SetComments(wxString(row.Comments));
     return criterion;
 }
@@ -202,7 +202,7 @@ WeightingMode ModelStore::GetWeightParadigm() {
     return table ? table->GetWeightingMode() : kDefaultWeightingMode;
 }
 
-std::unique_ptr<DecisionMakerArray> ModelStore::LoadDecisionMakers() {
+std::unique_ptr<OwnedDecisionMakers> ModelStore::LoadDecisionMakers() {
     DecisionMakerTable* table = database_.GetTables().decisionMaker;
     if (!table)
         return nullptr;
@@ -211,17 +211,17 @@ std::unique_ptr<DecisionMakerArray> ModelStore::LoadDecisionMakers() {
     table->SetOrderByClause(wxString());
     if (!ran)
         return nullptr;
-    auto decisionMakers = std::make_unique<DecisionMakerArray>();
+    auto decisionMakers = std::make_unique<OwnedDecisionMakers>();
     while (table->GetNext()) {
-        auto* decisionMaker = new DecisionMaker(table->ID, wxString(table->Name), table->Type);
+        auto decisionMaker = std::make_unique<DecisionMaker>(table->ID, wxString(table->Name), table->Type);
         decisionMaker->SetPasswordHash(wxString(table->Password));
         decisionMaker->SetComments(wxString(table->Comments));
-        decisionMakers->Add(decisionMaker);
+        decisionMakers->Adopt(std::move(decisionMaker));
     }
     return decisionMakers;
 }
 
-bool ModelStore::LoadAlternatives(AlternativeArray* ordinary, AlternativeArray* reference) {
+bool ModelStore::LoadAlternatives(OwnedAlternatives* ordinary, OwnedAlternatives* reference) {
     AlternativeTable* table = database_.GetTables().alternative;
     if (!table || !ordinary || !reference)
         return false;
@@ -231,16 +231,17 @@ bool ModelStore::LoadAlternatives(AlternativeArray* ordinary, AlternativeArray* 
     if (!ran)
         return false;
     while (table->GetNext()) {
-        auto* alternative = new Alternative(table->ID, wxString(table->Name));
+        auto alternative = std::make_unique<Alternative>(table->ID, wxString(table->Name));
         alternative->SetReference((table->Type & 1) != 0);
         alternative->SetComments(wxString(table->Comments));
-        (alternative->IsReference() ? reference : ordinary)->Add(alternative);
+        OwnedAlternatives* into = alternative->IsReference() ? reference : ordinary;
+        into->Adopt(std::move(alternative));
     }
     return true;
 }
 
-bool ModelStore::LoadRatings(DecisionMakerArray* decisionMakers, CriterionArray* criteriaOut,
-                             AlternativeArray* alternatives, MeasurementArray* measurementsOut,
+bool ModelStore::LoadRatings(DecisionMakerArray* decisionMakers, OwnedCriteria* criteriaOut,
+                             AlternativeArray* alternatives, OwnedMeasurements* measurementsOut,
                              const wxString& decisionMakerIds, const wxString& criterionIds,
                              const wxString& alternativeIds) {
     DeleteMeasurements(measurementsOut);
@@ -283,8 +284,8 @@ bool ModelStore::LoadRatings(DecisionMakerArray* decisionMakers, CriterionArray*
     return result;
 }
 
-bool ModelStore::LoadRatingRulers(DecisionMakerArray* decisionMakers, CriterionArray* criteriaOut,
-                                  MeasurementArray* measurementsOut, const wxString& decisionMakerIds,
+bool ModelStore::LoadRatingRulers(DecisionMakerArray* decisionMakers, OwnedCriteria* criteriaOut,
+                                  OwnedMeasurements* measurementsOut, const wxString& decisionMakerIds,
                                   const wxString& criterionIds) {
     DeleteMeasurements(measurementsOut);
     LoadCriteriaByIds(criteriaOut, criterionIds);
@@ -330,8 +331,8 @@ bool ModelStore::ReadRatingValues(const std::vector<int>& rulerIds, RatingValueS
     return ReadRatingValuesByScan(*connection, rulerIds, sink);
 }
 
-std::unique_ptr<MeasurementArray> ModelStore::LoadRatingsOfCriterion(int criterionId,
-                                                                     DecisionMakerArray* decisionMakers, bool all) {
+std::unique_ptr<OwnedMeasurements> ModelStore::LoadRatingsOfCriterion(int criterionId,
+                                                                      DecisionMakerArray* decisionMakers, bool all) {
     RulerTable* table = database_.GetTables().ruler;
     if (!table)
         return nullptr;
@@ -340,17 +341,15 @@ std::unique_ptr<MeasurementArray> ModelStore::LoadRatingsOfCriterion(int criteri
         where += wxS(" AND DecisionMakerID = ") + Decimal(currentUser_.GetID());
     if (!QueryTable(table, where, wxString()))
         return nullptr;
-    auto measurements = std::make_unique<MeasurementArray>();
-    if (!BuildRatings(measurements.get(), decisionMakers, nullptr, nullptr)) {
-        DeleteMeasurements(measurements.get());
+    auto measurements = std::make_unique<OwnedMeasurements>();
+    if (!BuildRatings(measurements.get(), decisionMakers, nullptr, nullptr))
         return nullptr;
-    }
     SetReadOnlyByOwner(measurements.get());
     return measurements;
 }
 
-std::unique_ptr<MeasurementArray> ModelStore::LoadWeightingsOfCriterion(int criterionId,
-                                                                        DecisionMakerArray* decisionMakers, bool all) {
+std::unique_ptr<OwnedMeasurements> ModelStore::LoadWeightingsOfCriterion(int criterionId,
+                                                                         DecisionMakerArray* decisionMakers, bool all) {
     WeightRulerTable* table = database_.GetTables().weightRuler;
     if (!table)
         return nullptr;
@@ -359,21 +358,21 @@ std::unique_ptr<MeasurementArray> ModelStore::LoadWeightingsOfCriterion(int crit
         where += wxS(" AND DMOwnerID = ") + Decimal(currentUser_.GetID());
     if (!QueryTable(table, where, wxString()))
         return nullptr;
-    auto measurements = std::make_unique<MeasurementArray>();
+    auto measurements = std::make_unique<OwnedMeasurements>();
     while (table->GetNext()) {
-        auto* measurement =
-            new Measurement(table->ID, wxString(table->Name), MeasurementCriteriaWeighting, (table->Type & 1) != 0);
+        auto measurement = std::make_unique<Measurement>(table->ID, wxString(table->Name), MeasurementCriteriaWeighting,
+                                                         (table->Type & 1) != 0);
         if (decisionMakers)
             measurement->SetDecisionMaker(FindDecisionMaker(decisionMakers, table->DMOwnerID));
         measurement->SetComments(wxString(table->Comments));
-        measurements->Add(measurement);
+        measurements->Adopt(std::move(measurement));
     }
     SetReadOnlyByOwner(measurements.get());
     return measurements;
 }
 
-bool ModelStore::LoadDMWeightingsOfCriterion(MeasurementArray* out, int criterionId, DecisionMakerArray* decisionMakers,
-                                             bool all) {
+bool ModelStore::LoadDMWeightingsOfCriterion(OwnedMeasurements* out, int criterionId,
+                                             DecisionMakerArray* decisionMakers, bool all) {
     DMRulerTable* table = database_.GetTables().dmRuler;
     if (!table || !out)
         return false;
@@ -383,11 +382,11 @@ bool ModelStore::LoadDMWeightingsOfCriterion(MeasurementArray* out, int criterio
     if (!QueryTable(table, where, wxString()))
         return false;
     while (table->GetNext()) {
-        auto* measurement =
-            new Measurement(table->ID, wxString(table->Name), MeasurementDMWeighting, (table->Type & 1) != 0);
+        auto measurement = std::make_unique<Measurement>(table->ID, wxString(table->Name), MeasurementDMWeighting,
+                                                         (table->Type & 1) != 0);
         measurement->SetDecisionMaker(FindDecisionMaker(decisionMakers, table->DecisionMakerID));
         measurement->SetComments(wxString(table->Comments));
-        out->Add(measurement);
+        out->Adopt(std::move(measurement));
     }
     SetReadOnlyByOwner(out);
     return true;
@@ -465,7 +464,7 @@ std::unique_ptr<PositionArray> ModelStore::LoadDMWeightingValues(int dmRulerId, 
     return positions;
 }
 
-bool ModelStore::LoadReferenceRatings(MeasurementArray* out, DecisionMakerArray* decisionMakers, bool readOnly) {
+bool ModelStore::LoadReferenceRatings(OwnedMeasurements* out, DecisionMakerArray* decisionMakers, bool readOnly) {
     RulerTable* table = database_.GetTables().ruler;
     if (!table || !out || !decisionMakers)
         return false;
@@ -481,13 +480,13 @@ bool ModelStore::LoadReferenceRatings(MeasurementArray* out, DecisionMakerArray*
     return true;
 }
 
-std::unique_ptr<CriterionArray> ModelStore::LoadChildCriteria(int parentId) {
+std::unique_ptr<OwnedCriteria> ModelStore::LoadChildCriteria(int parentId) {
     CriterionTable* table = database_.GetTables().criterion;
     if (!table)
         return nullptr;
     if (!QueryTable(table, wxS("ParentID = ") + Quoted(parentId), wxString()))
         return nullptr;
-    auto children = std::make_unique<CriterionArray>();
+    auto children = std::make_unique<OwnedCriteria>();
     while (table->GetNext()) {
         // In a damaged file a criterion may name itself as parent, or carry
         // the "no item" id that roots have as parent: loading its children
@@ -495,22 +494,16 @@ std::unique_ptr<CriterionArray> ModelStore::LoadChildCriteria(int parentId) {
         // with one id, which the primary key rules out.
         if (table->ID == parentId || table->ID == kNoItemID)
             continue;
-        children->Add(NewCriterionFromRow(*table));
+        children->Adopt(NewCriterionFromRow(*table));
     }
     return children;
 }
 
 std::unique_ptr<Criterion> ModelStore::LoadRootCriterion() {
-    std::unique_ptr<CriterionArray> roots = LoadChildCriteria(kNoItemID);
-    if (roots && !roots->IsEmpty()) {
-        // The lowest id wins when a damaged file has several roots.
-        std::unique_ptr<Criterion> root(roots->Item(0));
-        roots->RemoveAt(0);
-        roots->DeleteContents();
-        return root;
-    }
-    if (roots)
-        roots->DeleteContents();
+    std::unique_ptr<OwnedCriteria> roots = LoadChildCriteria(kNoItemID);
+    // The lowest id wins when a damaged file has several roots.
+    if (roots && !roots->IsEmpty())
+        return roots->ReleaseAt(0);
 
     // A file whose every criterion hangs below another (its root inside a
     // circle) gets a new root all the same, under a name still free.
@@ -687,7 +680,7 @@ bool ModelStore::LoadCriterionWeights(std::vector<CriterionWeightRow>& out) {
     return true;
 }
 
-bool ModelStore::BuildRatings(MeasurementArray* out, DecisionMakerArray* decisionMakers, CriterionArray* criteria,
+bool ModelStore::BuildRatings(OwnedMeasurements* out, DecisionMakerArray* decisionMakers, CriterionArray* criteria,
                               AlternativeArray* alternatives) {
     DeleteMeasurements(out);
     const SchemaTables& tables = database_.GetTables();
@@ -699,8 +692,8 @@ bool ModelStore::BuildRatings(MeasurementArray* out, DecisionMakerArray* decisio
     const bool merge = alternatives != nullptr;
     bool valuesPending = merge && values->GetNext();
     while (rulers->GetNext()) {
-        auto* measurement =
-            new Measurement(rulers->ID, wxString(rulers->Name), MeasurementRating, (rulers->Type & 1) != 0);
+        auto measurement = std::make_unique<Measurement>(rulers->ID, wxString(rulers->Name), MeasurementRating,
+                                                         (rulers->Type & 1) != 0);
         measurement->SetComments(wxString(rulers->Comments));
         if (merge) {
             // A report's snapshot, gone before any alternative can be: thousands
@@ -712,7 +705,7 @@ bool ModelStore::BuildRatings(MeasurementArray* out, DecisionMakerArray* decisio
             measurement->SetDecisionMaker(FindDecisionMaker(decisionMakers, rulers->DecisionMakerID));
         if (criteria)
             measurement->SetCriterion(FindCriterion(criteria, rulers->CriterionID));
-        out->Add(measurement);
+        out->Adopt(std::move(measurement));
     }
     return true;
 }
@@ -735,7 +728,7 @@ std::unique_ptr<PositionArray> ModelStore::TakeRulerValues(int rulerId, Alternat
     return positions;
 }
 
-void ModelStore::LoadCriteriaByIds(CriterionArray* out, const wxString& criterionIds) {
+void ModelStore::LoadCriteriaByIds(OwnedCriteria* out, const wxString& criterionIds) {
     if (!out)
         return;
     out->DeleteContents();
@@ -749,7 +742,7 @@ void ModelStore::LoadCriteriaByIds(CriterionArray* out, const wxString& criterio
     table->SetOrderByClause(wxString());
     if (table->Query()) {
         while (table->GetNext())
-            out->Add(NewCriterionFromRow(*table));
+            out->Adopt(NewCriterionFromRow(*table));
     }
     table->SetWhereClause(wxString());
 }

@@ -171,8 +171,8 @@ bool RatingsTableBuilder::BuildRatings() {
     filter_->BuildIdLists(decisionMakerIds, criterionIds, alternativeIds);
 
     ratingValues_.clear();
-    MeasurementArray ratings;
-    CriterionArray criteria;
+    OwnedMeasurements ratings;
+    OwnedCriteria criteria;
     PathInfoList paths;
     bool produced = false;
     // The alternatives' list is not needed: the columns pick the values.

@@ -10,8 +10,9 @@
 
 namespace {
 
-Measurement* MakeMeasurement(MeasurementKind kind, int id, DecisionMaker* owner = nullptr, const wchar_t* name = L"m") {
-    auto* m = new Measurement(id, name, kind, false);
+std::unique_ptr<Measurement> MakeMeasurement(MeasurementKind kind, int id, DecisionMaker* owner = nullptr,
+                                             const wchar_t* name = L"m") {
+    auto m = std::make_unique<Measurement>(id, name, kind, false);
     m->SetDecisionMaker(owner);
     return m;
 }
@@ -27,8 +28,7 @@ TEST(Criterion, LeafAndBranch) {
     Criterion root(1, wxS("Goal"), true);
     EXPECT_TRUE(root.IsBranch());
     EXPECT_FALSE(root.IsLeaf());
-    auto* child = new Criterion(2, wxS("Price"), false);
-    root.AddChild(child);
+    Criterion* child = root.AddChild(std::make_unique<Criterion>(2, wxS("Price"), false));
     EXPECT_EQ(&root, child->GetParent());
     EXPECT_TRUE(child->IsLeaf());
     EXPECT_FALSE(child->IsBranch());
@@ -37,9 +37,7 @@ TEST(Criterion, LeafAndBranch) {
     EXPECT_TRUE(child->IsLeaf());
     EXPECT_EQ(0u, child->GetChildCount());
     EXPECT_EQ(nullptr, child->GetChild(0));
-    Criterion orphan(3, wxS("x"), true);
-    child->AddChild(&orphan); // no array: not adopted
-    EXPECT_EQ(nullptr, orphan.GetParent());
+    EXPECT_EQ(nullptr, child->AddChild(std::make_unique<Criterion>(3, wxS("x"), true))); // no array: not adopted
     EXPECT_EQ(0u, child->GetChildCount());
     EXPECT_EQ(wxS("Criterion"), root.GetKindName());
     EXPECT_EQ(2, root.GetItemKind());
@@ -48,7 +46,7 @@ TEST(Criterion, LeafAndBranch) {
 TEST(Criterion, ChildrenStayInIdOrderAndAreFoundByIdAndExactName) {
     Criterion root(1, wxS("Goal"), true);
     for (int id : {30, 10, 20})
-        root.AddChild(new Criterion(id, wxString::Format(wxS("C%d"), id), true));
+        root.AddChild(std::make_unique<Criterion>(id, wxString::Format(wxS("C%d"), id), true));
     ASSERT_EQ(3u, root.GetChildCount());
     EXPECT_EQ(10, root.GetChild(0)->GetID());
     EXPECT_EQ(30, root.GetChild(2)->GetID());
@@ -62,18 +60,17 @@ TEST(Criterion, ChildrenStayInIdOrderAndAreFoundByIdAndExactName) {
     EXPECT_EQ(0, CompareCriteriaByName(nullptr, &lower));
 
     Criterion* middle = root.GetChild(1);
-    root.RemoveChild(middle);
+    const std::unique_ptr<Criterion> handedBack = root.RemoveChild(middle);
+    EXPECT_EQ(middle, handedBack.get());
     EXPECT_EQ(2u, root.GetChildCount());
-    EXPECT_EQ(&root, middle->GetParent()); // unlinking is the caller's step
-    delete middle;
+    EXPECT_EQ(&root, middle->GetParent());        // unlinking is the caller's step
+    EXPECT_EQ(nullptr, root.RemoveChild(middle)); // no longer held: nothing handed back
 }
 
 TEST(Criterion, PathJoinsNamesFromTheRoot) {
     Criterion root(1, wxS("Goal"), true);
-    auto* cost = new Criterion(2, wxS("Cost"), true);
-    auto* rent = new Criterion(3, wxS("Rent"), true);
-    root.AddChild(cost);
-    cost->AddChild(rent);
+    Criterion* cost = root.AddChild(std::make_unique<Criterion>(2, wxS("Cost"), true));
+    Criterion* rent = cost->AddChild(std::make_unique<Criterion>(3, wxS("Rent"), true));
     EXPECT_EQ(wxS("Goal"), root.GetPath());
     EXPECT_EQ(wxS("Goal\\Cost\\Rent"), rent->GetPath());
 }
@@ -116,7 +113,7 @@ public:
         asked.push_back(criterionId);
         return 17;
     }
-    std::unique_ptr<DecisionMakerArray> LoadDecisionMakers() override { return nullptr; }
+    std::unique_ptr<OwnedDecisionMakers> LoadDecisionMakers() override { return nullptr; }
     bool InsertDecisionMaker(DecisionMaker*) override { return false; }
     bool UpdateDecisionMaker(DecisionMaker*) override { return false; }
     bool DeleteDecisionMaker(DecisionMaker*) override { return false; }
@@ -138,16 +135,16 @@ TEST(Criterion, MergeReportsVanishedAndNewMeasurementsAndRefreshesTheRest) {
         int changes = 0;
     } listener; // outlives the criterion and its rulers
     Criterion criterion(1, wxS("Price"), true);
-    Measurement* keptRating = MakeMeasurement(MeasurementRating, 5, nullptr, L"old name");
-    Measurement* vanished = MakeMeasurement(MeasurementRating, 6);
-    criterion.AddMeasurement(keptRating);
-    criterion.AddMeasurement(vanished);
+    Measurement* keptRating = criterion.AddMeasurement(MakeMeasurement(MeasurementRating, 5, nullptr, L"old name"));
+    Measurement* vanished = criterion.AddMeasurement(MakeMeasurement(MeasurementRating, 6));
     keptRating->AddListener(&listener);
 
-    MeasurementArray fresh, added, removed;
-    fresh.Add(MakeMeasurement(MeasurementRating, 5, nullptr, L"new name"));
-    Measurement* newWeighting = MakeMeasurement(MeasurementCriteriaWeighting, 6); // same id, other kind: new
-    fresh.Add(newWeighting);
+    OwnedMeasurements fresh, added;
+    MeasurementRefs removed; // still owned by the criterion
+    fresh.Adopt(MakeMeasurement(MeasurementRating, 5, nullptr, L"new name"));
+    auto weighting = MakeMeasurement(MeasurementCriteriaWeighting, 6); // same id, other kind: new
+    Measurement* newWeighting = weighting.get();
+    fresh.Adopt(std::move(weighting));
 
     criterion.MergeMeasurements(&fresh, &added, &removed);
 
@@ -159,22 +156,17 @@ TEST(Criterion, MergeReportsVanishedAndNewMeasurementsAndRefreshesTheRest) {
     EXPECT_EQ(1u, fresh.GetCount());
     EXPECT_EQ(wxS("new name"), keptRating->GetName());
     EXPECT_EQ(1, listener.changes);
-
-    fresh.DeleteContents();
-    added.DeleteContents();
-    removed.Clear(); // still owned by the criterion
 }
 
 TEST(Criterion, MergeWithoutOutArraysOnlyRefreshes) {
     Criterion criterion(1, wxS("Price"), true);
     criterion.AddMeasurement(MakeMeasurement(MeasurementRating, 5, nullptr, L"a"));
-    MeasurementArray fresh;
-    fresh.Add(MakeMeasurement(MeasurementRating, 5, nullptr, L"b"));
-    fresh.Add(MakeMeasurement(MeasurementRating, 8));
+    OwnedMeasurements fresh;
+    fresh.Adopt(MakeMeasurement(MeasurementRating, 5, nullptr, L"b"));
+    fresh.Adopt(MakeMeasurement(MeasurementRating, 8));
     criterion.MergeMeasurements(&fresh, nullptr, nullptr);
     EXPECT_EQ(2u, fresh.GetCount());
     EXPECT_EQ(wxS("b"), criterion.GetMeasurement(0)->GetName());
-    fresh.DeleteContents();
 }
 
 TEST(Criterion, ClearMeasurementsClearsTheWeightsNodeEvenWhenEmpty) {
@@ -198,22 +190,24 @@ TEST(Criterion, ClearMeasurementsClearsTheWeightsNodeEvenWhenEmpty) {
 
 TEST(Criterion, ReplacingArraysAdoptsAndLinks) {
     Criterion root(1, wxS("Goal"), true);
-    root.AddChild(new Criterion(2, wxS("old"), true));
-    auto children = std::make_unique<CriterionArray>();
-    auto* fresh = new Criterion(3, wxS("new"), true);
-    children->Add(fresh);
+    root.AddChild(std::make_unique<Criterion>(2, wxS("old"), true));
+    auto children = std::make_unique<OwnedCriteria>();
+    auto child = std::make_unique<Criterion>(3, wxS("new"), true);
+    Criterion* fresh = child.get();
+    children->Adopt(std::move(child));
     root.SetChildren(std::move(children));
     EXPECT_EQ(&root, fresh->GetParent());
     EXPECT_EQ(1u, root.GetChildCount());
 
-    auto measurements = std::make_unique<MeasurementArray>();
-    Measurement* m = MakeMeasurement(MeasurementCriteriaWeighting, 4);
-    measurements->Add(m);
+    auto measurements = std::make_unique<OwnedMeasurements>();
+    auto weighting = MakeMeasurement(MeasurementCriteriaWeighting, 4);
+    Measurement* m = weighting.get();
+    measurements->Adopt(std::move(weighting));
     root.SetMeasurements(std::move(measurements));
     EXPECT_EQ(&root, m->GetCriterion());
     root.SetMeasurements(nullptr);
     EXPECT_EQ(nullptr, root.GetMeasurements());
-    root.AddMeasurement(nullptr);
+    EXPECT_EQ(nullptr, root.AddMeasurement(nullptr));
 }
 
 TEST(Criterion, CopyCarriesTheDirectionOfPreference) {
@@ -230,27 +224,22 @@ TEST(Criterion, CopyCarriesTheDirectionOfPreference) {
 }
 
 TEST(Criterion, DestroyingATreeTakesItsRulersOffTheItems) {
-    auto* root = new Criterion(1, wxS("Goal"), true);
-    auto* cost = new Criterion(2, wxS("Cost"), true);
-    auto* size = new Criterion(3, wxS("Size"), true);
-    root->AddChild(cost);
-    root->AddChild(size);
+    auto root = std::make_unique<Criterion>(1, wxS("Goal"), true);
+    Criterion* cost = root->AddChild(std::make_unique<Criterion>(2, wxS("Cost"), true));
+    Criterion* size = root->AddChild(std::make_unique<Criterion>(3, wxS("Size"), true));
     // The criteria weighting places the root's own children.
-    Measurement* weighting = MakeMeasurement(MeasurementCriteriaWeighting, 10);
-    root->AddMeasurement(weighting);
+    Measurement* weighting = root->AddMeasurement(MakeMeasurement(MeasurementCriteriaWeighting, 10));
     weighting->AddPosition(new Position(cost, 60));
     weighting->AddPosition(new Position(size, 40));
     Alternative house(5, wxS("House"));
-    Measurement* rating = MakeMeasurement(MeasurementRating, 11);
-    cost->AddMeasurement(rating);
+    Measurement* rating = cost->AddMeasurement(MakeMeasurement(MeasurementRating, 11));
     rating->AddPosition(new Position(&house, 80));
 
     // Deleting one child takes its position off the parent's weighting.
-    root->RemoveChild(size);
-    delete size;
+    root->RemoveChild(size).reset();
     EXPECT_EQ(1u, weighting->GetPositionCount());
 
-    delete root;
+    root.reset();
     Measurement afterwards(12, wxS("later"), MeasurementRating, false);
     afterwards.AddPosition(new Position(&house, 1)); // the house holds no stale listener
 }

@@ -23,15 +23,15 @@ public:
     };
 
     unsigned CountRatingsOfCriterion(int) override { return 0; }
-    std::unique_ptr<DecisionMakerArray> LoadDecisionMakers() override {
+    std::unique_ptr<OwnedDecisionMakers> LoadDecisionMakers() override {
         if (failLoad)
             return nullptr;
-        auto array = std::make_unique<DecisionMakerArray>();
+        auto array = std::make_unique<OwnedDecisionMakers>();
         for (const auto& [id, row] : rows) {
-            auto* dm = new DecisionMaker(id, row.name, row.type);
+            auto dm = std::make_unique<DecisionMaker>(id, row.name, row.type);
             dm->SetPasswordHash(row.hash);
             dm->SetComments(row.comments);
-            array->Add(dm);
+            array->Adopt(std::move(dm));
         }
         return array;
     }
@@ -68,24 +68,21 @@ public:
 class FakeOwner : public DecisionMakerListOwner {
 public:
     explicit FakeOwner(std::vector<wxString>* events) : events_(events) {}
-    ~FakeOwner() override { loaded.DeleteContents(); }
     void SetLastError(ModelError code) override { codes.push_back(code); }
-    void DropDecisionMakerMeasurements(int decisionMakerId, MeasurementArray* scratch) override {
+    void DropDecisionMakerMeasurements(int decisionMakerId, OwnedMeasurements* scratch) override {
         events_->push_back(wxString::Format(wxS("drop %d"), decisionMakerId));
         DeleteMeasurements(scratch);
         for (size_t i = loaded.GetCount(); i-- > 0;) {
             Measurement* m = loaded[i];
-            if (m->GetDecisionMaker() && m->GetDecisionMaker()->GetID() == decisionMakerId) {
-                loaded.RemoveAt(i);
-                scratch->Add(m);
-            }
+            if (m->GetDecisionMaker() && m->GetDecisionMaker()->GetID() == decisionMakerId)
+                scratch->Adopt(loaded.ReleaseAt(i));
         }
     }
     void DecisionMakerRemoved(DecisionMaker* decisionMaker) override {
         events_->push_back(wxS("removed ") + decisionMaker->GetName());
     }
     std::vector<int> codes;
-    MeasurementArray loaded;
+    OwnedMeasurements loaded;
 
 private:
     std::vector<wxString>* events_;
@@ -217,11 +214,12 @@ TEST_F(ListFixture, RemoveTakesTheRulersOutFirstAndHandsTheDecisionMakerBack) {
     AddRow(2, L"Bob", 1);
     ASSERT_TRUE(list.Load());
     DecisionMaker* ann = list.FindById(1);
-    auto* annsRating = new Measurement(10, wxS("Ratings"), MeasurementRating, false);
+    auto rating = std::make_unique<Measurement>(10, wxS("Ratings"), MeasurementRating, false);
+    Measurement* annsRating = rating.get();
     annsRating->SetDecisionMaker(ann);
-    owner.loaded.Add(annsRating);
+    owner.loaded.Adopt(std::move(rating));
 
-    MeasurementArray taken;
+    OwnedMeasurements taken;
     std::unique_ptr<DecisionMaker> removed;
     EXPECT_EQ(0, list.RemoveDecisionMaker(ann, &taken, &removed));
     EXPECT_EQ((std::vector<wxString>{wxS("drop 1"), wxS("store delete"), wxS("removed Ann")}), store.events);

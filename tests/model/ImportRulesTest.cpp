@@ -2,6 +2,7 @@
 #include "model/Criterion.h"
 #include "model/ImportRules.h"
 
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -35,14 +36,11 @@ private:
 
 // A root "Criteria" with the child "Cost", which has the child "Price".
 struct SmallTree {
-    SmallTree() {
-        root = new Criterion(1, wxS("Criteria"), true);
-        cost = new Criterion(2, wxS("Cost"), true);
-        price = new Criterion(3, wxS("Price"), false);
-        root->AddChild(cost);
-        cost->AddChild(price);
-    }
-    ~SmallTree() { delete root; }
+    SmallTree()
+        : owned(std::make_unique<Criterion>(1, wxS("Criteria"), true)), root(owned.get()),
+          cost(root->AddChild(std::make_unique<Criterion>(2, wxS("Cost"), true))),
+          price(cost->AddChild(std::make_unique<Criterion>(3, wxS("Price"), false))) {}
+    std::unique_ptr<Criterion> owned;
     Criterion* root;
     Criterion* cost;
     Criterion* price;

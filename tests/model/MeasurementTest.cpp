@@ -417,13 +417,13 @@ TEST(Position, ResetSumAndText) {
 TEST(MeasurementLookups, ByIdNameAndLinks) {
     Criterion price(4, wxS("Price"), true);
     DecisionMaker ann(9, wxS("Ann"), 1);
-    MeasurementArray array;
+    OwnedMeasurements array;
     auto* rating = new Measurement(5, wxS("Ratings"), MeasurementRating, false);
     auto* weighting = new Measurement(3, wxS("Weights"), MeasurementCriteriaWeighting, false);
     rating->SetCriterion(&price);
     rating->SetDecisionMaker(&ann);
-    array.Add(weighting);
-    array.Add(rating);
+    array.Adopt(std::unique_ptr<Measurement>(weighting));
+    array.Adopt(std::unique_ptr<Measurement>(rating));
 
     EXPECT_EQ(rating, FindMeasurementByID(&array, 5));
     EXPECT_EQ(nullptr, FindMeasurementByID(&array, 3)); // a weighting is not found by id

@@ -1,5 +1,6 @@
 #include "model/ModelItem.h"
 
+#include <memory>
 #include <gtest/gtest.h>
 #include <wx/string.h>
 
@@ -159,18 +160,18 @@ TEST(ModelItem, TreeItemHandleIsKept) {
     EXPECT_EQ(static_cast<void*>(&node), item.GetTreeItemId().GetID());
 }
 
-struct OwnedAlternatives {
-    AlternativeArray array;
-    ~OwnedAlternatives() { array.DeleteContents(); }
+struct AlternativeHolder {
+    OwnedAlternatives array;
     Alternative* Add(int id, const wchar_t* name) {
-        auto* a = new Alternative(id, name);
-        array.Add(a);
-        return a;
+        auto alternative = std::make_unique<Alternative>(id, name);
+        Alternative* added = alternative.get();
+        array.Adopt(std::move(alternative));
+        return added;
     }
 };
 
 TEST(SortedItemArray, InsertsAtLowerBoundAndFindsByBisection) {
-    OwnedAlternatives owned;
+    AlternativeHolder owned;
     owned.Add(30, L"c");
     owned.Add(10, L"a");
     Alternative* firstTwenty = owned.Add(20, L"b");
@@ -199,17 +200,60 @@ TEST(SortedItemArray, InsertsAtLowerBoundAndFindsByBisection) {
         }
     }
     EXPECT_EQ(nullptr, FindAlternativeByID(nullptr, 10));
-    AlternativeArray empty;
+    OwnedAlternatives empty;
     EXPECT_EQ(nullptr, FindAlternativeByID(&empty, 10));
 
-    EXPECT_TRUE(owned.array.Remove(firstTwenty));
-    EXPECT_FALSE(owned.array.Remove(firstTwenty));
-    delete firstTwenty;
-    EXPECT_EQ(4u, owned.array.GetCount());
+    AlternativeRefs borrowed;
+    for (Alternative* a : owned.array)
+        borrowed.Add(a);
+    EXPECT_TRUE(borrowed.Remove(firstTwenty));
+    EXPECT_FALSE(borrowed.Remove(firstTwenty));
+    EXPECT_EQ(4u, borrowed.GetCount());
+    EXPECT_EQ(5u, owned.array.GetCount()); // a borrowed list leaves its owner alone
+}
+
+// Counts the alternatives alive and checks, as each one goes, that the
+// array it is leaving holds only live ones.
+struct Census : Alternative {
+    Census(int id, int* alive, const OwnedAlternatives* from) : Alternative(id, wxS("x")), alive_(alive), from_(from) {
+        ++*alive_;
+    }
+    ~Census() override {
+        if (from_)
+            for (const Alternative* a : *from_)
+                EXPECT_NE(static_cast<const Alternative*>(this), a);
+        --*alive_;
+    }
+    int* alive_;
+    const OwnedAlternatives* from_;
+};
+
+TEST(SortedItemArray, AnOwnerDeletesWhatItStillHoldsAndHandsBackWhatItReleases) {
+    int alive = 0;
+    std::unique_ptr<Alternative> kept;
+    {
+        OwnedAlternatives owner;
+        for (int id : {3, 1, 2})
+            owner.Adopt(std::make_unique<Census>(id, &alive, &owner));
+        EXPECT_EQ(3, alive);
+        kept = owner.Release(owner[1]);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(2, kept->GetID());
+        EXPECT_EQ(nullptr, owner.Release(kept.get())); // not held: nothing to hand back
+        static_cast<Census*>(kept.get())->from_ = nullptr;
+        EXPECT_EQ(2u, owner.GetCount());
+        owner.DeleteContents();
+        EXPECT_EQ(1, alive);
+        EXPECT_TRUE(owner.IsEmpty());
+        owner.Adopt(std::make_unique<Census>(4, &alive, &owner));
+    } // the owner goes with one element still held
+    EXPECT_EQ(1, alive);
+    kept.reset();
+    EXPECT_EQ(0, alive);
 }
 
 TEST(SortedItemArray, ExtremeIdsStayOrdered) {
-    OwnedAlternatives owned;
+    AlternativeHolder owned;
     owned.Add(2147483647, L"max");
     owned.Add(-2147483647 - 1, L"min");
     owned.Add(0, L"zero");
@@ -222,7 +266,7 @@ TEST(SortedItemArray, ExtremeIdsStayOrdered) {
 }
 
 TEST(SortedItemArray, FindAlternativeByNameIgnoresCaseButNotLength) {
-    OwnedAlternatives owned;
+    AlternativeHolder owned;
     owned.Add(1, L"House");
     owned.Add(2, L"house");
     owned.Add(3, L"Houses");

@@ -97,9 +97,9 @@ protected:
 
     wxString path;
     ModelStore store;
-    std::unique_ptr<DecisionMakerArray> decisionMakers;
-    AlternativeArray ordinary;
-    AlternativeArray reference;
+    std::unique_ptr<OwnedDecisionMakers> decisionMakers;
+    OwnedAlternatives ordinary;
+    OwnedAlternatives reference;
 };
 
 TEST_F(ModelStoreLoad, DecisionMakersAndAlternativesComeWithTheirFields) {
@@ -116,7 +116,7 @@ TEST_F(ModelStoreLoad, DecisionMakersAndAlternativesComeWithTheirFields) {
     EXPECT_TRUE(reference[0]->IsReference());
     EXPECT_EQ(3, reference[0]->GetID());
 
-    AlternativeArray more;
+    OwnedAlternatives more;
     EXPECT_FALSE(store.LoadAlternatives(&more, nullptr));
     EXPECT_TRUE(more.IsEmpty());
 }
@@ -154,7 +154,7 @@ TEST_F(ModelStoreLoad, RootAndChildrenInIdOrder) {
     EXPECT_EQ(10, root->GetID());
     EXPECT_EQ(wxS("top"), root->GetComments());
 
-    std::unique_ptr<CriterionArray> children = store.LoadChildCriteria(10);
+    std::unique_ptr<OwnedCriteria> children = store.LoadChildCriteria(10);
     ASSERT_TRUE(children);
     ASSERT_EQ(2u, children->GetCount());
     EXPECT_EQ(11, children->Item(0)->GetID());
@@ -195,7 +195,7 @@ TEST_F(ModelStoreLoad, CriterionLoopsInADamagedFileDoNotHangTheTreeWalk) {
     std::function<void(int, int)> walk = [&](int id, int depth) {
         ASSERT_LT(depth, 10) << "the walk loops";
         seen.push_back(id);
-        std::unique_ptr<CriterionArray> children = store.LoadChildCriteria(id);
+        std::unique_ptr<OwnedCriteria> children = store.LoadChildCriteria(id);
         ASSERT_TRUE(children);
         for (const Criterion* child : *children)
             walk(child->GetID(), depth + 1);
@@ -206,7 +206,7 @@ TEST_F(ModelStoreLoad, CriterionLoopsInADamagedFileDoNotHangTheTreeWalk) {
 }
 
 TEST_F(ModelStoreLoad, RatingsOfACriterionForTheUserOrForAll) {
-    std::unique_ptr<MeasurementArray> own = store.LoadRatingsOfCriterion(12, decisionMakers.get(), false);
+    std::unique_ptr<OwnedMeasurements> own = store.LoadRatingsOfCriterion(12, decisionMakers.get(), false);
     ASSERT_TRUE(own);
     EXPECT_EQ(std::vector<int>{20}, Ids(*own));
     EXPECT_FALSE(own->Item(0)->IsReadOnly());
@@ -214,7 +214,7 @@ TEST_F(ModelStoreLoad, RatingsOfACriterionForTheUserOrForAll) {
     EXPECT_EQ(wxS("c"), own->Item(0)->GetComments());
     DeleteMeasurements(own.get());
 
-    std::unique_ptr<MeasurementArray> all = store.LoadRatingsOfCriterion(12, decisionMakers.get(), true);
+    std::unique_ptr<OwnedMeasurements> all = store.LoadRatingsOfCriterion(12, decisionMakers.get(), true);
     ASSERT_TRUE(all);
     ASSERT_EQ((std::vector<int>{20, 21}), Ids(*all));
     EXPECT_EQ(2, all->Item(1)->GetDecisionMaker()->GetID());
@@ -227,7 +227,7 @@ TEST_F(ModelStoreLoad, OwnRulersOfAReadOnlyUserAreReadOnly) {
                 "'', 0)"});
     ModelStore bob;
     ASSERT_EQ(0, bob.Open(path, wxS("Bob")));
-    std::unique_ptr<MeasurementArray> own = bob.LoadRatingsOfCriterion(12, decisionMakers.get(), false);
+    std::unique_ptr<OwnedMeasurements> own = bob.LoadRatingsOfCriterion(12, decisionMakers.get(), false);
     ASSERT_TRUE(own);
     ASSERT_EQ(std::vector<int>{23}, Ids(*own));
     EXPECT_TRUE(own->Item(0)->IsReadOnly());
@@ -260,7 +260,7 @@ TEST_F(ModelStoreLoad, RepeatedRatingValuesAreNamedByRulerAndAlternative) {
 }
 
 TEST_F(ModelStoreLoad, WeightingsAndDecisionMakerWeightingsOfACriterion) {
-    std::unique_ptr<MeasurementArray> measurements = store.LoadWeightingsOfCriterion(10, decisionMakers.get(), false);
+    std::unique_ptr<OwnedMeasurements> measurements = store.LoadWeightingsOfCriterion(10, decisionMakers.get(), false);
     ASSERT_TRUE(measurements);
     ASSERT_EQ(std::vector<int>{30}, Ids(*measurements));
     EXPECT_EQ(MeasurementCriteriaWeighting, measurements->Item(0)->GetMeasurementKind());
@@ -299,8 +299,8 @@ TEST_F(ModelStoreLoad, ValuesOfTheThreeRulerKinds) {
 }
 
 TEST_F(ModelStoreLoad, ReferenceRatingsAreReadOnlyAsAsked) {
-    MeasurementArray out;
-    out.Add(new Measurement(77, wxS("stale"), MeasurementRating, false));
+    OwnedMeasurements out;
+    out.Adopt(std::make_unique<Measurement>(77, wxS("stale"), MeasurementRating, false));
     ASSERT_TRUE(store.LoadReferenceRatings(&out, decisionMakers.get(), true));
     ASSERT_EQ(std::vector<int>{22}, Ids(out)) << "emptied first";
     EXPECT_TRUE(out[0]->IsReference());
@@ -312,8 +312,8 @@ TEST_F(ModelStoreLoad, ReferenceRatingsAreReadOnlyAsAsked) {
 }
 
 TEST_F(ModelStoreLoad, RatingsForReportsFollowTheThreeIdLists) {
-    CriterionArray criteria;
-    MeasurementArray ratings;
+    OwnedCriteria criteria;
+    OwnedMeasurements ratings;
     ASSERT_TRUE(
         store.LoadRatings(decisionMakers.get(), &criteria, &ordinary, &ratings, wxS("(1,2)"), wxS("(12)"), wxS("(1)")));
     ASSERT_EQ((std::vector<int>{20, 21}), Ids(ratings));
@@ -395,8 +395,8 @@ TEST_F(ModelStoreLoad, StreamedRatingValuesMatchTheLoadedRatings) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(wxString(c.decisionMakers) + wxS(" ") + c.criteria + wxS(" ") + c.alternatives);
-        CriterionArray loadedCriteria, criteria;
-        MeasurementArray loaded, rulers;
+        OwnedCriteria loadedCriteria, criteria;
+        OwnedMeasurements loaded, rulers;
         ASSERT_TRUE(store.LoadRatings(decisionMakers.get(), &loadedCriteria, &ordinary, &loaded, c.decisionMakers,
                                       c.criteria, c.alternatives));
         ASSERT_TRUE(store.LoadRatingRulers(decisionMakers.get(), &criteria, &rulers, c.decisionMakers, c.criteria));
@@ -432,8 +432,8 @@ TEST_F(ModelStoreLoad, StreamedRatingValuesMatchTheLoadedRatings) {
     }
 
     // Only id lists reach the statement; no ruler, nothing to read.
-    CriterionArray criteria;
-    MeasurementArray rulers;
+    OwnedCriteria criteria;
+    OwnedMeasurements rulers;
     EXPECT_FALSE(store.LoadRatingRulers(decisionMakers.get(), &criteria, &rulers, wxS("(1) OR 1=1"), wxS("(12)")));
     EXPECT_TRUE(rulers.IsEmpty());
     Sink sink;

@@ -482,7 +482,7 @@ TEST_F(ModelFixture, RemovingADecisionMakerTakesItsRulersOutOfTheModel) {
     EXPECT_TRUE(model->IsOwnMeasurement(own));
     EXPECT_FALSE(model->IsOwnMeasurement(rating));
 
-    MeasurementArray taken;
+    OwnedMeasurements taken;
     std::unique_ptr<DecisionMaker> removed;
     ASSERT_EQ(0, model->GetDecisionMakers().Remove(bob, &taken, &removed));
     EXPECT_EQ(bob, removed.get());

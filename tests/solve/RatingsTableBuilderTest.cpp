@@ -184,7 +184,7 @@ TEST_F(RatingsTableBuilderTest, TheCriteriaWeightsLeaveTheRatingsUnloaded) {
 
 TEST(AlternativeColumns, EachValueGoesToEveryColumnOfItsId) {
     Alternative house(3, wxS("House")), flat(9, wxS("Flat")), barn(7, wxS("Barn"));
-    AlternativeArray known;
+    AlternativeRefs known;
     for (Alternative* alternative : {&house, &flat, &barn})
         known.Add(alternative);
     struct Case {

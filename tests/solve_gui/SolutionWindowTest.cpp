@@ -361,7 +361,7 @@ TEST(SolutionRuler, TakesTheWidthsTheModelsAlternativesKeep) {
     Alternative renamed(5, wxS("Flat"));
     renamed.SetTag(37);
     Alternative unmeasured(8, wxS("Barn"));
-    AlternativeArray alternatives;
+    AlternativeRefs alternatives;
     for (Alternative* a : {&measured, &renamed, &unmeasured})
         alternatives.Add(a);
     SolutionValueList values;

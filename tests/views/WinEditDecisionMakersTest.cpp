@@ -78,8 +78,6 @@ struct Fixture {
     /// The decision maker as the file holds it now, read apart from the
     /// model's own list (its rulers point into that one).
     DecisionMaker* Stored(const wxString& name) {
-        if (stored)
-            stored->DeleteContents();
         stored = m.model->GetStore().LoadDecisionMakers();
         EXPECT_NE(nullptr, stored);
         for (size_t i = 0; stored && i < stored->GetCount(); ++i)
@@ -90,13 +88,8 @@ struct Fixture {
     std::vector<wxString> Labels(W& dialog) { return m.Children(dialog.GetTree()->GetRootItem()); }
     wxString UserName() { return m.model->GetCurrentUser().GetName(); }
 
-    ~Fixture() {
-        if (stored)
-            stored->DeleteContents();
-    }
-
     TreeModel m;
-    std::unique_ptr<DecisionMakerArray> stored;
+    std::unique_ptr<OwnedDecisionMakers> stored;
 };
 
 TEST(WinEditDecisionMakersTest, NewNamesAndNameClashes) {
