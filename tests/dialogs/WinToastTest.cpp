@@ -14,40 +14,11 @@
 #include <wx/uiaction.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace {
-
-double Luminance(unsigned char r, unsigned char g, unsigned char b) {
-    const auto linear = [](unsigned char c) {
-        const double v = c / 255.0;
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
-}
-
-double Contrast(double a, double b) {
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
-
-double Contrast(const wxColour& a, const wxColour& b) {
-    return Contrast(Luminance(a.Red(), a.Green(), a.Blue()), Luminance(b.Red(), b.Green(), b.Blue()));
-}
-
-/// The strongest contrast a pixel inside rect has with the paper: a glyph's
-/// stem is drawn in the full ink.
-double InkContrastIn(const wxImage& image, const wxRect& rect, const wxColour& paper) {
-    const double background = Luminance(paper.Red(), paper.Green(), paper.Blue());
-    double best = 1.0;
-    for (int y = std::max(0, rect.y); y < std::min(image.GetHeight(), rect.GetBottom() + 1); ++y)
-        for (int x = std::max(0, rect.x); x < std::min(image.GetWidth(), rect.GetRight() + 1); ++x)
-            best = std::max(
-                best, Contrast(Luminance(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)), background));
-    return best;
-}
 
 bool DarkTheme() {
     const char* theme = std::getenv("GTK_THEME");
@@ -210,15 +181,15 @@ TEST_F(WinToastTest, PaperAndInkAreAReadablePairOfTheTheme) {
     // The paper as painted, beside the close glyph's row.
     const wxColour painted(shot.GetRed(1, shot.GetHeight() - 2), shot.GetGreen(1, shot.GetHeight() - 2),
                            shot.GetBlue(1, shot.GetHeight() - 2));
-    EXPECT_LT(Contrast(paper, painted), 1.1)
+    EXPECT_LT(guitest::Contrast(paper, painted), 1.1)
         << paper.GetAsString(wxC2S_HTML_SYNTAX) << " painted as " << painted.GetAsString(wxC2S_HTML_SYNTAX);
     for (wxWindow* text :
          {static_cast<wxWindow*>(notice->GetTitleText()), static_cast<wxWindow*>(notice->GetMessageText())}) {
-        EXPECT_GE(Contrast(text->GetForegroundColour(), paper), 4.5)
+        EXPECT_GE(guitest::Contrast(text->GetForegroundColour(), paper), 4.5)
             << text->GetForegroundColour().GetAsString(wxC2S_HTML_SYNTAX) << " on "
             << paper.GetAsString(wxC2S_HTML_SYNTAX);
         const wxRect rect(notice->ScreenToClient(text->GetScreenPosition()), text->GetSize());
-        EXPECT_GE(InkContrastIn(shot, rect, painted), 4.5) << "as painted";
+        EXPECT_GE(guitest::StrongestContrast(shot, rect, painted), 4.5) << "as painted";
     }
     capture::SavePng(shot, DarkTheme() ? wxS("dark_notice") : wxS("light_notice"));
     WinToast::CloseAll();

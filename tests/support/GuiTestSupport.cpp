@@ -17,6 +17,9 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace guitest {
 
 namespace {
@@ -213,6 +216,29 @@ ModalScript::Answer PressKeyOnFocus(int key, int endCode, DialogKeyResult* resul
         });
         return wxID_NONE;
     };
+}
+
+double Luminance(const wxColour& colour) {
+    const auto linear = [](unsigned char channel) {
+        const double v = channel / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.Red()) + 0.7152 * linear(colour.Green()) + 0.0722 * linear(colour.Blue());
+}
+
+double Contrast(const wxColour& a, const wxColour& b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+double StrongestContrast(const wxImage& image, const wxRect& rect, const wxColour& paper) {
+    double best = 1.0;
+    for (int y = std::max(0, rect.y); y < std::min(image.GetHeight(), rect.GetBottom() + 1); ++y)
+        for (int x = std::max(0, rect.x); x < std::min(image.GetWidth(), rect.GetRight() + 1); ++x)
+            best = std::max(best,
+                            Contrast(wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)), paper));
+    return best;
 }
 
 } // namespace guitest

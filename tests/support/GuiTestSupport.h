@@ -1,7 +1,9 @@
 // Helpers for tests that drive real wxGTK windows under Xvfb.
 #pragma once
 
+#include <wx/colour.h>
 #include <wx/dialog.h>
+#include <wx/gdicmn.h>
 #include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/string.h>
@@ -98,6 +100,15 @@ ModalScript::Answer PressKeyOnFocus(int key, int endCode, DialogKeyResult* resul
 /// on the display, so that the key starts at the control the dialog focused,
 /// and waits for the dialog to close; answers whether it did.
 bool PressEscapeOnFocus(wxDialog& dialog);
+
+/// Relative luminance of a colour, 0 (black) to 1 (white), as the WCAG
+/// contrast ratio counts it.
+double Luminance(const wxColour& colour);
+/// The WCAG contrast ratio of two colours, 1 to 21.
+double Contrast(const wxColour& a, const wxColour& b);
+/// The strongest contrast any pixel inside rect has with the paper: a
+/// glyph's stem is drawn in the full ink.
+double StrongestContrast(const wxImage& image, const wxRect& rect, const wxColour& paper);
 
 /// Whether window is dialog or inside it.
 bool IsWithin(const wxWindow* window, const wxWindow* dialog);

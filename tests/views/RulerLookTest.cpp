@@ -18,7 +18,6 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 
 namespace {
@@ -27,29 +26,9 @@ using namespace rulertest;
 using namespace xmltest;
 using viewtest::ControlledModel;
 
-double Luminance(const wxColour& c) {
-    auto channel = [](unsigned char v) {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.Red()) + 0.7152 * channel(c.Green()) + 0.0722 * channel(c.Blue());
-}
-
-double Contrast(const wxColour& a, const wxColour& b) {
-    const double la = Luminance(a);
-    const double lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-/// The strongest contrast between any pixel of the rectangle and the given
-/// background: the text's own colour where text is drawn.
-double StrongestContrast(const wxImage& image, const wxRect& rect, const wxColour& background) {
-    double best = 1.0;
-    for (int y = std::max(0, rect.y); y < std::min(image.GetHeight(), rect.GetBottom() + 1); ++y)
-        for (int x = std::max(0, rect.x); x < std::min(image.GetWidth(), rect.GetRight() + 1); ++x)
-            best = std::max(best, Contrast(Pixel(image, x, y), background));
-    return best;
-}
+using guitest::Contrast;
+using guitest::Luminance;
+using guitest::StrongestContrast;
 
 class Look : public ::testing::Test {
 protected:
