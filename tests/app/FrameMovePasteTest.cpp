@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 #include <wx/textctrl.h>
-#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/wxsqlite3.h>
 
@@ -74,63 +73,6 @@ void SelectNode(const wxTreeItemId& node) {
                                    "the node selected in the tree"));
 }
 
-/// Drags one node onto another with the pointer. The pointer goes down on
-/// the source and moves until the tree starts its drag; the toolkit's drag
-/// loop then runs inside that move, so a timer takes the pointer on from
-/// inside it: along to the target, a few moves there for the drop target
-/// to see it, and up.
-class PointerDrag {
-public:
-    PointerDrag(const wxPoint& from, const wxPoint& to) : from_(from), to_(to) {
-        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Step(); });
-    }
-
-    bool Run() {
-        timer_.Start(25);
-        pointer_.MouseMove(from_);
-        guitest::Settle();
-        pointer_.MouseDown();
-        guitest::Settle();
-        for (int i = 1; i <= 12 && !began_; ++i) {
-            pointer_.MouseMove(from_ + wxPoint(0, i));
-            guitest::Settle();
-        }
-        if (!began_)
-            pointer_.MouseUp();
-        const bool ended =
-            began_ && guitest::PumpUntil([this] { return released_ && !Tree()->IsDragging(); }, "the drag dropped");
-        timer_.Stop();
-        EXPECT_TRUE(began_) << "the tree's drag never began";
-        return ended;
-    }
-
-private:
-    void Step() {
-        if (released_ || !Tree()->IsDragging())
-            return;
-        began_ = true;
-        constexpr int kAlong = 12;
-        constexpr int kThere = 6;
-        ++moved_;
-        if (moved_ <= kAlong) {
-            pointer_.MouseMove(from_ + (to_ - from_) * moved_ / kAlong);
-        } else if (moved_ <= kAlong + kThere) {
-            pointer_.MouseMove(to_ + wxPoint(moved_ % 2, 0));
-        } else {
-            pointer_.MouseUp();
-            released_ = true;
-        }
-    }
-
-    wxUIActionSimulator pointer_;
-    wxTimer timer_;
-    wxPoint from_;
-    wxPoint to_;
-    int moved_ = 0;
-    bool began_ = false;
-    bool released_ = false;
-};
-
 /// The inode of the file: a save writes a new file and renames it over.
 ino_t InodeOf(const wxString& path) {
     struct stat info {};
@@ -161,8 +103,9 @@ TEST(FrameMovePaste, AMoveThatCannotGoThroughLeavesTheCriterionWhereItWas) {
     guitest::Settle();
     const size_t boxes = apprun::Boxes().Messages().size();
     apprun::Boxes().Then(wxID_OK);
-    PointerDrag drag(CentreOf(commute->GetTreeItemId()), CentreOf(OpenModel()->GetRootCriterion()->GetTreeItemId()));
-    ASSERT_TRUE(drag.Run());
+    ASSERT_TRUE(guitest::PointerDrag(CentreOf(commute->GetTreeItemId()),
+                                     CentreOf(OpenModel()->GetRootCriterion()->GetTreeItemId()),
+                                     [] { return Tree()->IsDragging(); }));
     ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "the box"));
     EXPECT_EQ(wxS("The criterion \"Commute/Time\" was not moved and stays where it was: it holds a name, comment or "
                   "value that cannot be read back. A name cannot be empty, exceed 60 characters, or contain the "

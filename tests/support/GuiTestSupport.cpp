@@ -10,6 +10,7 @@
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/stopwatch.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 #include <wx/utils.h>
@@ -216,6 +217,45 @@ ModalScript::Answer PressKeyOnFocus(int key, int endCode, DialogKeyResult* resul
         });
         return wxID_NONE;
     };
+}
+
+bool PointerDrag(const wxPoint& from, const wxPoint& to, const std::function<bool()>& dragging) {
+    constexpr int kAlong = 12;
+    constexpr int kThere = 6;
+    wxUIActionSimulator pointer;
+    wxTimer timer;
+    int moved = 0;
+    bool began = false;
+    bool released = false;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (released || !dragging())
+            return;
+        began = true;
+        ++moved;
+        if (moved <= kAlong) {
+            pointer.MouseMove(from + (to - from) * moved / kAlong);
+        } else if (moved <= kAlong + kThere) {
+            pointer.MouseMove(to + wxPoint(moved % 2, 0));
+        } else {
+            pointer.MouseUp();
+            released = true;
+        }
+    });
+    timer.Start(25);
+    pointer.MouseMove(from);
+    Settle();
+    pointer.MouseDown();
+    Settle();
+    for (int i = 1; i <= 12 && !began; ++i) {
+        pointer.MouseMove(from + wxPoint(0, i));
+        Settle();
+    }
+    if (!began)
+        pointer.MouseUp();
+    const bool ended = began && PumpUntil([&] { return released && !dragging(); }, "the drag dropped");
+    timer.Stop();
+    EXPECT_TRUE(began) << "the drag never began";
+    return ended;
 }
 
 double Luminance(const wxColour& colour) {

@@ -101,6 +101,14 @@ ModalScript::Answer PressKeyOnFocus(int key, int endCode, DialogKeyResult* resul
 /// and waits for the dialog to close; answers whether it did.
 bool PressEscapeOnFocus(wxDialog& dialog);
 
+/// Drags with the real pointer from one screen point to another; dragging
+/// tells whether the control's drag runs. The pointer goes down on from and
+/// moves until the drag begins; the toolkit's drag loop then runs inside that
+/// move, so a timer takes the pointer on from inside it: along to the target,
+/// a few moves there for the drop target to see it, and up. Answers whether
+/// the drag began and was dropped.
+bool PointerDrag(const wxPoint& from, const wxPoint& to, const std::function<bool()>& dragging);
+
 /// Relative luminance of a colour, 0 (black) to 1 (white), as the WCAG
 /// contrast ratio counts it.
 double Luminance(const wxColour& colour);

@@ -17,8 +17,6 @@
 #include <wx/clipbrd.h>
 #include <wx/regex.h>
 #include <wx/stattext.h>
-#include <wx/timer.h>
-#include <wx/uiaction.h>
 
 #include <set>
 
@@ -517,43 +515,7 @@ TEST_F(TreeDragTest, RealDragMovesThroughTheToolkit) {
     Criterion* group = FindCriterion(wxS("Group"));
     const wxPoint from = t->tree->ClientToScreen(CentreOf(t->tree, cost->GetTreeItemId()));
     const wxPoint to = t->tree->ClientToScreen(CentreOf(t->tree, group->GetTreeItemId()));
-    // The toolkit's drag loop runs inside the begin-drag handler: a timer
-    // moves the pointer there once the drag runs and lets go, or gives up
-    // with Escape.
-    int ticks = 0;
-    int step = 0;
-    wxTimer timer;
-    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        ++ticks;
-        if (!t->tree->IsDragging()) {
-            if (ticks > 150)
-                timer.Stop();
-            return;
-        }
-        wxUIActionSimulator sim;
-        ++step;
-        if (step <= 10)
-            sim.MouseMove(from.x + (to.x - from.x) * step / 10, from.y + (to.y - from.y) * step / 10);
-        else if (step == 12)
-            sim.MouseUp();
-        else if (step > 60)
-            sim.Char(WXK_ESCAPE);
-    });
-    wxUIActionSimulator sim;
-    sim.MouseMove(from);
-    guitest::Settle();
-    timer.Start(40);
-    sim.MouseDown();
-    guitest::Settle();
-    for (int i = 1; i <= 8 && step == 0; ++i) {
-        sim.MouseMove(from.x, from.y + i);
-        guitest::Settle();
-    }
-    EXPECT_TRUE(guitest::PumpUntil([&] { return (step > 12 && !t->tree->IsDragging()) || ticks > 150; }));
-    timer.Stop();
-    if (step == 0)
-        sim.MouseUp();
-    ASSERT_GT(step, 0) << "the drag never started";
+    ASSERT_TRUE(guitest::PointerDrag(from, to, [&] { return t->tree->IsDragging(); }));
     guitest::Settle();
     Criterion* moved = FindCriterion(wxS("Cost"));
     ASSERT_NE(nullptr, moved);
