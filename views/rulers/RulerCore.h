@@ -268,6 +268,9 @@ protected:
     /// bold or italics (its width is measured each time, never kept).
     void InvalidateLabelLayout() { labels_.Invalidate(); }
 
+protected:
+    LabelGeometry Geometry() const;
+
 private:
     /// The list index of a listed position; positions_.size() when it is not listed.
     size_t IndexOf(const Position* position) const;
@@ -275,7 +278,6 @@ private:
         indexStale_ = true;
         labels_.Invalidate();
     }
-    LabelGeometry Geometry() const;
     /// The roles, scale and room the rows depend on, as they are now.
     LabelLayoutInput CurrentLayoutInput() const;
     void AssignRows() const;

@@ -20,6 +20,8 @@ public:
     static constexpr int kLeaderGap = 6;
     /// A label's rectangle reaches this far around its text on every side.
     static constexpr int kPadding = 2;
+    /// A movable leader ends in a hook this long, towards its label.
+    static constexpr int kHook = 4;
 
     LabelGeometry(const RulerLayout& layout, int charHeight) : layout_(layout), charHeight_(charHeight) {}
 
@@ -47,6 +49,9 @@ public:
     int FixedTextTop(int row) const {
         return layout_.BandTop() - layout_.TickLength() - RulerLayout::RowOffset(row) - charHeight_;
     }
+    /// Where a fixed position's leader reaches up to: the foot of its label
+    /// (a position without one reaches the first row).
+    int FixedLeaderEnd(int row) const { return FixedTextTop(std::max(0, row)) + charHeight_; }
     /// The label rectangle of a text.
     RulerRect Rect(int textLeft, int textTop, int width) const {
         return {textLeft - kPadding, textTop - kPadding, width + 2 * kPadding, charHeight_ + 2 * kPadding};

@@ -281,7 +281,8 @@ void RulerView::DrawLeaderPart(wxDC& dc, Position* position, LeaderPart part) {
         }
         return;
     }
-    const int y = l.BandBottom() + l.TickLength() + RulerLayout::RowOffset(row + 1);
+    const LabelGeometry geometry = Geometry();
+    const int y = geometry.LeaderEnd(row);
     if (part == LeaderPart::Run) {
         if (movable && row != kNoLabel) {
             dc.SetPen(wxPen(LeaderColour()));
@@ -299,14 +300,15 @@ void RulerView::DrawLeaderPart(wxDC& dc, Position* position, LeaderPart part) {
         dc.SetPen(pen);
     }
     if (!movable) {
-        dc.DrawLine(x, l.BandTop() - l.TickLength() - RulerLayout::RowOffset(std::max(0, row)), x, l.BandTop());
+        dc.DrawLine(x, geometry.FixedLeaderEnd(row), x, l.BandTop());
         return;
     }
     if (row == kNoLabel)
         return;
     dc.DrawLine(x, l.BandBottom(), x, l.BandBottom() + kStubLength);
     dc.DrawLine(x, std::max(l.BandBottom(), y - RulerLayout::RowOffset(1) / 2), x, y);
-    dc.DrawLine(x, y, IsLabelFlipped(position) ? x - 4 : x + 4, y);
+    const int hook = IsLabelFlipped(position) ? -LabelGeometry::kHook : LabelGeometry::kHook;
+    dc.DrawLine(x, y, x + hook, y);
 }
 
 void RulerView::DrawLabel(wxDC& dc, Position* position) {
