@@ -7,7 +7,7 @@
 #include "model/Model.h"
 #include "model/ItemCommandsInterface.h"
 #include "model/ModelTexts.h"
-#include "storage/StoreTransaction.h"
+#include "model/ModelChangeUnit.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -533,15 +533,13 @@ int ModelXMLDocument::ReadModel() {
 
     // The whole read is one unit in the model file: thousands of rows go in
     // with one commit, and a read that fails half way takes back all it
-    // wrote; the model is then loaded again from the file, as it was.
-    std::unique_ptr<StoreTransaction> unit;
+    // wrote.
+    std::unique_ptr<ModelChangeUnit> unit;
     if (reading) {
-        unit = std::make_unique<StoreTransaction>(model_->GetStore().GetDatabase().GetConnection());
+        unit = std::make_unique<ModelChangeUnit>(model_);
         reading = unit->IsActive();
     }
     const bool started = reading;
-    const bool wasModified = started && model_->IsModified();
-    const bool wasStale = started && model_->IsWeightsStale();
     // The change log and the output pane hear of the read's items only once
     // the read stands: a rolled-back import must not leave lines for items
     // that never were.
@@ -574,13 +572,10 @@ int ModelXMLDocument::ReadModel() {
     if (started && !kept) {
         if (result == ImportSucceeded)
             result = ImportInvalidData;
-        unit->Rollback();
         // The undo record points at items that the reload replaces.
         if (controller_)
             controller_->ClearUndo();
-        model_->Reload();
-        model_->SetModified(wasModified);
-        model_->SetWeightsStale(wasStale);
+        unit->TakeBack();
         current_ = nullptr;
     }
     unit.reset();

@@ -1,6 +1,7 @@
 // The open Model on real model files: opening, lazy loading, item
 // operations with their names, permissions and failures.
 #include "model/Model.h"
+#include "model/ModelChangeUnit.h"
 
 #include "FileTriggers.h"
 #include "OpenModelFixture.h"
@@ -26,6 +27,41 @@ struct ModelFixture : OpenModelFixture {
     }
     long long Count(const wxString& sql) { return Connection()->Scalar(sql); }
 };
+
+TEST_F(ModelFixture, AChangeUnitTakenBackLeavesFileModelAndFlagsAsBefore) {
+    ASSERT_NE(nullptr, model->CreateAlternative(wxS("Kept"), wxString(), false));
+    struct Case {
+        bool modified;
+        bool stale;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}, Case{true, false}}) {
+        model->SetModified(c.modified);
+        model->SetWeightsStale(c.stale);
+        {
+            ModelChangeUnit unit(model.get());
+            ASSERT_TRUE(unit.IsActive());
+            ASSERT_NE(nullptr, model->CreateAlternative(wxS("Gone"), wxString(), false));
+            ASSERT_NE(nullptr, NewCriterion(model->GetRootCriterion(), wxS("Gone too")));
+            ASSERT_TRUE(unit.TakeBack());
+        }
+        root = model->GetRootCriterion();
+        model->LoadCriterion(root);
+        EXPECT_EQ(1, Count(wxS("SELECT COUNT(*) FROM Alternative")));
+        ASSERT_EQ(1u, model->GetAlternatives()->GetCount());
+        EXPECT_EQ(wxS("Kept"), model->GetAlternatives()->Item(0)->GetName());
+        EXPECT_EQ(0u, root->GetChildCount());
+        EXPECT_EQ(c.modified, model->IsModified());
+        EXPECT_EQ(c.stale, model->IsWeightsStale());
+    }
+
+    // Kept, the unit's work stays in the file.
+    {
+        ModelChangeUnit unit(model.get());
+        ASSERT_NE(nullptr, model->CreateAlternative(wxS("Added"), wxString(), false));
+        ASSERT_TRUE(unit.Commit());
+    }
+    EXPECT_EQ(2, Count(wxS("SELECT COUNT(*) FROM Alternative")));
+}
 
 TEST_F(ModelFixture, OpeningANewFileLoadsOnlyTheTop) {
     EXPECT_EQ(wxS("Criteria"), root->GetName());

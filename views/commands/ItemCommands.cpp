@@ -5,9 +5,8 @@
 #include "model/ItemKindNames.h"
 #include "model/Measurement.h"
 #include "model/Model.h"
+#include "model/ModelChangeUnit.h"
 #include "model/ModelXMLDocument.h"
-#include "storage/DBManager.h"
-#include "storage/StoreTransaction.h"
 #include "storage/WeightingMode.h"
 #include "views/commands/ItemCommandAsker.h"
 #include "views/commands/OutputSink.h"
@@ -620,13 +619,11 @@ bool ItemCommands::MoveItem(ModelItem* item, Criterion* parent, ModelItemKind it
     // the model file, so a move that fails after the delete is taken back
     // with everything it took (places on the parent's weightings, or those
     // weightings with an only child), under the same ids.
-    StoreTransaction unit(model_->GetStore().GetDatabase().GetConnection());
+    ModelChangeUnit unit(model_);
     if (!unit.IsActive()) {
         ShowError(wxString::Format(wxGetTranslation(kMoveNotStarted), kindName, name));
         return false;
     }
-    const bool wasModified = model_->IsModified();
-    const bool wasStale = model_->IsWeightsStale();
     // Its lines are told only once the move stands.
     HoldLines();
     bool moved = RemoveItem(item, std::nullopt, nullptr);
@@ -638,13 +635,7 @@ bool ItemCommands::MoveItem(ModelItem* item, Criterion* parent, ModelItemKind it
     ClearUndo();
     if (moved)
         return true;
-    unit.Rollback();
-    // The items in memory are the deleted and the half-pasted ones: the
-    // model is read again from the rolled-back file.
-    const bool restored = model_->Reload();
-    model_->SetModified(wasModified);
-    model_->SetWeightsStale(wasStale);
-    if (restored)
+    if (unit.TakeBack())
         ShowError(wxString::Format(wxGetTranslation(kMoveRestored), kindName, name));
     else
         Fail();

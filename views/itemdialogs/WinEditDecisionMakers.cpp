@@ -5,7 +5,6 @@
 #include "model/DecisionMaker.h"
 #include "model/Model.h"
 #include "platform/ProductSettingsKeys.h"
-#include "storage/DBManager.h"
 #include "views/commands/ItemCommands.h"
 
 #include <wx/button.h>
