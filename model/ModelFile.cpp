@@ -1,6 +1,7 @@
 #include "model/ModelFile.h"
 
 #include "model/SafeFileCopy.h"
+#include "platform/UserFolders.h"
 
 #include <wx/debug.h>
 #include <wx/dir.h>
@@ -310,11 +311,7 @@ std::vector<LeftWorkingCopy> ModelFile::SweepLeftWorkingCopies(const wxString& f
 }
 
 wxString ModelFile::KeptCopiesFolder() {
-    wxString state;
-    // A relative XDG_STATE_HOME is ignored, as the desktop folder rules have it.
-    if (!wxGetEnv(wxS("XDG_STATE_HOME"), &state) || !wxIsAbsolutePath(state))
-        state = wxGetHomeDir() + wxS("/.local/state");
-    return state + wxS("/orvex-uvr");
+    return UserFolders::Base(wxS("XDG_STATE_HOME"), wxS(".local/state")) + wxS("/orvex-uvr");
 }
 
 std::vector<LeftWorkingCopy> ModelFile::ListKeptCopies(const wxString& folder) {

@@ -1,5 +1,7 @@
 #include "platform/ConfigStore.h"
 
+#include "platform/UserFolders.h"
+
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/arrstr.h>
@@ -26,8 +28,7 @@ wxString FileIn(const wxString& dir, const wxString& vendor, const wxString& app
 namespace ConfigStore {
 
 wxString UserFilePath(const wxString& vendor, const wxString& app) {
-    wxString home = EnvOr(wxS("HOME"), wxGetHomeDir());
-    return FileIn(EnvOr(wxS("XDG_CONFIG_HOME"), home + wxS("/.config")), vendor, app);
+    return FileIn(UserFolders::Base(wxS("XDG_CONFIG_HOME"), wxS(".config")), vendor, app);
 }
 
 wxString MachineFilePath(const wxString& vendor, const wxString& app) {

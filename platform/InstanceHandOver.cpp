@@ -1,5 +1,7 @@
 #include "platform/InstanceHandOver.h"
 
+#include "platform/UserFolders.h"
+
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/utils.h>
@@ -94,13 +96,7 @@ wxString RuntimeFolder() {
     if (IsPrivateFolder(runtime))
         return runtime;
 
-    wxString cache = AbsoluteEnv(wxS("XDG_CACHE_HOME"));
-    if (cache.empty()) {
-        wxString home = AbsoluteEnv(wxS("HOME"));
-        if (home.empty())
-            home = wxGetHomeDir();
-        cache = home + wxS("/.cache");
-    }
+    const wxString cache = UserFolders::Base(wxS("XDG_CACHE_HOME"), wxS(".cache"));
     {
         wxLogNull quiet;
         wxFileName::Mkdir(cache, 0700, wxPATH_MKDIR_FULL);
