@@ -8,6 +8,7 @@
 #include "platform/InstanceHandOver.h"
 #include "platform/ProductSettingsKeys.h"
 #include "platform/RegistrySettings.h"
+#include "platform/ToolkitFunction.h"
 
 #include <wx/cmdline.h>
 #include <wx/confbase.h>
@@ -19,7 +20,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <dlfcn.h>
 
 Application::Application() : modalWatch_(std::make_unique<ModalWatch>()) {
     // Start-up moves into the installation folder; a relative name on the
@@ -115,11 +115,10 @@ void Application::OnEndSignal(int) {
 }
 
 namespace {
-// Takes a pop-up menu down as a click beside it would; GTK is loaded in
-// every window program of ours, its headers are not needed.
+// Takes a pop-up menu down as a click beside it would.
 void TakeDownPopup(wxMenu* menu) {
     using Popdown = void (*)(void* gtkMenu);
-    static const auto popdown = reinterpret_cast<Popdown>(dlsym(RTLD_DEFAULT, "gtk_menu_popdown"));
+    static const auto popdown = FindToolkitFunction<Popdown>("gtk_menu_popdown");
     if (popdown && menu && menu->m_menu)
         popdown(menu->m_menu);
 }

@@ -1,6 +1,7 @@
 // Start-up refused while the administration tool or another copy runs, and
 // the hand-over of the named model file to the copy that runs.
 #include "app/Application.h"
+#include "platform/ToolkitFunction.h"
 
 #include "app/MainFrame.h"
 #include "platform/InstanceHandOver.h"
@@ -12,8 +13,6 @@
 #include <wx/msgdlg.h>
 #include <wx/snglinst.h>
 #include <wx/weakref.h>
-
-#include <dlfcn.h>
 
 bool CheckRunningInstance(wxSingleInstanceChecker* checker) {
     // Nothing flashes: only the group edition's window would, and that
@@ -73,14 +72,13 @@ bool Application::ForwardFileToInstance() {
 
 void Application::CompleteStartupNotification() {
     // GTK took the launcher's DESKTOP_STARTUP_ID when it started and sends
-    // its "remove" message on the display; it is loaded in every window
-    // program of ours, its headers are not needed.
+    // its "remove" message on the display.
     using Notify = void (*)();
     using DefaultDisplay = void* (*)();
     using Flush = void (*)(void*);
-    const auto notify = reinterpret_cast<Notify>(dlsym(RTLD_DEFAULT, "gdk_notify_startup_complete"));
-    const auto display = reinterpret_cast<DefaultDisplay>(dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
-    const auto flush = reinterpret_cast<Flush>(dlsym(RTLD_DEFAULT, "gdk_display_flush"));
+    const auto notify = FindToolkitFunction<Notify>("gdk_notify_startup_complete");
+    const auto display = FindToolkitFunction<DefaultDisplay>("gdk_display_get_default");
+    const auto flush = FindToolkitFunction<Flush>("gdk_display_flush");
     if (!notify)
         return;
     notify();

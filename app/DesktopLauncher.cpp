@@ -1,10 +1,11 @@
 #include "app/DesktopLauncher.h"
 
+#include "platform/ToolkitFunction.h"
+
 #include <wx/filename.h>
 #include <wx/intl.h>
 
 #include <cstdint>
-#include <dlfcn.h>
 
 namespace {
 
@@ -20,14 +21,12 @@ using LaunchDefaultForUri = int (*)(const char* uri, void* context, GioError** e
 using ErrorFree = void (*)(GioError* error);
 using Free = void (*)(void* memory);
 
-/// GIO's calls, looked up in the process: GTK has loaded GIO, and its
-/// development headers are no build dependency of ours.
+/// GIO's calls, looked up in the process.
 struct Gio {
     Gio()
-        : filenameToUri(reinterpret_cast<FilenameToUri>(dlsym(RTLD_DEFAULT, "g_filename_to_uri"))),
-          launch(reinterpret_cast<LaunchDefaultForUri>(dlsym(RTLD_DEFAULT, "g_app_info_launch_default_for_uri"))),
-          errorFree(reinterpret_cast<ErrorFree>(dlsym(RTLD_DEFAULT, "g_error_free"))),
-          free(reinterpret_cast<Free>(dlsym(RTLD_DEFAULT, "g_free"))) {}
+        : filenameToUri(FindToolkitFunction<FilenameToUri>("g_filename_to_uri")),
+          launch(FindToolkitFunction<LaunchDefaultForUri>("g_app_info_launch_default_for_uri")),
+          errorFree(FindToolkitFunction<ErrorFree>("g_error_free")), free(FindToolkitFunction<Free>("g_free")) {}
     bool Usable() const { return filenameToUri && launch && errorFree && free; }
 
     FilenameToUri filenameToUri;

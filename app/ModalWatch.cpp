@@ -1,20 +1,20 @@
 #include "app/ModalWatch.h"
 
+#include "platform/ToolkitFunction.h"
+
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
 #include <wx/toplevel.h>
 
 #include <algorithm>
-#include <dlfcn.h>
 
 namespace {
 // GTK's own answer to a dialog it runs itself. The toolkit's message box
-// runs GTK's loop rather than ours, so EndModal cannot reach it; GTK is
-// loaded in every window program of ours, its headers are not needed.
+// runs GTK's loop rather than ours, so EndModal cannot reach it.
 void CancelToolkitDialog(wxDialog* dialog) {
     using Respond = void (*)(void* gtkDialog, int response);
-    static const auto respond = reinterpret_cast<Respond>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+    static const auto respond = FindToolkitFunction<Respond>("gtk_dialog_response");
     constexpr int kGtkResponseCancel = -6;
     if (respond && dialog->GetHandle())
         respond(dialog->GetHandle(), kGtkResponseCancel);

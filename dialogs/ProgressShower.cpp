@@ -1,13 +1,13 @@
 #include "dialogs/ProgressShower.h"
 
 #include "platform/ProductSettingsKeys.h"
+#include "platform/ToolkitFunction.h"
 
 #include <wx/progdlg.h>
 #include <wx/toplevel.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
-#include <dlfcn.h>
 #include <vector>
 
 namespace {
@@ -63,13 +63,13 @@ private:
     };
     static const Functions* Api() {
         static const Functions functions = {
-            reinterpret_cast<void* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_window_get_focus")),
-            reinterpret_cast<void (*)(void*, void*)>(dlsym(RTLD_DEFAULT, "gtk_window_set_focus")),
-            reinterpret_cast<void* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_widget_get_toplevel")),
-            reinterpret_cast<int (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_widget_is_sensitive")),
-            reinterpret_cast<int (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_widget_get_visible")),
-            reinterpret_cast<void* (*)(void*)>(dlsym(RTLD_DEFAULT, "g_object_ref")),
-            reinterpret_cast<void (*)(void*)>(dlsym(RTLD_DEFAULT, "g_object_unref")),
+            FindToolkitFunction<void* (*)(void*)>("gtk_window_get_focus"),
+            FindToolkitFunction<void (*)(void*, void*)>("gtk_window_set_focus"),
+            FindToolkitFunction<void* (*)(void*)>("gtk_widget_get_toplevel"),
+            FindToolkitFunction<int (*)(void*)>("gtk_widget_is_sensitive"),
+            FindToolkitFunction<int (*)(void*)>("gtk_widget_get_visible"),
+            FindToolkitFunction<void* (*)(void*)>("g_object_ref"),
+            FindToolkitFunction<void (*)(void*)>("g_object_unref"),
         };
         const bool whole = functions.getFocus && functions.setFocus && functions.getToplevel && functions.isSensitive &&
                            functions.isVisible && functions.ref && functions.unref;

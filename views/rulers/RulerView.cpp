@@ -3,6 +3,7 @@
 #include "model/Criterion.h"
 #include "model/Model.h"
 #include "model/NameOrder.h"
+#include "platform/ToolkitFunction.h"
 #include "views/commands/ItemCommands.h"
 #include "views/commands/UndoKeeper.h"
 
@@ -13,7 +14,6 @@
 #include <wx/settings.h>
 
 #include <algorithm>
-#include <dlfcn.h>
 
 wxIMPLEMENT_ABSTRACT_CLASS(RulerView, wxScrolledWindow);
 
@@ -58,11 +58,10 @@ void RulerView::UsePlainScrollbars() {
     // pointer and out again a second later, and redraws the whole scrolled
     // window at every frame of the fade: a still ruler of thousands of items
     // would be painted anew at frame rate after every drag. Plain bars do
-    // not fade. GTK is loaded in every window program of ours; its headers
-    // are not needed for one call.
+    // not fade.
     using SetOverlayScrolling = void (*)(void* scrolledWindow, int overlay);
     static const auto setOverlay =
-        reinterpret_cast<SetOverlayScrolling>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_set_overlay_scrolling"));
+        FindToolkitFunction<SetOverlayScrolling>("gtk_scrolled_window_set_overlay_scrolling");
     if (setOverlay && GetHandle())
         setOverlay(GetHandle(), 0);
 }

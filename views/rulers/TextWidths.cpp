@@ -1,11 +1,12 @@
 #include "views/rulers/TextWidths.h"
 
+#include "platform/ToolkitFunction.h"
+
 #include <wx/font.h>
 #include <wx/fontutil.h>
 #include <wx/window.h>
 
 #include <cstring>
-#include <dlfcn.h>
 #include <memory>
 #include <pango/pango.h>
 
@@ -40,11 +41,10 @@ TextKind KindOf(const wxString& text) {
     return letter ? TextKind::PrintableAscii : TextKind::AsciiWithoutLetter;
 }
 
-// The window's own text context. GTK is loaded in every window program of
-// ours; its headers are not needed for one call.
+// The window's own text context.
 PangoContext* WindowContext(const wxWindow& window) {
     using GetContext = PangoContext* (*)(void* widget);
-    static const auto getContext = reinterpret_cast<GetContext>(dlsym(RTLD_DEFAULT, "gtk_widget_get_pango_context"));
+    static const auto getContext = FindToolkitFunction<GetContext>("gtk_widget_get_pango_context");
     return getContext && window.GetHandle() ? getContext(window.GetHandle()) : nullptr;
 }
 
