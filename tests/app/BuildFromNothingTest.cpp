@@ -41,9 +41,7 @@
 
 namespace {
 
-Model* OpenModel() {
-    return apprun::Frame() ? apprun::Frame()->GetModel() : nullptr;
-}
+using apprun::OpenModel;
 
 /// Moves the focus with Tab (Shift+Tab backwards) until it reaches the
 /// control, as a user reaches a button without the pointer.
@@ -57,12 +55,7 @@ void TabTo(wxWindow* target, bool backwards) {
     EXPECT_EQ(target, wxWindow::FindFocus()) << "Tab never reached " << (target ? target->GetLabel() : wxString());
 }
 
-void Click(wxWindow* window, const wxPoint& point, int button = wxMOUSE_BTN_LEFT) {
-    wxUIActionSimulator pointer;
-    pointer.MouseMove(window->ClientToScreen(point));
-    guitest::Settle();
-    pointer.MouseClick(button);
-}
+using guitest::ClickAt;
 
 /// Types the text and Return into the control that has the focus once the
 /// focus is there.
@@ -112,7 +105,7 @@ void PlaceFromContextMenu(const wxString& add, const wxString& name, double frac
     Position* before = ruler->FindPositionByName(name);
     ASSERT_TRUE(before == nullptr || !ruler->IsMovable(before)) << name << " is placed already";
     const wxPoint spot = EmptySpot(ruler, fraction);
-    MenuKeys walk([ruler, spot] { Click(ruler, spot, wxMOUSE_BTN_RIGHT); }, {add, name}, picture);
+    MenuKeys walk([ruler, spot] { ClickAt(ruler, spot, wxMOUSE_BTN_RIGHT); }, {add, name}, picture);
     ASSERT_TRUE(walk.Run("an Add entry of the ruler's context menu"));
     EXPECT_TRUE(guitest::PumpUntil([&] { return ruler->FindPositionByName(name) != nullptr; }, "the item placed"))
         << walk.Trace();
@@ -138,7 +131,7 @@ void TypePosition(const wxString& name, double value) {
     guitest::Settle();
     const wxRect cell = grid->CellToRect(row, 1);
     const wxPoint centre = grid->CalcScrolledPosition(wxPoint(cell.x + cell.width / 2, cell.y + cell.height / 2));
-    Click(grid->GetGridWindow(), centre);
+    ClickAt(grid->GetGridWindow(), centre);
     ASSERT_TRUE(guitest::PumpUntil(
         [&] { return guitest::FocusWithin(grid) && grid->GetGridCursorRow() == row && grid->GetGridCursorCol() == 1; },
         "the value cell under the cursor"));
@@ -165,24 +158,7 @@ void NewItemNamed(const wxString& entry, const wxString& name) {
     guitest::Settle();
 }
 
-/// Selects the node in the tree with a click.
-void SelectNodeInTree(const wxTreeItemId& node) {
-    KZTreeCtrl* tree = apprun::Frame()->GetTree();
-    ASSERT_TRUE(node.IsOk());
-    const wxString label = tree->GetItemText(node);
-    // A click on the selected node would start renaming it, as it does for
-    // a user.
-    if (tree->GetSelection() == node && guitest::FocusWithin(tree))
-        return;
-    tree->EnsureVisible(node);
-    guitest::Settle();
-    wxRect rect;
-    ASSERT_TRUE(tree->GetBoundingRect(node, rect, true)) << label;
-    Click(tree, wxPoint(rect.x + std::min(rect.width / 2, 20), rect.y + rect.height / 2));
-    ASSERT_TRUE(guitest::PumpUntil([&] { return tree->GetSelection() == node && guitest::FocusWithin(tree); },
-                                   "the node selected in the tree"))
-        << label;
-}
+using apprun::SelectNodeInTree;
 
 /// Selects the item's node in the tree with a click.
 void SelectInTree(ModelItem* item) {
@@ -480,7 +456,7 @@ TEST_F(BuildFromNothing, ShowRatingsExportsTheTypedPositions) {
                     auto* file = dynamic_cast<wxTextCtrl*>(exportDialog->FindWindow(WinExportRatings::ID_FILE_NAME));
                     ASSERT_NE(nullptr, file);
                     if (!guitest::PumpUntil([file] { return wxWindow::FindFocus() == file; }, "the file's field"))
-                        Click(file, wxPoint(10, file->GetClientSize().y / 2));
+                        ClickAt(file, wxPoint(10, file->GetClientSize().y / 2));
                     ASSERT_TRUE(guitest::PumpUntil([file] { return wxWindow::FindFocus() == file; }, "the field"));
                     wxUIActionSimulator keys;
                     keys.Char('a', wxMOD_CONTROL);
@@ -495,7 +471,7 @@ TEST_F(BuildFromNothing, ShowRatingsExportsTheTypedPositions) {
             // The grid keeps Tab for its cells: the button is clicked.
             wxWindow* exportButton = dialog->FindWindow(WinReports::ID_EXPORT);
             ASSERT_NE(nullptr, exportButton);
-            Click(exportButton, wxPoint(exportButton->GetClientSize().x / 2, exportButton->GetClientSize().y / 2));
+            ClickAt(exportButton, wxPoint(exportButton->GetClientSize().x / 2, exportButton->GetClientSize().y / 2));
             wxUIActionSimulator keys;
             EXPECT_TRUE(guitest::PumpUntil([&] { return apprun::Boxes().Pending() == 0 && wxFileExists(csv); },
                                            "the export written"));

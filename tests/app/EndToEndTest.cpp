@@ -47,9 +47,7 @@ wxString UserPath() {
     return Folder() + wxS("/House Purchase.orvex");
 }
 
-Model* OpenModel() {
-    return apprun::Frame() ? apprun::Frame()->GetModel() : nullptr;
-}
+using apprun::OpenModel;
 
 /// The cottage's value on the Commute rating of a model file.
 double CommuteOfCottage(Model& model) {

@@ -28,9 +28,7 @@ wxString ModelPath() {
     return testenv::TempDir() + wxS("/House Purchase.orvex");
 }
 
-Model* OpenModel() {
-    return apprun::Frame() ? apprun::Frame()->GetModel() : nullptr;
-}
+using apprun::OpenModel;
 
 /// Every node of the tree below the given one, the given one first.
 void CollectNodes(wxTreeCtrl* tree, const wxTreeItemId& node, std::vector<wxTreeItemId>& out) {

@@ -43,9 +43,7 @@ void BuildErrors(Model& model) {
     AddMeasurement(model, cost, wxS("Price"), MeasurementRating, false, user, {{house, 40.0}, {flat, 70.0}});
 }
 
-Model* OpenModel() {
-    return apprun::Frame()->GetModel();
-}
+using apprun::OpenModel;
 
 size_t CountOf(const wxString& text, size_t from) {
     const std::vector<wxString>& seen = apprun::Boxes().Messages();

@@ -76,9 +76,7 @@ wxString SideFile(const wxString& copy) {
     return name.GetPathWithSep() + wxS(".") + name.GetFullName() + wxS(".model");
 }
 
-Model* OpenModel() {
-    return apprun::Frame() ? apprun::Frame()->GetModel() : nullptr;
-}
+using apprun::OpenModel;
 
 wxString UserPath() {
     return apprun::Frame()->GetModelFile().GetUserPath();

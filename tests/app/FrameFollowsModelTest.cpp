@@ -64,9 +64,7 @@ MainFrame* Frame() {
     return apprun::Frame();
 }
 
-Model* OpenModel() {
-    return Frame()->GetModel();
-}
+using apprun::OpenModel;
 
 KZTreeCtrl* Tree() {
     return Frame()->GetTree();

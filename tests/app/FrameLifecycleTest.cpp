@@ -46,9 +46,7 @@ void BuildWork(Model& model) {
     AddMeasurement(model, cost, wxS("Price"), MeasurementRating, false, user, {{house, 40.0}, {flat, 70.0}});
 }
 
-Model* OpenModel() {
-    return apprun::Frame() ? apprun::Frame()->GetModel() : nullptr;
-}
+using apprun::OpenModel;
 
 wxString UserPath() {
     return apprun::Frame()->GetModelFile().GetUserPath();

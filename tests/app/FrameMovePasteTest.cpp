@@ -31,9 +31,7 @@ wxString ModelPath() {
     return testenv::TempDir() + wxS("/House.orvex");
 }
 
-Model* OpenModel() {
-    return apprun::Frame()->GetModel();
-}
+using apprun::OpenModel;
 
 KZTreeCtrl* Tree() {
     return apprun::Frame()->GetTree();
@@ -54,24 +52,7 @@ std::map<wxString, double> Values(Measurement* ruler) {
     return values;
 }
 
-wxPoint CentreOf(const wxTreeItemId& node) {
-    wxRect rect;
-    EXPECT_TRUE(Tree()->GetBoundingRect(node, rect, true));
-    return Tree()->ClientToScreen(wxPoint(rect.x + std::min(rect.width / 2, 20), rect.y + rect.height / 2));
-}
-
-/// Selects the node with a click, which leaves the keyboard in the tree.
-void SelectNode(const wxTreeItemId& node) {
-    ASSERT_TRUE(node.IsOk());
-    Tree()->EnsureVisible(node);
-    guitest::Settle();
-    wxUIActionSimulator pointer;
-    pointer.MouseMove(CentreOf(node));
-    guitest::Settle();
-    pointer.MouseClick();
-    ASSERT_TRUE(guitest::PumpUntil([&] { return Tree()->GetSelection() == node && guitest::FocusWithin(Tree()); },
-                                   "the node selected in the tree"));
-}
+using apprun::NodePoint;
 
 /// The inode of the file: a save writes a new file and renames it over.
 ino_t InodeOf(const wxString& path) {
@@ -103,8 +84,8 @@ TEST(FrameMovePaste, AMoveThatCannotGoThroughLeavesTheCriterionWhereItWas) {
     guitest::Settle();
     const size_t boxes = apprun::Boxes().Messages().size();
     apprun::Boxes().Then(wxID_OK);
-    ASSERT_TRUE(guitest::PointerDrag(CentreOf(commute->GetTreeItemId()),
-                                     CentreOf(OpenModel()->GetRootCriterion()->GetTreeItemId()),
+    ASSERT_TRUE(guitest::PointerDrag(NodePoint(commute->GetTreeItemId()),
+                                     NodePoint(OpenModel()->GetRootCriterion()->GetTreeItemId()),
                                      [] { return Tree()->IsDragging(); }));
     ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "the box"));
     EXPECT_EQ(wxS("The criterion \"Commute/Time\" was not moved and stays where it was: it holds a name, comment or "
@@ -135,7 +116,7 @@ TEST(FrameMovePaste, AMoveThatCannotGoThroughLeavesTheCriterionWhereItWas) {
     // Saved with Ctrl+S and opened again.
     Criterion* shown = Find(wxS("Commute/Time"));
     ASSERT_NE(nullptr, shown);
-    SelectNode(shown->GetTreeItemId());
+    apprun::SelectNodeInTree(shown->GetTreeItemId());
     const ino_t before = InodeOf(ModelPath());
     wxUIActionSimulator keys;
     keys.Char('s', wxMOD_CONTROL);
@@ -177,7 +158,7 @@ TEST(FrameMovePaste, APasteThatFailsPartWayShowsWhy) {
     ASSERT_TRUE(WriteClipboardText(format, group));
 
     const wxString outputBefore = frame->GetOutputText()->GetValue();
-    SelectNode(OpenModel()->GetRootCriterion()->GetTreeItemId());
+    apprun::SelectNodeInTree(OpenModel()->GetRootCriterion()->GetTreeItemId());
     const size_t boxes = apprun::Boxes().Messages().size();
     apprun::Boxes().Then(wxID_OK);
     wxUIActionSimulator keys;

@@ -60,9 +60,7 @@ void BuildPages(Model& model) {
     AddMeasurement(model, comfort, wxS("W"), MeasurementCriteriaWeighting, false, user, {{space, 2.0}});
 }
 
-Model* OpenModel() {
-    return apprun::Frame()->GetModel();
-}
+using apprun::OpenModel;
 
 Criterion* Find(const wchar_t* name) {
     return apprun::FindCriterion(OpenModel(), name);

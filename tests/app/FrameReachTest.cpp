@@ -63,16 +63,9 @@ void BuildTrees(Model& model) {
                     {alternatives[4], 90.0}});
 }
 
-Model* OpenModel() {
-    return apprun::Frame() ? apprun::Frame()->GetModel() : nullptr;
-}
+using apprun::OpenModel;
 
-void Click(wxWindow* window, const wxPoint& point) {
-    wxUIActionSimulator pointer;
-    pointer.MouseMove(window->ClientToScreen(point));
-    guitest::Settle();
-    pointer.MouseClick();
-}
+using guitest::ClickAt;
 
 /// The rating's page, opened from its node in the tree.
 MeasurementEditorPane* OpenTallness() {
@@ -118,8 +111,8 @@ TEST(FrameReach, EveryRowOfTheSidePanelIsReachedByKeysInASmallWindow) {
     // The first value by the pointer, then Down to the last row, which
     // scrolls into view, and a value typed there.
     const wxRect first = grid->CellToRect(0, 1);
-    Click(grid->GetGridWindow(),
-          grid->CalcScrolledPosition(wxPoint(first.x + first.width / 2, first.y + first.height / 2)));
+    ClickAt(grid->GetGridWindow(),
+            grid->CalcScrolledPosition(wxPoint(first.x + first.width / 2, first.y + first.height / 2)));
     ASSERT_TRUE(guitest::PumpUntil(
         [&] { return guitest::FocusWithin(grid) && grid->GetGridCursorRow() == 0 && grid->GetGridCursorCol() == 1; },
         "the first value under the cursor"));

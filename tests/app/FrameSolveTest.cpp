@@ -46,9 +46,7 @@ void BuildHomes(Model& model) {
                    {{villa, 70.0}, {flat, 60.0}, {barn, 30.0}});
 }
 
-Model* OpenModel() {
-    return apprun::Frame()->GetModel();
-}
+using apprun::OpenModel;
 
 wxString Output() {
     return apprun::Frame()->GetOutputText()->GetValue();

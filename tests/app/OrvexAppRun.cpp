@@ -4,6 +4,7 @@
 #include "app/MainFrame.h"
 #include "dialogs/WinAbout.h"
 #include "model/Model.h"
+#include "views/tree/KZTreeCtrl.h"
 #include "platform/ConfigStore.h"
 #include "platform/ProductSettingsKeys.h"
 
@@ -18,7 +19,9 @@
 #include <wx/init.h>
 #include <wx/textfile.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -104,6 +107,34 @@ MainFrame* Frame() {
         return nullptr;
     MainFrame* frame = wxGetApp().GetMainFrame();
     return frame && wxTopLevelWindows.Find(frame) && !frame->IsBeingDeleted() ? frame : nullptr;
+}
+
+Model* OpenModel() {
+    return Frame() ? Frame()->GetModel() : nullptr;
+}
+
+wxPoint NodePoint(const wxTreeItemId& node) {
+    KZTreeCtrl* tree = Frame()->GetTree();
+    wxRect rect;
+    EXPECT_TRUE(tree->GetBoundingRect(node, rect, true)) << tree->GetItemText(node);
+    return tree->ClientToScreen(wxPoint(rect.x + std::min(rect.width / 2, 20), rect.y + rect.height / 2));
+}
+
+void SelectNodeInTree(const wxTreeItemId& node) {
+    ASSERT_TRUE(node.IsOk());
+    KZTreeCtrl* tree = Frame()->GetTree();
+    const wxString label = tree->GetItemText(node);
+    if (tree->GetSelection() == node && guitest::FocusWithin(tree))
+        return;
+    tree->EnsureVisible(node);
+    guitest::Settle();
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(NodePoint(node));
+    guitest::Settle();
+    pointer.MouseClick();
+    ASSERT_TRUE(guitest::PumpUntil([&] { return tree->GetSelection() == node && guitest::FocusWithin(tree); },
+                                   "the node selected in the tree"))
+        << label;
 }
 
 guitest::ModalScript& Boxes() {

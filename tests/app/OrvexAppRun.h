@@ -7,6 +7,7 @@
 #include "GuiTestSupport.h"
 
 #include <wx/event.h>
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 #include <functional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 class Criterion;
+class wxTreeItemId;
 class MainFrame;
 class Model;
 class WinAbout;
@@ -37,6 +39,8 @@ struct Options {
 Options ScenarioOptions();
 
 MainFrame* Frame();
+/// The main window's open model, or none.
+Model* OpenModel();
 /// Answers every box and dialog the application shows.
 guitest::ModalScript& Boxes();
 /// The installation folder the installer recorded (it holds a blank).
@@ -49,6 +53,13 @@ bool Enabled(int id);
 /// The criterion of that name in the model's tree, or none; with load,
 /// criteria not loaded yet are loaded on the way.
 Criterion* FindCriterion(Model* model, const wxString& name, bool load = false);
+/// The screen point a click on the tree's node takes: on its label, near
+/// its start.
+wxPoint NodePoint(const wxTreeItemId& node);
+/// Selects the node with a real click, which leaves the keyboard in the
+/// tree. A node already selected, with the keyboard there, is left alone:
+/// a click on it would start renaming it, as it does for a user.
+void SelectNodeInTree(const wxTreeItemId& node);
 /// Builds a model file at path with the builder, then closes it.
 void BuildModel(const wxString& path, const std::function<void(Model&)>& builder);
 /// The ~OVX working copies in the temporary folder.

@@ -49,13 +49,7 @@ wxString ExportFile(const wxString& name) {
     return path;
 }
 
-void Click(wxWindow* dialog, int id) {
-    wxWindow* button = dialog->FindWindow(id);
-    ASSERT_NE(nullptr, button);
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(click);
-}
+using guitest::PressButton;
 
 wxChoice* ChoiceOf(wxWindow* dialog, int id) {
     return dynamic_cast<wxChoice*>(dialog->FindWindow(id));
@@ -146,7 +140,7 @@ TEST_F(ImportDialogTest, CancelChangesNothing) {
     ControlledModel m(wxS("Cancel"));
     WinImportModel dialog(frame);
     dialog.SetModel(m.model.get(), &m.controller.GetCommands());
-    dialog.CallAfter([&dialog] { Click(&dialog, wxID_CANCEL); });
+    dialog.CallAfter([&dialog] { PressButton(&dialog, wxID_CANCEL); });
     EXPECT_EQ(wxID_CANCEL, dialog.ShowModal());
     EXPECT_EQ(0u, m.model->GetAlternatives()->GetCount());
     EXPECT_TRUE(m.sink.lines.empty());
@@ -170,10 +164,10 @@ TEST_F(ImportDialogTest, ImportWithDefaultsEndsWithOkAndShowsNothing) {
     dialog.CallAfter([&] {
         script.emplace();
         script->Then(wxID_NO).Then(wxID_YES);
-        Click(&dialog, WinImportModel::ID_IMPORT_FILE); // chooser cancelled
-        Click(&dialog, WinImportModel::ID_IMPORT_FILE); // warning answered No
+        PressButton(&dialog, WinImportModel::ID_IMPORT_FILE); // chooser cancelled
+        PressButton(&dialog, WinImportModel::ID_IMPORT_FILE); // warning answered No
         stillOpen = dialog.IsModal();
-        Click(&dialog, WinImportModel::ID_IMPORT_FILE); // Yes: imports
+        PressButton(&dialog, WinImportModel::ID_IMPORT_FILE); // Yes: imports
     });
     EXPECT_EQ(wxID_OK, dialog.ShowModal());
     EXPECT_TRUE(stillOpen);
@@ -201,7 +195,7 @@ TEST_F(ImportDialogTest, FailedImportShowsItsTextAndStillEndsWithOk) {
                 style = message->GetMessageDialogStyle();
             return wxID_OK;
         });
-        Click(&dialog, WinImportModel::ID_IMPORT_FILE);
+        PressButton(&dialog, WinImportModel::ID_IMPORT_FILE);
     });
     EXPECT_EQ(wxID_OK, dialog.ShowModal());
     ASSERT_EQ(2u, script->Messages().size());
@@ -236,7 +230,7 @@ TEST_F(ImportDialogTest, PromptedCriteriaAskThroughTheConfirmationDialog) {
         // Warning: Yes. Cost: No. Comfort: Yes. Space: No.
         script.emplace();
         script->Then(wxID_YES).Then(answer(ConfirmNo)).Then(answer(ConfirmYes)).Then(answer(ConfirmNo));
-        Click(&dialog, WinImportModel::ID_IMPORT_FILE);
+        PressButton(&dialog, WinImportModel::ID_IMPORT_FILE);
     });
     EXPECT_EQ(wxID_OK, dialog.ShowModal());
     ASSERT_EQ(3u, questions.size());
@@ -270,7 +264,7 @@ TEST_F(ImportDialogTest, WhatWasLeftOutIsShownAfterSuccess) {
                 style = message->GetMessageDialogStyle();
             return wxID_OK;
         });
-        Click(&dialog, WinImportModel::ID_IMPORT_FILE);
+        PressButton(&dialog, WinImportModel::ID_IMPORT_FILE);
     });
     EXPECT_EQ(wxID_OK, dialog.ShowModal());
     ASSERT_EQ(2u, script->Messages().size());
@@ -342,7 +336,7 @@ TEST_F(ImportDialogTest, RefusedItemIsTheOneBoxAndLeavesNoLogLines) {
         dialog.CallAfter([&] {
             script.emplace();
             script->Then(wxID_YES).Then(wxID_OK);
-            Click(&dialog, WinImportModel::ID_IMPORT_FILE);
+            PressButton(&dialog, WinImportModel::ID_IMPORT_FILE);
         });
         EXPECT_EQ(wxID_OK, dialog.ShowModal());
         EXPECT_TRUE(dialog.GetDocument().IsFailureTold());
@@ -370,7 +364,7 @@ TEST_F(ImportDialogTest, RefusedItemIsTheOneBoxAndLeavesNoLogLines) {
     dialog.CallAfter([&] {
         script.emplace();
         script->Then(wxID_YES);
-        Click(&dialog, WinImportModel::ID_IMPORT_FILE);
+        PressButton(&dialog, WinImportModel::ID_IMPORT_FILE);
     });
     EXPECT_EQ(wxID_OK, dialog.ShowModal());
     EXPECT_EQ(1u, script->Messages().size());
@@ -395,7 +389,7 @@ TEST_F(ImportDialogTest, ModelFailureEndsTheDialog) {
     dialog.CallAfter([&] {
         script.emplace();
         script->Then(wxID_YES);
-        Click(&dialog, WinImportModel::ID_IMPORT_FILE);
+        PressButton(&dialog, WinImportModel::ID_IMPORT_FILE);
     });
     EXPECT_EQ(0, dialog.ShowModal());
     EXPECT_EQ(std::vector<int>{ModelErrorPermission}, m.sink.errors);

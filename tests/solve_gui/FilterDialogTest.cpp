@@ -76,13 +76,7 @@ void Select(wxListCtrl* list, std::initializer_list<long> rows) {
         list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
 }
 
-void Click(wxWindow* parent, int id) {
-    auto* button = dynamic_cast<wxButton*>(parent->FindWindow(id));
-    ASSERT_NE(nullptr, button) << id;
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(click);
-}
+using guitest::PressButton;
 
 bool Enabled(wxWindow* parent, int id) {
     wxWindow* button = parent->FindWindow(id);
@@ -111,7 +105,7 @@ TEST(ItemFilter, MovesExactlyTheSelectedItemsAndKeepsTheListsSorted) {
     // Three of five, scattered.
     Select(available, {0, 2, 4});
     EXPECT_TRUE(Enabled(&dialog, Panel::ID_ADD_ALTERNATIVE));
-    Click(&dialog, Panel::ID_ADD_ALTERNATIVE);
+    PressButton(&dialog, Panel::ID_ADD_ALTERNATIVE);
     EXPECT_EQ((std::vector<wxString>{wxS("Bravo"), wxS("Delta")}), Labels(available));
     EXPECT_EQ((std::vector<wxString>{wxS("Alpha"), wxS("Charlie"), wxS("Echo")}), Labels(selected));
     EXPECT_EQ((std::vector<wxString>{wxS("Alpha"), wxS("Charlie"), wxS("Echo")}),
@@ -133,12 +127,12 @@ TEST(ItemFilter, MovesExactlyTheSelectedItemsAndKeepsTheListsSorted) {
     EXPECT_EQ((std::vector<wxString>{wxS("Charlie")}), Labels(selected));
     EXPECT_EQ((std::vector<wxString>{wxS("Alpha"), wxS("Bravo"), wxS("Delta"), wxS("Echo")}), Labels(available));
 
-    Click(&dialog, Panel::ID_ADD_ALL_ALTERNATIVES);
+    PressButton(&dialog, Panel::ID_ADD_ALL_ALTERNATIVES);
     EXPECT_EQ(0, available->GetItemCount());
     EXPECT_EQ(5U, panel->GetFilter()->GetAlternatives().size());
     EXPECT_FALSE(Enabled(&dialog, Panel::ID_ADD_ALL_ALTERNATIVES));
     guitest::SaveScreenshot(&dialog, wxS("filter"));
-    Click(&dialog, Panel::ID_REMOVE_ALL_ALTERNATIVES);
+    PressButton(&dialog, Panel::ID_REMOVE_ALL_ALTERNATIVES);
     EXPECT_EQ(0, selected->GetItemCount());
     EXPECT_EQ(5, available->GetItemCount());
     EXPECT_TRUE(panel->GetFilter()->GetAlternatives().empty());
@@ -162,7 +156,7 @@ TEST(ItemFilter, TheDecisionMakersSectionIsHiddenAndItsPartGoesThroughUntouched)
 
     // An empty selection is accepted; a new parent criterion comes back.
     dialog.GetPanel()->GetFilter()->SetCriterion(f.fixed);
-    dialog.CallAfter([&dialog] { Click(&dialog, WinModelItemFilter::ID_OK); });
+    dialog.CallAfter([&dialog] { PressButton(&dialog, WinModelItemFilter::ID_OK); });
     EXPECT_EQ(WinModelItemFilter::ID_OK, dialog.ShowModal());
     EXPECT_TRUE(f.filter.GetAlternatives().empty());
     EXPECT_EQ(f.fixed, f.filter.GetCriterion());
@@ -185,7 +179,7 @@ TEST(ItemFilter, CancelEscapeAndTheCloseBoxLeaveTheCallersFilterAsItWas) {
     for (const auto& w : ways) {
         WinModelItemFilter dialog(f.frame, &f.filter, &f.controller, f.images.get(), wxS("Specify Filter"));
         dialog.CallAfter([&dialog, &w, &f] {
-            Click(&dialog, Panel::ID_ADD_ALL_ALTERNATIVES);
+            PressButton(&dialog, Panel::ID_ADD_ALL_ALTERNATIVES);
             dialog.GetPanel()->GetFilter()->SetCriterion(f.fixed);
             switch (w.way) {
                 case Way::CloseBox:
@@ -195,7 +189,7 @@ TEST(ItemFilter, CancelEscapeAndTheCloseBoxLeaveTheCallersFilterAsItWas) {
                     dialogtest::PressEscape(dialog);
                     break;
                 case Way::Cancel:
-                    Click(&dialog, WinModelItemFilter::ID_CANCEL);
+                    PressButton(&dialog, WinModelItemFilter::ID_CANCEL);
                     break;
             }
             // A way that failed must not hang the test.
@@ -215,7 +209,7 @@ TEST(ItemFilter, ADialogWithoutAFilterShowsNothingAndOKWritesNothing) {
     FilterFixture f;
     WinModelItemFilter dialog(f.frame, nullptr, &f.controller, f.images.get(), wxS("Specify Filter"));
     EXPECT_EQ(0, dialog.GetPanel()->GetAvailableAlternatives()->GetItemCount());
-    dialog.CallAfter([&dialog] { Click(&dialog, WinModelItemFilter::ID_OK); });
+    dialog.CallAfter([&dialog] { PressButton(&dialog, WinModelItemFilter::ID_OK); });
     EXPECT_EQ(WinModelItemFilter::ID_OK, dialog.ShowModal());
 }
 
@@ -253,10 +247,10 @@ TEST(CriteriaBrowser, ExpandingLoadsTwoLevelsOnceAndOKNeedsASelection) {
         tree->UnselectAll();
         script = std::make_unique<guitest::ModalScript>();
         script->Then(wxID_OK);
-        Click(&picker, WinCriteriaBrowser::ID_OK);
+        PressButton(&picker, WinCriteriaBrowser::ID_OK);
         EXPECT_TRUE(picker.IsModal());
         tree->SelectItem(first);
-        Click(&picker, WinCriteriaBrowser::ID_OK);
+        PressButton(&picker, WinCriteriaBrowser::ID_OK);
     });
     EXPECT_EQ(WinCriteriaBrowser::ID_OK, picker.ShowModal());
     EXPECT_EQ(f.cost, picker.GetSelectedCriterion());
@@ -265,7 +259,7 @@ TEST(CriteriaBrowser, ExpandingLoadsTwoLevelsOnceAndOKNeedsASelection) {
     EXPECT_EQ(wxS("There is no valid criterion selected.  You must select a criterion."), script->Messages()[0]);
     script.reset();
 
-    picker.CallAfter([&] { Click(&picker, WinCriteriaBrowser::ID_CANCEL); });
+    picker.CallAfter([&] { PressButton(&picker, WinCriteriaBrowser::ID_CANCEL); });
     EXPECT_EQ(WinCriteriaBrowser::ID_CANCEL, picker.ShowModal());
     EXPECT_EQ(nullptr, picker.GetSelectedCriterion());
 

@@ -142,13 +142,7 @@ std::pair<int, int> IconAndIndent(wxGrid* grid, int row, int column) {
     return result;
 }
 
-void Click(wxWindow* parent, int id) {
-    wxWindow* button = parent->FindWindow(id);
-    ASSERT_NE(nullptr, button) << id;
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(click);
-}
+using guitest::PressButton;
 
 /// Each column's width, then the same after the grid's own fit of every cell.
 std::pair<std::vector<int>, std::vector<int>> WidthsAndFullFit(wxGrid* grid) {
@@ -307,9 +301,9 @@ TEST(Reports, AcceptedFilterRebuildsTheRatingsGridOnly) {
         report->GetFilter()->RemoveAlternative(wxS("Villa"));
         return static_cast<int>(WinModelItemFilter::ID_OK);
     });
-    Click(report.get(), WinReports::ID_FILTER);
+    PressButton(report.get(), WinReports::ID_FILTER);
     EXPECT_EQ(ratingsBefore, Rows(report->GetRatingsGrid()));
-    Click(report.get(), WinReports::ID_FILTER);
+    PressButton(report.get(), WinReports::ID_FILTER);
     EXPECT_EQ(0U, script.Pending());
     EXPECT_EQ((std::vector<wxString>{wxS("Ratings"), wxS("House")}), Labels(report->GetRatingsGrid()));
     EXPECT_EQ((std::vector<wxString>{wxS("Goal\\Cost|"), wxS("Default User:Cost rating|72.500"),
@@ -337,7 +331,7 @@ void ExportTo(WinReports* report, const wxString& path, wxString* proposed = nul
         exportDialog->TransferDataFromWindow();
         return static_cast<int>(wxID_OK);
     });
-    Click(report, WinReports::ID_EXPORT);
+    PressButton(report, WinReports::ID_EXPORT);
     EXPECT_EQ(0U, script.Pending());
     EXPECT_EQ(1U, script.Messages().size());
 }
@@ -446,10 +440,10 @@ TEST(Reports, AModelErrorWhileRunningEndsTheReportOrIsShown) {
                 script->Then(wxID_OK);
             f.model->SetLastError(c.error);
             // Cancelling the filter ends a table, which reports the error.
-            Click(report.get(), WinReports::ID_FILTER);
+            PressButton(report.get(), WinReports::ID_FILTER);
             stillModal = report->IsModal();
             if (stillModal)
-                Click(report.get(), WinReports::ID_CLOSE);
+                PressButton(report.get(), WinReports::ID_CLOSE);
         });
         EXPECT_EQ(c.result, report->ShowModal()) << c.error;
         ASSERT_TRUE(script);

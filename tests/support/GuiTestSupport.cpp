@@ -219,6 +219,21 @@ ModalScript::Answer PressKeyOnFocus(int key, int endCode, DialogKeyResult* resul
     };
 }
 
+void PressButton(wxWindow* parent, int id) {
+    wxWindow* button = parent->FindWindow(id);
+    ASSERT_NE(nullptr, button) << id;
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+void ClickAt(wxWindow* window, const wxPoint& point, int button) {
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(window->ClientToScreen(point));
+    Settle();
+    pointer.MouseClick(button);
+}
+
 bool PointerDrag(const wxPoint& from, const wxPoint& to, const std::function<bool()>& dragging) {
     constexpr int kAlong = 12;
     constexpr int kThere = 6;

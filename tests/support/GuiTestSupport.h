@@ -101,6 +101,14 @@ ModalScript::Answer PressKeyOnFocus(int key, int endCode, DialogKeyResult* resul
 /// and waits for the dialog to close; answers whether it did.
 bool PressEscapeOnFocus(wxDialog& dialog);
 
+/// Sends the button's click event, as a click on the button would, without
+/// the pointer; fails the test when the parent has no such button.
+void PressButton(wxWindow* parent, int id);
+
+/// Moves the real pointer to the point of the window's client area and
+/// clicks there.
+void ClickAt(wxWindow* window, const wxPoint& point, int button = wxMOUSE_BTN_LEFT);
+
 /// Drags with the real pointer from one screen point to another; dragging
 /// tells whether the control's drag runs. The pointer goes down on from and
 /// moves until the drag begins; the toolkit's drag loop then runs inside that
