@@ -219,9 +219,11 @@ struct Census : Alternative {
         ++*alive_;
     }
     ~Census() override {
-        if (from_)
-            for (const Alternative* a : *from_)
+        if (from_) {
+            for (const Alternative* a : *from_) {
                 EXPECT_NE(static_cast<const Alternative*>(this), a);
+            }
+        }
         --*alive_;
     }
     int* alive_;
