@@ -112,12 +112,15 @@ echo "not a model" > "$T/my models/notes.txt"
 second_copy() {
     local start
     start=$(date +%s%N)
-    (cd "$T/elsewhere" && timeout 60 "$ORVEX" "$@") >/dev/null 2>&1
+    (cd "$T/elsewhere" && timeout 60 "$ORVEX" "$@") >"$T/second.log" 2>&1
     status=$?
     took=$((($(date +%s%N) - start) / 1000000))
 }
-# It ends by itself, with a failure status.
-quick_refusal() { [ "$status" -ne 0 ] && [ "$status" -ne 124 ]; }
+# It ends by itself, with a failure status, and not because it could not
+# reach the display (which ends a copy with the same status).
+quick_refusal() {
+    [ "$status" -ne 0 ] && [ "$status" -ne 124 ] && ! grep -q "Unable to initialize GTK" "$T/second.log"
+}
 splash_gone() { ! xdotool search --onlyvisible --name '^About Orvex$' >/dev/null 2>&1; }
 # The splash may show a moment after the main window: it is waited for to
 # show and then to go, or a key meant for the window may reach it.
