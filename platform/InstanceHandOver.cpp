@@ -40,13 +40,6 @@ bool IsPrivateFolder(const wxString& folder) {
     return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
 }
 
-wxString AbsoluteEnv(const wxChar* name) {
-    wxString value;
-    if (wxGetEnv(name, &value) && value.StartsWith(wxS("/")))
-        return value;
-    return wxString();
-}
-
 /// Milliseconds left until the deadline, never below 0.
 int Remaining(std::chrono::steady_clock::time_point deadline) {
     const auto left =
@@ -92,7 +85,7 @@ private:
 namespace InstanceHandOver {
 
 wxString RuntimeFolder() {
-    const wxString runtime = AbsoluteEnv(wxS("XDG_RUNTIME_DIR"));
+    const wxString runtime = UserFolders::AbsoluteEnv(wxS("XDG_RUNTIME_DIR"));
     if (IsPrivateFolder(runtime))
         return runtime;
 

@@ -4,16 +4,12 @@
 
 namespace UserFolders {
 
-namespace {
-
 wxString AbsoluteEnv(const wxString& name) {
     wxString value;
     if (wxGetEnv(name, &value) && value.StartsWith(wxS("/")))
         return value;
     return wxString();
 }
-
-} // namespace
 
 wxString Base(const wxString& variable, const wxString& underHome) {
     const wxString set = AbsoluteEnv(variable);
