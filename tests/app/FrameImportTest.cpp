@@ -117,11 +117,13 @@ TEST(FrameImport, AFailedImportLeavesNoLinesOfItsItems) {
     MainFrame* frame = apprun::Frame();
     ASSERT_NE(nullptr, frame->GetModel());
     const wxString before = PaneText();
+    const bool wasModified = frame->GetModel()->IsModified();
 
     const wxString refused = WriteExport(wxS("Refused"), wxS("New"), 3001, true);
     ASSERT_TRUE(ImportThroughWindow(refused, {wxID_OK}));
     Model* model = frame->GetModel();
     ASSERT_NE(nullptr, model);
+    EXPECT_EQ(wasModified, model->IsModified()); // taken back whole, flags included
     EXPECT_EQ(1u, model->GetAlternativeCount());
     EXPECT_EQ(nullptr, model->FindAlternative(wxS("New03000")));
     EXPECT_EQ(1u, frame->GetTree()->GetChildrenCount(frame->GetTree()->GetAlternativesNode(), false));

@@ -185,6 +185,73 @@ TEST(FrameMovePaste, APasteThatFailsPartWayShowsWhy) {
     EXPECT_EQ(0u, apprun::Boxes().Pending());
 }
 
+// A rated criterion dragged onto the root moves in one unit: it is there
+// with its rating, its old parent's weighting no longer places it, and so it
+// stays through Ctrl+S and a reopen.
+TEST(FrameMovePaste, ADraggedCriterionMovesWithItsRatingAndStaysMovedAfterSaving) {
+    MainFrame* frame = apprun::Frame();
+    ASSERT_NE(nullptr, OpenModel());
+    Criterion* schools = Find(wxS("Schools"));
+    ASSERT_NE(nullptr, schools);
+    ASSERT_EQ(wxS("Location"), schools->GetParent()->GetName());
+    ASSERT_EQ(1u, schools->GetMeasurementCount());
+    const std::map<wxString, double> rating = Values(schools->GetMeasurement(0));
+    ASSERT_FALSE(rating.empty());
+    ASSERT_EQ(1u, Values(schools->GetParent()->GetMeasurement(0)).count(wxS("Schools")));
+    const size_t boxes = apprun::Boxes().Messages().size();
+
+    // The root and the criterion both in sight: the earlier paste's group
+    // stays folded.
+    Tree()->CollapseAll();
+    Tree()->Expand(OpenModel()->GetRootCriterion()->GetTreeItemId());
+    Tree()->Expand(schools->GetParent()->GetTreeItemId());
+    Tree()->EnsureVisible(OpenModel()->GetRootCriterion()->GetTreeItemId());
+    guitest::Settle();
+    ASSERT_TRUE(guitest::PointerDrag(NodePoint(schools->GetTreeItemId()),
+                                     NodePoint(OpenModel()->GetRootCriterion()->GetTreeItemId()),
+                                     [] { return Tree()->IsDragging(); }));
+    ASSERT_TRUE(guitest::PumpUntil(
+        [] {
+            Criterion* moved = Find(wxS("Schools"));
+            return moved && moved->GetParent() == OpenModel()->GetRootCriterion();
+        },
+        "the criterion under the root"));
+    guitest::Settle();
+    EXPECT_EQ(boxes, apprun::Boxes().Messages().size());
+    EXPECT_TRUE(OpenModel()->IsModified());
+    EXPECT_FALSE(capture::SavePng(capture::ClientImage(frame), wxS("move_dragged_to_root")).empty());
+
+    auto expectMoved = [&](const char* where) {
+        SCOPED_TRACE(where);
+        Criterion* moved = Find(wxS("Schools"));
+        ASSERT_NE(nullptr, moved);
+        EXPECT_EQ(OpenModel()->GetRootCriterion(), moved->GetParent());
+        ASSERT_EQ(1u, moved->GetMeasurementCount());
+        EXPECT_EQ(rating, Values(moved->GetMeasurement(0)));
+        Criterion* location = Find(wxS("Location"));
+        ASSERT_NE(nullptr, location);
+        EXPECT_EQ(nullptr, location->FindChildByName(wxS("Schools")));
+        for (size_t i = 0; i < location->GetMeasurementCount(); ++i)
+            EXPECT_EQ(0u, Values(location->GetMeasurement(i)).count(wxS("Schools")));
+        ASSERT_TRUE(moved->GetTreeItemId().IsOk());
+        EXPECT_EQ(OpenModel()->GetRootCriterion()->GetTreeItemId(), Tree()->GetItemParent(moved->GetTreeItemId()));
+    };
+    expectMoved("in the window");
+
+    Criterion* moved = Find(wxS("Schools"));
+    ASSERT_NE(nullptr, moved);
+    apprun::SelectNodeInTree(moved->GetTreeItemId());
+    const ino_t before = InodeOf(ModelPath());
+    wxUIActionSimulator keys;
+    keys.Char('s', wxMOD_CONTROL);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return InodeOf(ModelPath()) != before; }, "the model saved"));
+    guitest::Settle();
+    ASSERT_TRUE(frame->CloseModel(false));
+    ASSERT_TRUE(frame->OpenModelFile(ModelPath()));
+    expectMoved("in the file opened again");
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
+}
+
 } // namespace
 
 apprun::Options apprun::ScenarioOptions() {
