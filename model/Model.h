@@ -241,6 +241,9 @@ public:
     ModelItem* FindLoadedItem(ModelItemKind kind, int id);
 
 private:
+    // Its beginning and end are told to the observers.
+    friend class ModelChangeUnit;
+
     /// Tells every observer, in the order they registered; an observer may
     /// unregister while being told.
     template <typename... Args, typename... Values>

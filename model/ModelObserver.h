@@ -30,6 +30,11 @@ public:
     virtual void ModelClosing() {}
     /// The items were read again; nothing held from before is valid.
     virtual void ModelReloaded() {}
+    /// A change of many steps begins that may yet be taken back as a whole,
+    /// with a reload: a view keeps now what it holds unsaved.
+    virtual void ChangeUnitBeginning() {}
+    /// The change stood, or was taken back and the model read again.
+    virtual void ChangeUnitEnded() {}
 
 protected:
     ~ModelObserver() = default;

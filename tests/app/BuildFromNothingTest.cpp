@@ -10,6 +10,7 @@
 #include "OrvexAppRun.h"
 #include "ScopedSeam.h"
 #include "ProgressWatch.h"
+#include "RulerPageKeys.h"
 #include "WindowCapture.h"
 
 #include "app/MainFrame.h"
@@ -56,6 +57,11 @@ void TabTo(wxWindow* target, bool backwards) {
 }
 
 using guitest::ClickAt;
+using pagekeys::CurrentPane;
+using pagekeys::CurrentRuler;
+using pagekeys::OpenFromTree;
+using pagekeys::RowOf;
+using pagekeys::TypePosition;
 
 /// Types the text and Return into the control that has the focus once the
 /// focus is there.
@@ -87,15 +93,6 @@ wxPoint EmptySpot(RulerView* ruler, double fraction) {
     return wxPoint(x, size.y - 30);
 }
 
-RulerView* CurrentRuler() {
-    return apprun::Frame() ? apprun::Frame()->GetController().GetCurrentEditor() : nullptr;
-}
-
-MeasurementEditorPane* CurrentPane() {
-    RulerView* ruler = CurrentRuler();
-    return ruler ? dynamic_cast<MeasurementEditorPane*>(ruler->GetParent()) : nullptr;
-}
-
 /// Places the named item through the Add entry of the ruler's context
 /// menu, opened by a right click on empty space.
 void PlaceFromContextMenu(const wxString& add, const wxString& name, double fraction,
@@ -109,43 +106,6 @@ void PlaceFromContextMenu(const wxString& add, const wxString& name, double frac
     ASSERT_TRUE(walk.Run("an Add entry of the ruler's context menu"));
     EXPECT_TRUE(guitest::PumpUntil([&] { return ruler->FindPositionByName(name) != nullptr; }, "the item placed"))
         << walk.Trace();
-}
-
-int RowOf(wxGrid* grid, const wxString& name) {
-    for (int row = 0; row < grid->GetNumberRows(); ++row)
-        if (grid->GetCellValue(row, 0) == name)
-            return row;
-    return -1;
-}
-
-/// Types a value into the item's row of the current page's side panel: a
-/// click on the value cell, then the number and Return.
-void TypePosition(const wxString& name, double value) {
-    MeasurementEditorPane* pane = CurrentPane();
-    ASSERT_NE(nullptr, pane);
-    RulerView* ruler = pane->GetEditor();
-    wxGrid* grid = pane->GetSidePanel()->GetGrid();
-    ASSERT_TRUE(guitest::PumpUntil([&] { return RowOf(grid, name) >= 0; }, "the item's row in the side panel"));
-    const int row = RowOf(grid, name);
-    grid->MakeCellVisible(row, 1);
-    guitest::Settle();
-    const wxRect cell = grid->CellToRect(row, 1);
-    const wxPoint centre = grid->CalcScrolledPosition(wxPoint(cell.x + cell.width / 2, cell.y + cell.height / 2));
-    ClickAt(grid->GetGridWindow(), centre);
-    ASSERT_TRUE(guitest::PumpUntil(
-        [&] { return guitest::FocusWithin(grid) && grid->GetGridCursorRow() == row && grid->GetGridCursorCol() == 1; },
-        "the value cell under the cursor"));
-    wxUIActionSimulator keys;
-    keys.Text(wxString::FromCDouble(value).utf8_str());
-    ASSERT_TRUE(guitest::PumpUntil([&] { return grid->IsCellEditControlShown(); }, "the cell's editor"));
-    keys.Char(WXK_RETURN);
-    EXPECT_TRUE(guitest::PumpUntil(
-        [&] {
-            Position* position = ruler->FindPositionByName(name);
-            return position && position->GetValue() == value;
-        },
-        "the typed value on the ruler"))
-        << name;
 }
 
 /// Makes a new item from the Model menu and names it where the tree asks.
@@ -333,18 +293,6 @@ TEST_F(BuildFromNothing, AlternativesAndCriteriaComeFromTheModelMenu) {
     for (const wxString& name : kCriteria)
         EXPECT_NE(nullptr, apprun::FindCriterion(model, name)) << name;
     EXPECT_FALSE(capture::SavePng(capture::ClientImage(apprun::Frame()), wxS("nothing_items")).empty());
-}
-
-/// Opens the measurement's page from the tree: its node selected, Return.
-void OpenFromTree(Measurement* measurement) {
-    ASSERT_NO_FATAL_FAILURE(SelectInTree(measurement));
-    wxUIActionSimulator keys;
-    keys.Char(WXK_RETURN);
-    ASSERT_TRUE(guitest::PumpUntil([&] { return CurrentRuler() && CurrentRuler()->GetMeasurement() == measurement; },
-                                   "the ruler's page open"));
-    RulerView* ruler = CurrentRuler();
-    ASSERT_TRUE(guitest::PumpUntil([ruler] { return ruler->GetScaleWidth() > 0; }, "the ruler laid out"));
-    guitest::Settle();
 }
 
 TEST_F(BuildFromNothing, EachCriterionIsRatedThroughTheContextMenu) {

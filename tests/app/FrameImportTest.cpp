@@ -2,6 +2,7 @@
 // button clicked, the warning answered. A failed import leaves no line in the
 // output pane for the items it took back; a big import runs under its
 // progress dialog with the windows painted.
+#include "ImportKeys.h"
 #include "MenuKeys.h"
 #include "OrvexAppRun.h"
 #include "ProgressWatch.h"
@@ -29,6 +30,7 @@
 namespace {
 
 using namespace xmltest;
+using importkeys::ImportThroughWindow;
 namespace ids = CommandIds;
 
 wxString ModelPath() {
@@ -69,45 +71,6 @@ wxString WriteExport(const wxString& name, const wxString& prefix, int count, bo
 
 wxString PaneText() {
     return apprun::Frame()->GetOutputText()->GetValue();
-}
-
-/// File > Import of the file: the dialog shows for real and its "Import
-/// File..." button is clicked with the mouse; the warning is answered Yes,
-/// then each box after it with the answers given. Answers whether the
-/// dialog ended.
-bool ImportThroughWindow(const wxString& path, const std::vector<int>& later, bool fromMenu = true) {
-    const auto chooser = testseam::Swap(SetImportFileChooser, ImportFileChooser([path](wxWindow*, wxString& chosen) {
-                                            chosen = path;
-                                            return true;
-                                        }));
-    bool ended = false;
-    apprun::Boxes().Then([&ended](wxDialog* dialog) {
-        dialog->CallAfter([dialog, &ended] {
-            guitest::PumpUntil([dialog] { return dialog->IsShownOnScreen(); }, "the import dialog to show");
-            dialog->Raise();
-            guitest::Settle();
-            wxWindow* button = dialog->FindWindow(WinImportModel::ID_IMPORT_FILE);
-            ASSERT_NE(nullptr, button);
-            wxUIActionSimulator mouse;
-            mouse.MouseMove(button->GetScreenRect().GetPosition() + button->GetSize() / 2);
-            mouse.MouseClick();
-            ended = guitest::PumpUntil([dialog] { return !dialog->IsModal(); }, "the import to end the dialog");
-            if (!ended)
-                dialog->EndModal(wxID_CANCEL);
-        });
-        return wxID_NONE; // shown for real
-    });
-    apprun::Boxes().Then(wxID_YES);
-    for (int answer : later)
-        apprun::Boxes().Then(answer);
-    // Chosen from the File menu with keys, as a user does; at a logout the
-    // command comes from a handler, where no key reaches the menu bar.
-    if (fromMenu)
-        EXPECT_TRUE(ChooseFromMenuBar('f', {wxS("Import...")}));
-    else
-        apprun::Command(ids::FileImport);
-    EXPECT_EQ(0u, apprun::Boxes().DropPending());
-    return ended;
 }
 
 // The rated Cost refuses a child after 3,001 alternatives have gone in: the

@@ -2,6 +2,7 @@
 // operations with their names, permissions and failures.
 #include "model/Model.h"
 #include "model/ModelChangeUnit.h"
+#include "model/ModelObserver.h"
 
 #include "FileTriggers.h"
 #include "OpenModelFixture.h"
@@ -28,22 +29,51 @@ struct ModelFixture : OpenModelFixture {
     long long Count(const wxString& sql) { return Connection()->Scalar(sql); }
 };
 
+/// What the model tells its observers of a change unit, in order.
+struct UnitEvents : ModelObserver {
+    wxString told;
+    void ChangeUnitBeginning() override { told += wxS("begin "); }
+    void ModelReloading() override { told += wxS("reloading "); }
+    void ModelReloaded() override { told += wxS("reloaded "); }
+    void ChangeUnitEnded() override { told += wxS("end "); }
+};
+
 TEST_F(ModelFixture, AChangeUnitTakenBackLeavesFileModelAndFlagsAsBefore) {
     ASSERT_NE(nullptr, model->CreateAlternative(wxS("Kept"), wxString(), false));
+    UnitEvents events;
+    model->AddObserver(&events);
+    // A unit left without a word is taken back as one taken back by name.
+    enum class End { TakenBack, Left, CommitRefused };
     struct Case {
         bool modified;
         bool stale;
+        End end;
     };
-    for (const Case c : {Case{false, false}, Case{true, true}, Case{true, false}}) {
+    const Case kCases[] = {
+        {false, false, End::TakenBack}, {true, true, End::TakenBack}, {true, false, End::TakenBack},
+        {false, true, End::Left},       {true, false, End::Left},     {false, false, End::CommitRefused},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.modified << c.stale << static_cast<int>(c.end));
         model->SetModified(c.modified);
         model->SetWeightsStale(c.stale);
+        events.told.clear();
         {
             ModelChangeUnit unit(model.get());
             ASSERT_TRUE(unit.IsActive());
             ASSERT_NE(nullptr, model->CreateAlternative(wxS("Gone"), wxString(), false));
             ASSERT_NE(nullptr, NewCriterion(model->GetRootCriterion(), wxS("Gone too")));
-            ASSERT_TRUE(unit.TakeBack());
+            if (c.end == End::TakenBack) {
+                ASSERT_TRUE(unit.TakeBack());
+                EXPECT_TRUE(unit.TakeBack()); // once only
+            }
+            if (c.end == End::CommitRefused) {
+                // The file ends the transaction under the unit's feet.
+                Connection()->RollbackTransaction();
+                EXPECT_FALSE(unit.Commit());
+            }
         }
+        EXPECT_EQ(wxS("begin reloading reloaded end "), events.told);
         root = model->GetRootCriterion();
         model->LoadCriterion(root);
         EXPECT_EQ(1, Count(wxS("SELECT COUNT(*) FROM Alternative")));
@@ -54,13 +84,16 @@ TEST_F(ModelFixture, AChangeUnitTakenBackLeavesFileModelAndFlagsAsBefore) {
         EXPECT_EQ(c.stale, model->IsWeightsStale());
     }
 
-    // Kept, the unit's work stays in the file.
+    // Kept, the unit's work stays in the file, and nothing is read again.
+    events.told.clear();
     {
         ModelChangeUnit unit(model.get());
         ASSERT_NE(nullptr, model->CreateAlternative(wxS("Added"), wxString(), false));
         ASSERT_TRUE(unit.Commit());
     }
+    EXPECT_EQ(wxS("begin end "), events.told);
     EXPECT_EQ(2, Count(wxS("SELECT COUNT(*) FROM Alternative")));
+    model->RemoveObserver(&events);
 }
 
 TEST_F(ModelFixture, OpeningANewFileLoadsOnlyTheTop) {

@@ -60,6 +60,12 @@ Measurement* FindIn(Model& model, Criterion* criterion, int id, ModelItemKind ki
 }
 } // namespace
 
+struct EditorPages::KeptPage {
+    PageKey key;
+    bool modified;
+    std::vector<RulerView::PlacedValue> values;
+};
+
 EditorPages::EditorPages() = default;
 
 EditorPages::~EditorPages() {
@@ -303,16 +309,30 @@ void EditorPages::ItemChanged(ModelItem* item) {
     }
 }
 
-void EditorPages::ModelReloading() {
-    reloading_.clear();
+std::vector<EditorPages::KeptPage> EditorPages::KeepPages(bool withEdits) const {
+    std::vector<KeptPage> pages;
     if (!notebook_)
-        return;
+        return pages;
     const int selection = notebook_->GetSelection();
     for (size_t i = 0; i < notebook_->GetPageCount(); ++i) {
         const RulerView* ruler = GetEditorAt(i);
-        if (const Measurement* measurement = ruler ? ruler->GetMeasurement() : nullptr)
-            reloading_.push_back({measurement->GetID(), measurement->GetItemKind(), static_cast<int>(i) == selection});
+        const Measurement* measurement = ruler ? ruler->GetMeasurement() : nullptr;
+        if (!measurement)
+            continue;
+        KeptPage page{{measurement->GetID(), measurement->GetItemKind(), static_cast<int>(i) == selection}, false, {}};
+        if (withEdits && ruler->IsModified()) {
+            page.modified = true;
+            page.values = ruler->GetPlacedValues();
+        }
+        pages.push_back(std::move(page));
     }
+    return pages;
+}
+
+void EditorPages::ModelReloading() {
+    reloading_ = KeepPages(false);
+    if (!notebook_)
+        return;
     // The rulers point at items that are about to go. The selected page
     // goes last, so that no other page becomes current on the way (the
     // window would select its node in the tree).
@@ -322,20 +342,36 @@ void EditorPages::ModelReloading() {
     notebook_->DeleteAllPages();
 }
 
+void EditorPages::ChangeUnitBeginning() {
+    if (unitDepth_++ == 0)
+        unitPages_ = KeepPages(true);
+}
+
+void EditorPages::ChangeUnitEnded() {
+    if (unitDepth_ > 0 && --unitDepth_ == 0)
+        unitPages_.clear();
+}
+
 void EditorPages::ModelClosing() {
     if (notebook_ && notebook_->GetPageCount() > 0)
         notebook_->DeleteAllPages();
 }
 
 void EditorPages::ModelReloaded() {
-    const std::vector<PageKey> keys = std::move(reloading_);
+    // A change taken back reopens the pages as they were before it began:
+    // a page it closed on the way comes back, and no edit is lost.
+    std::vector<KeptPage> pages = std::move(unitDepth_ > 0 ? unitPages_ : reloading_);
+    unitPages_.clear();
     reloading_.clear();
     Measurement* selected = nullptr;
-    for (const PageKey& key : keys) {
-        Measurement* measurement = FindLoadedMeasurement(key.id, key.kind);
+    for (const KeptPage& page : pages) {
+        Measurement* measurement = FindLoadedMeasurement(page.key.id, page.key.kind);
         if (!measurement || !OpenEditor(measurement, true, false))
             continue;
-        if (key.selected)
+        if (page.modified)
+            if (RulerView* ruler = GetEditorAt(static_cast<size_t>(FindEditorIndex(measurement))))
+                ruler->PutPlacedValues(page.values);
+        if (page.key.selected)
             selected = measurement;
     }
     if (!selected && notebook_ && notebook_->GetPageCount() > 0)

@@ -82,6 +82,10 @@ public:
     void ModelReloaded() override;
     /// Every page goes while its ruler's items still live.
     void ModelClosing() override;
+    /// The open pages and their rulers' unsaved edits are kept: a take-back
+    /// reopens the pages open before the change, edits and all.
+    void ChangeUnitBeginning() override;
+    void ChangeUnitEnded() override;
 
 private:
     /// What identifies a page's ruler across a reload.
@@ -90,6 +94,11 @@ private:
         ModelItemKind kind;
         bool selected;
     };
+    /// A page open when a change unit began, with its ruler's values when
+    /// they were edited and not saved.
+    struct KeptPage;
+    /// Every open page in order; with edits, the unsaved values too.
+    std::vector<KeptPage> KeepPages(bool withEdits) const;
     /// Every side panel's reference list is read again.
     void RefreshReferenceLists();
     /// The Ruler menu of the frame's menu bar, found by its command ids.
@@ -103,5 +112,7 @@ private:
     UndoKeeper* undo_ = nullptr;
     OutputSink* sink_ = nullptr;
     wxImageList* icons_ = nullptr;
-    std::vector<PageKey> reloading_;
+    std::vector<KeptPage> reloading_;
+    std::vector<KeptPage> unitPages_;
+    int unitDepth_ = 0;
 };

@@ -14,6 +14,7 @@
 #include <wx/settings.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 wxIMPLEMENT_ABSTRACT_CLASS(RulerView, wxScrolledWindow);
 
@@ -292,6 +293,43 @@ void RulerView::SetPositionVisible(Position* position, bool shown) {
         OnPositionHidden(position);
     RefreshHover();
     Refresh(false);
+}
+
+std::vector<RulerView::PlacedValue> RulerView::GetPlacedValues() const {
+    std::vector<PlacedValue> values;
+    const Measurement* measurement = GetMeasurement();
+    for (size_t i = 0; measurement && i < measurement->GetPositionCount(); ++i)
+        if (const Position* position = measurement->GetPosition(i); position && position->GetItem())
+            values.push_back({position->GetItemID(), position->GetValue()});
+    return values;
+}
+
+void RulerView::PutPlacedValues(const std::vector<PlacedValue>& values) {
+    Measurement* measurement = GetMeasurement();
+    if (!measurement)
+        return;
+    std::unordered_set<int> wanted;
+    for (const PlacedValue& placed : values)
+        wanted.insert(placed.itemId);
+    std::vector<Position*> unwanted;
+    for (size_t i = 0; i < measurement->GetPositionCount(); ++i)
+        if (Position* position = measurement->GetPosition(i); position && !wanted.count(position->GetItemID()))
+            unwanted.push_back(position);
+    for (Position* position : unwanted)
+        RemovePosition(position);
+    for (const PlacedValue& placed : values) {
+        ModelItem* item = FindItem(placed.itemId);
+        if (!item)
+            continue;
+        if (Position* position = measurement->FindPositionOf(item))
+            MovePosition(position, placed.value, false, false, false);
+        else
+            AddPosition(new Position(item, placed.value));
+    }
+    SortPositions();
+    NotifyPositionsChanged();
+    SetUndo(nullptr);
+    SetModified(true);
 }
 
 void RulerView::AddItemAtPixel(ModelItem* item, int x) {

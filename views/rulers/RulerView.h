@@ -129,6 +129,17 @@ public:
     PositionChange* GetUndo() const;
     void SetPositionVisible(Position* position, bool shown);
     void RebuildPositions();
+    /// An item on the ruler and its value, by the item's id.
+    struct PlacedValue {
+        int itemId;
+        double value;
+    };
+    /// The measurement's own positions, end items and overlay aside.
+    std::vector<PlacedValue> GetPlacedValues() const;
+    /// Places the items at those values and takes the others off, as edits
+    /// not yet saved and with no undo record: a ruler's edits carried across
+    /// a reload of the model. Items gone since are left out.
+    void PutPlacedValues(const std::vector<PlacedValue>& values);
     void AddItemAtPixel(ModelItem* item, int x);
     /// Places every unplaced candidate at start, start + step, ... (pixels
     /// or values); one undo record takes exactly those off again.

@@ -1,0 +1,27 @@
+// A ruler page of the main window reached the user's way: opened from the
+// tree with Return, values typed into its side panel.
+#pragma once
+
+#include <wx/string.h>
+
+class MeasurementEditorPane;
+class Measurement;
+class RulerView;
+class wxGrid;
+
+namespace pagekeys {
+
+/// The main window's current ruler, or none.
+RulerView* CurrentRuler();
+/// The page around the current ruler, or none.
+MeasurementEditorPane* CurrentPane();
+/// The side panel's row that names the item, or -1.
+int RowOf(wxGrid* grid, const wxString& name);
+/// Opens the measurement's page from the tree: its node selected with a
+/// click, then Return.
+void OpenFromTree(Measurement* measurement);
+/// Types a value into the item's row of the current page's side panel: a
+/// click on the value cell, then the number and Return.
+void TypePosition(const wxString& name, double value);
+
+} // namespace pagekeys
