@@ -18,9 +18,6 @@
 #include <wx/filename.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
-#include <wx/wxsqlite3.h>
-
-#include <sys/stat.h>
 
 #include <functional>
 #include <map>
@@ -53,12 +50,6 @@ std::map<wxString, double> Values(Measurement* ruler) {
 }
 
 using apprun::NodePoint;
-
-/// The inode of the file: a save writes a new file and renames it over.
-ino_t InodeOf(const wxString& path) {
-    struct stat info {};
-    return ::stat(path.fn_str(), &info) == 0 ? info.st_ino : 0;
-}
 
 // A criterion named with a slash, as a file made by another tool may hold
 // it, is dragged onto the root. It cannot be read back anywhere, so it is
@@ -117,11 +108,7 @@ TEST(FrameMovePaste, AMoveThatCannotGoThroughLeavesTheCriterionWhereItWas) {
     Criterion* shown = Find(wxS("Commute/Time"));
     ASSERT_NE(nullptr, shown);
     apprun::SelectNodeInTree(shown->GetTreeItemId());
-    const ino_t before = InodeOf(ModelPath());
-    wxUIActionSimulator keys;
-    keys.Char('s', wxMOD_CONTROL);
-    ASSERT_TRUE(guitest::PumpUntil([&] { return InodeOf(ModelPath()) != before; }, "the model saved"));
-    guitest::Settle();
+    ASSERT_TRUE(apprun::SaveWithKeys(ModelPath()));
     ASSERT_TRUE(frame->CloseModel(false));
     ASSERT_TRUE(frame->OpenModelFile(ModelPath()));
     expectInPlace("in the file opened again");
@@ -241,11 +228,7 @@ TEST(FrameMovePaste, ADraggedCriterionMovesWithItsRatingAndStaysMovedAfterSaving
     Criterion* moved = Find(wxS("Schools"));
     ASSERT_NE(nullptr, moved);
     apprun::SelectNodeInTree(moved->GetTreeItemId());
-    const ino_t before = InodeOf(ModelPath());
-    wxUIActionSimulator keys;
-    keys.Char('s', wxMOD_CONTROL);
-    ASSERT_TRUE(guitest::PumpUntil([&] { return InodeOf(ModelPath()) != before; }, "the model saved"));
-    guitest::Settle();
+    ASSERT_TRUE(apprun::SaveWithKeys(ModelPath()));
     ASSERT_TRUE(frame->CloseModel(false));
     ASSERT_TRUE(frame->OpenModelFile(ModelPath()));
     expectMoved("in the file opened again");
@@ -258,15 +241,7 @@ apprun::Options apprun::ScenarioOptions() {
     Options options;
     options.args = {std::string(ModelPath().utf8_str())};
     options.beforeInit = [] {
-        // The sample as the build stages it, beside the help book.
-        const wxString sample = wxFileName(wxS(ORVEX_HELP_BOOK)).GetPath() + wxS("/HousePurchase.orvex");
-        if (!wxCopyFile(sample, ModelPath()))
-            return false;
-        wxSQLite3Database db;
-        db.Open(ModelPath());
-        const int changed = db.ExecuteUpdate(wxS("UPDATE Criterion SET Name = 'Commute/Time' WHERE ID = 5"));
-        db.Close();
-        return changed == 1;
+        return apprun::CopySample(ModelPath(), {wxS("UPDATE Criterion SET Name = 'Commute/Time' WHERE ID = 5")});
     };
     return options;
 }

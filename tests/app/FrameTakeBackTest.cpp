@@ -19,11 +19,6 @@
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>
 #include <wx/ffile.h>
-#include <wx/filename.h>
-#include <wx/uiaction.h>
-#include <wx/wxsqlite3.h>
-
-#include <sys/stat.h>
 
 #include <map>
 
@@ -67,21 +62,12 @@ RulerView* PageOf(const wxString& criterion, const wxString& name) {
     return index < 0 ? nullptr : pages.GetEditorAt(static_cast<size_t>(index));
 }
 
-ino_t InodeOf(const wxString& path) {
-    struct stat info {};
-    return ::stat(path.fn_str(), &info) == 0 ? info.st_ino : 0;
-}
-
 /// Ctrl+S from the tree, waited for, then the model closed and opened again
 /// from the saved file.
 void SaveAndReopen() {
     MainFrame* frame = apprun::Frame();
     apprun::SelectNodeInTree(OpenModel()->GetRootCriterion()->GetTreeItemId());
-    const ino_t before = InodeOf(ModelPath());
-    wxUIActionSimulator keys;
-    keys.Char('s', wxMOD_CONTROL);
-    ASSERT_TRUE(guitest::PumpUntil([&] { return InodeOf(ModelPath()) != before; }, "the model saved"));
-    guitest::Settle();
+    ASSERT_TRUE(apprun::SaveWithKeys(ModelPath()));
     ASSERT_TRUE(frame->CloseModel(false));
     ASSERT_TRUE(frame->OpenModelFile(ModelPath()));
 }
@@ -215,20 +201,14 @@ TEST(FrameTakeBack, ValuesTypedBeforeAMoveThatIsPutBackStayAndAreSaved) {
 apprun::Options apprun::ScenarioOptions() {
     Options options;
     options.args = {std::string(ModelPath().utf8_str())};
+    // A second rating of Commute by the same user, which a move cannot
+    // carry to another place.
     options.beforeInit = [] {
-        const wxString sample = wxFileName(wxS(ORVEX_HELP_BOOK)).GetPath() + wxS("/HousePurchase.orvex");
-        if (!wxCopyFile(sample, ModelPath()))
-            return false;
-        // A second rating of Commute by the same user, which a move cannot
-        // carry to another place.
-        wxSQLite3Database db;
-        db.Open(ModelPath());
-        int changed = db.ExecuteUpdate(wxS("INSERT INTO Ruler VALUES(5,1,5,'Commute rating 2','',0)"));
+        std::vector<wxString> statements = {wxS("INSERT INTO Ruler VALUES(5,1,5,'Commute rating 2','',0)")};
         for (int alternative = 1; alternative <= 3; ++alternative)
-            changed += db.ExecuteUpdate(
+            statements.push_back(
                 wxString::Format(wxS("INSERT INTO RulerValues VALUES(5,%d,%d)"), alternative, 20 * alternative));
-        db.Close();
-        return changed == 4;
+        return apprun::CopySample(ModelPath(), statements);
     };
     return options;
 }

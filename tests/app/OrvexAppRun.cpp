@@ -20,6 +20,9 @@
 #include <wx/textfile.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
+#include <wx/wxsqlite3.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -219,6 +222,35 @@ std::string Bytes(const wxString& path) {
         file.Read(&bytes[0], bytes.size());
     }
     return bytes;
+}
+
+bool CopySample(const wxString& path, const std::vector<wxString>& statements) {
+    const wxString sample = wxFileName(wxS(ORVEX_HELP_BOOK)).GetPath() + wxS("/HousePurchase.orvex");
+    if (!wxCopyFile(sample, path))
+        return false;
+    wxSQLite3Database db;
+    db.Open(path);
+    bool changed = true;
+    for (const wxString& statement : statements)
+        changed = db.ExecuteUpdate(statement) == 1 && changed;
+    db.Close();
+    return changed;
+}
+
+namespace {
+ino_t InodeOf(const wxString& path) {
+    struct stat info {};
+    return ::stat(path.fn_str(), &info) == 0 ? info.st_ino : 0;
+}
+} // namespace
+
+bool SaveWithKeys(const wxString& path) {
+    const ino_t before = InodeOf(path);
+    wxUIActionSimulator keys;
+    keys.Char('s', wxMOD_CONTROL);
+    const bool saved = guitest::PumpUntil([&] { return InodeOf(path) != before; }, "the model saved");
+    guitest::Settle();
+    return saved;
 }
 
 } // namespace apprun

@@ -66,6 +66,12 @@ void BuildModel(const wxString& path, const std::function<void(Model&)>& builder
 std::vector<wxString> WorkingCopies();
 /// The file's bytes.
 std::string Bytes(const wxString& path);
+/// A copy of the sample model, as the build stages it, at path, changed by
+/// the SQL statements, each of which must change one row.
+bool CopySample(const wxString& path, const std::vector<wxString>& statements = {});
+/// Ctrl+S to the control with the keyboard; waits until the file at path is
+/// written anew (a save renames a new file over it).
+bool SaveWithKeys(const wxString& path);
 /// Runs the program's own main loop, as at a real logout, until the program
 /// ends; a failure and an exit after two minutes should it never end.
 int RunUntilTheProgramEnds();
