@@ -489,9 +489,10 @@ ModelFileCheck CheckModelFile(const wxString& path) {
             check.kind = ModelFileKind::NotAModel;
             return check;
         }
-        // SQLite reads a file shorter than its pages as far as it goes, and
-        // one shorter than a page as an empty database: the model would open
-        // with its end missing, and Save would carry that on.
+        // SQLite counts a last page cut short as whole and reads it as far as
+        // it goes: the model would open with its end missing, and Save would
+        // carry that on. Cut shorter, it is damaged all the same, which says
+        // more than that SQLite cannot read it.
         if (got < static_cast<ssize_t>(sizeof(header)) || file.Length() < SQLiteRecordedLength(header)) {
             check.kind = ModelFileKind::CutShort;
             return check;

@@ -141,10 +141,11 @@ struct LengthCase {
 TEST(ModelFileCheck, AFileShorterThanItsHeaderCountsIsCutShort) {
     const LengthCase cases[] = {
         {"exact length", 4096, [](std::string&, size_t) {}, ModelFileKind::Model},
+        // SQLite opens the first, a part of its last page missing, as if
+        // whole; the others it cannot read, which says less.
         {"cut by a byte", 4096, [](std::string& b, size_t) { b.pop_back(); }, ModelFileKind::CutShort},
         {"cut by a page", 4096, [](std::string& b, size_t page) { b.resize(b.size() - page); },
          ModelFileKind::CutShort},
-        // SQLite would take a file of less than a page for an empty database.
         {"cut inside its first page", 4096, [](std::string& b, size_t) { b.resize(1000); }, ModelFileKind::CutShort},
         {"cut inside its header", 4096, [](std::string& b, size_t) { b.resize(60); }, ModelFileKind::CutShort},
         // SQLite reads the pages the header counts and never looks past them.
