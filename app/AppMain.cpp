@@ -2,10 +2,14 @@
 #include "app/Application.h"
 #include "app/StartupOptions.h"
 
+#include <wx/filename.h>
+#include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 wxIMPLEMENT_APP_NO_MAIN(Application);
@@ -19,10 +23,23 @@ int main(int argc, char** argv) {
         args.push_back(arg.empty() ? wxString(argv[i]) : arg);
     }
     wxString text;
-    switch (CheckCommandLine(argc > 0 ? wxString(argv[0]) : wxString(wxS("Orvex")), args, text)) {
+    const wxString program = argc > 0 ? wxString(argv[0]) : wxString(wxS("Orvex"));
+    const CommandLineVerdict verdict = CheckCommandLine(program, args, text);
+    switch (verdict) {
         case CommandLineVerdict::Usage:
         case CommandLineVerdict::Version:
-            std::fputs(text.utf8_str(), stdout);
+            // A script that asked for them must not take a full disk or a
+            // closed output for an answer.
+            errno = 0;
+            if (std::fputs(text.utf8_str(), stdout) == EOF || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+                const int error = errno;
+                const wxString what = verdict == CommandLineVerdict::Usage ? _("the usage") : _("the version");
+                const wxString reason = error != 0 ? wxString(std::strerror(error)) : wxString(_("write error"));
+                const wxString line =
+                    wxString::Format(_("%s: cannot write %s: %s"), wxFileName(program).GetFullName(), what, reason);
+                std::fputs((line + wxS("\n")).utf8_str(), stderr);
+                return 1;
+            }
             return 0;
         case CommandLineVerdict::Refused:
             std::fputs(text.utf8_str(), stderr);

@@ -21,6 +21,20 @@ namespace {
 // A copy nobody has touched for a week belongs to no session anyone will
 // come back to.
 constexpr long kLeftCopyMaxAgeSeconds = 7L * 24 * 60 * 60;
+
+// The kept folder is hidden below the home folder: a file manager shows it
+// only to whoever knows where to go.
+wxString FolderSentence(const wxArrayString& folders) {
+    if (folders.GetCount() == 1)
+        return wxString::Format(_("The copies are in the folder '%s'."), folders[0]);
+    wxString list;
+    for (size_t i = 0; i < folders.GetCount(); ++i)
+        list += (i == 0                        ? wxString()
+                 : i + 1 == folders.GetCount() ? wxString(_(" and "))
+                                               : wxString(wxS(", "))) +
+                wxS("'") + folders[i] + wxS("'");
+    return wxString::Format(_("The copies are in the folders %s."), list);
+}
 } // namespace
 
 bool MainFrame::RefuseUnopenableFile(const wxString& path) {
@@ -51,15 +65,25 @@ void MainFrame::CloseReadOnlyNotice() {
 
 void MainFrame::ListLeftWorkingCopies() {
     // What a logout kept stays until the user removes it; what a killed run
-    // left in the temporary folder is cleared after a week.
-    std::vector<LeftWorkingCopy> copies = ModelFile::ListKeptCopies(ModelFile::KeptCopiesFolder());
-    for (LeftWorkingCopy& copy : ModelFile::SweepLeftWorkingCopies(wxFileName::GetTempDir(), kLeftCopyMaxAgeSeconds))
+    // left in the temporary folder is cleared after a week. A copy the user
+    // deleted leaves its hidden side file, which nobody else would remove.
+    const wxString keptFolder = ModelFile::KeptCopiesFolder();
+    const wxString tempFolder = wxFileName::GetTempDir();
+    ModelFile::RemoveLoneSideFiles(keptFolder);
+    ModelFile::RemoveLoneSideFiles(tempFolder);
+    std::vector<LeftWorkingCopy> copies = ModelFile::ListKeptCopies(keptFolder);
+    for (LeftWorkingCopy& copy : ModelFile::SweepLeftWorkingCopies(tempFolder, kLeftCopyMaxAgeSeconds))
         copies.push_back(std::move(copy));
     wxString kept;
+    wxArrayString folders;
     for (const LeftWorkingCopy& copy : copies) {
         const wxString when = copy.time.Format(wxS("%c"));
-        if (!copy.removed)
+        if (!copy.removed) {
             kept += wxString::Format(_("Model '%s' (%s):\n%s\n"), copy.modelName, when, copy.path);
+            const wxString folder = wxFileName(copy.path).GetPath();
+            if (folders.Index(folder) == wxNOT_FOUND)
+                folders.Add(folder);
+        }
         const wxString line =
             copy.removed
                 ? wxString::Format(_("Removed the working copy of model '%s' left on %s by a session that ended "
@@ -78,7 +102,8 @@ void MainFrame::ListLeftWorkingCopies() {
                                "that were not saved, are kept:") +
                              wxS("\n\n") + kept + wxS("\n") +
                              _("To go on with one, open that file and save it as a model file. Each copy stays until "
-                               "you delete it.");
+                               "you delete it.") +
+                             wxS(" ") + FolderSentence(folders);
     CallAfter([this, message] {
         auto* notice = new WinToast(this);
         // Shown before anything is typed, and about work that may be lost:

@@ -138,6 +138,10 @@ wxString ModelFileRefusalText(const ModelFileCheck& check, const wxString& path)
                                         path, wxString::FromCDouble(check.version));
             return wxString::Format(
                 _("The model format of '%s' is unreadable by this version of Orvex and cannot be opened."), path);
+        case ModelFileKind::CutShort:
+            return wxString::Format(
+                _("The model file '%s' is damaged and cannot be opened.  The file is shorter than its header records."),
+                path);
         case ModelFileKind::Unreadable:
             break;
     }

@@ -334,6 +334,38 @@ std::vector<LeftWorkingCopy> ModelFile::ListKeptCopies(const wxString& folder) {
     return kept;
 }
 
+int ModelFile::RemoveLoneSideFiles(const wxString& folder) {
+    wxLogNull quiet;
+    wxDir dir(folder);
+    if (!dir.IsOpened())
+        return 0;
+    wxArrayString names;
+    wxString name;
+    for (bool more = dir.GetFirst(&name, wxS(".") + wxString(kWorkingCopyPrefix) + wxS("*") + kSideFileSuffix,
+                                  wxDIR_FILES | wxDIR_HIDDEN);
+         more; more = dir.GetNext(&name))
+        names.Add(name);
+    int removed = 0;
+    for (const wxString& sideName : names) {
+        const wxString copyName = sideName.Mid(1, sideName.length() - 1 - wxStrlen(kSideFileSuffix));
+        wxString bare;
+        if (!copyName.EndsWith(kKeptSuffix, &bare))
+            bare = copyName;
+        const long pid = OwnerOf(bare);
+        // A running program moves its copy before the side file.
+        if (pid == 0 || IsRunning(pid))
+            continue;
+        const wxString copy = wxFileName(folder, copyName).GetFullPath();
+        struct stat st {};
+        if (lstat(copy.fn_str(), &st) == 0 || errno != ENOENT)
+            continue;
+        const wxString side = wxFileName(folder, sideName).GetFullPath();
+        if (IsOwnRegularFile(side, st) && wxRemoveFile(side))
+            ++removed;
+    }
+    return removed;
+}
+
 bool ModelFile::IsWorkingCopyName(const wxString& fullName) {
     wxString bare;
     return OwnerOf(fullName) > 0 || (fullName.EndsWith(kKeptSuffix, &bare) && OwnerOf(bare) > 0);

@@ -104,6 +104,10 @@ public:
     /// Every copy Keep left in folder for this user, oldest first. Nothing
     /// is removed, however old.
     static std::vector<LeftWorkingCopy> ListKeptCopies(const wxString& folder);
+    /// Removes from folder the side files of this user whose working copy
+    /// is gone (the user deleted a kept copy, say) and whose program is no
+    /// longer running. Answers how many went.
+    static int RemoveLoneSideFiles(const wxString& folder);
     /// Whether a file's name is that of a working copy, in the temporary
     /// folder or kept.
     static bool IsWorkingCopyName(const wxString& fullName);

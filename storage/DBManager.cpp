@@ -418,6 +418,9 @@ wxString MakeReadOnlyRoleName(const wxString& roleName) {
 
 namespace {
 
+// The database header at the start of every SQLite file.
+constexpr size_t kSQLiteHeaderSize = 100;
+
 // A path as an SQLite URI: every byte that could end or change the path
 // part ("?", "#", "%") or is not plain ASCII is percent-encoded.
 wxString FileUri(const wxString& path) {
@@ -435,6 +438,25 @@ wxString FileUri(const wxString& path) {
             uri += wxString::Format(wxS("%%%02X"), c);
     }
     return uri;
+}
+
+// The database's length as its header records it: the page count times
+// the page size, or 0 where the header does not vouch for the count (a
+// writer that does not keep it leaves the change counters apart, or 0).
+wxFileOffset SQLiteRecordedLength(const unsigned char (&header)[kSQLiteHeaderSize]) {
+    const auto bigEndian = [&header](size_t at, size_t bytes) {
+        wxFileOffset value = 0;
+        for (size_t i = 0; i < bytes; ++i)
+            value = (value << 8) | header[at + i];
+        return value;
+    };
+    const wxFileOffset pageSize = bigEndian(16, 2) == 1 ? 65536 : bigEndian(16, 2);
+    const wxFileOffset pages = bigEndian(28, 4);
+    // A size SQLite would refuse is left for it to refuse.
+    const bool validSize = pageSize >= 512 && pageSize <= 65536 && (pageSize & (pageSize - 1)) == 0;
+    if (!validSize || pages == 0 || bigEndian(24, 4) != bigEndian(92, 4))
+        return 0;
+    return pages * pageSize;
 }
 
 } // namespace
@@ -456,15 +478,23 @@ ModelFileCheck CheckModelFile(const wxString& path) {
             return check;
         }
         static const char kHeader[] = "SQLite format 3";
-        char header[sizeof(kHeader)] = {};
+        unsigned char header[kSQLiteHeaderSize] = {};
         errno = 0;
         const ssize_t got = file.Read(header, sizeof(header));
         if (got == wxInvalidOffset) {
             check.systemError = errno;
             return check;
         }
-        if (got != static_cast<ssize_t>(sizeof(header)) || std::memcmp(header, kHeader, sizeof(header)) != 0) {
+        if (got < static_cast<ssize_t>(sizeof(kHeader)) || std::memcmp(header, kHeader, sizeof(kHeader)) != 0) {
             check.kind = ModelFileKind::NotAModel;
+            return check;
+        }
+        // SQLite counts a last page cut short as whole and reads it as far as
+        // it goes: the model would open with its end missing, and Save would
+        // carry that on. Cut shorter, it is damaged all the same, which says
+        // more than that SQLite cannot read it.
+        if (got < static_cast<ssize_t>(sizeof(header)) || file.Length() < SQLiteRecordedLength(header)) {
+            check.kind = ModelFileKind::CutShort;
             return check;
         }
     }

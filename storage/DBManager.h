@@ -154,6 +154,7 @@ enum class ModelFileKind : int {
     MissingTables = 3, ///< some of the model's tables are missing
     OtherFormat = 4,   ///< a model of another format version
     MissingKeys = 5,   ///< tables whose rows are found by ID have lost that key
+    CutShort = 6,      ///< shorter than the pages its header counts: its end is lost
 };
 
 /// The answer of CheckModelFile.
@@ -171,7 +172,8 @@ struct ModelFileCheck {
 
 /// Looks at a model file where it lies, without changing it, copying it or
 /// leaving anything beside it: the header, the tables and the version are
-/// read as the store would judge them on opening.
+/// read as the store would judge them on opening. Stricter than the store,
+/// it refuses a file shorter than the pages its header counts.
 ModelFileCheck CheckModelFile(const wxString& path);
 
 /// Role-name prefixes of a server model's decision-maker and read-only logins.

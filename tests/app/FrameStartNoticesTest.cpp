@@ -36,7 +36,17 @@ namespace {
 
 wxString g_leftCopy;                // planted before start-up
 std::vector<wxString> g_keptCopies; // what logouts kept, planted before start-up
+std::vector<wxString> g_loneSides;  // side files of copies the user deleted
 constexpr int kKeptCount = 30;
+
+wxString KeptFolder() {
+    return testenv::StateHome() + wxS("/orvex-uvr");
+}
+
+wxString SideFileOf(const wxString& copy) {
+    const wxFileName name(copy);
+    return name.GetPathWithSep() + wxS(".") + name.GetFullName() + wxS(".model");
+}
 
 wxString StaleFolder() {
     return testenv::TempDir() + wxS("/uninstalled/share/orvex-uvr");
@@ -59,24 +69,32 @@ bool PlantLeftCopy() {
     const wxString temp = wxFileName::GetTempDir();
     g_leftCopy = temp + wxString::Format(wxS("/~OVX%ld-Ab12Cd"), EndedProcess());
     apprun::BuildModel(g_leftCopy, [](Model&) {});
-    const wxFileName name(g_leftCopy);
     return wxFileName::FileExists(g_leftCopy) &&
-           wxFFile(name.GetPathWithSep() + wxS(".") + name.GetFullName() + wxS(".model"), wxS("w"))
-               .Write(wxS("/home/someone/Kitchen Plans.orvex"));
+           wxFFile(SideFileOf(g_leftCopy), wxS("w")).Write(wxS("/home/someone/Kitchen Plans.orvex"));
+}
+
+/// What deleting a copy, as the notice asks, leaves: its hidden side file,
+/// in the kept folder and in the temporary one.
+bool PlantLoneSideFiles() {
+    for (const wxString& copy : {KeptFolder() + wxString::Format(wxS("/~OVX%ld-Gone01.orvex"), EndedProcess()),
+                                 wxFileName::GetTempDir() + wxString::Format(wxS("/~OVX%ld-Gone02"), EndedProcess())}) {
+        g_loneSides.push_back(SideFileOf(copy));
+        if (!wxFFile(g_loneSides.back(), wxS("w")).Write(wxS("/home/someone/Shed.orvex")))
+            return false;
+    }
+    return true;
 }
 
 /// Copies that logouts kept, more than a notice could show whole; the first
 /// was kept 8 days ago.
 bool PlantKeptCopies() {
-    const wxString folder = testenv::StateHome() + wxS("/orvex-uvr");
+    const wxString folder = KeptFolder();
     if (!wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
         return false;
     for (int i = 0; i < kKeptCount; ++i) {
         const wxString path = folder + wxString::Format(wxS("/~OVX%ld-Kp%04d.orvex"), EndedProcess(), i);
         apprun::BuildModel(path, [](Model&) {});
-        const wxFileName name(path);
-        if (!wxFFile(name.GetPathWithSep() + wxS(".") + name.GetFullName() + wxS(".model"), wxS("w"))
-                 .Write(wxString::Format(wxS("/home/someone/Garden %d.orvex"), i)))
+        if (!wxFFile(SideFileOf(path), wxS("w")).Write(wxString::Format(wxS("/home/someone/Garden %d.orvex"), i)))
             return false;
         g_keptCopies.push_back(path);
     }
@@ -118,6 +136,14 @@ TEST(FrameStartNotices, EveryKeptCopyIsNamedInANoticeOnTheScreenAndNoneIsOpenedO
         EXPECT_NE(wxNOT_FOUND, message.Find(wxString::Format(wxS("'Garden %d'"), i))) << i;
         EXPECT_NE(wxNOT_FOUND, unwrapped.Find(wxFileName(g_keptCopies[i]).GetFullName())) << i;
     }
+    // Where to find them, for a user who would delete one: the kept folder
+    // is hidden. (Wrapping turns a space into a line's end.)
+    wxString spaced = message;
+    spaced.Replace(wxS("\n"), wxS(" "));
+    EXPECT_NE(wxNOT_FOUND, spaced.Find(wxS("The copies are in the folders '") + KeptFolder() + wxS("' and '") +
+                                       wxFileName(g_leftCopy).GetPath() + wxS("'.")))
+        << message;
+    EXPECT_NE(wxNOT_FOUND, spaced.Find(wxS("Each copy stays until you delete it."))) << message;
     // Once it has slid in and paints again: the heading on the screen,
     // the list scrolled inside it.
     ASSERT_TRUE(
@@ -134,8 +160,14 @@ TEST(FrameStartNotices, EveryKeptCopyIsNamedInANoticeOnTheScreenAndNoneIsOpenedO
     EXPECT_EQ(wxString(), frame->GetModelFile().GetUserPath());
     EXPECT_NE(g_leftCopy, frame->GetModelFile().GetWorkingPath());
     EXPECT_TRUE(wxFileName::FileExists(g_leftCopy));
-    for (const wxString& kept : g_keptCopies)
+    for (const wxString& kept : g_keptCopies) {
         EXPECT_TRUE(wxFileName::FileExists(kept)) << kept;
+        EXPECT_TRUE(wxFileName::FileExists(SideFileOf(kept))) << kept;
+    }
+    EXPECT_TRUE(wxFileName::FileExists(SideFileOf(g_leftCopy)));
+    // The side files of copies the user deleted are gone.
+    for (const wxString& side : g_loneSides)
+        EXPECT_FALSE(wxFileName::FileExists(side)) << side;
     EXPECT_NE(wxNOT_FOUND, frame->GetOutputText()->GetValue().Find(g_leftCopy));
     EXPECT_NE(wxNOT_FOUND, frame->GetOutputText()->GetValue().Find(g_keptCopies[0]));
 
@@ -173,7 +205,7 @@ TEST(FrameStartNotices, AStaleInstallFolderOverrideIsPassedOverAndTheHelpHasItsB
 apprun::Options apprun::ScenarioOptions() {
     Options options;
     options.beforeInit = [] {
-        return PlantLeftCopy() && PlantKeptCopies() && RecordStaleOverride();
+        return PlantLeftCopy() && PlantKeptCopies() && PlantLoneSideFiles() && RecordStaleOverride();
     };
     return options;
 }

@@ -4,7 +4,8 @@
 # its working copy out of the temporary folder, and leave no lock file or
 # socket; after a boot has emptied that folder and a week has passed, the
 # next start names the kept copy in a notice without opening it, Escape puts
-# the notice away, and a second start hands the copy over to be opened.
+# the notice away, and a second start hands the copy over to be opened; once
+# the user deletes the kept copies, the next start removes their side files.
 # end_signal.sh <Orvex> <sample model> <screenshot folder>
 set -uo pipefail
 ORVEX="$1" SAMPLE="$2" SHOTS="$3"
@@ -143,6 +144,19 @@ end_with TERM
 check "SIGTERM under a context menu ends with status 0 ($status)" [ "$status" -eq 0 ]
 check "no lock file or socket is left after it" no_lock_or_socket
 check "a second working copy is kept" [ "$(kept_copies | wc -l)" -eq 2 ]
+
+# --- The user deletes the kept copies, as the notice asks; the next start
+# removes their hidden side files and has nothing to name.
+side_files() { find "$T/state/orvex-uvr" -maxdepth 1 -name '.~OVX*.model' 2>/dev/null; }
+check "each kept copy has its side file" [ "$(side_files | wc -l)" -eq 2 ]
+kept_copies | while read -r kept; do rm -f "$kept"; done
+start
+check "the side files of the deleted copies are removed" wait_for '[ -z "$(side_files)" ]' 30
+no_notice() { ! visible "^WinToast$"; }
+check "no notice names a kept copy" no_notice
+end_with TERM
+check "SIGTERM on a new model without changes ends with status 0 ($status)" [ "$status" -eq 0 ]
+check "nothing is kept for it" [ -z "$(kept_copies)" ]
 
 if [ "$failures" -ne 0 ]; then
     echo "--- the program's output"

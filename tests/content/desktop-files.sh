@@ -31,6 +31,20 @@ check "groff typesets the manual page without a warning" quiet groff -man -ww -z
 # groff takes a page without a date; man's other readers do not.
 check "the manual page carries its date" grep -Eq '^\.TH [^ ]+ [0-9]+ "[0-9]{4}-[0-9]{2}-[0-9]{2}" ' "$SRC/orvex-uvr.1"
 check "xmllint reads the icon" quiet xmllint --noout "$SRC/orvex-uvr.svg"
+# A software centre offers the program for the types its metainfo names; the
+# desktop starts it for those of its entry: the same, and only the model,
+# which is all the program opens from its command line (an export is imported
+# from inside a model).
+desktop_types() { sed -n 's/^MimeType=//p' "$SRC/orvex-uvr.desktop" | tr ';' '\n' | sed '/^$/d' | sort; }
+metainfo_types() {
+    xmllint --xpath '//provides/mediatype' "$SRC/com.norvane.OrvexUVR.metainfo.xml" |
+        sed 's/<\/mediatype>/\n/g; s/<mediatype>//g' | sed 's/^[[:space:]]*//; /^$/d' | sort
+}
+same_types() {
+    [ "$(desktop_types)" = "$(metainfo_types)" ] && [ "$(desktop_types)" = application/x-orvex-model ] ||
+        { echo "  desktop entry: $(desktop_types | tr '\n' ' ')metainfo: $(metainfo_types | tr '\n' ' ')"; return 1; }
+}
+check "the metainfo provides the types the desktop entry takes, the model alone" same_types
 
 # A database of our package alone, searched before the machine's (which
 # knows SQLite and XML).

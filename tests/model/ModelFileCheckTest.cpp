@@ -116,6 +116,75 @@ TEST(ModelFileCheck, AnswersAsTheStoreWouldWithoutTouchingTheFile) {
     }
 }
 
+// The header's page count and page size, big-endian at their offsets.
+void PutBigEndian(std::string& bytes, size_t at, size_t count, unsigned long value) {
+    for (size_t i = 0; i < count; ++i)
+        bytes[at + count - 1 - i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+unsigned long BigEndian(const std::string& bytes, size_t at, size_t count) {
+    unsigned long value = 0;
+    for (size_t i = 0; i < count; ++i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+struct LengthCase {
+    const char* name;
+    /// Page size of the model built (1 stands for 65536, as in the header).
+    int pageSize;
+    /// Turns the sound file's bytes into the file checked.
+    std::function<void(std::string&, size_t page)> change;
+    ModelFileKind kind;
+};
+
+TEST(ModelFileCheck, AFileShorterThanItsHeaderCountsIsCutShort) {
+    const LengthCase cases[] = {
+        {"exact length", 4096, [](std::string&, size_t) {}, ModelFileKind::Model},
+        // SQLite opens the first, a part of its last page missing, as if
+        // whole; the others it cannot read, which says less.
+        {"cut by a byte", 4096, [](std::string& b, size_t) { b.pop_back(); }, ModelFileKind::CutShort},
+        {"cut by a page", 4096, [](std::string& b, size_t page) { b.resize(b.size() - page); },
+         ModelFileKind::CutShort},
+        {"cut inside its first page", 4096, [](std::string& b, size_t) { b.resize(1000); }, ModelFileKind::CutShort},
+        {"cut inside its header", 4096, [](std::string& b, size_t) { b.resize(60); }, ModelFileKind::CutShort},
+        // SQLite reads the pages the header counts and never looks past them.
+        {"trailing bytes", 4096, [](std::string& b, size_t) { b.append(1000, '\x5A'); }, ModelFileKind::Model},
+        {"pages of 64 KiB, exact", 1, [](std::string&, size_t) {}, ModelFileKind::Model},
+        {"pages of 64 KiB, cut by a byte", 1, [](std::string& b, size_t) { b.pop_back(); }, ModelFileKind::CutShort},
+        // Where the header does not vouch for its count, SQLite counts the
+        // file's pages itself, and so does nobody here.
+        {"count 0", 4096, [](std::string& b, size_t) { PutBigEndian(b, 28, 4, 0); }, ModelFileKind::Model},
+        {"count left stale by an older writer", 4096,
+         [](std::string& b, size_t) {
+             PutBigEndian(b, 28, 4, BigEndian(b, 28, 4) + 10);
+             PutBigEndian(b, 92, 4, BigEndian(b, 24, 4) + 1);
+         },
+         ModelFileKind::Model},
+    };
+    for (const LengthCase& c : cases) {
+        const wxString folder =
+            testenv::TempDir() + wxS("/length-") + wxString::Format(wxS("%ld"), static_cast<long>(&c - cases));
+        wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        const wxString path = folder + wxS("/Sample.orvex");
+        BuildModel(path);
+        if (c.pageSize != 4096)
+            testfiles::Sql(path, {"PRAGMA page_size = 65536", "VACUUM"});
+        std::string bytes = testfiles::ReadBytes(path);
+        ASSERT_EQ(static_cast<unsigned long>(c.pageSize), BigEndian(bytes, 16, 2)) << c.name;
+        const size_t page = c.pageSize == 1 ? 65536 : static_cast<size_t>(c.pageSize);
+        ASSERT_EQ(bytes.size(), BigEndian(bytes, 28, 4) * page) << c.name;
+        ASSERT_GT(bytes.size(), 2 * page) << c.name;
+        c.change(bytes, page);
+        testfiles::WriteBytes(path, bytes);
+        const wxArrayString content = FolderContent(folder);
+
+        EXPECT_EQ(c.kind, CheckModelFile(path).kind) << c.name;
+        EXPECT_EQ(bytes, testfiles::ReadBytes(path)) << c.name;
+        EXPECT_EQ(content, FolderContent(folder)) << c.name;
+    }
+}
+
 TEST(ModelFileCheck, LargeFileWithoutHeaderAndFolderAreRefusedAtOnce) {
     // 100 MB of zeros, sparse: only the first bytes are looked at.
     const wxString large = testfiles::NewPath(wxS("large.orvex"));

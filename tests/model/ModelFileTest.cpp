@@ -525,6 +525,51 @@ TEST_F(ModelFileFixture, KeepingKeepsOnlyWorkThatIsNotSaved) {
     wxRemoveFile(SideOf(working));
 }
 
+// The user deletes a kept copy as the notice asks; its hidden side file
+// goes at the next start, and nothing that still has its copy, or a running
+// program, or is not a side file of ours.
+TEST_F(ModelFileFixture, SideFilesWhoseCopyIsGoneAreRemoved) {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(child, waitpid(child, nullptr, 0));
+    const wxString dead = wxString::Format(wxS("/~OVX%ld-"), static_cast<long>(child));
+    const wxString running = wxString::Format(wxS("/~OVX%ld-"), static_cast<long>(getpid()));
+
+    struct SideCase {
+        const char* what;
+        wxString copy; // its side file is planted; the copy only when kept
+        bool copyThere;
+        bool sideRemoved;
+    };
+    const SideCase cases[] = {
+        {"a kept copy deleted", folder + dead + wxS("Gone01.orvex"), false, true},
+        {"a copy left in the temporary folder deleted", folder + dead + wxS("Gone02"), false, true},
+        {"a kept copy still there", folder + dead + wxS("Here01.orvex"), true, false},
+        {"a copy of a running program, moved away", folder + running + wxS("Moved1"), false, false},
+        {"a copy named by no process", folder + wxS("/~OVXq1w2e3"), false, false},
+        {"a model that is no working copy", folder + wxS("/House.orvex"), false, false},
+    };
+    for (const SideCase& c : cases) {
+        WriteBytes(SideOf(c.copy), "/home/u/Models/House.orvex");
+        if (c.copyThere)
+            WriteBytes(c.copy, "copy");
+    }
+    // A link in our name is not ours to judge.
+    const wxString linked = folder + dead + wxS("Link01.orvex");
+    ASSERT_EQ(0, symlink("/etc/hostname", SideOf(linked).fn_str()));
+
+    EXPECT_EQ(2, ModelFile::RemoveLoneSideFiles(folder));
+    for (const SideCase& c : cases) {
+        EXPECT_EQ(!c.sideRemoved, wxFileExists(SideOf(c.copy))) << c.what;
+        EXPECT_EQ(c.copyThere, wxFileExists(c.copy)) << c.what;
+    }
+    struct stat st {};
+    EXPECT_EQ(0, lstat(SideOf(linked).fn_str(), &st));
+    EXPECT_EQ(0, ModelFile::RemoveLoneSideFiles(folder + wxS("/no such folder")));
+}
+
 TEST(ModelFileNames, TheKeptFolderFollowsTheStateHome) {
     const wxString home = wxGetHomeDir();
     struct FolderCase {
