@@ -100,7 +100,7 @@ apprun::Options apprun::ScenarioOptions() {
     Options options;
     options.args = {std::string(CutPath().utf8_str())};
     options.beforeInit = [] {
-        if (!wxCopyFile(wxS(ORVEX_SAMPLE_MODEL), SoundPath()))
+        if (!apprun::CopySample(SoundPath()))
             return false;
         g_cutBytes = testfiles::ReadBytes(SoundPath());
         if (g_cutBytes.empty())
