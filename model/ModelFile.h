@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+class wxFile;
+
 /// What a save of the working copy came to.
 enum class ModelFileSave : int {
     Saved = 0,
@@ -35,8 +37,6 @@ struct LeftWorkingCopy {
 /// deletes it. A new model starts as an empty temporary file with no user's
 /// file behind it. Beside the copy a hidden side file names the user's file,
 /// so that a copy left by a program that was killed can be told apart.
-class wxFile;
-
 class ModelFile final {
 public:
     ModelFile() = default;

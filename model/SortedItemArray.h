@@ -112,7 +112,13 @@ public:
     ~SortedItemOwner() { DeleteContents(); }
 
     /// Takes the element over and answers where it went.
-    size_t Adopt(std::unique_ptr<T> item) { return this->Insert(item.release()); }
+    size_t Adopt(std::unique_ptr<T> item) {
+        // Released only once held: an insert that throws (the vector out of
+        // memory) leaves it to the unique_ptr to delete.
+        const size_t index = this->Insert(item.get());
+        item.release();
+        return index;
+    }
 
     /// Hands the first occurrence of the pointer back; null when not held.
     std::unique_ptr<T> Release(const T* item) {

@@ -401,25 +401,6 @@ bool ODBCTable::Update() {
         wxS("UPDATE ") + tableName_ + wxS(" SET ") + assignments + wxS(" WHERE ") + MatchingCondition(keys), params);
 }
 
-bool ODBCTable::UpdateWhere(const wxString& condition) {
-    if (condition.empty())
-        return false;
-    std::vector<int> set;
-    wxString assignments;
-    for (size_t i = 0; i < columns_.size(); ++i) {
-        const ODBCColumnDef& c = columns_[i];
-        if (c.derived || !c.updatable)
-            continue;
-        if (!set.empty())
-            assignments += wxS(",");
-        assignments += c.name + wxS(" = ?");
-        set.push_back(int(i));
-    }
-    if (set.empty())
-        return false;
-    return RunChange(wxS("UPDATE ") + tableName_ + wxS(" SET ") + assignments + wxS(" WHERE ") + condition, set);
-}
-
 bool ODBCTable::Delete() {
     std::vector<int> keys;
     for (size_t i = 0; i < columns_.size(); ++i)

@@ -57,7 +57,6 @@ public:
     virtual int Insert();
     /// Writes the updatable columns of the row with this key. Not committed.
     virtual bool Update();
-    virtual bool UpdateWhere(const wxString& condition);
     /// Deletes the row with this key. Not committed.
     virtual bool Delete();
     virtual bool DeleteWhere(const wxString& condition);

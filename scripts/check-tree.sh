@@ -9,7 +9,11 @@
 # A sub-folder listed is a layer of its own, apart from its parent folder:
 # views/ holds the window's controller above its four roles, of which the
 # tree and the rulers know nothing of each other.
-# tests/, bench/ and content/ are no layer and may include any.
+# tests/, bench/ and content/ are no layer and may include any; a layer
+# includes none of them. A source file in a folder of neither list fails:
+# such a folder would pass includes on unchecked, out of one layer into
+# another.
+FREE_FOLDERS="tests bench content"
 read -r -d '' LAYERS <<'END'
 platform          orvex_platform   -
 storage           orvex_storage    platform
@@ -42,10 +46,16 @@ fail() {
     status=1
 }
 
-# The tree's files, named from its root: git's list in a checkout, all
-# files but build folders in a source tarball.
+# The tree's files as the compiler finds them, named from its root: in a
+# checkout, git's list with the files not yet added and not ignored, less
+# those deleted and not yet staged; in a source tarball, all files but
+# build folders.
 if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
-    mapfile -t files < <(git ls-files)
+    mapfile -t listed < <(git ls-files --cached --others --exclude-standard | sort -u)
+    files=()
+    for f in "${listed[@]}"; do
+        [ -f "$f" ] && files+=("$f")
+    done
 else
     mapfile -t files < <(find . \( -name '.git' -o -name 'build*' \) -prune -o -type f -print | sed 's|^\./||' | sort)
 fi
@@ -53,6 +63,29 @@ sources=()
 for f in "${files[@]}"; do
     case "$f" in *.cpp | *.h) sources+=("$f") ;; esac
 done
+
+# Every source lies in a layer or in a folder that is none.
+astray="$(printf '%s\n' "${sources[@]}" | awk -v layers="$LAYERS" -v free="$FREE_FOLDERS" '
+    BEGIN {
+        n = split(layers, line, "\n")
+        for (i = 1; i <= n; i++)
+            if (split(line[i], field, " ") >= 1)
+                folder[field[1]] = 1
+        n = split(free, field, " ")
+        for (i = 1; i <= n; i++)
+            folder[field[i]] = 1
+    }
+    NF {
+        for (name in folder)
+            if (index($0, name "/") == 1)
+                next
+        printf "%s: lies in no layer\n", $0
+    }
+')"
+if [ -n "$astray" ]; then
+    echo "$astray" >&2
+    fail "sources outside the layers: add their folder to the list at the head of scripts/check-tree.sh"
+fi
 
 # One house style: the tree is formatted with .clang-format.
 if ! clang-format --dry-run --Werror "${sources[@]}"; then
@@ -106,8 +139,11 @@ fi
 
 # Every include of ours as "file<TAB>resolved path<TAB>as written", and every
 # SQLite header as "file<TAB>header"; a name that resolves to no file of the
-# tree (a system header) is no include of ours.
-includes="$(printf '%s\n' "${files[@]}" | awk -v layers="$LAYERS" '
+# tree (a system header) is no include of ours. A file of ours that a
+# source includes is read for its own includes whatever its name (.xpm,
+# .inc), and so on until no new one turns up.
+scan() {
+    printf '%s\n' "${files[@]}" | awk -v layers="$LAYERS" '
     function normal(path,    n, part, i, out, depth, kept) {
         n = split(path, part, "/")
         depth = 0
@@ -164,11 +200,31 @@ includes="$(printf '%s\n' "${files[@]}" | awk -v layers="$LAYERS" '
         if (target != "")
             print "edge\t" FILENAME "\t" target "\t" written
     }
-' - "${sources[@]}")"
+' - "$@"
+}
+includes="$(scan "${sources[@]}")"
+declare -A read_already
+for f in "${sources[@]}"; do
+    read_already["$f"]=1
+done
+found="$includes"
+while :; do
+    more=()
+    while IFS=$'\t' read -r kind _ target _; do
+        if [ "$kind" = edge ] && [ -z "${read_already["$target"]+x}" ] && [ -f "$target" ]; then
+            read_already["$target"]=1
+            more+=("$target")
+        fi
+    done <<<"$found"
+    [ ${#more[@]} -eq 0 ] && break
+    found="$(scan "${more[@]}")"
+    includes="$includes"$'\n'"$found"
+done
 edges="$(printf '%s\n' "$includes" | awk -F'\t' '$1 == "edge" { print $2 "\t" $3 "\t" $4 }')"
 
 # Layers: a file includes its own layer and those its layer names, nothing
-# else; the deepest folder of the list a file lies in is its layer.
+# else; the deepest folder of the list a file lies in is its layer. A file
+# of a layer includes no file that lies in none.
 upward="$(printf '%s\n' "$edges" | awk -F'\t' -v layers="$LAYERS" '
     function layer(path,    best, name) {
         best = ""
@@ -197,7 +253,9 @@ upward="$(printf '%s\n' "$edges" | awk -F'\t' -v layers="$LAYERS" '
     NF >= 2 {
         from = layer($1)
         to = layer($2)
-        if (from != "" && to != "" && index(" " may[from] " ", " " to " ") == 0)
+        if (from != "" && to == "")
+            printf "%s: includes %s%s, which lies in no layer\n", $1, $2, $3 == "\"" $2 "\"" ? "" : " as " $3
+        else if (from != "" && index(" " may[from] " ", " " to " ") == 0)
             printf "%s: includes %s%s (%s/ may not include %s/)\n", $1, $2, \
                 $3 == "\"" $2 "\"" ? "" : " as " $3, from, to
     }

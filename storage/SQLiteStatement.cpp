@@ -125,10 +125,6 @@ wxString SQLiteStatement::ReadString(int column) const {
     return length > 0 ? DecodeUtf8Lenient(text, static_cast<size_t>(length)) : wxString();
 }
 
-int SQLiteStatement::ErrorCode() const {
-    return handle_ ? sqlite3_errcode(handle_) : SQLITE_MISUSE;
-}
-
 wxString SQLiteStatement::ErrorText() const {
     return handle_ ? wxString::FromUTF8(sqlite3_errmsg(handle_)) : wxString(wxS("no open database"));
 }

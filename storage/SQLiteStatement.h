@@ -67,8 +67,7 @@ public:
     /// (DecodeUtf8Lenient); empty for NULL.
     wxString ReadString(int column) const;
 
-    /// SQLite's code and message of the last failure.
-    int ErrorCode() const;
+    /// SQLite's message of the last failure.
     wxString ErrorText() const;
     /// The message and the statement's text, for a trace.
     wxString Failure() const;

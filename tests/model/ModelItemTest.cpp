@@ -1,6 +1,7 @@
 #include "model/ModelItem.h"
 
 #include <memory>
+#include <stdexcept>
 #include <gtest/gtest.h>
 #include <wx/string.h>
 
@@ -251,6 +252,33 @@ TEST(SortedItemArray, AnOwnerDeletesWhatItStillHoldsAndHandsBackWhatItReleases) 
     } // the owner goes with one element still held
     EXPECT_EQ(1, alive);
     kept.reset();
+    EXPECT_EQ(0, alive);
+}
+
+// An element that counts the live ones, and a comparison that throws for a
+// negative key: it runs inside the insert, where the vector could throw too.
+struct Counted {
+    Counted(int key, int* alive) : key_(key), alive_(alive) { ++*alive_; }
+    ~Counted() { --*alive_; }
+    int key_;
+    int* alive_;
+};
+
+int CompareOrThrow(const Counted* a, const Counted* b) {
+    if (a->key_ < 0 || b->key_ < 0)
+        throw std::runtime_error("no place for a negative key");
+    return a->key_ - b->key_;
+}
+
+TEST(SortedItemArray, AnInsertThatThrowsLeavesTheElementDeleted) {
+    int alive = 0;
+    {
+        SortedItemOwner<Counted, &CompareOrThrow> owner;
+        owner.Adopt(std::make_unique<Counted>(1, &alive));
+        EXPECT_THROW(owner.Adopt(std::make_unique<Counted>(-1, &alive)), std::runtime_error);
+        EXPECT_EQ(1, alive);
+        EXPECT_EQ(1u, owner.GetCount());
+    }
     EXPECT_EQ(0, alive);
 }
 

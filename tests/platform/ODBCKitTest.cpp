@@ -265,7 +265,6 @@ TEST(ODBCKitTable, QueriesPassValuesAsParameters) {
     EXPECT_TRUE(table->Update());
     EXPECT_TRUE(table->Delete());
     EXPECT_FALSE(table->DeleteWhere(wxString())) << "an empty condition would empty the table";
-    EXPECT_FALSE(table->UpdateWhere(wxString()));
 
     const auto& e = db.Entries();
     ASSERT_EQ(5u, e.size());

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # scripts/check-tree.sh on small trees of its own: a tree whose layers
 # include one another as its list allows passes; an include the list does
-# not allow, however it is written, a cycle in any folder, or a SQLite
-# header outside storage/ fails and is named, in a checkout or a tarball.
+# not allow, however it is written and whatever file it passes through, a
+# source in no layer, a cycle in any folder, or a SQLite header outside
+# storage/ fails and is named, in a checkout, staged or not, or a tarball.
 # check-tree-test.sh <scripts/check-tree.sh> <.clang-format>
 set -uo pipefail
 SCRIPT="$1"
@@ -18,27 +19,44 @@ check() { # description, command...
 }
 # A fresh tree of "file:included header ..." entries, a header written as
 # "name" unless it comes in angle brackets; the script's result in $status,
-# what it said in $T/out. With TARBALL=1 the tree is no git checkout.
+# what it said in $T/out. With TARBALL=1 the tree is no git checkout. In a
+# checkout, an entry "+file:..." is written after the others are added to
+# git's index, "-file:..." is added and then deleted, and ".gitignore:..."
+# gets its words as patterns.
+write() { # entry
+    local file="${1%%:*}" header
+    mkdir -p "$T/tree/$(dirname "$file")"
+    : >>"$T/tree/$file"
+    for header in ${1#*:}; do
+        case "$file:$header" in
+            .gitignore:*) printf '%s\n' "$header" >>"$T/tree/$file" ;;
+            *:"<"*) printf '#include %s\n' "$header" >>"$T/tree/$file" ;;
+            *) printf '#include "%s"\n' "$header" >>"$T/tree/$file" ;;
+        esac
+    done
+}
 tree() {
     rm -rf "$T/tree"
     mkdir -p "$T/tree/scripts"
     cp "$SCRIPT" "$T/tree/scripts/check-tree.sh"
     cp "$STYLE" "$T/tree/.clang-format"
-    local entry file header
+    local entry
     for entry in "$@"; do
-        file="${entry%%:*}"
-        mkdir -p "$T/tree/$(dirname "$file")"
-        : >>"$T/tree/$file"
-        for header in ${entry#*:}; do
-            case "$header" in
-                "<"*) printf '#include %s\n' "$header" >>"$T/tree/$file" ;;
-                *) printf '#include "%s"\n' "$header" >>"$T/tree/$file" ;;
-            esac
-        done
+        case "$entry" in
+            +*) ;;
+            -*) write "${entry#-}" ;;
+            *) write "$entry" ;;
+        esac
     done
     if [ "${TARBALL:-0}" != 1 ]; then
         (cd "$T/tree" && git init -q --template= && git add -A) || exit 1
     fi
+    for entry in "$@"; do
+        case "$entry" in
+            +*) write "${entry#+}" ;;
+            -*) entry="${entry#-}" && rm "$T/tree/${entry%%:*}" ;;
+        esac
+    done
     bash "$T/tree/scripts/check-tree.sh" >"$T/out" 2>&1
     status=$?
 }
@@ -52,7 +70,8 @@ tree "platform/P.h:" "storage/S.h:platform/P.h" "model/M.h:storage/S.h" "solverl
     "app/F.h:solve/gui/G.h views/B.h rc/graphics/I.h" "views/B.h:views/itemdialogs/W.h views/rulers/R.h" \
     "views/itemdialogs/W.h:views/tree/T.h views/commands/C.h" "views/tree/T.h:views/commands/C.h views/shared/S.h" \
     "views/rulers/R.h:views/commands/C.h views/shared/S.h dialogs/D.h" "views/commands/C.h:views/shared/S.h model/M.h" \
-    "views/shared/S.h:rc/graphics/I.h" "rc/graphics/I.h:" "tests/views/T.cpp:app/F.h"
+    "views/shared/S.h:rc/graphics/I.h" "rc/graphics/I.h:" "tests/views/T.cpp:app/F.h tests/support/H.h" \
+    "tests/support/H.h:model/M.h" "bench/B.cpp:tests/support/H.h app/F.h" "content/C.cpp:model/M.h"
 check "a tree in layer order passes" [ "$status" -eq 0 ]
 
 # The same folder, ../ and angle brackets resolve within the allowed layers;
@@ -84,6 +103,43 @@ for wrong in "views/commands/C.cpp:views/tree/T.h" "views/shared/S.cpp:views/com
     check "$from including $to fails" [ "$status" -ne 0 ]
     check "and is named" said "$from: includes $to (${from%/*}/ may not include ${to%/*}/)"
 done
+
+# No layer includes a file that lies in none (tests/, bench/, content/ or
+# a folder the list does not name), however written: such a file would
+# hand on what it includes unchecked.
+for astray in "model/M.cpp:tests/support/H.h|tests/support/H.h" "app/F.cpp:<tests/support/H.h>|tests/support/H.h" \
+    "views/A.cpp:../bench/B.h|bench/B.h" "storage/S.cpp:content/C.h|content/C.h" \
+    "model/M.cpp:util/Bridge.h|util/Bridge.h" "model/M.cpp:M.h ../rc/R.h|rc/R.h"; do
+    entry="${astray%|*}"
+    tree "storage/S.h:" "model/M.h:" "views/A.h:" "app/F.h:" "tests/support/H.h:" "bench/B.h:" "content/C.h:" \
+        "util/Bridge.h:app/F.h" "rc/R.h:" "$entry"
+    check "${entry%%:*} including ${astray#*|} fails" [ "$status" -ne 0 ]
+    check "and is named" said "${entry%%:*}: includes ${astray#*|}"
+    check "as lying in no layer" said ", which lies in no layer"
+done
+# A source in a folder the list does not name fails, whatever it includes.
+tree "model/M.h:" "util/Bridge.h:model/M.h"
+check "a source in util/ fails" [ "$status" -ne 0 ]
+check "and is named" said "util/Bridge.h: lies in no layer"
+
+# A file of a layer that is no source (a fragment, a picture) is read for
+# its includes too, and so on through every file reached.
+tree "model/M.h:" "app/F.h:" "model/M.cpp:model/Part.inc" "model/Part.inc:model/Deeper.inc" "model/Deeper.inc:app/F.h"
+check "an upward include in an included fragment fails" [ "$status" -ne 0 ]
+check "and is named" said "model/Deeper.inc: includes app/F.h (model/ may not include app/)"
+
+# A checkout is checked as it stands: a file not yet added, and not
+# ignored, counts; an ignored one does not; a file deleted but not yet
+# staged is gone.
+tree "storage/S.h:" "app/F.h:" "+storage/S.cpp:app/F.h"
+check "an upward include in a file not yet added fails" [ "$status" -ne 0 ]
+check "and is named" said "storage/S.cpp: includes app/F.h"
+tree "model/M.h:" "+util/Bridge.h:app/F.h"
+check "a file not yet added in no layer fails" said "util/Bridge.h: lies in no layer"
+tree "storage/S.h:" "app/F.h:" ".gitignore:/out/ *.gen.h" "+out/storage/S.cpp:app/F.h" "+storage/S.gen.h:app/F.h"
+check "ignored files are not checked" [ "$status" -eq 0 ]
+tree "storage/S.h:" "-storage/S.cpp:S.h"
+check "a file deleted and not yet staged is not checked" [ "$status" -eq 0 ]
 
 # A cycle through a .cpp and the other unit's header.
 tree "views/A.h:" "views/A.cpp:views/A.h views/B.h" "views/B.h:" "views/B.cpp:views/B.h views/C.h" "views/C.h:views/A.h"

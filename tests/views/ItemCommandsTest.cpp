@@ -617,17 +617,17 @@ TEST_F(ItemCommandsTest, UndoOfAnAddDeletesTheItemAndForgetsItemsDeletedMeanwhil
     Alternative* alternative = nullptr;
     ASSERT_TRUE(commands.NewAlternative(nullptr, &alternative));
     const wxString name = alternative->GetName();
-    std::unique_ptr<UndoRecord> record = undo.TakeRecord();
-    EXPECT_TRUE(record->Execute());
+    EXPECT_TRUE(undo.Undo(nullptr));
     EXPECT_EQ(0u, model->GetAlternatives()->GetCount());
     EXPECT_EQ(wxS("Alternative \"") + name + wxS("\" deleted."), sink.lines.back());
-    EXPECT_FALSE(record->Execute());
+    EXPECT_FALSE(undo.CanUndo(nullptr));
 
-    // A record whose item was deleted by something else does nothing.
+    // A record whose item was deleted by something that records nothing
+    // does nothing.
     ASSERT_TRUE(commands.NewAlternative(nullptr, &alternative));
-    record = undo.TakeRecord();
     ASSERT_TRUE(commands.DeleteItem(alternative, false));
-    EXPECT_FALSE(record->Execute());
+    ASSERT_TRUE(undo.CanUndo(nullptr));
+    EXPECT_FALSE(undo.Undo(nullptr));
 }
 
 TEST_F(ItemCommandsTest, CheckNewMeasurementWithItsMessages) {

@@ -95,9 +95,8 @@ TEST_F(ControllerTest, InteractiveDeleteAsksThenUndoBringsTheSubtreeBack) {
     ASSERT_NE(nullptr, record);
     EXPECT_EQ(m.Root(), record->GetParentCriterion());
 
-    std::unique_ptr<UndoRecord> executing(m.undo.TakeRecord().release());
     m.sink.lines.clear();
-    ASSERT_TRUE(executing->Execute());
+    ASSERT_TRUE(m.undo.Undo(nullptr));
     Criterion* back = m.Root()->FindChildByName(wxS("Comfort"));
     ASSERT_NE(nullptr, back);
     EXPECT_FALSE(back->IsPreferredHigher());

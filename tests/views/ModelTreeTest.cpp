@@ -80,25 +80,21 @@ TEST_F(ModelTreeTest, CapabilitiesByNodeKindAndRole) {
     struct Case {
         const char* node;
         TreeNodeData* data;
-        const char* answers[4];
+        const char* answers[3];
     };
     const Case cases[] = {
-        {"alternative", m.Node(m.model->GetAlternatives()->Item(0)), {"FFTF", "FFTF", "TTTT", "FFFF"}},
-        {"reference alternative",
-         m.Node(m.model->GetReferenceAlternatives()->Item(0)),
-         {"FFTF", "FFTF", "TTTT", "FFFF"}},
-        {"root criterion", m.Node(m.Root()), {"FFFF", "FFFF", "FFFF", "FFFF"}},
-        {"criterion", m.Node(comfort), {"FFTF", "FFTF", "TTTT", "FFFF"}},
-        {"own rating", m.Node(MeasurementNamed(space, L"Space R")), {"FFTF", "TTTT", "TTTT", "FFFF"}},
-        {"another's rating", m.Node(MeasurementNamed(space, L"Anna R")), {"FFTF", "FFTF", "FFTF", "FFFF"}},
-        {"criteria weighting", m.Node(MeasurementNamed(comfort, L"W")), {"FFTF", "FFTF", "TTTT", "FFFF"}},
-        {"reference rating", m.Node(m.model->GetReferenceRatings()->Item(0)), {"FFTF", "FFTF", "TTTT", "FFFF"}},
-        {"Alternatives group", m.tree->GetNodeData(m.tree->GetAlternativesNode()), {"FFFF", "FFFF", "FFFF", "FFFF"}},
-        {"Reference Ratings group",
-         m.tree->GetNodeData(m.tree->GetReferenceRatingsNode()),
-         {"FFFF", "FFFF", "FFFF", "FFFF"}},
-        {"Weights", weights, {"FFFF", "FFFF", "FFFF", "FFFF"}},
-        {"model root", m.tree->GetNodeData(m.tree->GetModelNode()), {"FFFF", "FFFF", "FFFF", "FFFF"}},
+        {"alternative", m.Node(m.model->GetAlternatives()->Item(0)), {"FFTF", "FFTF", "TTTT"}},
+        {"reference alternative", m.Node(m.model->GetReferenceAlternatives()->Item(0)), {"FFTF", "FFTF", "TTTT"}},
+        {"root criterion", m.Node(m.Root()), {"FFFF", "FFFF", "FFFF"}},
+        {"criterion", m.Node(comfort), {"FFTF", "FFTF", "TTTT"}},
+        {"own rating", m.Node(MeasurementNamed(space, L"Space R")), {"FFTF", "TTTT", "TTTT"}},
+        {"another's rating", m.Node(MeasurementNamed(space, L"Anna R")), {"FFTF", "FFTF", "FFTF"}},
+        {"criteria weighting", m.Node(MeasurementNamed(comfort, L"W")), {"FFTF", "FFTF", "TTTT"}},
+        {"reference rating", m.Node(m.model->GetReferenceRatings()->Item(0)), {"FFTF", "FFTF", "TTTT"}},
+        {"Alternatives group", m.tree->GetNodeData(m.tree->GetAlternativesNode()), {"FFFF", "FFFF", "FFFF"}},
+        {"Reference Ratings group", m.tree->GetNodeData(m.tree->GetReferenceRatingsNode()), {"FFFF", "FFFF", "FFFF"}},
+        {"Weights", weights, {"FFFF", "FFFF", "FFFF"}},
+        {"model root", m.tree->GetNodeData(m.tree->GetModelNode()), {"FFFF", "FFFF", "FFFF"}},
     };
     PermissionChecker& checker = m.model->GetPermissionChecker();
     for (const Case& c : cases) {
@@ -107,10 +103,16 @@ TEST_F(ModelTreeTest, CapabilitiesByNodeKindAndRole) {
             checker.SetRole(RoleFromStoredType(role));
             EXPECT_EQ(wxString(c.answers[role]), Answers(c.data)) << c.node << ", role " << role;
         }
-        // Node data that no tree holds reaches no model: it permits nothing.
-        if (c.data->GetItem()) {
-            EXPECT_EQ(wxString(c.answers[3]), Answers(MakeTreeNodeData(c.data->GetItem()).get())) << c.node;
-        }
+    }
+    // Node data that no tree holds reaches no model: it permits nothing.
+    const std::unique_ptr<TreeNodeData> detached[] = {
+        std::make_unique<AlternativeNodeData>(m.model->GetAlternatives()->Item(0)),
+        std::make_unique<CriterionNodeData>(comfort),
+        std::make_unique<MeasurementNodeData>(MeasurementNamed(space, L"Space R")),
+        std::make_unique<MeasurementNodeData>(m.model->GetReferenceRatings()->Item(0)),
+    };
+    for (const auto& node : detached) {
+        EXPECT_EQ(wxS("FFFF"), Answers(node.get())) << node->GetItem()->GetName();
     }
     // Nothing is pasteable from an empty clipboard, whoever asks.
     checker.SetRole(Role::ModelOwner);
@@ -396,15 +398,14 @@ TEST_F(ModelTreeTest, RenameAndModifyLogLines) {
     EXPECT_EQ(lines, m.sink.lines.size());
 
     // Undo of a rename gives the old name back; a record whose item was
-    // deleted meanwhile does nothing.
+    // deleted meanwhile (by a removal that records nothing) does nothing.
     ASSERT_TRUE(m.controller.RenameItem(m.Node(house), wxS("Cabin")));
-    std::unique_ptr<UndoRecord> record(m.undo.TakeRecord().release());
-    EXPECT_TRUE(record->Execute());
+    EXPECT_TRUE(m.undo.Undo(nullptr));
     EXPECT_EQ(wxS("VILLA"), house->GetName());
     ASSERT_TRUE(m.controller.RenameItem(m.Node(house), wxS("Cabin")));
-    record.reset(m.undo.TakeRecord().release());
     ASSERT_TRUE(m.controller.GetCommands().DeleteItem(house, false));
-    EXPECT_FALSE(record->Execute());
+    ASSERT_TRUE(m.undo.CanUndo(nullptr));
+    EXPECT_FALSE(m.undo.Undo(nullptr));
 }
 
 TEST_F(ModelTreeTest, DeletingTheOnlyChildMakesTheParentALeafAgain) {
@@ -505,8 +506,7 @@ TEST_F(ModelTreeTest, UndoBringsBackRatingsOfBothOwners) {
     EXPECT_EQ(nullptr, Child(m.Root(), L"Comfort"));
     EXPECT_EQ((std::vector<wxString>{wxS("Weights"), wxS("Cost")}), m.Children(m.Root()->GetTreeItemId()));
 
-    std::unique_ptr<UndoRecord> record(m.undo.TakeRecord().release());
-    ASSERT_TRUE(record->Execute());
+    ASSERT_TRUE(m.undo.Undo(nullptr));
     Criterion* back = Child(m.Root(), L"Comfort");
     ASSERT_NE(nullptr, back);
     Criterion* space = Child(back, L"Space");
@@ -525,8 +525,7 @@ TEST_F(ModelTreeTest, UndoBringsBackRatingsOfBothOwners) {
     // Undo of an added alternative removes its node too.
     ASSERT_TRUE(m.controller.GetCommands().NewAlternative(nullptr));
     m.tree->EndEditLabel(m.tree->GetSelection(), true);
-    record.reset(m.undo.TakeRecord().release());
-    ASSERT_TRUE(record->Execute());
+    ASSERT_TRUE(m.undo.Undo(nullptr));
     EXPECT_EQ((std::vector<wxString>{wxS("Flat"), wxS("House")}), m.Children(m.tree->GetAlternativesNode()));
 }
 

@@ -30,10 +30,6 @@ void UndoKeeper::SetRulerChange(const RulerView* ruler, std::unique_ptr<Position
     changeOwner_ = ruler;
 }
 
-std::unique_ptr<UndoRecord> UndoKeeper::TakeRecord() {
-    return std::move(record_);
-}
-
 PositionChange* UndoKeeper::GetRulerChange(const RulerView* ruler) const {
     return ruler && ruler == changeOwner_ ? change_.get() : nullptr;
 }

@@ -26,8 +26,6 @@ public:
     /// with it: a reversal is not undoable in its turn.
     void SetRecord(std::unique_ptr<UndoRecord> record);
     UndoRecord* GetRecord() const { return record_.get(); }
-    /// Hands the item record over, for a caller (a test) that runs it itself.
-    std::unique_ptr<UndoRecord> TakeRecord();
 
     /// The ruler's edit (none drops the ruler's own); the item record stays.
     void SetRulerChange(const RulerView* ruler, std::unique_ptr<PositionChange> change);

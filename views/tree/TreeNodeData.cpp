@@ -38,22 +38,6 @@ void AppendEntries(TreeNodeData* node, wxMenu* menu, wxMenuBar* menuBar, std::in
 }
 } // namespace
 
-std::unique_ptr<TreeNodeData> MakeTreeNodeData(ModelItem* item) {
-    switch (item ? item->GetItemKind() : ItemKindNone) {
-        case ItemKindAlternative:
-            return std::make_unique<AlternativeNodeData>(static_cast<Alternative*>(item));
-        case ItemKindCriterion:
-            return std::make_unique<CriterionNodeData>(static_cast<Criterion*>(item));
-        case ItemKindRating:
-        case ItemKindWeighting:
-        case ItemKindReferenceRating:
-        case ItemKindDMWeighting:
-            return std::make_unique<MeasurementNodeData>(static_cast<Measurement*>(item));
-        default:
-            return std::make_unique<TreeNodeData>(item);
-    }
-}
-
 wxMenuItem* AppendMenuCommand(TreeNodeData*, int commandId, wxMenu* menu, wxMenuBar* menuBar) {
     if (!menu || !menuBar)
         return nullptr;

@@ -9,7 +9,6 @@
 #include <wx/string.h>
 #include <wx/treebase.h>
 
-#include <memory>
 #include <vector>
 
 class Criterion;
@@ -209,10 +208,6 @@ public:
 private:
     MeasurementArray* ratings_;
 };
-
-/// The node data that a node of this item carries: alternative, criterion
-/// or measurement node data, else plain node data.
-std::unique_ptr<TreeNodeData> MakeTreeNodeData(ModelItem* item);
 
 /// Copies the menu bar's entry of the command (label, accelerator text, help
 /// and picture) to the end of the menu; nothing, and null, when the bar
