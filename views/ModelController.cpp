@@ -191,12 +191,16 @@ bool ModelController::Paste(TreeNodeData* node, ModelItemKind itemKind, const wx
     const auto kept = [&] {
         return model_ && tree_->GetClearCount() == clears && target.IsOk() && tree_->GetNodeData(target) == node;
     };
-    wxString text;
-    if (!tree_->ReadPasteText(format, &text) || !kept())
-        return false;
     // Thousands of pasted items take a while: the windows stay painted under
-    // a progress dialog, as for an import. It goes before any box.
+    // a progress dialog, as for an import. Its clock starts before the
+    // clipboard is read, which holds the loop for a big text, so that it
+    // shows at the first word from the parse. It goes before any box.
     pasteProgress_ = std::make_unique<ProgressShower>(frame_, _("Pasting..."));
+    wxString text;
+    if (!tree_->ReadPasteText(format, &text) || !kept()) {
+        pasteProgress_.reset();
+        return false;
+    }
     const bool read =
         commands_.PasteText(itemKind, CriterionOfNode(node), text, false, [this](long long done, long long total) {
             if (pasteProgress_)

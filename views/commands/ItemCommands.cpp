@@ -564,15 +564,16 @@ bool ItemCommands::PasteText(ModelItemKind itemKind, Criterion* parent, const wx
     if (!model_)
         return false;
     ModelXMLDocument document(model_, this, GetConfirmFunction());
-    if (!document.FromString(text))
-        return false;
-    if (keepOwners)
-        document.GetImportRules().measurements.SetReassign(false);
+    // Told from the parse on: a big text takes a moment to parse too.
     if (progress)
         document.SetProgress([&progress](long long done, long long total) {
             progress(done, total);
             return true;
         });
+    if (!document.FromString(text))
+        return false;
+    if (keepOwners)
+        document.GetImportRules().measurements.SetReassign(false);
     const unsigned long told = toldFailures_;
     // One commit for the whole paste, as for an import, instead of one per
     // row; and the lines go to the log and the pane together. What went in
