@@ -27,6 +27,7 @@
 //   gui_bench [--rounds=N] [--steps=open,page,solve,report,save,close]
 //             (alternatives leaves decision-makers | model file)
 //   gui_bench [--rounds=N] --import[=1000,10000,30000,100000]
+//   gui_bench [--rounds=N] --paste[=300,1200,5000]
 //
 // Sizes build the model with solver_bench (found beside this program); a
 // model file is copied first, so that saving never touches the original.
@@ -35,6 +36,12 @@
 // and one rating of them all (import_bench's file) into a new model, through
 // the import dialog and its warning; the floor is the same read without the
 // window, into a model of its own, in the same run.
+//
+// With --paste, a new model gets a criterion holding each count of rated
+// criteria (their ratings place a few alternatives); it is copied with
+// Edit > Copy and pasted onto the root with Edit > Paste, which makes a
+// "Copy of" each. The floor is an import of the same items without the
+// window, into a model of its own.
 #include "app/Application.h"
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
@@ -734,6 +741,124 @@ bool ImportRound(const std::vector<int>& counts, std::vector<Figure>& figures) {
     return ok;
 }
 
+// ---- the paste ----
+
+constexpr int kPasteAlternatives = 10;
+
+// A few alternatives and, under the root, "Source" with count rated
+// criteria; every other one prefers lower values, as criteria of a real
+// model differ.
+wxString PasteBenchText(int count) {
+    wxString text;
+    text.reserve(static_cast<size_t>(count) * (260 + 50 * kPasteAlternatives));
+    text << wxS("<Model Name=\"Bench\" VLM_XML_Version=\"2.0\">\n");
+    for (int i = 0; i < kPasteAlternatives; ++i)
+        text << wxString::Format(wxS("  <Alternative Name=\"Alt%02d\" Type=\"0\"><Comment/></Alternative>\n"), i);
+    text << wxS("  <Criterion Name=\"Criteria\" IsPreferenceIncreasing=\"1\"><Comment/>\n")
+         << wxS("    <Criterion Name=\"Source\" IsPreferenceIncreasing=\"1\"><Comment/>\n");
+    for (int c = 0; c < count; ++c) {
+        text << wxString::Format(wxS("      <Criterion Name=\"Leaf %05d\" IsPreferenceIncreasing=\"%d\"><Comment/>\n"),
+                                 c, c % 2)
+             << wxS("        <Measurement Name=\"Rating\" Type=\"0\" DecisionMaker=\"Default User\" "
+                    "SubType=\"0\"><Comment/>\n");
+        for (int i = 0; i < kPasteAlternatives; ++i)
+            text << wxString::Format(wxS("          <RulerValue Name=\"Alt%02d\" Value=\"%d\"/>\n"), i,
+                                     (c * 7 + i * 13) % 101);
+        text << wxS("        </Measurement>\n      </Criterion>\n");
+    }
+    text << wxS("    </Criterion>\n  </Criterion>\n</Model>\n");
+    return text;
+}
+
+// Whether the criterion holds count criteria of one rating each.
+bool HoldsRated(Criterion* criterion, int count) {
+    if (!criterion || criterion->GetChildCount() != static_cast<size_t>(count))
+        return false;
+    for (size_t i = 0; i < criterion->GetChildCount(); ++i)
+        if (criterion->GetChild(i)->GetMeasurementCount() != 1)
+            return false;
+    return true;
+}
+
+// The same items read without a window: a model of its own, the item
+// commands with nobody to tell; the best of three runs.
+double TimeHeadlessPasteItems(const wxString& text, int count) {
+    double best = -1.0;
+    for (int run = 0; run < 3; ++run) {
+        const wxString modelPath = g_root + wxS("/tmp/HeadlessPaste.orvex");
+        if (wxFileExists(modelPath))
+            wxRemoveFile(modelPath);
+        Model model;
+        if (model.Open(modelPath) != ModelErrorNone)
+            return -1.0;
+        QuietSink sink;
+        ItemCommands commands;
+        commands.SetModel(&model);
+        commands.SetOutputSink(&sink);
+        ModelXMLDocument document(&model, &commands, nullptr);
+        malloc_trim(0);
+        const Clock::time_point start = Clock::now();
+        const bool read = document.FromString(text) && document.ReadModel() == ImportSucceeded;
+        const double seconds = Since(start);
+        const bool ok = read && HoldsRated(model.GetRootCriterion()->FindChildByName(wxS("Source")), count);
+        commands.SetModel(nullptr);
+        model.Close();
+        wxRemoveFile(modelPath);
+        if (!ok || sink.errors)
+            return -1.0;
+        best = best < 0.0 ? seconds : std::min(best, seconds);
+    }
+    return best;
+}
+
+// File > New; the source criterion read in through the window's own item
+// commands, untimed; it is selected and copied with Edit > Copy, and Edit >
+// Paste with the root selected is timed.
+bool PasteRound(const std::vector<int>& counts, std::vector<Figure>& figures) {
+    bool ok = true;
+    for (const int count : counts) {
+        if (Frame()->GetModel() && Frame()->GetModel()->IsModified())
+            g_answers->Then(wxID_NO);
+        Command(ids::FileNewModel);
+        Settle();
+        Model* model = Frame()->GetModel();
+        KZTreeCtrl* tree = Frame()->GetTree();
+        if (!model || !tree)
+            return false;
+        const wxString text = PasteBenchText(count);
+        {
+            ModelXMLDocument document(model, &Frame()->GetController().GetCommands(), nullptr);
+            if (!document.FromString(text) || document.ReadModel() != ImportSucceeded) {
+                std::fprintf(stderr, "the source criteria could not be read in\n");
+                return false;
+            }
+        }
+        Settle();
+        Criterion* root = model->GetRootCriterion();
+        Criterion* source = root->FindChildByName(wxS("Source"));
+        if (!HoldsRated(source, count) || !source->GetTreeItemId().IsOk())
+            return false;
+        tree->SelectItem(source->GetTreeItemId());
+        Command(ids::EditCopy);
+        tree->SelectItem(root->GetTreeItemId());
+        Settle();
+        malloc_trim(0);
+        const long openedKB = ResidentKB();
+        const std::string step = "paste " + std::to_string(count);
+        Timing timing(&figures, step.c_str());
+        Command(ids::EditPaste);
+        model = Frame()->GetModel();
+        Criterion* pasted = model ? model->GetRootCriterion()->FindChildByName(wxS("Copy of Source")) : nullptr;
+        Figure& figure = timing.Done(HoldsRated(pasted, count) && pasted->GetTreeItemId().IsOk());
+        figure.aboveKB = figure.peakKB - openedKB;
+        figure.floorName = "the same items imported without the window";
+        figure.floor = TimeHeadlessPasteItems(text, count);
+        figure.ok = figure.ok && figure.floor >= 0.0;
+        ok = figure.ok && ok;
+    }
+    return ok;
+}
+
 // "a" for one round, "min/median/max" for more.
 std::string Spread(std::vector<double> values, const char* format) {
     std::sort(values.begin(), values.end());
@@ -835,8 +960,9 @@ int Usage(const char* program) {
     std::fprintf(stderr,
                  "usage: %s [--rounds=N] [--steps=open,page,solve,report,save,close] "
                  "(alternatives leaves decision-makers | model file)\n"
-                 "       %s [--rounds=N] --import[=1000,10000,30000,100000]\n",
-                 program, program);
+                 "       %s [--rounds=N] --import[=1000,10000,30000,100000]\n"
+                 "       %s [--rounds=N] --paste[=300,1200,5000]\n",
+                 program, program, program);
     return 2;
 }
 
@@ -846,6 +972,7 @@ int main(int argc, char** argv) {
     int rounds = 1;
     Plan plan;
     std::vector<int> imports;
+    std::vector<int> pastes;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -864,13 +991,24 @@ int main(int argc, char** argv) {
             for (size_t at = 0, comma; (comma = list.find(',', at)) != std::string::npos; at = comma + 1)
                 if (comma > at)
                     imports.push_back(std::atoi(list.substr(at, comma - at).c_str()));
+        } else if (arg == "--paste") {
+            pastes = {300, 1200, 5000};
+        } else if (arg.rfind("--paste=", 0) == 0) {
+            std::string list = arg.substr(8) + ",";
+            for (size_t at = 0, comma; (comma = list.find(',', at)) != std::string::npos; at = comma + 1)
+                if (comma > at)
+                    pastes.push_back(std::atoi(list.substr(at, comma - at).c_str()));
         } else if (arg.rfind("--", 0) == 0) {
             return Usage(argv[0]);
         } else {
             positional.push_back(arg);
         }
     }
-    const bool importing = !imports.empty();
+    const bool pasting = !pastes.empty();
+    if (pasting && !imports.empty())
+        return Usage(argv[0]);
+    // Both start from new models of their own.
+    const bool importing = !imports.empty() || pasting;
     if (importing ? !positional.empty() : positional.size() != 1 && positional.size() != 3)
         return Usage(argv[0]);
     const wxString program = wxString::FromUTF8(argv[0]);
@@ -939,7 +1077,10 @@ int main(int argc, char** argv) {
             bool ok = true;
             for (int round = 0; round < rounds; ++round) {
                 figures.emplace_back();
-                ok = (importing ? ImportRound(imports, figures.back()) : Round(model, plan, figures.back())) && ok;
+                ok = (pasting     ? PasteRound(pastes, figures.back())
+                      : importing ? ImportRound(imports, figures.back())
+                                  : Round(model, plan, figures.back())) &&
+                     ok;
             }
             probe.Stop();
             g_probe = nullptr;

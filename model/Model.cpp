@@ -565,6 +565,10 @@ Criterion* Model::CreateCriterion(Criterion* parent, const wxString& name, const
         lastError_ = ModelErrorCreateCriterion;
         return nullptr;
     }
+    // A new criterion has nothing in the store below it: loading it would
+    // only look through every criterion and ruler, once per pasted or
+    // imported criterion.
+    criterion->SetLoaded(true);
     Criterion* created = parent->AddChild(std::move(criterion));
     modified_ = true;
     weightsStale_ = true;

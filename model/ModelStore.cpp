@@ -28,6 +28,7 @@ ModelStore::~ModelStore() {
 ModelError ModelStore::Open(const wxString& path, const wxString& user, NewUser newUser) {
     // The cached query lives on the connection that the open replaces.
     ReleaseCriterionInfoQuery();
+    ForgetCriterionNames();
     missingTables_.Clear();
     tablesWithoutKey_.Clear();
     // Opened again (a reload after a failed import), the file holds the
@@ -104,6 +105,7 @@ bool ModelStore::IsDamaged(DBManager& probe) {
 
 void ModelStore::Close() {
     ReleaseCriterionInfoQuery();
+    ForgetCriterionNames();
     database_.Close();
 }
 

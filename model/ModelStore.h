@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <wx/arrstr.h>
@@ -90,7 +91,8 @@ public:
     virtual void Close();
     /// The model lock between users; this store always grants it.
     virtual ModelError RequestLock(bool exclusive);
-    /// Whether a stored criterion has this name, ignoring letter case.
+    /// Whether a stored criterion has this name, ignoring letter case as
+    /// the database's UPPER does.
     virtual bool CriterionNameExists(const wxString& name);
     virtual int CountCriteria();
     /// Whether the password matches the stored form of the user's row (an
@@ -290,6 +292,14 @@ private:
     bool DeleteWeightingsOfDecisionMaker(int decisionMakerId);
     bool DeleteDMWeightingsOfDecisionMaker(int decisionMakerId);
 
+    /// The name as the database's UPPER writes it; false when it cannot be
+    /// asked.
+    bool FoldCriterionName(const wxString& name, wxString* folded);
+    /// Reads the folded names of all stored criteria once; false when they
+    /// cannot be read.
+    bool KnowCriterionNames();
+    void ForgetCriterionNames();
+
     /// Commits when no caller's unit is open; inside one, the unit commits.
     void CommitOutside();
     /// Ends every statement still being read, so none holds the file.
@@ -305,4 +315,10 @@ private:
     int madeUpRootId_ = 0;
     /// The path of the last Open.
     wxString openedPath_;
+    /// The folded names of the stored criteria, read once a name is looked
+    /// for and kept while only this store writes them: a file model is used
+    /// by this process alone. Forgotten at open and close (a unit taken back
+    /// reloads the model), when a criterion is renamed and when one goes.
+    std::multiset<wxString> criterionNames_;
+    bool criterionNamesKnown_ = false;
 };

@@ -179,6 +179,11 @@ unsigned ModelStore::CountRatingsOfCriterion(int criterionId) {
 }
 
 bool ModelStore::CriterionNameExists(const wxString& name) {
+    // Asked once or twice for every criterion pasted or imported: a scan of
+    // every stored name each time would cost their square.
+    wxString folded;
+    if (KnowCriterionNames() && FoldCriterionName(name, &folded))
+        return criterionNames_.count(folded) != 0;
     CriterionTable* table = database_.GetTables().criterion;
     if (!table)
         return false;
@@ -186,6 +191,39 @@ bool ModelStore::CriterionNameExists(const wxString& name) {
     const bool found = QueryTable(table, where, wxString()) && table->GetNext();
     FinishReads();
     return found;
+}
+
+bool ModelStore::FoldCriterionName(const wxString& name, wxString* folded) {
+    DBConnection* connection = database_.GetConnection();
+    if (!connection || !folded)
+        return false;
+    SQLiteStatement upper(*connection, "SELECT UPPER(?)");
+    if (!upper.IsOk() || !upper.Bind(1, name) || upper.Next() != SQLiteStatement::Step::Row)
+        return false;
+    *folded = upper.ReadString(0);
+    return true;
+}
+
+bool ModelStore::KnowCriterionNames() {
+    if (criterionNamesKnown_)
+        return true;
+    DBConnection* connection = database_.GetConnection();
+    if (!connection || !connection->IsOpen())
+        return false;
+    criterionNames_.clear();
+    SQLiteStatement names(*connection, "SELECT UPPER(Name) FROM Criterion WHERE Name IS NOT NULL");
+    SQLiteStatement::Step step = names.IsOk() ? names.Next() : SQLiteStatement::Step::Failed;
+    for (; step == SQLiteStatement::Step::Row; step = names.Next())
+        criterionNames_.insert(names.ReadString(0));
+    criterionNamesKnown_ = step == SQLiteStatement::Step::Done;
+    if (!criterionNamesKnown_)
+        criterionNames_.clear();
+    return criterionNamesKnown_;
+}
+
+void ModelStore::ForgetCriterionNames() {
+    criterionNamesKnown_ = false;
+    criterionNames_.clear();
 }
 
 int ModelStore::CountCriteria() {

@@ -136,7 +136,14 @@ bool ModelStore::InsertCriterion(Criterion* criterion) {
     if (!criterion || !table)
         return false;
     FillCriterionRow(criterion);
-    return InsertFilledRow(table, criterion);
+    if (!InsertFilledRow(table, criterion))
+        return false;
+    wxString folded;
+    if (criterionNamesKnown_ && FoldCriterionName(criterion->GetName(), &folded))
+        criterionNames_.insert(folded);
+    else
+        ForgetCriterionNames();
+    return true;
 }
 
 bool ModelStore::InsertDecisionMaker(DecisionMaker* decisionMaker) {
@@ -198,7 +205,16 @@ bool ModelStore::UpdateCriterion(Criterion* criterion) {
     CriterionTable* table = database_.GetTables().criterion;
     if (!criterion || !table)
         return false;
-    return UpdateRow(table, criterion->GetID(), [&] { FillCriterionRow(criterion); });
+    // A change of direction, as each pasted criterion may have, keeps the
+    // names known; a rename forgets them.
+    wxString storedName;
+    const bool updated = UpdateRow(table, criterion->GetID(), [&] {
+        storedName = wxString(table->Name);
+        FillCriterionRow(criterion);
+    });
+    if (!updated || storedName != criterion->GetName())
+        ForgetCriterionNames();
+    return updated;
 }
 
 bool ModelStore::UpdateDecisionMaker(DecisionMaker* decisionMaker) {
@@ -334,6 +350,7 @@ bool ModelStore::DeleteCriterion(Criterion* criterion) {
         !tables.weightRulerValues || !tables.dmRuler)
         return false;
     const wxString c = Decimal(criterion->GetID());
+    ForgetCriterionNames();
 
     // Children left behind would turn up as leaves of nothing: they go
     // first, and while any remains the criterion stays.

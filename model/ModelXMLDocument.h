@@ -128,10 +128,10 @@ public:
     /// Checks the element and steps over it; decision makers are not imported.
     bool ReadDecisionMaker();
     bool ReadRulerValue(Measurement* measurement);
-    /// Told now and then during a whole-model read how many of the
-    /// document's items and ruler values have been read, of how many;
-    /// answering false stops the read, which then fails and is taken back
-    /// whole. None (the default) reads on to the end.
+    /// Told now and then during a whole-model read (or an item read) how
+    /// many of the document's items and ruler values have been read, of how
+    /// many; answering false stops the read, which then fails (a whole-model
+    /// read is taken back whole). None (the default) reads on to the end.
     void SetProgress(std::function<bool(long long done, long long total)> progress) { progress_ = std::move(progress); }
     /// Whether the last read left ruler values out.
     bool HasSkippedValues() const { return skippedValues_; }

@@ -595,6 +595,11 @@ bool ModelXMLDocument::CommandFailed(unsigned long told) {
 }
 
 bool ModelXMLDocument::ReadItem(ModelItemKind kind, Criterion* criterion) {
+    // A paste of thousands tells its progress as a whole-model read does.
+    if (readDepth_ == 0) {
+        elementsRead_ = 0;
+        elementsTotal_ = progress_ ? CountReadElements(current_) : 0;
+    }
     switch (kind) {
         case ItemKindAlternative:
             return ReadAlternative();

@@ -1,5 +1,6 @@
 #include "views/ModelController.h"
 
+#include "dialogs/ProgressShower.h"
 #include "dialogs/WinConfirmAction.h"
 #include "dialogs/WinToast.h"
 #include "model/Criterion.h"
@@ -66,6 +67,7 @@ void ModelController::AddLogLines(const wxArrayString& texts) {
 }
 
 void ModelController::ReportModelError() {
+    pasteProgress_.reset();
     if (modalDialog_) {
         wxDialog* dialog = modalDialog_;
         modalDialog_ = nullptr;
@@ -83,6 +85,7 @@ bool ModelController::AskYesNo(const wxString& question) {
 }
 
 void ModelController::ShowError(const wxString& message, const wxString& caption) {
+    pasteProgress_.reset();
     // Over the dialog that runs the command, if one does.
     wxWindow* parent = modalDialog_ ? static_cast<wxWindow*>(modalDialog_) : frame_;
     wxMessageBox(message, caption.empty() ? wxString(ProductSettingsKeys::AppTitle) : caption, wxOK | wxICON_ERROR,
@@ -188,10 +191,22 @@ bool ModelController::Paste(TreeNodeData* node, ModelItemKind itemKind, const wx
     const auto kept = [&] {
         return model_ && tree_->GetClearCount() == clears && target.IsOk() && tree_->GetNodeData(target) == node;
     };
+    // Thousands of pasted items take a while: the windows stay painted under
+    // a progress dialog, as for an import. Its clock starts before the
+    // clipboard is read, which holds the loop for a big text, so that it
+    // shows at the first word from the parse. It goes before any box.
+    pasteProgress_ = std::make_unique<ProgressShower>(frame_, _("Pasting..."));
     wxString text;
-    if (!tree_->ReadPasteText(format, &text) || !kept())
+    if (!tree_->ReadPasteText(format, &text) || !kept()) {
+        pasteProgress_.reset();
         return false;
-    const bool read = commands_.PasteText(itemKind, CriterionOfNode(node), text, false);
+    }
+    const bool read =
+        commands_.PasteText(itemKind, CriterionOfNode(node), text, false, [this](long long done, long long total) {
+            if (pasteProgress_)
+                pasteProgress_->Update(done, total);
+        });
+    pasteProgress_.reset();
     if (kept())
         tree_->Expand(target);
     return read;

@@ -14,8 +14,11 @@
 #include <wx/string.h>
 #include <wx/treebase.h>
 
+#include <memory>
+
 class Criterion;
 class KZTreeCtrl;
+class ProgressShower;
 class Measurement;
 class Model;
 class ModelItem;
@@ -126,6 +129,8 @@ private:
     OutputSink* sink_ = nullptr;
     wxDialog* modalDialog_ = nullptr;
     ConfirmActionFunction confirm_;
+    /// The progress of a paste under way.
+    std::unique_ptr<ProgressShower> pasteProgress_;
     ItemCommands commands_;
     EditorPages pages_;
 };

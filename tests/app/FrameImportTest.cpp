@@ -104,28 +104,12 @@ TEST(FrameImport, AFailedImportLeavesNoLinesOfItsItems) {
     EXPECT_EQ(wxNOT_FOUND, pane.Find(wxS("'New0")));
 }
 
-/// Pictures the screen once, the first time the main window is painted
-/// under the progress dialog after it has shown a while.
-class PicturedProgress : public ProgressWatch {
-public:
-    int FilterEvent(wxEvent& event) override {
-        const int result = ProgressWatch::FilterEvent(event);
-        if (!pictured && dialogPaints > 2 && framePaints > 0) {
-            pictured = true;
-            picture = ScreenImage(wxGetClientDisplayRect());
-        }
-        return result;
-    }
-    bool pictured = false;
-    wxImage picture;
-};
-
 TEST(FrameImport, ABigImportRunsUnderItsProgressWithTheWindowsPainted) {
     MainFrame* frame = apprun::Frame();
     ASSERT_NE(nullptr, frame->GetModel());
     const size_t alternatives = frame->GetModel()->GetAlternativeCount();
     const wxString big = WriteExport(wxS("Big"), wxS("Alt"), 30000, false);
-    PicturedProgress watch;
+    PicturedProgressWatch watch;
     ASSERT_TRUE(ImportThroughWindow(big, {}));
     Model* model = frame->GetModel();
     ASSERT_NE(nullptr, model);

@@ -1,6 +1,7 @@
 // What the user saw of a progress dialog over the main window.
 #pragma once
 
+#include "MenuKeys.h"
 #include "OrvexAppRun.h"
 
 #include "app/MainFrame.h"
@@ -45,4 +46,20 @@ private:
                 return dialog;
         return nullptr;
     }
+};
+
+/// A ProgressWatch that pictures the screen once, the first time the main
+/// window is painted under the progress dialog after it has shown a while.
+class PicturedProgressWatch : public ProgressWatch {
+public:
+    int FilterEvent(wxEvent& event) override {
+        const int result = ProgressWatch::FilterEvent(event);
+        if (!pictured && dialogPaints > 2 && framePaints > 0) {
+            pictured = true;
+            picture = ScreenImage(wxGetClientDisplayRect());
+        }
+        return result;
+    }
+    bool pictured = false;
+    wxImage picture;
 };

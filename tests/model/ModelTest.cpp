@@ -248,6 +248,67 @@ TEST_F(ModelFixture, DefaultAndCopyNames) {
     }
 }
 
+// The names a criterion may take are looked up in the store's folded names,
+// kept between look-ups: after each change that writes names (a new
+// criterion, a change of direction, a rename, a delete, a unit taken back,
+// an unnamed write by SQL and a reopen) every probe answers as the
+// database's own UPPER comparison does. A new criterion also comes loaded,
+// with nothing below it.
+TEST_F(ModelFixture, CriterionNamesAnswerAsTheStoreDoesAfterEveryChange) {
+    const wxChar* const probes[] = {
+        wxS("Price"), wxS("PRICE"), wxS("price "),        wxS("Size"), wxS("sIZE"),     wxS("Comfort"), wxS("COMFORT"),
+        wxS("Leaf"),  wxS("LEAF"),  wxS("Cost"),          wxS("cost"), wxS("Café"),     wxS("CAFÉ"),    wxS("CAFé"),
+        wxS("Raw"),   wxS("RAW"),   wxS("Copy of price"), wxS(""),     wxS("Criteria"),
+    };
+    auto expectAsStored = [&](const char* after) {
+        SCOPED_TRACE(after);
+        for (const wxChar* probe : probes) {
+            const wxString sql =
+                wxString(wxS("SELECT COUNT(*) FROM Criterion WHERE UPPER(Name) = UPPER('")) + probe + wxS("')");
+            EXPECT_EQ(Count(sql) > 0, model->CriterionNameExists(probe)) << wxString(probe);
+        }
+    };
+    Criterion* price = NewCriterion(root, wxS("Price"));
+    Criterion* size = NewCriterion(root, wxS("Size"));
+    ASSERT_NE(nullptr, price);
+    ASSERT_NE(nullptr, size);
+    ASSERT_NE(nullptr, NewCriterion(root, wxS("Café")));
+    Criterion* leaf = model->CreateCriterion(size, wxS("Leaf"), wxString());
+    ASSERT_NE(nullptr, leaf);
+    EXPECT_TRUE(leaf->IsLoaded());
+    EXPECT_EQ(0u, leaf->GetChildCount());
+    EXPECT_EQ(0u, leaf->GetMeasurementCount());
+    expectAsStored("created");
+
+    ASSERT_TRUE(model->EditCriterion(price, wxS("Price"), wxString(), !price->IsPreferredHigher()));
+    expectAsStored("a change of direction");
+    ASSERT_TRUE(model->EditCriterion(size, wxS("Comfort"), wxString(), size->IsPreferredHigher()));
+    expectAsStored("a rename");
+    ASSERT_NE(nullptr, model->DeleteCriterion(leaf));
+    expectAsStored("a delete");
+    {
+        ModelChangeUnit unit(model.get());
+        ASSERT_TRUE(unit.IsActive());
+        ASSERT_NE(nullptr, NewCriterion(root, wxS("Cost")));
+        expectAsStored("inside a unit");
+        ASSERT_TRUE(unit.TakeBack());
+    }
+    root = model->GetRootCriterion();
+    model->LoadCriterion(root);
+    expectAsStored("a unit taken back");
+
+    // A copy's name follows the same answers.
+    Criterion* copy = model->CreateCriterion(root, wxS("price"), wxString());
+    ASSERT_NE(nullptr, copy);
+    EXPECT_EQ(wxS("Copy of price"), copy->GetName());
+    expectAsStored("a copy");
+
+    Exec(wxS("INSERT INTO Criterion(ParentID, Name, Comments, IsPreferredHigher) VALUES (") +
+         wxString::Format(wxS("%d"), root->GetID()) + wxS(", 'Raw', '', 1)"));
+    ASSERT_EQ(0, Reopen());
+    expectAsStored("a reopen");
+}
+
 // However many copies there are, a copy's name still fits the 60-character
 // name column.
 TEST_F(ModelFixture, CopyNamesStayWithinTheNameLimit) {

@@ -559,16 +559,42 @@ bool ItemCommands::WriteItemText(ModelItem* item, wxString* format, wxString* te
     return !text->empty();
 }
 
-bool ItemCommands::PasteText(ModelItemKind itemKind, Criterion* parent, const wxString& text, bool keepOwners) {
+bool ItemCommands::PasteText(ModelItemKind itemKind, Criterion* parent, const wxString& text, bool keepOwners,
+                             const std::function<void(long long, long long)>& progress) {
     if (!model_)
         return false;
     ModelXMLDocument document(model_, this, GetConfirmFunction());
+    // Told from the parse on: a big text takes a moment to parse too.
+    if (progress)
+        document.SetProgress([&progress](long long done, long long total) {
+            progress(done, total);
+            return true;
+        });
     if (!document.FromString(text))
         return false;
     if (keepOwners)
         document.GetImportRules().measurements.SetReassign(false);
     const unsigned long told = toldFailures_;
-    const bool read = document.ReadItem(itemKind, parent);
+    // One commit for the whole paste, as for an import, instead of one per
+    // row; and the lines go to the log and the pane together. What went in
+    // before a failure stays, so the unit is kept whatever the read answers.
+    bool read = false;
+    {
+        ModelChangeUnit unit(model_);
+        if (unit.IsActive()) {
+            HoldLines();
+            read = document.ReadItem(itemKind, parent);
+            const bool kept = unit.Commit();
+            ReleaseLines(kept);
+            if (!kept) {
+                // The undo record points at items that the reload replaces.
+                ClearUndo();
+                if (!unit.TakeBack())
+                    Fail();
+                read = false;
+            }
+        }
+    }
     if (document.HasSkippedValues() && asker_) {
         const wxString notice = NoticeFor(itemKind);
         if (!notice.empty())

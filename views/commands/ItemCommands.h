@@ -10,6 +10,7 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -97,8 +98,12 @@ public:
     bool WriteItemText(ModelItem* item, wxString* format, wxString* text);
     /// Reads one item's model XML under the parent criterion (none for
     /// alternatives and reference ratings) and shows the notice of left-out
-    /// references; with keepOwners rulers keep their decision makers.
-    bool PasteText(ModelItemKind itemKind, Criterion* parent, const wxString& text, bool keepOwners);
+    /// references; with keepOwners rulers keep their decision makers. The
+    /// items go into the model file in one unit and their lines are told
+    /// together once it stands; what went in before a failure stays. The
+    /// progress function, when given, is told how far the read has come.
+    bool PasteText(ModelItemKind itemKind, Criterion* parent, const wxString& text, bool keepOwners,
+                   const std::function<void(long long done, long long total)>& progress = {});
     /// Moves the item under the parent (none for alternatives and reference
     /// ratings): deleted without a question and read back there whole, with
     /// its decision makers kept. An item that could not be read back is not

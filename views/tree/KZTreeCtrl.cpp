@@ -497,7 +497,13 @@ void KZTreeCtrl::ItemChanged(ModelItem* item) {
             return;
         }
     }
-    SetItemText(id, item->GetDisplayName());
+    // The text is the sort key: a change that leaves it (a pasted
+    // criterion's direction of preference) needs no sort of the siblings,
+    // which for thousands of pasted criteria would cost their square.
+    const wxString shown = item->GetDisplayName();
+    if (GetItemText(id) == shown)
+        return;
+    SetItemText(id, shown);
     Resort(id);
 }
 
