@@ -295,9 +295,12 @@ private:
     /// The name as the database's UPPER writes it; false when it cannot be
     /// asked.
     bool FoldCriterionName(const wxString& name, wxString* folded);
-    /// Reads the folded names of all stored criteria once; false when they
+    /// Reads the folded names of all stored criteria once, and again after
+    /// anything on the connection may have been undone; false when they
     /// cannot be read.
     bool KnowCriterionNames();
+    /// Whether the names read are still those of the file.
+    bool CriterionNamesCurrent() const;
     void ForgetCriterionNames();
 
     /// Commits when no caller's unit is open; inside one, the unit commits.
@@ -318,7 +321,10 @@ private:
     /// The folded names of the stored criteria, read once a name is looked
     /// for and kept while only this store writes them: a file model is used
     /// by this process alone. Forgotten at open and close (a unit taken back
-    /// reloads the model), when a criterion is renamed and when one goes.
+    /// reloads the model), when a criterion is renamed, when one goes, and
+    /// after a rollback or a failed statement, which may have taken back an
+    /// insert.
     std::multiset<wxString> criterionNames_;
     bool criterionNamesKnown_ = false;
+    unsigned long criterionNamesMark_ = 0; // the connection's undo mark then
 };

@@ -204,18 +204,24 @@ bool ModelStore::FoldCriterionName(const wxString& name, wxString* folded) {
     return true;
 }
 
+bool ModelStore::CriterionNamesCurrent() const {
+    const DBConnection* connection = database_.GetConnection();
+    return criterionNamesKnown_ && connection && connection->GetUndoMark() == criterionNamesMark_;
+}
+
 bool ModelStore::KnowCriterionNames() {
-    if (criterionNamesKnown_)
+    if (CriterionNamesCurrent())
         return true;
     DBConnection* connection = database_.GetConnection();
     if (!connection || !connection->IsOpen())
         return false;
     criterionNames_.clear();
+    criterionNamesMark_ = connection->GetUndoMark();
     SQLiteStatement names(*connection, "SELECT UPPER(Name) FROM Criterion WHERE Name IS NOT NULL");
     SQLiteStatement::Step step = names.IsOk() ? names.Next() : SQLiteStatement::Step::Failed;
     for (; step == SQLiteStatement::Step::Row; step = names.Next())
         criterionNames_.insert(names.ReadString(0));
-    criterionNamesKnown_ = step == SQLiteStatement::Step::Done;
+    criterionNamesKnown_ = step == SQLiteStatement::Step::Done && connection->GetUndoMark() == criterionNamesMark_;
     if (!criterionNamesKnown_)
         criterionNames_.clear();
     return criterionNamesKnown_;

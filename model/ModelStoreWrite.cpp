@@ -139,7 +139,7 @@ bool ModelStore::InsertCriterion(Criterion* criterion) {
     if (!InsertFilledRow(table, criterion))
         return false;
     wxString folded;
-    if (criterionNamesKnown_ && FoldCriterionName(criterion->GetName(), &folded))
+    if (CriterionNamesCurrent() && FoldCriterionName(criterion->GetName(), &folded))
         criterionNames_.insert(folded);
     else
         ForgetCriterionNames();

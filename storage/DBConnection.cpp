@@ -179,6 +179,7 @@ void DBConnection::KeepError(const wxSQLite3Exception& error, const wxString& st
 
 void DBConnection::KeepError(const wxString& message, const wxString& statement, bool carriesPassword) {
     wxString shown = statement;
+    ++undoMark_;
     errorMessage_ = message;
     MaskPasswords(shown, errorMessage_, carriesPassword);
     wxLogTrace(kSqlTraceMask, wxS("%s -- in: %s"), errorMessage_, shown);
@@ -295,6 +296,7 @@ bool DBConnection::ReleaseSavepoint(const wxString& name) {
 }
 
 bool DBConnection::RollbackToSavepoint(const wxString& name) {
+    ++undoMark_;
     return RunOnDatabase(*this, wxS("ROLLBACK TO ") + name, [&](wxSQLite3Database& db) {
         db.Rollback(name);
         db.ReleaseSavepoint(name);
@@ -302,6 +304,7 @@ bool DBConnection::RollbackToSavepoint(const wxString& name) {
 }
 
 bool DBConnection::RollbackTransaction() {
+    ++undoMark_;
     return RunOnDatabase(*this, wxS("ROLLBACK"), [](wxSQLite3Database& db) {
         if (!db.GetAutoCommit())
             db.Rollback();

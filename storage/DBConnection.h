@@ -118,6 +118,11 @@ public:
     bool RollbackToSavepoint(const wxString& name);
     /// Ends whatever transaction is open, keeping nothing of it.
     bool RollbackTransaction();
+    /// Changes whenever work on the connection may have been undone: a
+    /// rollback, or a failed statement (a trigger's RAISE(ROLLBACK) ends the
+    /// transaction by itself). What is kept beside the file, read from it,
+    /// holds only while the mark stands.
+    unsigned long GetUndoMark() const { return undoMark_; }
 
     /// The cause of the last failure on this connection; it stays until the
     /// next failure replaces it.
@@ -130,6 +135,7 @@ public:
 
 private:
     wxString errorMessage_;
+    unsigned long undoMark_ = 0;
 };
 
 /// Traces a failure that has no connection to keep it on (a table layer

@@ -9,6 +9,7 @@
 #include "TestEnvironment.h"
 #include "storage/DBConnection.h"
 #include "storage/SQLiteConnection.h"
+#include "storage/StoreTransaction.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
@@ -296,6 +297,16 @@ TEST_F(ModelFixture, CriterionNamesAnswerAsTheStoreDoesAfterEveryChange) {
     root = model->GetRootCriterion();
     model->LoadCriterion(root);
     expectAsStored("a unit taken back");
+    // Rolled back under the model, with no reload: an insert that a failed
+    // step's own transaction undoes.
+    {
+        StoreTransaction undone(Connection());
+        ASSERT_TRUE(undone.IsActive());
+        ASSERT_NE(nullptr, NewCriterion(root, wxS("Cost")));
+        expectAsStored("inside a transaction");
+        undone.Rollback();
+    }
+    expectAsStored("a transaction rolled back");
 
     // A copy's name follows the same answers.
     Criterion* copy = model->CreateCriterion(root, wxS("price"), wxString());

@@ -726,7 +726,8 @@ TEST_F(ItemCommandsTest, APasteThatFailsPartWaySaysWhat) {
         wxString text;
         bool read;
         const wchar_t* told;
-        std::vector<const wchar_t*> in; // the criteria pasted
+        std::vector<const wchar_t*> in;   // the criteria pasted
+        const wchar_t* trigger = nullptr; // planted in the file first
     };
     const Case cases[] = {
         {"rating before the child",
@@ -746,6 +747,14 @@ TEST_F(ItemCommandsTest, APasteThatFailsPartWaySaysWhat) {
          L"The pasted data could not be added in whole: it is invalid or could not be stored. What went in before the "
          L"failure stays.",
          {}},
+        // The file ends the paste's transaction half way: none of it stays.
+        {"the file's rollback",
+         group,
+         false,
+         L"The pasted data could not be stored, and none of it was added.",
+         {},
+         L"CREATE TRIGGER Refuse AFTER INSERT ON Criterion WHEN NEW.Name = 'C2' BEGIN SELECT RAISE(ROLLBACK, "
+         L"'refused'); END"},
     };
     int number = 0;
     for (const Case& c : cases) {
@@ -754,6 +763,12 @@ TEST_F(ItemCommandsTest, APasteThatFailsPartWaySaysWhat) {
             model->RemoveObserver(&log);
         Open(wxString::Format(wxS("PastePart%d"), ++number));
         AddAlternative(*model, wxS("House"));
+        if (c.trigger) {
+            DBConnection* connection = model->GetStore().GetDatabase().GetConnection();
+            ASSERT_TRUE(filetriggers::Allow(connection));
+            ASSERT_TRUE(connection->ExecSql(c.trigger));
+            connection->CommitTrans();
+        }
         asker.errors.clear();
         EXPECT_EQ(c.read, commands.PasteText(ItemKindCriterion, Root(), c.text, false));
         EXPECT_EQ(std::vector<wxString>{c.told}, asker.errors);

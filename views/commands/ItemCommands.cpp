@@ -32,6 +32,7 @@ const wchar_t* const kPastedDMWeightingNotice =
 const wchar_t* const kPasteFailed = L"The pasted data could not be added in whole: it is invalid or could not be "
                                     L"stored. What went in before the failure stays.";
 const wchar_t* const kPasteLeftOut = L"The pasted data was added, but these items were left out:";
+const wchar_t* const kPasteNotStored = L"The pasted data could not be stored, and none of it was added.";
 // Enough lines to see what happened without a box taller than the screen.
 constexpr size_t kLeftOutShown = 15;
 const wchar_t* const kMoveRestored = L"The %s \"%s\" could not be moved there and was put back where it was.";
@@ -579,6 +580,7 @@ bool ItemCommands::PasteText(ModelItemKind itemKind, Criterion* parent, const wx
     // row; and the lines go to the log and the pane together. What went in
     // before a failure stays, so the unit is kept whatever the read answers.
     bool read = false;
+    bool takenBack = false;
     {
         ModelChangeUnit unit(model_);
         if (unit.IsActive()) {
@@ -589,7 +591,8 @@ bool ItemCommands::PasteText(ModelItemKind itemKind, Criterion* parent, const wx
             if (!kept) {
                 // The undo record points at items that the reload replaces.
                 ClearUndo();
-                if (!unit.TakeBack())
+                takenBack = unit.TakeBack();
+                if (!takenBack)
                     Fail();
                 read = false;
             }
@@ -602,7 +605,10 @@ bool ItemCommands::PasteText(ModelItemKind itemKind, Criterion* parent, const wx
     }
     // What went in before a failure stays, so the user must learn what did
     // not; a refusal the commands showed already says why.
-    if (!read && toldFailures_ == told) {
+    // A file that would not keep the paste took all of it back.
+    if (takenBack) {
+        ShowError(wxGetTranslation(kPasteNotStored));
+    } else if (!read && toldFailures_ == told) {
         ShowError(wxGetTranslation(kPasteFailed));
     } else if (document.HasLeftOutItems()) {
         wxString message = wxGetTranslation(kPasteLeftOut);
