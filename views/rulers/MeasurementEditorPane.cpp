@@ -87,6 +87,14 @@ bool MeasurementEditorPane::FitRulerToNames() {
 
 void MeasurementEditorPane::OnSize(wxSizeEvent& event) {
     event.Skip();
+    // The ruler's least height was fitted to the old size. Laid out with it
+    // in a smaller pane, the side panel would get less than its least
+    // height for a moment, and GTK's scrollbars in it less than they need.
+    if (editor_ && sidePanel_) {
+        const int most = std::max(GetClientSize().GetHeight() - 3 * kBorder - sidePanel_->LeastHeight(), 0);
+        if (editor_->GetMinSize().GetHeight() > most)
+            editor_->SetMinSize(wxSize(-1, most));
+    }
     // The ruler takes its new size first, so that its names are laid out
     // for the size they are shown at.
     if (GetSizer())
