@@ -253,6 +253,8 @@ private:
     /// The text control of this window that has the keyboard, or none: what
     /// is typed there takes Ctrl+Z before the model does.
     wxTextEntry* FocusedTextEntry() const;
+    /// Whether the text is the tree's name editor.
+    bool IsTreeNameEditor(const wxTextEntry* text) const;
     void CreateItemImageList();
     void ShowTabMenu();
 

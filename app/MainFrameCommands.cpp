@@ -251,7 +251,9 @@ void MainFrame::OnUndo(wxCommandEvent&) {
     // the control showing what the model no longer has, and its end would
     // then change nothing: what is being typed is undone first.
     if (wxTextEntry* text = FocusedTextEntry()) {
-        if (!(tree_ && tree_->UndoNameTyping()) && text->CanUndo())
+        if (IsTreeNameEditor(text))
+            tree_->UndoNameTyping();
+        else if (text->CanUndo())
             text->Undo();
         return;
     }

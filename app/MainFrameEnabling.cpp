@@ -44,10 +44,14 @@ wxTextEntry* MainFrame::FocusedTextEntry() const {
     return dynamic_cast<wxTextEntry*>(focus);
 }
 
+bool MainFrame::IsTreeNameEditor(const wxTextEntry* text) const {
+    return text && tree_ && tree_->GetEditControl() && tree_->GetEditControl() == dynamic_cast<const wxTextCtrl*>(text);
+}
+
 void MainFrame::OnUpdateUndo(wxUpdateUIEvent& event) {
     if (const wxTextEntry* text = FocusedTextEntry()) {
         // The tree's name editor always takes it: it puts the name back or ends.
-        event.Enable((tree_ && tree_->GetEditControl() == dynamic_cast<const wxTextCtrl*>(text)) || text->CanUndo());
+        event.Enable(IsTreeNameEditor(text) || text->CanUndo());
         return;
     }
     event.Enable(undoKeeper_.CanUndo(controller_.GetCurrentEditor()));
