@@ -30,6 +30,7 @@ class wxAuiNotebookEvent;
 class wxDropFilesEvent;
 class wxFileHistory;
 class wxImageList;
+class wxTextEntry;
 class wxUpdateUIEvent;
 
 /// The one top-level window, titled with the application name. It owns the
@@ -249,6 +250,11 @@ private:
     void AddNoticeLine(const wxString& text);
     /// Whether the permission holds, tested without asking for a lock.
     bool May(Operation operation, ModelItemKind kind);
+    /// The text control of this window that has the keyboard, or none: what
+    /// is typed there takes Ctrl+Z before the model does.
+    wxTextEntry* FocusedTextEntry() const;
+    /// Whether the text is the tree's name editor.
+    bool IsTreeNameEditor(const wxTextEntry* text) const;
     void CreateItemImageList();
     void ShowTabMenu();
 

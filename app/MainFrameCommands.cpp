@@ -28,6 +28,7 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
+#include <wx/textctrl.h>
 
 namespace ids = CommandIds;
 
@@ -245,6 +246,17 @@ void MainFrame::OnImport(wxCommandEvent&) {
 // ---- Edit --------------------------------------------------------------------
 
 void MainFrame::OnUndo(wxCommandEvent&) {
+    // The menu's accelerator reaches this window even while a text control
+    // has the keyboard. Undoing a change of the model behind it would leave
+    // the control showing what the model no longer has, and its end would
+    // then change nothing: what is being typed is undone first.
+    if (wxTextEntry* text = FocusedTextEntry()) {
+        if (IsTreeNameEditor(text))
+            tree_->UndoNameTyping();
+        else if (text->CanUndo())
+            text->Undo();
+        return;
+    }
     undoKeeper_.Undo(controller_.GetCurrentEditor());
 }
 

@@ -7,6 +7,7 @@
 
 #include <wx/filehistory.h>
 #include <wx/menu.h>
+#include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
 namespace ids = CommandIds;
@@ -36,7 +37,23 @@ void MainFrame::OnUpdateAddAlternative(wxUpdateUIEvent& event) {
     event.Enable(May(Operation::Add, ItemKindAlternative));
 }
 
+wxTextEntry* MainFrame::FocusedTextEntry() const {
+    wxWindow* focus = wxWindow::FindFocus();
+    if (!focus || wxGetTopLevelParent(focus) != this)
+        return nullptr;
+    return dynamic_cast<wxTextEntry*>(focus);
+}
+
+bool MainFrame::IsTreeNameEditor(const wxTextEntry* text) const {
+    return text && tree_ && tree_->GetEditControl() && tree_->GetEditControl() == dynamic_cast<const wxTextCtrl*>(text);
+}
+
 void MainFrame::OnUpdateUndo(wxUpdateUIEvent& event) {
+    if (const wxTextEntry* text = FocusedTextEntry()) {
+        // The tree's name editor always takes it: it puts the name back or ends.
+        event.Enable(IsTreeNameEditor(text) || text->CanUndo());
+        return;
+    }
     event.Enable(undoKeeper_.CanUndo(controller_.GetCurrentEditor()));
 }
 

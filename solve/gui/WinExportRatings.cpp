@@ -106,9 +106,11 @@ void WinExportRatings::CreateControls() {
     auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
     top->Add(buttonRow, wxSizerFlags().Expand().Border(wxALL, 5));
     buttonRow->Add(5, 5, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    buttonRow->Add(
-        new wxButton(this, wxID_OK, _("&OK"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, wxS("button")),
-        wxSizerFlags().CentreVertical().Border(wxALL, 5));
+    auto* ok =
+        new wxButton(this, wxID_OK, _("&OK"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, wxS("button"));
+    // Enter in the file field presses it.
+    ok->SetDefault();
+    buttonRow->Add(ok, wxSizerFlags().CentreVertical().Border(wxALL, 5));
     buttonRow->Add(new wxButton(this, wxID_CANCEL, _("&Cancel"), wxDefaultPosition, wxDefaultSize, 0,
                                 wxDefaultValidator, wxS("button")),
                    wxSizerFlags().CentreVertical().Border(wxALL, 5));

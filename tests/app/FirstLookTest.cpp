@@ -19,6 +19,7 @@
 #include <wx/aui/auibook.h>
 #include <wx/filefn.h>
 #include <wx/textfile.h>
+#include <wx/utils.h>
 
 namespace {
 
@@ -171,6 +172,56 @@ TEST(FirstLook, ThePriceRatingsEndsSayTheCheapestEndIsBest) {
     ruler->Update();
     guitest::Settle();
     EXPECT_FALSE(capture::SavePng(capture::ClientImage(ruler), wxS("price_ruler_labels")).empty());
+}
+
+/// Resizes the main window from outside, as a user's drag of its corner does:
+/// the X server (and a window manager, where one runs) hands the toolkit the
+/// new size while it lays out, which the program's own resize never shows.
+/// The size is that of the window without the window manager's frame.
+bool ResizeFromOutside(wxFrame* frame, const wxSize& size) {
+    const wxSize before = frame->GetSize();
+    const wxString command = wxString::Format(wxS("xdotool search --onlyvisible --pid %lu --name \"^Orvex UVR\" "
+                                                  "windowsize %d %d"),
+                                              wxGetProcessId(), size.x, size.y);
+    wxArrayString output, errors;
+    if (wxExecute(command, output, errors, wxEXEC_SYNC) != 0)
+        return false;
+    return guitest::PumpUntil([&] { return frame->GetSize() != before; }, "the frame at its new size");
+}
+
+// A rating page with the output pane shown, the window made smaller by the
+// user: at each size the side panel keeps the two rows it needs, and GTK
+// never meets a scrollbar squeezed below its least length (a critical fails
+// the test). Run under a window manager too, as on a desktop.
+TEST(FirstLook, ARatingPageShrinksWithTheWindow) {
+    MainFrame* frame = apprun::Frame();
+    Model* model = OpenModel();
+    ASSERT_NE(nullptr, model);
+    frame->ShowOutputPane(true);
+    ASSERT_TRUE(ResizeFromOutside(frame, wxSize(1024, 640)));
+    guitest::Settle();
+    Criterion* price = model->GetRootCriterion()->FindChildByName(wxS("Price"));
+    ASSERT_NE(nullptr, price);
+    Measurement* rating = price->FindMeasurementByName(model->GetCurrentUser().GetID(), wxS("Price rating"));
+    ASSERT_NE(nullptr, rating);
+    frame->GetTree()->SelectItem(rating->GetTreeItemId());
+    ASSERT_TRUE(apprun::Command(ids::OpenNodeEditor));
+    guitest::Settle();
+    wxAuiNotebook* notebook = frame->GetContentNotebook();
+    auto* pane = dynamic_cast<MeasurementEditorPane*>(notebook->GetPage(notebook->GetSelection()));
+    ASSERT_NE(nullptr, pane);
+    RulerSidePanel* panel = pane->GetSidePanel();
+    const wxSize sizes[] = {{900, 600}, {800, 600}};
+    for (const wxSize& size : sizes) {
+        EXPECT_TRUE(ResizeFromOutside(frame, size)) << size.x << "x" << size.y;
+        guitest::Settle();
+        EXPECT_GE(panel->GetSize().GetHeight(), panel->LeastHeight()) << size.x << "x" << size.y;
+        EXPECT_FALSE(
+            capture::SavePng(capture::ClientImage(frame), wxString::Format(wxS("rating_page_%dx%d"), size.x, size.y))
+                .empty());
+    }
+    frame->SetClientSize(1000, 700);
+    guitest::Settle();
 }
 
 } // namespace

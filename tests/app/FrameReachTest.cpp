@@ -1,7 +1,8 @@
 // What a user reaches in the main window with the keyboard and the pointer:
 // every row of a side panel in a small window, the focus after the tree,
-// the help window's Escape, a ruler's tooltip after an undone rename, and
-// texts of many lines in the dialogs the menus open.
+// the help window's Escape, a ruler's tooltip after an undone rename, Undo
+// in the tree's name editor, and texts of many lines in the dialogs the
+// menus open.
 #include "MenuKeys.h"
 #include "OrvexAppRun.h"
 
@@ -200,6 +201,78 @@ TEST(FrameReach, TheRulersTooltipFollowsAnUndoneRename) {
         "the rename undone"));
     EXPECT_TRUE(guitest::PumpUntil([&] { return ruler->GetToolTipText() == wxS("Cedar = 50"); }, "the old name back"))
         << ruler->GetToolTipText();
+}
+
+/// The name editor's text once it is open and has the keyboard; empty when
+/// it never came.
+wxString OpenedEditorText(KZTreeCtrl* tree) {
+    if (!guitest::PumpUntil([&] { return tree->GetEditControl() && wxWindow::FindFocus() == tree->GetEditControl(); },
+                            "the name's editor with the keyboard"))
+        return wxString();
+    return tree->GetEditControl()->GetValue();
+}
+
+// Ctrl+Z while the tree's name editor is open belongs to the editor: what was
+// typed gives way to the name it opened with, and with nothing typed the
+// editor closes. The rename made before it stays, and stays undoable.
+TEST(FrameReach, CtrlZInTheNameEditorUndoesTheTypingNotTheModel) {
+    MainFrame* frame = apprun::Frame();
+    Model* model = OpenModel();
+    ASSERT_NE(nullptr, model);
+    frame->SetSize(1000, 700);
+    guitest::Settle();
+    Alternative* birch = model->FindAlternative(wxS("Birch"));
+    ASSERT_NE(nullptr, birch);
+    KZTreeCtrl* tree = frame->GetTree();
+    apprun::SelectNodeInTree(birch->GetTreeItemId());
+    wxUIActionSimulator keys;
+
+    // A rename the model can undo.
+    keys.Char(WXK_F2);
+    ASSERT_EQ(wxS("Birch"), OpenedEditorText(tree));
+    tree->GetEditControl()->SelectAll();
+    keys.Text("Beech");
+    ASSERT_TRUE(guitest::PumpUntil([&] { return tree->GetEditControl()->GetValue() == wxS("Beech"); }, "typed"));
+    keys.Char(WXK_RETURN);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return birch->GetName() == wxS("Beech"); }, "the rename"));
+    ASSERT_TRUE(
+        guitest::PumpUntil([&] { return !tree->GetEditControl() && guitest::FocusWithin(tree); }, "the editor closed"));
+
+    // Typed, taken back with Ctrl+Z, then Enter: the name the user sees.
+    keys.Char(WXK_F2);
+    ASSERT_EQ(wxS("Beech"), OpenedEditorText(tree));
+    tree->GetEditControl()->SelectAll();
+    keys.Text("Cherry");
+    ASSERT_TRUE(guitest::PumpUntil([&] { return tree->GetEditControl()->GetValue() == wxS("Cherry"); }, "typed"));
+    keys.Char('z', wxMOD_CONTROL);
+    EXPECT_TRUE(guitest::PumpUntil([&] { return tree->GetEditControl()->GetValue() == wxS("Beech"); },
+                                   "the typing undone in the editor"))
+        << tree->GetEditControl()->GetValue();
+    guitest::Settle();
+    EXPECT_EQ(wxS("Beech"), birch->GetName()) << "the model's undo ran behind the editor";
+    ASSERT_NE(nullptr, tree->GetEditControl());
+    keys.Char(WXK_RETURN);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return !tree->GetEditControl(); }, "the editor closed"));
+    guitest::Settle();
+    EXPECT_EQ(wxS("Beech"), birch->GetName());
+    EXPECT_EQ(wxS("Beech"), tree->GetItemText(birch->GetTreeItemId()));
+
+    // Nothing typed: Ctrl+Z closes the editor, and only the next one
+    // reaches the model.
+    keys.Char(WXK_F2);
+    ASSERT_EQ(wxS("Beech"), OpenedEditorText(tree));
+    keys.Char('z', wxMOD_CONTROL);
+    EXPECT_TRUE(guitest::PumpUntil([&] { return !tree->GetEditControl() && guitest::FocusWithin(tree); },
+                                   "the editor closed by Ctrl+Z"));
+    guitest::Settle();
+    EXPECT_EQ(wxS("Beech"), birch->GetName()) << "the model's undo ran behind the editor";
+    keys.Char('z', wxMOD_CONTROL);
+    EXPECT_TRUE(guitest::PumpUntil(
+        [&] {
+            Alternative* back = OpenModel()->FindAlternative(wxS("Birch"));
+            return back && tree->GetItemText(back->GetTreeItemId()) == wxS("Birch");
+        },
+        "the rename undone by the model"));
 }
 
 /// Answers the next dialog: shown for real, looked at, then closed with

@@ -14,6 +14,7 @@
 #include <wx/frame.h>
 #include <wx/stdpaths.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <cstring>
@@ -260,6 +261,61 @@ TEST_F(ExportDialogTest, ATypedExistingNameIsConfirmedFirstAndNoKeepsTheFile) {
     EXPECT_EQ(model, dialog->GetFileName());
     // The dialog writes nothing itself: the file is as it was.
     EXPECT_EQ(wxS("model bytes"), ReadAll(model));
+}
+
+// Enter typed in the file field presses OK, as in every other dialog; with
+// OK disabled (a folder that does not exist) it leaves the dialog open.
+TEST_F(ExportDialogTest, EnterInTheFileFieldPressesOK) {
+    const wxString folder = testenv::TempDir() + wxS("/enter");
+    ASSERT_TRUE(wxFileName::Mkdir(folder));
+    struct EnterCase {
+        const char* typed;
+        bool ends;
+    };
+    const EnterCase cases[] = {
+        {"/missing/Typed.csv", false},
+        {"/Typed.csv", true},
+    };
+    for (const EnterCase& c : cases) {
+        script.reset();
+        dialog = std::make_unique<WinExportRatings>(frame);
+        dialog->SetSaveFolder(folder);
+        dialog->SetModelName(wxS("House"));
+        dialog->SetWeightsAvailable(true);
+        const wxString typed = folder + wxString::FromUTF8(c.typed);
+        bool stayedOpen = false;
+        dialog->CallAfter([&] {
+            script = std::make_unique<guitest::ModalScript>();
+            // No window manager activates the dialog here: do what one does.
+            dialog->Raise();
+            const bool focused =
+                guitest::PumpUntil([&] { return dialog->IsShownOnScreen() && dialog->IsActive(); },
+                                   "the dialog active") &&
+                (Text()->SetFocus(),
+                 guitest::PumpUntil([&] { return wxWindow::FindFocus() == Text(); }, "the field focused"));
+            Text()->SetValue(typed);
+            // OK follows the name in idle time.
+            if (focused && guitest::PumpUntil([&] { return dialog->FindWindow(wxID_OK)->IsEnabled() == c.ends; },
+                                              "OK enabled as the name allows")) {
+                wxUIActionSimulator keys;
+                keys.Char(WXK_RETURN);
+                if (c.ends)
+                    guitest::PumpUntil([&] { return !dialog->IsModal(); }, "Enter to end the dialog");
+                else
+                    guitest::Settle();
+                stayedOpen = dialog->IsModal();
+            }
+            if (dialog->IsModal())
+                EndModalLater();
+        });
+        EXPECT_EQ(c.ends ? wxID_OK : wxID_CANCEL, dialog->ShowModal()) << c.typed;
+        EXPECT_EQ(!c.ends, stayedOpen) << c.typed;
+        if (c.ends) {
+            EXPECT_EQ(typed, dialog->GetFileName());
+        }
+        ASSERT_TRUE(script);
+        EXPECT_TRUE(script->Messages().empty()) << c.typed;
+    }
 }
 
 // The proposed path and a longer chosen one both show whole in the field.

@@ -74,7 +74,7 @@ bool MeasurementEditorPane::FitRulerToNames() {
     // and its values out of reach. Names that no longer fit are scrolled to
     // in the ruler.
     if (sidePanel_)
-        height = std::min(height, std::max(GetClientSize().GetHeight() - 3 * kBorder - sidePanel_->LeastHeight(), 0));
+        height = std::min(height, MostRulerHeight());
     if (editor_->GetMinSize().GetHeight() == height)
         return false;
     editor_->SetMinSize(wxSize(-1, height));
@@ -85,8 +85,17 @@ bool MeasurementEditorPane::FitRulerToNames() {
     return true;
 }
 
+int MeasurementEditorPane::MostRulerHeight() const {
+    return std::max(GetClientSize().GetHeight() - 3 * kBorder - (sidePanel_ ? sidePanel_->LeastHeight() : 0), 0);
+}
+
 void MeasurementEditorPane::OnSize(wxSizeEvent& event) {
     event.Skip();
+    // The ruler's least height was fitted to the old size. Laid out with it
+    // in a smaller pane, the side panel would get less than its least
+    // height for a moment, and GTK's scrollbars in it less than they need.
+    if (editor_ && sidePanel_ && editor_->GetMinSize().GetHeight() > MostRulerHeight())
+        editor_->SetMinSize(wxSize(-1, MostRulerHeight()));
     // The ruler takes its new size first, so that its names are laid out
     // for the size they are shown at.
     if (GetSizer())

@@ -27,6 +27,9 @@ public:
     bool FitRulerToNames();
 
 private:
+    /// The most height the ruler may take and still leave the side panel
+    /// its least height.
+    int MostRulerHeight() const;
     /// Show All Items and Hide All Items from the ruler's context menu.
     void OnShowAllItems(wxCommandEvent& event);
     void OnSize(wxSizeEvent& event);

@@ -17,6 +17,7 @@
 #include <wx/font.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
+#include <wx/textctrl.h>
 #include <wx/wupdlock.h>
 
 #include <algorithm>
@@ -752,12 +753,35 @@ void KZTreeCtrl::OnBeginLabelEdit(wxTreeEvent& event) {
     PermissionScope scope(GetPermissionChecker(), LockContext::Held);
     if (!node || !node->CanRename())
         event.Veto();
+    else
+        nameEditNode_ = event.GetItem();
+}
+
+bool KZTreeCtrl::UndoNameTyping() {
+    wxTextCtrl* editor = GetEditControl();
+    if (!editor)
+        return false;
+    if (editor->CanUndo()) {
+        editor->Undo();
+        return true;
+    }
+    // The node's label is the name the editor opened with: the rename
+    // reaches the label only when the model announces it.
+    const wxString opened = nameEditNode_.IsOk() ? GetItemText(nameEditNode_) : wxString();
+    if (nameEditNode_.IsOk() && editor->GetValue() != opened) {
+        editor->ChangeValue(opened);
+        editor->SelectAll();
+    } else {
+        EndEditLabel(nameEditNode_, true);
+    }
+    return true;
 }
 
 void KZTreeCtrl::OnEndLabelEdit(wxTreeEvent& event) {
     // The label and place change when the model announces the rename; the
     // tree never takes the typed text on its own.
     event.Veto();
+    nameEditNode_ = wxTreeItemId();
     if (event.IsEditCancelled())
         return;
     TreeNodeData* node = GetNodeData(event.GetItem());

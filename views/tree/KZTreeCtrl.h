@@ -91,6 +91,10 @@ public:
     void RemoveNode(const wxTreeItemId& item);
     /// The node of a new item is selected and its label editor started.
     void EditNewItemName(ModelItem* item);
+    /// Undo while the name editor is open: what was typed gives way to the
+    /// name the editor opened with; with nothing typed the editor closes,
+    /// the name unchanged. False when no editor is open.
+    bool UndoNameTyping();
 
     // ---- ModelObserver ----
     void ItemAdded(ModelItem* item) override;
@@ -211,6 +215,8 @@ private:
     wxTreeItemId alternativesNode_;
     wxTreeItemId referenceAlternativesNode_;
     wxTreeItemId referenceRatingsNode_;
+    // The node whose name editor was opened last.
+    wxTreeItemId nameEditNode_;
     wxMenuBar* menuBar_ = nullptr;
     TreeDropTarget* dropTarget_ = nullptr; // owned by the window
     DragLoop dragLoop_;
