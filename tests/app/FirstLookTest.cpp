@@ -1,5 +1,6 @@
 // The shipped sample as a newcomer first sees it, with no window layout
 // stored yet: the tree pane's first width and a weighting page's pie chart.
+#include "MenuKeys.h"
 #include "OrvexAppRun.h"
 #include "WindowCapture.h"
 
@@ -180,6 +181,8 @@ TEST(FirstLook, ThePriceRatingsEndsSayTheCheapestEndIsBest) {
 /// The size is that of the window without the window manager's frame.
 bool ResizeFromOutside(wxFrame* frame, const wxSize& size) {
     const wxSize before = frame->GetSize();
+    if (before == size)
+        return true;
     const wxString command = wxString::Format(wxS("xdotool search --onlyvisible --pid %lu --name \"^Orvex UVR\" "
                                                   "windowsize %d %d"),
                                               wxGetProcessId(), size.x, size.y);
@@ -192,8 +195,12 @@ bool ResizeFromOutside(wxFrame* frame, const wxSize& size) {
 // A rating page with the output pane shown, the window made smaller by the
 // user: at each size the side panel keeps the two rows it needs, and GTK
 // never meets a scrollbar squeezed below its least length (a critical fails
-// the test). Run under a window manager too, as on a desktop.
+// the test). Only under a window manager, as on a desktop: there the
+// toolkit lays out as the size arrives, and a bare X server may leave a
+// resize from outside unanswered.
 TEST(FirstLook, ARatingPageShrinksWithTheWindow) {
+    if (!wxGetenv(wxS("ORVEX_WINDOW_MANAGER")))
+        GTEST_SKIP() << "needs a window manager (app_first_look_wm_tests)";
     MainFrame* frame = apprun::Frame();
     Model* model = OpenModel();
     ASSERT_NE(nullptr, model);
@@ -216,9 +223,10 @@ TEST(FirstLook, ARatingPageShrinksWithTheWindow) {
         EXPECT_TRUE(ResizeFromOutside(frame, size)) << size.x << "x" << size.y;
         guitest::Settle();
         EXPECT_GE(panel->GetSize().GetHeight(), panel->LeastHeight()) << size.x << "x" << size.y;
-        EXPECT_FALSE(
-            capture::SavePng(capture::ClientImage(frame), wxString::Format(wxS("rating_page_%dx%d"), size.x, size.y))
-                .empty());
+        // The screen, not the window's own drawing: a window over it shows.
+        EXPECT_FALSE(capture::SavePng(ScreenImage(frame->GetScreenRect()),
+                                      wxString::Format(wxS("rating_page_%dx%d"), size.x, size.y))
+                         .empty());
     }
     frame->SetClientSize(1000, 700);
     guitest::Settle();

@@ -4,9 +4,11 @@
 // rating and values.
 #include "OrvexAppRun.h"
 #include "ProgressWatch.h"
+#include "ScopedSeam.h"
 
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
+#include "dialogs/ProgressShower.h"
 #include "model/Criterion.h"
 #include "model/ItemKindNames.h"
 #include "model/Measurement.h"
@@ -83,8 +85,10 @@ TEST(FramePaste, ThousandsOfRatedCriteriaPasteUnderTheProgressWithTheWindowPaint
         },
         "the criteria on the clipboard"));
 
-    // Pasted onto the root with Ctrl+V, at the toolkit's own pace: no delay
-    // is shortened, so the dialog shows because the paste takes that long.
+    // Pasted onto the root with Ctrl+V. How long 1,200 criteria take is the
+    // machine's: a fast one is done before the dialog's delay, so the test
+    // asks for the dialog at once (gui_bench measures the real paste).
+    const auto noDelay = testseam::Swap(ProgressShower::SetDelayMilliseconds, 0L);
     apprun::SelectNodeInTree(root->GetTreeItemId());
     const wxString outputBefore = frame->GetOutputText()->GetValue();
     const size_t boxes = apprun::Boxes().Messages().size();

@@ -34,4 +34,5 @@ if [ ! -e "$ready" ]; then
   cat "$home/openbox.log" >&2
   exit 1
 fi
-"$@"
+# Tests that mean only the window manager's way can tell where they run.
+ORVEX_WINDOW_MANAGER=openbox "$@"
