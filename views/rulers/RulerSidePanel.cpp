@@ -332,6 +332,9 @@ RulerSidePanel::RulerSidePanel(wxWindow* parent, wxWindow* owner, MeasurementArr
     grid_->SetColSize(colourColumn_, grid_->GetDefaultRowSize());
     grid_->HideRowLabels();
     grid_->HideColLabels();
+    // GTK may hand the keyboard to the grid itself or to its cell window.
+    grid_->Bind(wxEVT_SET_FOCUS, &RulerSidePanel::OnGridFocus, this);
+    grid_->GetGridWindow()->Bind(wxEVT_SET_FOCUS, &RulerSidePanel::OnGridFocus, this);
 
     pieChart_ = new WeightPieChart(this);
     pieChart_->Hide();
@@ -666,6 +669,23 @@ void RulerSidePanel::OnGridTabbing(wxGridEvent& event) {
     for (int step = 0; step < 4 && focusInGrid(); ++step)
         if (!grid_->Navigate(direction))
             break;
+}
+
+void RulerSidePanel::OnGridFocus(wxFocusEvent& event) {
+    event.Skip();
+    if (!grid_ || grid_->GetNumberRows() == 0)
+        return;
+    // Only the value column takes typing: the cursor that Tab brings in
+    // starts there, on its row or the first, rather than on a name.
+    if (grid_->GetGridCursorCol() != 1)
+        grid_->GoToCell(std::max(grid_->GetGridCursorRow(), 0), 1);
+    // Tab from outside may stop at the grid itself, which draws no cursor:
+    // the cells' window takes the keyboard, as a click gives it. Tab on
+    // from inside passes the grid by (OnGridTabbing).
+    wxWindow* from = event.GetWindow();
+    const bool fromInside = from && (from == grid_ || from->GetParent() == grid_);
+    if (event.GetEventObject() == grid_ && !fromInside)
+        grid_->GetGridWindow()->CallAfter([window = grid_->GetGridWindow()] { window->SetFocus(); });
 }
 
 void RulerSidePanel::SetRowShown(int row, bool shown) {
