@@ -128,6 +128,16 @@ TEST(FrameKeyboard, TabFromTheOutputPaneBringsTheCursorToTheFirstValue) {
         << name;
     EXPECT_TRUE(guitest::PumpUntil([&] { return grid->GetCellValue(0, 1).StartsWith(wxS("60")); }, "the value shown"))
         << grid->GetCellValue(0, 1);
+
+    // Once round the window's Tab stops back to the grid, each pictured.
+    for (int stop = 1; stop <= 12; ++stop) {
+        Tab();
+        guitest::Settle();
+        EXPECT_FALSE(guitest::SaveScreenshot(frame, wxString::Format(wxS("tab_stop_%d"), stop)).empty());
+        if (guitest::FocusWithin(grid))
+            break;
+    }
+    EXPECT_TRUE(guitest::FocusWithin(grid)) << "Tab never came back to the grid";
 }
 
 // File > Open from the menu and a file dropped on the window: each opens

@@ -332,9 +332,7 @@ RulerSidePanel::RulerSidePanel(wxWindow* parent, wxWindow* owner, MeasurementArr
     grid_->SetColSize(colourColumn_, grid_->GetDefaultRowSize());
     grid_->HideRowLabels();
     grid_->HideColLabels();
-    // GTK may hand the keyboard to the grid itself or to its cell window.
     grid_->Bind(wxEVT_SET_FOCUS, &RulerSidePanel::OnGridFocus, this);
-    grid_->GetGridWindow()->Bind(wxEVT_SET_FOCUS, &RulerSidePanel::OnGridFocus, this);
 
     pieChart_ = new WeightPieChart(this);
     pieChart_->Hide();
@@ -673,19 +671,25 @@ void RulerSidePanel::OnGridTabbing(wxGridEvent& event) {
 
 void RulerSidePanel::OnGridFocus(wxFocusEvent& event) {
     event.Skip();
-    if (!grid_ || grid_->GetNumberRows() == 0)
+    // Tab from another control stops at the grid itself, which draws no
+    // cursor; a click, and a page that opens, focus the cells' window and
+    // place the cursor themselves. Tab on from inside passes the grid by
+    // (OnGridTabbing).
+    const wxWindow* from = event.GetWindow();
+    if (!grid_ || event.GetEventObject() != grid_ || (from && (from == grid_ || from->GetParent() == grid_)))
         return;
-    // Only the value column takes typing: the cursor that Tab brings in
-    // starts there, on its row or the first, rather than on a name.
-    if (grid_->GetGridCursorCol() != 1)
-        grid_->GoToCell(std::max(grid_->GetGridCursorRow(), 0), 1);
-    // Tab from outside may stop at the grid itself, which draws no cursor:
-    // the cells' window takes the keyboard, as a click gives it. Tab on
-    // from inside passes the grid by (OnGridTabbing).
-    wxWindow* from = event.GetWindow();
-    const bool fromInside = from && (from == grid_ || from->GetParent() == grid_);
-    if (event.GetEventObject() == grid_ && !fromInside)
-        grid_->GetGridWindow()->CallAfter([window = grid_->GetGridWindow()] { window->SetFocus(); });
+    // Once the focus has settled, not from inside its own event.
+    CallAfter([this] {
+        if (!grid_ || FindFocus() != grid_ || grid_->GetNumberRows() == 0)
+            return;
+        // Only the value column takes typing: the cursor starts there, on
+        // its row or the first, rather than on a name.
+        if (grid_->GetGridCursorCol() != 1)
+            grid_->GoToCell(std::max(grid_->GetGridCursorRow(), 0), 1);
+        // The cells' window takes the keyboard, as a click gives it, and
+        // draws the cursor.
+        grid_->GetGridWindow()->SetFocus();
+    });
 }
 
 void RulerSidePanel::SetRowShown(int row, bool shown) {
