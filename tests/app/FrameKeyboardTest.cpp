@@ -68,6 +68,8 @@ bool TabInto(wxWindow* window) {
 // 0 from the start): the window disabled under the dialog refused the tree
 // the keyboard, which then stayed with a control that draws no focus.
 TEST(FrameKeyboard, AfterAStartWithAModelFileEndAndReturnOpenTheLastNodesPage) {
+    // The program's own delay again for what follows; a test swaps it where
+    // it wants the dialog.
     ProgressShower::SetDelayMilliseconds(100);
     ASSERT_NE(nullptr, apprun::Frame());
     EXPECT_EQ(StartPath(), UserPath());
