@@ -8,6 +8,7 @@
 #include "dialogs/WinToast.h"
 #include "platform/ProductSettingsKeys.h"
 #include "storage/DBManager.h"
+#include "views/tree/KZTreeCtrl.h"
 
 #include <wx/artprov.h>
 #include <wx/filename.h>
@@ -109,6 +110,7 @@ void MainFrame::ListLeftWorkingCopies() {
         // Shown before anything is typed, and about work that may be lost:
         // it takes the keyboard, so that Escape puts it away.
         notice->SetTakesFocus(true);
+        notice->SetFocusFallback(tree_);
         notice->ShowMessage(_("Unsaved work kept"), message, wxART_WARNING);
     });
 }

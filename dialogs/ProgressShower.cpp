@@ -25,9 +25,14 @@ constexpr int kSteps = 1000;
 // come back with the keyboard nowhere. Each window's control is noted before
 // and handed back after. GTK is loaded in every window program of ours; its
 // headers are not needed.
+//
+// A control that asks for the keyboard while its window is disabled (the
+// tree of a model being opened) is refused by GTK, but the toolkit names it
+// as the focus from then on: that one gets the keyboard when the dialog
+// goes, rather than the control its window had before.
 class ProgressShower::KeptFocus {
 public:
-    KeptFocus() {
+    KeptFocus() : before_(wxWindow::FindFocus()) {
         if (!Api())
             return;
         for (wxWindow* window : wxTopLevelWindows)
@@ -38,15 +43,24 @@ public:
                 }
     }
     ~KeptFocus() {
+        // Asked before anything is handed back: a control that takes the
+        // keyboard makes the toolkit forget the request.
+        wxWindow* asked = wxWindow::FindFocus();
+        if (asked == before_ || !asked || asked->IsBeingDeleted() || !asked->IsEnabled() || !asked->IsShownOnScreen())
+            asked = nullptr;
+        const wxWindow* askedWindow = asked ? wxGetTopLevelParent(asked) : nullptr;
         for (const Kept& kept : kept_) {
             void* handle = kept.window ? kept.window->GetHandle() : nullptr;
             // Only a control still in its window, and only where nothing
             // else has taken the keyboard since.
-            if (handle && !Api()->getFocus(handle) && Api()->getToplevel(kept.control) == handle &&
-                Api()->isSensitive(kept.control) && Api()->isVisible(kept.control))
+            if (handle && kept.window != askedWindow && !Api()->getFocus(handle) &&
+                Api()->getToplevel(kept.control) == handle && Api()->isSensitive(kept.control) &&
+                Api()->isVisible(kept.control))
                 Api()->setFocus(handle, kept.control);
             Api()->unref(kept.control);
         }
+        if (asked)
+            asked->SetFocus();
     }
     KeptFocus(const KeptFocus&) = delete;
     KeptFocus& operator=(const KeptFocus&) = delete;
@@ -81,6 +95,7 @@ private:
         void* control;
     };
     std::vector<Kept> kept_;
+    wxWeakRef<wxWindow> before_;
 };
 
 ProgressShower::ProgressShower(wxWindow* parent, const wxString& message) : parent_(parent), message_(message) {}

@@ -259,6 +259,9 @@ void WinToast::ShowAndFocus() {
         ShowWithoutActivating();
         return;
     }
+    wxWindow* focus = FindFocus();
+    if (focus && wxGetTopLevelParent(focus) != this)
+        focusBefore_ = focus;
     Show();
     // Without a window manager nothing activates a new window: presenting
     // it does, as a window manager would.
@@ -332,6 +335,18 @@ void WinToast::Dismiss() {
     if (hadFocus && GetParent())
         if (wxWindow* top = wxGetTopLevelParent(GetParent()); top && top->IsShown())
             top->Raise();
+    // To the control that had it; raising the window alone leaves the
+    // keyboard nowhere where the window had no control focused.
+    if (hadFocus) {
+        const auto usable = [this](wxWindow* window) {
+            return window && !window->IsBeingDeleted() && window->IsEnabled() && window->IsShownOnScreen() &&
+                   wxGetTopLevelParent(window) != this;
+        };
+        if (usable(focusBefore_))
+            focusBefore_->SetFocus();
+        else if (usable(focusFallback_))
+            focusFallback_->SetFocus();
+    }
     timer_.Stop();
     sliding_ = false;
     Leave();

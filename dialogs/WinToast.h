@@ -4,6 +4,7 @@
 #include <wx/artprov.h>
 #include <wx/dialog.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 class wxButton;
 class wxScrolledWindow;
@@ -51,6 +52,9 @@ public:
     /// close glyph) and gives the focus back to its window when it goes.
     /// Set before ShowMessage.
     void SetTakesFocus(bool takes) { takesFocus_ = takes; }
+    /// Where a notice that took the keyboard gives it back when the control
+    /// that had it before is gone or had none.
+    void SetFocusFallback(wxWindow* window) { focusFallback_ = window; }
 
     /// Closes every open notice.
     static void CloseAll();
@@ -97,6 +101,8 @@ private:
     bool boundToParent_ = false;
     bool sliding_ = false;
     bool takesFocus_ = false;
+    wxWeakRef<wxWindow> focusBefore_;
+    wxWeakRef<wxWindow> focusFallback_;
     wxStaticText* titleText_ = nullptr;
     wxButton* closeButton_ = nullptr;
     wxStaticBitmap* icon_ = nullptr;

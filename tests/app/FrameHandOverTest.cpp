@@ -4,6 +4,7 @@
 // a flood of silent connections; and the warnings a damaged file opens with.
 #include "OrvexAppRun.h"
 #include "TestFiles.h"
+#include "TreeKeys.h"
 
 #include "app/CaptionBar.h"
 #include "app/CommandIds.h"
@@ -614,6 +615,31 @@ TEST(FrameHandOver, ASecondStartHandsOverAKeptCopyAndEndsTheLaunchFeedback) {
             return false;
         },
         "the startup-complete message"));
+}
+
+// A second start hands the sample over: once it has opened, under the
+// progress dialog too, the keyboard is in its tree, where End and Return
+// open the last node's page.
+TEST(FrameHandOver, AHandedOverFileOpensWithTheKeyboardInTheTree) {
+    MainFrame* frame = apprun::Frame();
+    const auto noDelay = testseam::Swap(ProgressShower::SetDelayMilliseconds, 0L);
+    if (frame->GetModel() && frame->GetModel()->IsModified())
+        apprun::Boxes().Then(wxID_NO);
+    const wxString sample = Folder() + wxS("/House Purchase.orvex");
+    ASSERT_TRUE(wxCopyFile(wxS(ORVEX_SAMPLE_MODEL), sample));
+    const pid_t second = Launch(sample, "orvex-keyboard_TIME0");
+    ASSERT_GT(second, 0);
+    pid_t ended = 0;
+    ASSERT_TRUE(guitest::PumpUntil(
+        [&] {
+            if (ended == 0)
+                ended = waitpid(second, nullptr, WNOHANG);
+            return ended == second && UserPath() == sample && !frame->IsBusy();
+        },
+        "the second start to end and its file to open"));
+    apprun::Boxes().DropPending();
+    guitest::Settle();
+    EndAndReturnOpenTheLastPage(wxS("Size rating"));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/InstallFolder.h"
 #include "platform/ProductSettingsKeys.h"
 #include "platform/RegistrySettings.h"
+#include "views/tree/KZTreeCtrl.h"
 
 #include "TestEnvironment.h"
 
@@ -171,11 +172,23 @@ TEST(FrameStartNotices, EveryKeptCopyIsNamedInANoticeOnTheScreenAndNoneIsOpenedO
     EXPECT_NE(wxNOT_FOUND, frame->GetOutputText()->GetValue().Find(g_leftCopy));
     EXPECT_NE(wxNOT_FOUND, frame->GetOutputText()->GetValue().Find(g_keptCopies[0]));
 
-    // It has the keyboard: Escape puts it away and the window has it again.
+    // It has the keyboard: Escape puts it away and the tree, which had the
+    // keyboard before, has it again: Down moves its selection.
+    KZTreeCtrl* tree = frame->GetTree();
+    const wxTreeItemId selected = tree->GetSelection();
+    ASSERT_TRUE(selected.IsOk());
     ASSERT_TRUE(guitest::PumpUntil([notice] { return notice->IsActive(); }, "the notice to take the keyboard"));
-    wxUIActionSimulator().Char(WXK_ESCAPE);
+    // Read once the splash has gone, as a user reads it.
+    ASSERT_TRUE(guitest::PumpUntil([] { return apprun::Splash() == nullptr; }, "the splash to go"));
+    guitest::Settle();
+    ASSERT_TRUE(notice->IsActive());
+    wxUIActionSimulator keys;
+    keys.Char(WXK_ESCAPE);
     ASSERT_TRUE(guitest::PumpUntil([] { return KeptCopyNotice() == nullptr; }, "Escape to close the notice"));
     EXPECT_TRUE(guitest::PumpUntil([frame] { return frame->IsActive(); }, "the window to have the keyboard"));
+    keys.Char(WXK_DOWN);
+    EXPECT_TRUE(guitest::PumpUntil([&] { return tree->GetSelection() != selected; }, "Down to move the selection"));
+    EXPECT_EQ(tree->GetNextVisible(selected), tree->GetSelection());
 }
 
 TEST(FrameStartNotices, AStaleInstallFolderOverrideIsPassedOverAndTheHelpHasItsBook) {

@@ -167,6 +167,46 @@ TEST_F(WinToastTest, LeavesTheFocusWhereItWas) {
     WinToast::CloseAll();
 }
 
+// A notice that takes the keyboard gives it back, when Escape closes it, to
+// the control that had it, or, where that one went meanwhile, to the control
+// its window names: typing goes on there.
+TEST_F(WinToastTest, EscapeGivesTheKeyboardBackToTheControlThatHadIt) {
+    struct Case {
+        const char* name;
+        bool controlGoes;
+    };
+    const Case kCases[] = {{"the control stays", false}, {"the control goes", true}};
+    auto* fallback = new wxTextCtrl(parent, wxID_ANY, wxString(), wxPoint(10, 60));
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        auto* had = new wxTextCtrl(parent, wxID_ANY, wxString(), wxPoint(10, 10));
+        parent->Raise();
+        had->SetFocus();
+        ASSERT_TRUE(guitest::PumpUntil([&] { return wxWindow::FindFocus() == had; }, "the control focused"));
+
+        auto* notice = new WinToast(parent);
+        notice->SetTakesFocus(true);
+        notice->SetFocusFallback(fallback);
+        notice->ShowMessage(wxS("Unsaved work kept"), wxS("Orvex ended without closing a model."), wxART_WARNING);
+        ASSERT_TRUE(guitest::PumpUntil([&] { return Settled(notice) && notice->IsActive(); },
+                                       "the notice to take the keyboard"));
+        if (c.controlGoes)
+            had->Destroy();
+        guitest::Settle();
+        wxUIActionSimulator keys;
+        keys.Char(WXK_ESCAPE);
+        ASSERT_TRUE(guitest::PumpUntil([&] { return !Alive(notice); }, "Escape to close the notice"));
+        wxTextCtrl* expected = c.controlGoes ? fallback : had;
+        keys.Text("ok");
+        EXPECT_TRUE(guitest::PumpUntil([&] { return expected->GetValue() == wxS("ok"); }, "typing to go on"))
+            << expected->GetValue();
+        expected->Clear();
+        if (!c.controlGoes)
+            had->Destroy();
+        guitest::Settle();
+    }
+}
+
 // White paper with the theme's light text could not be read on a dark
 // theme: both come from the theme, as a readable pair. CTest runs this once
 // more under GTK_THEME=Adwaita:dark.

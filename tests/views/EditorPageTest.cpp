@@ -543,12 +543,15 @@ TEST_F(EditorPageTest, TabLeavesTheSidePanelGrid) {
     grid->SetGridCursor(0, 0);
     grid->SetFocus();
     ASSERT_TRUE(guitest::PumpUntil(inGrid, "focus in the grid"));
+    guitest::Settle();
+    const int row = grid->GetGridCursorRow();
+    const int col = grid->GetGridCursorCol();
     wxUIActionSimulator keys;
     keys.Char(WXK_TAB);
     EXPECT_TRUE(guitest::PumpUntil([&] { return !inGrid(); }, "focus out of the grid"));
     // Not moved to the next cell on the way out.
-    EXPECT_EQ(0, grid->GetGridCursorCol());
-    EXPECT_EQ(0, grid->GetGridCursorRow());
+    EXPECT_EQ(col, grid->GetGridCursorCol());
+    EXPECT_EQ(row, grid->GetGridCursorRow());
 }
 
 TEST_F(EditorPageTest, ReadOnlyDisablesThePanel) {

@@ -332,6 +332,7 @@ RulerSidePanel::RulerSidePanel(wxWindow* parent, wxWindow* owner, MeasurementArr
     grid_->SetColSize(colourColumn_, grid_->GetDefaultRowSize());
     grid_->HideRowLabels();
     grid_->HideColLabels();
+    grid_->Bind(wxEVT_SET_FOCUS, &RulerSidePanel::OnGridFocus, this);
 
     pieChart_ = new WeightPieChart(this);
     pieChart_->Hide();
@@ -666,6 +667,29 @@ void RulerSidePanel::OnGridTabbing(wxGridEvent& event) {
     for (int step = 0; step < 4 && focusInGrid(); ++step)
         if (!grid_->Navigate(direction))
             break;
+}
+
+void RulerSidePanel::OnGridFocus(wxFocusEvent& event) {
+    event.Skip();
+    // Tab from another control stops at the grid itself, which draws no
+    // cursor; a click, and a page that opens, focus the cells' window and
+    // place the cursor themselves. Tab on from inside passes the grid by
+    // (OnGridTabbing).
+    const wxWindow* from = event.GetWindow();
+    if (!grid_ || event.GetEventObject() != grid_ || (from && (from == grid_ || from->GetParent() == grid_)))
+        return;
+    // Once the focus has settled, not from inside its own event.
+    CallAfter([this] {
+        if (!grid_ || FindFocus() != grid_ || grid_->GetNumberRows() == 0)
+            return;
+        // Only the value column takes typing: the cursor starts there, on
+        // its row or the first, rather than on a name.
+        if (grid_->GetGridCursorCol() != 1)
+            grid_->GoToCell(std::max(grid_->GetGridCursorRow(), 0), 1);
+        // The cells' window takes the keyboard, as a click gives it, and
+        // draws the cursor.
+        grid_->GetGridWindow()->SetFocus();
+    });
 }
 
 void RulerSidePanel::SetRowShown(int row, bool shown) {

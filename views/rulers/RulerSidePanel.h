@@ -14,6 +14,7 @@
 #include <vector>
 
 class wxGrid;
+class wxFocusEvent;
 class wxGridEvent;
 class wxImageList;
 class wxListCtrl;
@@ -135,6 +136,7 @@ private:
     void OnCellChanged(wxGridEvent& event);
     void OnCellLeftClick(wxGridEvent& event);
     void OnGridTabbing(wxGridEvent& event);
+    void OnGridFocus(wxFocusEvent& event);
     void OnReferenceSelected(wxListEvent& event);
     void OnReferenceDeselected(wxListEvent& event);
     void OnReferenceListClick(wxMouseEvent& event);

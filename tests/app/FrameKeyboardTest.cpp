@@ -1,0 +1,205 @@
+// Where the keyboard is in the main window: in the tree once a model has
+// opened, from the command line, File > Open or a drop, under the progress
+// dialog of a slow open too; and on a value of a rating page's side grid
+// once Tab has brought it there from the output pane.
+#include "MenuKeys.h"
+#include "OrvexAppRun.h"
+#include "TreeKeys.h"
+
+#include "app/MainFrame.h"
+#include "dialogs/ModelFileDialogs.h"
+#include "dialogs/ProgressShower.h"
+#include "model/Model.h"
+#include "views/rulers/MeasurementEditorPane.h"
+#include "views/rulers/RulerSidePanel.h"
+#include "views/rulers/RulerView.h"
+#include "views/tree/KZTreeCtrl.h"
+
+#include "ScopedSeam.h"
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/grid.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+namespace {
+
+// The sample's last node: its last criterion's rating.
+const wchar_t* const kLastNode = L"Size rating";
+
+wxString Folder() {
+    return testenv::TempDir() + wxS("/Models");
+}
+
+wxString StartPath() {
+    return Folder() + wxS("/House Purchase.orvex");
+}
+
+wxString OtherPath() {
+    return Folder() + wxS("/Another House.orvex");
+}
+
+wxString UserPath() {
+    return apprun::Frame()->GetModelFile().GetUserPath();
+}
+
+/// Tab, and the wait until the keyboard has left the control that had it.
+void Tab() {
+    wxWindow* before = wxWindow::FindFocus();
+    wxUIActionSimulator().Char(WXK_TAB);
+    ASSERT_TRUE(guitest::PumpUntil([before] { return wxWindow::FindFocus() != before; }, "Tab to move the keyboard"));
+}
+
+/// Tab until the keyboard is in the window; false after a round of stops
+/// that never reached it.
+bool TabInto(wxWindow* window) {
+    for (int stop = 0; stop < 12 && !guitest::FocusWithin(window); ++stop) {
+        Tab();
+        if (::testing::Test::HasFatalFailure())
+            return false;
+    }
+    return guitest::FocusWithin(window);
+}
+
+// Started on the sample, whose open shows the progress dialog (the delay is
+// 0 from the start): the window disabled under the dialog refused the tree
+// the keyboard, which then stayed with a control that draws no focus.
+TEST(FrameKeyboard, AfterAStartWithAModelFileEndAndReturnOpenTheLastNodesPage) {
+    // The program's own delay again for what follows; a test swaps it where
+    // it wants the dialog.
+    ProgressShower::SetDelayMilliseconds(100);
+    ASSERT_NE(nullptr, apprun::Frame());
+    EXPECT_EQ(StartPath(), UserPath());
+    ASSERT_TRUE(guitest::PumpUntil([] { return apprun::Splash() == nullptr; }, "the splash to go"));
+    guitest::Settle();
+    EndAndReturnOpenTheLastPage(kLastNode);
+}
+
+// The Tab stop after the output pane is the open page's side grid: its
+// cursor comes in on the first value, drawn, and digits and Enter set it.
+TEST(FrameKeyboard, TabFromTheOutputPaneBringsTheCursorToTheFirstValue) {
+    MainFrame* frame = apprun::Frame();
+    RulerView* ruler = frame->GetController().GetCurrentEditor();
+    ASSERT_NE(nullptr, ruler);
+    auto* pane = dynamic_cast<MeasurementEditorPane*>(ruler->GetParent());
+    ASSERT_NE(nullptr, pane);
+    wxGrid* grid = pane->GetSidePanel()->GetGrid();
+    ASSERT_GT(grid->GetNumberRows(), 0);
+    ASSERT_TRUE(TabInto(frame->GetOutputText())) << "no Tab stop is the output pane";
+    Tab();
+    ASSERT_TRUE(guitest::FocusWithin(grid)) << "the stop after the output pane is not the side grid";
+    EXPECT_EQ(0, grid->GetGridCursorRow());
+    EXPECT_EQ(1, grid->GetGridCursorCol());
+    guitest::Settle();
+
+    // The cursor's frame, in the highlight's colour, runs down the value
+    // cell's left edge.
+    const wxColour pen = grid->GetCellHighlightColour();
+    const auto cursorDrawn = [&] {
+        const wxRect cell = grid->CellToRect(0, 1);
+        const wxPoint origin = grid->GetGridWindow()->ClientToScreen(grid->CalcScrolledPosition(cell.GetPosition()));
+        const wxImage shot = ScreenImage(wxRect(origin, cell.GetSize()));
+        for (int x = 0; x < 4 && x < shot.GetWidth(); ++x) {
+            int framed = 0;
+            for (int y = 0; y < shot.GetHeight(); ++y)
+                framed += shot.GetRed(x, y) == pen.Red() && shot.GetGreen(x, y) == pen.Green() &&
+                          shot.GetBlue(x, y) == pen.Blue();
+            if (framed >= shot.GetHeight() - 2)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(guitest::PumpUntil(cursorDrawn, "the cursor drawn on the first value"));
+    const wxRect panel = pane->GetSidePanel()->GetScreenRect();
+    EXPECT_FALSE(guitest::SaveImage(ScreenImage(panel), wxS("side_grid_cursor_after_tab")).empty());
+
+    const wxString name = grid->GetCellValue(0, 0);
+    wxUIActionSimulator keys;
+    keys.Text("60");
+    ASSERT_TRUE(guitest::PumpUntil([&] { return grid->IsCellEditControlShown(); }, "the value's editor"));
+    keys.Char(WXK_RETURN);
+    EXPECT_TRUE(guitest::PumpUntil(
+        [&] {
+            const Position* position = ruler->FindPositionByName(name);
+            return position && position->GetValue() == 60.0;
+        },
+        "the typed value on the ruler"))
+        << name;
+    EXPECT_TRUE(guitest::PumpUntil([&] { return grid->GetCellValue(0, 1).StartsWith(wxS("60")); }, "the value shown"))
+        << grid->GetCellValue(0, 1);
+
+    // Once round the window's Tab stops back to the grid, each pictured.
+    for (int stop = 1; stop <= 12; ++stop) {
+        Tab();
+        guitest::Settle();
+        EXPECT_FALSE(guitest::SaveScreenshot(frame, wxString::Format(wxS("tab_stop_%d"), stop)).empty());
+        if (guitest::FocusWithin(grid))
+            break;
+    }
+    EXPECT_TRUE(guitest::FocusWithin(grid)) << "Tab never came back to the grid";
+}
+
+// File > Open from the menu and a file dropped on the window: each opens
+// under the progress dialog with the keyboard elsewhere, and leaves it in
+// the tree.
+TEST(FrameKeyboard, FileOpenAndADropLeaveTheKeyboardInTheTree) {
+    MainFrame* frame = apprun::Frame();
+    const auto noDelay = testseam::Swap(ProgressShower::SetDelayMilliseconds, 0L);
+    struct Case {
+        const char* how;
+        std::function<void(const wxString&)> open;
+    };
+    const Case kCases[] = {
+        {"File > Open",
+         [](const wxString& path) {
+             const auto chooser = testseam::Swap(SetOpenModelFileChooser,
+                                                 [path](wxWindow*, wxString& chosen, const wxString&, const wxString&) {
+                                                     chosen = path;
+                                                     return true;
+                                                 });
+             ChooseFromMenuBar('f', {wxS("Open Model...")});
+         }},
+        // As the toolkit's drop target hands a dropped file to the window.
+        {"a drop",
+         [frame](const wxString& path) {
+             // The event owns the list, as the toolkit's target hands it over.
+             wxDropFilesEvent drop(wxEVT_DROP_FILES, 1, new wxString[1]{path});
+             drop.SetEventObject(frame);
+             frame->GetEventHandler()->ProcessEvent(drop);
+         }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.how);
+        // Typed values make the model modified: its question is answered No.
+        if (frame->GetModel() && (frame->GetModel()->IsModified() || frame->AnyRulerModified()))
+            apprun::Boxes().Then(wxID_NO);
+        // The keyboard away from the tree: a click into the output pane.
+        wxTextCtrl* output = frame->GetOutputText();
+        guitest::ClickAt(output, wxPoint(20, output->GetClientSize().y / 2));
+        ASSERT_TRUE(
+            guitest::PumpUntil([&] { return guitest::FocusWithin(output); }, "the keyboard in the output pane"));
+        const wxString path = UserPath() == OtherPath() ? StartPath() : OtherPath();
+        c.open(path);
+        ASSERT_TRUE(guitest::PumpUntil([&] { return UserPath() == path && !frame->IsBusy(); }, "the model to open"));
+        EXPECT_EQ(0u, apprun::Boxes().Pending());
+        guitest::Settle();
+        EndAndReturnOpenTheLastPage(kLastNode);
+    }
+}
+
+} // namespace
+
+apprun::Options apprun::ScenarioOptions() {
+    Options options;
+    options.args = {std::string(StartPath().utf8_str())};
+    options.beforeInit = [] {
+        // Every open shows the progress dialog, the start's too.
+        ProgressShower::SetDelayMilliseconds(0);
+        wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        return wxCopyFile(wxS(ORVEX_SAMPLE_MODEL), StartPath()) && wxCopyFile(wxS(ORVEX_SAMPLE_MODEL), OtherPath());
+    };
+    return options;
+}

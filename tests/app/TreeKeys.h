@@ -1,0 +1,42 @@
+// The keyboard in the model tree, tried as a user tries it: End goes to the
+// last node the tree shows, Return opens that node's page.
+#pragma once
+
+#include "OrvexAppRun.h"
+
+#include "app/MainFrame.h"
+#include "model/Measurement.h"
+#include "views/rulers/RulerView.h"
+#include "views/tree/KZTreeCtrl.h"
+
+#include <gtest/gtest.h>
+#include <wx/uiaction.h>
+
+/// The last node the tree shows: the last child of each expanded node down.
+inline wxTreeItemId LastShownNode(KZTreeCtrl* tree) {
+    wxTreeItemId node = tree->GetRootItem();
+    while (node.IsOk() && tree->IsExpanded(node) && tree->GetChildrenCount(node, false) > 0)
+        node = tree->GetLastChild(node);
+    return node;
+}
+
+/// End and Return sent to whatever control has the keyboard: the tree's
+/// last node, of that name, is selected and its page opens.
+inline void EndAndReturnOpenTheLastPage(const wxString& lastNode) {
+    MainFrame* frame = apprun::Frame();
+    ASSERT_NE(nullptr, frame);
+    KZTreeCtrl* tree = frame->GetTree();
+    const wxTreeItemId last = LastShownNode(tree);
+    ASSERT_TRUE(last.IsOk());
+    ASSERT_EQ(lastNode, tree->GetItemText(last));
+    wxUIActionSimulator keys;
+    keys.Char(WXK_END);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return tree->GetSelection() == last; }, "End to select the last node"));
+    keys.Char(WXK_RETURN);
+    EXPECT_TRUE(guitest::PumpUntil(
+        [&] {
+            const RulerView* ruler = frame->GetController().GetCurrentEditor();
+            return ruler && ruler->GetMeasurement() && ruler->GetMeasurement()->GetName() == lastNode;
+        },
+        "Return to open the node's page"));
+}
