@@ -665,12 +665,12 @@ public:
     int errors = 0;
 };
 
-// The same read without a window: a model of its own, the item commands with
-// nobody to tell; the best of three runs.
-double TimeHeadlessImport(const wxString& xmlPath, int count) {
+// A read without a window: a model of its own, the item commands with nobody
+// to tell; the best of three runs. The read answers whether it went in whole.
+double TimeHeadlessRead(const wxString& name, const std::function<bool(Model&, ModelXMLDocument&)>& read) {
     double best = -1.0;
     for (int run = 0; run < 3; ++run) {
-        const wxString modelPath = g_root + wxS("/tmp/HeadlessImport.orvex");
+        const wxString modelPath = g_root + wxS("/tmp/") + name + wxS(".orvex");
         if (wxFileExists(modelPath))
             wxRemoveFile(modelPath);
         Model model;
@@ -684,17 +684,23 @@ double TimeHeadlessImport(const wxString& xmlPath, int count) {
         // From the memory really in use, as the window's step starts.
         malloc_trim(0);
         const Clock::time_point start = Clock::now();
-        const int result = document.Read(xmlPath);
+        const bool whole = read(model, document);
         const double seconds = Since(start);
-        const bool ok = result == ImportSucceeded && model.GetAlternativeCount() == static_cast<size_t>(count);
         commands.SetModel(nullptr);
         model.Close();
         wxRemoveFile(modelPath);
-        if (!ok || sink.errors)
+        if (!whole || sink.errors)
             return -1.0;
         best = best < 0.0 ? seconds : std::min(best, seconds);
     }
     return best;
+}
+
+// The import's read without the window.
+double TimeHeadlessImport(const wxString& xmlPath, int count) {
+    return TimeHeadlessRead(wxS("HeadlessImport"), [&](Model& model, ModelXMLDocument& document) {
+        return document.Read(xmlPath) == ImportSucceeded && model.GetAlternativeCount() == static_cast<size_t>(count);
+    });
 }
 
 // File > New, then File > Import of the file through the dialog, whose
@@ -780,35 +786,12 @@ bool HoldsRated(Criterion* criterion, int count) {
     return true;
 }
 
-// The same items read without a window: a model of its own, the item
-// commands with nobody to tell; the best of three runs.
+// The pasted items read without the window.
 double TimeHeadlessPasteItems(const wxString& text, int count) {
-    double best = -1.0;
-    for (int run = 0; run < 3; ++run) {
-        const wxString modelPath = g_root + wxS("/tmp/HeadlessPaste.orvex");
-        if (wxFileExists(modelPath))
-            wxRemoveFile(modelPath);
-        Model model;
-        if (model.Open(modelPath) != ModelErrorNone)
-            return -1.0;
-        QuietSink sink;
-        ItemCommands commands;
-        commands.SetModel(&model);
-        commands.SetOutputSink(&sink);
-        ModelXMLDocument document(&model, &commands, nullptr);
-        malloc_trim(0);
-        const Clock::time_point start = Clock::now();
-        const bool read = document.FromString(text) && document.ReadModel() == ImportSucceeded;
-        const double seconds = Since(start);
-        const bool ok = read && HoldsRated(model.GetRootCriterion()->FindChildByName(wxS("Source")), count);
-        commands.SetModel(nullptr);
-        model.Close();
-        wxRemoveFile(modelPath);
-        if (!ok || sink.errors)
-            return -1.0;
-        best = best < 0.0 ? seconds : std::min(best, seconds);
-    }
-    return best;
+    return TimeHeadlessRead(wxS("HeadlessPaste"), [&](Model& model, ModelXMLDocument& document) {
+        return document.FromString(text) && document.ReadModel() == ImportSucceeded &&
+               HoldsRated(model.GetRootCriterion()->FindChildByName(wxS("Source")), count);
+    });
 }
 
 // File > New; the source criterion read in through the window's own item

@@ -46,24 +46,8 @@ void BuildRated(Model& model) {
     AddMeasurement(model, size, wxS("Area"), MeasurementRating, false, user, {{house, 90.0}, {flat, 20.0}});
 }
 
-/// Presses a key with Ctrl in the main window, as a user reaches File ▸ Open
-/// and File ▸ Save.
-void PressCtrl(int key) {
-    MainFrame* frame = apprun::Frame();
-    ASSERT_TRUE(
-        guitest::PumpUntil([frame] { return guitest::FocusWithin(frame); }, "the keyboard focus in the main window"));
-    wxUIActionSimulator keys;
-    keys.Char(key, wxMOD_CONTROL);
-}
-
-/// Answers the open chooser with the path for the scope.
-[[nodiscard]] testseam::Restore ChooseToOpen(const wxString& chosen) {
-    return testseam::Swap(SetOpenModelFileChooser,
-                          [chosen](wxWindow*, wxString& path, const wxString&, const wxString&) {
-                              path = chosen;
-                              return true;
-                          });
-}
+using apprun::ChooseToOpen;
+using apprun::PressCtrl;
 
 wxString UserPath() {
     return apprun::Frame()->GetModelFile().GetUserPath();

@@ -155,11 +155,7 @@ TEST(FrameKeyboard, FileOpenAndADropLeaveTheKeyboardInTheTree) {
     const Case kCases[] = {
         {"File > Open",
          [](const wxString& path) {
-             const auto chooser = testseam::Swap(SetOpenModelFileChooser,
-                                                 [path](wxWindow*, wxString& chosen, const wxString&, const wxString&) {
-                                                     chosen = path;
-                                                     return true;
-                                                 });
+             const auto chooser = apprun::ChooseToOpen(path);
              ChooseFromMenuBar('f', {wxS("Open Model...")});
          }},
         // As the toolkit's drop target hands a dropped file to the window.

@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/MainFrame.h"
+#include "dialogs/ModelFileDialogs.h"
 #include "dialogs/WinAbout.h"
 #include "model/Model.h"
 #include "views/tree/KZTreeCtrl.h"
@@ -251,6 +252,22 @@ bool SaveWithKeys(const wxString& path) {
     const bool saved = guitest::PumpUntil([&] { return InodeOf(path) != before; }, "the model saved");
     guitest::Settle();
     return saved;
+}
+
+void PressCtrl(int key) {
+    MainFrame* frame = apprun::Frame();
+    ASSERT_TRUE(
+        guitest::PumpUntil([frame] { return guitest::FocusWithin(frame); }, "the keyboard focus in the main window"));
+    wxUIActionSimulator keys;
+    keys.Char(key, wxMOD_CONTROL);
+}
+
+testseam::Restore ChooseToOpen(const wxString& chosen) {
+    return testseam::Swap(SetOpenModelFileChooser,
+                          [chosen](wxWindow*, wxString& path, const wxString&, const wxString&) {
+                              path = chosen;
+                              return true;
+                          });
 }
 
 } // namespace apprun

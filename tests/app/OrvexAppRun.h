@@ -5,6 +5,7 @@
 #pragma once
 
 #include "GuiTestSupport.h"
+#include "ScopedSeam.h"
 
 #include <wx/event.h>
 #include <wx/gdicmn.h>
@@ -72,6 +73,11 @@ bool CopySample(const wxString& path, const std::vector<wxString>& statements = 
 /// Ctrl+S to the control with the keyboard; waits until the file at path is
 /// written anew (a save renames a new file over it).
 bool SaveWithKeys(const wxString& path);
+/// Presses a key with Ctrl once the keyboard is in the main window, as a
+/// user reaches File > Open and File > Save.
+void PressCtrl(int key);
+/// Answers the open chooser with the path for the scope.
+[[nodiscard]] testseam::Restore ChooseToOpen(const wxString& chosen);
 /// Runs the program's own main loop, as at a real logout, until the program
 /// ends; a failure and an exit after two minutes should it never end.
 int RunUntilTheProgramEnds();
