@@ -2,6 +2,7 @@
 
 #include "model/SafeFileCopy.h"
 #include "platform/UserFolders.h"
+#include "storage/DatabaseRecovery.h"
 
 #include <wx/debug.h>
 #include <wx/dir.h>
@@ -36,14 +37,9 @@ wxString SideFileOf(const wxString& working) {
 // A kept copy ends like a model file, so that drops and hand-overs take it.
 const wxChar* const kKeptSuffix = wxS(".orvex");
 
-// What SQLite may leave beside a database that was in use when its program died.
-const wxChar* const kJournalSuffixes[] = {wxS("-journal"), wxS("-wal"), wxS("-shm")};
-
 void RemoveWorkingFiles(const wxString& working) {
     wxLogNull quiet;
-    for (const wxChar* suffix : kJournalSuffixes)
-        if (wxFileExists(working + suffix))
-            wxRemoveFile(working + suffix);
+    RemoveJournalsBeside(working);
     const wxString side = SideFileOf(working);
     if (wxFileExists(side))
         wxRemoveFile(side);
@@ -195,11 +191,18 @@ bool ModelFile::OpenWorkingCopy(const wxString& path, const CopyProgress& progre
     const wxString working = CreateWorkingFile(&copy);
     bool ok = !working.empty() && CopyFileContent(path, copy, progress);
     ok = copy.IsOpened() ? copy.Close() && ok : ok;
+    // A commit that was killed left its journal (or a log) beside the file:
+    // it goes along, and SQLite recovers the last committed state in the
+    // copy. The user's file stays as it is until a save replaces it.
+    if (ok && HasJournalBeside(path))
+        ok = CopyJournalsBeside(path, working) && RecoverDatabase(working);
     if (!ok) {
         // Staying bound to a file that was not read would let the next Save
         // write an empty model over it.
-        if (!working.empty())
+        if (!working.empty()) {
+            RemoveJournalsBeside(working);
             wxRemoveFile(working);
+        }
         return false;
     }
     workingPath_ = working;
@@ -248,6 +251,10 @@ wxString ModelFile::Keep(const wxString& folder) {
         wxLogTrace(wxS("orvex.file"), wxS("working copy %s not moved to %s (errno %d)"), working, kept, errno);
         return working;
     }
+    // A journal still beside the copy is what SQLite needs to make it whole.
+    for (const wchar_t* suffix : {L"-journal", L"-wal"})
+        if (wxFileExists(working + suffix))
+            MoveFile(working + suffix, kept + suffix);
     const wxString side = SideFileOf(working);
     if (wxFileExists(side))
         MoveFile(side, SideFileOf(kept));

@@ -54,7 +54,10 @@ public:
     /// When the copy fails the new file is removed and nothing is bound, so
     /// a later Save cannot write over the user's file. Once bound, the stale
     /// temporaries of killed saves beside the user's file are removed
-    /// (RemoveLeftSaveFiles). Shows nothing.
+    /// (RemoveLeftSaveFiles). A journal or a log beside the user's file (a
+    /// commit that was killed) is copied along and played back in the copy,
+    /// as SQLite would: the copy holds the last committed state and nothing
+    /// beside it, and the user's file is left as it is. Shows nothing.
     /// progress, when given, is told after each block copied.
     bool OpenWorkingCopy(const wxString& path, const CopyProgress& progress = CopyProgress());
     /// Removes the working copy; true when there was none. Both paths are

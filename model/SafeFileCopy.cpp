@@ -1,5 +1,7 @@
 #include "model/SafeFileCopy.h"
 
+#include "storage/DatabaseRecovery.h"
+
 #include <wx/file.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -254,6 +256,16 @@ bool ReplaceFileWithCopy(const wxString& source, const wxString& target, const C
     ok = ok && std::rename(temporary.fn_str(), real.c_str()) == 0;
     if (!ok) {
         wxRemoveFile(temporary);
+        return false;
+    }
+    // A journal that a killed commit left beside the old content would be
+    // played back onto the new one by the next program that opens it.
+    const wxString realName(real.c_str(), *wxConvFileName);
+    bool cleared = RemoveJournalsBeside(realName);
+    if (realName != target)
+        cleared = RemoveJournalsBeside(target) && cleared;
+    if (!cleared) {
+        wxLogTrace(kTrace, "a journal beside the saved file could not be removed");
         return false;
     }
     if (!SyncFolderPath(folder)) {

@@ -25,7 +25,9 @@ bool CopyFileContent(const wxString& source, wxFile& out, const CopyProgress& pr
 /// tail (whatever the length of target's name), flushed, given the original's
 /// owner and group (where the process may) and permission bits (or the usual
 /// ones for a new file), renamed over it, and the folder is flushed so that
-/// the rename survives a power cut. Target is therefore either left as it was
+/// the rename survives a power cut. A rollback journal or a log that lay
+/// beside the old content is removed once it is replaced, so that nothing
+/// plays an old commit back onto the copy. Target is therefore either left as it was
 /// or holds the complete copy; the temporary file never stays behind. Stale
 /// temporary files of earlier saves that were killed are removed from that
 /// folder first (RemoveStaleSaveFiles). False on any failure. progress, when

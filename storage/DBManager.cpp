@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <wx/config.h>
 #include <wx/file.h>
@@ -15,6 +17,7 @@
 #include <wx/wxsqlite3.h>
 
 #include "storage/DBProvider.h"
+#include "storage/DatabaseRecovery.h"
 #include "storage/SchemaTables.h"
 #include "storage/SQLiteConnection.h"
 
@@ -459,9 +462,8 @@ wxFileOffset SQLiteRecordedLength(const unsigned char (&header)[kSQLiteHeaderSiz
     return pages * pageSize;
 }
 
-} // namespace
-
-ModelFileCheck CheckModelFile(const wxString& path) {
+// The check of the file's own bytes, as they lie: no journal beside it is read.
+ModelFileCheck CheckFileAsItLies(const wxString& path) {
     ModelFileCheck check;
     {
         wxLogNull quiet;
@@ -548,5 +550,57 @@ ModelFileCheck CheckModelFile(const wxString& path) {
         // A damaged database: its header is SQLite's, its content cannot be read.
         check.kind = ModelFileKind::Unreadable;
     }
+    return check;
+}
+
+// A private folder of its own in the temporary folder, or the empty text.
+wxString MakePrivateFolder() {
+    std::string pattern(wxString(wxFileName::GetTempDir() + wxS("/orvex-check-XXXXXX")).fn_str());
+    if (!mkdtemp(&pattern[0]))
+        return wxString();
+    return wxString(pattern.c_str(), *wxConvFileName);
+}
+
+} // namespace
+
+ModelFileCheck CheckModelFile(const wxString& path) {
+    if (!HasJournalBeside(path))
+        return CheckFileAsItLies(path);
+    // A commit was killed, or is under way in another program: what counts
+    // is the state SQLite recovers, the last committed one. It is made in a
+    // private copy, so that the user's file and its journal stay as they
+    // are until a save replaces them.
+    ModelFileCheck check;
+    {
+        wxLogNull quiet;
+        wxFile file;
+        errno = 0;
+        if (!file.Open(path, wxFile::read)) {
+            check.systemError = errno;
+            return check;
+        }
+    }
+    const wxString folder = MakePrivateFolder();
+    if (folder.empty()) {
+        check.systemError = errno;
+        return check;
+    }
+    const wxString copy = folder + wxS("/model");
+    bool recovered = false;
+    {
+        wxLogNull quiet;
+        errno = 0;
+        recovered = wxCopyFile(path, copy, false) && chmod(copy.fn_str(), S_IRUSR | S_IWUSR) == 0;
+        check.systemError = recovered ? 0 : errno;
+    }
+    recovered = recovered && CopyJournalsBeside(path, copy) && RecoverDatabase(copy);
+    if (recovered)
+        check = CheckFileAsItLies(copy);
+    else if (check.systemError == 0)
+        // SQLite could not roll the journal back: it could not open the file either.
+        check.kind = ModelFileKind::Unreadable;
+    RemoveJournalsBeside(copy);
+    wxRemoveFile(copy);
+    wxRmdir(folder);
     return check;
 }

@@ -170,10 +170,12 @@ struct ModelFileCheck {
     int systemError = 0;
 };
 
-/// Looks at a model file where it lies, without changing it, copying it or
-/// leaving anything beside it: the header, the tables and the version are
-/// read as the store would judge them on opening. Stricter than the store,
-/// it refuses a file shorter than the pages its header counts.
+/// Looks at a model file without changing it or anything beside it: the
+/// header, the tables and the version are read as the store would judge
+/// them on opening. A journal or a log beside the file is judged as SQLite
+/// would recover it, in a private copy that is removed again; otherwise the
+/// file is read where it lies. Stricter than the store, it refuses a file
+/// shorter than the pages its header counts once recovered.
 ModelFileCheck CheckModelFile(const wxString& path);
 
 /// Role-name prefixes of a server model's decision-maker and read-only logins.

@@ -1,0 +1,195 @@
+#include "CrashVfs.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+sqlite3_vfs* g_real = nullptr;
+sqlite3_vfs g_crash;
+std::atomic<int> g_killAt{0};
+std::atomic<int> g_writes{0};
+std::string g_pathPart;
+
+struct CrashFile {
+    sqlite3_file base;
+    sqlite3_file* real;
+    bool counted;
+};
+
+sqlite3_file* Real(sqlite3_file* file) {
+    return reinterpret_cast<CrashFile*>(file)->real;
+}
+
+int Close(sqlite3_file* f) {
+    return Real(f)->pMethods->xClose(Real(f));
+}
+int Read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
+    return Real(f)->pMethods->xRead(Real(f), buffer, amount, offset);
+}
+int Write(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
+    if (reinterpret_cast<CrashFile*>(f)->counted) {
+        const int n = ++g_writes;
+        if (n == g_killAt.load())
+            kill(getpid(), SIGKILL);
+    }
+    return Real(f)->pMethods->xWrite(Real(f), buffer, amount, offset);
+}
+int Truncate(sqlite3_file* f, sqlite3_int64 size) {
+    return Real(f)->pMethods->xTruncate(Real(f), size);
+}
+int Sync(sqlite3_file* f, int flags) {
+    return Real(f)->pMethods->xSync(Real(f), flags);
+}
+int FileSize(sqlite3_file* f, sqlite3_int64* size) {
+    return Real(f)->pMethods->xFileSize(Real(f), size);
+}
+int Lock(sqlite3_file* f, int level) {
+    return Real(f)->pMethods->xLock(Real(f), level);
+}
+int Unlock(sqlite3_file* f, int level) {
+    return Real(f)->pMethods->xUnlock(Real(f), level);
+}
+int CheckReservedLock(sqlite3_file* f, int* out) {
+    return Real(f)->pMethods->xCheckReservedLock(Real(f), out);
+}
+int FileControl(sqlite3_file* f, int op, void* arg) {
+    return Real(f)->pMethods->xFileControl(Real(f), op, arg);
+}
+int SectorSize(sqlite3_file* f) {
+    return Real(f)->pMethods->xSectorSize(Real(f));
+}
+int DeviceCharacteristics(sqlite3_file* f) {
+    return Real(f)->pMethods->xDeviceCharacteristics(Real(f));
+}
+int ShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
+    return Real(f)->pMethods->xShmMap(Real(f), region, size, extend, out);
+}
+int ShmLock(sqlite3_file* f, int offset, int n, int flags) {
+    return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
+}
+void ShmBarrier(sqlite3_file* f) {
+    Real(f)->pMethods->xShmBarrier(Real(f));
+}
+int ShmUnmap(sqlite3_file* f, int deleteFlag) {
+    return Real(f)->pMethods->xShmUnmap(Real(f), deleteFlag);
+}
+// No memory maps: every write goes through Write, where it is counted.
+int Fetch(sqlite3_file*, sqlite3_int64, int, void** out) {
+    *out = nullptr;
+    return SQLITE_OK;
+}
+int Unfetch(sqlite3_file*, sqlite3_int64, void*) {
+    return SQLITE_OK;
+}
+
+const sqlite3_io_methods kMethods = {
+    3,
+    Close,
+    Read,
+    Write,
+    Truncate,
+    Sync,
+    FileSize,
+    Lock,
+    Unlock,
+    CheckReservedLock,
+    FileControl,
+    SectorSize,
+    DeviceCharacteristics,
+    ShmMap,
+    ShmLock,
+    ShmBarrier,
+    ShmUnmap,
+    Fetch,
+    Unfetch,
+};
+
+int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+    auto* crash = reinterpret_cast<CrashFile*>(file);
+    crash->real = reinterpret_cast<sqlite3_file*>(crash + 1);
+    crash->counted = (flags & SQLITE_OPEN_MAIN_DB) != 0 && name &&
+                     (g_pathPart.empty() || std::strstr(name, g_pathPart.c_str()) != nullptr);
+    const int result = g_real->xOpen(g_real, name, crash->real, flags, outFlags);
+    crash->base.pMethods = crash->real->pMethods ? &kMethods : nullptr;
+    return result;
+}
+
+int Delete(sqlite3_vfs*, const char* name, int syncDir) {
+    return g_real->xDelete(g_real, name, syncDir);
+}
+int Access(sqlite3_vfs*, const char* name, int flags, int* out) {
+    return g_real->xAccess(g_real, name, flags, out);
+}
+int FullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
+    return g_real->xFullPathname(g_real, name, size, out);
+}
+void* DlOpen(sqlite3_vfs*, const char* name) {
+    return g_real->xDlOpen(g_real, name);
+}
+void DlError(sqlite3_vfs*, int size, char* out) {
+    g_real->xDlError(g_real, size, out);
+}
+void (*DlSym(sqlite3_vfs*, void* handle, const char* symbol))(void) {
+    return g_real->xDlSym(g_real, handle, symbol);
+}
+void DlClose(sqlite3_vfs*, void* handle) {
+    g_real->xDlClose(g_real, handle);
+}
+int Randomness(sqlite3_vfs*, int size, char* out) {
+    return g_real->xRandomness(g_real, size, out);
+}
+int Sleep(sqlite3_vfs*, int micros) {
+    return g_real->xSleep(g_real, micros);
+}
+int CurrentTime(sqlite3_vfs*, double* out) {
+    return g_real->xCurrentTime(g_real, out);
+}
+int GetLastError(sqlite3_vfs*, int size, char* out) {
+    return g_real->xGetLastError ? g_real->xGetLastError(g_real, size, out) : 0;
+}
+int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) {
+    return g_real->xCurrentTimeInt64(g_real, out);
+}
+
+} // namespace
+
+namespace crashvfs {
+
+void KillAtWrite(int n, const std::string& pathPart) {
+    g_pathPart = pathPart;
+    g_writes = 0;
+    g_killAt = n;
+    if (g_real)
+        return;
+    g_real = sqlite3_vfs_find(nullptr);
+    g_crash = sqlite3_vfs{};
+    g_crash.iVersion = 2;
+    g_crash.szOsFile = static_cast<int>(sizeof(CrashFile)) + g_real->szOsFile;
+    g_crash.mxPathname = g_real->mxPathname;
+    g_crash.zName = "crash-at-write";
+    g_crash.xOpen = Open;
+    g_crash.xDelete = Delete;
+    g_crash.xAccess = Access;
+    g_crash.xFullPathname = FullPathname;
+    g_crash.xDlOpen = DlOpen;
+    g_crash.xDlError = DlError;
+    g_crash.xDlSym = DlSym;
+    g_crash.xDlClose = DlClose;
+    g_crash.xRandomness = Randomness;
+    g_crash.xSleep = Sleep;
+    g_crash.xCurrentTime = CurrentTime;
+    g_crash.xGetLastError = GetLastError;
+    g_crash.xCurrentTimeInt64 = CurrentTimeInt64;
+    sqlite3_vfs_register(&g_crash, 1);
+}
+
+int WritesSoFar() {
+    return g_writes;
+}
+
+} // namespace crashvfs
