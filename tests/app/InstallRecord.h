@@ -27,9 +27,11 @@ inline bool RecordInstallFolder(wxString* folder) {
         return false;
     const wxString path = ConfigStore::MachineFilePath(ProductSettingsKeys::VendorName, ProductSettingsKeys::AppName);
     wxFileName::Mkdir(wxFileName(path).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    wxTextFile file;
-    if (!file.Create(path))
+    // A child run of a scenario finds its parent's record.
+    wxTextFile file(path);
+    if (!(file.Exists() ? file.Open() : file.Create()))
         return false;
+    file.Clear();
     file.AddLine(wxS("[3.7.0/Regular]"));
     file.AddLine(wxS("Install Path=") + install);
     return file.Write();

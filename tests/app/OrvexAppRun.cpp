@@ -44,9 +44,10 @@ bool RecordInstallAndLayout() {
     // A fixed, normal window, so that pictures have one size.
     const wxString user = ConfigStore::UserFilePath(ProductSettingsKeys::VendorName, ProductSettingsKeys::AppName);
     wxFileName::Mkdir(wxFileName(user).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    wxTextFile layout;
-    if (!layout.Create(user))
+    wxTextFile layout(user);
+    if (!(layout.Exists() ? layout.Open() : layout.Create()))
         return false;
+    layout.Clear();
     for (const wchar_t* line : {L"[3.7.0/Settings/UI Settings]", L"maximized=0", L"left=0", L"top=0", L"width=1000",
                                 L"height=700", L"vertsplitterloc=260", L"horzsplitterloc=-150", L"outputpanevis=1"})
         layout.AddLine(line);

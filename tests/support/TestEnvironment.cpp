@@ -12,6 +12,7 @@
 
 namespace {
 wxString g_root;
+bool g_shared = false;
 int g_assertCount = 0;
 
 void CountAssert(const wxString&, int, const wxString&, const wxString&, const wxString&) {
@@ -26,11 +27,8 @@ void AssertToFailure(const wxString& file, int line, const wxString& func, const
     ADD_FAILURE_AT(file.utf8_str(), line)
         << "wx assert in " << func.utf8_str() << ": " << cond.utf8_str() << " " << msg.utf8_str();
 }
-} // namespace
-
-namespace testenv {
-
-void Isolate() {
+// A new root folder of this process's own.
+void MakeRoot() {
     const char* base = std::getenv("TMPDIR");
     std::string tmpl = std::string(base && *base ? base : "/tmp") + "/orvex-test-XXXXXX";
     char* made = mkdtemp(tmpl.data());
@@ -41,6 +39,23 @@ void Isolate() {
     if (!made)
         std::abort();
     g_root = wxString::FromUTF8(made);
+}
+
+} // namespace
+
+namespace testenv {
+
+const char* const kSharedRootVariable = "ORVEX_TEST_SHARED_ROOT";
+
+void Isolate() {
+    // A child the test started works in its parent's folders, which the
+    // parent removes.
+    if (const char* shared = std::getenv(kSharedRootVariable); shared && *shared) {
+        g_root = wxString::FromUTF8(shared);
+        g_shared = true;
+    } else {
+        MakeRoot();
+    }
     for (const char* d : {"home", "config", "configdirs", "runtime", "tmp", "state"})
         mkdir(Sub(d).utf8_str(), 0700);
     setenv("HOME", Sub("home").utf8_str(), 1);
@@ -53,7 +68,7 @@ void Isolate() {
 }
 
 void Cleanup() {
-    if (g_root.empty() || std::getenv("ORVEX_KEEP_TEST_DIRS"))
+    if (g_root.empty() || g_shared || std::getenv("ORVEX_KEEP_TEST_DIRS"))
         return;
     wxFileName::Rmdir(g_root, wxPATH_RMDIR_RECURSIVE);
 }

@@ -10,7 +10,12 @@ namespace testenv {
 
 /// Creates the temporary folders and points HOME, XDG_CONFIG_HOME,
 /// XDG_CONFIG_DIRS, XDG_RUNTIME_DIR, TMPDIR and XDG_STATE_HOME at them.
+/// With kSharedRootVariable set, a child process that a test started uses
+/// the root it names, its parent's, and leaves it for the parent to remove.
 void Isolate();
+
+/// The variable that hands a test's root to a child process.
+extern const char* const kSharedRootVariable;
 
 /// Removes the folders unless ORVEX_KEEP_TEST_DIRS is set.
 void Cleanup();
