@@ -299,6 +299,8 @@ void MainFrame::OpenModel(const wxString& startPath) {
 
 bool MainFrame::CloseModel(bool ask) {
     const LifecycleGuard busy(*this);
+    // A drop, a hand-over or a new model closes this one without a command.
+    KeepTypedValues();
     if (ask && model_ && (model_->IsModified() || AnyRulerModified())) {
         // A hand-over or a drop asks this too, about a model the user may
         // not have in mind: the box names it.
@@ -371,6 +373,7 @@ void MainFrame::EndKeepingWork() {
     // Nothing opens any more: the program is on its way out.
     pendingDrop_.clear();
     replacedDrops_.clear();
+    KeepTypedValues();
     if (model_) {
         // Every ruler that can be written is: one that fails keeps its
         // edits only on screen, which is no reason to lose the others.

@@ -250,11 +250,18 @@ private:
     void AddNoticeLine(const wxString& text);
     /// Whether the permission holds, tested without asking for a lock.
     bool May(Operation operation, ModelItemKind kind);
-    /// The text control of this window that has the keyboard, or none: what
-    /// is typed there takes Ctrl+Z before the model does.
-    wxTextEntry* FocusedTextEntry() const;
-    /// Whether the text is the tree's name editor.
-    bool IsTreeNameEditor(const wxTextEntry* text) const;
+    /// The text of this window that has the keyboard and takes Undo before
+    /// the model does: the tree's name editor, or a control that can undo
+    /// what was typed in it. None for every other control.
+    wxTextEntry* TypingThatTakesUndo() const;
+    /// Whether the control with the keyboard is the tree's name editor.
+    bool IsNameEditorFocused() const;
+    /// Ends every edit still open in a cell of this window, or in the tree's
+    /// name editor, keeping its value: before a command reads or saves the
+    /// model, and before the model closes.
+    void KeepTypedValues();
+    /// Every command passes here first: see KeepTypedValues.
+    bool TryBefore(wxEvent& event) override;
     void CreateItemImageList();
     void ShowTabMenu();
 

@@ -25,10 +25,13 @@
 #include <wx/aui/auibook.h>
 #include <wx/filedlg.h>
 #include <wx/filehistory.h>
+#include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
 #include <wx/textctrl.h>
+
+#include <functional>
 
 namespace ids = CommandIds;
 
@@ -132,6 +135,31 @@ wxBEGIN_EVENT_TABLE(MainFrame, PaneFrame)
 wxEND_EVENT_TABLE()
 
 // ---- Window ------------------------------------------------------------------
+
+bool MainFrame::TryBefore(wxEvent& event) {
+    // A click on a menu takes the keyboard from a cell, which then keeps its
+    // value; a shortcut or a tool does not. Undo in the name editor belongs
+    // to the name being typed.
+    if (event.GetEventType() == wxEVT_MENU && !(event.GetId() == ids::EditUndo && IsNameEditorFocused()))
+        KeepTypedValues();
+    return PaneFrame::TryBefore(event);
+}
+
+void MainFrame::KeepTypedValues() {
+    std::function<void(wxWindow*)> endEdits = [&endEdits](wxWindow* window) {
+        if (auto* grid = dynamic_cast<wxGrid*>(window)) {
+            // Ending the edit takes its value, as Enter would.
+            if (grid->IsCellEditControlEnabled())
+                grid->DisableCellEditControl();
+            return;
+        }
+        for (wxWindow* child : window->GetChildren())
+            endEdits(child);
+    };
+    endEdits(this);
+    if (tree_)
+        tree_->EndNameEditing();
+}
 
 void MainFrame::OnClose(wxCloseEvent& event) {
     if (event.CanVeto() && !CloseModel(true)) {
@@ -249,12 +277,13 @@ void MainFrame::OnUndo(wxCommandEvent&) {
     // The menu's accelerator reaches this window even while a text control
     // has the keyboard. Undoing a change of the model behind it would leave
     // the control showing what the model no longer has, and its end would
-    // then change nothing: what is being typed is undone first.
-    if (wxTextEntry* text = FocusedTextEntry()) {
-        if (IsTreeNameEditor(text))
-            tree_->UndoNameTyping();
-        else if (text->CanUndo())
-            text->Undo();
+    // then change nothing: what is being typed is undone first. An editor
+    // with nothing typed in it ends, and the same press undoes the model.
+    if (IsNameEditorFocused()) {
+        if (tree_->UndoNameTyping())
+            return;
+    } else if (wxTextEntry* text = TypingThatTakesUndo()) {
+        text->Undo();
         return;
     }
     undoKeeper_.Undo(controller_.GetCurrentEditor());
@@ -528,6 +557,8 @@ bool MainFrame::ClosePage(int index, bool deletePage) {
     wxAuiNotebook* notebook = GetContentNotebook();
     if (!notebook || index < 0)
         return false;
+    // A tab's close button leaves the keyboard where it was.
+    KeepTypedValues();
     RulerView* editor = controller_.GetEditorAt(static_cast<size_t>(index));
     if (!editor || !SaveRuler(editor))
         return false;

@@ -37,24 +37,25 @@ void MainFrame::OnUpdateAddAlternative(wxUpdateUIEvent& event) {
     event.Enable(May(Operation::Add, ItemKindAlternative));
 }
 
-wxTextEntry* MainFrame::FocusedTextEntry() const {
+bool MainFrame::IsNameEditorFocused() const {
+    const wxWindow* focus = wxWindow::FindFocus();
+    return focus && tree_ && tree_->GetEditControl() == focus;
+}
+
+wxTextEntry* MainFrame::TypingThatTakesUndo() const {
     wxWindow* focus = wxWindow::FindFocus();
     if (!focus || wxGetTopLevelParent(focus) != this)
         return nullptr;
-    return dynamic_cast<wxTextEntry*>(focus);
-}
-
-bool MainFrame::IsTreeNameEditor(const wxTextEntry* text) const {
-    return text && tree_ && tree_->GetEditControl() && tree_->GetEditControl() == dynamic_cast<const wxTextCtrl*>(text);
+    auto* text = dynamic_cast<wxTextEntry*>(focus);
+    // A text that cannot undo (the output pane, a cell's editor: GTK's
+    // never can) leaves Undo to the model.
+    return text && (IsNameEditorFocused() || text->CanUndo()) ? text : nullptr;
 }
 
 void MainFrame::OnUpdateUndo(wxUpdateUIEvent& event) {
-    if (const wxTextEntry* text = FocusedTextEntry()) {
-        // The tree's name editor always takes it: it puts the name back or ends.
-        event.Enable(IsTreeNameEditor(text) || text->CanUndo());
-        return;
-    }
-    event.Enable(undoKeeper_.CanUndo(controller_.GetCurrentEditor()));
+    // The tree's name editor always takes it: it puts the name back, or
+    // ends and lets the model undo.
+    event.Enable(TypingThatTakesUndo() || undoKeeper_.CanUndo(controller_.GetCurrentEditor()));
 }
 
 void MainFrame::OnUpdateNewCriterion(wxUpdateUIEvent& event) {

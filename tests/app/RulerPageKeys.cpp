@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 #include <wx/grid.h>
+#include <wx/textentry.h>
 #include <wx/uiaction.h>
+
+#include <optional>
 
 namespace pagekeys {
 
@@ -43,10 +46,9 @@ void OpenFromTree(Measurement* measurement) {
     guitest::Settle();
 }
 
-void TypePosition(const wxString& name, double value) {
+void TypeIntoCell(const wxString& name, const wxString& text) {
     MeasurementEditorPane* pane = CurrentPane();
     ASSERT_NE(nullptr, pane);
-    RulerView* ruler = pane->GetEditor();
     wxGrid* grid = pane->GetSidePanel()->GetGrid();
     ASSERT_TRUE(guitest::PumpUntil([&] { return RowOf(grid, name) >= 0; }, "the item's row in the side panel"));
     const int row = RowOf(grid, name);
@@ -60,20 +62,39 @@ void TypePosition(const wxString& name, double value) {
         "the value cell under the cursor"));
     // The first key opens the cell's editor; the rest go to the editor once
     // it has the keyboard, or they would open it again.
-    const wxString text = wxString::FromCDouble(value);
+    // The text in the cell's editor while it has the keyboard.
+    const auto editorText = [&]() -> std::optional<wxString> {
+        wxGridCellEditor* editor = grid->IsCellEditControlShown() ? grid->GetCellEditor(row, 1) : nullptr;
+        std::optional<wxString> typed;
+        if (editor && guitest::FocusWithin(editor->GetWindow()))
+            if (auto* entry = dynamic_cast<wxTextEntry*>(editor->GetWindow()))
+                typed = entry->GetValue();
+        if (editor)
+            editor->DecRef();
+        return typed;
+    };
+    guitest::Settle();
     wxUIActionSimulator keys;
-    keys.Text(text.Left(1).utf8_str());
-    ASSERT_TRUE(guitest::PumpUntil(
-        [&] {
-            wxGridCellEditor* editor = grid->IsCellEditControlShown() ? grid->GetCellEditor(row, 1) : nullptr;
-            const bool focused = editor && guitest::FocusWithin(editor->GetWindow());
-            if (editor)
-                editor->DecRef();
-            return focused;
-        },
-        "the cell's editor with the keyboard"));
-    if (text.length() > 1)
-        keys.Text(text.Mid(1).utf8_str());
+    if (editorText().has_value()) {
+        // A click on the cell under the cursor opens its editor on the old
+        // value: the typing replaces it.
+        keys.Char('a', wxMOD_CONTROL);
+        keys.Text(text.utf8_str());
+    } else {
+        keys.Text(text.Left(1).utf8_str());
+        ASSERT_TRUE(
+            guitest::PumpUntil([&] { return editorText().has_value(); }, "the cell's editor with the keyboard"));
+        if (text.length() > 1)
+            keys.Text(text.Mid(1).utf8_str());
+    }
+    ASSERT_TRUE(guitest::PumpUntil([&] { return editorText() == text; }, "the text in the cell's editor")) << text;
+}
+
+void TypePosition(const wxString& name, double value) {
+    RulerView* ruler = CurrentRuler();
+    ASSERT_NE(nullptr, ruler);
+    ASSERT_NO_FATAL_FAILURE(TypeIntoCell(name, wxString::FromCDouble(value)));
+    wxUIActionSimulator keys;
     keys.Char(WXK_RETURN);
     EXPECT_TRUE(guitest::PumpUntil(
         [&] {

@@ -20,6 +20,10 @@ int RowOf(wxGrid* grid, const wxString& name);
 /// Opens the measurement's page from the tree: its node selected with a
 /// click, then Return.
 void OpenFromTree(Measurement* measurement);
+/// Types text into the value cell of the item's row in the current page's
+/// side panel, after a click on the cell; the cell's editor stays open with
+/// the text in it, as when a user has not yet pressed Return.
+void TypeIntoCell(const wxString& name, const wxString& text);
 /// Types a value into the item's row of the current page's side panel: a
 /// click on the value cell, then the number and Return.
 void TypePosition(const wxString& name, double value);

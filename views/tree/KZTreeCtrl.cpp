@@ -771,10 +771,15 @@ bool KZTreeCtrl::UndoNameTyping() {
     if (nameEditNode_.IsOk() && editor->GetValue() != opened) {
         editor->ChangeValue(opened);
         editor->SelectAll();
-    } else {
-        EndEditLabel(nameEditNode_, true);
+        return true;
     }
-    return true;
+    EndEditLabel(nameEditNode_, true);
+    return false;
+}
+
+void KZTreeCtrl::EndNameEditing() {
+    if (GetEditControl() && nameEditNode_.IsOk())
+        EndEditLabel(nameEditNode_, false);
 }
 
 void KZTreeCtrl::OnEndLabelEdit(wxTreeEvent& event) {

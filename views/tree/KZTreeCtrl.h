@@ -92,9 +92,12 @@ public:
     /// The node of a new item is selected and its label editor started.
     void EditNewItemName(ModelItem* item);
     /// Undo while the name editor is open: what was typed gives way to the
-    /// name the editor opened with; with nothing typed the editor closes,
-    /// the name unchanged. False when no editor is open.
+    /// name the editor opened with. With nothing typed the editor closes,
+    /// the name unchanged, and the answer is false, as it is when no editor
+    /// is open: the undo is then the model's.
     bool UndoNameTyping();
+    /// Ends the name editor, if open, taking what was typed as the new name.
+    void EndNameEditing();
 
     // ---- ModelObserver ----
     void ItemAdded(ModelItem* item) override;
