@@ -22,6 +22,7 @@
 #include <wx/filename.h>
 #include <wx/dialog.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 namespace {
 
@@ -119,6 +120,26 @@ TEST(FrameLifecycle, NewAlternativeIsLoggedAndItsUndoToo) {
     EXPECT_NE(wxNOT_FOUND, logText.Find(wxS(" (Undo)"))) << logText;
     EXPECT_EQ(nullptr, apprun::Frame()->GetUndoKeeper().GetRecord());
     EXPECT_FALSE(apprun::Enabled(ids::EditUndo));
+    EXPECT_TRUE(apprun::Boxes().Messages().empty());
+}
+
+// The output pane is a text that cannot undo: a click into it leaves Undo
+// to the model, on the menu and on Ctrl+Z.
+TEST(FrameLifecycle, UndoAfterAClickIntoTheOutputPaneUndoesTheModel) {
+    MainFrame* frame = apprun::Frame();
+    Model* model = OpenModel();
+    ASSERT_NE(nullptr, model);
+    const size_t before = model->GetAlternativeCount();
+    EXPECT_TRUE(apprun::Command(ids::ModelNewAlternative));
+    ASSERT_EQ(before + 1, model->GetAlternativeCount());
+    wxTextCtrl* pane = frame->GetOutputText();
+    ASSERT_TRUE(pane && pane->IsShownOnScreen());
+    guitest::ClickAt(pane, wxPoint(pane->GetClientSize().x / 2, pane->GetClientSize().y / 2));
+    ASSERT_TRUE(guitest::PumpUntil([pane] { return guitest::FocusWithin(pane); }, "the keyboard in the output pane"));
+    EXPECT_TRUE(apprun::Enabled(ids::EditUndo));
+    wxUIActionSimulator keys;
+    keys.Char('z', wxMOD_CONTROL);
+    EXPECT_TRUE(guitest::PumpUntil([&] { return model->GetAlternativeCount() == before; }, "Ctrl+Z to undo"));
     EXPECT_TRUE(apprun::Boxes().Messages().empty());
 }
 

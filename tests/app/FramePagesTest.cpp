@@ -214,13 +214,12 @@ TEST(FramePages, UndoTakesBackTheRulerEditFirstAndThenTheItemCommand) {
     ASSERT_EQ(alternatives + 1, OpenModel()->GetAlternativeCount());
     EXPECT_FALSE(ruler->CanUndo());
     EXPECT_NE(nullptr, frame->GetUndoKeeper().GetRecord());
-    // The new item waits in the tree's name editor, whose end comes first.
+    // The new item waits in the tree's name editor, untouched: one Undo
+    // ends it and takes the item back.
     ASSERT_NE(nullptr, frame->GetTree()->GetEditControl());
     apprun::Command(ids::EditUndo);
     ASSERT_TRUE(guitest::PumpUntil([frame] { return frame->GetTree()->GetEditControl() == nullptr; },
                                    "the name editor closed"));
-    EXPECT_EQ(alternatives + 1, OpenModel()->GetAlternativeCount());
-    apprun::Command(ids::EditUndo);
     EXPECT_EQ(alternatives, OpenModel()->GetAlternativeCount());
     EXPECT_EQ(nullptr, frame->GetUndoKeeper().GetRecord());
     ruler->SetModified(false);

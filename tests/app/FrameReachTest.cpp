@@ -212,10 +212,11 @@ wxString OpenedEditorText(KZTreeCtrl* tree) {
     return tree->GetEditControl()->GetValue();
 }
 
-// Ctrl+Z while the tree's name editor is open belongs to the editor: what was
-// typed gives way to the name it opened with, and with nothing typed the
-// editor closes. The rename made before it stays, and stays undoable.
-TEST(FrameReach, CtrlZInTheNameEditorUndoesTheTypingNotTheModel) {
+// Ctrl+Z while the tree's name editor holds typing belongs to the editor:
+// what was typed gives way to the name it opened with, and the rename made
+// before it stays. With nothing typed the editor closes and the same press
+// undoes in the model.
+TEST(FrameReach, CtrlZInTheNameEditorUndoesTheTypingFirstThenTheModel) {
     MainFrame* frame = apprun::Frame();
     Model* model = OpenModel();
     ASSERT_NE(nullptr, model);
@@ -257,22 +258,18 @@ TEST(FrameReach, CtrlZInTheNameEditorUndoesTheTypingNotTheModel) {
     EXPECT_EQ(wxS("Beech"), birch->GetName());
     EXPECT_EQ(wxS("Beech"), tree->GetItemText(birch->GetTreeItemId()));
 
-    // Nothing typed: Ctrl+Z closes the editor, and only the next one
-    // reaches the model.
+    // Nothing typed: the one Ctrl+Z closes the editor and reaches the model,
+    // which takes the rename back.
     keys.Char(WXK_F2);
     ASSERT_EQ(wxS("Beech"), OpenedEditorText(tree));
-    keys.Char('z', wxMOD_CONTROL);
-    EXPECT_TRUE(guitest::PumpUntil([&] { return !tree->GetEditControl() && guitest::FocusWithin(tree); },
-                                   "the editor closed by Ctrl+Z"));
-    guitest::Settle();
-    EXPECT_EQ(wxS("Beech"), birch->GetName()) << "the model's undo ran behind the editor";
     keys.Char('z', wxMOD_CONTROL);
     EXPECT_TRUE(guitest::PumpUntil(
         [&] {
             Alternative* back = OpenModel()->FindAlternative(wxS("Birch"));
-            return back && tree->GetItemText(back->GetTreeItemId()) == wxS("Birch");
+            return back && !tree->GetEditControl() && tree->GetItemText(back->GetTreeItemId()) == wxS("Birch");
         },
-        "the rename undone by the model"));
+        "the editor closed and the rename undone by the model"));
+    EXPECT_TRUE(guitest::FocusWithin(tree));
 }
 
 /// Answers the next dialog: shown for real, looked at, then closed with
