@@ -9,6 +9,8 @@
 #include "app/MainFrame.h"
 #include "dialogs/ModelFileDialogs.h"
 #include "dialogs/ProgressShower.h"
+#include "model/Criterion.h"
+#include "model/Measurement.h"
 #include "model/Model.h"
 #include "views/rulers/MeasurementEditorPane.h"
 #include "views/rulers/RulerSidePanel.h"
@@ -22,6 +24,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/grid.h>
+#include <wx/listctrl.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -64,6 +67,24 @@ bool TabInto(wxWindow* window) {
     return guitest::FocusWithin(window);
 }
 
+/// Whether the cursor's frame, in the highlight's colour, runs down the left
+/// edge of the row's value cell on the screen.
+bool CursorDrawn(wxGrid* grid, int row) {
+    const wxColour pen = grid->GetCellHighlightColour();
+    const wxRect cell = grid->CellToRect(row, 1);
+    const wxPoint origin = grid->GetGridWindow()->ClientToScreen(grid->CalcScrolledPosition(cell.GetPosition()));
+    const wxImage shot = ScreenImage(wxRect(origin, cell.GetSize()));
+    for (int x = 0; x < 4 && x < shot.GetWidth(); ++x) {
+        int framed = 0;
+        for (int y = 0; y < shot.GetHeight(); ++y)
+            framed += shot.GetRed(x, y) == pen.Red() && shot.GetGreen(x, y) == pen.Green() &&
+                      shot.GetBlue(x, y) == pen.Blue();
+        if (framed >= shot.GetHeight() - 2)
+            return true;
+    }
+    return false;
+}
+
 // Started on the sample, whose open shows the progress dialog (the delay is
 // 0 from the start): the window disabled under the dialog refused the tree
 // the keyboard, which then stayed with a control that draws no focus.
@@ -95,24 +116,7 @@ TEST(FrameKeyboard, TabFromTheOutputPaneBringsTheCursorToTheFirstValue) {
     EXPECT_EQ(1, grid->GetGridCursorCol());
     guitest::Settle();
 
-    // The cursor's frame, in the highlight's colour, runs down the value
-    // cell's left edge.
-    const wxColour pen = grid->GetCellHighlightColour();
-    const auto cursorDrawn = [&] {
-        const wxRect cell = grid->CellToRect(0, 1);
-        const wxPoint origin = grid->GetGridWindow()->ClientToScreen(grid->CalcScrolledPosition(cell.GetPosition()));
-        const wxImage shot = ScreenImage(wxRect(origin, cell.GetSize()));
-        for (int x = 0; x < 4 && x < shot.GetWidth(); ++x) {
-            int framed = 0;
-            for (int y = 0; y < shot.GetHeight(); ++y)
-                framed += shot.GetRed(x, y) == pen.Red() && shot.GetGreen(x, y) == pen.Green() &&
-                          shot.GetBlue(x, y) == pen.Blue();
-            if (framed >= shot.GetHeight() - 2)
-                return true;
-        }
-        return false;
-    };
-    EXPECT_TRUE(guitest::PumpUntil(cursorDrawn, "the cursor drawn on the first value"));
+    EXPECT_TRUE(guitest::PumpUntil([grid] { return CursorDrawn(grid, 0); }, "the cursor drawn on the first value"));
     const wxRect panel = pane->GetSidePanel()->GetScreenRect();
     EXPECT_FALSE(guitest::SaveImage(ScreenImage(panel), wxS("side_grid_cursor_after_tab")).empty());
 
@@ -187,6 +191,74 @@ TEST(FrameKeyboard, FileOpenAndADropLeaveTheKeyboardInTheTree) {
 }
 
 } // namespace
+
+// Return on a rating in the tree opens its page; Tab from the tree comes
+// into the grid, where a cursor, drawn, waits on the first value for digits
+// and Enter. Tab leaves the grid for a stop other than the empty
+// reference list, and Shift+Tab comes back to a drawn cursor on a value.
+TEST(FrameKeyboard, TabFromTheTreeAndShiftTabBackBringADrawnCursorToAValue) {
+    MainFrame* frame = apprun::Frame();
+    Criterion* price = apprun::FindCriterion(apprun::OpenModel(), wxS("Price"), true);
+    ASSERT_TRUE(price && price->GetMeasurementCount() > 0);
+    Measurement* rating = price->GetMeasurement(0);
+    apprun::SelectNodeInTree(wxTreeItemId(rating->GetTreeItemId().GetID()));
+    wxUIActionSimulator keys;
+    keys.Char(WXK_RETURN);
+    ASSERT_TRUE(guitest::PumpUntil(
+        [&] {
+            const RulerView* ruler = frame->GetController().GetCurrentEditor();
+            return ruler && ruler->GetMeasurement() == rating;
+        },
+        "Return to open the rating's page"));
+    RulerView* ruler = frame->GetController().GetCurrentEditor();
+    auto* pane = dynamic_cast<MeasurementEditorPane*>(ruler->GetParent());
+    ASSERT_NE(nullptr, pane);
+    wxGrid* grid = pane->GetSidePanel()->GetGrid();
+    ASSERT_TRUE(guitest::PumpUntil([&] { return grid->GetNumberRows() > 0; }, "the side panel's rows"));
+    // Back to the tree with a click on the model's node; the page stays.
+    apprun::SelectNodeInTree(apprun::OpenModel()->GetRootCriterion()->GetTreeItemId());
+    ASSERT_EQ(ruler, frame->GetController().GetCurrentEditor());
+
+    // However many stops lie between, the keyboard comes into the grid.
+    ASSERT_TRUE(TabInto(grid)) << "no Tab stop after the tree is the side grid";
+    EXPECT_TRUE(guitest::PumpUntil([grid] { return grid->GetGridCursorRow() == 0 && grid->GetGridCursorCol() == 1; },
+                                   "the cursor on the first value"));
+    EXPECT_TRUE(guitest::PumpUntil([grid] { return CursorDrawn(grid, 0); }, "the cursor drawn on the first value"));
+    EXPECT_FALSE(guitest::SaveImage(ScreenImage(pane->GetSidePanel()->GetScreenRect()), wxS("side_grid_after_tree_tab"))
+                     .empty());
+    const wxString first = grid->GetCellValue(0, 0);
+    keys.Text("33");
+    ASSERT_TRUE(guitest::PumpUntil([&] { return grid->IsCellEditControlShown(); }, "the value's editor"));
+    keys.Char(WXK_RETURN);
+    EXPECT_TRUE(guitest::PumpUntil(
+        [&] {
+            const Position* position = ruler->FindPositionByName(first);
+            return position && position->GetValue() == 33.0;
+        },
+        "33 on the first row's item"))
+        << first;
+
+    // On to the next stop, which is not the empty reference list, and back.
+    ASSERT_TRUE(guitest::PumpUntil([grid] { return guitest::FocusWithin(grid) && !grid->IsCellEditControlShown(); },
+                                   "the editor closed"));
+    // A click on the first name leaves the cursor off the values.
+    const wxRect name = grid->CellToRect(0, 0);
+    guitest::ClickAt(grid->GetGridWindow(), grid->CalcScrolledPosition(name.GetPosition() + wxSize(4, 4)));
+    ASSERT_TRUE(guitest::PumpUntil([grid] { return grid->GetGridCursorCol() == 0; }, "the cursor on the name"));
+    Tab();
+    EXPECT_FALSE(guitest::FocusWithin(grid));
+    wxListCtrl* references = pane->GetSidePanel()->GetReferenceList();
+    ASSERT_EQ(0, references->GetItemCount());
+    EXPECT_FALSE(guitest::FocusWithin(references)) << "the empty reference list is a Tab stop";
+    wxWindow* before = wxWindow::FindFocus();
+    keys.Char(WXK_TAB, wxMOD_SHIFT);
+    ASSERT_TRUE(guitest::PumpUntil([before] { return wxWindow::FindFocus() != before; }, "Shift+Tab"));
+    EXPECT_TRUE(guitest::FocusWithin(grid)) << "Shift+Tab did not come back to the grid";
+    EXPECT_TRUE(guitest::PumpUntil([grid] { return grid->GetGridCursorCol() == 1; }, "the cursor on a value"));
+    const int row = grid->GetGridCursorRow();
+    EXPECT_TRUE(guitest::PumpUntil([grid, row] { return CursorDrawn(grid, row); }, "the cursor drawn"));
+    ruler->SetModified(false);
+}
 
 apprun::Options apprun::ScenarioOptions() {
     Options options;

@@ -15,6 +15,7 @@
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <cmath>
@@ -333,6 +334,7 @@ RulerSidePanel::RulerSidePanel(wxWindow* parent, wxWindow* owner, MeasurementArr
     grid_->HideRowLabels();
     grid_->HideColLabels();
     grid_->Bind(wxEVT_SET_FOCUS, &RulerSidePanel::OnGridFocus, this);
+    grid_->GetGridWindow()->Bind(wxEVT_SET_FOCUS, &RulerSidePanel::OnGridFocus, this);
 
     pieChart_ = new WeightPieChart(this);
     pieChart_->Hide();
@@ -671,24 +673,35 @@ void RulerSidePanel::OnGridTabbing(wxGridEvent& event) {
 
 void RulerSidePanel::OnGridFocus(wxFocusEvent& event) {
     event.Skip();
-    // Tab from another control stops at the grid itself, which draws no
-    // cursor; a click, and a page that opens, focus the cells' window and
-    // place the cursor themselves. Tab on from inside passes the grid by
-    // (OnGridTabbing).
-    const wxWindow* from = event.GetWindow();
-    if (!grid_ || event.GetEventObject() != grid_ || (from && (from == grid_ || from->GetParent() == grid_)))
+    // The keyboard comes in from another control: Tab stops at the grid
+    // itself, or from some controls goes straight to the cells' window, and
+    // neither places a cursor that typing reaches. A click places its own;
+    // Tab on from inside passes the grid by (OnGridTabbing).
+    const auto inGrid = [this](const wxWindow* window) {
+        for (; window; window = window->GetParent())
+            if (window == grid_)
+                return true;
+        return false;
+    };
+    if (!grid_ || inGrid(event.GetWindow()) || wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY))
         return;
     // Once the focus has settled, not from inside its own event.
     CallAfter([this] {
-        if (!grid_ || FindFocus() != grid_ || grid_->GetNumberRows() == 0)
+        if (!grid_ || grid_->GetNumberRows() == 0)
+            return;
+        wxWindow* focus = FindFocus();
+        if (focus != grid_ && focus != grid_->GetGridWindow())
             return;
         // Only the value column takes typing: the cursor starts there, on
         // its row or the first, rather than on a name.
-        if (grid_->GetGridCursorCol() != 1)
+        if (grid_->GetGridCursorCol() != 1 || grid_->GetGridCursorRow() < 0)
             grid_->GoToCell(std::max(grid_->GetGridCursorRow(), 0), 1);
         // The cells' window takes the keyboard, as a click gives it, and
         // draws the cursor.
-        grid_->GetGridWindow()->SetFocus();
+        if (focus == grid_)
+            grid_->GetGridWindow()->SetFocus();
+        else
+            grid_->GetGridWindow()->Refresh();
     });
 }
 
@@ -737,6 +750,11 @@ int RulerSidePanel::FillReferenceList(int selectedId) {
             selected = static_cast<int>(inserted);
         }
     }
+    // Empty, the list has nothing to show the keyboard on: it is no Tab
+    // stop then. Its inner windows are the ones that take the keyboard.
+    const bool filled = referenceList_->GetItemCount() > 0;
+    for (wxWindow* inner : referenceList_->GetChildren())
+        inner->SetCanFocus(filled);
     return selected;
 }
 
