@@ -36,7 +36,10 @@ SQLITE_FOLDERS="storage tests bench"
 # Includes resolve as the compiler resolves them: a quoted name in the
 # including file's folder first, then against the include root, the source
 # root of every target (orvex_graphics adds its generated headers, which
-# live in the build and belong to rc/graphics/).
+# live in the build and belong to rc/graphics/), to whatever file is there,
+# ignored or not. What cannot be resolved from the text alone fails: a
+# computed include, #include_next, #import, a name looked up outside the
+# tree, and a symbolic link.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -49,20 +52,32 @@ fail() {
 # The tree's files as the compiler finds them, named from its root: in a
 # checkout, git's list with the files not yet added and not ignored, less
 # those deleted and not yet staged; in a source tarball, all files but
-# build folders.
+# build folders. Symbolic links among them are kept apart.
 if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
     mapfile -t listed < <(git ls-files --cached --others --exclude-standard | sort -u)
-    files=()
-    for f in "${listed[@]}"; do
-        [ -f "$f" ] && files+=("$f")
-    done
 else
-    mapfile -t files < <(find . \( -name '.git' -o -name 'build*' \) -prune -o -type f -print | sed 's|^\./||' | sort)
+    mapfile -t listed < <(find . \( -name '.git' -o -name 'build*' \) -prune -o \( -type f -o -type l \) -print |
+        sed 's|^\./||' | sort)
 fi
+files=()
+links=()
+for f in "${listed[@]}"; do
+    if [ -L "$f" ]; then
+        links+=("$f")
+    elif [ -f "$f" ]; then
+        files+=("$f")
+    fi
+done
 sources=()
 for f in "${files[@]}"; do
     case "$f" in *.cpp | *.h) sources+=("$f") ;; esac
 done
+
+# A link would give one file a second folder, and with it a second layer.
+if [ ${#links[@]} -gt 0 ]; then
+    printf '%s: a symbolic link\n' "${links[@]}" >&2
+    fail "symbolic links in the tree: keep each file in its one folder"
+fi
 
 # Every source lies in a layer or in a folder that is none.
 astray="$(printf '%s\n' "${sources[@]}" | awk -v layers="$LAYERS" -v free="$FREE_FOLDERS" '
@@ -137,13 +152,21 @@ if [ -n "$dropped" ]; then
     fail "keep the cause: name the exception and pass it to KeepError or TraceSqlError"
 fi
 
-# Every include of ours as "file<TAB>resolved path<TAB>as written", and every
-# SQLite header as "file<TAB>header"; a name that resolves to no file of the
-# tree (a system header) is no include of ours. A file of ours that a
-# source includes is read for its own includes whatever its name (.xpm,
-# .inc), and so on until no new one turns up.
-scan() {
-    printf '%s\n' "${files[@]}" | awk -v layers="$LAYERS" '
+# Every include of ours as "edge<TAB>file<TAB>resolved path<TAB>as written",
+# every SQLite header as "sqlite<TAB>file<TAB>header", and every include
+# the check cannot follow as "refuse<TAB>file<TAB>why"; a name that resolves
+# to no file of the tree (a system header) is no include of ours. A file of
+# ours that a source includes is read for its own includes whatever its
+# name (.xpm, .inc), and so on until no new one turns up.
+#
+# The directives are read as the preprocessor reads them: a CR or CR LF
+# ends a line too, a backslash (and blanks) before the end of a line joins
+# the next, comments are blanks and a comment over several lines joins the
+# text after it to the line it began on, while string, character and raw
+# string literals hide what looks like a comment; %: is #. Every #if
+# branch counts.
+lex() {
+    LC_ALL=C awk '
     function normal(path,    n, part, i, out, depth, kept) {
         n = split(path, part, "/")
         depth = 0
@@ -164,43 +187,210 @@ scan() {
         return out
     }
     function folder(path) { return path ~ /\// ? substr(path, 1, match(path, /\/[^\/]*$/) - 1) : "" }
-    function ours(path,    top) { top = path; sub(/\/.*/, "", top); return path ~ /\// && (top in layerTop) }
-    NR == FNR { exists[$0] = 1; next }
-    FNR == 1 {
-        if (!started) {
-            n = split(layers, line, "\n")
-            for (i = 1; i <= n; i++)
-                if (split(line[i], field, " ") >= 1) {
-                    top = field[1]
-                    sub(/\/.*/, "", top)
-                    layerTop[top] = 1
-                }
-            started = 1
+    # Each place the compiler looks, in its order, as the path to try and
+    # its name in the tree ("" where it lies outside).
+    function candidate(path) { return "\t" path "\t" (path ~ /^\// ? "" : normal(path)) }
+    function directive(text,    what, rest, header, name, where) {
+        if (text !~ /^[ \t\f\v]*(#|%:)/)
+            return
+        sub(/^[ \t\f\v]*(#|%:)[ \t\f\v]*/, "", text)
+        if (!match(text, /^[A-Za-z_][A-Za-z0-9_]*/))
+            return
+        what = substr(text, 1, RLENGTH)
+        rest = substr(text, RLENGTH + 1)
+        sub(/^[ \t\f\v]+/, "", rest)
+        sub(/[ \t\f\v]+$/, "", rest)
+        gsub(/[\t\f\v]/, " ", rest)
+        if (what == "include_next" || what == "import") {
+            print "refuse\t" file "\t#" what " " rest ": the check follows #include alone"
+            return
         }
-        here = folder(FILENAME)
-    }
-    match($0, /^[ \t]*#[ \t]*include[ \t]*[<"][^<>"]+[>"]/) {
-        written = substr($0, RSTART, RLENGTH)
-        sub(/^[^<"]*/, "", written)
-        quoted = substr(written, 1, 1) == "\""
-        name = substr(written, 2, length(written) - 2)
+        if (what != "include")
+            return
+        if (rest !~ /^["<]/) {
+            print "refuse\t" file "\t#include " rest ": a computed include"
+            return
+        }
+        if (!match(rest, /^("[^"\\]+"|<[^>\\]+>)/)) {
+            print "refuse\t" file "\t#include " rest ": a name the check cannot read"
+            return
+        }
+        header = substr(rest, 1, RLENGTH)
+        name = substr(header, 2, RLENGTH - 2)
         if (name ~ /(^|\/)(sqlite3|wxsqlite3)\.h$/)
-            print "sqlite\t" FILENAME "\t" name
-        local = quoted ? normal((here == "" ? "" : here "/") name) : ""
-        rooted = name ~ /^\.\.?\// ? "" : normal(name)
-        target = ""
-        if (local != "" && (local in exists))
-            target = local
-        else if (rooted != "" && (rooted in exists))
-            target = rooted
-        else if (rooted != "" && ours(rooted))
-            target = rooted
-        else if (local != "" && ours(local))
-            target = local
-        if (target != "")
-            print "edge\t" FILENAME "\t" target "\t" written
+            print "sqlite\t" file "\t" name
+        where = ""
+        if (substr(header, 1, 1) == "\"" && name !~ /^\//)
+            where = candidate((here == "" ? "" : here "/") name)
+        print "include\t" file "\t" header where candidate(name)
     }
-' - "$@"
+    # Adds a line (a backslash and the line end taken out) to the current
+    # one, without its comments.
+    function logical(text,    i, n, c, k, rest, id, delim) {
+        if (!comment && !raw && text !~ /\/\*|R"/ && text !~ /^[ \t\f\v]*(#|%:)/)
+            return
+        i = 1
+        n = length(text)
+        while (i <= n) {
+            if (comment || raw) {
+                k = index(substr(text, i), comment ? "*/" : closing)
+                if (!k)
+                    break
+                i += k - 1 + (comment ? 2 : length(closing))
+                comment = raw = 0
+                current = current " "
+                continue
+            }
+            c = substr(text, i, 1)
+            if (c == "/" && substr(text, i + 1, 1) == "/")
+                break
+            if (c == "/" && substr(text, i + 1, 1) == "*") {
+                comment = 1
+                i += 2
+            } else if (c == "\"" || c == "\047" || (c == "<" && current ~ includeHead)) {
+                # To its end or the line end, as the preprocessor takes it.
+                ender = c == "<" ? ">" : c
+                for (k = i + 1; k <= n; k++) {
+                    if (substr(text, k, 1) == "\\" && c != "<")
+                        k++
+                    else if (substr(text, k, 1) == ender)
+                        break
+                }
+                current = current substr(text, i, k - i + 1)
+                i = k + 1
+            } else if (c ~ /[A-Za-z_]/) {
+                match(substr(text, i), /^[A-Za-z_0-9]+/)
+                id = substr(text, i, RLENGTH)
+                i += RLENGTH
+                current = current id
+                rest = substr(text, i)
+                if (id ~ /^(u8|u|U|L)?R$/ && match(rest, /^"[^ ()\\\t\f\v]*\(/) && RLENGTH <= 18) {
+                    delim = substr(rest, 2, RLENGTH - 2)
+                    closing = ")" delim "\""
+                    raw = 1
+                    current = current "\"\""
+                    i += RLENGTH
+                }
+            } else if (c ~ /[0-9]/ || (c == "." && substr(text, i + 1, 1) ~ /[0-9]/)) {
+                # A number, whose digit separators open no character literal.
+                for (k = i + 1; k <= n; k++) {
+                    c = substr(text, k, 1)
+                    if (c ~ /[eEpP]/ && substr(text, k + 1, 1) ~ /[-+]/)
+                        k++
+                    else if (c == "\047" && substr(text, k + 1, 1) ~ /[A-Za-z0-9_]/)
+                        k++
+                    else if (c !~ /[A-Za-z0-9_.]/)
+                        break
+                }
+                current = current substr(text, i, k - i)
+                i = k
+            } else {
+                current = current c
+                i++
+            }
+        }
+        if (!comment && !raw) {
+            directive(current)
+            current = ""
+        }
+    }
+    function physical(text) {
+        if (match(text, /\\[ \t\f\v]*$/)) {
+            joined = joined substr(text, 1, RSTART - 1)
+            return
+        }
+        logical(joined text)
+        joined = ""
+    }
+    function finish() {
+        if (joined != "")
+            logical(joined)
+        if (current != "" && !comment && !raw)
+            directive(current)
+        joined = current = ""
+        comment = raw = 0
+    }
+    BEGIN { includeHead = "^[ \t\f\v]*(#|%:)[ \t\f\v]*include[ \t\f\v]*$" }
+    FNR == 1 {
+        finish()
+        file = FILENAME
+        here = folder(file)
+        sub(/^\357\273\277/, "")
+    }
+    {
+        sub(/\r$/, "")
+        count = split($0, piece, "\r")
+        if (count == 0)
+            physical("")
+        for (p = 1; p <= count; p++)
+            physical(piece[p])
+    }
+    END { finish() }
+' "$@"
+}
+scan() {
+    local lexed probed path prefix link part
+    local -a parts
+    lexed="$(lex "$@")"
+    # Each path to try, if it is a file, with the first symbolic link on
+    # its way, if any.
+    probed="$(printf '%s\n' "$lexed" | awk -F'\t' '$1 == "include" { for (i = 4; i <= NF; i += 2) print $i }' |
+        sort -u | while IFS= read -r path; do
+            [ -f "$path" ] || continue
+            link=""
+            prefix=""
+            IFS=/ read -r -a parts <<<"$path"
+            for part in "${parts[@]}"; do
+                prefix="${prefix:+$prefix/}$part"
+                if [ -L "$prefix" ]; then
+                    link="$prefix"
+                    break
+                fi
+            done
+            printf '%s\t%s\n' "$path" "$link"
+        done)"
+    printf '%s\n' "$lexed" | PROBED="$probed" awk -F'\t' -v layers="$LAYERS" '
+    function ours(path,    top) { top = path; sub(/\/.*/, "", top); return path ~ /\// && (top in layerTop) }
+    BEGIN {
+        n = split(layers, line, "\n")
+        for (i = 1; i <= n; i++)
+            if (split(line[i], field, " ") >= 1) {
+                top = field[1]
+                sub(/\/.*/, "", top)
+                layerTop[top] = 1
+            }
+        n = split(ENVIRON["PROBED"], line, "\n")
+        for (i = 1; i <= n; i++)
+            if (split(line[i], field, "\t") >= 1) {
+                exists[field[1]] = 1
+                link[field[1]] = field[2]
+            }
+    }
+    $1 != "include" { print; next }
+    {
+        target = ""
+        for (i = 4; i < NF; i += 2) {
+            if ($(i + 1) == "") {
+                print "refuse\t" $2 "\tincludes " $3 ", which is looked up outside the tree"
+                next
+            }
+            if ($i in exists) {
+                if (link[$i] != "") {
+                    print "refuse\t" $2 "\tincludes " $(i + 1) " through the symbolic link " link[$i]
+                    next
+                }
+                target = $(i + 1)
+                break
+            }
+        }
+        # A header of ours not written yet (the build generates some).
+        for (i = NF; target == "" && i > 4; i -= 2)
+            if (ours($i))
+                target = $i
+        if (target != "")
+            print "edge\t" $2 "\t" target "\t" $3
+    }
+'
 }
 includes="$(scan "${sources[@]}")"
 declare -A read_already
@@ -221,6 +411,13 @@ while :; do
     includes="$includes"$'\n'"$found"
 done
 edges="$(printf '%s\n' "$includes" | awk -F'\t' '$1 == "edge" { print $2 "\t" $3 "\t" $4 }')"
+
+# An include the check cannot follow could lead into any layer.
+refused="$(printf '%s\n' "$includes" | awk -F'\t' '$1 == "refuse" { print $2 ": " $3 }' | sort -u)"
+if [ -n "$refused" ]; then
+    echo "$refused" >&2
+    fail "includes the check cannot follow: name a file of the tree in \"\" or <>, with no symbolic link on its way"
+fi
 
 # Layers: a file includes its own layer and those its layer names, nothing
 # else; the deepest folder of the list a file lies in is its layer. A file

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # scripts/check-tree.sh on small trees of its own: a tree whose layers
 # include one another as its list allows passes; an include the list does
-# not allow, however it is written and whatever file it passes through, a
-# source in no layer, a cycle in any folder, or a SQLite header outside
-# storage/ fails and is named, in a checkout, staged or not, or a tarball.
+# not allow, however it is written and whatever file it passes through, an
+# include the script cannot follow, a symbolic link, a source in no layer,
+# a cycle in any folder, or a SQLite header outside storage/ fails and is
+# named, in a checkout, staged or not, or a tarball.
 # check-tree-test.sh <scripts/check-tree.sh> <.clang-format>
 set -uo pipefail
 SCRIPT="$1"
@@ -22,10 +23,21 @@ check() { # description, command...
 # what it said in $T/out. With TARBALL=1 the tree is no git checkout. In a
 # checkout, an entry "+file:..." is written after the others are added to
 # git's index, "-file:..." is added and then deleted, and ".gitignore:..."
-# gets its words as patterns.
+# gets its words as patterns. "file::text" writes the text as it stands;
+# "link=target" makes a symbolic link.
 write() { # entry
     local file="${1%%:*}" header
+    if [ "$file" = "$1" ]; then
+        mkdir -p "$T/tree/$(dirname "${1%%=*}")"
+        ln -s "${1#*=}" "$T/tree/${1%%=*}"
+        return
+    fi
     mkdir -p "$T/tree/$(dirname "$file")"
+    case "$1" in *::*)
+        printf '%s\n' "${1#*::}" >>"$T/tree/$file"
+        return
+        ;;
+    esac
     : >>"$T/tree/$file"
     for header in ${1#*:}; do
         case "$file:$header" in
@@ -159,6 +171,54 @@ for written in '../app/F.h|"../app/F.h"' '<app/F.h>|<app/F.h>'; do
     check "storage/ including ${written%|*} fails" [ "$status" -ne 0 ]
     check "and is named" said "storage/S.cpp: includes app/F.h as ${written#*|} (storage/ may not include app/)"
 done
+
+# Every way to reach app/ from storage/ that the compiler takes is caught:
+# the include resolved as the preprocessor reads it, or refused where the
+# script cannot resolve it from the text.
+hole() { # what is said, entries...
+    local what="$1"
+    shift
+    tree "storage/S.h:" "app/F.h:" "$@"
+    check "$(printf '%q ' "$@")fails" [ "$status" -ne 0 ]
+    check "and is named" said "$what"
+}
+upward='storage/S.cpp: includes app/F.h (storage/ may not include app/)'
+hole 'storage/S.cpp: includes app/F.h as "./app/F.h" (storage/ may not include app/)' "storage/S.cpp:./app/F.h"
+hole 'storage/S.cpp: includes app/F.h as <./app/F.h> (storage/ may not include app/)' "storage/S.cpp:<./app/F.h>"
+hole "$upward" 'storage/S.cpp::#include /* c */ "app/F.h"'
+hole "$upward" 'storage/S.cpp::# /**/ include"app/F.h"'
+hole "$upward" $'storage/S.cpp::#include \\\n"app/F.h"'
+hole "$upward" $'storage/S.cpp::#inc\\  \nlude "app/F.h"'
+hole "$upward" $'storage/S.cpp::#include \\\r\n"app/F.h"\r'
+hole "$upward" $'storage/S.cpp::// a note\r#include "app/F.h"'
+hole "$upward" $'storage/S.cpp::\xef\xbb\xbf#include "app/F.h"'
+hole "$upward" $'storage/S.cpp::#\finclude "app/F.h"'
+hole "$upward" $'storage/S.cpp::/* a note\n */ #include "app/F.h"'
+hole "$upward" 'storage/S.cpp::%:include "app/F.h"'
+# What looks like a comment inside a raw string, after a digit separator
+# or in a character or string literal opens none.
+literals=$'storage/S.cpp::const char* s = R"x(" /*)x";\n'
+literals+=$'int n = 1\'000; char q = \'"\'; const char* t = "/*";\n#include \\\n"app/F.h"\n// */'
+hole "$upward" "$literals"
+hole 'storage/S.cpp: #include ORVEX_FORM: a computed include' \
+    $'storage/S.cpp::#define ORVEX_FORM "app/F.h"\n#include ORVEX_FORM'
+hole 'storage/S.cpp: #include_next "app/F.h": the check follows #include alone' \
+    'storage/S.cpp::#include_next "app/F.h"'
+hole 'storage/S.cpp: #import "app/F.h": the check follows #include alone' 'storage/S.cpp::#import "app/F.h"'
+hole 'storage/S.cpp: includes "../../tree/app/F.h", which is looked up outside the tree' \
+    "storage/S.cpp:../../tree/app/F.h"
+hole "storage/S.cpp: includes \"$T/tree/app/F.h\", which is looked up outside the tree" "storage/S.cpp:$T/tree/app/F.h"
+hole 'storage/L.h: a symbolic link' "storage/L.h=../app/F.h" "storage/S.cpp:storage/L.h"
+hole 'storage/up: a symbolic link' "storage/up=../app" "storage/S.cpp:storage/up/F.h"
+hole 'storage/S.cpp: includes storage/up/F.h through the symbolic link storage/up' ".gitignore:/storage/up" \
+    "storage/up=../app" "storage/S.cpp:storage/up/F.h"
+hole 'storage/S.cpp: includes gen/X.h, which lies in no layer' ".gitignore:/gen/" "gen/X.h:app/F.h" \
+    "storage/S.cpp:gen/X.h"
+TARBALL=1 hole 'storage/L.h: a symbolic link' "storage/L.h=../app/F.h" "storage/S.cpp:storage/L.h"
+
+# The compiler reads no include in a comment, and neither does the check.
+tree "storage/S.h:" "app/F.h:" $'storage/S.cpp::// #include "app/F.h"\n/* #include "app/F.h"\n#include "app/F.h" */'
+check "includes in comments are not followed" [ "$status" -eq 0 ]
 
 # A cycle closed by an include written without its folder.
 tree "views/A.h:" "views/A.cpp:views/A.h views/B.h" "views/B.h:" "views/B.cpp:B.h A.h"
