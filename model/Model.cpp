@@ -203,7 +203,9 @@ wxString Model::ListUnreachableCriteria() {
 }
 
 bool Model::Reload() {
-    if (openedPath_.empty())
+    // Closing commits what the connection holds open: a unit's work must
+    // end with its unit, not with a reload.
+    if (openedPath_.empty() || StoreTransaction::IsOpen(store_.GetDatabase().GetConnection()))
         return false;
     const wxString shown = path_;
     const bool logOpen = changeLog_.IsOpen();

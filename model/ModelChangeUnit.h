@@ -22,7 +22,8 @@ public:
     ModelChangeUnit(const ModelChangeUnit&) = delete;
     ModelChangeUnit& operator=(const ModelChangeUnit&) = delete;
 
-    /// False when the unit could not begin: nothing may be written.
+    /// False when the unit could not begin, as inside a transaction that is
+    /// already open (units do not nest): nothing may be written.
     bool IsActive() const { return state_ == State::Open; }
     /// Keeps the work; false (and the work rolled back in the file) when
     /// the file would not keep it, after which TakeBack is still owed.

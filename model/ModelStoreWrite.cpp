@@ -138,8 +138,9 @@ bool ModelStore::InsertCriterion(Criterion* criterion) {
     FillCriterionRow(criterion);
     if (!InsertFilledRow(table, criterion))
         return false;
+    // What the row holds, which the name column may have cut short.
     wxString folded;
-    if (CriterionNamesCurrent() && FoldCriterionName(criterion->GetName(), &folded))
+    if (CriterionNamesCurrent() && FoldCriterionName(wxString(table->Name), &folded))
         criterionNames_.insert(folded);
     else
         ForgetCriterionNames();

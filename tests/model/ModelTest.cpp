@@ -97,6 +97,47 @@ TEST_F(ModelFixture, AChangeUnitTakenBackLeavesFileModelAndFlagsAsBefore) {
     model->RemoveObserver(&events);
 }
 
+// A unit does not begin inside an open transaction, another unit's or a
+// store step's: taken back, it would reload the model and, closing the
+// connection, commit the outer work half done. The outer one goes on
+// untouched and still decides.
+TEST_F(ModelFixture, AChangeUnitDoesNotBeginInsideAnOpenTransaction) {
+    UnitEvents events;
+    model->AddObserver(&events);
+    for (const bool outerIsUnit : {true, false}) {
+        SCOPED_TRACE(outerIsUnit ? "inside a unit" : "inside a store transaction");
+        events.told.clear();
+        {
+            std::unique_ptr<ModelChangeUnit> outerUnit;
+            std::unique_ptr<StoreTransaction> outerStep;
+            if (outerIsUnit)
+                outerUnit = std::make_unique<ModelChangeUnit>(model.get());
+            else
+                outerStep = std::make_unique<StoreTransaction>(Connection());
+            ASSERT_TRUE(outerIsUnit ? outerUnit->IsActive() : outerStep->IsActive());
+            ASSERT_NE(nullptr, model->CreateAlternative(wxS("Outer"), wxString(), false));
+            {
+                ModelChangeUnit inner(model.get());
+                EXPECT_FALSE(inner.IsActive());
+                EXPECT_FALSE(inner.Commit());
+                EXPECT_TRUE(inner.TakeBack()); // nothing to take back
+            }
+            // Nor does a reload close the connection under the open work.
+            EXPECT_FALSE(model->Reload());
+            EXPECT_TRUE(StoreTransaction::IsOpen(Connection()));
+            EXPECT_EQ(1u, model->GetAlternatives()->GetCount());
+            if (outerIsUnit)
+                ASSERT_TRUE(outerUnit->TakeBack());
+            else
+                outerStep->Rollback();
+        }
+        EXPECT_EQ(outerIsUnit ? wxS("begin reloading reloaded end ") : wxS(""), events.told);
+        EXPECT_EQ(0, Count(wxS("SELECT COUNT(*) FROM Alternative")));
+        EXPECT_FALSE(StoreTransaction::IsOpen(Connection()));
+    }
+    model->RemoveObserver(&events);
+}
+
 TEST_F(ModelFixture, OpeningANewFileLoadsOnlyTheTop) {
     EXPECT_EQ(wxS("Criteria"), root->GetName());
     EXPECT_EQ(0u, root->GetChildCount());
@@ -256,17 +297,20 @@ TEST_F(ModelFixture, DefaultAndCopyNames) {
 // database's own UPPER comparison does. A new criterion also comes loaded,
 // with nothing below it.
 TEST_F(ModelFixture, CriterionNamesAnswerAsTheStoreDoesAfterEveryChange) {
-    const wxChar* const probes[] = {
-        wxS("Price"), wxS("PRICE"), wxS("price "),        wxS("Size"), wxS("sIZE"),     wxS("Comfort"), wxS("COMFORT"),
-        wxS("Leaf"),  wxS("LEAF"),  wxS("Cost"),          wxS("cost"), wxS("Café"),     wxS("CAFÉ"),    wxS("CAFé"),
-        wxS("Raw"),   wxS("RAW"),   wxS("Copy of price"), wxS(""),     wxS("Criteria"),
+    // A name longer than the store keeps: the store holds its first 60.
+    const wxString longName = wxString(L'L', 60) + wxS("0123456789");
+    const wxString probes[] = {
+        wxS("Price"),    wxS("PRICE"),      wxS("price "), wxS("Size"), wxS("sIZE"),          wxS("Comfort"),
+        wxS("COMFORT"),  wxS("Leaf"),       wxS("LEAF"),   wxS("Cost"), wxS("cost"),          wxS("Café"),
+        wxS("CAFÉ"),     wxS("CAFé"),       wxS("Raw"),    wxS("RAW"),  wxS("Copy of price"), wxS(""),
+        wxS("Criteria"), longName.Left(60), longName,
     };
     auto expectAsStored = [&](const char* after) {
         SCOPED_TRACE(after);
-        for (const wxChar* probe : probes) {
+        for (const wxString& probe : probes) {
             const wxString sql =
                 wxString(wxS("SELECT COUNT(*) FROM Criterion WHERE UPPER(Name) = UPPER('")) + probe + wxS("')");
-            EXPECT_EQ(Count(sql) > 0, model->CriterionNameExists(probe)) << wxString(probe);
+            EXPECT_EQ(Count(sql) > 0, model->CriterionNameExists(probe)) << probe;
         }
     };
     Criterion* price = NewCriterion(root, wxS("Price"));
@@ -274,6 +318,7 @@ TEST_F(ModelFixture, CriterionNamesAnswerAsTheStoreDoesAfterEveryChange) {
     ASSERT_NE(nullptr, price);
     ASSERT_NE(nullptr, size);
     ASSERT_NE(nullptr, NewCriterion(root, wxS("Café")));
+    ASSERT_NE(nullptr, NewCriterion(root, longName));
     Criterion* leaf = model->CreateCriterion(size, wxS("Leaf"), wxString());
     ASSERT_NE(nullptr, leaf);
     EXPECT_TRUE(leaf->IsLoaded());

@@ -9,6 +9,7 @@
 #include "model/ModelXMLDocument.h"
 #include "storage/DBConnection.h"
 #include "storage/DBManager.h"
+#include "storage/StoreTransaction.h"
 #include "storage/WeightingMode.h"
 #include "views/commands/ItemCommandAsker.h"
 #include "views/commands/UndoKeeper.h"
@@ -783,6 +784,57 @@ TEST_F(ItemCommandsTest, APasteThatFailsPartWaySaysWhat) {
         walk(Root());
         EXPECT_EQ(std::vector<wxString>(c.in.begin(), c.in.end()), in);
     }
+}
+
+// One Undo takes back the whole paste, the pasted item and everything below
+// it, or none is offered; a paste that cannot begin its unit adds nothing and
+// says so.
+TEST_F(ItemCommandsTest, UndoTakesBackAWholePasteAndAPasteThatCannotBeginAddsNothing) {
+    wxString group;
+    {
+        std::unique_ptr<Model> source = OpenModel(wxS("PasteUndoSource"));
+        Alternative* house = AddAlternative(*source, wxS("House"));
+        DecisionMaker* me = source->GetDecisionMakers().FindById(source->GetCurrentUser().GetID());
+        Criterion* top = AddCriterion(*source, source->GetRootCriterion(), wxS("Group"));
+        for (int i = 1; i <= 3; ++i) {
+            Criterion* rated = AddCriterion(*source, top, wxString::Format(wxS("C%d"), i));
+            AddMeasurement(*source, rated, wxS("R"), MeasurementRating, false, me, {{house, 10.0 * i}});
+        }
+        ModelXMLDocument writer(source.get(), nullptr, nullptr);
+        ASSERT_TRUE(writer.WriteCriterion(top));
+        group = writer.ToString();
+        source->Close();
+    }
+    Open(wxS("PasteUndo"));
+    AddAlternative(*model, wxS("House"));
+    const auto count = [this](const wxChar* sql) {
+        return model->GetStore().GetDatabase().GetConnection()->Scalar(sql);
+    };
+    const long long criteria = count(wxS("SELECT COUNT(*) FROM Criterion"));
+
+    ASSERT_TRUE(commands.PasteText(ItemKindCriterion, Root(), group, false));
+    ASSERT_EQ(criteria + 4, count(wxS("SELECT COUNT(*) FROM Criterion")));
+    ASSERT_EQ(3, count(wxS("SELECT COUNT(*) FROM RulerValues")));
+    ASSERT_NE(nullptr, undo.GetRecord());
+    EXPECT_TRUE(undo.Undo(nullptr));
+    EXPECT_EQ(criteria, count(wxS("SELECT COUNT(*) FROM Criterion")));
+    EXPECT_EQ(0, count(wxS("SELECT COUNT(*) FROM Ruler")));
+    EXPECT_EQ(0, count(wxS("SELECT COUNT(*) FROM RulerValues")));
+    model->LoadCriterion(Root());
+    EXPECT_EQ(0u, Root()->GetChildCount());
+    EXPECT_EQ(nullptr, undo.GetRecord());
+
+    // Inside a transaction already open the paste's unit cannot begin.
+    asker.errors.clear();
+    {
+        StoreTransaction open(model->GetStore().GetDatabase().GetConnection());
+        ASSERT_TRUE(open.IsActive());
+        EXPECT_FALSE(commands.PasteText(ItemKindCriterion, Root(), group, false));
+        EXPECT_EQ(criteria, count(wxS("SELECT COUNT(*) FROM Criterion")));
+    }
+    EXPECT_EQ(std::vector<wxString>{wxS("The pasted data could not be stored, and none of it was added.")},
+              asker.errors);
+    EXPECT_EQ(nullptr, undo.GetRecord());
 }
 
 } // namespace

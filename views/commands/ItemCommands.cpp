@@ -103,6 +103,11 @@ void ItemCommands::ShowError(const wxString& message) const {
 }
 
 void ItemCommands::SetUndo(std::unique_ptr<UndoRecord> record) {
+    if (pasting_) {
+        if (!pasteRecord_)
+            pasteRecord_ = std::move(record);
+        return;
+    }
     if (undo_)
         undo_->SetRecord(std::move(record));
 }
@@ -581,21 +586,40 @@ bool ItemCommands::PasteText(ModelItemKind itemKind, Criterion* parent, const wx
     // before a failure stays, so the unit is kept whatever the read answers.
     bool read = false;
     bool takenBack = false;
+    bool notStarted = false;
     {
         ModelChangeUnit unit(model_);
         if (unit.IsActive()) {
             HoldLines();
+            pasting_ = true;
+            pasteRecord_.reset();
             read = document.ReadItem(itemKind, parent);
+            pasting_ = false;
             const bool kept = unit.Commit();
             ReleaseLines(kept);
-            if (!kept) {
-                // The undo record points at items that the reload replaces.
+            // Undo takes back the whole paste or is not offered: the record
+            // of the pasted item, whose removal takes everything below it,
+            // and none when the first item added was not that.
+            auto* added = dynamic_cast<AddItemUndo*>(pasteRecord_.get());
+            ModelItem* top = added ? added->GetItem() : nullptr;
+            bool whole = kept && top && top->GetItemKind() == itemKind;
+            if (whole && itemKind == ItemKindCriterion)
+                whole = static_cast<Criterion*>(top)->GetParent() == parent;
+            else if (whole && itemKind != ItemKindAlternative && itemKind != ItemKindDecisionMaker)
+                whole = static_cast<Measurement*>(top)->GetCriterion() == parent;
+            if (whole)
+                SetUndo(std::move(pasteRecord_));
+            else
                 ClearUndo();
+            pasteRecord_.reset();
+            if (!kept) {
                 takenBack = unit.TakeBack();
                 if (!takenBack)
                     Fail();
                 read = false;
             }
+        } else {
+            notStarted = true;
         }
     }
     if (document.HasSkippedValues() && asker_) {
@@ -606,7 +630,7 @@ bool ItemCommands::PasteText(ModelItemKind itemKind, Criterion* parent, const wx
     // What went in before a failure stays, so the user must learn what did
     // not; a refusal the commands showed already says why.
     // A file that would not keep the paste took all of it back.
-    if (takenBack) {
+    if (takenBack || notStarted) {
         ShowError(wxGetTranslation(kPasteNotStored));
     } else if (!read && toldFailures_ == told) {
         ShowError(wxGetTranslation(kPasteFailed));

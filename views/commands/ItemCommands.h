@@ -170,4 +170,8 @@ private:
     mutable unsigned long toldFailures_ = 0;
     bool holdingLines_ = false;
     wxArrayString heldLines_;
+    /// While a paste reads, the record of the first item it adds (the
+    /// pasted item itself, which the rest goes below) waits here.
+    bool pasting_ = false;
+    std::unique_ptr<UndoRecord> pasteRecord_;
 };

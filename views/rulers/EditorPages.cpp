@@ -343,13 +343,14 @@ void EditorPages::ModelReloading() {
 }
 
 void EditorPages::ChangeUnitBeginning() {
-    if (unitDepth_++ == 0)
-        unitPages_ = KeepPages(true);
+    // Units never nest: one begins only outside any transaction.
+    inUnit_ = true;
+    unitPages_ = KeepPages(true);
 }
 
 void EditorPages::ChangeUnitEnded() {
-    if (unitDepth_ > 0 && --unitDepth_ == 0)
-        unitPages_.clear();
+    inUnit_ = false;
+    unitPages_.clear();
 }
 
 void EditorPages::ModelClosing() {
@@ -360,7 +361,7 @@ void EditorPages::ModelClosing() {
 void EditorPages::ModelReloaded() {
     // A change taken back reopens the pages as they were before it began:
     // a page it closed on the way comes back, and no edit is lost.
-    std::vector<KeptPage> pages = std::move(unitDepth_ > 0 ? unitPages_ : reloading_);
+    std::vector<KeptPage> pages = std::move(inUnit_ ? unitPages_ : reloading_);
     unitPages_.clear();
     reloading_.clear();
     Measurement* selected = nullptr;

@@ -114,5 +114,5 @@ private:
     wxImageList* icons_ = nullptr;
     std::vector<KeptPage> reloading_;
     std::vector<KeptPage> unitPages_;
-    int unitDepth_ = 0;
+    bool inUnit_ = false;
 };
