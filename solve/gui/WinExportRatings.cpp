@@ -82,6 +82,12 @@ void WinExportRatings::CreateControls() {
                               wxDefaultValidator, wxS("button")),
                  wxSizerFlags().CentreVertical().Border(wxRIGHT | wxTOP | wxBOTTOM, 5));
 
+    // Why OK is greyed, when it is: room for one line, kept from the start
+    // so that the dialog does not jump as the text comes and goes.
+    fileProblem_ = new wxStaticText(this, ID_FILE_PROBLEM, wxS(" "), wxDefaultPosition, wxDefaultSize,
+                                    wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE, wxS("staticText"));
+    top->Add(fileProblem_, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT, 10));
+
     auto* choiceRow = new wxBoxSizer(wxHORIZONTAL);
     top->Add(choiceRow, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT | wxBOTTOM, 5));
     choiceRow->Add(
@@ -179,9 +185,21 @@ void WinExportRatings::OnOK(wxCommandEvent&) {
     EndModal(wxID_OK);
 }
 
+wxString WinExportRatings::FileProblem(const wxString& fileName) {
+    const wxFileName name(fileName);
+    if (fileName.empty() || (name.GetName().empty() && name.GetExt().empty()))
+        return _("Type the name of the file to export to.");
+    if (name.GetPath().empty())
+        return _("Type the folder of the file as well as its name.");
+    if (!wxDirExists(name.GetPath()))
+        return wxString::Format(_("The folder '%s' does not exist."), name.GetPath());
+    return wxString();
+}
+
 void WinExportRatings::OnUpdateOK(wxUpdateUIEvent& event) {
     TransferDataFromWindow();
-    const wxFileName name(fileName_);
-    event.Enable(!name.GetPath().empty() && wxDirExists(name.GetPath()) &&
-                 (!name.GetName().empty() || !name.GetExt().empty()));
+    const wxString problem = FileProblem(fileName_);
+    event.Enable(problem.empty());
+    if (fileProblem_ && fileProblem_->GetLabel() != (problem.empty() ? wxS(" ") : problem))
+        fileProblem_->SetLabel(problem.empty() ? wxS(" ") : problem);
 }

@@ -6,6 +6,7 @@
 #include <functional>
 
 class wxCheckBox;
+class wxStaticText;
 class wxTextCtrl;
 
 /// Chooses the CSV file: (parent, chosen path out, start folder, proposed
@@ -35,6 +36,7 @@ public:
     static constexpr int ID_DM_WEIGHTS = 10013;
     static constexpr int ID_FILE_NAME = 10069;
     static constexpr int ID_BROWSE = 10070;
+    static constexpr int ID_FILE_PROBLEM = 10071;
     static constexpr long Style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX;
 
     WinExportRatings() = default;
@@ -66,8 +68,11 @@ private:
     void OnUpdateOK(wxUpdateUIEvent& event);
     /// Widens the file field to show the whole path it holds.
     void FitFileField();
+    /// Why the file name cannot be exported to, or the empty text.
+    static wxString FileProblem(const wxString& fileName);
 
     wxTextCtrl* fileText_ = nullptr;
+    wxStaticText* fileProblem_ = nullptr;
     wxCheckBox* criteriaWeightsBox_ = nullptr;
     wxCheckBox* dmWeightsBox_ = nullptr;
     wxString fileName_;

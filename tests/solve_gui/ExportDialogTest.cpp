@@ -7,6 +7,7 @@
 #include "solve/gui/WinExportRatings.h"
 
 #include <gtest/gtest.h>
+#include <wx/stattext.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/ffile.h>
@@ -142,6 +143,37 @@ TEST_F(ExportDialogTest, ANameWithoutAnExtensionGetsCsv) {
     ASSERT_TRUE(script);
     ASSERT_EQ(1U, script->Messages().size());
     EXPECT_TRUE(script->Messages()[0].Contains(Documents() + wxS("Kept.csv"))) << script->Messages()[0];
+}
+
+// A name OK cannot take greys OK and says why beside the field; a good one
+// clears the text.
+TEST_F(ExportDialogTest, AGreyedOKSaysWhyBesideTheField) {
+    const wxString missing = testenv::TempDir() + wxS("/no such folder");
+    struct Case {
+        wxString typed;
+        wxString told;
+    };
+    const Case cases[] = {
+        {missing + wxS("/House.csv"), wxS("The folder '") + missing + wxS("' does not exist.")},
+        {wxS("House.csv"), wxS("Type the folder of the file as well as its name.")},
+        {wxString(), wxS("Type the name of the file to export to.")},
+        {Documents() + wxS("House.csv"), wxString()},
+    };
+    dialog->SetModelName(wxS("House"));
+    dialog->Show();
+    for (const Case& c : cases) {
+        Text()->SetValue(c.typed);
+        EXPECT_EQ(c.told.empty(), OKEnabled()) << c.typed;
+        const auto* told = dynamic_cast<wxStaticText*>(dialog->FindWindow(WinExportRatings::ID_FILE_PROBLEM));
+        ASSERT_NE(nullptr, told);
+        EXPECT_EQ(c.told, told->GetLabel().Trim()) << c.typed;
+        EXPECT_TRUE(told->IsShownOnScreen());
+    }
+    Text()->SetValue(cases[0].typed);
+    OKEnabled();
+    guitest::Settle();
+    EXPECT_FALSE(guitest::SaveScreenshot(dialog.get(), wxS("export_dialog_missing_folder")).empty());
+    dialog->Hide();
 }
 
 TEST_F(ExportDialogTest, UnavailableWeightsUntickAndDisableTheirChoiceOnly) {
