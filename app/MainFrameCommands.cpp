@@ -273,6 +273,21 @@ void MainFrame::OnImport(wxCommandEvent&) {
 
 // ---- Edit --------------------------------------------------------------------
 
+bool MainFrame::IsNameEditorFocused() const {
+    const wxWindow* focus = wxWindow::FindFocus();
+    return focus && tree_ && tree_->GetEditControl() == focus;
+}
+
+wxTextEntry* MainFrame::TypingThatTakesUndo() const {
+    wxWindow* focus = wxWindow::FindFocus();
+    if (!focus || wxGetTopLevelParent(focus) != this)
+        return nullptr;
+    auto* text = dynamic_cast<wxTextEntry*>(focus);
+    // A text that cannot undo (the output pane, a cell's editor: GTK's
+    // never can) leaves Undo to the model.
+    return text && (IsNameEditorFocused() || text->CanUndo()) ? text : nullptr;
+}
+
 void MainFrame::OnUndo(wxCommandEvent&) {
     // The menu's accelerator reaches this window even while a text control
     // has the keyboard. Undoing a change of the model behind it would leave

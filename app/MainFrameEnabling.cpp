@@ -7,7 +7,6 @@
 
 #include <wx/filehistory.h>
 #include <wx/menu.h>
-#include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
 namespace ids = CommandIds;
@@ -35,21 +34,6 @@ void MainFrame::OnUpdateRecentModels(wxUpdateUIEvent& event) {
 
 void MainFrame::OnUpdateAddAlternative(wxUpdateUIEvent& event) {
     event.Enable(May(Operation::Add, ItemKindAlternative));
-}
-
-bool MainFrame::IsNameEditorFocused() const {
-    const wxWindow* focus = wxWindow::FindFocus();
-    return focus && tree_ && tree_->GetEditControl() == focus;
-}
-
-wxTextEntry* MainFrame::TypingThatTakesUndo() const {
-    wxWindow* focus = wxWindow::FindFocus();
-    if (!focus || wxGetTopLevelParent(focus) != this)
-        return nullptr;
-    auto* text = dynamic_cast<wxTextEntry*>(focus);
-    // A text that cannot undo (the output pane, a cell's editor: GTK's
-    // never can) leaves Undo to the model.
-    return text && (IsNameEditorFocused() || text->CanUndo()) ? text : nullptr;
 }
 
 void MainFrame::OnUpdateUndo(wxUpdateUIEvent& event) {
