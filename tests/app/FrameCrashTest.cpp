@@ -1,7 +1,8 @@
-// A window killed in the middle of a commit: a child run of this scenario
+// Work killed in the middle of a commit: a child run of this scenario
 // deletes a rated criterion and is killed at a write of the delete's commit.
 // Its working copy, named by the next start's notice, opens as SQLite
 // recovers it, the last committed state: nothing the delete took is gone.
+// A user's file cut short by a killed commit opens the same way.
 #include "OrvexAppRun.h"
 
 #include "app/MainFrame.h"
@@ -184,6 +185,45 @@ TEST(FrameCrash, TheCopyOfAWindowKilledMidCommitOpensFromTheNoticeAsItsLastCommi
     EXPECT_EQ(0u, apprun::Boxes().Pending());
 }
 
+wxString CutPath() {
+    return testenv::Root() + wxS("/House grown.orvex");
+}
+
+std::string g_cutCommitted; // the grown file's last committed state
+std::string g_cutBytes;     // the grown file as the kill left it
+
+// A user's file whose writer was killed just after the first page of a
+// commit that grew it: shorter than its header says, with the journal that
+// explains it. File > Open takes it as SQLite recovers it, and the user's
+// file stays as it is until Ctrl+S writes the model over it.
+TEST(FrameCrash, AFileCutShortByAKilledCommitOpensByFileOpenAsItsLastCommit) {
+    if (IsChild())
+        GTEST_SKIP() << "the part of the start after the kill";
+    MainFrame* frame = apprun::Frame();
+    ASSERT_NE(nullptr, frame);
+    ASSERT_FALSE(g_cutBytes.empty());
+    const size_t boxes = apprun::Boxes().Messages().size();
+    {
+        const auto chooser = apprun::ChooseToOpen(CutPath());
+        apprun::PressCtrl('o');
+        ASSERT_TRUE(guitest::PumpUntil(
+            [frame] { return apprun::OpenModel() && frame->GetModelFile().GetUserPath() == CutPath(); },
+            "the grown file open"));
+    }
+    EXPECT_EQ(boxes, apprun::Boxes().Messages().size()) << apprun::Boxes().Messages().back();
+    const wxString working = frame->GetModelFile().GetWorkingPath();
+    EXPECT_EQ(g_cutCommitted, Content(working));
+    EXPECT_EQ("ok", testfiles::Rows(working, "PRAGMA integrity_check"));
+    EXPECT_EQ(g_cutBytes, apprun::Bytes(CutPath()));
+    EXPECT_TRUE(HasJournalBeside(CutPath()));
+
+    ASSERT_TRUE(apprun::SaveWithKeys(CutPath()));
+    for (const wchar_t* suffix : kDatabaseSideSuffixes)
+        EXPECT_FALSE(wxFileExists(CutPath() + suffix)) << suffix;
+    EXPECT_EQ(g_cutCommitted, Content(CutPath()));
+    EXPECT_EQ("ok", testfiles::Rows(CutPath(), "PRAGMA integrity_check"));
+}
+
 } // namespace
 
 apprun::Options apprun::ScenarioOptions() {
@@ -198,9 +238,15 @@ apprun::Options apprun::ScenarioOptions() {
         return options;
     }
     options.beforeInit = [] {
-        if (!apprun::CopySample(ModelPath()))
+        if (!apprun::CopySample(ModelPath()) || !apprun::CopySample(CutPath()))
             return false;
         g_committed = Content(ModelPath());
+        g_cutCommitted = Content(CutPath());
+        const char* grow = "BEGIN; CREATE TABLE Pad(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 300) INSERT INTO Pad SELECT randomblob(1000) FROM n; COMMIT;";
+        if (!crashvfs::KillChildWriting(std::string(CutPath().utf8_str()), grow, 2) || !HasJournalBeside(CutPath()))
+            return false;
+        g_cutBytes = apprun::Bytes(CutPath());
         return RunKilledChild();
     };
     return options;

@@ -17,7 +17,6 @@
 
 #include <csignal>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -105,31 +104,6 @@ struct CrashCase {
     bool cutShort;
 };
 
-// Kills a child at the case's write and answers how it ended.
-bool CrashChild(const wxString& path, const CrashCase& c) {
-    const std::string file(path.utf8_str());
-    const std::string name(wxFileName(path).GetFullName().utf8_str());
-    const pid_t child = fork();
-    if (child == 0) {
-        crashvfs::KillAtWrite(c.killAtWrite, name);
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            _exit(2);
-        if (sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            _exit(3);
-        if (c.killAtWrite == 0)
-            kill(getpid(), SIGKILL);
-        // The chosen write never came.
-        _exit(4);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child)
-        return false;
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-        << c.name << ": the child ended with status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-}
-
 TEST(CrashRecovery, AFileKilledMidCommitIsCheckedOpenedAndSavedAsItsLastCommittedState) {
     const CrashCase cases[] = {
         // Page 1 is written first, with the grown page count; the rest never is.
@@ -158,7 +132,7 @@ TEST(CrashRecovery, AFileKilledMidCommitIsCheckedOpenedAndSavedAsItsLastCommitte
         if (c.committed)
             testfiles::Sql(reference, {c.sql});
         const std::string expected = Content(reference);
-        ASSERT_TRUE(CrashChild(path, c));
+        ASSERT_TRUE(crashvfs::KillChildWriting(std::string(path.utf8_str()), c.sql, c.killAtWrite));
 
         // The state the case is about: a journal or a log beside the file.
         ASSERT_TRUE(HasJournalBeside(path));

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -190,6 +191,28 @@ void KillAtWrite(int n, const std::string& pathPart) {
 
 int WritesSoFar() {
     return g_writes;
+}
+
+bool KillChildWriting(const std::string& path, const std::string& sql, int n) {
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const pid_t child = fork();
+    if (child == 0) {
+        KillAtWrite(n, name);
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            _exit(2);
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            _exit(3);
+        if (n == 0)
+            kill(getpid(), SIGKILL);
+        // The chosen write never came.
+        _exit(4);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return false;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 } // namespace crashvfs

@@ -17,4 +17,9 @@ void KillAtWrite(int n, const std::string& pathPart = std::string());
 /// How many counted writes were made since the layer was armed.
 int WritesSoFar();
 
+/// Runs the SQL on the database file in a child process that is killed
+/// just before its nth write to the file (n = 0: once the SQL is done).
+/// Answers whether the child died of that kill.
+bool KillChildWriting(const std::string& path, const std::string& sql, int n);
+
 } // namespace crashvfs
