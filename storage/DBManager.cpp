@@ -462,17 +462,24 @@ wxFileOffset SQLiteRecordedLength(const unsigned char (&header)[kSQLiteHeaderSiz
     return pages * pageSize;
 }
 
+// Opens the file for reading; a failure leaves its errno in the check.
+bool OpenToRead(const wxString& path, wxFile& file, ModelFileCheck& check) {
+    wxLogNull quiet;
+    errno = 0;
+    if (file.Open(path, wxFile::read))
+        return true;
+    check.systemError = errno;
+    return false;
+}
+
 // The check of the file's own bytes, as they lie: no journal beside it is read.
 ModelFileCheck CheckFileAsItLies(const wxString& path) {
     ModelFileCheck check;
     {
         wxLogNull quiet;
         wxFile file;
-        errno = 0;
-        if (!file.Open(path, wxFile::read)) {
-            check.systemError = errno;
+        if (!OpenToRead(path, file, check))
             return check;
-        }
         // An empty file is what a new model starts as: the store makes its
         // tables, as it does for a database without any.
         if (file.Length() == 0) {
@@ -571,15 +578,8 @@ ModelFileCheck CheckModelFile(const wxString& path) {
     // private copy, so that the user's file and its journal stay as they
     // are until a save replaces them.
     ModelFileCheck check;
-    {
-        wxLogNull quiet;
-        wxFile file;
-        errno = 0;
-        if (!file.Open(path, wxFile::read)) {
-            check.systemError = errno;
-            return check;
-        }
-    }
+    if (wxFile file; !OpenToRead(path, file, check))
+        return check;
     const wxString folder = MakePrivateFolder();
     if (folder.empty()) {
         check.systemError = errno;

@@ -55,14 +55,6 @@ std::string Content(const wxString& path) {
 std::string g_committed; // the model as its last commit left it
 wxString g_leftCopy;     // the working copy the killed child left
 
-WinToast* KeptCopyNotice() {
-    for (wxWindow* window : WinToast::GetOpenNotices())
-        if (auto* notice = dynamic_cast<WinToast*>(window);
-            notice && notice->GetTitleText() && notice->GetTitleText()->GetLabel() == wxS("Unsaved work kept"))
-            return notice;
-    return nullptr;
-}
-
 TEST(FrameCrash, AChildIsKilledInTheCommitOfADelete) {
     if (!IsChild())
         GTEST_SKIP() << "the part of the killed child";
@@ -143,8 +135,8 @@ TEST(FrameCrash, TheCopyOfAWindowKilledMidCommitOpensFromTheNoticeAsItsLastCommi
     MainFrame* frame = apprun::Frame();
     ASSERT_NE(nullptr, frame);
     ASSERT_FALSE(g_leftCopy.empty());
-    ASSERT_TRUE(guitest::PumpUntil([] { return KeptCopyNotice() != nullptr; }, "the kept work's notice"));
-    WinToast* notice = KeptCopyNotice();
+    ASSERT_TRUE(guitest::PumpUntil([] { return apprun::KeptWorkNotice() != nullptr; }, "the kept work's notice"));
+    WinToast* notice = apprun::KeptWorkNotice();
     wxString message = notice->GetMessageText()->GetLabel();
     message.Replace(wxS("\n"), wxString());
     EXPECT_NE(wxNOT_FOUND, message.Find(wxFileName(g_leftCopy).GetFullName())) << message;
@@ -154,7 +146,7 @@ TEST(FrameCrash, TheCopyOfAWindowKilledMidCommitOpensFromTheNoticeAsItsLastCommi
     guitest::Settle();
     wxUIActionSimulator keys;
     keys.Char(WXK_ESCAPE);
-    ASSERT_TRUE(guitest::PumpUntil([] { return KeptCopyNotice() == nullptr; }, "the notice put away"));
+    ASSERT_TRUE(guitest::PumpUntil([] { return apprun::KeptWorkNotice() == nullptr; }, "the notice put away"));
 
     // Opened as the notice says: File > Open of the copy it names.
     const size_t boxes = apprun::Boxes().Messages().size();

@@ -114,19 +114,11 @@ bool RecordStaleOverride() {
     return file.Write(wxS("[3.7.0/Regular]\nInstall Path=") + StaleFolder() + wxS("\n"));
 }
 
-WinToast* KeptCopyNotice() {
-    for (wxWindow* window : WinToast::GetOpenNotices())
-        if (auto* notice = dynamic_cast<WinToast*>(window);
-            notice && notice->GetTitleText() && notice->GetTitleText()->GetLabel() == wxS("Unsaved work kept"))
-            return notice;
-    return nullptr;
-}
-
 TEST(FrameStartNotices, EveryKeptCopyIsNamedInANoticeOnTheScreenAndNoneIsOpenedOrRemoved) {
     MainFrame* frame = apprun::Frame();
     ASSERT_NE(nullptr, frame);
-    ASSERT_TRUE(guitest::PumpUntil([] { return KeptCopyNotice() != nullptr; }, "the kept copy's notice"));
-    WinToast* notice = KeptCopyNotice();
+    ASSERT_TRUE(guitest::PumpUntil([] { return apprun::KeptWorkNotice() != nullptr; }, "the kept copy's notice"));
+    WinToast* notice = apprun::KeptWorkNotice();
     const wxString message = notice->GetMessageText()->GetLabel();
     // Wrapped for the notice's width: the path's words, not its line.
     wxString unwrapped = message;
@@ -184,7 +176,7 @@ TEST(FrameStartNotices, EveryKeptCopyIsNamedInANoticeOnTheScreenAndNoneIsOpenedO
     ASSERT_TRUE(notice->IsActive());
     wxUIActionSimulator keys;
     keys.Char(WXK_ESCAPE);
-    ASSERT_TRUE(guitest::PumpUntil([] { return KeptCopyNotice() == nullptr; }, "Escape to close the notice"));
+    ASSERT_TRUE(guitest::PumpUntil([] { return apprun::KeptWorkNotice() == nullptr; }, "Escape to close the notice"));
     EXPECT_TRUE(guitest::PumpUntil([frame] { return frame->IsActive(); }, "the window to have the keyboard"));
     keys.Char(WXK_DOWN);
     EXPECT_TRUE(guitest::PumpUntil([&] { return tree->GetSelection() != selected; }, "Down to move the selection"));

@@ -4,6 +4,7 @@
 #include "app/MainFrame.h"
 #include "dialogs/ModelFileDialogs.h"
 #include "dialogs/WinAbout.h"
+#include "dialogs/WinToast.h"
 #include "model/Model.h"
 #include "views/tree/KZTreeCtrl.h"
 #include "platform/ConfigStore.h"
@@ -18,6 +19,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/init.h>
+#include <wx/stattext.h>
 #include <wx/textfile.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -185,6 +187,14 @@ int RunUntilTheProgramEnds() {
     const int status = wxTheApp->MainLoop();
     safety.Stop();
     return status;
+}
+
+WinToast* KeptWorkNotice() {
+    for (wxWindow* window : WinToast::GetOpenNotices())
+        if (auto* notice = dynamic_cast<WinToast*>(window);
+            notice && notice->GetTitleText() && notice->GetTitleText()->GetLabel() == wxS("Unsaved work kept"))
+            return notice;
+    return nullptr;
 }
 
 WinAbout* Splash() {

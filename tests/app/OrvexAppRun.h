@@ -21,6 +21,7 @@ class wxTreeItemId;
 class MainFrame;
 class Model;
 class WinAbout;
+class WinToast;
 
 namespace apprun {
 
@@ -83,5 +84,7 @@ void PressCtrl(int key);
 int RunUntilTheProgramEnds();
 /// The start-up splash while it is up (shown or not yet), or none.
 WinAbout* Splash();
+/// The start's "Unsaved work kept" notice while it is open, or none.
+WinToast* KeptWorkNotice();
 
 } // namespace apprun

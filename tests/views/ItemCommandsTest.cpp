@@ -693,25 +693,30 @@ TEST_F(ItemCommandsTest, NoChildCriterionUnderARatedLeaf) {
     EXPECT_FALSE(commands.NewCriterion(nullptr, nullptr, &created)); // no tree selection to stand in
 }
 
+/// The model XML of a criterion "Group" whose three criteria C1 to C3 each
+/// rate the alternative House, written from a model of its own; empty when
+/// it could not be written.
+wxString RatedGroupText(const wxString& sourceName) {
+    std::unique_ptr<Model> source = OpenModel(sourceName);
+    Alternative* house = AddAlternative(*source, wxS("House"));
+    DecisionMaker* me = source->GetDecisionMakers().FindById(source->GetCurrentUser().GetID());
+    Criterion* top = AddCriterion(*source, source->GetRootCriterion(), wxS("Group"));
+    for (int i = 1; i <= 3; ++i) {
+        Criterion* rated = AddCriterion(*source, top, wxString::Format(wxS("C%d"), i));
+        AddMeasurement(*source, rated, wxS("R"), MeasurementRating, false, me, {{house, 10.0 * i}});
+    }
+    ModelXMLDocument writer(source.get(), nullptr, nullptr);
+    const wxString text = writer.WriteCriterion(top) ? writer.ToString() : wxString();
+    source->Close();
+    return text;
+}
+
 // A pasted group of rated criteria whose last one also carries a child: the
 // criteria before it stay, and the user is told what did not go in, in
 // whichever order the text gives the last one's rating and child.
 TEST_F(ItemCommandsTest, APasteThatFailsPartWaySaysWhat) {
-    wxString group;
-    {
-        std::unique_ptr<Model> source = OpenModel(wxS("PastePartSource"));
-        Alternative* house = AddAlternative(*source, wxS("House"));
-        DecisionMaker* me = source->GetDecisionMakers().FindById(source->GetCurrentUser().GetID());
-        Criterion* top = AddCriterion(*source, source->GetRootCriterion(), wxS("Group"));
-        for (int i = 1; i <= 3; ++i) {
-            Criterion* rated = AddCriterion(*source, top, wxString::Format(wxS("C%d"), i));
-            AddMeasurement(*source, rated, wxS("R"), MeasurementRating, false, me, {{house, 10.0 * i}});
-        }
-        ModelXMLDocument writer(source.get(), nullptr, nullptr);
-        ASSERT_TRUE(writer.WriteCriterion(top));
-        group = writer.ToString();
-        source->Close();
-    }
+    const wxString group = RatedGroupText(wxS("PastePartSource"));
+    ASSERT_FALSE(group.empty());
     const wxString child = wxS("<Criterion Name=\"Child\" IsPreferenceIncreasing=\"1\"><Comment/></Criterion>");
     const int last = group.Find(wxS("Name=\"C3\""));
     ASSERT_NE(wxNOT_FOUND, last);
@@ -790,21 +795,8 @@ TEST_F(ItemCommandsTest, APasteThatFailsPartWaySaysWhat) {
 // it, or none is offered; a paste that cannot begin its unit adds nothing and
 // says so.
 TEST_F(ItemCommandsTest, UndoTakesBackAWholePasteAndAPasteThatCannotBeginAddsNothing) {
-    wxString group;
-    {
-        std::unique_ptr<Model> source = OpenModel(wxS("PasteUndoSource"));
-        Alternative* house = AddAlternative(*source, wxS("House"));
-        DecisionMaker* me = source->GetDecisionMakers().FindById(source->GetCurrentUser().GetID());
-        Criterion* top = AddCriterion(*source, source->GetRootCriterion(), wxS("Group"));
-        for (int i = 1; i <= 3; ++i) {
-            Criterion* rated = AddCriterion(*source, top, wxString::Format(wxS("C%d"), i));
-            AddMeasurement(*source, rated, wxS("R"), MeasurementRating, false, me, {{house, 10.0 * i}});
-        }
-        ModelXMLDocument writer(source.get(), nullptr, nullptr);
-        ASSERT_TRUE(writer.WriteCriterion(top));
-        group = writer.ToString();
-        source->Close();
-    }
+    const wxString group = RatedGroupText(wxS("PasteUndoSource"));
+    ASSERT_FALSE(group.empty());
     Open(wxS("PasteUndo"));
     AddAlternative(*model, wxS("House"));
     const auto count = [this](const wxChar* sql) {
