@@ -42,6 +42,7 @@ public:
     /// Replaces the whole tree by the model's and follows it (none empties
     /// the tree): root and groups, then every item, everything expanded.
     /// Without withCriteria, criteria show only as something loads them.
+    /// tick runs now and then throughout, once for each criterion shown.
     bool LoadModel(Model* model, TreeGestures* gestures, bool withCriteria = true,
                    const std::function<void()>& tick = {});
     Model* GetModel() const { return model_; }
@@ -204,6 +205,8 @@ private:
     bool dragging_ = false;
     bool bulkLoading_ = false;
     bool askingClipboard_ = false;
+    // The caller's tick while LoadModel runs, for each criterion shown.
+    std::function<void()> loadTick_;
     unsigned long clears_ = 0;
     // The clipboard's answers while an edit command runs.
     std::optional<std::set<wxString>> offered_;
