@@ -50,11 +50,11 @@ TEST(FramePaste, ThousandsOfRatedCriteriaPasteUnderTheProgressWithTheWindowPaint
     apprun::SelectNodeInTree(group->GetTreeItemId());
     wxUIActionSimulator keys;
     keys.Char('c', wxMOD_CONTROL);
-    wxString copied;
+    std::string copied;
     ASSERT_TRUE(guitest::PumpUntil(
         [&] {
             return ReadClipboardText(ItemTypeNames::CriterionName, &copied) &&
-                   copied.Contains(wxS("Name=\"") + RatedName(kRated - 1) + wxS("\""));
+                   copied.find("Name=\"" + std::string(RatedName(kRated - 1).utf8_str()) + "\"") != std::string::npos;
         },
         "the criteria on the clipboard"));
 

@@ -643,15 +643,15 @@ bool KZTreeCtrl::AskClipboard() {
     return true;
 }
 
-bool KZTreeCtrl::ReadPasteText(const wxString& format, wxString* text) const {
-    if (!text)
+bool KZTreeCtrl::ReadPasteText(const wxString& format, std::string* utf8) const {
+    if (!utf8)
         return false;
-    text->clear();
+    utf8->clear();
     if (!dragging_)
-        return ReadClipboardText(format, text);
+        return ReadClipboardText(format, utf8);
     if (dragFormat_.empty() || dragFormat_ != format)
         return false;
-    *text = dragText_;
+    *utf8 = dragText_;
     return true;
 }
 
@@ -853,7 +853,8 @@ bool KZTreeCtrl::DragNode(const wxTreeItemId& item) {
     const TreeDragToken token = MakeTreeDragToken(++dragSerial_);
     TreeDragData data(token);
     dragFormat_ = format;
-    dragText_ = text;
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    dragText_.assign(utf8.data(), utf8.length());
     dropTarget_->SetDraggedNode(item, token);
     dragging_ = true;
     if (dragLoop_) {

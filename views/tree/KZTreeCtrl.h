@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -120,9 +121,9 @@ public:
     /// format during a drag from this tree, else what the clipboard offers
     /// (as answered before the running edit command began, if it asked).
     bool Offers(const wxString& format) const override;
-    /// The text to paste under that format (the drag payload during a
-    /// drag); false when there is none.
-    bool ReadPasteText(const wxString& format, wxString* text) const;
+    /// The text to paste under that format, as UTF-8 (the drag payload
+    /// during a drag); false when there is none.
+    bool ReadPasteText(const wxString& format, std::string* utf8) const;
     /// True exactly while a drag that started in this tree is running.
     bool IsDragging() const override { return dragging_; }
 
@@ -213,7 +214,7 @@ private:
     // The pointer left the tree: no node may bring its tooltip back.
     bool pointerLeft_ = false;
     wxString dragFormat_;
-    wxString dragText_;
+    std::string dragText_; // UTF-8, as the clipboard's reader gives it
     // What a reload keeps: criteria that were collapsed, and the selection.
     std::vector<int> collapsedCriteria_;
     std::optional<std::pair<ModelItemKind, int>> reloadSelection_;
