@@ -28,6 +28,7 @@
 //             (alternatives leaves decision-makers | model file)
 //   gui_bench [--rounds=N] --import[=1000,10000,30000,100000]
 //   gui_bench [--rounds=N] --paste[=300,1200,5000]
+//   gui_bench [--rounds=N] --open[=300,1200,5000]
 //
 // Sizes build the model with solver_bench (found beside this program); a
 // model file is copied first, so that saving never touches the original.
@@ -42,6 +43,9 @@
 // Edit > Copy and pasted onto the root with Edit > Paste, which makes a
 // "Copy of" each. The floor is an import of the same items without the
 // window, into a model of its own.
+//
+// With --open, a model file holding the same items as the paste's source is
+// opened as a file given to the program; the floor is the open's, as above.
 #include "app/Application.h"
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
@@ -355,6 +359,19 @@ long CountRows(const wxString& path, const char* table) {
     return count;
 }
 
+// The working copy the open works on, the items, and the open's look for
+// values that cannot be read, which passes over every value.
+const char* const kOpenFloorName = "copying the file; SQLite: items, value check";
+
+double TimeOpenFloor(const wxString& path, const wxString& working) {
+    return TimeCopy(path) +
+           TimeReads(working, {"SELECT * FROM Alternative ORDER BY ID", "SELECT * FROM DecisionMaker",
+                               "SELECT * FROM Criterion", "SELECT * FROM Ruler", "SELECT * FROM WeightRuler",
+                               "SELECT * FROM DMRuler", UnreadableValues("Ruler", "RulerID", "RulerValues"),
+                               UnreadableValues("WeightRuler", "WeightRulerID", "WeightRulerValues"),
+                               UnreadableValues("DMRuler", "DMRulerID", "DMRulerValues")});
+}
+
 // ---- the figures ----
 
 struct Figure {
@@ -441,16 +458,8 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
         Timing timing(&figures, "open");
         const bool opened = frame->OpenModelFile(path);
         Figure& figure = timing.Done(opened && frame->GetModel() && frame->GetTree()->GetCount() > 1);
-        // The working copy the open works on, the items, and the open's
-        // look for values that cannot be read, which passes over every value.
-        figure.floorName = "copying the file; SQLite: items, value check";
-        figure.floor =
-            TimeCopy(path) + TimeReads(frame->GetModelFile().GetWorkingPath(),
-                                       {"SELECT * FROM Alternative ORDER BY ID", "SELECT * FROM DecisionMaker",
-                                        "SELECT * FROM Criterion", "SELECT * FROM Ruler", "SELECT * FROM WeightRuler",
-                                        "SELECT * FROM DMRuler", UnreadableValues("Ruler", "RulerID", "RulerValues"),
-                                        UnreadableValues("WeightRuler", "WeightRulerID", "WeightRulerValues"),
-                                        UnreadableValues("DMRuler", "DMRulerID", "DMRulerValues")});
+        figure.floorName = kOpenFloorName;
+        figure.floor = TimeOpenFloor(path, frame->GetModelFile().GetWorkingPath());
         figure.aboveKB = figure.peakKB - beforeOpenKB;
         malloc_trim(0);
         openedKB = ResidentKB();
@@ -842,6 +851,64 @@ bool PasteRound(const std::vector<int>& counts, std::vector<Figure>& figures) {
     return ok;
 }
 
+// ---- the open of many rated criteria ----
+
+// A model file holding the paste's items: "Source" with count rated
+// criteria, read in without the window.
+bool WriteRatedModel(const wxString& path, int count) {
+    if (wxFileExists(path))
+        wxRemoveFile(path);
+    Model model;
+    if (model.Open(path) != ModelErrorNone)
+        return false;
+    QuietSink sink;
+    ItemCommands commands;
+    commands.SetModel(&model);
+    commands.SetOutputSink(&sink);
+    bool written = false;
+    {
+        ModelXMLDocument document(&model, &commands, nullptr);
+        written = document.FromString(PasteBenchText(count)) && document.ReadModel() == ImportSucceeded &&
+                  HoldsRated(model.GetRootCriterion()->FindChildByName(wxS("Source")), count) && sink.errors == 0;
+    }
+    commands.SetModel(nullptr);
+    model.Close();
+    return written;
+}
+
+// Each file is written untimed, then opened as the program opens a file it
+// is given; timed until the tree shows the model and the window is idle.
+bool OpenRound(const std::vector<int>& counts, std::vector<Figure>& figures) {
+    bool ok = true;
+    MainFrame* frame = Frame();
+    for (const int count : counts) {
+        const wxString path = g_root + wxString::Format(wxS("/Rated%d.orvex"), count);
+        if (!wxFileExists(path) && !WriteRatedModel(path, count)) {
+            std::fprintf(stderr, "the model of %d rated criteria could not be written\n", count);
+            return false;
+        }
+        if (frame->GetModel() && frame->GetModel()->IsModified())
+            g_answers->Then(wxID_NO);
+        // The previous model goes untimed.
+        Command(ids::FileClose);
+        Settle();
+        malloc_trim(0);
+        const long beforeKB = ResidentKB();
+        const std::string step = "open " + std::to_string(count);
+        Timing timing(&figures, step.c_str());
+        const bool opened = frame->OpenModelFile(path);
+        Model* model = frame->GetModel();
+        Criterion* root = model ? model->GetRootCriterion() : nullptr;
+        Criterion* source = root ? root->FindChildByName(wxS("Source")) : nullptr;
+        Figure& figure = timing.Done(opened && source && source->GetTreeItemId().IsOk());
+        figure.aboveKB = figure.peakKB - beforeKB;
+        figure.floorName = kOpenFloorName;
+        figure.floor = TimeOpenFloor(path, frame->GetModelFile().GetWorkingPath());
+        ok = figure.ok && ok;
+    }
+    return ok;
+}
+
 // "a" for one round, "min/median/max" for more.
 std::string Spread(std::vector<double> values, const char* format) {
     std::sort(values.begin(), values.end());
@@ -944,8 +1011,9 @@ int Usage(const char* program) {
                  "usage: %s [--rounds=N] [--steps=open,page,solve,report,save,close] "
                  "(alternatives leaves decision-makers | model file)\n"
                  "       %s [--rounds=N] --import[=1000,10000,30000,100000]\n"
-                 "       %s [--rounds=N] --paste[=300,1200,5000]\n",
-                 program, program, program);
+                 "       %s [--rounds=N] --paste[=300,1200,5000]\n"
+                 "       %s [--rounds=N] --open[=300,1200,5000]\n",
+                 program, program, program, program);
     return 2;
 }
 
@@ -956,6 +1024,7 @@ int main(int argc, char** argv) {
     Plan plan;
     std::vector<int> imports;
     std::vector<int> pastes;
+    std::vector<int> opens;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -981,6 +1050,13 @@ int main(int argc, char** argv) {
             for (size_t at = 0, comma; (comma = list.find(',', at)) != std::string::npos; at = comma + 1)
                 if (comma > at)
                     pastes.push_back(std::atoi(list.substr(at, comma - at).c_str()));
+        } else if (arg == "--open") {
+            opens = {300, 1200, 5000};
+        } else if (arg.rfind("--open=", 0) == 0) {
+            std::string list = arg.substr(7) + ",";
+            for (size_t at = 0, comma; (comma = list.find(',', at)) != std::string::npos; at = comma + 1)
+                if (comma > at)
+                    opens.push_back(std::atoi(list.substr(at, comma - at).c_str()));
         } else if (arg.rfind("--", 0) == 0) {
             return Usage(argv[0]);
         } else {
@@ -988,10 +1064,11 @@ int main(int argc, char** argv) {
         }
     }
     const bool pasting = !pastes.empty();
-    if (pasting && !imports.empty())
+    const bool openingRated = !opens.empty();
+    if (int(pasting) + int(openingRated) + int(!imports.empty()) > 1)
         return Usage(argv[0]);
-    // Both start from new models of their own.
-    const bool importing = !imports.empty() || pasting;
+    // Each writes the models it times.
+    const bool importing = !imports.empty() || pasting || openingRated;
     if (importing ? !positional.empty() : positional.size() != 1 && positional.size() != 3)
         return Usage(argv[0]);
     const wxString program = wxString::FromUTF8(argv[0]);
@@ -1060,9 +1137,10 @@ int main(int argc, char** argv) {
             bool ok = true;
             for (int round = 0; round < rounds; ++round) {
                 figures.emplace_back();
-                ok = (pasting     ? PasteRound(pastes, figures.back())
-                      : importing ? ImportRound(imports, figures.back())
-                                  : Round(model, plan, figures.back())) &&
+                ok = (pasting        ? PasteRound(pastes, figures.back())
+                      : openingRated ? OpenRound(opens, figures.back())
+                      : importing    ? ImportRound(imports, figures.back())
+                                     : Round(model, plan, figures.back())) &&
                      ok;
             }
             probe.Stop();

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct _xmlDoc;
@@ -34,8 +35,8 @@ enum ImportResult : int {
     ImportTooLarge = 5,
 };
 
-/// The largest document, in bytes, that Read, ParseFile and FromString
-/// accept (FromString counts the text as UTF-8); a larger one is refused
+/// The largest document, in bytes, that Read, ParseFile, FromString and
+/// FromUtf8 accept (FromString counts the text as UTF-8); a larger one is refused
 /// before it is parsed, so that no file makes the parser take gigabytes.
 constexpr size_t kMaxModelXmlBytes = 128u * 1024u * 1024u;
 
@@ -109,6 +110,9 @@ public:
     /// accepts from a file holding the same text in any encoding: the text
     /// is already decoded, so its declaration's encoding is not looked at.
     bool FromString(const wxString& text);
+    /// FromString for a text that is UTF-8 already, as the clipboard's
+    /// reader hands it over: a big paste is not converted again.
+    bool FromUtf8(std::string utf8);
     /// Parses the file without reading items; false for a file larger than
     /// kMaxModelXmlBytes, which is not read at all.
     bool ParseFile(const wxString& path);

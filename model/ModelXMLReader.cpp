@@ -309,12 +309,23 @@ bool ModelXMLDocument::Parse(const char* data, size_t size, const char* encoding
 }
 
 bool ModelXMLDocument::FromString(const wxString& text) {
+    if (text.empty())
+        return FromUtf8(std::string());
+    std::string utf8(text.utf8_str().data());
+    // A text that UTF-8 cannot hold parses as nothing, not as a new document.
+    if (utf8.empty()) {
+        ClearDocument();
+        return false;
+    }
+    return FromUtf8(std::move(utf8));
+}
+
+bool ModelXMLDocument::FromUtf8(std::string utf8) {
     ClearDocument();
-    if (text.empty()) {
+    if (utf8.empty()) {
         document_ = xmlNewDoc(BAD_CAST "1.0");
         return document_ != nullptr;
     }
-    std::string utf8(text.utf8_str().data());
     if (utf8.size() > kMaxModelXmlBytes)
         return false;
     // The text is decoded already: an encoding that its declaration names

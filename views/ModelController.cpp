@@ -19,6 +19,9 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
+#include <string>
+#include <utility>
+
 ModelController::ModelController() {
     commands_.SetAsker(this);
     commands_.SetOutputSink(this);
@@ -196,16 +199,16 @@ bool ModelController::Paste(TreeNodeData* node, ModelItemKind itemKind, const wx
     // clipboard is read, which holds the loop for a big text, so that it
     // shows at the first word from the parse. It goes before any box.
     pasteProgress_ = std::make_unique<ProgressShower>(frame_, _("Pasting..."));
-    wxString text;
+    std::string text;
     if (!tree_->ReadPasteText(format, &text) || !kept()) {
         pasteProgress_.reset();
         return false;
     }
-    const bool read =
-        commands_.PasteText(itemKind, CriterionOfNode(node), text, false, [this](long long done, long long total) {
-            if (pasteProgress_)
-                pasteProgress_->Update(done, total);
-        });
+    const auto progress = [this](long long done, long long total) {
+        if (pasteProgress_)
+            pasteProgress_->Update(done, total);
+    };
+    const bool read = commands_.PasteText(itemKind, CriterionOfNode(node), std::move(text), false, progress);
     pasteProgress_.reset();
     if (kept())
         tree_->Expand(target);

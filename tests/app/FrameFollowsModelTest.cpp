@@ -267,7 +267,7 @@ TEST(FrameFollowsModel, FailedImportAndPasteLeaveTreeAndPagesOnTheReloadedModel)
     text.Replace(wxS("\"Comfort\""), wxS("\"Pasted\""));
     RefuseCriterion(wxS("Refused"));
     quiet.SetModel(OpenModel());
-    EXPECT_FALSE(quiet.PasteText(ItemKindCriterion, OpenModel()->GetRootCriterion(), text, false));
+    EXPECT_FALSE(quiet.PasteText(ItemKindCriterion, OpenModel()->GetRootCriterion(), text.utf8_str().data(), false));
     OpenModel()->SetLastError(ModelErrorNone);
     guitest::Settle();
     EXPECT_EQ(pages, Notebook()->GetPageCount());

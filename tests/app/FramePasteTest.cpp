@@ -4,6 +4,7 @@
 // rating and values.
 #include "OrvexAppRun.h"
 #include "ProgressWatch.h"
+#include "RatedModel.h"
 #include "ScopedSeam.h"
 
 #include "app/CommandIds.h"
@@ -13,7 +14,6 @@
 #include "model/ItemKindNames.h"
 #include "model/Measurement.h"
 #include "model/Model.h"
-#include "model/ModelChangeUnit.h"
 #include "tests/model/XmlModelFixture.h"
 #include "views/commands/ClipboardObjects.h"
 #include "views/tree/KZTreeCtrl.h"
@@ -27,40 +27,13 @@
 namespace {
 
 using namespace xmltest;
+using ratedmodel::RatedName;
+using ratedmodel::RatedValue;
 
 constexpr int kRated = 1200;
 
 wxString ModelPath() {
     return testenv::TempDir() + wxS("/Pasted.orvex");
-}
-
-wxString RatedName(int i) {
-    return wxString::Format(wxS("Rated %04d"), i);
-}
-
-double RatedValue(int criterion, int alternative) {
-    return (criterion * 7 + alternative * 13) % 101;
-}
-
-/// Three alternatives, and "Group" holding kRated criteria, each rated with
-/// all three; every other one prefers lower values. One unit in the file,
-/// so the fixture takes a moment.
-void BuildRated(Model& model) {
-    Alternative* house = AddAlternative(model, wxS("House"));
-    Alternative* flat = AddAlternative(model, wxS("Flat"));
-    Alternative* barn = AddAlternative(model, wxS("Barn"));
-    DecisionMaker* user = model.GetDecisionMakers().FindById(model.GetCurrentUser().GetID());
-    ModelChangeUnit unit(&model);
-    ASSERT_TRUE(unit.IsActive());
-    Criterion* group = AddCriterion(model, model.GetRootCriterion(), wxS("Group"));
-    ASSERT_NE(nullptr, group);
-    for (int i = 0; i < kRated; ++i) {
-        Criterion* rated = AddCriterion(model, group, RatedName(i), i % 2 == 0);
-        ASSERT_NE(nullptr, rated);
-        AddMeasurement(model, rated, wxS("Rating"), MeasurementRating, false, user,
-                       {{house, RatedValue(i, 0)}, {flat, RatedValue(i, 1)}, {barn, RatedValue(i, 2)}});
-    }
-    ASSERT_TRUE(unit.Commit());
 }
 
 TEST(FramePaste, ThousandsOfRatedCriteriaPasteUnderTheProgressWithTheWindowPainted) {
@@ -77,11 +50,11 @@ TEST(FramePaste, ThousandsOfRatedCriteriaPasteUnderTheProgressWithTheWindowPaint
     apprun::SelectNodeInTree(group->GetTreeItemId());
     wxUIActionSimulator keys;
     keys.Char('c', wxMOD_CONTROL);
-    wxString copied;
+    std::string copied;
     ASSERT_TRUE(guitest::PumpUntil(
         [&] {
             return ReadClipboardText(ItemTypeNames::CriterionName, &copied) &&
-                   copied.Contains(wxS("Name=\"") + RatedName(kRated - 1) + wxS("\""));
+                   copied.find("Name=\"" + std::string(RatedName(kRated - 1).utf8_str()) + "\"") != std::string::npos;
         },
         "the criteria on the clipboard"));
 
@@ -146,7 +119,7 @@ TEST(FramePaste, ThousandsOfRatedCriteriaPasteUnderTheProgressWithTheWindowPaint
 apprun::Options apprun::ScenarioOptions() {
     Options options;
     options.beforeInit = [] {
-        apprun::BuildModel(ModelPath(), &BuildRated);
+        apprun::BuildModel(ModelPath(), [](Model& model) { ratedmodel::BuildRated(model, kRated); });
         return true;
     };
     options.args = {std::string(ModelPath().utf8_str())};

@@ -47,7 +47,7 @@ TEST(ClipboardTextObject, SizesAndZeroFilledCopies) {
         EXPECT_EQ(0, buffer[i]) << i;
     ClipboardTextObject back(wxS("Alternative"));
     ASSERT_TRUE(back.SetData(buffer.size(), buffer.data()));
-    EXPECT_EQ(wxS("0123456789"), back.GetText());
+    EXPECT_EQ("0123456789", back.TakeUtf8());
 }
 
 TEST(ClipboardTextObject, ReadsOnlyWithinTheGivenLength) {
@@ -56,23 +56,26 @@ TEST(ClipboardTextObject, ReadsOnlyWithinTheGivenLength) {
         std::vector<char> bytes;
         size_t length; // bytes handed over, may be fewer than held
         bool accepted;
-        const wchar_t* text;
+        const char* utf8;
     };
     std::vector<char> trailing = Utf16(u"abc");
     trailing.insert(trailing.end(), {'x', 'x', 'x', 'x'});
     std::vector<char> terminated = Utf16(std::u16string(u"ab\0\0cd", 6));
     const Case kCases[] = {
-        {"no terminator", Utf16(u"abc"), 6, true, L"abc"},
-        {"bytes past the length", trailing, 6, true, L"abc"},
-        {"odd length", Utf16(u"abc"), 5, false, L""},
-        {"stops at the first zero", terminated, 12, true, L"ab"},
-        {"lone surrogate", Utf16(std::u16string(1, char16_t(0xD800))), 2, false, L""},
-        {"empty", {}, 0, true, L""},
+        {"no terminator", Utf16(u"abc"), 6, true, "abc"},
+        {"bytes past the length", trailing, 6, true, "abc"},
+        {"odd length", Utf16(u"abc"), 5, false, ""},
+        {"stops at the first zero", terminated, 12, true, "ab"},
+        {"each length of UTF-8", Utf16(u"a\u00e9\u20ac\U0001F600"), 10, true, "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
+        {"lone surrogate", Utf16(std::u16string(1, char16_t(0xD800))), 2, false, ""},
+        {"high half last", Utf16(u"ab\xD83D"), 6, false, ""},
+        {"low half first", Utf16(std::u16string{char16_t(0xDE00), u'a'}), 4, false, ""},
+        {"empty", {}, 0, true, ""},
     };
     for (const auto& c : kCases) {
         ClipboardTextObject object(wxS("Alternative"));
         EXPECT_EQ(c.accepted, object.SetData(c.length, c.bytes.data())) << c.what;
-        EXPECT_EQ(wxString(c.text), object.GetText()) << c.what;
+        EXPECT_EQ(std::string(c.utf8), object.TakeUtf8()) << c.what;
     }
 }
 
@@ -149,6 +152,23 @@ TEST_F(ClipboardTest, RepeatedPastesNameCopies) {
     EXPECT_EQ(2u, t->model->GetReferenceAlternatives()->GetCount());
 }
 
+// Our own copies write everything beyond ASCII as character references;
+// another program's XML holds the characters themselves. The clipboard's
+// UTF-16 goes straight to the parser's UTF-8: a name with characters of
+// every UTF-8 length, one of them two UTF-16 units, arrives whole.
+TEST_F(ClipboardTest, NamesBeyondAsciiArriveWhole) {
+    ASSERT_TRUE(t->controller.Copy(t->Node(FindAlternative(wxS("X")))));
+    std::string xml;
+    ASSERT_TRUE(ReadClipboardText(ItemTypeNames::AlternativeName, &xml));
+    const size_t at = xml.find("\"X\"");
+    ASSERT_NE(std::string::npos, at);
+    const std::string name = "Z\xc3\xbcrich \xe2\x82\xac \xf0\x9f\x8f\xa0";
+    xml.replace(at, 3, "\"" + name + "\"");
+    ASSERT_TRUE(WriteClipboardText(ItemTypeNames::AlternativeName, wxString::FromUTF8(xml)));
+    EXPECT_TRUE(Group(t->tree->GetAlternativesNode())->Paste());
+    EXPECT_NE(nullptr, FindAlternative(wxString::FromUTF8(name)));
+}
+
 // Asking the clipboard runs a nested event loop in which anything may run.
 // Here the model closes inside it, as a File Close chosen meanwhile would:
 // neither the Paste entry's state nor the Paste command may touch
@@ -217,11 +237,11 @@ TEST_F(ClipboardTest, RatingWithMissingAlternativesKeepsTheKnownOnes) {
     Criterion* cost = FindCriterion(wxS("Cost"));
     Measurement* rating = cost->GetMeasurement(0);
     ASSERT_TRUE(t->controller.Copy(t->Node(rating)));
-    wxString xml;
+    std::string xml;
     ASSERT_TRUE(ReadClipboardText(ItemTypeNames::RatingName, &xml));
     // As if copied in another model: Beta does not exist here.
     ASSERT_TRUE(t->controller.GetCommands().DeleteItem(FindAlternative(wxS("Beta")), false));
-    ASSERT_TRUE(WriteClipboardText(ItemTypeNames::RatingName, xml));
+    ASSERT_TRUE(WriteClipboardText(ItemTypeNames::RatingName, wxString::FromUTF8(xml)));
     TreeNodeData* empty = t->Node(FindCriterion(wxS("Empty")));
     ASSERT_TRUE(empty->CanPaste());
     // The reader offers to match the rating to one already there, through
@@ -241,8 +261,9 @@ TEST_F(ClipboardTest, RatingWithMissingAlternativesKeepsTheKnownOnes) {
 
 TEST_F(ClipboardTest, HostileDataPastesNothing) {
     ASSERT_TRUE(t->controller.Copy(t->Node(FindAlternative(wxS("X")))));
-    wxString good;
-    ASSERT_TRUE(ReadClipboardText(ItemTypeNames::AlternativeName, &good));
+    std::string goodUtf8;
+    ASSERT_TRUE(ReadClipboardText(ItemTypeNames::AlternativeName, &goodUtf8));
+    const wxString good = wxString::FromUTF8(goodUtf8);
     ASSERT_TRUE(good.Contains(wxS("\"X\"")) || good.Contains(wxS(">X<")));
     wxString slash = good, control = good;
     slash.Replace(wxS("\"X\""), wxS("\"a/b\""));
@@ -276,8 +297,9 @@ TEST_F(ClipboardTest, HostileDataPastesNothing) {
     // A rating value that is not a number.
     Measurement* rating = FindCriterion(wxS("Cost"))->GetMeasurement(0);
     ASSERT_TRUE(t->controller.Copy(t->Node(rating)));
-    wxString xml;
-    ASSERT_TRUE(ReadClipboardText(ItemTypeNames::RatingName, &xml));
+    std::string xmlUtf8;
+    ASSERT_TRUE(ReadClipboardText(ItemTypeNames::RatingName, &xmlUtf8));
+    wxString xml = wxString::FromUTF8(xmlUtf8);
     wxRegEx value(wxS("Value=\"[^\"]*\""));
     if (value.IsValid() && value.Matches(xml))
         value.Replace(&xml, wxS("Value=\"nan\""), 1);

@@ -776,7 +776,7 @@ TEST_F(ItemCommandsTest, APasteThatFailsPartWaySaysWhat) {
             connection->CommitTrans();
         }
         asker.errors.clear();
-        EXPECT_EQ(c.read, commands.PasteText(ItemKindCriterion, Root(), c.text, false));
+        EXPECT_EQ(c.read, commands.PasteText(ItemKindCriterion, Root(), c.text.utf8_str().data(), false));
         EXPECT_EQ(std::vector<wxString>{c.told}, asker.errors);
         std::vector<wxString> in;
         std::function<void(Criterion*)> walk = [&](Criterion* under) {

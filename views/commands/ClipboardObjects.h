@@ -5,16 +5,22 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 /// One item's model XML under a clipboard format named after its kind.
 /// The bytes are UTF-16 code units with one zero unit after the text; data
 /// from other programs is read only within the length the clipboard gives.
+/// The text is converted once each way: to UTF-16 when the object is made,
+/// and what it receives straight to UTF-8.
 class ClipboardTextObject : public wxDataObjectSimple {
 public:
     /// An empty text makes an object that receives data.
     explicit ClipboardTextObject(const wxString& formatName, const wxString& text = wxString());
 
-    wxString GetText() const { return text_; }
+    /// Hands over the text that SetData received, as UTF-8, leaving none.
+    std::string TakeUtf8() { return std::move(utf8_); }
 
     /// Twice the number of UTF-16 code units, plus 4 bytes.
     size_t GetDataSize() const override;
@@ -31,7 +37,8 @@ public:
     bool SetData(const wxDataFormat&, size_t length, const void* buffer) override { return SetData(length, buffer); }
 
 private:
-    wxString text_;
+    std::vector<char> units_;
+    std::string utf8_;
 };
 
 /// Whether the clipboard offers items of that format. The toolkit runs a
@@ -41,8 +48,8 @@ bool ClipboardOffers(const wxString& formatName);
 /// such a loop may run (tests). Answers the hook it replaces.
 using ClipboardAskHook = std::function<void()>;
 ClipboardAskHook SetClipboardAskHook(ClipboardAskHook hook);
-/// The clipboard's text under that format; false when there is none.
-bool ReadClipboardText(const wxString& formatName, wxString* text);
+/// The clipboard's text under that format, as UTF-8; false when there is none.
+bool ReadClipboardText(const wxString& formatName, std::string* utf8);
 /// Replaces the clipboard's content with the item's text; false when the
 /// clipboard is missing or does not open.
 bool WriteClipboardText(const wxString& formatName, const wxString& text);

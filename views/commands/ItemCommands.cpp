@@ -16,6 +16,9 @@
 
 #include <wx/intl.h>
 
+#include <string>
+#include <utility>
+
 namespace {
 const wchar_t* const kCannotText = L"Error: cannot %s %s.";
 const wchar_t* const kPasteTitle = L"Paste";
@@ -565,7 +568,7 @@ bool ItemCommands::WriteItemText(ModelItem* item, wxString* format, wxString* te
     return !text->empty();
 }
 
-bool ItemCommands::PasteText(ModelItemKind itemKind, Criterion* parent, const wxString& text, bool keepOwners,
+bool ItemCommands::PasteText(ModelItemKind itemKind, Criterion* parent, std::string utf8, bool keepOwners,
                              const std::function<void(long long, long long)>& progress) {
     if (!model_)
         return false;
@@ -576,7 +579,7 @@ bool ItemCommands::PasteText(ModelItemKind itemKind, Criterion* parent, const wx
             progress(done, total);
             return true;
         });
-    if (!document.FromString(text))
+    if (!document.FromUtf8(std::move(utf8)))
         return false;
     if (keepOwners)
         document.GetImportRules().measurements.SetReassign(false);

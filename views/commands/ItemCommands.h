@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 class Alternative;
 class Criterion;
@@ -102,7 +103,8 @@ public:
     /// items go into the model file in one unit and their lines are told
     /// together once it stands; what went in before a failure stays. The
     /// progress function, when given, is told how far the read has come.
-    bool PasteText(ModelItemKind itemKind, Criterion* parent, const wxString& text, bool keepOwners,
+    /// The text is UTF-8, as the clipboard's reader hands it over.
+    bool PasteText(ModelItemKind itemKind, Criterion* parent, std::string utf8, bool keepOwners,
                    const std::function<void(long long done, long long total)>& progress = {});
     /// Moves the item under the parent (none for alternatives and reference
     /// ratings): deleted without a question and read back there whole, with

@@ -26,6 +26,19 @@
 wxIMPLEMENT_DYNAMIC_CLASS(KZTreeCtrl, wxTreeCtrl);
 
 namespace {
+/// Keeps a load's tick for as long as the load runs.
+struct HeldTick {
+    HeldTick(std::function<void()>& held, const std::function<void()>& tick) : held_(held), before_(held) {
+        held_ = tick;
+    }
+    ~HeldTick() { held_ = std::move(before_); }
+    HeldTick(const HeldTick&) = delete;
+    HeldTick& operator=(const HeldTick&) = delete;
+
+private:
+    std::function<void()>& held_;
+    std::function<void()> before_;
+};
 /// Drops the clipboard's answers when an edit command ends.
 struct ForgetAnswers {
     std::optional<std::set<wxString>>& answers;
@@ -121,6 +134,9 @@ bool KZTreeCtrl::LoadModel(Model* model, TreeGestures* gestures, bool withCriter
     DeleteAllItems();
     if (!model_)
         return true;
+    // Showing the criteria loads each from the file, a few queries apiece:
+    // thousands take seconds, through which the caller's progress must go on.
+    const HeldTick held{loadTick_, tick};
 
     modelNode_ = AddRoot(model_->GetName(), IconIndex(ItemIcon::ModelRoot), -1, Adopt(new TreeNodeData()));
     SetItemBold(modelNode_, true);
@@ -456,6 +472,8 @@ void KZTreeCtrl::ItemAdded(ModelItem* item) {
 void KZTreeCtrl::CriterionLoaded(Criterion* criterion) {
     if (!criterion || !modelNode_.IsOk())
         return;
+    if (loadTick_)
+        loadTick_();
     if (!FindNodeData(criterion) && !InsertCriterionNode(criterion, false))
         return;
     for (size_t i = 0; i < criterion->GetMeasurementCount(); ++i)
@@ -625,15 +643,15 @@ bool KZTreeCtrl::AskClipboard() {
     return true;
 }
 
-bool KZTreeCtrl::ReadPasteText(const wxString& format, wxString* text) const {
-    if (!text)
+bool KZTreeCtrl::ReadPasteText(const wxString& format, std::string* utf8) const {
+    if (!utf8)
         return false;
-    text->clear();
+    utf8->clear();
     if (!dragging_)
-        return ReadClipboardText(format, text);
+        return ReadClipboardText(format, utf8);
     if (dragFormat_.empty() || dragFormat_ != format)
         return false;
-    *text = dragText_;
+    *utf8 = dragText_;
     return true;
 }
 
@@ -835,7 +853,8 @@ bool KZTreeCtrl::DragNode(const wxTreeItemId& item) {
     const TreeDragToken token = MakeTreeDragToken(++dragSerial_);
     TreeDragData data(token);
     dragFormat_ = format;
-    dragText_ = text;
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    dragText_.assign(utf8.data(), utf8.length());
     dropTarget_->SetDraggedNode(item, token);
     dragging_ = true;
     if (dragLoop_) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,7 @@ public:
     /// Replaces the whole tree by the model's and follows it (none empties
     /// the tree): root and groups, then every item, everything expanded.
     /// Without withCriteria, criteria show only as something loads them.
+    /// tick runs now and then throughout, once for each criterion shown.
     bool LoadModel(Model* model, TreeGestures* gestures, bool withCriteria = true,
                    const std::function<void()>& tick = {});
     Model* GetModel() const { return model_; }
@@ -119,9 +121,9 @@ public:
     /// format during a drag from this tree, else what the clipboard offers
     /// (as answered before the running edit command began, if it asked).
     bool Offers(const wxString& format) const override;
-    /// The text to paste under that format (the drag payload during a
-    /// drag); false when there is none.
-    bool ReadPasteText(const wxString& format, wxString* text) const;
+    /// The text to paste under that format, as UTF-8 (the drag payload
+    /// during a drag); false when there is none.
+    bool ReadPasteText(const wxString& format, std::string* utf8) const;
     /// True exactly while a drag that started in this tree is running.
     bool IsDragging() const override { return dragging_; }
 
@@ -204,13 +206,15 @@ private:
     bool dragging_ = false;
     bool bulkLoading_ = false;
     bool askingClipboard_ = false;
+    // The caller's tick while LoadModel runs, for each criterion shown.
+    std::function<void()> loadTick_;
     unsigned long clears_ = 0;
     // The clipboard's answers while an edit command runs.
     std::optional<std::set<wxString>> offered_;
     // The pointer left the tree: no node may bring its tooltip back.
     bool pointerLeft_ = false;
     wxString dragFormat_;
-    wxString dragText_;
+    std::string dragText_; // UTF-8, as the clipboard's reader gives it
     // What a reload keeps: criteria that were collapsed, and the selection.
     std::vector<int> collapsedCriteria_;
     std::optional<std::pair<ModelItemKind, int>> reloadSelection_;
