@@ -804,7 +804,7 @@ TEST_F(ItemCommandsTest, UndoTakesBackAWholePasteAndAPasteThatCannotBeginAddsNot
     };
     const long long criteria = count(wxS("SELECT COUNT(*) FROM Criterion"));
 
-    ASSERT_TRUE(commands.PasteText(ItemKindCriterion, Root(), group, false));
+    ASSERT_TRUE(commands.PasteText(ItemKindCriterion, Root(), group.utf8_str().data(), false));
     ASSERT_EQ(criteria + 4, count(wxS("SELECT COUNT(*) FROM Criterion")));
     ASSERT_EQ(3, count(wxS("SELECT COUNT(*) FROM RulerValues")));
     ASSERT_NE(nullptr, undo.GetRecord());
@@ -821,7 +821,7 @@ TEST_F(ItemCommandsTest, UndoTakesBackAWholePasteAndAPasteThatCannotBeginAddsNot
     {
         StoreTransaction open(model->GetStore().GetDatabase().GetConnection());
         ASSERT_TRUE(open.IsActive());
-        EXPECT_FALSE(commands.PasteText(ItemKindCriterion, Root(), group, false));
+        EXPECT_FALSE(commands.PasteText(ItemKindCriterion, Root(), group.utf8_str().data(), false));
         EXPECT_EQ(criteria, count(wxS("SELECT COUNT(*) FROM Criterion")));
     }
     EXPECT_EQ(std::vector<wxString>{wxS("The pasted data could not be stored, and none of it was added.")},
