@@ -67,7 +67,8 @@ TEST(FrameTypedCell, CtrlSSavesTheValueStillInTheCell) {
     ASSERT_TRUE(apprun::SaveWithKeys(ModelPath()));
     EXPECT_EQ("33.0", StoredHilltop());
     EXPECT_FALSE(SideGrid()->IsCellEditControlEnabled());
-    EXPECT_EQ(wxS("33"), SideGrid()->GetCellValue(pagekeys::RowOf(SideGrid(), wxS("Hilltop House")), 1).BeforeFirst('.'));
+    EXPECT_EQ(wxS("33"),
+              SideGrid()->GetCellValue(pagekeys::RowOf(SideGrid(), wxS("Hilltop House")), 1).BeforeFirst('.'));
     // Nothing is left unsaved, so closing has nothing to ask.
     EXPECT_FALSE(CurrentRuler()->IsModified());
     EXPECT_FALSE(apprun::OpenModel()->IsModified());
@@ -111,6 +112,8 @@ TEST(FrameTypedCell, TheCloseButtonAsksAndSavesTheValueStillInTheCell) {
 apprun::Options apprun::ScenarioOptions() {
     Options options;
     options.args = {std::string(ModelPath().utf8_str())};
-    options.beforeInit = [] { return apprun::CopySample(ModelPath()); };
+    options.beforeInit = [] {
+        return apprun::CopySample(ModelPath());
+    };
     return options;
 }
