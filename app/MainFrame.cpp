@@ -61,6 +61,8 @@ void RegisterHelpHandlers() {
 }
 
 constexpr int HistorySize = 4;
+/// The main window's least size, its window manager's frame included.
+const wxSize LeastSize(800, 600);
 constexpr int StatusProgressField = 2;
 } // namespace
 
@@ -116,6 +118,10 @@ bool MainFrame::Init() {
 
     if (history_ || !GetMenuBar())
         return false;
+    // Below this a rating page's side panel, with the output pane shown,
+    // leaves its lists and grid less room than GTK needs to draw their
+    // scrollbars. Set before the layout, so that a smaller stored size grows.
+    SetMinSize(FromDIP(LeastSize));
     if (!PaneFrame::CreateLayout())
         return false;
 

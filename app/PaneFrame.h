@@ -121,6 +121,8 @@ protected:
 private:
     void SplitNavigationAndContent();
     void WriteWindowPlacement();
+    /// The client size of a first start, which stored no size yet.
+    wxSize DefaultClientSize() const;
     /// Sets the client size; wxDefaultCoord keeps that dimension.
     void SetStoredClientSize(int width, int height);
 

@@ -7,12 +7,15 @@
 #include "platform/ProductSettingsKeys.h"
 
 #include <wx/aui/auibook.h>
+#include <wx/gdicmn.h>
 #include <wx/html/helpctrl.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+
+#include <algorithm>
 
 namespace K = ProductSettingsKeys;
 
@@ -75,28 +78,26 @@ void PaneFrame::SplitNavigationAndContent() {
 
 bool PaneFrame::LoadLayout() {
     const bool maximized = ReadConfigLong(K::UiMaximizedValue, 1) != 0;
-    int width = wxDefaultCoord;
-    int height = wxDefaultCoord;
-    if (maximized) {
-        // A client size of the frame's own before its first show: without
-        // one wxGTK holds the show back until the window manager names the
-        // frame's borders, and meanwhile lays the menu bar and toolbar out in
-        // a window 2 pixels wide, which GTK reports on standard error.
-        SetStoredClientSize(wxDefaultCoord, wxDefaultCoord);
+    const int top = ReadConfigLong(K::UiTopValue, wxDefaultCoord);
+    const int left = ReadConfigLong(K::UiLeftValue, wxDefaultCoord);
+    // A maximized frame gets its normal size too: the size it comes back to
+    // when the user takes it out of maximized, which would otherwise be the
+    // toolkit's 400x250. The size also has to be set before the first show:
+    // without one wxGTK holds the show back until the window manager names
+    // the frame's borders, and meanwhile lays the menu bar and toolbar out in
+    // a window 2 pixels wide, which GTK reports on standard error.
+    const wxSize fallback = DefaultClientSize();
+    const int height = ReadConfigLong(K::UiHeightValue, fallback.y);
+    const int width = ReadConfigLong(K::UiWidthValue, fallback.x);
+    wxPoint position = GetPosition();
+    if (left != wxDefaultCoord)
+        position.x = left;
+    if (top != wxDefaultCoord)
+        position.y = top;
+    Move(position);
+    SetStoredClientSize(width, height);
+    if (maximized)
         Maximize(true);
-    } else {
-        const int top = ReadConfigLong(K::UiTopValue, wxDefaultCoord);
-        const int left = ReadConfigLong(K::UiLeftValue, wxDefaultCoord);
-        height = ReadConfigLong(K::UiHeightValue, wxDefaultCoord);
-        width = ReadConfigLong(K::UiWidthValue, wxDefaultCoord);
-        wxPoint position = GetPosition();
-        if (left != wxDefaultCoord)
-            position.x = left;
-        if (top != wxDefaultCoord)
-            position.y = top;
-        Move(position);
-        SetStoredClientSize(width, height);
-    }
 
     vertSashPosition_ = ReadConfigLong(K::UiVertSplitterValue, GetDefaultNavigationWidth());
     horzSashPosition_ = ReadConfigLong(K::UiHorzSplitterValue, -GetDefaultOutputHeight());
@@ -126,6 +127,13 @@ bool PaneFrame::LoadLayout() {
     if (!maximized)
         SetStoredClientSize(width, height);
     return true;
+}
+
+wxSize PaneFrame::DefaultClientSize() const {
+    // Room for the panes at their first sizes, on any screen that has it.
+    const wxSize wanted = FromDIP(wxSize(1000, 700));
+    const wxSize screen = wxGetClientDisplayRect().GetSize();
+    return wxSize(std::min(wanted.x, screen.x), std::min(wanted.y, screen.y));
 }
 
 void PaneFrame::SetStoredClientSize(int width, int height) {

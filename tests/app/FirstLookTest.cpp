@@ -7,8 +7,8 @@
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "model/Model.h"
-#include "platform/ConfigStore.h"
 #include "platform/ProductSettingsKeys.h"
+#include "platform/ToolkitFunction.h"
 #include "views/tree/KZTreeCtrl.h"
 #include "views/rulers/MeasurementEditorPane.h"
 #include "views/rulers/RulerView.h"
@@ -17,10 +17,13 @@
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <wx/arrstr.h>
 #include <wx/aui/auibook.h>
+#include <wx/confbase.h>
 #include <wx/filefn.h>
-#include <wx/textfile.h>
 #include <wx/utils.h>
+
+#include <vector>
 
 namespace {
 
@@ -175,29 +178,102 @@ TEST(FirstLook, ThePriceRatingsEndsSayTheCheapestEndIsBest) {
     EXPECT_FALSE(capture::SavePng(capture::ClientImage(ruler), wxS("price_ruler_labels")).empty());
 }
 
+/// The least size of the main window, its window manager's frame included,
+/// as the README gives it.
+const wxSize kLeastSize(800, 600);
+
+/// The X window the window manager knows the shown frame by.
+unsigned long XWindowOf(wxFrame* frame) {
+    using GetWindow = void* (*)(WXWidget);
+    using GetXid = unsigned long (*)(void*);
+    static const auto window = FindToolkitFunction<GetWindow>("gtk_widget_get_window");
+    static const auto xid = FindToolkitFunction<GetXid>("gdk_x11_window_get_xid");
+    void* shown = window && frame->GetHandle() ? window(frame->GetHandle()) : nullptr;
+    return shown && xid ? xid(shown) : 0;
+}
+
 /// Resizes the main window from outside, as a user's drag of its corner does:
 /// the X server (and a window manager, where one runs) hands the toolkit the
 /// new size while it lays out, which the program's own resize never shows.
-/// The size is that of the window without the window manager's frame.
-bool ResizeFromOutside(wxFrame* frame, const wxSize& size) {
+/// The size is that of the window without the window manager's frame; the
+/// window manager holds the window to its least size. The window is named by
+/// its id: a search of the display's windows fails when a window it looks at
+/// goes meanwhile.
+testing::AssertionResult ResizeFromOutside(wxFrame* frame, const wxSize& size) {
+    const unsigned long id = XWindowOf(frame);
+    if (id == 0)
+        return testing::AssertionFailure() << "the frame has no X window";
     const wxSize before = frame->GetSize();
-    if (before == size)
-        return true;
-    const wxString command = wxString::Format(wxS("xdotool search --onlyvisible --pid %lu --name \"^Orvex UVR\" "
-                                                  "windowsize %d %d"),
-                                              wxGetProcessId(), size.x, size.y);
+    const wxString command = wxString::Format(wxS("xdotool windowsize %lu %d %d"), id, size.x, size.y);
     wxArrayString output, errors;
-    if (wxExecute(command, output, errors, wxEXEC_SYNC) != 0)
-        return false;
-    return guitest::PumpUntil([&] { return frame->GetSize() != before; }, "the frame at its new size");
+    const long status = wxExecute(command, output, errors, wxEXEC_SYNC);
+    if (status != 0)
+        return testing::AssertionFailure()
+               << command << " ended with status " << status << ": " << wxJoin(errors, '\n', '\0');
+    if (!guitest::PumpUntil([&] { return frame->GetSize() != before; }, "the frame at its new size"))
+        return testing::AssertionFailure() << command << ": the frame stayed " << before.x << "x" << before.y;
+    guitest::Settle();
+    return testing::AssertionSuccess();
+}
+
+/// Opens the sample's Price rating on a page of its own.
+MeasurementEditorPane* OpenPriceRating(MainFrame* frame, Model* model) {
+    Criterion* price = model->GetRootCriterion()->FindChildByName(wxS("Price"));
+    Measurement* rating =
+        price ? price->FindMeasurementByName(model->GetCurrentUser().GetID(), wxS("Price rating")) : nullptr;
+    if (!rating)
+        return nullptr;
+    frame->GetTree()->SelectItem(rating->GetTreeItemId());
+    if (!apprun::Command(ids::OpenNodeEditor))
+        return nullptr;
+    guitest::Settle();
+    wxAuiNotebook* notebook = frame->GetContentNotebook();
+    return dynamic_cast<MeasurementEditorPane*>(notebook->GetPage(notebook->GetSelection()));
+}
+
+/// Counts the paints of one window.
+class PaintCount : public wxEventFilter {
+public:
+    explicit PaintCount(wxWindow* window) : window_(window) { wxEvtHandler::AddFilter(this); }
+    ~PaintCount() override { wxEvtHandler::RemoveFilter(this); }
+    PaintCount(const PaintCount&) = delete;
+    PaintCount& operator=(const PaintCount&) = delete;
+
+    int FilterEvent(wxEvent& event) override {
+        if (event.GetEventType() == wxEVT_PAINT && event.GetEventObject() == window_)
+            ++paints;
+        return Event_Skip;
+    }
+
+    int paints = 0;
+
+private:
+    wxWindow* window_;
+};
+
+/// The frame's part of the screen, not its own drawing, so that a window
+/// over it shows. It is taken once the frame has painted itself anew: after
+/// a new size GTK paints only when the window manager has answered, and
+/// until then the screen still shows what was there before.
+wxImage FramePicture(MainFrame* frame) {
+    PaintCount caption(frame->GetHeaderWindow());
+    frame->Refresh();
+    EXPECT_TRUE(guitest::PumpUntil([&] { return caption.paints > 0; }, "the window painted"));
+    guitest::Settle();
+    return ScreenImage(frame->GetScreenRect());
+}
+
+wxString SizeText(const wxSize& size) {
+    return wxString::Format(wxS("%dx%d"), size.x, size.y);
 }
 
 // A rating page with the output pane shown, the window made smaller by the
-// user: at each size the side panel keeps the two rows it needs, and GTK
-// never meets a scrollbar squeezed below its least length (a critical fails
-// the test). Only under a window manager, as on a desktop: there the
-// toolkit lays out as the size arrives, and a bare X server may leave a
-// resize from outside unanswered.
+// user down to its least size, which the window manager holds it to: at
+// each size the side panel keeps the two rows it needs, and GTK never meets
+// a scrollbar squeezed below its least length (a critical fails the test).
+// Only under a window manager, as on a desktop: there the toolkit lays out
+// as the size arrives, and a bare X server may leave a resize from outside
+// unanswered.
 TEST(FirstLook, ARatingPageShrinksWithTheWindow) {
     if (!wxGetenv(wxS("ORVEX_WINDOW_MANAGER")))
         GTEST_SKIP() << "needs a window manager (app_first_look_wm_tests)";
@@ -205,31 +281,65 @@ TEST(FirstLook, ARatingPageShrinksWithTheWindow) {
     Model* model = OpenModel();
     ASSERT_NE(nullptr, model);
     frame->ShowOutputPane(true);
+    // The start-up splash would stand over the pictures.
+    ASSERT_TRUE(guitest::PumpUntil([] { return !apprun::Splash(); }, "the splash gone"));
     ASSERT_TRUE(ResizeFromOutside(frame, wxSize(1024, 640)));
-    guitest::Settle();
-    Criterion* price = model->GetRootCriterion()->FindChildByName(wxS("Price"));
-    ASSERT_NE(nullptr, price);
-    Measurement* rating = price->FindMeasurementByName(model->GetCurrentUser().GetID(), wxS("Price rating"));
-    ASSERT_NE(nullptr, rating);
-    frame->GetTree()->SelectItem(rating->GetTreeItemId());
-    ASSERT_TRUE(apprun::Command(ids::OpenNodeEditor));
-    guitest::Settle();
-    wxAuiNotebook* notebook = frame->GetContentNotebook();
-    auto* pane = dynamic_cast<MeasurementEditorPane*>(notebook->GetPage(notebook->GetSelection()));
+    MeasurementEditorPane* pane = OpenPriceRating(frame, model);
     ASSERT_NE(nullptr, pane);
     RulerSidePanel* panel = pane->GetSidePanel();
-    const wxSize sizes[] = {{900, 600}, {800, 600}};
-    for (const wxSize& size : sizes) {
-        EXPECT_TRUE(ResizeFromOutside(frame, size)) << size.x << "x" << size.y;
-        guitest::Settle();
-        EXPECT_GE(panel->GetSize().GetHeight(), panel->LeastHeight()) << size.x << "x" << size.y;
-        // The screen, not the window's own drawing: a window over it shows.
-        EXPECT_FALSE(capture::SavePng(ScreenImage(frame->GetScreenRect()),
-                                      wxString::Format(wxS("rating_page_%dx%d"), size.x, size.y))
-                         .empty());
+    struct SizeCase {
+        wxSize asked;
+        bool belowLeast;
+    };
+    const SizeCase cases[] = {{{900, 600}, false}, {{800, 600}, false}, {{640, 480}, true}};
+    for (const SizeCase& c : cases) {
+        const wxString asked = SizeText(c.asked);
+        EXPECT_TRUE(ResizeFromOutside(frame, c.asked)) << asked;
+        if (c.belowLeast) {
+            EXPECT_EQ(kLeastSize, frame->GetSize()) << asked << " gave " << SizeText(frame->GetSize());
+        }
+        EXPECT_GE(panel->GetSize().GetHeight(), panel->LeastHeight()) << asked;
+        EXPECT_FALSE(capture::SavePng(FramePicture(frame), wxS("rating_page_") + asked).empty());
     }
     frame->SetClientSize(1000, 700);
     guitest::Settle();
+}
+
+// The window of a first start comes up maximized with the output pane and
+// the sample; taken out of maximized by the window manager, with a rating
+// page open, it comes back at a size where that page fits, never below its
+// least size, on the screen. A critical fails the test.
+TEST(FirstLook, AWindowStartedMaximizedComesOutAtAUsableSize) {
+    if (!wxGetenv(wxS("ORVEX_WINDOW_MANAGER")) || !wxGetenv(wxS("ORVEX_FIRST_START_MAXIMIZED")))
+        GTEST_SKIP() << "needs a maximized first start under a window manager (app_first_look_maximized_wm_tests)";
+    MainFrame* frame = apprun::Frame();
+    Model* model = OpenModel();
+    ASSERT_NE(nullptr, model);
+    ASSERT_TRUE(frame->IsOutputPaneShown());
+    ASSERT_TRUE(guitest::PumpUntil([] { return !apprun::Splash(); }, "the splash gone"));
+    const wxRect screen = wxGetClientDisplayRect();
+    ASSERT_TRUE(guitest::PumpUntil([&] { return frame->IsMaximized() && frame->GetSize().x == screen.width; },
+                                   "the window maximized"))
+        << SizeText(frame->GetSize());
+    MeasurementEditorPane* pane = OpenPriceRating(frame, model);
+    ASSERT_NE(nullptr, pane);
+    EXPECT_FALSE(capture::SavePng(FramePicture(frame), wxS("first_start_maximized")).empty());
+
+    const wxSize maximized = frame->GetSize();
+    // As a pager or the title bar's button asks: the window manager decides
+    // the size.
+    frame->Maximize(false);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return !frame->IsMaximized() && frame->GetSize() != maximized; },
+                                   "the window out of maximized"));
+    guitest::Settle();
+    const wxSize normal = frame->GetSize();
+    EXPECT_GE(normal.x, kLeastSize.x) << SizeText(normal);
+    EXPECT_GE(normal.y, kLeastSize.y) << SizeText(normal);
+    EXPECT_LT(normal.x, screen.width) << SizeText(normal);
+    EXPECT_LT(normal.y, screen.height) << SizeText(normal);
+    RulerSidePanel* panel = pane->GetSidePanel();
+    EXPECT_GE(panel->GetSize().GetHeight(), panel->LeastHeight());
+    EXPECT_FALSE(capture::SavePng(FramePicture(frame), wxS("first_start_unmaximized")).empty());
 }
 
 } // namespace
@@ -241,15 +351,21 @@ apprun::Options apprun::ScenarioOptions() {
         if (!wxCopyFile(wxS(ORVEX_SAMPLE_MODEL), ModelPath()))
             return false;
         // A first start: the window's place and size are given, the panes'
-        // split is not.
-        const wxString user = ConfigStore::UserFilePath(ProductSettingsKeys::VendorName, ProductSettingsKeys::AppName);
-        wxTextFile layout;
-        if (!layout.Open(user))
+        // split is not; a maximized first start has no place or size either.
+        // The application read its settings file as it was made: they go
+        // from the store it read them into.
+        wxConfigBase* store = wxConfigBase::Get(false);
+        if (!store)
             return false;
-        for (size_t i = layout.GetLineCount(); i-- > 0;)
-            if (layout[i].StartsWith(wxS("vertsplitterloc=")))
-                layout.RemoveLine(i);
-        return layout.Write();
+        std::vector<const wchar_t*> keys{ProductSettingsKeys::UiVertSplitterValue};
+        if (wxGetenv(wxS("ORVEX_FIRST_START_MAXIMIZED")))
+            keys.insert(keys.end(), {ProductSettingsKeys::UiMaximizedValue, ProductSettingsKeys::UiLeftValue,
+                                     ProductSettingsKeys::UiTopValue, ProductSettingsKeys::UiWidthValue,
+                                     ProductSettingsKeys::UiHeightValue});
+        for (const wchar_t* key : keys)
+            if (!store->DeleteEntry(key))
+                return false;
+        return true;
     };
     return options;
 }

@@ -6,10 +6,11 @@
 #include "WindowCapture.h"
 
 #include "app/MainFrame.h"
+#include "platform/ToolkitFunction.h"
 
 #include <gtest/gtest.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
+#include <wx/bitmap.h>
+#include <wx/gdicmn.h>
 #include <wx/eventfilter.h>
 #include <wx/menu.h>
 #include <wx/stopwatch.h>
@@ -26,15 +27,19 @@ inline constexpr long kResendMs = 2000;
 inline constexpr int kMostKeys = 60;
 
 /// What the screen shows in the rectangle, popup menus included, as it is
-/// now: taken from inside a menu's own loop, it pumps nothing.
+/// now: taken from inside a menu's own loop, it pumps nothing. GDK reads the
+/// root window itself: a copy through wxScreenDC can show what the screen
+/// held before a window moved or changed its size under a window manager.
 inline wxImage ScreenImage(const wxRect& rect) {
-    wxScreenDC screen;
-    wxBitmap bitmap(rect.width, rect.height, 24);
-    {
-        wxMemoryDC memory(bitmap);
-        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    }
-    return bitmap.ConvertToImage();
+    using RootWindow = void* (*)();
+    using ReadWindow = GdkPixbuf* (*)(void*, int, int, int, int);
+    static const auto root = FindToolkitFunction<RootWindow>("gdk_get_default_root_window");
+    static const auto read = FindToolkitFunction<ReadWindow>("gdk_pixbuf_get_from_window");
+    const wxRect shown = rect.Intersect(wxRect(wxGetDisplaySize()));
+    GdkPixbuf* pixels =
+        root && read && !shown.IsEmpty() ? read(root(), shown.x, shown.y, shown.width, shown.height) : nullptr;
+    // The bitmap takes the pixels over.
+    return pixels ? wxBitmap(pixels).ConvertToImage() : wxImage();
 }
 
 /// What the menus tell while they are used: how many opened and closed,

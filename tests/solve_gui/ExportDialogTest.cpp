@@ -351,9 +351,12 @@ TEST_F(ExportDialogTest, EnterInTheFileFieldPressesOK) {
 }
 
 // The proposed path and a longer chosen one both show whole in the field.
+// The field shows a path whether or not its folder is there, and the folder
+// is one of a fixed length: under the test's temporary folder a long TMPDIR
+// would take the path past three quarters of the screen, where the field
+// stops growing.
 TEST_F(ExportDialogTest, TheFileFieldShowsTheWholePath) {
-    const wxString folder = testenv::TempDir() + wxS("/Reports of the house purchase/Second viewing in the spring");
-    ASSERT_TRUE(wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    const wxString folder = wxS("/Reports of the house purchase/Second viewing in the spring");
     SetExportFileChooser([&](wxWindow*, wxString& path, const wxString&, const wxString&) {
         path = folder + wxS("/Family meeting report with every rating.csv");
         return true;
