@@ -67,10 +67,11 @@ bool TabInto(wxWindow* window) {
     return guitest::FocusWithin(window);
 }
 
-/// Whether the cursor's frame, in the highlight's colour, runs down the left
-/// edge of the row's value cell on the screen.
+/// Whether the cursor's frame runs down the left edge of the row's value
+/// cell on the screen: in the highlight's colour, or in a selected row in
+/// the selection's text colour, as the grid draws it there.
 bool CursorDrawn(wxGrid* grid, int row) {
-    const wxColour pen = grid->GetCellHighlightColour();
+    const wxColour pen = grid->IsInSelection(row, 1) ? grid->GetSelectionForeground() : grid->GetCellHighlightColour();
     const wxRect cell = grid->CellToRect(row, 1);
     const wxPoint origin = grid->GetGridWindow()->ClientToScreen(grid->CalcScrolledPosition(cell.GetPosition()));
     const wxImage shot = ScreenImage(wxRect(origin, cell.GetSize()));
@@ -257,6 +258,9 @@ TEST(FrameKeyboard, TabFromTheTreeAndShiftTabBackBringADrawnCursorToAValue) {
     EXPECT_TRUE(guitest::PumpUntil([grid] { return grid->GetGridCursorCol() == 1; }, "the cursor on a value"));
     const int row = grid->GetGridCursorRow();
     EXPECT_TRUE(guitest::PumpUntil([grid, row] { return CursorDrawn(grid, row); }, "the cursor drawn"));
+    EXPECT_FALSE(
+        guitest::SaveImage(ScreenImage(pane->GetSidePanel()->GetScreenRect()), wxS("side_grid_after_shift_tab"))
+            .empty());
     ruler->SetModified(false);
 }
 
