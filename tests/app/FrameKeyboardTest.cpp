@@ -86,6 +86,24 @@ bool CursorDrawn(wxGrid* grid, int row) {
     return false;
 }
 
+/// Digits and Enter typed where the grid's cursor is, on the first row: the
+/// first row's item takes the value on the ruler.
+void TypeAtTheCursor(wxGrid* grid, RulerView* ruler, const char* digits) {
+    const wxString name = grid->GetCellValue(0, 0);
+    const double value = wxAtof(digits);
+    wxUIActionSimulator keys;
+    keys.Text(digits);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return grid->IsCellEditControlShown(); }, "the value's editor"));
+    keys.Char(WXK_RETURN);
+    EXPECT_TRUE(guitest::PumpUntil(
+        [&] {
+            const Position* position = ruler->FindPositionByName(name);
+            return position && position->GetValue() == value;
+        },
+        "the typed value on the first row's item"))
+        << name;
+}
+
 // Started on the sample, whose open shows the progress dialog (the delay is
 // 0 from the start): the window disabled under the dialog refused the tree
 // the keyboard, which then stayed with a control that draws no focus.
@@ -121,18 +139,7 @@ TEST(FrameKeyboard, TabFromTheOutputPaneBringsTheCursorToTheFirstValue) {
     const wxRect panel = pane->GetSidePanel()->GetScreenRect();
     EXPECT_FALSE(guitest::SaveImage(ScreenImage(panel), wxS("side_grid_cursor_after_tab")).empty());
 
-    const wxString name = grid->GetCellValue(0, 0);
-    wxUIActionSimulator keys;
-    keys.Text("60");
-    ASSERT_TRUE(guitest::PumpUntil([&] { return grid->IsCellEditControlShown(); }, "the value's editor"));
-    keys.Char(WXK_RETURN);
-    EXPECT_TRUE(guitest::PumpUntil(
-        [&] {
-            const Position* position = ruler->FindPositionByName(name);
-            return position && position->GetValue() == 60.0;
-        },
-        "the typed value on the ruler"))
-        << name;
+    ASSERT_NO_FATAL_FAILURE(TypeAtTheCursor(grid, ruler, "60"));
     EXPECT_TRUE(guitest::PumpUntil([&] { return grid->GetCellValue(0, 1).StartsWith(wxS("60")); }, "the value shown"))
         << grid->GetCellValue(0, 1);
 
@@ -227,17 +234,7 @@ TEST(FrameKeyboard, TabFromTheTreeAndShiftTabBackBringADrawnCursorToAValue) {
     EXPECT_TRUE(guitest::PumpUntil([grid] { return CursorDrawn(grid, 0); }, "the cursor drawn on the first value"));
     EXPECT_FALSE(guitest::SaveImage(ScreenImage(pane->GetSidePanel()->GetScreenRect()), wxS("side_grid_after_tree_tab"))
                      .empty());
-    const wxString first = grid->GetCellValue(0, 0);
-    keys.Text("33");
-    ASSERT_TRUE(guitest::PumpUntil([&] { return grid->IsCellEditControlShown(); }, "the value's editor"));
-    keys.Char(WXK_RETURN);
-    EXPECT_TRUE(guitest::PumpUntil(
-        [&] {
-            const Position* position = ruler->FindPositionByName(first);
-            return position && position->GetValue() == 33.0;
-        },
-        "33 on the first row's item"))
-        << first;
+    ASSERT_NO_FATAL_FAILURE(TypeAtTheCursor(grid, ruler, "33"));
 
     // On to the next stop, which is not the empty reference list, and back.
     ASSERT_TRUE(guitest::PumpUntil([grid] { return guitest::FocusWithin(grid) && !grid->IsCellEditControlShown(); },

@@ -84,13 +84,6 @@ long long RecordedLength(const wxString& path) {
     return pages * (pageSize == 1 ? 65536 : pageSize);
 }
 
-wxArrayString FolderContent(const wxString& folder) {
-    wxArrayString files;
-    wxDir::GetAllFiles(folder, &files, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
-    files.Sort();
-    return files;
-}
-
 struct CrashCase {
     const char* name;
     /// Run by the child on the file, through SQLite's own calls.
@@ -141,12 +134,12 @@ TEST(CrashRecovery, AFileKilledMidCommitIsCheckedOpenedAndSavedAsItsLastCommitte
         } else if (!c.committed) {
             EXPECT_NE(std::to_string(kAlternatives), ValueCountAsItLies(path));
         }
-        const wxArrayString left = FolderContent(folder);
+        const wxArrayString left = testfiles::FolderContent(folder);
         const std::string bytes = testfiles::ReadBytes(path);
 
         // Judged as SQLite recovers it, and left exactly as it was.
         EXPECT_EQ(ModelFileKind::Model, CheckModelFile(path).kind);
-        EXPECT_EQ(left, FolderContent(folder));
+        EXPECT_EQ(left, testfiles::FolderContent(folder));
         EXPECT_EQ(bytes, testfiles::ReadBytes(path));
 
         ModelFile file;
@@ -155,7 +148,7 @@ TEST(CrashRecovery, AFileKilledMidCommitIsCheckedOpenedAndSavedAsItsLastCommitte
         for (const wchar_t* suffix : kDatabaseSideSuffixes)
             EXPECT_FALSE(wxFileExists(working + suffix)) << suffix;
         EXPECT_EQ(bytes, testfiles::ReadBytes(path));
-        EXPECT_EQ(left, FolderContent(folder));
+        EXPECT_EQ(left, testfiles::FolderContent(folder));
         {
             Model model;
             ASSERT_EQ(0, model.Open(working));

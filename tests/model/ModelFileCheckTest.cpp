@@ -23,13 +23,6 @@ void BuildModel(const wxString& path) {
     model.Close();
 }
 
-wxArrayString FolderContent(const wxString& folder) {
-    wxArrayString files;
-    wxDir::GetAllFiles(folder, &files, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
-    files.Sort();
-    return files;
-}
-
 struct CheckCase {
     const char* name;
     std::function<void(const wxString&)> make;
@@ -89,12 +82,12 @@ TEST(ModelFileCheck, AnswersAsTheStoreWouldWithoutTouchingTheFile) {
         const wxString path = folder + wxS("/Model ?#%.orvex");
         c.make(path);
         const std::string before = testfiles::ReadBytes(path);
-        const wxArrayString content = FolderContent(folder);
+        const wxArrayString content = testfiles::FolderContent(folder);
 
         const ModelFileCheck check = CheckModelFile(path);
         EXPECT_EQ(c.kind, check.kind) << c.name;
         EXPECT_EQ(before, testfiles::ReadBytes(path)) << c.name;
-        EXPECT_EQ(content, FolderContent(folder)) << c.name;
+        EXPECT_EQ(content, testfiles::FolderContent(folder)) << c.name;
         if (c.kind == ModelFileKind::MissingTables) {
             EXPECT_EQ(2u, check.missingTables.GetCount()) << c.name;
             EXPECT_NE(wxNOT_FOUND, check.missingTables.Index(wxS("RulerValues"))) << c.name;
@@ -177,11 +170,11 @@ TEST(ModelFileCheck, AFileShorterThanItsHeaderCountsIsCutShort) {
         ASSERT_GT(bytes.size(), 2 * page) << c.name;
         c.change(bytes, page);
         testfiles::WriteBytes(path, bytes);
-        const wxArrayString content = FolderContent(folder);
+        const wxArrayString content = testfiles::FolderContent(folder);
 
         EXPECT_EQ(c.kind, CheckModelFile(path).kind) << c.name;
         EXPECT_EQ(bytes, testfiles::ReadBytes(path)) << c.name;
-        EXPECT_EQ(content, FolderContent(folder)) << c.name;
+        EXPECT_EQ(content, testfiles::FolderContent(folder)) << c.name;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "TestEnvironment.h"
 
 #include <wx/arrstr.h>
+#include <wx/dir.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/string.h>
@@ -66,6 +67,14 @@ private:
     }
     bool active_ = false;
 };
+
+/// The files in the folder, hidden ones too, sorted.
+inline wxArrayString FolderContent(const wxString& folder) {
+    wxArrayString files;
+    wxDir::GetAllFiles(folder, &files, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+    files.Sort();
+    return files;
+}
 
 /// Runs each statement on the file, in order.
 inline void Sql(const wxString& path, std::initializer_list<const char*> statements) {
