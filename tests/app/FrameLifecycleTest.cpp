@@ -130,14 +130,16 @@ TEST(FrameLifecycle, UndoAfterAClickIntoTheOutputPaneUndoesTheModel) {
     Model* model = OpenModel();
     ASSERT_NE(nullptr, model);
     const size_t before = model->GetAlternativeCount();
-    EXPECT_TRUE(apprun::Command(ids::ModelNewAlternative));
-    ASSERT_EQ(before + 1, model->GetAlternativeCount());
+    // F4, Model > New Alternative's key, from the tree, clicked first.
+    apprun::SelectNodeInTree(model->GetRootCriterion()->GetTreeItemId());
+    wxUIActionSimulator keys;
+    keys.Char(WXK_F4);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return model->GetAlternativeCount() == before + 1; }, "F4 to add one"));
     wxTextCtrl* pane = frame->GetOutputText();
     ASSERT_TRUE(pane && pane->IsShownOnScreen());
     guitest::ClickAt(pane, wxPoint(pane->GetClientSize().x / 2, pane->GetClientSize().y / 2));
     ASSERT_TRUE(guitest::PumpUntil([pane] { return guitest::FocusWithin(pane); }, "the keyboard in the output pane"));
     EXPECT_TRUE(apprun::Enabled(ids::EditUndo));
-    wxUIActionSimulator keys;
     keys.Char('z', wxMOD_CONTROL);
     EXPECT_TRUE(guitest::PumpUntil([&] { return model->GetAlternativeCount() == before; }, "Ctrl+Z to undo"));
     EXPECT_TRUE(apprun::Boxes().Messages().empty());
