@@ -286,7 +286,17 @@ MainFrame::OpenOutcome MainFrame::OpenModelFileOutcome(const wxString& path) {
         return OpenOutcome::Opened;
     }
     progress.reset();
-    ReportModelError();
+    if (copied) {
+        ReportModelError();
+    } else {
+        // No working copy: the model's store never saw a file, so the reason
+        // lies with the copy (the temporary folder, a journal beside the file).
+        wxString why = ModelFileFailureText(modelFile_, path, false);
+        if (why.empty())
+            why = path.empty() ? wxString(_("A new model could not be made: its working copy could not be created."))
+                               : wxString::Format(_("The model file '%s' could not be opened."), path);
+        wxMessageBox(why, ProductSettingsKeys::AppTitle, wxOK | wxICON_ERROR, this);
+    }
     DetachModel();
     modelFile_.Close();
     UpdateCaption();

@@ -69,8 +69,30 @@ bool Report(ModelFileSave result, ModelFile& file, wxWindow* parent) {
             ProductSettingsKeys::AppTitle, wxYES_NO | wxICON_WARNING, parent);
         return answer == wxYES && SaveModelFileAs(file, parent);
     }
-    ShowModelFileError(parent, kSavingVerb, file.GetUserPath());
+    const wxString why = ModelFileFailureText(file, file.GetUserPath(), true);
+    if (why.empty())
+        ShowModelFileError(parent, kSavingVerb, file.GetUserPath());
+    else if (parent)
+        wxMessageBox(why, ProductSettingsKeys::AppTitle, wxOK | wxICON_ERROR, parent);
     return false;
+}
+
+// The journal (or log) beside a model file that cannot be read.
+wxString SideFileUnreadableText(const wxString& path, const wxString& side, int systemError) {
+    wxString text = wxString::Format(_("The model file '%s' cannot be opened: '%s' beside it, which SQLite would "
+                                       "play into it, cannot be read."),
+                                     path, side);
+    if (systemError != 0)
+        text += wxS("  ") + wxSysErrorMsgStr(systemError);
+    return text;
+}
+
+wxString WithReason(const wxString& text, const FileSetError& error) {
+    if (error.systemError != 0)
+        return text + wxS("  ") + wxSysErrorMsgStr(error.systemError);
+    if (!error.detail.empty())
+        return text + wxS("  ") + error.detail;
+    return text;
 }
 
 } // namespace
@@ -142,6 +164,8 @@ wxString ModelFileRefusalText(const ModelFileCheck& check, const wxString& path)
             return wxString::Format(
                 _("The model file '%s' is damaged and cannot be opened.  The file is shorter than its header records."),
                 path);
+        case ModelFileKind::SideFileUnreadable:
+            return SideFileUnreadableText(path, check.sidePath, check.systemError);
         case ModelFileKind::Unreadable:
             break;
     }
@@ -149,6 +173,56 @@ wxString ModelFileRefusalText(const ModelFileCheck& check, const wxString& path)
     if (check.systemError != 0)
         text += wxS("  ") + wxSysErrorMsgStr(check.systemError);
     return text;
+}
+
+wxString ModelFileFailureText(const ModelFile& file, const wxString& path, bool saving) {
+    const FileSetError& error = file.GetLastError();
+    switch (error.failure) {
+        case FileSetFailure::None:
+            return wxString();
+        case FileSetFailure::WriteCopy: {
+            if (saving || error.path.empty())
+                return wxString();
+            // The working copy, its folder or the temporary folder itself.
+            const wxString folder = wxDirExists(error.path) ? error.path : wxFileName(error.path).GetPath();
+            return WithReason(wxString::Format(_("The model file '%s' could not be opened: its working copy could not "
+                                                 "be made in the folder '%s'."),
+                                               path, folder),
+                              error);
+        }
+        case FileSetFailure::ReadFile:
+            return WithReason(wxString::Format(_("The model file '%s' cannot be read."), path), error);
+        case FileSetFailure::ReadSideFile:
+            return SideFileUnreadableText(path, error.path, error.systemError);
+        case FileSetFailure::Damaged:
+            return wxString::Format(_("The model file '%s' cannot be opened: the state SQLite recovers from '%s' "
+                                      "beside it is damaged.  That file may belong to another model.  Neither file "
+                                      "has been changed."),
+                                    path, error.path);
+        case FileSetFailure::Recover:
+            return WithReason(saving ? wxString::Format(_("The model was not saved: SQLite could not play what lies "
+                                                          "beside '%s' into it."),
+                                                        path)
+                                     : wxString::Format(_("The model file '%s' cannot be opened: SQLite could not "
+                                                          "recover it from what lies beside it."),
+                                                        path),
+                              error);
+        case FileSetFailure::Busy:
+            return wxString::Format(_("The model file '%s' is being written by another program.  Try again when it "
+                                      "is done."),
+                                    path);
+        case FileSetFailure::SideFileInWay:
+            return wxString::Format(_("The model was not saved to '%s': '%s' is not a file, and SQLite keeps the "
+                                      "model file's journal under that name.  No SQLite program could open the saved "
+                                      "file while it is there.  Rename or remove it, then save again."),
+                                    path, error.path);
+        case FileSetFailure::Remove:
+            return WithReason(wxString::Format(_("The model was not saved: '%s' beside the model file could not be "
+                                                 "removed."),
+                                               error.path),
+                              error);
+    }
+    return wxString();
 }
 
 wxString DefaultModelFolder(const wxString& folder) {

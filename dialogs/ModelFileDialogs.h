@@ -28,6 +28,10 @@ bool ChooseModelFileToSave(wxWindow* parent, wxString& path, const wxString& fol
 bool AddSaveExtension(wxWindow* parent, wxString& path, const wxString& pattern);
 /// Why a file chosen for opening is refused, naming it; empty for a model.
 wxString ModelFileRefusalText(const ModelFileCheck& check, const wxString& path);
+/// Why the last open (saving false) or save of file failed, naming the
+/// model file at path and the file that was the cause; empty when the file
+/// gave no reason beyond a failed write.
+wxString ModelFileFailureText(const ModelFile& file, const wxString& path, bool saving);
 /// The given folder, or the user's documents folder when it is empty.
 wxString DefaultModelFolder(const wxString& folder);
 /// The folder a save chooser opens in: the model file's own folder when the

@@ -2,7 +2,9 @@
 
 #include "model/SafeFileCopy.h"
 #include "platform/UserFolders.h"
-#include "storage/DatabaseRecovery.h"
+#include "storage/DBManager.h"
+#include "storage/DatabaseFileSet.h"
+#include "storage/PrivateFolder.h"
 
 #include <wx/debug.h>
 #include <wx/dir.h>
@@ -39,7 +41,7 @@ const wxChar* const kKeptSuffix = wxS(".orvex");
 
 void RemoveWorkingFiles(const wxString& working) {
     wxLogNull quiet;
-    RemoveJournalsBeside(working);
+    DatabaseFileSet(working).RemoveSideFiles();
     const wxString side = SideFileOf(working);
     if (wxFileExists(side))
         wxRemoveFile(side);
@@ -94,33 +96,6 @@ bool SameBytes(const wxString& a, const wxString& b) {
     }
 }
 
-// Moves a file without ever replacing one already at target. Across file
-// systems (a temporary folder in memory) the copy is on the disk before the
-// original goes.
-bool MoveFile(const wxString& source, const wxString& target) {
-    const std::string from(source.fn_str());
-    const std::string to(target.fn_str());
-    if (link(from.c_str(), to.c_str()) == 0) {
-        // The target holds it either way; a source left over is only a
-        // second listing at the next start.
-        unlink(from.c_str());
-        return true;
-    }
-    if (errno == EEXIST)
-        return false;
-    wxFile out;
-    if (!out.Create(target, false, wxS_IRUSR | wxS_IWUSR))
-        return false;
-    bool copied = CopyFileContent(source, out);
-    copied = out.Close() && copied;
-    if (!copied) {
-        wxRemoveFile(target);
-        return false;
-    }
-    wxRemoveFile(source);
-    return true;
-}
-
 // Only this user's regular files: a link or another user's file is not
 // ours to judge or remove.
 bool IsOwnRegularFile(const wxString& path, struct stat& st) {
@@ -154,9 +129,21 @@ const wxChar* ModelFile::NewModelName() {
 
 wxString ModelFile::CreateWorkingFile(wxFile* file) {
     // mkstemp makes the file, readable by its owner only, under a fresh name
-    // that carries this process's id.
-    const wxString prefix = wxString(kWorkingCopyPrefix) + wxString::Format(wxS("%ld-"), static_cast<long>(getpid()));
-    return wxFileName::CreateTempFileName(prefix, file);
+    // that carries this process's id, in a folder nobody else can enter.
+    int error = 0;
+    const wxString folder = PrivateFolder::Path(&error);
+    if (folder.empty()) {
+        lastError_ = FileSetError{FileSetFailure::WriteCopy, wxFileName::GetTempDir(), error, wxString()};
+        return wxString();
+    }
+    const wxString prefix =
+        folder + wxS("/") + kWorkingCopyPrefix + wxString::Format(wxS("%ld-"), static_cast<long>(getpid()));
+    errno = 0;
+    wxFile made;
+    const wxString path = wxFileName::CreateTempFileName(prefix, file ? file : &made);
+    if (path.empty())
+        lastError_ = FileSetError{FileSetFailure::WriteCopy, folder, errno, wxString()};
+    return path;
 }
 
 void ModelFile::WriteSideFile() {
@@ -165,14 +152,21 @@ void ModelFile::WriteSideFile() {
     wxLogNull quiet;
     // Only a name for the list of copies left behind: a failure costs that
     // name, never the model.
-    wxFile side;
-    if (side.Create(SideFileOf(workingPath_), true, wxS_IRUSR | wxS_IWUSR))
-        side.Write(userPath_, wxConvUTF8);
+    const wxString side = SideFileOf(workingPath_);
+    wxRemoveFile(side);
+    const int fd = PrivateFolder::CreateFile(side);
+    if (fd < 0)
+        return;
+    wxFile file;
+    file.Attach(fd);
+    file.Write(userPath_, wxConvUTF8);
 }
 
 bool ModelFile::NewWorkingCopy() {
     const bool closed = Close();
     userPath_.clear();
+    lastError_ = FileSetError();
+    recoveredCheckKind_ = ModelFileKind::Model;
     workingPath_ = closed ? CreateWorkingFile(nullptr) : wxString();
     WriteSideFile();
     return closed;
@@ -180,29 +174,39 @@ bool ModelFile::NewWorkingCopy() {
 
 bool ModelFile::OpenWorkingCopy(const wxString& path, const CopyProgress& progress) {
     const bool closed = Close();
+    lastError_ = FileSetError();
+    recoveredCheckKind_ = ModelFileKind::Model;
     wxLogNull quiet;
     if (!closed)
         return false;
 
-    // The copy goes into the file that mkstemp just opened, never into a
-    // name that someone else could have placed in the temporary folder; it
-    // stays private and writable whatever the permissions of the user's file.
-    wxFile copy;
-    const wxString working = CreateWorkingFile(&copy);
-    bool ok = !working.empty() && CopyFileContent(path, copy, progress);
-    ok = copy.IsOpened() ? copy.Close() && ok : ok;
-    // A commit that was killed left its journal (or a log) beside the file:
-    // it goes along, and SQLite recovers the last committed state in the
-    // copy. The user's file stays as it is until a save replaces it.
-    if (ok && HasJournalBeside(path))
-        ok = CopyJournalsBeside(path, working) && RecoverDatabase(working);
+    // The copy goes into the file that mkstemp just made in the private
+    // folder; it stays private and writable whatever the permissions of the
+    // user's file, which is never written here.
+    const wxString working = CreateWorkingFile(nullptr);
+    if (working.empty())
+        return false;
+    const DatabaseFileSet set(path);
+    bool recovered = false;
+    bool ok = set.CopyCommittedTo(working, progress, recovered, lastError_);
+    // What SQLite recovered from a side file is judged as the file itself
+    // would be, before anything trusts it.
+    if (ok && recovered) {
+        const ModelFileCheck check = CheckModelFile(working);
+        if (check.kind != ModelFileKind::Model) {
+            recoveredCheckKind_ = check.kind;
+            const wxString journal = set.GetSidePath(DatabaseSideFile::Journal);
+            lastError_ =
+                FileSetError{FileSetFailure::Damaged,
+                             wxFileExists(journal) ? journal : set.GetSidePath(DatabaseSideFile::Log), 0, wxString()};
+            ok = false;
+        }
+    }
     if (!ok) {
         // Staying bound to a file that was not read would let the next Save
         // write an empty model over it.
-        if (!working.empty()) {
-            RemoveJournalsBeside(working);
-            wxRemoveFile(working);
-        }
+        RemoveWorkingFiles(working);
+        wxRemoveFile(working);
         return false;
     }
     workingPath_ = working;
@@ -235,7 +239,7 @@ wxString ModelFile::Keep(const wxString& folder) {
     wxLogNull quiet;
     if (working.empty() || !wxFileExists(working))
         return wxString();
-    if (!user.empty() && SameBytes(working, user)) {
+    if (!user.empty() && !DatabaseFileSet(working).HasSideContent() && SameBytes(working, user)) {
         RemoveWorkingFiles(working);
         wxRemoveFile(working);
         return wxString();
@@ -247,17 +251,15 @@ wxString ModelFile::Keep(const wxString& folder) {
          !wxFileName::Mkdir(folder, wxPOSIX_USER_READ | wxPOSIX_USER_WRITE | wxPOSIX_USER_EXECUTE, wxPATH_MKDIR_FULL)))
         return working;
     const wxString kept = wxFileName(folder, wxFileName(working).GetFullName() + kKeptSuffix).GetFullPath();
-    if (!MoveFile(working, kept)) {
+    // The copy moves with its journal, if a commit left one: whole at one
+    // place or the other, whenever the move is cut off.
+    if (!DatabaseFileSet(working).MoveTo(kept)) {
         wxLogTrace(wxS("orvex.file"), wxS("working copy %s not moved to %s (errno %d)"), working, kept, errno);
         return working;
     }
-    // A journal still beside the copy is what SQLite needs to make it whole.
-    for (const wchar_t* suffix : {L"-journal", L"-wal"})
-        if (wxFileExists(working + suffix))
-            MoveFile(working + suffix, kept + suffix);
     const wxString side = SideFileOf(working);
-    if (wxFileExists(side))
-        MoveFile(side, SideFileOf(kept));
+    if (wxFileExists(side) && wxCopyFile(side, SideFileOf(kept), false))
+        wxRemoveFile(side);
     RemoveWorkingFiles(working);
     SyncFolder(folder);
     return kept;
@@ -287,12 +289,14 @@ bool ModelFile::IsReadOnly(const wxString& path) {
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.fn_str(), W_OK) != 0;
 }
 
-std::vector<LeftWorkingCopy> ModelFile::SweepLeftWorkingCopies(const wxString& folder, long removeAfterSeconds) {
-    std::vector<LeftWorkingCopy> left;
+namespace {
+
+// The working copies directly in folder whose program has gone.
+void SweepFolder(const wxString& folder, long removeAfterSeconds, std::vector<LeftWorkingCopy>& left) {
     wxLogNull quiet;
     wxDir dir(folder);
     if (!dir.IsOpened())
-        return left;
+        return;
     const time_t now = std::time(nullptr);
     wxArrayString names;
     wxString name;
@@ -313,6 +317,45 @@ std::vector<LeftWorkingCopy> ModelFile::SweepLeftWorkingCopies(const wxString& f
             copy.removed = wxRemoveFile(path);
         }
         left.push_back(copy);
+    }
+}
+
+// The names in a left private folder that go with a working copy there.
+bool BelongsToACopy(const wxString& name, const wxString& folder) {
+    if (OwnerOf(name) > 0)
+        return true;
+    wxString copy = name;
+    if (name.StartsWith(wxS(".")) && name.EndsWith(kSideFileSuffix))
+        copy = name.Mid(1, name.length() - 1 - wxStrlen(kSideFileSuffix));
+    else if (!name.EndsWith(wxS("-journal"), &copy) && !name.EndsWith(wxS("-wal"), &copy))
+        return false;
+    return OwnerOf(copy) > 0 && wxFileExists(wxFileName(folder, copy).GetFullPath());
+}
+
+} // namespace
+
+std::vector<LeftWorkingCopy> ModelFile::SweepLeftWorkingCopies(const wxString& folder, long removeAfterSeconds) {
+    std::vector<LeftWorkingCopy> left;
+    wxLogNull quiet;
+    // Earlier versions left their copies in the temporary folder itself.
+    SweepFolder(folder, removeAfterSeconds, left);
+    for (const wxString& privateFolder : PrivateFolder::LeftFolders(folder)) {
+        SweepFolder(privateFolder, removeAfterSeconds, left);
+        // A check's copy, a log's index, a side file whose copy went: only
+        // the copies still listed keep the folder.
+        wxDir dir(privateFolder);
+        wxArrayString names;
+        wxString name;
+        for (bool more = dir.IsOpened() && dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN); more;
+             more = dir.GetNext(&name))
+            names.Add(name);
+        for (const wxString& each : names) {
+            const wxString path = wxFileName(privateFolder, each).GetFullPath();
+            struct stat st {};
+            if (!BelongsToACopy(each, privateFolder) && lstat(path.fn_str(), &st) == 0 && st.st_uid == getuid())
+                wxRemoveFile(path);
+        }
+        PrivateFolder::RemoveIfEmpty(privateFolder);
     }
     return left;
 }
@@ -346,15 +389,21 @@ int ModelFile::RemoveLoneSideFiles(const wxString& folder) {
     wxDir dir(folder);
     if (!dir.IsOpened())
         return 0;
-    wxArrayString names;
+    // Each side file with the name of the copy it goes with: the hidden name
+    // file, and a journal that a cut-off move placed before its copy.
+    std::vector<std::pair<wxString, wxString>> sides;
     wxString name;
     for (bool more = dir.GetFirst(&name, wxS(".") + wxString(kWorkingCopyPrefix) + wxS("*") + kSideFileSuffix,
                                   wxDIR_FILES | wxDIR_HIDDEN);
          more; more = dir.GetNext(&name))
-        names.Add(name);
+        sides.emplace_back(name, name.Mid(1, name.length() - 1 - wxStrlen(kSideFileSuffix)));
+    for (const wxChar* suffix : {wxS("-journal"), wxS("-wal"), wxS("-shm")}) {
+        for (bool more = dir.GetFirst(&name, wxString(kWorkingCopyPrefix) + wxS("*") + suffix, wxDIR_FILES); more;
+             more = dir.GetNext(&name))
+            sides.emplace_back(name, name.Left(name.length() - wxStrlen(suffix)));
+    }
     int removed = 0;
-    for (const wxString& sideName : names) {
-        const wxString copyName = sideName.Mid(1, sideName.length() - 1 - wxStrlen(kSideFileSuffix));
+    for (const auto& [sideName, copyName] : sides) {
         wxString bare;
         if (!copyName.EndsWith(kKeptSuffix, &bare))
             bare = copyName;
@@ -384,6 +433,8 @@ ModelFileSave ModelFile::CopyTo(const wxString& target, const CopyProgress& prog
     if (IsReadOnly(target))
         return ModelFileSave::ReadOnly;
     wxLogNull quiet;
-    return ReplaceFileWithCopy(workingPath_, target, progress, savedCopyFilter_) ? ModelFileSave::Saved
-                                                                                 : ModelFileSave::WriteFailed;
+    lastError_ = FileSetError();
+    return ReplaceFileWithCopy(workingPath_, target, progress, savedCopyFilter_, &lastError_)
+               ? ModelFileSave::Saved
+               : ModelFileSave::WriteFailed;
 }

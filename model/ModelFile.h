@@ -2,6 +2,8 @@
 #pragma once
 
 #include "model/SafeFileCopy.h"
+#include "storage/DBManager.h"
+#include "storage/DatabaseFileSet.h"
 
 #include <wx/datetime.h>
 #include <wx/string.h>
@@ -32,8 +34,8 @@ struct LeftWorkingCopy {
 };
 
 /// The user's model file is never edited in place: it is copied to a
-/// private temporary file ("~OVX<process id>-<random>" in the temporary
-/// folder), the database works on that copy, Save writes it back and Close
+/// private temporary file ("~OVX<process id>-<random>" in the program's
+/// private folder, see PrivateFolder), the database works on that copy, Save writes it back and Close
 /// deletes it. A new model starts as an empty temporary file with no user's
 /// file behind it. Beside the copy a hidden side file names the user's file,
 /// so that a copy left by a program that was killed can be told apart.
@@ -50,15 +52,17 @@ public:
     /// answer is that of the close; the working path stays empty when the
     /// close failed or no temporary file could be made.
     bool NewWorkingCopy();
-    /// Closes the current copy and copies the user's file into a new one.
-    /// When the copy fails the new file is removed and nothing is bound, so
-    /// a later Save cannot write over the user's file. Once bound, the stale
-    /// temporaries of killed saves beside the user's file are removed
-    /// (RemoveLeftSaveFiles). A journal or a log beside the user's file (a
-    /// commit that was killed) is copied along and played back in the copy,
-    /// as SQLite would: the copy holds the last committed state and nothing
-    /// beside it, and the user's file is left as it is. Shows nothing.
-    /// progress, when given, is told after each block copied.
+    /// Closes the current copy and copies the last committed state of the
+    /// user's file into a new one (DatabaseFileSet::CopyCommittedTo): once,
+    /// under SQLite's lock, in rollback-journal mode, with nothing beside
+    /// it; the user's file and what lies beside it are left as they are. A
+    /// state recovered from a journal or a log is checked as a model file
+    /// before it is taken. When the copy fails or is refused the new file is
+    /// removed, nothing is bound (a later Save cannot write over the user's
+    /// file) and GetLastError says why. Once bound, the stale temporaries
+    /// of killed saves beside the user's file are removed
+    /// (RemoveLeftSaveFiles). Shows nothing. progress, when given, is told
+    /// after each block copied.
     bool OpenWorkingCopy(const wxString& path, const CopyProgress& progress = CopyProgress());
     /// Removes the working copy; true when there was none. Both paths are
     /// cleared in every case.
@@ -71,8 +75,9 @@ public:
     /// where it is. Answers where the copy now is, or the empty text when
     /// nothing was kept. The user's file is untouched.
     wxString Keep(const wxString& folder);
-    /// Writes the working copy over the user's file. A failure leaves the
-    /// user's file as it was; so does a file without write permission
+    /// Writes the working copy's committed state over the user's file (see
+    /// ReplaceFileWithCopy). A failure leaves the user's file as it was, or
+    /// as SQLite recovers it, and GetLastError says why where it can; so does a file without write permission
     /// (ReadOnly), which a rename would otherwise replace. progress, when
     /// given, is told after each block written.
     ModelFileSave Save(const CopyProgress& progress = CopyProgress());
@@ -89,6 +94,13 @@ public:
 
     wxString GetUserPath() const { return userPath_; }
 
+    /// Why the last open, new copy or save failed (None when it did not, or
+    /// when the reason is only that the write failed).
+    const FileSetError& GetLastError() const { return lastError_; }
+    /// For an open refused as Damaged: what the check of the recovered copy
+    /// found (Model when SQLite's own check refused it).
+    ModelFileKind GetRecoveredCheckKind() const { return recoveredCheckKind_; }
+
     /// Name of a model that has no file yet.
     static const wxChar* NewModelName();
 
@@ -96,9 +108,12 @@ public:
     /// for this user, or none for anybody (which the superuser would ignore).
     static bool IsReadOnly(const wxString& path);
 
-    /// The working copies of this user in folder whose program is no longer
-    /// running; those last written more than removeAfterSeconds ago are
-    /// removed with their side files and journals.
+    /// The working copies of this user whose program is no longer running,
+    /// in folder (the temporary folder) and in the private folders that
+    /// runs which ended without closing left in it; those last written more
+    /// than removeAfterSeconds ago are removed with their side files and
+    /// journals. Whatever else such a private folder holds (a check's copy)
+    /// is removed, and so is the folder once it is empty.
     static std::vector<LeftWorkingCopy> SweepLeftWorkingCopies(const wxString& folder, long removeAfterSeconds);
     /// Where Keep puts the copies a logout keeps: "orvex-uvr" in
     /// $XDG_STATE_HOME, or in ~/.local/state when that is unset or relative.
@@ -107,9 +122,10 @@ public:
     /// Every copy Keep left in folder for this user, oldest first. Nothing
     /// is removed, however old.
     static std::vector<LeftWorkingCopy> ListKeptCopies(const wxString& folder);
-    /// Removes from folder the side files of this user whose working copy
-    /// is gone (the user deleted a kept copy, say) and whose program is no
-    /// longer running. Answers how many went.
+    /// Removes from folder the side files of this user (the hidden name
+    /// file, a journal or a log) whose working copy is gone (the user
+    /// deleted a kept copy, say) and whose program is no longer running.
+    /// Answers how many went.
     static int RemoveLoneSideFiles(const wxString& folder);
     /// Whether a file's name is that of a working copy, in the temporary
     /// folder or kept.
@@ -125,4 +141,6 @@ private:
     wxString workingPath_;
     wxString userPath_;
     CopyFilter savedCopyFilter_;
+    FileSetError lastError_;
+    ModelFileKind recoveredCheckKind_ = ModelFileKind::Model;
 };

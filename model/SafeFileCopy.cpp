@@ -1,6 +1,6 @@
 #include "model/SafeFileCopy.h"
 
-#include "storage/DatabaseRecovery.h"
+#include "storage/DatabaseFileSet.h"
 
 #include <wx/file.h>
 #include <wx/filefn.h>
@@ -127,24 +127,6 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-// The file a chain of symbolic links ends at, or path itself when it is no
-// link. The end need not exist: saving through a dangling link creates the
-// file it names. Empty for a loop or an unreadable link.
-std::string FollowLinks(std::string path) {
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return path;
-        std::vector<char> buffer(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-        const ssize_t length = readlink(path.c_str(), buffer.data(), buffer.size());
-        if (length < 0 || static_cast<size_t>(length) >= buffer.size())
-            return std::string();
-        const std::string link(buffer.data(), static_cast<size_t>(length));
-        path = !link.empty() && link[0] == '/' ? link : FolderOf(path) + "/" + link;
-    }
-    return std::string();
-}
-
 // Flushes a folder's entries, so that a rename inside it is on the disk.
 // File systems that cannot sync a folder say so with EINVAL; that is no
 // failure of the save.
@@ -202,20 +184,27 @@ int RemoveStaleSaveFiles(const wxString& folder, long maxAgeSeconds) {
 }
 
 int RemoveLeftSaveFiles(const wxString& modelPath) {
-    const std::string real = FollowLinks(std::string(modelPath.fn_str()));
+    const std::string real(DatabaseFileSet(modelPath).GetRealPath().fn_str());
     if (real.empty())
         return 0;
     return RemoveStaleSaveFiles(wxString(FolderOf(real).c_str(), *wxConvFileName), kStaleSaveSeconds);
 }
 
 bool ReplaceFileWithCopy(const wxString& source, const wxString& target, const CopyProgress& progress,
-                         const CopyFilter& filter) {
+                         const CopyFilter& filter, FileSetError* error) {
+    FileSetError unused;
+    FileSetError& why = error ? *error : unused;
     const wxFileName targetName(target);
     if (!targetName.IsOk() || targetName.GetFullName().empty())
         return false;
 
-    const std::string real = FollowLinks(std::string(target.fn_str()));
+    const DatabaseFileSet targetSet(target);
+    const std::string real(targetSet.GetRealPath().fn_str());
     if (real.empty())
+        return false;
+    // A folder where SQLite keeps the journal would make the saved file one
+    // that no SQLite program opens: nothing is written.
+    if (!targetSet.CheckNothingInTheWay(why))
         return false;
     const std::string folder = FolderOf(real);
 
@@ -246,26 +235,21 @@ bool ReplaceFileWithCopy(const wxString& source, const wxString& target, const C
     copy.Attach(fd);
     const wxString temporary(pattern.c_str(), *wxConvFileName);
 
-    bool ok = CopyFileContent(source, copy, progress);
+    bool ok = DatabaseFileSet(source).WriteCommittedInto(copy, progress, why);
     if (ok && exists)
         KeepOwner(copy.fd(), existing);
     // After the owner: a change of owner clears the set-id bits.
     ok = ok && fchmod(copy.fd(), mode) == 0;
     ok = copy.Close() && ok;
     ok = ok && (!filter || filter(temporary));
+    // The old file is made whole on its own before the rename: a journal
+    // left beside it would otherwise be played onto the new content, and
+    // removing it first would leave the old content half-written. SQLite's
+    // own recovery is safe to cut off at any point.
+    ok = ok && targetSet.SettleInPlace(why);
     ok = ok && std::rename(temporary.fn_str(), real.c_str()) == 0;
     if (!ok) {
         wxRemoveFile(temporary);
-        return false;
-    }
-    // A journal that a killed commit left beside the old content would be
-    // played back onto the new one by the next program that opens it.
-    const wxString realName(real.c_str(), *wxConvFileName);
-    bool cleared = RemoveJournalsBeside(realName);
-    if (realName != target)
-        cleared = RemoveJournalsBeside(target) && cleared;
-    if (!cleared) {
-        wxLogTrace(kTrace, "a journal beside the saved file could not be removed");
         return false;
     }
     if (!SyncFolderPath(folder)) {

@@ -1,6 +1,8 @@
 // Copying model files without ever leaving a half-written file behind.
 #pragma once
 
+#include "storage/DatabaseFileSet.h"
+
 #include <wx/filefn.h>
 #include <wx/string.h>
 
@@ -8,8 +10,6 @@
 
 class wxFile;
 
-/// Told after each block of a copy: bytes copied so far, bytes in all.
-using CopyProgress = std::function<void(wxFileOffset copied, wxFileOffset total)>;
 /// Given the path of a complete copy before it takes the target's place, to
 /// change it there; false fails the save.
 using CopyFilter = std::function<bool(const wxString& copy)>;
@@ -18,23 +18,28 @@ using CopyFilter = std::function<bool(const wxString& copy)>;
 /// flushes it to disk. False when source cannot be read or a write fails.
 bool CopyFileContent(const wxString& source, wxFile& out, const CopyProgress& progress = CopyProgress());
 
-/// Replaces target by a copy of source. When target is a symbolic link (or a
-/// chain of them) the file it points to is replaced and the link stays. The
-/// copy is written to a new file in the real file's folder, named with
+/// Replaces target by a copy of source's committed state, read under
+/// SQLite's lock (DatabaseFileSet::WriteCommittedInto; a file that is no
+/// database is copied as it is). When target is a symbolic link (or a chain
+/// of them) the file it points to is replaced and the link stays. The copy
+/// is written to a new file in the real file's folder, named with
 /// SaveTempFilePrefix, this process's id and machine name and a short random
 /// tail (whatever the length of target's name), flushed, given the original's
 /// owner and group (where the process may) and permission bits (or the usual
-/// ones for a new file), renamed over it, and the folder is flushed so that
-/// the rename survives a power cut. A rollback journal or a log that lay
-/// beside the old content is removed once it is replaced, so that nothing
-/// plays an old commit back onto the copy. Target is therefore either left as it was
-/// or holds the complete copy; the temporary file never stays behind. Stale
+/// ones for a new file). Then the old file is made whole on its own (SQLite
+/// plays a journal or a log beside it into it, and nothing is left beside
+/// it), the copy is renamed over it, and the folder is flushed so that the
+/// rename survives a power cut. A kill at any step leaves target as SQLite
+/// opens it soundly: the old state or the complete copy. Something that is
+/// no file where SQLite keeps a side file (a folder) refuses the save before
+/// anything is written. The temporary file never stays behind. Stale
 /// temporary files of earlier saves that were killed are removed from that
-/// folder first (RemoveStaleSaveFiles). False on any failure. progress, when
-/// given, is told after each block copied; filter, when given, runs on the
-/// complete copy before the rename.
+/// folder first (RemoveStaleSaveFiles). False on any failure, with the
+/// reason in error where one is known. progress, when given, is told after
+/// each block copied; filter, when given, runs on the complete copy before
+/// the rename.
 bool ReplaceFileWithCopy(const wxString& source, const wxString& target, const CopyProgress& progress = CopyProgress(),
-                         const CopyFilter& filter = CopyFilter());
+                         const CopyFilter& filter = CopyFilter(), FileSetError* error = nullptr);
 
 /// Flushes a folder's entries, so that a rename or a new file inside it
 /// survives a power cut. A file system that cannot sync a folder counts as

@@ -17,7 +17,7 @@
 #include <wx/wxsqlite3.h>
 
 #include "storage/DBProvider.h"
-#include "storage/DatabaseRecovery.h"
+#include "storage/DatabaseFileSet.h"
 #include "storage/SchemaTables.h"
 #include "storage/SQLiteConnection.h"
 
@@ -424,25 +424,6 @@ namespace {
 // The database header at the start of every SQLite file.
 constexpr size_t kSQLiteHeaderSize = 100;
 
-// A path as an SQLite URI: every byte that could end or change the path
-// part ("?", "#", "%") or is not plain ASCII is percent-encoded.
-wxString FileUri(const wxString& path) {
-    wxFileName name(path);
-    name.MakeAbsolute();
-    const std::string bytes(name.GetFullPath().fn_str());
-    wxString uri = wxS("file://");
-    for (const char byte : bytes) {
-        const unsigned char c = static_cast<unsigned char>(byte);
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
-                           c == '.' || c == '-' || c == '_' || c == '~';
-        if (plain)
-            uri += wxUniChar(c);
-        else
-            uri += wxString::Format(wxS("%%%02X"), c);
-    }
-    return uri;
-}
-
 // The database's length as its header records it: the page count times
 // the page size, or 0 where the header does not vouch for the count (a
 // writer that does not keep it leaves the change counters apart, or 0).
@@ -512,7 +493,8 @@ ModelFileCheck CheckFileAsItLies(const wxString& path) {
     // created beside the user's file.
     wxSQLite3Database database;
     try {
-        database.Open(FileUri(path) + wxS("?immutable=1"), wxEmptyString, WXSQLITE_OPEN_READONLY | WXSQLITE_OPEN_URI);
+        database.Open(SQLiteFileUri(path) + wxS("?immutable=1"), wxEmptyString,
+                      WXSQLITE_OPEN_READONLY | WXSQLITE_OPEN_URI);
         wxArrayString present;
         wxSQLite3ResultSet tables = database.ExecuteQuery(wxS("SELECT name FROM sqlite_master WHERE type = 'table'"));
         while (tables.NextRow())
@@ -560,47 +542,42 @@ ModelFileCheck CheckFileAsItLies(const wxString& path) {
     return check;
 }
 
-// A private folder of its own in the temporary folder, or the empty text.
-wxString MakePrivateFolder() {
-    std::string pattern(wxString(wxFileName::GetTempDir() + wxS("/orvex-check-XXXXXX")).fn_str());
-    if (!mkdtemp(&pattern[0]))
-        return wxString();
-    return wxString(pattern.c_str(), *wxConvFileName);
-}
-
 } // namespace
 
 ModelFileCheck CheckModelFile(const wxString& path) {
-    if (!HasJournalBeside(path))
-        return CheckFileAsItLies(path);
-    // A commit was killed, or is under way in another program: what counts
-    // is the state SQLite recovers, the last committed one. It is made in a
-    // private copy, so that the user's file and its journal stay as they
-    // are until a save replaces them.
+    const DatabaseFileSet set(path);
+    if (set.GetRealPath().empty()) {
+        ModelFileCheck check;
+        check.systemError = ELOOP;
+        return check;
+    }
+    if (!set.NeedsRecovery())
+        return CheckFileAsItLies(set.GetRealPath());
+    // A commit was killed, or a log holds commits: the state that counts is
+    // the one SQLite recovers, judged on the working copy it is recovered
+    // in. Here only what needs no copy: the file's own header, and whether
+    // what SQLite would play into it can be read at all.
     ModelFileCheck check;
-    if (wxFile file; !OpenToRead(path, file, check))
-        return check;
-    const wxString folder = MakePrivateFolder();
-    if (folder.empty()) {
-        check.systemError = errno;
-        return check;
-    }
-    const wxString copy = folder + wxS("/model");
-    bool recovered = false;
     {
-        wxLogNull quiet;
-        errno = 0;
-        recovered = wxCopyFile(path, copy, false) && chmod(copy.fn_str(), S_IRUSR | S_IWUSR) == 0;
-        check.systemError = recovered ? 0 : errno;
+        wxFile file;
+        if (!OpenToRead(set.GetRealPath(), file, check))
+            return check;
+        static const char kHeader[] = "SQLite format 3";
+        char header[sizeof(kHeader)] = {};
+        if (file.Read(header, sizeof(header)) != static_cast<ssize_t>(sizeof(header)) ||
+            std::memcmp(header, kHeader, sizeof(kHeader)) != 0) {
+            check.kind = ModelFileKind::NotAModel;
+            return check;
+        }
     }
-    recovered = recovered && CopyJournalsBeside(path, copy) && RecoverDatabase(copy);
-    if (recovered)
-        check = CheckFileAsItLies(copy);
-    else if (check.systemError == 0)
-        // SQLite could not roll the journal back: it could not open the file either.
-        check.kind = ModelFileKind::Unreadable;
-    RemoveJournalsBeside(copy);
-    wxRemoveFile(copy);
-    wxRmdir(folder);
+    FileSetError error;
+    if (!set.CheckSideFilesReadable(error)) {
+        check.kind = ModelFileKind::SideFileUnreadable;
+        check.sidePath = error.path;
+        check.systemError = error.systemError;
+        return check;
+    }
+    check.kind = ModelFileKind::Model;
+    check.judgedOnRecovery = true;
     return check;
 }

@@ -148,13 +148,14 @@ private:
 
 /// What a file on disk is, as far as opening it as a model goes.
 enum class ModelFileKind : int {
-    Model = 0,         ///< a model of the current format, or a file without any tables
-    Unreadable = 1,    ///< the file cannot be read (permission, I/O) or SQLite cannot read it
-    NotAModel = 2,     ///< no SQLite header, or a database without the model's tables
-    MissingTables = 3, ///< some of the model's tables are missing
-    OtherFormat = 4,   ///< a model of another format version
-    MissingKeys = 5,   ///< tables whose rows are found by ID have lost that key
-    CutShort = 6,      ///< shorter than the pages its header counts: its end is lost
+    Model = 0,              ///< a model of the current format, or a file without any tables
+    Unreadable = 1,         ///< the file cannot be read (permission, I/O) or SQLite cannot read it
+    NotAModel = 2,          ///< no SQLite header, or a database without the model's tables
+    MissingTables = 3,      ///< some of the model's tables are missing
+    OtherFormat = 4,        ///< a model of another format version
+    MissingKeys = 5,        ///< tables whose rows are found by ID have lost that key
+    CutShort = 6,           ///< shorter than the pages its header counts: its end is lost
+    SideFileUnreadable = 7, ///< a journal or log that SQLite would play into it cannot be read
 };
 
 /// The answer of CheckModelFile.
@@ -168,14 +169,21 @@ struct ModelFileCheck {
     double version = 0.0;
     /// errno of a file that could not be read, 0 otherwise.
     int systemError = 0;
+    /// The side file that could not be read, for SideFileUnreadable.
+    wxString sidePath;
+    /// A hot journal or a log with commits lies beside the file: only the
+    /// copy SQLite recovers tells what it holds, so the rest of the check
+    /// is made on that copy when the model opens (the header was judged).
+    bool judgedOnRecovery = false;
 };
 
-/// Looks at a model file without changing it or anything beside it: the
-/// header, the tables and the version are read as the store would judge
-/// them on opening. A journal or a log beside the file is judged as SQLite
-/// would recover it, in a private copy that is removed again; otherwise the
-/// file is read where it lies. Stricter than the store, it refuses a file
-/// shorter than the pages its header counts once recovered.
+/// Looks at a model file without changing it or anything beside it, or
+/// copying it: the header, the tables and the version are read as the store
+/// would judge them on opening, from the file a link resolves to. Stricter
+/// than the store, it refuses a file shorter than the pages its header
+/// counts. Where SQLite would recover the file from a journal or a log
+/// beside it, only the header and the side files' readability are judged
+/// here (judgedOnRecovery): the rest waits for the recovered copy.
 ModelFileCheck CheckModelFile(const wxString& path);
 
 /// Role-name prefixes of a server model's decision-maker and read-only logins.

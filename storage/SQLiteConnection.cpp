@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <wx/debug.h>
+#include <wx/log.h>
 #include <wx/wxsqlite3.h>
 
 // After wxSQLite3's header, whose enumerators share names with its macros.
@@ -75,6 +76,10 @@ bool SQLiteConnection::Open(const wxString& dataSource, const wxString& /*databa
                         WXSQLITE_OPEN_READWRITE | WXSQLITE_OPEN_CREATE | WXSQLITE_OPEN_NOMUTEX);
         sqlite3* handle = SQLiteHandleOf(*database_);
         if (RunNothingFromTheFile(handle)) {
+            // A file whose header asks for a write-ahead log would keep its
+            // commits in a log beside it, where a copy of the file misses them.
+            if (sqlite3_exec(handle, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+                wxLogTrace(kSqlTraceMask, "open %s: journal mode kept: %s", dataSource, sqlite3_errmsg(handle));
             if (OpenedHook())
                 OpenedHook()(handle);
             return true;

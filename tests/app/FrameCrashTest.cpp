@@ -10,7 +10,7 @@
 #include "model/Criterion.h"
 #include "model/Model.h"
 #include "model/ModelFile.h"
-#include "storage/DatabaseRecovery.h"
+#include "storage/DatabaseFileSet.h"
 
 #include "CrashVfs.h"
 #include "TestEnvironment.h"
@@ -122,7 +122,7 @@ bool RunKilledChild() {
     }
     g_leftCopy = copies[0];
     // The state this scenario is about: a hot journal beside the copy.
-    if (!HasJournalBeside(g_leftCopy)) {
+    if (!DatabaseFileSet(g_leftCopy).HasSideContent()) {
         fprintf(stderr, "no journal beside the copy the child left\n");
         return false;
     }
@@ -159,8 +159,7 @@ TEST(FrameCrash, TheCopyOfAWindowKilledMidCommitOpensFromTheNoticeAsItsLastCommi
     }
     EXPECT_EQ(boxes, apprun::Boxes().Messages().size()) << apprun::Boxes().Messages().back();
     const wxString working = frame->GetModelFile().GetWorkingPath();
-    for (const wchar_t* suffix : kDatabaseSideSuffixes)
-        EXPECT_FALSE(wxFileExists(working + suffix)) << suffix;
+    EXPECT_EQ("", testfiles::SideFilesBeside(working));
     EXPECT_EQ(g_committed, Content(working));
     EXPECT_EQ("ok", testfiles::Rows(working, "PRAGMA integrity_check"));
     Criterion* size = apprun::FindCriterion(apprun::OpenModel(), wxS("Size"), true);
@@ -170,8 +169,7 @@ TEST(FrameCrash, TheCopyOfAWindowKilledMidCommitOpensFromTheNoticeAsItsLastCommi
     // Saved over, the copy keeps no journal that would play the killed
     // delete onto it.
     ASSERT_TRUE(apprun::SaveWithKeys(g_leftCopy));
-    for (const wchar_t* suffix : kDatabaseSideSuffixes)
-        EXPECT_FALSE(wxFileExists(g_leftCopy + suffix)) << suffix;
+    EXPECT_EQ("", testfiles::SideFilesBeside(g_leftCopy));
     EXPECT_EQ(g_committed, Content(g_leftCopy));
     EXPECT_EQ("ok", testfiles::Rows(g_leftCopy, "PRAGMA integrity_check"));
     EXPECT_EQ(0u, apprun::Boxes().Pending());
@@ -207,11 +205,10 @@ TEST(FrameCrash, AFileCutShortByAKilledCommitOpensByFileOpenAsItsLastCommit) {
     EXPECT_EQ(g_cutCommitted, Content(working));
     EXPECT_EQ("ok", testfiles::Rows(working, "PRAGMA integrity_check"));
     EXPECT_EQ(g_cutBytes, apprun::Bytes(CutPath()));
-    EXPECT_TRUE(HasJournalBeside(CutPath()));
+    EXPECT_TRUE(DatabaseFileSet(CutPath()).HasSideContent());
 
     ASSERT_TRUE(apprun::SaveWithKeys(CutPath()));
-    for (const wchar_t* suffix : kDatabaseSideSuffixes)
-        EXPECT_FALSE(wxFileExists(CutPath() + suffix)) << suffix;
+    EXPECT_EQ("", testfiles::SideFilesBeside(CutPath()));
     EXPECT_EQ(g_cutCommitted, Content(CutPath()));
     EXPECT_EQ("ok", testfiles::Rows(CutPath(), "PRAGMA integrity_check"));
 }
@@ -236,7 +233,8 @@ apprun::Options apprun::ScenarioOptions() {
         g_cutCommitted = Content(CutPath());
         const char* grow = "BEGIN; CREATE TABLE Pad(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
                            "WHERE i < 300) INSERT INTO Pad SELECT randomblob(1000) FROM n; COMMIT;";
-        if (!crashvfs::KillChildWriting(std::string(CutPath().utf8_str()), grow, 2) || !HasJournalBeside(CutPath()))
+        if (!crashvfs::KillChildWriting(std::string(CutPath().utf8_str()), grow, 2) ||
+            !DatabaseFileSet(CutPath()).HasSideContent())
             return false;
         g_cutBytes = apprun::Bytes(CutPath());
         return RunKilledChild();

@@ -4,7 +4,7 @@
 #include "model/Model.h"
 #include "model/ModelFile.h"
 #include "storage/DBManager.h"
-#include "storage/DatabaseRecovery.h"
+#include "storage/DatabaseFileSet.h"
 
 #include "CrashVfs.h"
 #include "TestEnvironment.h"
@@ -128,7 +128,7 @@ TEST(CrashRecovery, AFileKilledMidCommitIsCheckedOpenedAndSavedAsItsLastCommitte
         ASSERT_TRUE(crashvfs::KillChildWriting(std::string(path.utf8_str()), c.sql, c.killAtWrite));
 
         // The state the case is about: a journal or a log beside the file.
-        ASSERT_TRUE(HasJournalBeside(path));
+        ASSERT_TRUE(DatabaseFileSet(path).HasSideContent());
         if (c.cutShort) {
             EXPECT_LT(static_cast<long long>(wxFileName::GetSize(path).GetValue()), RecordedLength(path));
         } else if (!c.committed) {
@@ -145,8 +145,7 @@ TEST(CrashRecovery, AFileKilledMidCommitIsCheckedOpenedAndSavedAsItsLastCommitte
         ModelFile file;
         ASSERT_TRUE(file.OpenWorkingCopy(path));
         const wxString working = file.GetWorkingPath();
-        for (const wchar_t* suffix : kDatabaseSideSuffixes)
-            EXPECT_FALSE(wxFileExists(working + suffix)) << suffix;
+        EXPECT_EQ("", testfiles::SideFilesBeside(working));
         EXPECT_EQ(bytes, testfiles::ReadBytes(path));
         EXPECT_EQ(left, testfiles::FolderContent(folder));
         {
@@ -160,8 +159,7 @@ TEST(CrashRecovery, AFileKilledMidCommitIsCheckedOpenedAndSavedAsItsLastCommitte
 
         // Nothing is left that a later open would play onto the saved model.
         ASSERT_EQ(ModelFileSave::Saved, file.Save());
-        for (const wchar_t* suffix : kDatabaseSideSuffixes)
-            EXPECT_FALSE(wxFileExists(path + suffix)) << suffix;
+        EXPECT_EQ("", testfiles::SideFilesBeside(path));
         EXPECT_EQ(expected, Content(path));
         EXPECT_EQ("ok", Integrity(path));
         wxRemoveFile(reference);

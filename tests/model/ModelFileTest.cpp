@@ -36,7 +36,7 @@ mode_t ModeOf(const wxString& path) {
 
 wxArrayString WorkingCopies() {
     wxArrayString files;
-    wxDir::GetAllFiles(wxFileName::GetTempDir(), &files, wxS("~OVX*"), wxDIR_FILES);
+    wxDir::GetAllFiles(wxFileName::GetTempDir(), &files, wxS("~OVX*"), wxDIR_FILES | wxDIR_DIRS);
     return files;
 }
 

@@ -4,6 +4,8 @@
 
 #include "TestEnvironment.h"
 
+#include "storage/DatabaseFileSet.h"
+
 #include <wx/arrstr.h>
 #include <wx/dir.h>
 #include <wx/ffile.h>
@@ -74,6 +76,18 @@ inline wxArrayString FolderContent(const wxString& folder) {
     wxDir::GetAllFiles(folder, &files, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
     files.Sort();
     return files;
+}
+
+/// The side files (journal, log, log index) that lie beside the file the
+/// path resolves to, where SQLite looks for them, joined by spaces; empty
+/// when there are none.
+inline std::string SideFilesBeside(const wxString& path) {
+    const DatabaseFileSet set(path);
+    std::string found;
+    for (const DatabaseSideFile side : {DatabaseSideFile::Journal, DatabaseSideFile::Log, DatabaseSideFile::LogIndex})
+        if (wxFileName::Exists(set.GetSidePath(side), wxFILE_EXISTS_SYMLINK | wxFILE_EXISTS_ANY))
+            found += (found.empty() ? "" : " ") + std::string(set.GetSidePath(side).utf8_str());
+    return found;
 }
 
 /// Runs each statement on the file, in order.

@@ -1,0 +1,698 @@
+#include "storage/DatabaseFileSet.h"
+
+#include "storage/DBConnection.h"
+#include "storage/PrivateFolder.h"
+
+#include <wx/file.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const wchar_t* const kSideSuffixes[] = {L"-journal", L"-wal", L"-shm"};
+// Only these two carry what was written; the log's index is rebuilt.
+const DatabaseSideFile kWrittenSides[] = {DatabaseSideFile::Journal, DatabaseSideFile::Log};
+
+constexpr size_t kBlock = 64 * 1024;
+constexpr int kBusyMilliseconds = 5000;
+
+std::string Narrow(const wxString& text) {
+    return std::string(text.fn_str());
+}
+
+wxString Wide(const std::string& text) {
+    return wxString(text.c_str(), *wxConvFileName);
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// The file a chain of symbolic links ends at, or path itself when it is no
+// link. The end need not exist: a save through a dangling link creates the
+// file it names. Empty for a loop or an unreadable link.
+std::string FollowLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        std::vector<char> buffer(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+        const ssize_t length = readlink(path.c_str(), buffer.data(), buffer.size());
+        if (length < 0 || static_cast<size_t>(length) >= buffer.size())
+            return std::string();
+        const std::string link(buffer.data(), static_cast<size_t>(length));
+        path = !link.empty() && link[0] == '/' ? link : FolderOf(path) + "/" + link;
+    }
+    return std::string();
+}
+
+// What the first hundred bytes of a file say.
+struct Header {
+    bool opened = false;
+    int systemError = 0;
+    wxFileOffset size = 0;
+    bool database = false;
+    bool logMode = false;
+    wxFileOffset pageSize = 0;
+};
+
+Header ReadHeader(const std::string& path) {
+    Header header;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        header.systemError = errno;
+        return header;
+    }
+    struct stat st {};
+    unsigned char bytes[100] = {};
+    ssize_t got = -1;
+    if (fstat(fd, &st) == 0) {
+        header.size = st.st_size;
+        got = pread(fd, bytes, sizeof(bytes), 0);
+    }
+    header.systemError = got < 0 ? errno : 0;
+    close(fd);
+    header.opened = got >= 0;
+    if (got < static_cast<ssize_t>(sizeof(bytes)))
+        return header;
+    static const char kMagic[] = "SQLite format 3";
+    header.database = std::memcmp(bytes, kMagic, sizeof(kMagic)) == 0;
+    header.logMode = bytes[18] == 2 && bytes[19] == 2;
+    const int pageSize = bytes[16] << 8 | bytes[17];
+    header.pageSize = pageSize == 1 ? 65536 : pageSize;
+    return header;
+}
+
+// A side file counts once SQLite would see it: access() follows links.
+bool SideExists(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
+}
+
+bool SideHasContent(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > 0);
+}
+
+FileSetError Failure(FileSetFailure failure, const wxString& path, int systemError, const wxString& detail = {}) {
+    FileSetError error;
+    error.failure = failure;
+    error.path = path;
+    error.systemError = systemError;
+    error.detail = detail;
+    wxLogTrace(kSqlTraceMask, "%s: failure %d (errno %d) %s", path, static_cast<int>(failure), systemError, detail);
+    return error;
+}
+
+// One SQLite connection, closed however the work ends.
+class Connection {
+public:
+    Connection(const wxString& uri, int flags) {
+        const int rc = sqlite3_open_v2(uri.utf8_str(), &db_, flags | SQLITE_OPEN_URI, nullptr);
+        opened_ = rc == SQLITE_OK;
+        if (!opened_)
+            error_ = db_ ? wxString::FromUTF8(sqlite3_errmsg(db_)) : wxString(wxS("out of memory"));
+        else
+            sqlite3_busy_timeout(db_, kBusyMilliseconds);
+    }
+    ~Connection() { Close(); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    bool IsOpen() const { return db_ && opened_; }
+    sqlite3* Handle() const { return db_; }
+    const wxString& Error() const { return error_; }
+
+    // Runs one statement to its end; the first column of its first row
+    // goes to firstValue.
+    bool Run(const char* sql, std::string* firstValue = nullptr) {
+        if (!IsOpen())
+            return false;
+        sqlite3_stmt* statement = nullptr;
+        int rc = sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
+        bool first = true;
+        while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+            rc = sqlite3_step(statement);
+            if (rc == SQLITE_ROW && first && firstValue) {
+                const unsigned char* text = sqlite3_column_text(statement, 0);
+                *firstValue = text ? reinterpret_cast<const char*>(text) : "";
+            }
+            first = first && rc != SQLITE_ROW;
+        }
+        sqlite3_finalize(statement);
+        if (rc == SQLITE_DONE)
+            return true;
+        error_ = wxString::FromUTF8(sqlite3_errmsg(db_));
+        wxLogTrace(kSqlTraceMask, "%s: %s", sql, error_);
+        return false;
+    }
+
+    // A read transaction: from here SQLite's read lock holds the file (or
+    // the log's snapshot) still until EndRead.
+    bool BeginRead() { return Run("BEGIN") && Run("SELECT count(*) FROM sqlite_master"); }
+    void EndRead() {
+        if (IsOpen() && !sqlite3_get_autocommit(db_))
+            Run("COMMIT");
+    }
+
+    bool Close() {
+        if (!db_)
+            return true;
+        const int rc = sqlite3_close(db_);
+        if (rc != SQLITE_OK) {
+            error_ = wxString::FromUTF8(sqlite3_errmsg(db_));
+            sqlite3_close_v2(db_);
+        }
+        db_ = nullptr;
+        return rc == SQLITE_OK;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    bool opened_ = false;
+    wxString error_;
+};
+
+bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t wrote = write(fd, data, size);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        data += wrote;
+        size -= static_cast<size_t>(wrote);
+    }
+    return true;
+}
+
+// Copies one file's bytes into an open file; readError tells which side
+// failed.
+bool CopyBytes(const std::string& from, int out, const CopyProgress& progress, bool& readError) {
+    readError = true;
+    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    struct stat st {};
+    const wxFileOffset total = fstat(in, &st) == 0 ? st.st_size : 0;
+    std::vector<char> buffer(kBlock);
+    wxFileOffset copied = 0;
+    for (;;) {
+        const ssize_t got = read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int error = errno;
+            close(in);
+            errno = error;
+            return false;
+        }
+        if (got == 0)
+            break;
+        if (!WriteAll(out, buffer.data(), static_cast<size_t>(got))) {
+            const int error = errno;
+            close(in);
+            readError = false;
+            errno = error;
+            return false;
+        }
+        copied += got;
+        if (progress)
+            progress(copied, total);
+    }
+    close(in);
+    readError = false;
+    return fsync(out) == 0 || errno == EINVAL;
+}
+
+// Reads the main file through the connection's own handle, under whatever
+// lock the connection holds, into out.
+bool CopyThroughHandle(Connection& connection, wxFile& out, const CopyProgress& progress, int& systemError,
+                       bool& logMode) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(connection.Handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return false;
+    sqlite3_int64 size = 0;
+    if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+        return false;
+    std::vector<char> buffer(kBlock);
+    for (sqlite3_int64 offset = 0; offset < size;) {
+        const int amount = static_cast<int>(std::min<sqlite3_int64>(static_cast<sqlite3_int64>(kBlock), size - offset));
+        if (file->pMethods->xRead(file, buffer.data(), amount, offset) != SQLITE_OK)
+            return false;
+        if (offset == 0 && amount >= 20)
+            logMode = buffer[18] == 2 && buffer[19] == 2;
+        errno = 0;
+        if (out.Write(buffer.data(), static_cast<size_t>(amount)) != static_cast<size_t>(amount)) {
+            systemError = errno;
+            return false;
+        }
+        offset += amount;
+        if (progress)
+            progress(offset, size);
+    }
+    errno = 0;
+    if (!out.Flush()) {
+        systemError = errno;
+        return false;
+    }
+    return true;
+}
+
+// SQLite brings the file to its last committed state and to rollback-journal
+// mode; whatever SQLite leaves beside it then goes.
+bool Settle(const wxString& path, FileSetError& error) {
+    {
+        Connection connection(SQLiteFileUri(path), SQLITE_OPEN_READWRITE);
+        std::string mode;
+        bool settled = connection.BeginRead();
+        connection.EndRead();
+        settled = settled && connection.Run("PRAGMA journal_mode", &mode);
+        if (settled && mode == "wal")
+            settled = connection.Run("PRAGMA journal_mode=DELETE", &mode) && mode == "delete";
+        wxString why = connection.Error();
+        if (!connection.Close()) {
+            settled = false;
+            why = connection.Error();
+        }
+        if (!settled) {
+            error = Failure(FileSetFailure::Recover, path, 0,
+                            why.empty() ? wxString(wxS("the journal mode could not be changed")) : why);
+            return false;
+        }
+    }
+    if (!DatabaseFileSet(path).RemoveSideFiles()) {
+        error = Failure(FileSetFailure::Remove, path, errno);
+        return false;
+    }
+    return true;
+}
+
+bool PassesQuickCheck(const wxString& path, wxString& detail) {
+    Connection connection(SQLiteFileUri(path), SQLITE_OPEN_READONLY);
+    std::string answer;
+    const bool ran = connection.Run("PRAGMA quick_check", &answer);
+    detail = ran ? wxString::FromUTF8(answer.c_str()) : connection.Error();
+    return ran && answer == "ok";
+}
+
+// A copy through SQLite's backup: the log's committed pages with the rest,
+// as one snapshot of the source's read transaction.
+bool Backup(Connection& source, const wxString& target, wxFileOffset pageSize, const CopyProgress& progress,
+            FileSetError& error) {
+    Connection destination(SQLiteFileUri(target), SQLITE_OPEN_READWRITE);
+    if (!destination.IsOpen()) {
+        error = Failure(FileSetFailure::WriteCopy, target, 0, destination.Error());
+        return false;
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(destination.Handle(), "main", source.Handle(), "main");
+    if (!backup) {
+        error = Failure(FileSetFailure::WriteCopy, target, 0, wxString::FromUTF8(sqlite3_errmsg(destination.Handle())));
+        return false;
+    }
+    int rc = SQLITE_OK;
+    for (int waits = 0; rc == SQLITE_OK || ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waits < 250);) {
+        rc = sqlite3_backup_step(backup, 256);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            ++waits;
+            sqlite3_sleep(20);
+            continue;
+        }
+        if (progress) {
+            const int all = sqlite3_backup_pagecount(backup);
+            progress(static_cast<wxFileOffset>(all - sqlite3_backup_remaining(backup)) * pageSize,
+                     static_cast<wxFileOffset>(all) * pageSize);
+        }
+    }
+    const int finished = sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE || finished != SQLITE_OK) {
+        error = Failure(FileSetFailure::WriteCopy, target, 0, wxString::FromUTF8(sqlite3_errstr(rc)));
+        return false;
+    }
+    if (!destination.Close()) {
+        error = Failure(FileSetFailure::WriteCopy, target, 0, destination.Error());
+        return false;
+    }
+    return true;
+}
+
+// Puts a file at target without replacing anything there: a hard link, or
+// a private copy across file systems.
+bool Place(const std::string& source, const std::string& target) {
+    if (link(source.c_str(), target.c_str()) == 0)
+        return true;
+    if (errno != EXDEV && errno != EPERM && errno != EMLINK)
+        return false;
+    const int out = PrivateFolder::CreateFile(Wide(target));
+    if (out < 0)
+        return false;
+    bool readError = false;
+    const bool copied = CopyBytes(source, out, CopyProgress(), readError);
+    if (close(out) != 0 || !copied) {
+        unlink(target.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+wxString SQLiteFileUri(const wxString& path) {
+    wxFileName name(path);
+    name.MakeAbsolute();
+    const std::string bytes(name.GetFullPath().fn_str());
+    wxString uri = wxS("file://");
+    for (const char byte : bytes) {
+        const unsigned char c = static_cast<unsigned char>(byte);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+                           c == '.' || c == '-' || c == '_' || c == '~';
+        if (plain)
+            uri += wxUniChar(c);
+        else
+            uri += wxString::Format(wxS("%%%02X"), c);
+    }
+    return uri;
+}
+
+DatabaseFileSet::DatabaseFileSet(const wxString& path) : path_(path) {
+    wxFileName name(path);
+    name.MakeAbsolute();
+    real_ = Wide(FollowLinks(Narrow(name.GetFullPath())));
+}
+
+wxString DatabaseFileSet::GetSidePath(DatabaseSideFile side) const {
+    return real_.empty() ? wxString() : real_ + kSideSuffixes[static_cast<int>(side)];
+}
+
+bool DatabaseFileSet::HasSideContent() const {
+    for (const DatabaseSideFile side : kWrittenSides)
+        if (!real_.empty() && SideHasContent(Narrow(GetSidePath(side))))
+            return true;
+    return false;
+}
+
+bool DatabaseFileSet::NeedsRecovery() const {
+    if (real_.empty())
+        return false;
+    const Header header = ReadHeader(Narrow(real_));
+    if (!header.database || header.size == 0)
+        return false;
+    // A log may hold commits the file does not; a read-only connection
+    // would have to make the log's index beside the user's file to say.
+    if (header.logMode)
+        return SideHasContent(Narrow(GetSidePath(DatabaseSideFile::Log)));
+    // Without a journal there is nothing to roll back: a file SQLite cannot
+    // read is damaged, which the file's own check says.
+    if (!SideExists(Narrow(GetSidePath(DatabaseSideFile::Journal))))
+        return false;
+    // A hot journal cannot be rolled back read-only: SQLite refuses the read.
+    Connection connection(SQLiteFileUri(real_) + wxS("?mode=ro"), SQLITE_OPEN_READONLY);
+    const bool readable = connection.BeginRead();
+    connection.EndRead();
+    return !readable;
+}
+
+bool DatabaseFileSet::CheckSideFilesReadable(FileSetError& error) const {
+    for (const DatabaseSideFile side : kWrittenSides) {
+        const std::string path = Narrow(GetSidePath(side));
+        if (path.empty() || !SideExists(path))
+            continue;
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        char byte = 0;
+        if (fd < 0 || pread(fd, &byte, 1, 0) < 0) {
+            error = Failure(FileSetFailure::ReadSideFile, Wide(path), errno);
+            if (fd >= 0)
+                close(fd);
+            return false;
+        }
+        close(fd);
+    }
+    return true;
+}
+
+bool DatabaseFileSet::CopyCommittedTo(const wxString& target, const CopyProgress& progress, bool& recovered,
+                                      FileSetError& error) const {
+    recovered = false;
+    if (real_.empty()) {
+        error = Failure(FileSetFailure::ReadFile, path_, ELOOP);
+        return false;
+    }
+    const Header header = ReadHeader(Narrow(real_));
+    if (!header.opened) {
+        error = Failure(FileSetFailure::ReadFile, real_, header.systemError);
+        return false;
+    }
+    wxFile out;
+    {
+        const int fd = open(Narrow(target).c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            error = Failure(FileSetFailure::WriteCopy, target, errno);
+            return false;
+        }
+        out.Attach(fd);
+    }
+    // An empty file is a new model, and a file that is no database is left
+    // for the check to refuse: neither has a committed state to read.
+    if (header.size == 0 || !header.database) {
+        bool readError = false;
+        if (!CopyBytes(Narrow(real_), out.fd(), progress, readError)) {
+            error = Failure(readError ? FileSetFailure::ReadFile : FileSetFailure::WriteCopy,
+                            readError ? real_ : target, errno);
+            return false;
+        }
+        return out.Close();
+    }
+
+    const bool logged = header.logMode && SideHasContent(Narrow(GetSidePath(DatabaseSideFile::Log)));
+    bool needsSettling = header.logMode;
+    {
+        // A file in log mode without a log is its own committed state:
+        // read immutable, so that nothing is made beside the user's file.
+        const wxString uri = SQLiteFileUri(real_) + (header.logMode && !logged ? wxS("?immutable=1") : wxS("?mode=ro"));
+        Connection source(uri, SQLITE_OPEN_READONLY);
+        if (source.BeginRead()) {
+            bool copied = false;
+            if (logged) {
+                out.Close();
+                copied = Backup(source, target, header.pageSize, progress, error);
+            } else {
+                int systemError = 0;
+                bool logMode = false;
+                copied = CopyThroughHandle(source, out, progress, systemError, logMode);
+                needsSettling = needsSettling || logMode;
+                if (!copied)
+                    error = Failure(FileSetFailure::WriteCopy, target, systemError);
+                copied = out.Close() && copied;
+            }
+            source.EndRead();
+            if (!copied)
+                return false;
+            if (needsSettling && !Settle(target, error))
+                return false;
+            if (logged) {
+                recovered = true;
+                wxString detail;
+                if (!PassesQuickCheck(target, detail)) {
+                    error = Failure(FileSetFailure::Damaged, GetSidePath(DatabaseSideFile::Log), 0, detail);
+                    return false;
+                }
+            }
+            return true;
+        }
+    }
+
+    // SQLite cannot read the file as it lies without writing: a hot
+    // journal, or a log it cannot read read-only. The file and what SQLite
+    // would read beside it are copied, and SQLite recovers the copy.
+    bool readError = false;
+    if (!CopyBytes(Narrow(real_), out.fd(), progress, readError)) {
+        error = Failure(readError ? FileSetFailure::ReadFile : FileSetFailure::WriteCopy, readError ? real_ : target,
+                        errno);
+        return false;
+    }
+    out.Close();
+    wxString played;
+    for (const DatabaseSideFile side : kWrittenSides) {
+        const std::string from = Narrow(GetSidePath(side));
+        if (!SideExists(from))
+            continue;
+        const wxString to = target + kSideSuffixes[static_cast<int>(side)];
+        const int fd = PrivateFolder::CreateFile(to);
+        if (fd < 0) {
+            error = Failure(FileSetFailure::WriteCopy, to, errno);
+            return false;
+        }
+        const bool copied = CopyBytes(from, fd, CopyProgress(), readError);
+        const int copyError = errno;
+        close(fd);
+        if (!copied) {
+            error = Failure(readError ? FileSetFailure::ReadSideFile : FileSetFailure::WriteCopy,
+                            readError ? Wide(from) : to, copyError);
+            DatabaseFileSet(target).RemoveSideFiles();
+            return false;
+        }
+        if (played.empty())
+            played = Wide(from);
+    }
+    if (!Settle(target, error)) {
+        DatabaseFileSet(target).RemoveSideFiles();
+        // Without a side file it is the file itself that SQLite cannot read.
+        error.failure = played.empty() ? FileSetFailure::ReadFile : FileSetFailure::Damaged;
+        error.path = played.empty() ? real_ : played;
+        return false;
+    }
+    recovered = !played.empty();
+    wxString detail;
+    if (recovered && !PassesQuickCheck(target, detail)) {
+        error = Failure(FileSetFailure::Damaged, played, 0, detail);
+        return false;
+    }
+    return true;
+}
+
+bool DatabaseFileSet::WriteCommittedInto(wxFile& out, const CopyProgress& progress, FileSetError& error) const {
+    const Header header = ReadHeader(Narrow(real_));
+    if (!header.opened) {
+        error = Failure(FileSetFailure::ReadFile, real_.empty() ? path_ : real_, header.systemError);
+        return false;
+    }
+    // A new model's empty file, or no database at all: its bytes are all
+    // there is.
+    if (header.size == 0 || !header.database) {
+        bool readError = false;
+        if (!CopyBytes(Narrow(real_), out.fd(), progress, readError)) {
+            error = Failure(readError ? FileSetFailure::ReadFile : FileSetFailure::WriteCopy,
+                            readError ? real_ : wxString(), errno);
+            return false;
+        }
+        return true;
+    }
+    Connection source(SQLiteFileUri(real_) + wxS("?mode=ro"), SQLITE_OPEN_READONLY);
+    if (!source.BeginRead()) {
+        const bool busy = sqlite3_errcode(source.Handle()) == SQLITE_BUSY;
+        error = Failure(busy ? FileSetFailure::Busy : FileSetFailure::Recover, real_, 0, source.Error());
+        return false;
+    }
+    int systemError = 0;
+    bool logMode = false;
+    const bool copied = CopyThroughHandle(source, out, progress, systemError, logMode);
+    source.EndRead();
+    if (!copied) {
+        error = Failure(FileSetFailure::WriteCopy, wxString(), systemError);
+        return false;
+    }
+    // The log's commits are not in the bytes just copied.
+    if (logMode) {
+        error = Failure(FileSetFailure::Recover, real_, 0, wxS("the file is in write-ahead log mode"));
+        return false;
+    }
+    return true;
+}
+
+bool DatabaseFileSet::SettleInPlace(FileSetError& error) const {
+    if (real_.empty()) {
+        error = Failure(FileSetFailure::ReadFile, path_, ELOOP);
+        return false;
+    }
+    if (!CheckNothingInTheWay(error))
+        return false;
+    struct stat st {};
+    if (stat(Narrow(real_).c_str(), &st) != 0) {
+        // No file: a side file left beside a name is nobody's, and would be
+        // played onto whatever comes to that name.
+        if (!RemoveSideFiles()) {
+            error = Failure(FileSetFailure::Remove, real_, errno);
+            return false;
+        }
+        return true;
+    }
+    const Header header = ReadHeader(Narrow(real_));
+    if (!header.database || header.size == 0) {
+        if (!RemoveSideFiles()) {
+            error = Failure(FileSetFailure::Remove, real_, errno);
+            return false;
+        }
+        return true;
+    }
+    if (HasSideContent() || header.logMode)
+        return Settle(real_, error);
+    if (!RemoveSideFiles()) {
+        error = Failure(FileSetFailure::Remove, real_, errno);
+        return false;
+    }
+    return true;
+}
+
+bool DatabaseFileSet::RemoveSideFiles() const {
+    bool removed = true;
+    for (const wchar_t* suffix : kSideSuffixes) {
+        const std::string side = Narrow(real_ + suffix);
+        // A name too long for the folder is one SQLite could not have made.
+        if (unlink(side.c_str()) != 0 && errno != ENOENT && errno != ENAMETOOLONG) {
+            wxLogTrace(kSqlTraceMask, "%s not removed (errno %d)", side.c_str(), errno);
+            removed = false;
+        }
+    }
+    return removed;
+}
+
+bool DatabaseFileSet::MoveTo(const wxString& target) const {
+    const std::string from = Narrow(real_);
+    const std::string to = Narrow(target);
+    std::vector<std::string> placed;
+    const auto undo = [&placed] {
+        for (const std::string& path : placed)
+            unlink(path.c_str());
+        return false;
+    };
+    // A side file alone at target is harmless: SQLite takes no journal
+    // beside a file that is not there, and the sweep removes it.
+    for (const DatabaseSideFile side : kWrittenSides) {
+        const std::string source = from + Narrow(kSideSuffixes[static_cast<int>(side)]);
+        struct stat st {};
+        if (lstat(source.c_str(), &st) != 0)
+            continue;
+        const std::string destination = to + Narrow(kSideSuffixes[static_cast<int>(side)]);
+        if (!Place(source, destination))
+            return undo();
+        placed.push_back(destination);
+    }
+    if (!Place(from, to))
+        return undo();
+    // Whole at target now; the old names go file first, so that the set
+    // left there is never a file without its journal.
+    unlink(from.c_str());
+    RemoveSideFiles();
+    return true;
+}
+
+bool DatabaseFileSet::CheckNothingInTheWay(FileSetError& error) const {
+    for (const wchar_t* suffix : kSideSuffixes) {
+        const std::string side = Narrow(real_ + suffix);
+        struct stat st {};
+        if (lstat(side.c_str(), &st) != 0)
+            continue;
+        struct stat target {};
+        const bool file =
+            S_ISREG(st.st_mode) || (S_ISLNK(st.st_mode) && stat(side.c_str(), &target) == 0 && S_ISREG(target.st_mode));
+        if (!file) {
+            error = Failure(FileSetFailure::SideFileInWay, Wide(side), S_ISDIR(st.st_mode) ? EISDIR : 0);
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,123 @@
+// A database on disk as SQLite sees it: the file its path resolves to and
+// what SQLite keeps beside that file while it writes it.
+#pragma once
+
+#include <wx/filefn.h>
+#include <wx/string.h>
+
+#include <functional>
+
+class wxFile;
+
+/// Told after each block of a copy: bytes copied so far, bytes in all.
+using CopyProgress = std::function<void(wxFileOffset copied, wxFileOffset total)>;
+
+/// What SQLite keeps beside a database: the rollback journal, the
+/// write-ahead log and the log's index.
+enum class DatabaseSideFile : int {
+    Journal = 0,
+    Log = 1,
+    LogIndex = 2,
+};
+
+/// Why something done to a set failed.
+enum class FileSetFailure : int {
+    None = 0,
+    ReadFile = 1,      ///< the database file cannot be read
+    ReadSideFile = 2,  ///< a journal or log that SQLite would read cannot be
+    WriteCopy = 3,     ///< a file of this program's could not be made or written
+    Recover = 4,       ///< SQLite could not bring a copy to its committed state
+    Damaged = 5,       ///< the state recovered from a side file fails SQLite's own check
+    Busy = 6,          ///< another program holds the file in the middle of a commit
+    SideFileInWay = 7, ///< where SQLite keeps a side file lies something that is no file
+    Remove = 8,        ///< a side file could not be removed
+};
+
+/// A failure, where it was met and why.
+struct FileSetError {
+    FileSetFailure failure = FileSetFailure::None;
+    /// The file concerned: the database, a side file, or a private copy.
+    wxString path;
+    /// errno, 0 where SQLite gave the reason.
+    int systemError = 0;
+    /// SQLite's own text, where it gave one.
+    wxString detail;
+};
+
+/// A database file and its side files, as one thing. The path is resolved
+/// through symbolic links as SQLite resolves it, so the side files are the
+/// ones beside the real file, where SQLite looks for them. Every check,
+/// copy, recovery, move and removal of a model file's side files goes
+/// through this type.
+class DatabaseFileSet final {
+public:
+    explicit DatabaseFileSet(const wxString& path);
+
+    const wxString& GetPath() const { return path_; }
+    /// The file the path resolves to; the path itself when it is no link,
+    /// and empty when the links loop or cannot be read.
+    const wxString& GetRealPath() const { return real_; }
+    wxString GetSidePath(DatabaseSideFile side) const;
+
+    /// Whether a journal or a log that is not empty lies beside the file.
+    bool HasSideContent() const;
+
+    /// Whether the file's committed state differs from its bytes, or cannot
+    /// be read without writing: SQLite finds a hot journal, or a log with
+    /// content. Judged by SQLite itself, read-only: a journal SQLite would
+    /// not take as hot (a zeroed header, say) does not count.
+    bool NeedsRecovery() const;
+
+    /// The first side file SQLite would read that cannot be read (no
+    /// permission, a folder in its place); false with error filled, true
+    /// when all can be.
+    bool CheckSideFilesReadable(FileSetError& error) const;
+
+    /// Copies the last committed state into target, an empty file of this
+    /// program's that nobody else can reach. A file SQLite can read as it
+    /// lies is copied under SQLite's read lock, so that a commit by another
+    /// program cannot tear the copy; a log with commits goes through
+    /// SQLite's backup. A hot journal is copied beside target and SQLite
+    /// rolls it back there; the user's file is never written. target always
+    /// ends in rollback-journal mode with nothing beside it. recovered tells
+    /// whether side files made the state, which has then passed SQLite's
+    /// quick check (Damaged otherwise, naming the side file).
+    bool CopyCommittedTo(const wxString& target, const CopyProgress& progress, bool& recovered,
+                         FileSetError& error) const;
+
+    /// Writes the file's bytes into out under SQLite's read lock, through
+    /// SQLite's own handle. Only for a set with nothing to recover, in
+    /// rollback-journal mode (this program's working copies): anything else
+    /// fails, as a byte copy would not hold the committed state.
+    bool WriteCommittedInto(wxFile& out, const CopyProgress& progress, FileSetError& error) const;
+
+    /// Makes the file whole on its own: SQLite plays what lies beside it
+    /// into it (a hot journal rolled back, a log written in) and the file is
+    /// left in rollback-journal mode with nothing beside it. Beside a file
+    /// that is no database the side files are removed: nothing can be lost.
+    /// Writes the file: for this program's own copies, and for a file about
+    /// to be replaced.
+    bool SettleInPlace(FileSetError& error) const;
+
+    /// Removes the side files; true when none is left.
+    bool RemoveSideFiles() const;
+
+    /// Moves the set to target (a name with nothing at it or beside it),
+    /// never replacing anything: the side files are placed first, then the
+    /// file, and only then are the old names removed, so that a kill at any
+    /// step leaves a whole set at one place or the other.
+    bool MoveTo(const wxString& target) const;
+
+    /// Where SQLite keeps a side file lies something that is not a regular
+    /// file (a folder, say): SQLite could open no file here. False with
+    /// error filled.
+    bool CheckNothingInTheWay(FileSetError& error) const;
+
+private:
+    wxString path_;
+    wxString real_;
+};
+
+/// A path as an SQLite URI: every byte that could end or change the path
+/// part ("?", "#", "%") or is not plain ASCII is percent-encoded.
+wxString SQLiteFileUri(const wxString& path);

@@ -1,0 +1,140 @@
+#include "storage/PrivateFolder.h"
+
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const kTrace = "orvex.file";
+
+// A check made only private copies for as long as it ran.
+constexpr time_t kCheckFolderSeconds = 5 * 60;
+
+std::string Narrow(const wxString& text) {
+    return std::string(text.fn_str());
+}
+
+wxString Wide(const std::string& text) {
+    return wxString(text.c_str(), *wxConvFileName);
+}
+
+// A folder only this user can enter, and no link to one.
+bool IsOwnPrivateFolder(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
+}
+
+// Removes the folder where it was made, empty, at exit; a working copy
+// still in it (a model kept open past exit) keeps it.
+struct Made {
+    std::string parent;
+    std::string path;
+    ~Made() {
+        if (!path.empty())
+            rmdir(path.c_str());
+    }
+};
+
+Made& Current() {
+    static Made made;
+    return made;
+}
+
+// "<prefix><pid>-<six letters or digits>": the process id, or 0.
+long OwnerOf(const std::string& name, const std::string& prefix) {
+    if (name.compare(0, prefix.size(), prefix) != 0)
+        return 0;
+    const std::string rest = name.substr(prefix.size());
+    const size_t dash = rest.find('-');
+    if (dash == std::string::npos || dash == 0 || rest.size() != dash + 7)
+        return 0;
+    char* end = nullptr;
+    const long pid = std::strtol(rest.c_str(), &end, 10);
+    return end == rest.c_str() + dash && pid > 0 ? pid : 0;
+}
+
+bool IsRunning(long pid) {
+    // EPERM: alive, but another user's.
+    return pid == static_cast<long>(getpid()) || kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+} // namespace
+
+const wxChar* PrivateFolder::Prefix() {
+    return wxS("orvex-");
+}
+
+const wxChar* PrivateFolder::CheckFolderPrefix() {
+    return wxS("orvex-check-");
+}
+
+wxString PrivateFolder::Path(int* systemError) {
+    Made& made = Current();
+    const std::string parent = Narrow(wxFileName::GetTempDir());
+    if (made.parent == parent && IsOwnPrivateFolder(made.path))
+        return Wide(made.path);
+    std::string pattern = parent + "/" + Narrow(Prefix()) + std::to_string(static_cast<long>(getpid())) + "-XXXXXX";
+    errno = 0;
+    if (!mkdtemp(&pattern[0])) {
+        const int error = errno;
+        wxLogTrace(kTrace, "private folder not made in %s (errno %d)", parent.c_str(), error);
+        if (systemError)
+            *systemError = error;
+        return wxString();
+    }
+    if (made.parent == parent && !made.path.empty())
+        rmdir(made.path.c_str());
+    made.parent = parent;
+    made.path = pattern;
+    if (systemError)
+        *systemError = 0;
+    return Wide(made.path);
+}
+
+int PrivateFolder::CreateFile(const wxString& path) {
+    return open(Narrow(path).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+}
+
+std::vector<wxString> PrivateFolder::LeftFolders(const wxString& tempFolder) {
+    std::vector<wxString> left;
+    const std::string root = Narrow(tempFolder);
+    DIR* dir = opendir(root.c_str());
+    if (!dir)
+        return left;
+    const std::string prefix = Narrow(Prefix());
+    const std::string checkPrefix = Narrow(CheckFolderPrefix());
+    const time_t now = std::time(nullptr);
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        const std::string path = root + "/" + name;
+        const bool check =
+            name.compare(0, checkPrefix.size(), checkPrefix) == 0 && name.size() == checkPrefix.size() + 6;
+        const long owner = check ? 0 : OwnerOf(name, prefix);
+        if ((!check && owner == 0) || !IsOwnPrivateFolder(path))
+            continue;
+        if (check) {
+            struct stat st {};
+            if (lstat(path.c_str(), &st) != 0 || now - st.st_mtime <= kCheckFolderSeconds)
+                continue;
+        } else if (IsRunning(owner)) {
+            continue;
+        }
+        left.push_back(Wide(path));
+    }
+    closedir(dir);
+    return left;
+}
+
+bool PrivateFolder::RemoveIfEmpty(const wxString& folder) {
+    return rmdir(Narrow(folder).c_str()) == 0;
+}
