@@ -18,6 +18,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 const wxChar* const SaveTempFilePrefix = wxS(".~OVXSave.");
@@ -149,7 +150,23 @@ void KeepOwner(int fd, const struct stat& original) {
         wxLogTrace(kTrace, "owner and group of the saved file not kept (errno %d)", errno);
 }
 
+SaveStepHook& StepHook() {
+    static SaveStepHook hook;
+    return hook;
+}
+
+void Passed(SaveStep step) {
+    if (StepHook())
+        StepHook()(step);
+}
+
 } // namespace
+
+SaveStepHook SetSaveStepHook(SaveStepHook hook) {
+    SaveStepHook previous = std::move(StepHook());
+    StepHook() = std::move(hook);
+    return previous;
+}
 
 bool SyncFolder(const wxString& folder) {
     return SyncFolderPath(std::string(folder.fn_str()));
@@ -242,16 +259,21 @@ bool ReplaceFileWithCopy(const wxString& source, const wxString& target, const C
     ok = ok && fchmod(copy.fd(), mode) == 0;
     ok = copy.Close() && ok;
     ok = ok && (!filter || filter(temporary));
+    if (ok)
+        Passed(SaveStep::CopyWritten);
     // The old file is made whole on its own before the rename: a journal
     // left beside it would otherwise be played onto the new content, and
     // removing it first would leave the old content half-written. SQLite's
     // own recovery is safe to cut off at any point.
     ok = ok && targetSet.SettleInPlace(why);
+    if (ok)
+        Passed(SaveStep::OldFileSettled);
     ok = ok && std::rename(temporary.fn_str(), real.c_str()) == 0;
     if (!ok) {
         wxRemoveFile(temporary);
         return false;
     }
+    Passed(SaveStep::Renamed);
     if (!SyncFolderPath(folder)) {
         wxLogTrace(kTrace, "folder of the saved file not flushed (errno %d)", errno);
         return false;

@@ -41,6 +41,19 @@ bool CopyFileContent(const wxString& source, wxFile& out, const CopyProgress& pr
 bool ReplaceFileWithCopy(const wxString& source, const wxString& target, const CopyProgress& progress = CopyProgress(),
                          const CopyFilter& filter = CopyFilter(), FileSetError* error = nullptr);
 
+/// The points a save passes between the steps at which a kill may cut it
+/// off: the copy is written beside the file, the old file is whole on its
+/// own, the copy has taken its place.
+enum class SaveStep : int {
+    CopyWritten = 0,
+    OldFileSettled = 1,
+    Renamed = 2,
+};
+using SaveStepHook = std::function<void(SaveStep)>;
+/// Told as every save passes each step (nothing by default); answers the
+/// hook it replaces. For tests that cut a save off at a chosen step.
+SaveStepHook SetSaveStepHook(SaveStepHook hook);
+
 /// Flushes a folder's entries, so that a rename or a new file inside it
 /// survives a power cut. A file system that cannot sync a folder counts as
 /// done.

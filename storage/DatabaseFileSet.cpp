@@ -629,10 +629,39 @@ bool DatabaseFileSet::SettleInPlace(FileSetError& error) const {
         return true;
     }
     if (HasSideContent() || header.logMode)
-        return Settle(real_, error);
+        return MaterializeLinkedSides(error) && Settle(real_, error);
     if (!RemoveSideFiles()) {
         error = Failure(FileSetFailure::Remove, real_, errno);
         return false;
+    }
+    return true;
+}
+
+bool DatabaseFileSet::MaterializeLinkedSides(FileSetError& error) const {
+    // SQLite opens no side file through a link, so it could not play one
+    // into the file; a copy of what the link names takes the link's place,
+    // in one rename, which leaves the pair as it was at every step.
+    for (const DatabaseSideFile side : kWrittenSides) {
+        const std::string path = Narrow(GetSidePath(side));
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            continue;
+        std::string temporary = path + ".XXXXXX";
+        const int out = mkostemp(&temporary[0], O_CLOEXEC);
+        if (out < 0) {
+            error = Failure(FileSetFailure::Remove, Wide(path), errno);
+            return false;
+        }
+        bool readError = false;
+        const bool copied = CopyBytes(path, out, CopyProgress(), readError);
+        const int copyError = errno;
+        close(out);
+        if (!copied || rename(temporary.c_str(), path.c_str()) != 0) {
+            const int renameError = copied ? errno : copyError;
+            unlink(temporary.c_str());
+            error = Failure(readError ? FileSetFailure::ReadSideFile : FileSetFailure::Remove, Wide(path), renameError);
+            return false;
+        }
     }
     return true;
 }

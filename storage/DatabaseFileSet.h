@@ -114,6 +114,10 @@ public:
     bool CheckNothingInTheWay(FileSetError& error) const;
 
 private:
+    /// Puts a regular copy of what a linked journal or log names in the
+    /// link's place.
+    bool MaterializeLinkedSides(FileSetError& error) const;
+
     wxString path_;
     wxString real_;
 };

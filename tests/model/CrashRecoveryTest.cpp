@@ -3,8 +3,10 @@
 // and saved as the last committed state, as SQLite recovers it.
 #include "model/Model.h"
 #include "model/ModelFile.h"
+#include "model/SafeFileCopy.h"
 #include "storage/DBManager.h"
 #include "storage/DatabaseFileSet.h"
+#include "storage/PrivateFolder.h"
 
 #include "CrashVfs.h"
 #include "TestEnvironment.h"
@@ -16,7 +18,11 @@
 #include <wx/filename.h>
 
 #include <csignal>
+#include <functional>
+#include <map>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -84,86 +90,377 @@ long long RecordedLength(const wxString& path) {
     return pages * (pageSize == 1 ? 65536 : pageSize);
 }
 
-struct CrashCase {
+// The model every case starts from, built once.
+const wxString& Base() {
+    static const wxString path = [] {
+        const wxString built = testenv::TempDir() + wxS("/Rated.orvex");
+        BuildRatedModel(built);
+        return built;
+    }();
+    return path;
+}
+
+// A killed delete: a small cache spills half of it into the file, and the
+// journal holds what the file was.
+const char* const kHalfDelete = "PRAGMA cache_size=5; BEGIN; DELETE FROM RulerValues WHERE rowid % 2 = 0; COMMIT;";
+
+// What lies below folder, each name with its bytes' digest or the link's target,
+// links not followed: what the user has, to compare before and after. The
+// program's private folders are not the user's.
+std::map<std::string, std::string> Snapshot(const wxString& folder) {
+    std::map<std::string, std::string> seen;
+    std::function<void(const std::string&)> walk = [&](const std::string& dir) {
+        wxDir listing(wxString::FromUTF8(dir.c_str()));
+        wxString name;
+        for (bool more = listing.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN); more;
+             more = listing.GetNext(&name)) {
+            const std::string path = dir + "/" + std::string(name.utf8_str());
+            if (name.StartsWith(PrivateFolder::Prefix()))
+                continue;
+            struct stat st {};
+            lstat(path.c_str(), &st);
+            if (S_ISLNK(st.st_mode)) {
+                char target[4096] = {};
+                const ssize_t length = readlink(path.c_str(), target, sizeof(target) - 1);
+                seen[path] = "-> " + std::string(target, length > 0 ? static_cast<size_t>(length) : 0);
+            } else if (S_ISDIR(st.st_mode)) {
+                seen[path] = "folder";
+                walk(path);
+            } else {
+                // The log's index is shared memory that every reader of the
+                // log writes: only that it is there counts.
+                if (name.EndsWith(wxS("-shm"))) {
+                    seen[path] = "log index";
+                    continue;
+                }
+                const std::string bytes = testfiles::ReadBytes(wxString::FromUTF8(path.c_str()));
+                seen[path] =
+                    std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>()(bytes));
+            }
+        }
+    };
+    walk(std::string(folder.utf8_str()));
+    return seen;
+}
+
+bool IsRollbackMode(const wxString& path) {
+    const std::string bytes = testfiles::ReadBytes(path);
+    return bytes.size() >= 100 && bytes[18] == 1 && bytes[19] == 1;
+}
+
+wxString NewFolder(const wxString& name) {
+    const wxString folder = testenv::TempDir() + wxS("/") + name;
+    EXPECT_TRUE(wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL));
+    return folder;
+}
+
+// The file as a killed writer leaves it: a hot journal beside it.
+void LeaveHotJournal(const wxString& path, const char* sql = kHalfDelete, int killAt = 3) {
+    ASSERT_TRUE(crashvfs::KillChildWriting(std::string(path.utf8_str()), sql, killAt));
+    ASSERT_TRUE(DatabaseFileSet(path).HasSideContent());
+}
+
+// Another model's hot journal: its pages are laid out otherwise, so that
+// played onto this model they break it.
+std::string ForeignHotJournal() {
+    const wxString other = NewFolder(wxS("foreign")) + wxS("/Other.orvex");
+    EXPECT_TRUE(wxCopyFile(Base(), other));
+    testfiles::Sql(other, {"CREATE TABLE Pad(x)", "INSERT INTO Pad VALUES (randomblob(200000))",
+                           "DELETE FROM RulerValues WHERE rowid % 3 = 0", "VACUUM"});
+    LeaveHotJournal(other);
+    return testfiles::ReadBytes(other + wxS("-journal"));
+}
+
+struct SetCase {
     const char* name;
-    /// Run by the child on the file, through SQLite's own calls.
-    const char* sql;
-    /// The write to the file that the child does not live to make; 0: the
-    /// child is killed once the statements are done.
-    int killAtWrite;
-    /// Whether the statements count as committed (a log's commit does).
-    bool committed;
-    /// Whether the file left is shorter than its header records.
-    bool cutShort;
+    /// Lays the user's files out in folder; answers the path the user opens
+    /// and what the model must hold once opened.
+    std::function<wxString(const wxString& folder, std::string& expected)> make;
+    /// Why the open is refused, None when it opens.
+    FileSetFailure refused = FileSetFailure::None;
 };
 
-TEST(CrashRecovery, AFileKilledMidCommitIsCheckedOpenedAndSavedAsItsLastCommittedState) {
-    const CrashCase cases[] = {
-        // Page 1 is written first, with the grown page count; the rest never is.
-        {"grown and cut short",
-         "BEGIN; CREATE TABLE Pad(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
-         "INSERT INTO Pad SELECT randomblob(1000) FROM n; COMMIT;",
-         2, false, true},
-        // A small cache spills changed pages before the commit: the file's
-        // length is right and half of the delete is in it.
-        {"half written", "PRAGMA cache_size=5; BEGIN; DELETE FROM RulerValues WHERE rowid % 2 = 0; COMMIT;", 3, false,
-         false},
-        // A log's commit is not in the file until a checkpoint.
-        {"committed in a log", "PRAGMA journal_mode=WAL; DELETE FROM RulerValues WHERE rowid % 2 = 0;", 0, true, false},
-    };
-    const wxString base = testfiles::NewPath(wxS("Rated.orvex"));
-    BuildRatedModel(base);
-    ASSERT_EQ(std::to_string(kAlternatives), ValueCountAsItLies(base));
+std::string ContentAfter(const char* sql) {
+    const wxString reference = testenv::TempDir() + wxS("/reference.orvex");
+    wxRemoveFile(reference);
+    EXPECT_TRUE(wxCopyFile(Base(), reference));
+    testfiles::Sql(reference, {sql});
+    const std::string content = Content(reference);
+    wxRemoveFile(reference);
+    return content;
+}
 
-    for (const CrashCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const wxString folder = testenv::TempDir() + wxS("/") + wxString::FromUTF8(c.name);
-        ASSERT_TRUE(wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL));
-        const wxString path = folder + wxS("/House.orvex");
-        const wxString reference = testenv::TempDir() + wxS("/reference.orvex");
-        ASSERT_TRUE(wxCopyFile(base, path) && wxCopyFile(base, reference));
-        if (c.committed)
-            testfiles::Sql(reference, {c.sql});
-        const std::string expected = Content(reference);
-        ASSERT_TRUE(crashvfs::KillChildWriting(std::string(path.utf8_str()), c.sql, c.killAtWrite));
+const SetCase kSetCases[] = {
+    // Page 1 is written first, with the grown page count; the rest never is.
+    {"grown and cut short",
+     [](const wxString& folder, std::string& expected) {
+         const wxString path = folder + wxS("/House.orvex");
+         EXPECT_TRUE(wxCopyFile(Base(), path));
+         expected = Content(Base());
+         LeaveHotJournal(path,
+                         "BEGIN; CREATE TABLE Pad(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                         "WHERE i < 300) INSERT INTO Pad SELECT randomblob(1000) FROM n; COMMIT;",
+                         2);
+         EXPECT_LT(static_cast<long long>(wxFileName::GetSize(path).GetValue()), RecordedLength(path));
+         return path;
+     }},
+    {"half written",
+     [](const wxString& folder, std::string& expected) {
+         const wxString path = folder + wxS("/House.orvex");
+         EXPECT_TRUE(wxCopyFile(Base(), path));
+         expected = Content(Base());
+         LeaveHotJournal(path);
+         EXPECT_NE(std::to_string(kAlternatives), ValueCountAsItLies(path));
+         return path;
+     }},
+    // A log's commit is not in the file until a checkpoint.
+    {"committed in a log",
+     [](const wxString& folder, std::string& expected) {
+         const char* sql = "PRAGMA journal_mode=WAL; DELETE FROM RulerValues WHERE rowid % 2 = 0;";
+         const wxString path = folder + wxS("/House.orvex");
+         EXPECT_TRUE(wxCopyFile(Base(), path));
+         expected = ContentAfter(sql);
+         LeaveHotJournal(path, sql, 0);
+         return path;
+     }},
+    // SQLite follows the link: the journal lies beside the file it names.
+    {"a hot journal behind a link",
+     [](const wxString& folder, std::string& expected) {
+         const wxString real = NewFolder(folder.AfterLast('/') + wxS("-real")) + wxS("/House.orvex");
+         EXPECT_TRUE(wxCopyFile(Base(), real));
+         const wxString link = folder + wxS("/House.orvex");
+         EXPECT_EQ(0, symlink(real.fn_str(), link.fn_str()));
+         expected = Content(Base());
+         LeaveHotJournal(link);
+         EXPECT_TRUE(wxFileExists(real + wxS("-journal")));
+         EXPECT_FALSE(wxFileExists(link + wxS("-journal")));
+         return link;
+     }},
+    // A journal beside the link's own name is one SQLite never reads.
+    {"a hot journal behind a link, another beside the link",
+     [](const wxString& folder, std::string& expected) {
+         const wxString real = NewFolder(folder.AfterLast('/') + wxS("-real")) + wxS("/House.orvex");
+         EXPECT_TRUE(wxCopyFile(Base(), real));
+         const wxString link = folder + wxS("/House.orvex");
+         EXPECT_EQ(0, symlink(real.fn_str(), link.fn_str()));
+         expected = Content(Base());
+         LeaveHotJournal(link);
+         testfiles::WriteBytes(link + wxS("-journal"), ForeignHotJournal());
+         return link;
+     }},
+    // SQLite follows a journal that is a link, so the link counts.
+    {"a journal that is a link to the hot journal",
+     [](const wxString& folder, std::string& expected) {
+         const wxString path = folder + wxS("/House.orvex");
+         EXPECT_TRUE(wxCopyFile(Base(), path));
+         expected = Content(Base());
+         LeaveHotJournal(path);
+         const wxString elsewhere = NewFolder(folder.AfterLast('/') + wxS("-journals")) + wxS("/hot");
+         EXPECT_TRUE(wxRenameFile(path + wxS("-journal"), elsewhere));
+         EXPECT_EQ(0, symlink(elsewhere.fn_str(), wxString(path + wxS("-journal")).fn_str()));
+         return path;
+     }},
+    // A model copied over a file that a crashed writer left: the journal
+    // is another's, and what SQLite makes of the pair is no model.
+    {"a foreign journal",
+     [](const wxString& folder, std::string& expected) {
+         const wxString path = folder + wxS("/House.orvex");
+         EXPECT_TRUE(wxCopyFile(Base(), path));
+         testfiles::WriteBytes(path + wxS("-journal"), ForeignHotJournal());
+         expected.clear();
+         return path;
+     },
+     FileSetFailure::Damaged},
+    // SQLite takes no journal with a zeroed header as hot: nothing to play.
+    {"a journal with a zero header",
+     [](const wxString& folder, std::string& expected) {
+         const wxString path = folder + wxS("/House.orvex");
+         EXPECT_TRUE(wxCopyFile(Base(), path));
+         testfiles::WriteBytes(path + wxS("-journal"), std::string(1 << 20, '\0'));
+         expected = Content(Base());
+         EXPECT_FALSE(DatabaseFileSet(path).NeedsRecovery());
+         EXPECT_FALSE(CheckModelFile(path).judgedOnRecovery);
+         return path;
+     }},
+};
 
-        // The state the case is about: a journal or a log beside the file.
-        ASSERT_TRUE(DatabaseFileSet(path).HasSideContent());
-        if (c.cutShort) {
-            EXPECT_LT(static_cast<long long>(wxFileName::GetSize(path).GetValue()), RecordedLength(path));
-        } else if (!c.committed) {
-            EXPECT_NE(std::to_string(kAlternatives), ValueCountAsItLies(path));
-        }
-        const wxArrayString left = testfiles::FolderContent(folder);
-        const std::string bytes = testfiles::ReadBytes(path);
+void PrintTo(const SetCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
-        // Judged as SQLite recovers it, and left exactly as it was.
-        EXPECT_EQ(ModelFileKind::Model, CheckModelFile(path).kind);
-        EXPECT_EQ(left, testfiles::FolderContent(folder));
-        EXPECT_EQ(bytes, testfiles::ReadBytes(path));
+class CrashRecovery : public ::testing::TestWithParam<SetCase> {};
 
-        ModelFile file;
-        ASSERT_TRUE(file.OpenWorkingCopy(path));
-        const wxString working = file.GetWorkingPath();
-        EXPECT_EQ("", testfiles::SideFilesBeside(working));
-        EXPECT_EQ(bytes, testfiles::ReadBytes(path));
-        EXPECT_EQ(left, testfiles::FolderContent(folder));
-        {
-            Model model;
-            ASSERT_EQ(0, model.Open(working));
-            EXPECT_EQ(static_cast<size_t>(kAlternatives), model.GetAlternativeCount());
-            model.Close();
-        }
-        EXPECT_EQ(expected, Content(working));
-        EXPECT_EQ("ok", Integrity(working));
+TEST_P(CrashRecovery, IsCheckedOpenedAndSavedAsSQLiteRecoversItWithoutTouchingTheUsersFiles) {
+    const SetCase& c = GetParam();
+    wxString folderName = wxString::FromUTF8(c.name);
+    folderName.Replace(wxS(" "), wxS("-"));
+    folderName.Replace(wxS(","), wxS(""));
+    const wxString folder = NewFolder(folderName);
+    std::string expected;
+    const wxString path = c.make(folder, expected);
+    ASSERT_FALSE(HasFailure());
+    const wxString real = DatabaseFileSet(path).GetRealPath();
+    const auto before = Snapshot(testenv::TempDir());
 
-        // Nothing is left that a later open would play onto the saved model.
-        ASSERT_EQ(ModelFileSave::Saved, file.Save());
-        EXPECT_EQ("", testfiles::SideFilesBeside(path));
-        EXPECT_EQ(expected, Content(path));
-        EXPECT_EQ("ok", Integrity(path));
-        wxRemoveFile(reference);
+    // The check only reads, and copies nothing.
+    EXPECT_EQ(ModelFileKind::Model, CheckModelFile(path).kind);
+    EXPECT_EQ(before, Snapshot(testenv::TempDir()));
+
+    ModelFile file;
+    const bool opened = file.OpenWorkingCopy(path);
+    if (c.refused != FileSetFailure::None) {
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(c.refused, file.GetLastError().failure);
+        EXPECT_EQ(real + wxS("-journal"), file.GetLastError().path);
+        EXPECT_EQ(wxString(), file.GetWorkingPath());
+        EXPECT_EQ(before, Snapshot(testenv::TempDir()));
+        return;
     }
+    ASSERT_TRUE(opened) << file.GetLastError().path << " " << file.GetLastError().detail;
+    const wxString working = file.GetWorkingPath();
+    EXPECT_EQ("", testfiles::SideFilesBeside(working));
+    EXPECT_TRUE(IsRollbackMode(working));
+    EXPECT_EQ(expected, Content(working));
+    EXPECT_EQ("ok", Integrity(working));
+    {
+        Model model;
+        ASSERT_EQ(0, model.Open(working));
+        EXPECT_EQ(static_cast<size_t>(kAlternatives), model.GetAlternativeCount());
+        model.Close();
+    }
+    // Nothing the user has was written: the working copy lies elsewhere.
+    EXPECT_EQ(before, Snapshot(testenv::TempDir()));
+
+    // Nothing is left that a later open would play onto the saved model.
+    ASSERT_EQ(ModelFileSave::Saved, file.Save());
+    EXPECT_EQ("", testfiles::SideFilesBeside(path));
+    EXPECT_EQ(expected, Content(path));
+    EXPECT_EQ("ok", Integrity(path));
+    struct stat st {};
+    EXPECT_EQ(0, lstat(path.fn_str(), &st));
+    EXPECT_EQ(path != real, S_ISLNK(st.st_mode));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, CrashRecovery, ::testing::ValuesIn(kSetCases),
+                         [](const ::testing::TestParamInfo<SetCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
+
+// Runs work in a child process; answers whether it died of SIGKILL.
+bool KilledInChild(const std::function<void()>& work) {
+    const pid_t child = fork();
+    if (child == 0) {
+        work();
+        _exit(4);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return false;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// The working copy a killed run left in its private folder.
+wxString LeftWorkingCopy() {
+    for (const wxString& folder : PrivateFolder::LeftFolders(wxFileName::GetTempDir())) {
+        wxDir dir(folder);
+        wxString name;
+        if (dir.IsOpened() && dir.GetFirst(&name, wxS("~OVX*"), wxDIR_FILES))
+            return folder + wxS("/") + name;
+    }
+    return wxString();
+}
+
+TEST(CrashRecovery, ASaveOverAFileWithAHotJournalKilledAtAnyStepLeavesTheOldStateOrTheNewAndTheWorkingCopy) {
+    struct Step {
+        const char* name;
+        /// Where the save is cut off: a step it passes, or else the nth
+        /// write of SQLite's playing the journal back into the old file.
+        SaveStep step;
+        int settleWrite;
+        bool replaced;
+    };
+    const Step steps[] = {
+        {"copy written", SaveStep::CopyWritten, 0, false},
+        {"first write of the journal's play-back", SaveStep::CopyWritten, 1, false},
+        {"second write of the journal's play-back", SaveStep::CopyWritten, 2, false},
+        {"old file whole", SaveStep::OldFileSettled, 0, false},
+        {"renamed", SaveStep::Renamed, 0, true},
+    };
+    const std::string old = Content(Base());
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        const wxString folder =
+            NewFolder(wxS("save-") + wxString::Format(wxS("%d-%d"), static_cast<int>(s.step), s.settleWrite));
+        const wxString path = folder + wxS("/House.orvex");
+        ASSERT_TRUE(wxCopyFile(Base(), path));
+        LeaveHotJournal(path);
+
+        std::string added;
+        EXPECT_TRUE(KilledInChild([&] {
+            ModelFile file;
+            if (!file.OpenWorkingCopy(path))
+                _exit(2);
+            {
+                Model model;
+                if (model.Open(file.GetWorkingPath()) != 0 ||
+                    !model.CreateAlternative(wxS("Lakeside"), wxString(), false))
+                    _exit(3);
+                model.Close();
+            }
+            if (s.settleWrite > 0)
+                crashvfs::KillAtWrite(s.settleWrite, "House.orvex");
+            const auto kept = SetSaveStepHook([&s](SaveStep step) {
+                if (s.settleWrite == 0 && step == s.step)
+                    kill(getpid(), SIGKILL);
+            });
+            file.Save();
+        }));
+
+        // Whatever SQLite opens is sound, and one of the two states.
+        const std::string now = Content(path);
+        EXPECT_EQ("ok", Integrity(path));
+        const wxString left = LeftWorkingCopy();
+        ASSERT_FALSE(left.empty());
+        const std::string saved = Content(left);
+        EXPECT_NE(old, saved);
+        EXPECT_EQ(s.replaced ? saved : old, now);
+        EXPECT_EQ("", testfiles::SideFilesBeside(left));
+        ModelFile::SweepLeftWorkingCopies(wxFileName::GetTempDir(), -1);
+        EXPECT_EQ(wxString(), LeftWorkingCopy());
+    }
+}
+
+// A file whose header asks for a write-ahead log, as `sqlite3 f "PRAGMA
+// journal_mode=WAL"` leaves it: no log beside it, the mode in the header.
+TEST(CrashRecovery, AFileInLogModeKeepsEveryChangeSavedWithTheModelOpen) {
+    const wxString folder = NewFolder(wxS("log-mode"));
+    const wxString path = folder + wxS("/House.orvex");
+    ASSERT_TRUE(wxCopyFile(Base(), path));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(path.utf8_str(), &db));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr));
+    sqlite3_close(db);
+    ASSERT_EQ("", testfiles::SideFilesBeside(path));
+    ASSERT_FALSE(IsRollbackMode(path));
+
+    ModelFile file;
+    ASSERT_TRUE(file.OpenWorkingCopy(path));
+    Model model;
+    ASSERT_EQ(0, model.Open(file.GetWorkingPath()));
+    ASSERT_NE(nullptr, model.CreateAlternative(wxS("Lakeside"), wxString(), false));
+    EXPECT_EQ("", testfiles::SideFilesBeside(file.GetWorkingPath()));
+    ASSERT_EQ(ModelFileSave::Saved, file.Save());
+    model.Close();
+
+    EXPECT_EQ(std::to_string(kAlternatives + 1), testfiles::Rows(path, "SELECT count(*) FROM Alternative"));
+    EXPECT_EQ("1", testfiles::Rows(path, "SELECT count(*) FROM Alternative WHERE Name = 'Lakeside'"));
+    EXPECT_EQ("ok", Integrity(path));
+    // Saved in rollback-journal mode, whatever mode it came in.
+    EXPECT_TRUE(IsRollbackMode(path));
+    EXPECT_EQ("", testfiles::SideFilesBeside(path));
 }
 
 } // namespace
