@@ -23,30 +23,6 @@
 
 const wxChar* const SaveTempFilePrefix = wxS(".~OVXSave.");
 
-bool CopyFileContent(const wxString& source, wxFile& out, const CopyProgress& progress) {
-    if (!out.IsOpened())
-        return false;
-    wxFile in;
-    if (!in.Open(source, wxFile::read))
-        return false;
-    const wxFileOffset total = progress ? in.Length() : 0;
-    wxFileOffset copied = 0;
-    std::vector<char> buffer(64 * 1024);
-    for (;;) {
-        const ssize_t got = in.Read(buffer.data(), buffer.size());
-        if (got == wxInvalidOffset)
-            return false;
-        if (got == 0)
-            break;
-        if (out.Write(buffer.data(), static_cast<size_t>(got)) != static_cast<size_t>(got))
-            return false;
-        copied += got;
-        if (progress)
-            progress(copied, total);
-    }
-    return out.Flush();
-}
-
 namespace {
 
 const char* const kTrace = "orvex.save";

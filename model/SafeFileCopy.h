@@ -8,15 +8,9 @@
 
 #include <functional>
 
-class wxFile;
-
 /// Given the path of a complete copy before it takes the target's place, to
 /// change it there; false fails the save.
 using CopyFilter = std::function<bool(const wxString& copy)>;
-
-/// Appends the whole content of the file at source to the open file out and
-/// flushes it to disk. False when source cannot be read or a write fails.
-bool CopyFileContent(const wxString& source, wxFile& out, const CopyProgress& progress = CopyProgress());
 
 /// Replaces target by a copy of source's committed state, read under
 /// SQLite's lock (DatabaseFileSet::WriteCommittedInto; a file that is no

@@ -206,7 +206,7 @@ WinAbout* Splash() {
 
 std::vector<wxString> WorkingCopies() {
     wxArrayString files;
-    wxDir::GetAllFiles(wxFileName::GetTempDir(), &files, wxS("~OVX*"), wxDIR_FILES);
+    wxDir::GetAllFiles(wxFileName::GetTempDir(), &files, wxS("~OVX*"), wxDIR_FILES | wxDIR_DIRS);
     return std::vector<wxString>(files.begin(), files.end());
 }
 

@@ -68,7 +68,8 @@ end_with() {
     wait "$orvex"
     status=$?
 }
-working_copies() { find "$T/tmp" -maxdepth 1 -name '~OVX*' -type f | sort; }
+# Working copies lie in the program's private folder inside the temporary one.
+working_copies() { find "$T/tmp" -mindepth 2 -maxdepth 2 -path "$T/tmp/orvex-*/~OVX*" -type f | sort; }
 kept_copies() { find "$T/state/orvex-uvr" -maxdepth 1 -name '~OVX*.orvex' -type f 2>/dev/null | sort; }
 alternatives() { python3 -c 'import sys, sqlite3; print(sqlite3.connect(sys.argv[1]).execute("select count(*) from Alternative").fetchone()[0])' "$1"; }
 # The lock files bear the single-instance names; the socket is the one socket.
@@ -119,7 +120,7 @@ check "Escape closes the notice" wait_for '! visible "^WinToast$"' 30
 # running copy opens it.
 DESKTOP_STARTUP_ID=orvex-second_TIME0 "$ORVEX" "$copy" >>"$T/orvex.log" 2>&1
 check "the second start ends with a failure status" [ $? -ne 0 ]
-opened() { local s; for s in "$T"/tmp/.~OVX*.model; do grep -qxF "$copy" "$s" 2>/dev/null && return 0; done; return 1; }
+opened() { local s; for s in "$T"/tmp/orvex-*/.~OVX*.model; do grep -qxF "$copy" "$s" 2>/dev/null && return 0; done; return 1; }
 check "the running copy opens the handed-over kept copy" wait_for opened 60
 shot end_signal_kept_opened.png
 # Nothing unsaved in the open model: nothing more is kept.

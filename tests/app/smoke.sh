@@ -99,7 +99,8 @@ settled() { # window
     choose "$1" alt+h Escape "the window takes keys again"
 }
 # The working copies of open models: each open makes a new one.
-working_copies() { find "$TMPDIR" -maxdepth 1 -name '~OVX*' 2>/dev/null | sort; }
+# Working copies lie in the program's private folder inside the temporary one.
+working_copies() { find "$TMPDIR" -mindepth 2 -maxdepth 2 -path "$TMPDIR/orvex-*/~OVX*" 2>/dev/null | sort; }
 
 MODEL="$T/my models/House Purchase.orvex"
 OTHER="$T/my models/Other.orvex"

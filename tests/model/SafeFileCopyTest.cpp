@@ -231,22 +231,4 @@ TEST_F(SafeCopyFixture, KeepsOwnerAndGroup) {
     EXPECT_EQ("new model", ReadBytes(target));
 }
 
-TEST(CopyFileContent, FillsAnOpenFile) {
-    const wxString source = testenv::TempDir() + wxS("/content-source");
-    const std::string bytes = Pattern(70 * 1024, 'c');
-    WriteBytes(source, bytes);
-    wxFile out;
-    const wxString target = wxFileName::CreateTempFileName(testenv::TempDir() + wxS("/x"), &out);
-    ASSERT_FALSE(target.empty());
-    EXPECT_TRUE(CopyFileContent(source, out));
-    out.Close();
-    EXPECT_EQ(bytes, ReadBytes(target));
-
-    wxFile closed;
-    EXPECT_FALSE(CopyFileContent(source, closed));
-    wxFile another;
-    wxFileName::CreateTempFileName(testenv::TempDir() + wxS("/y"), &another);
-    EXPECT_FALSE(CopyFileContent(testenv::TempDir(), another)); // a folder is no file
-}
-
 } // namespace
