@@ -92,7 +92,9 @@ wxString PrivateFolder::Path(int* systemError) {
             *systemError = error;
         return wxString();
     }
-    if (made.parent == parent && !made.path.empty())
+    // The folder of an earlier temporary folder goes now if it is empty:
+    // exit only removes the latest.
+    if (!made.path.empty())
         rmdir(made.path.c_str());
     made.parent = parent;
     made.path = pattern;

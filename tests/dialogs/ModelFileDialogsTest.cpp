@@ -1,6 +1,8 @@
 // The model file's choosers, its saves through them and the error box that
 // words a failed save.
 #include "dialogs/ModelFileDialogs.h"
+#include "model/Model.h"
+#include "storage/DBManager.h"
 
 #include "GuiTestSupport.h"
 #include "ScopedSeam.h"
@@ -11,11 +13,18 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <functional>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -214,6 +223,115 @@ TEST_F(ModelFileDialogs, ChoosersShowTheModelFileDialogs) {
     EXPECT_EQ(filter, open.wildcard);
     EXPECT_TRUE(open.style & wxFD_OPEN);
     EXPECT_TRUE(open.style & wxFD_FILE_MUST_EXIST);
+}
+
+void BuildModel(const wxString& path) {
+    Model model;
+    ASSERT_EQ(ModelErrorNone, model.Open(path));
+    model.Close();
+}
+
+// A folder whose path is so long that no name fits below it.
+wxString FolderWithNoRoomBelow(const wxString& base) {
+    std::string path(base.fn_str());
+    EXPECT_EQ(0, mkdir(path.c_str(), 0700));
+    const size_t length = PATH_MAX - 6;
+    while (path.size() + 1 < length) {
+        path += "/" + std::string(std::min<size_t>(length - path.size() - 1, 200), 'd');
+        EXPECT_EQ(0, mkdir(path.c_str(), 0700)) << path.size();
+    }
+    return wxString(path.c_str(), *wxConvFileName);
+}
+
+// Each message names the file or folder that is the cause, so that the user
+// knows what to fix, and never blames the model file when it can be read.
+TEST_F(ModelFileDialogs, MessagesNameTheFileOrFolderThatIsTheCause) {
+    struct Shown {
+        wxString text;
+        wxString cause; // the file or folder the text must name
+    };
+    // An open whose working copy cannot be made in the given temporary folder.
+    const auto openWithTemporaryFolder = [](const wxString& model, const wxString& temporaryFolder) {
+        BuildModel(model);
+        ModelFile file;
+        const auto kept = testseam::KeepEnv(wxS("TMPDIR"));
+        wxSetEnv(wxS("TMPDIR"), temporaryFolder);
+        // The toolkit takes another folder for one that is not there.
+        if (wxFileName::GetTempDir() != temporaryFolder)
+            return Shown{wxS("the temporary folder was not taken: ") + wxFileName::GetTempDir(), temporaryFolder};
+        EXPECT_FALSE(file.OpenWorkingCopy(model));
+        return Shown{ModelFileFailureText(file, model, false), temporaryFolder};
+    };
+    struct SituationCase {
+        const char* what;
+        std::function<Shown(const wxString& model)> show;
+        int systemError; // whose words the text carries; 0: none asked
+        bool needsAUserBoundByPermissions;
+    };
+    const SituationCase cases[] = {
+        {"no room for a working copy's name in the temporary folder",
+         [&](const wxString& model) {
+             return openWithTemporaryFolder(model, FolderWithNoRoomBelow(folder + wxS("/deep")));
+         },
+         ENAMETOOLONG, false},
+        {"a temporary folder nobody may write",
+         [&](const wxString& model) {
+             const wxString closed = folder + wxS("/closed");
+             EXPECT_TRUE(wxFileName::Mkdir(closed, 0500));
+             return openWithTemporaryFolder(model, closed);
+         },
+         EACCES, true},
+        {"a folder where the model's journal goes",
+         [](const wxString& model) {
+             BuildModel(model);
+             EXPECT_TRUE(wxFileName::Mkdir(model + wxS("-journal")));
+             return Shown{ModelFileRefusalText(CheckModelFile(model), model), model + wxS("-journal")};
+         },
+         EISDIR, false},
+        {"a journal that may not be read",
+         [](const wxString& model) {
+             BuildModel(model);
+             const wxString journal = model + wxS("-journal");
+             WriteBytes(journal, std::string(4096, 'j'));
+             EXPECT_EQ(0, chmod(journal.fn_str(), 0));
+             return Shown{ModelFileRefusalText(CheckModelFile(model), model), journal};
+         },
+         EACCES, true},
+        {"a save over a model with a folder where its journal goes",
+         [this](const wxString& model) {
+             BuildModel(model);
+             ModelFile file;
+             EXPECT_TRUE(file.OpenWorkingCopy(model));
+             testfiles::Sql(file.GetWorkingPath(), {"PRAGMA user_version = 7"});
+             EXPECT_TRUE(wxFileName::Mkdir(model + wxS("-journal")));
+             const std::string bytes = ReadBytes(model);
+             guitest::ModalScript script;
+             script.Then(wxID_OK);
+             EXPECT_FALSE(SaveModelFile(file, frame));
+             EXPECT_EQ(bytes, ReadBytes(model));
+             EXPECT_EQ(1u, script.Messages().size());
+             return Shown{script.Messages().empty() ? wxString() : script.Messages()[0], model + wxS("-journal")};
+         },
+         0, false},
+    };
+    const bool root = geteuid() == 0;
+    int index = 0;
+    for (const SituationCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsAUserBoundByPermissions && root)
+            continue;
+        const wxString model = folder + wxString::Format(wxS("/Case%d.orvex"), ++index);
+        const Shown shown = c.show(model);
+        const wxString& text = shown.text;
+        EXPECT_NE(wxNOT_FOUND, text.Find(wxS("'") + shown.cause + wxS("'"))) << text;
+        EXPECT_NE(wxNOT_FOUND, text.Find(wxS("'") + model + wxS("'"))) << text;
+        EXPECT_EQ(wxNOT_FOUND, text.Find(wxS("'") + model + wxS("' cannot be read"))) << text;
+        EXPECT_FALSE(text.StartsWith(wxS("Error saving the model"))) << text;
+        if (c.systemError != 0) {
+            EXPECT_NE(wxNOT_FOUND, text.Find(wxSysErrorMsgStr(c.systemError))) << text;
+        }
+    }
+    chmod(wxString(folder + wxS("/closed")).fn_str(), 0700);
 }
 
 } // namespace

@@ -464,3 +464,37 @@ TEST(CrashRecovery, AFileInLogModeKeepsEveryChangeSavedWithTheModelOpen) {
 }
 
 } // namespace
+
+namespace {
+
+// Another program's commit while the open copies the file: it has to wait
+// for the copy, which is then one committed state.
+TEST(CrashRecovery, AnotherProgramCannotCommitWhileTheFileIsCopied) {
+    const wxString folder = NewFolder(wxS("busy"));
+    const wxString path = folder + wxS("/House.orvex");
+    ASSERT_TRUE(wxCopyFile(Base(), path));
+    const std::string committed = Content(Base());
+
+    int tries = 0;
+    int answer = -1;
+    ModelFile file;
+    ASSERT_TRUE(file.OpenWorkingCopy(path, [&](wxFileOffset, wxFileOffset) {
+        if (tries++ > 0)
+            return;
+        const pid_t child = fork();
+        if (child == 0) {
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2(path.utf8_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+                _exit(100);
+            _exit(sqlite3_exec(db, "DELETE FROM RulerValues WHERE rowid % 2 = 0", nullptr, nullptr, nullptr));
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        answer = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }));
+    EXPECT_EQ(SQLITE_BUSY, answer);
+    EXPECT_EQ(committed, Content(file.GetWorkingPath()));
+    EXPECT_EQ(committed, Content(path));
+}
+
+} // namespace

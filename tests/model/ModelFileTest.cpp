@@ -1,19 +1,27 @@
 // The working copy of a model file and what its saves come to.
+#include "model/Model.h"
 #include "model/ModelFile.h"
 #include "model/SafeFileCopy.h"
+#include "storage/DBManager.h"
+#include "storage/PrivateFolder.h"
 
+#include "CrashVfs.h"
 #include "ScopedSeam.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -606,6 +614,472 @@ TEST(ModelFileNames, TheKeptFolderFollowsTheStateHome) {
     };
     for (const NameCase& n : names)
         EXPECT_EQ(n.copy, ModelFile::IsWorkingCopyName(n.name)) << n.name;
+}
+
+} // namespace
+
+namespace {
+
+// A model with enough pages that a small cache spills part of a commit
+// into the file before the commit ends, built once.
+const wxString& RatedModel() {
+    static const wxString path = [] {
+        const wxString built = testenv::TempDir() + wxS("/Rated.orvex");
+        {
+            Model model;
+            EXPECT_EQ(ModelErrorNone, model.Open(built));
+            Criterion* price = model.CreateCriterion(model.GetRootCriterion(), wxS("Price"), wxString());
+            EXPECT_NE(nullptr, price);
+            EXPECT_NE(nullptr,
+                      model.CreateMeasurement(price, wxS("Prices"), wxString(), MeasurementRating, false, nullptr));
+            model.Close();
+        }
+        testfiles::Sql(built, {"BEGIN",
+                               "INSERT INTO Alternative(Name, Comments, Type) WITH RECURSIVE n(i) AS (SELECT 1 UNION "
+                               "ALL SELECT i + 1 FROM n WHERE i < 3000) SELECT 'House ' || i, '', 0 FROM n",
+                               "INSERT INTO RulerValues(RulerID, AlternativeID, Val) SELECT (SELECT ID FROM Ruler), "
+                               "ID, ID % 101 FROM Alternative",
+                               "COMMIT"});
+        return built;
+    }();
+    return path;
+}
+
+wxString CopyOfRatedModel(const wxString& path) {
+    EXPECT_TRUE(wxCopyFile(RatedModel(), path, true));
+    return path;
+}
+
+// What the model holds, as SQLite opens the file: a hot journal beside it
+// is rolled back first.
+std::string Content(const wxString& path) {
+    return testfiles::Rows(path, "SELECT (SELECT count(*) FROM Alternative) || ' ' || (SELECT count(*) FROM "
+                                 "RulerValues) || ' ' || (SELECT total(Val) FROM RulerValues)");
+}
+
+// The values as the file's own bytes hold them, the journal unread.
+std::string ValueCountAsItLies(const wxString& path) {
+    sqlite3* db = nullptr;
+    const std::string uri = "file:" + std::string(path.utf8_str()) + "?immutable=1";
+    std::string count = "unreadable";
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM RulerValues", -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            count = std::to_string(sqlite3_column_int(statement, 0));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+// What a writer killed in the middle of deleting half the values leaves:
+// part of the delete in the file, what the file was in the journal.
+void LeaveHotJournal(const wxString& path) {
+    const char* const halfDelete = "PRAGMA cache_size=5; BEGIN; DELETE FROM RulerValues WHERE rowid % 2 = 0; COMMIT;";
+    ASSERT_TRUE(crashvfs::KillChildWriting(std::string(path.utf8_str()), halfDelete, 3));
+    ASSERT_TRUE(wxFileExists(path + wxS("-journal")));
+    ASSERT_NE("3000", ValueCountAsItLies(path)) << "the file alone must not hold the committed state";
+}
+
+bool IsThere(const wxString& path) {
+    struct stat st {};
+    return lstat(path.fn_str(), &st) == 0;
+}
+
+// Makes writes past the given size fail with EFBIG, as in a full folder,
+// until the scope ends.
+testseam::Restore LimitFileSize(rlim_t bytes) {
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limited = saved;
+    limited.rlim_cur = bytes;
+    EXPECT_EQ(0, setrlimit(RLIMIT_FSIZE, &limited));
+    return testseam::Restore([saved, handler] {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, handler);
+    });
+}
+
+TEST_F(ModelFileFixture, WorkingCopiesLieInAFolderOnlyThisProcessReaches) {
+    const wxString user = folder + wxS("/House.orvex");
+    WriteBytes(user, "model");
+    struct MakeCase {
+        const char* what;
+        std::function<bool(ModelFile&)> make;
+    };
+    const MakeCase cases[] = {
+        {"opened",
+         [&](ModelFile& file) {
+             return file.OpenWorkingCopy(user);
+         }},
+        {"new",
+         [](ModelFile& file) {
+             return file.NewWorkingCopy();
+         }},
+    };
+    for (const MakeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModelFile file;
+        ASSERT_TRUE(c.make(file));
+        const wxFileName working(file.GetWorkingPath());
+        const wxFileName privateFolder(working.GetPath());
+        EXPECT_EQ(wxFileName::GetTempDir(), privateFolder.GetPath());
+        EXPECT_TRUE(
+            privateFolder.GetFullName().StartsWith(wxString::Format(wxS("orvex-%ld-"), static_cast<long>(getpid()))))
+            << privateFolder.GetFullName();
+        struct stat st {};
+        ASSERT_EQ(0, lstat(privateFolder.GetFullPath().fn_str(), &st));
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(0700u, st.st_mode & 07777);
+        EXPECT_EQ(getuid(), st.st_uid);
+        for (const wxString& path : {working.GetFullPath(), SideOf(working.GetFullPath())}) {
+            ASSERT_EQ(0, lstat(path.fn_str(), &st)) << path;
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << path;
+            EXPECT_EQ(0600u, st.st_mode & 07777) << path;
+        }
+    }
+}
+
+// Whoever plants a link in the private folder where a copy's journal would
+// go gets nothing written through it, whether it names a file or nothing.
+TEST_F(ModelFileFixture, ALinkPlantedInThePrivateFolderIsNotFollowed) {
+    ModelFile file;
+    ASSERT_TRUE(file.NewWorkingCopy());
+    const wxString journal = file.GetWorkingPath() + wxS("-journal");
+    struct LinkCase {
+        const char* what;
+        wxString target;
+        bool targetThere;
+    };
+    const LinkCase cases[] = {
+        {"a dangling link", folder + wxS("/not-yet"), false},
+        {"a link to a file of the user's", folder + wxS("/precious"), true},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.targetThere)
+            WriteBytes(c.target, "the user's bytes");
+        ASSERT_EQ(0, symlink(c.target.fn_str(), journal.fn_str()));
+        errno = 0;
+        const int fd = PrivateFolder::CreateFile(journal);
+        const int error = errno;
+        EXPECT_EQ(-1, fd);
+        EXPECT_EQ(EEXIST, error);
+        if (fd >= 0)
+            close(fd);
+        if (c.targetThere) {
+            EXPECT_EQ("the user's bytes", ReadBytes(c.target));
+        } else {
+            EXPECT_FALSE(IsThere(c.target));
+        }
+        ASSERT_EQ(0, unlink(journal.fn_str()));
+    }
+}
+
+// A private folder left by a run that ended without closing keeps only
+// what a start can still offer: the working copies with their side files
+// and journals. The folders of running programs, of other owners, and
+// whatever a link names elsewhere are not touched.
+TEST_F(ModelFileFixture, LeftPrivateFoldersKeepOnlyTheirWorkingCopies) {
+    const pid_t ended = EndedProcess();
+    ASSERT_GT(ended, 0);
+    const wxString dead = wxString::Format(wxS("%ld"), static_cast<long>(ended));
+    const wxString mine = wxString::Format(wxS("%ld"), static_cast<long>(getpid()));
+    const wxString copyFolder = folder + wxS("/orvex-") + dead + wxS("-AbCdEf");
+    const wxString copy = copyFolder + wxS("/~OVX") + dead + wxS("-Ab12Cd");
+    const wxString elsewhere = folder + wxS("-elsewhere");
+
+    enum class Kind { Folder, File, Link };
+    struct Entry {
+        wxString path;
+        Kind kind;
+        std::string content; // the link's target for a link
+        long ageSeconds;
+        bool staysAWeek; // after a sweep that removes copies older than a week
+        bool staysAll;   // after a sweep that removes every copy
+    };
+    const long week = 7L * 24 * 60 * 60;
+    const std::vector<Entry> entries = {
+        {elsewhere, Kind::Folder, "", 0, true, true},
+        {elsewhere + wxS("/model"), Kind::File, "someone's file", 0, true, true},
+        {elsewhere + wxS("/~OVX") + dead + wxS("-Zz99Yy"), Kind::File, "someone's copy", 2 * week, true, true},
+        {copyFolder, Kind::Folder, "", 0, true, false},
+        {copy, Kind::File, "unsaved work", 0, true, false},
+        {SideOf(copy), Kind::File, "/home/u/Models/House.orvex", 0, true, false},
+        {copy + wxS("-journal"), Kind::File, "journal", 0, true, false},
+        {copyFolder + wxS("/model"), Kind::File, "a check's copy", 0, false, false},
+        {copyFolder + wxS("/model-journal"), Kind::File, "a check's journal", 0, false, false},
+        {copyFolder + wxS("/~OVX") + dead + wxS("-Gone99-journal"), Kind::File, "lone journal", 0, false, false},
+        {folder + wxS("/orvex-") + dead + wxS("-OnlyCk"), Kind::Folder, "", 0, false, false},
+        {folder + wxS("/orvex-") + dead + wxS("-OnlyCk/model"), Kind::File, "a check's copy", 0, false, false},
+        // The older form of a check's folder names no process: its age says
+        // whether the check still runs.
+        {folder + wxS("/orvex-check-Xy12Zz"), Kind::Folder, "", 10 * 60, false, false},
+        {folder + wxS("/orvex-check-Xy12Zz/model"), Kind::File, "a check's copy", 0, false, false},
+        {folder + wxS("/orvex-check-Ab34Cd"), Kind::Folder, "", 0, true, true},
+        {folder + wxS("/orvex-check-Ab34Cd/model"), Kind::File, "a check's copy", 0, true, true},
+        {folder + wxS("/orvex-") + mine + wxS("-Mine01"), Kind::Folder, "", 0, true, true},
+        {folder + wxS("/orvex-") + mine + wxS("-Mine01/model"), Kind::File, "a check's copy", 0, true, true},
+        // Others may enter it: no folder this program made.
+        {folder + wxS("/orvex-") + dead + wxS("-Open77"), Kind::Folder, "", 0, true, true},
+        {folder + wxS("/orvex-") + dead + wxS("-Open77/model"), Kind::File, "someone's file", 0, true, true},
+        {folder + wxS("/orvex-") + dead + wxS("-LinkAa"), Kind::Link, std::string(elsewhere.fn_str()), 0, true, true},
+    };
+    for (const Entry& e : entries) {
+        switch (e.kind) {
+            case Kind::Folder:
+                ASSERT_EQ(0, mkdir(e.path.fn_str(), 0700)) << e.path;
+                break;
+            case Kind::File:
+                WriteBytes(e.path, e.content);
+                break;
+            case Kind::Link:
+                ASSERT_EQ(0, symlink(e.content.c_str(), e.path.fn_str())) << e.path;
+                break;
+        }
+    }
+    ASSERT_EQ(0, chmod(wxString(folder + wxS("/orvex-") + dead + wxS("-Open77")).fn_str(), 0755));
+    // Last, as making a file changes its folder's time.
+    for (const Entry& e : entries) {
+        if (e.ageSeconds == 0)
+            continue;
+        const time_t when = std::time(nullptr) - e.ageSeconds;
+        const utimbuf stamp{when, when};
+        ASSERT_EQ(0, utime(e.path.fn_str(), &stamp)) << e.path;
+    }
+
+    const std::vector<LeftWorkingCopy> left = ModelFile::SweepLeftWorkingCopies(folder, week);
+    ASSERT_EQ(1u, left.size());
+    EXPECT_EQ(copy, left[0].path);
+    EXPECT_EQ(wxS("House"), left[0].modelName);
+    EXPECT_FALSE(left[0].removed);
+    for (const Entry& e : entries)
+        EXPECT_EQ(e.staysAWeek, IsThere(e.path)) << e.path;
+    EXPECT_EQ("unsaved work", ReadBytes(copy));
+    EXPECT_EQ("journal", ReadBytes(copy + wxS("-journal")));
+
+    const std::vector<LeftWorkingCopy> all = ModelFile::SweepLeftWorkingCopies(folder, -1);
+    ASSERT_EQ(1u, all.size());
+    EXPECT_EQ(copy, all[0].path);
+    EXPECT_TRUE(all[0].removed);
+    for (const Entry& e : entries)
+        EXPECT_EQ(e.staysAll, IsThere(e.path)) << e.path;
+    EXPECT_EQ("someone's copy", ReadBytes(elsewhere + wxS("/~OVX") + dead + wxS("-Zz99Yy")));
+}
+
+// A folder whose path is so long that no name fits below it.
+wxString FolderWithNoRoomBelow(const wxString& base) {
+    std::string path(base.fn_str());
+    EXPECT_EQ(0, mkdir(path.c_str(), 0700));
+    const size_t length = PATH_MAX - 6;
+    while (path.size() + 1 < length) {
+        path += "/" + std::string(std::min<size_t>(length - path.size() - 1, 200), 'd');
+        EXPECT_EQ(0, mkdir(path.c_str(), 0700)) << path.size();
+    }
+    return wxString(path.c_str(), *wxConvFileName);
+}
+
+std::string BytesIfThere(const wxString& path) {
+    return IsThere(path) ? ReadBytes(path) : std::string("nothing");
+}
+
+// An open that cannot make its working copy says where and why, and leaves
+// nothing behind: not in the user's folder, not in the temporary one.
+TEST_F(ModelFileFixture, OpenThatCannotMakeItsCopyNamesTheFolderAndTheSystemsReason) {
+    const wxString noRoom = FolderWithNoRoomBelow(folder + wxS("/deep"));
+    const wxString closed = folder + wxS("/closed");
+    ASSERT_TRUE(wxFileName::Mkdir(closed, 0500));
+    const rlim_t limit = 64 * 1024;
+
+    struct OpenCase {
+        const char* what;
+        std::function<void(const wxString& user)> make;
+        wxString temporaryFolder; // empty: the usual one
+        rlim_t fileSizeLimit;     // 0: none
+        int systemError;
+        bool needsAUserBoundByPermissions;
+    };
+    const auto model = [](const wxString& user) {
+        CopyOfRatedModel(user);
+    };
+    const OpenCase cases[] = {
+        {"a temporary folder whose path leaves no room for a name", model, noRoom, 0, ENAMETOOLONG, false},
+        {"a temporary folder nobody may write", model, closed, 0, EACCES, true},
+        {"a full temporary folder, a model", model, wxString(), limit, EFBIG, false},
+        {"a full temporary folder, a model a killed commit left",
+         [](const wxString& user) {
+             CopyOfRatedModel(user);
+             LeaveHotJournal(user);
+         },
+         wxString(), limit, EFBIG, false},
+        {"a full temporary folder, a file of other bytes",
+         [](const wxString& user) { WriteBytes(user, std::string(4 * limit, 'x')); }, wxString(), limit, EFBIG, false},
+    };
+    const bool root = geteuid() == 0;
+    int index = 0;
+    for (const OpenCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsAUserBoundByPermissions && root)
+            continue;
+        const wxString user = folder + wxString::Format(wxS("/Case%d.orvex"), ++index);
+        c.make(user);
+        ASSERT_GT(wxFileName::GetSize(user).GetValue(), static_cast<wxULongLong_t>(limit));
+        const std::string bytes = ReadBytes(user);
+        const std::string journal = BytesIfThere(user + wxS("-journal"));
+
+        ModelFile file;
+        bool opened = false;
+        {
+            const auto keptTemporaryFolder = testseam::KeepEnv(wxS("TMPDIR"));
+            if (!c.temporaryFolder.empty()) {
+                wxSetEnv(wxS("TMPDIR"), c.temporaryFolder);
+                // The toolkit takes another folder for one that is not there,
+                // which would put the copy outside the test's own.
+                ASSERT_EQ(c.temporaryFolder, wxFileName::GetTempDir());
+            }
+            const testseam::Restore limited =
+                c.fileSizeLimit ? LimitFileSize(c.fileSizeLimit) : testseam::Restore(nullptr);
+            opened = file.OpenWorkingCopy(user);
+        }
+        EXPECT_FALSE(opened);
+        const FileSetError& error = file.GetLastError();
+        EXPECT_EQ(FileSetFailure::WriteCopy, error.failure);
+        if (!c.temporaryFolder.empty())
+            EXPECT_EQ(c.temporaryFolder, error.path);
+        else
+            EXPECT_EQ(PrivateFolder::Path(), wxFileName(error.path).GetPath()) << error.path;
+        EXPECT_EQ(c.systemError, error.systemError) << error.path;
+        EXPECT_EQ(wxString(), file.GetWorkingPath());
+        EXPECT_EQ(copiesBefore, WorkingCopies().size());
+        EXPECT_EQ(bytes, ReadBytes(user));
+        EXPECT_EQ(journal, BytesIfThere(user + wxS("-journal")));
+    }
+    chmod(closed.fn_str(), 0700);
+}
+
+// What lies beside a file is judged before anything is copied: a journal
+// beside a file that is no database is no reason to refuse it as anything
+// but that, and a journal that cannot be read is named with the reason.
+TEST_F(ModelFileFixture, CheckNamesTheSideFileThatCannotBeRead) {
+    struct CheckCase {
+        const char* what;
+        std::function<void(const wxString& path)> make;
+        ModelFileKind kind;
+        bool namesTheJournal;
+        int systemError;
+        bool needsAUserBoundByPermissions;
+    };
+    const CheckCase cases[] = {
+        {"a text file with a journal beside it",
+         [](const wxString& path) {
+             WriteBytes(path, "House, 40\nFlat, 70\n");
+             WriteBytes(path + wxS("-journal"), "journal bytes");
+         },
+         ModelFileKind::NotAModel, false, 0, false},
+        {"a folder named as the journal of a model",
+         [](const wxString& path) {
+             CopyOfRatedModel(path);
+             ASSERT_TRUE(wxFileName::Mkdir(path + wxS("-journal")));
+         },
+         ModelFileKind::SideFileUnreadable, true, EISDIR, false},
+        {"a hot journal that may not be read",
+         [](const wxString& path) {
+             CopyOfRatedModel(path);
+             LeaveHotJournal(path);
+             ASSERT_EQ(0, chmod(wxString(path + wxS("-journal")).fn_str(), 0));
+         },
+         ModelFileKind::SideFileUnreadable, true, EACCES, true},
+    };
+    const bool root = geteuid() == 0;
+    int index = 0;
+    for (const CheckCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxString path = folder + wxString::Format(wxS("/Case%d.orvex"), ++index);
+        if (c.needsAUserBoundByPermissions && root)
+            continue;
+        c.make(path);
+        const std::string bytes = ReadBytes(path);
+        const ModelFileCheck check = CheckModelFile(path);
+        EXPECT_EQ(c.kind, check.kind);
+        EXPECT_EQ(c.namesTheJournal ? path + wxS("-journal") : wxString(), check.sidePath);
+        EXPECT_EQ(c.systemError, check.systemError);
+        EXPECT_EQ(bytes, ReadBytes(path));
+        EXPECT_TRUE(IsThere(path + wxS("-journal")));
+    }
+}
+
+// A folder where SQLite keeps the journal would make the saved file one
+// that no SQLite program opens: the save refuses before writing anything.
+TEST_F(ModelFileFixture, SaveRefusesAFolderWhereTheJournalGoes) {
+    const wxString user = CopyOfRatedModel(folder + wxS("/House.orvex"));
+    ModelFile file;
+    ASSERT_TRUE(file.OpenWorkingCopy(user));
+    testfiles::Sql(file.GetWorkingPath(), {"DELETE FROM RulerValues WHERE rowid % 2 = 0"});
+    const wxString inTheWay = user + wxS("-journal");
+    ASSERT_TRUE(wxFileName::Mkdir(inTheWay));
+    const std::string bytes = ReadBytes(user);
+
+    EXPECT_EQ(ModelFileSave::WriteFailed, file.Save());
+    EXPECT_EQ(FileSetFailure::SideFileInWay, file.GetLastError().failure);
+    EXPECT_EQ(inTheWay, file.GetLastError().path);
+    EXPECT_EQ(bytes, ReadBytes(user));
+    EXPECT_TRUE(wxDirExists(inTheWay));
+    wxDir dir(folder);
+    wxString name;
+    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN); more;
+         more = dir.GetNext(&name))
+        EXPECT_FALSE(name.StartsWith(SaveTempFilePrefix)) << name;
+}
+
+// A copy whose last commit was killed is kept with the journal that holds
+// its committed state; a move that cannot complete leaves the pair whole
+// where it was, and nothing half at the new place.
+TEST_F(ModelFileFixture, KeepMovesTheCopyWithItsJournal) {
+    const wxString user = CopyOfRatedModel(folder + wxS("/House.orvex"));
+    struct KeepCase {
+        const char* what;
+        bool nameTaken;
+    };
+    const KeepCase cases[] = {{"moved", false}, {"a file already at the kept name", true}};
+    int index = 0;
+    for (const KeepCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModelFile file;
+        ASSERT_TRUE(file.OpenWorkingCopy(user));
+        const wxString working = file.GetWorkingPath();
+        const std::string committed = Content(working);
+        LeaveHotJournal(working);
+        const std::string copyBytes = ReadBytes(working);
+        const std::string journalBytes = ReadBytes(working + wxS("-journal"));
+
+        const wxString kept = folder + wxString::Format(wxS("/kept%d"), ++index);
+        const wxString keptName = kept + wxS("/") + wxFileName(working).GetFullName() + wxS(".orvex");
+        if (c.nameTaken) {
+            ASSERT_TRUE(wxFileName::Mkdir(kept, 0700));
+            WriteBytes(keptName, "another file");
+        }
+        const wxString path = file.Keep(kept);
+        if (!c.nameTaken) {
+            EXPECT_EQ(keptName, path);
+            EXPECT_EQ(journalBytes, ReadBytes(keptName + wxS("-journal")));
+            EXPECT_FALSE(IsThere(working));
+            EXPECT_FALSE(IsThere(working + wxS("-journal")));
+            EXPECT_EQ(committed, Content(keptName));
+            EXPECT_EQ("ok", testfiles::Rows(keptName, "PRAGMA integrity_check"));
+        } else {
+            EXPECT_EQ(working, path);
+            EXPECT_EQ(copyBytes, ReadBytes(working));
+            EXPECT_EQ(journalBytes, ReadBytes(working + wxS("-journal")));
+            EXPECT_FALSE(IsThere(keptName + wxS("-journal")));
+            EXPECT_EQ("another file", ReadBytes(keptName));
+            EXPECT_EQ(committed, Content(working));
+            for (const wxString& gone : {working + wxS("-journal"), SideOf(working), working})
+                if (IsThere(gone))
+                    wxRemoveFile(gone);
+        }
+    }
 }
 
 } // namespace
