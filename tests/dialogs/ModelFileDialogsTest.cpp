@@ -231,18 +231,6 @@ void BuildModel(const wxString& path) {
     model.Close();
 }
 
-// A folder whose path is so long that no name fits below it.
-wxString FolderWithNoRoomBelow(const wxString& base) {
-    std::string path(base.fn_str());
-    EXPECT_EQ(0, mkdir(path.c_str(), 0700));
-    const size_t length = PATH_MAX - 6;
-    while (path.size() + 1 < length) {
-        path += "/" + std::string(std::min<size_t>(length - path.size() - 1, 200), 'd');
-        EXPECT_EQ(0, mkdir(path.c_str(), 0700)) << path.size();
-    }
-    return wxString(path.c_str(), *wxConvFileName);
-}
-
 // Each message names the file or folder that is the cause, so that the user
 // knows what to fix, and never blames the model file when it can be read.
 TEST_F(ModelFileDialogs, MessagesNameTheFileOrFolderThatIsTheCause) {
@@ -271,7 +259,7 @@ TEST_F(ModelFileDialogs, MessagesNameTheFileOrFolderThatIsTheCause) {
     const SituationCase cases[] = {
         {"no room for a working copy's name in the temporary folder",
          [&](const wxString& model) {
-             return openWithTemporaryFolder(model, FolderWithNoRoomBelow(folder + wxS("/deep")));
+             return openWithTemporaryFolder(model, testfiles::FolderWithNoRoomBelow(folder + wxS("/deep")));
          },
          ENAMETOOLONG, false},
         {"a temporary folder nobody may write",

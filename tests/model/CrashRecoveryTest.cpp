@@ -61,22 +61,6 @@ std::string Integrity(const wxString& path) {
     return testfiles::Rows(path, "PRAGMA integrity_check");
 }
 
-// The values as the file's own bytes hold them, its journal unread.
-std::string ValueCountAsItLies(const wxString& path) {
-    sqlite3* db = nullptr;
-    const std::string uri = "file:" + std::string(path.utf8_str()) + "?immutable=1";
-    std::string count = "unreadable";
-    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM RulerValues", -1, &statement, nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW)
-            count = std::to_string(sqlite3_column_int(statement, 0));
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return count;
-}
-
 // The header's page count times its page size.
 long long RecordedLength(const wxString& path) {
     const std::string bytes = testfiles::ReadBytes(path);
@@ -171,6 +155,20 @@ std::string ForeignHotJournal() {
     return testfiles::ReadBytes(other + wxS("-journal"));
 }
 
+// "House.orvex" in folder, a link to a model in a folder beside it that a
+// writer killed through the link: SQLite resolved the link, so the journal
+// lies beside the model, not beside the link.
+wxString LinkToAModelKilledThroughIt(const wxString& folder) {
+    const wxString real = NewFolder(folder.AfterLast('/') + wxS("-real")) + wxS("/House.orvex");
+    EXPECT_TRUE(wxCopyFile(Base(), real));
+    const wxString link = folder + wxS("/House.orvex");
+    EXPECT_EQ(0, symlink(real.fn_str(), link.fn_str()));
+    LeaveHotJournal(link);
+    EXPECT_TRUE(wxFileExists(real + wxS("-journal")));
+    EXPECT_FALSE(wxFileExists(link + wxS("-journal")));
+    return link;
+}
+
 struct SetCase {
     const char* name;
     /// Lays the user's files out in folder; answers the path the user opens
@@ -210,7 +208,7 @@ const SetCase kSetCases[] = {
          EXPECT_TRUE(wxCopyFile(Base(), path));
          expected = Content(Base());
          LeaveHotJournal(path);
-         EXPECT_NE(std::to_string(kAlternatives), ValueCountAsItLies(path));
+         EXPECT_NE(std::to_string(kAlternatives), testfiles::RowCountAsItLies(path, "RulerValues"));
          return path;
      }},
     // A log's commit is not in the file until a checkpoint.
@@ -226,29 +224,20 @@ const SetCase kSetCases[] = {
     // SQLite follows the link: the journal lies beside the file it names.
     {"a hot journal behind a link",
      [](const wxString& folder, std::string& expected) {
-         const wxString real = NewFolder(folder.AfterLast('/') + wxS("-real")) + wxS("/House.orvex");
-         EXPECT_TRUE(wxCopyFile(Base(), real));
-         const wxString link = folder + wxS("/House.orvex");
-         EXPECT_EQ(0, symlink(real.fn_str(), link.fn_str()));
          expected = Content(Base());
-         LeaveHotJournal(link);
-         EXPECT_TRUE(wxFileExists(real + wxS("-journal")));
-         EXPECT_FALSE(wxFileExists(link + wxS("-journal")));
-         return link;
+         return LinkToAModelKilledThroughIt(folder);
      }},
     // A journal beside the link's own name is one SQLite never reads.
     {"a hot journal behind a link, another beside the link",
      [](const wxString& folder, std::string& expected) {
-         const wxString real = NewFolder(folder.AfterLast('/') + wxS("-real")) + wxS("/House.orvex");
-         EXPECT_TRUE(wxCopyFile(Base(), real));
-         const wxString link = folder + wxS("/House.orvex");
-         EXPECT_EQ(0, symlink(real.fn_str(), link.fn_str()));
          expected = Content(Base());
-         LeaveHotJournal(link);
+         const wxString link = LinkToAModelKilledThroughIt(folder);
          testfiles::WriteBytes(link + wxS("-journal"), ForeignHotJournal());
          return link;
      }},
-    // SQLite follows a journal that is a link, so the link counts.
+    // A journal that is a link: the open reads what it names, and the save
+    // puts a copy in the link's place, as SQLite plays no journal through a
+    // link.
     {"a journal that is a link to the hot journal",
      [](const wxString& folder, std::string& expected) {
          const wxString path = folder + wxS("/House.orvex");

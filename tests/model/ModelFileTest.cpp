@@ -657,29 +657,14 @@ std::string Content(const wxString& path) {
                                  "RulerValues) || ' ' || (SELECT total(Val) FROM RulerValues)");
 }
 
-// The values as the file's own bytes hold them, the journal unread.
-std::string ValueCountAsItLies(const wxString& path) {
-    sqlite3* db = nullptr;
-    const std::string uri = "file:" + std::string(path.utf8_str()) + "?immutable=1";
-    std::string count = "unreadable";
-    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM RulerValues", -1, &statement, nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW)
-            count = std::to_string(sqlite3_column_int(statement, 0));
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return count;
-}
-
 // What a writer killed in the middle of deleting half the values leaves:
 // part of the delete in the file, what the file was in the journal.
 void LeaveHotJournal(const wxString& path) {
     const char* const halfDelete = "PRAGMA cache_size=5; BEGIN; DELETE FROM RulerValues WHERE rowid % 2 = 0; COMMIT;";
     ASSERT_TRUE(crashvfs::KillChildWriting(std::string(path.utf8_str()), halfDelete, 3));
     ASSERT_TRUE(wxFileExists(path + wxS("-journal")));
-    ASSERT_NE("3000", ValueCountAsItLies(path)) << "the file alone must not hold the committed state";
+    ASSERT_NE("3000", testfiles::RowCountAsItLies(path, "RulerValues"))
+        << "the file alone must not hold the committed state";
 }
 
 bool IsThere(const wxString& path) {
@@ -869,18 +854,6 @@ TEST_F(ModelFileFixture, LeftPrivateFoldersKeepOnlyTheirWorkingCopies) {
     EXPECT_EQ("someone's copy", ReadBytes(elsewhere + wxS("/~OVX") + dead + wxS("-Zz99Yy")));
 }
 
-// A folder whose path is so long that no name fits below it.
-wxString FolderWithNoRoomBelow(const wxString& base) {
-    std::string path(base.fn_str());
-    EXPECT_EQ(0, mkdir(path.c_str(), 0700));
-    const size_t length = PATH_MAX - 6;
-    while (path.size() + 1 < length) {
-        path += "/" + std::string(std::min<size_t>(length - path.size() - 1, 200), 'd');
-        EXPECT_EQ(0, mkdir(path.c_str(), 0700)) << path.size();
-    }
-    return wxString(path.c_str(), *wxConvFileName);
-}
-
 std::string BytesIfThere(const wxString& path) {
     return IsThere(path) ? ReadBytes(path) : std::string("nothing");
 }
@@ -888,7 +861,7 @@ std::string BytesIfThere(const wxString& path) {
 // An open that cannot make its working copy says where and why, and leaves
 // nothing behind: not in the user's folder, not in the temporary one.
 TEST_F(ModelFileFixture, OpenThatCannotMakeItsCopyNamesTheFolderAndTheSystemsReason) {
-    const wxString noRoom = FolderWithNoRoomBelow(folder + wxS("/deep"));
+    const wxString noRoom = testfiles::FolderWithNoRoomBelow(folder + wxS("/deep"));
     const wxString closed = folder + wxS("/closed");
     ASSERT_TRUE(wxFileName::Mkdir(closed, 0500));
     const rlim_t limit = 64 * 1024;

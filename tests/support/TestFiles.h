@@ -14,10 +14,15 @@
 #include <wx/utils.h>
 #include <wx/wxsqlite3.h>
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <sys/stat.h>
 
 namespace testfiles {
 
@@ -88,6 +93,37 @@ inline std::string SideFilesBeside(const wxString& path) {
         if (wxFileName::Exists(set.GetSidePath(side), wxFILE_EXISTS_SYMLINK | wxFILE_EXISTS_ANY))
             found += (found.empty() ? "" : " ") + std::string(set.GetSidePath(side).utf8_str());
     return found;
+}
+
+/// How many rows the table has in the file's own bytes, a journal or a log
+/// beside it unread; "unreadable" when SQLite cannot read them.
+inline std::string RowCountAsItLies(const wxString& path, const char* table) {
+    sqlite3* db = nullptr;
+    const std::string uri = "file:" + std::string(path.utf8_str()) + "?immutable=1";
+    const std::string sql = std::string("SELECT count(*) FROM ") + table;
+    std::string count = "unreadable";
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            count = std::to_string(sqlite3_column_int(statement, 0));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+/// A folder (made, with its parents below base) whose path is so long that
+/// no name fits below it.
+inline wxString FolderWithNoRoomBelow(const wxString& base) {
+    std::string path(base.fn_str());
+    mkdir(path.c_str(), 0700);
+    const size_t length = PATH_MAX - 6;
+    while (path.size() + 1 < length) {
+        path += "/" + std::string(std::min<size_t>(length - path.size() - 1, 200), 'd');
+        mkdir(path.c_str(), 0700);
+    }
+    return wxString(path.c_str(), *wxConvFileName);
 }
 
 /// Runs each statement on the file, in order.
