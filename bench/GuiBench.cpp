@@ -1016,10 +1016,13 @@ bool DeleteRound(const std::vector<int>& counts, std::vector<Figure>& figures) {
         malloc_trim(0);
         const long openedKB = ResidentKB();
         g_answers->Then(wxID_YES);
+        // The simulator takes a while to start, and its key a moment to
+        // reach the display, holding the loop: neither is the program's.
+        wxUIActionSimulator keys;
         const std::string step = "delete " + std::to_string(count);
         Timing timing(&figures, step.c_str());
-        wxUIActionSimulator keys;
         keys.Char(WXK_DELETE);
+        g_probe->Restart();
         const wxTreeItemId rootNode(root->GetTreeItemId());
         const bool gone = PumpUntil([&] {
             if (root->FindChildByName(wxS("Source")))
