@@ -80,10 +80,10 @@ public:
     ShownProgress(const ShownProgress&) = delete;
     ShownProgress& operator=(const ShownProgress&) = delete;
 
-    /// Some way further.
-    void Tell() const {
+    /// Some way further: done of total, or of no known total.
+    void Tell(long long done = 0, long long total = 0) const {
         if (asker_)
-            asker_->TellProgress(0, 0);
+            asker_->TellProgress(done, total);
     }
     /// Tell, for the model's ticks; valid while this lives.
     std::function<void()> Ticks() const {
@@ -740,10 +740,17 @@ bool ItemCommands::PasteText(ModelItemKind itemKind, Criterion* parent, std::str
 bool ItemCommands::MoveItem(ModelItem* item, Criterion* parent, ModelItemKind itemKind) {
     if (!model_ || !item)
         return false;
+    // Its delete and its read under one progress, not the delete's own.
+    const ShownProgress progress(asker_, wxString::Format(_("Moving '%s'..."), item->GetName()));
+    const auto tell = [&progress](long long done, long long total) {
+        progress.Tell(done, total);
+        return true;
+    };
     ModelXMLDocument document(model_, this, GetConfirmFunction());
     // Every decision maker's rulers move with the item, not only the
     // current user's.
     document.GetFilter().SelectAllDecisionMakers();
+    document.SetProgress(tell);
     if (!document.WriteItem(item))
         return false;
     const wxString xml = document.ToString();
@@ -759,6 +766,7 @@ bool ItemCommands::MoveItem(ModelItem* item, Criterion* parent, ModelItemKind it
         return false;
     }
     paste.GetImportRules().measurements.SetReassign(false);
+    paste.SetProgress(tell);
 
     // Delete first: criterion names are unique, so a copy pasted before the
     // delete would come out as "Copy of ...". The whole move is one unit in
