@@ -521,6 +521,11 @@ TEST_F(ItemCommandsTest, FailuresInTheFileChangeAndAnnounceNothing) {
          [&] {
              return commands.NewAlternative(nullptr);
          }},
+        // Refused at its last row, after its rating's: the rating stays too.
+        {"delete a rated criterion", L"DELETE", L"Criterion",
+         [&] {
+             return commands.DeleteItem(cost, false);
+         }},
     };
     for (const Case& c : cases) {
         Refuse(c.event, c.table);
@@ -535,6 +540,8 @@ TEST_F(ItemCommandsTest, FailuresInTheFileChangeAndAnnounceNothing) {
     EXPECT_EQ(wxS("Price"), price->GetName());
     EXPECT_EQ(wxS("Cost"), cost->GetName());
     EXPECT_NE(nullptr, model->FindAlternative(wxS("House")));
+    EXPECT_EQ(1, model->GetStore().GetDatabase().GetConnection()->Scalar(wxS("SELECT COUNT(*) FROM Ruler")));
+    EXPECT_EQ(1, model->GetStore().GetDatabase().GetConnection()->Scalar(wxS("SELECT COUNT(*) FROM RulerValues")));
 }
 
 TEST_F(ItemCommandsTest, RenamesAreCheckedAnnouncedAndUndone) {
