@@ -29,6 +29,7 @@
 //   gui_bench [--rounds=N] --import[=1000,10000,30000,100000]
 //   gui_bench [--rounds=N] --paste[=300,1200,5000]
 //   gui_bench [--rounds=N] --open[=300,1200,5000]
+//   gui_bench [--rounds=N] --delete[=300,1200,5000]
 //
 // Sizes build the model with solver_bench (found beside this program); a
 // model file is copied first, so that saving never touches the original.
@@ -46,6 +47,12 @@
 //
 // With --open, a model file holding the same items as the paste's source is
 // opened as a file given to the program; the floor is the open's, as above.
+//
+// With --delete, a new model gets the paste's source criterion; a click
+// selects it in the tree, the Delete key goes to the tree and the question is
+// answered Yes. Timed until the tree no longer shows it; the floor is
+// SQLite's own delete of the same rows, in one transaction, on a copy of the
+// working file.
 #include "app/Application.h"
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
@@ -76,6 +83,7 @@
 #include <wx/msgdlg.h>
 #include <wx/textfile.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <X11/Xlib.h>
@@ -909,6 +917,133 @@ bool OpenRound(const std::vector<int>& counts, std::vector<Figure>& figures) {
     return ok;
 }
 
+// ---- the delete of many rated criteria ----
+
+// SQLite deletes the criterion, its children, their rulers and values on a
+// copy of the working file, in one transaction: what the delete has to do
+// in the file, without the items, the record for Undo or the windows.
+double TimeDeleteFloorOnce(const wxString& working, int criterionId) {
+    const wxString copy = g_root + wxS("/tmp/DeleteFloor.orvex");
+    if (!wxCopyFile(working, copy, true))
+        return -1.0;
+    sqlite3* db = nullptr;
+    double seconds = -1.0;
+    if (sqlite3_open_v2(copy.utf8_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        const std::string id = std::to_string(criterionId);
+        const std::string subtree = "(SELECT ID FROM Criterion WHERE ID = " + id + " OR ParentID = " + id + ")";
+        const std::string sql = "BEGIN; DELETE FROM RulerValues WHERE RulerID IN (SELECT ID FROM Ruler WHERE "
+                                "CriterionID IN " +
+                                subtree + "); DELETE FROM Ruler WHERE CriterionID IN " + subtree +
+                                "; DELETE FROM WeightRulerValues WHERE WeightRulerID IN (SELECT ID FROM WeightRuler "
+                                "WHERE CriterionID IN " +
+                                subtree + "); DELETE FROM WeightRuler WHERE CriterionID IN " + subtree +
+                                "; DELETE FROM Criterion WHERE ID IN " + subtree + "; COMMIT;";
+        const Clock::time_point start = Clock::now();
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK)
+            seconds = Since(start);
+    }
+    sqlite3_close(db);
+    wxRemoveFile(copy);
+    return seconds;
+}
+
+double TimeDeleteFloor(const wxString& working, int criterionId) {
+    double best = -1.0;
+    for (int run = 0; run < 3; ++run) {
+        const double seconds = TimeDeleteFloorOnce(working, criterionId);
+        if (seconds < 0.0)
+            return -1.0;
+        best = best < 0.0 ? seconds : std::min(best, seconds);
+    }
+    return best;
+}
+
+// A real click on the node's label: the node is selected and the keyboard
+// is in the tree, as a user leaves them.
+bool ClickNode(KZTreeCtrl* tree, const wxTreeItemId& node) {
+    tree->EnsureVisible(node);
+    Settle();
+    wxRect rect;
+    if (!tree->GetBoundingRect(node, rect, true))
+        return false;
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(tree->ClientToScreen(wxPoint(rect.x + std::min(rect.width / 2, 20), rect.y + rect.height / 2)));
+    Settle();
+    pointer.MouseClick();
+    const wxWindow* focus = nullptr;
+    return PumpUntil(
+        [&] {
+            focus = wxWindow::FindFocus();
+            return tree->GetSelection() == node && focus == tree;
+        },
+        10.0);
+}
+
+// File > New; the source criterion read in through the window's own item
+// commands, untimed; a click selects it and the Delete key, answered Yes,
+// is timed until the tree has let it go.
+bool DeleteRound(const std::vector<int>& counts, std::vector<Figure>& figures) {
+    bool ok = true;
+    for (const int count : counts) {
+        if (Frame()->GetModel() && Frame()->GetModel()->IsModified())
+            g_answers->Then(wxID_NO);
+        Command(ids::FileNewModel);
+        Settle();
+        Model* model = Frame()->GetModel();
+        KZTreeCtrl* tree = Frame()->GetTree();
+        if (!model || !tree)
+            return false;
+        {
+            ModelXMLDocument document(model, &Frame()->GetController().GetCommands(), nullptr);
+            if (!document.FromString(PasteBenchText(count)) || document.ReadModel() != ImportSucceeded) {
+                std::fprintf(stderr, "the source criteria could not be read in\n");
+                return false;
+            }
+        }
+        Settle();
+        Criterion* root = model->GetRootCriterion();
+        Criterion* source = root->FindChildByName(wxS("Source"));
+        if (!HoldsRated(source, count) || !source->GetTreeItemId().IsOk())
+            return false;
+        const wxTreeItemId node(source->GetTreeItemId());
+        const int sourceId = source->GetID();
+        if (!ClickNode(tree, node)) {
+            std::fprintf(stderr, "the source could not be selected in the tree\n");
+            return false;
+        }
+        const wxString working = Frame()->GetModelFile().GetWorkingPath();
+        const double floor = TimeDeleteFloor(working, sourceId);
+        malloc_trim(0);
+        const long openedKB = ResidentKB();
+        g_answers->Then(wxID_YES);
+        // The simulator takes a while to start, and its key a moment to
+        // reach the display, holding the loop: neither is the program's.
+        wxUIActionSimulator keys;
+        const std::string step = "delete " + std::to_string(count);
+        Timing timing(&figures, step.c_str());
+        keys.Char(WXK_DELETE);
+        g_probe->Restart();
+        const wxTreeItemId rootNode(root->GetTreeItemId());
+        const bool gone = PumpUntil([&] {
+            if (root->FindChildByName(wxS("Source")))
+                return false;
+            wxTreeItemIdValue cookie;
+            for (wxTreeItemId child = tree->GetFirstChild(rootNode, cookie); child.IsOk();
+                 child = tree->GetNextChild(rootNode, cookie))
+                if (tree->GetItemText(child) == wxS("Source"))
+                    return false;
+            return true;
+        });
+        Figure& figure = timing.Done(gone && CountRows(working, "Ruler") == 0 && CountRows(working, "Criterion") == 1);
+        figure.aboveKB = figure.peakKB - openedKB;
+        figure.floorName = "SQLite: the same rows deleted at once";
+        figure.floor = floor;
+        figure.ok = figure.ok && figure.floor >= 0.0;
+        ok = figure.ok && ok;
+    }
+    return ok;
+}
+
 // "a" for one round, "min/median/max" for more.
 std::string Spread(std::vector<double> values, const char* format) {
     std::sort(values.begin(), values.end());
@@ -1012,8 +1147,9 @@ int Usage(const char* program) {
                  "(alternatives leaves decision-makers | model file)\n"
                  "       %s [--rounds=N] --import[=1000,10000,30000,100000]\n"
                  "       %s [--rounds=N] --paste[=300,1200,5000]\n"
-                 "       %s [--rounds=N] --open[=300,1200,5000]\n",
-                 program, program, program, program);
+                 "       %s [--rounds=N] --open[=300,1200,5000]\n"
+                 "       %s [--rounds=N] --delete[=300,1200,5000]\n",
+                 program, program, program, program, program);
     return 2;
 }
 
@@ -1025,6 +1161,7 @@ int main(int argc, char** argv) {
     std::vector<int> imports;
     std::vector<int> pastes;
     std::vector<int> opens;
+    std::vector<int> deletes;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -1057,6 +1194,13 @@ int main(int argc, char** argv) {
             for (size_t at = 0, comma; (comma = list.find(',', at)) != std::string::npos; at = comma + 1)
                 if (comma > at)
                     opens.push_back(std::atoi(list.substr(at, comma - at).c_str()));
+        } else if (arg == "--delete") {
+            deletes = {300, 1200, 5000};
+        } else if (arg.rfind("--delete=", 0) == 0) {
+            std::string list = arg.substr(9) + ",";
+            for (size_t at = 0, comma; (comma = list.find(',', at)) != std::string::npos; at = comma + 1)
+                if (comma > at)
+                    deletes.push_back(std::atoi(list.substr(at, comma - at).c_str()));
         } else if (arg.rfind("--", 0) == 0) {
             return Usage(argv[0]);
         } else {
@@ -1065,10 +1209,11 @@ int main(int argc, char** argv) {
     }
     const bool pasting = !pastes.empty();
     const bool openingRated = !opens.empty();
-    if (int(pasting) + int(openingRated) + int(!imports.empty()) > 1)
+    const bool deleting = !deletes.empty();
+    if (int(pasting) + int(openingRated) + int(deleting) + int(!imports.empty()) > 1)
         return Usage(argv[0]);
     // Each writes the models it times.
-    const bool importing = !imports.empty() || pasting || openingRated;
+    const bool importing = !imports.empty() || pasting || openingRated || deleting;
     if (importing ? !positional.empty() : positional.size() != 1 && positional.size() != 3)
         return Usage(argv[0]);
     const wxString program = wxString::FromUTF8(argv[0]);
@@ -1139,6 +1284,7 @@ int main(int argc, char** argv) {
                 figures.emplace_back();
                 ok = (pasting        ? PasteRound(pastes, figures.back())
                       : openingRated ? OpenRound(opens, figures.back())
+                      : deleting     ? DeleteRound(deletes, figures.back())
                       : importing    ? ImportRound(imports, figures.back())
                                      : Round(model, plan, figures.back())) &&
                      ok;

@@ -735,7 +735,7 @@ std::unique_ptr<Alternative> Model::DeleteAlternative(Alternative* alternative) 
     return owned;
 }
 
-std::unique_ptr<Criterion> Model::DeleteCriterion(Criterion* criterion) {
+std::unique_ptr<Criterion> Model::DeleteCriterion(Criterion* criterion, const std::function<void()>& tick) {
     lastError_ = ModelErrorNone;
     Criterion* parent = criterion ? criterion->GetParent() : nullptr;
     if (!parent) {
@@ -743,75 +743,71 @@ std::unique_ptr<Criterion> Model::DeleteCriterion(Criterion* criterion) {
         lastError_ = ModelErrorPermission;
         return nullptr;
     }
-    bool gone = false;
-    const bool removed = RemoveCriterion(criterion, false, &gone);
-    if (!gone)
-        return nullptr;
-    // Gone from the file and announced: it leaves memory even when the
-    // parent's rulers could not follow it.
-    criterion->DetachListeners();
-    std::unique_ptr<Criterion> owned = parent->RemoveChild(criterion);
-    if (!removed)
-        return nullptr;
-    return owned;
-}
-
-bool Model::RemoveCriterion(Criterion* criterion, bool nested, bool* gone) {
-    if (gone)
-        *gone = false;
-    if (!nested) {
-        lastError_ = ModelErrorNone;
-    } else if (lastError_ != ModelErrorNone) {
-        lastError_ = ModelErrorPermission;
-        return false;
-    }
-    if (!criterion) {
-        wxFAIL_MSG("DeleteCriterion without a criterion");
-        lastError_ = ModelErrorPermission;
-        return false;
-    }
     if (!Permitted(Operation::Delete, ItemKindCriterion))
-        return false;
-    if (!criterion->IsLoaded())
-        LoadCriterion(criterion);
-
-    // Depth first: the rulers, then the children, each from the last.
-    bool rulersDeleted = true;
-    for (size_t i = criterion->GetMeasurementCount(); i-- > 0;) {
-        if (!RemoveMeasurement(criterion->GetMeasurement(i), false, true)) {
-            rulersDeleted = false;
-            break;
+        return nullptr;
+    // A big subtree's loads and deletes take long statements.
+    const SQLiteProgressWatch watch(&store_.GetDatabase(), tick);
+    std::vector<int> ids;
+    if (!LoadSubtree(criterion, ids, tick)) {
+        lastError_ = ModelErrorRemoveCriterion;
+        return nullptr;
+    }
+    // A parent (not the root) that loses its only child becomes a leaf: its
+    // weightings of children no longer have anything to weigh.
+    const bool parentRulersGo = parent != rootCriterion_.get() && parent->GetChildCount() == 1;
+    {
+        // The subtree goes in one transaction, however big: a commit for
+        // each item costs a flush to disk each, and a crash half way would
+        // leave part of it.
+        StoreTransaction unit(store_.GetDatabase().GetConnection());
+        bool stored = unit.IsActive() && store_.DeleteCriteria(ids);
+        for (size_t i = 0; stored && parentRulersGo && i < parent->GetMeasurementCount(); ++i)
+            stored = store_.DeleteMeasurement(parent->GetMeasurement(i));
+        if (!stored || !unit.Commit()) {
+            lastError_ = ModelErrorRemoveCriterion;
+            return nullptr;
         }
     }
-    if (rulersDeleted) {
-        for (size_t i = criterion->GetChildCount(); i-- > 0;)
-            if (!RemoveCriterion(criterion->GetChild(i), true, nullptr))
-                break;
-    }
-
-    if (!store_.DeleteCriterion(criterion)) {
-        lastError_ = ModelErrorRemoveCriterion;
-        return false;
-    }
-    if (gone)
-        *gone = true;
-    // The store took the criterion's rulers with it, so what failed on the
-    // way is gone all the same.
-    lastError_ = ModelErrorNone;
     modified_ = true;
     weightsStale_ = true;
-    Announce(&ModelObserver::ItemRemoving, static_cast<ModelItem*>(criterion));
+    AnnounceRemoval(criterion, tick);
+    if (parentRulersGo)
+        for (size_t i = parent->GetMeasurementCount(); i-- > 0;)
+            RemoveMeasurement(parent->GetMeasurement(i), true, false);
+    lastError_ = ModelErrorNone;
+    criterion->DetachListeners();
+    return parent->RemoveChild(criterion);
+}
 
-    // A parent that loses its only child becomes a leaf: its weightings of
-    // children no longer have anything to weigh. The root keeps its own.
-    Criterion* parent = criterion->GetParent();
-    if (parent && parent != rootCriterion_.get() && parent->GetChildCount() == 1 && parent->GetMeasurementCount() > 0) {
-        for (size_t i = parent->GetMeasurementCount(); i-- > 0;) {
-            if (!RemoveMeasurement(parent->GetMeasurement(i), true, true))
-                return false;
-        }
+bool Model::LoadSubtree(Criterion* top, std::vector<int>& ids, const std::function<void()>& tick) {
+    std::vector<Criterion*> pending{top};
+    while (!pending.empty()) {
+        Criterion* criterion = pending.back();
+        pending.pop_back();
+        LoadCriterion(criterion);
+        if (!criterion->IsLoaded())
+            return false;
+        ids.push_back(criterion->GetID());
+        for (size_t i = 0; i < criterion->GetChildCount(); ++i)
+            pending.push_back(criterion->GetChild(i));
+        if (tick)
+            tick();
     }
     return true;
+}
+
+void Model::AnnounceRemoval(Criterion* criterion, const std::function<void()>& tick) {
+    // As the items go, depth first: the rulers, the children, each from the
+    // last, then the criterion itself.
+    for (size_t i = criterion->GetMeasurementCount(); i-- > 0;) {
+        Measurement* measurement = criterion->GetMeasurement(i);
+        Announce(&ModelObserver::ItemRemoving, static_cast<ModelItem*>(measurement));
+    }
+    for (size_t i = criterion->GetChildCount(); i-- > 0;)
+        AnnounceRemoval(criterion->GetChild(i), tick);
+    Announce(&ModelObserver::ItemRemoving, static_cast<ModelItem*>(criterion));
+    if (tick)
+        tick();
 }
 
 std::unique_ptr<Measurement> Model::DeleteMeasurement(Measurement* measurement) {

@@ -199,11 +199,14 @@ public:
     /// Deletes the alternative from the store and takes it out of its array
     /// and off every ruler; the caller gets it (null on failure).
     std::unique_ptr<Alternative> DeleteAlternative(Alternative* alternative);
-    /// Deletes the criterion with its subtree and rulers from the store and
-    /// takes it off its parent and the parent's weightings; the caller gets
-    /// it with its subtree (null on failure). When the parent (not the root)
-    /// loses its only child, its rulers go too. The root is never deleted.
-    std::unique_ptr<Criterion> DeleteCriterion(Criterion* criterion);
+    /// Deletes the criterion with its subtree and rulers from the store, in
+    /// one transaction, and takes it off its parent and the parent's
+    /// weightings; the caller gets it with its subtree (null on failure,
+    /// when nothing changed). When the parent (not the root) loses its only
+    /// child, its rulers go too. The root is never deleted. tick, when given,
+    /// is called now and then on the way (from inside long statements too);
+    /// it must not use the model.
+    std::unique_ptr<Criterion> DeleteCriterion(Criterion* criterion, const std::function<void()>& tick = {});
     /// Deletes the measurement with its values from the store and takes it
     /// off its criterion (or the reference ratings); the caller gets it
     /// (null on failure).
@@ -256,9 +259,11 @@ private:
     /// The permission test of the item operations: false (and error 26)
     /// when refused.
     bool Permitted(Operation operation, ModelItemKind kind);
-    /// The criterion's rows, depth first, then its own; nested for the
-    /// subtree. *gone tells whether the store deleted the criterion itself.
-    bool RemoveCriterion(Criterion* criterion, bool nested, bool* gone);
+    /// Loads the criterion and every criterion below it, and lists their
+    /// ids; false when one could not be loaded.
+    bool LoadSubtree(Criterion* top, std::vector<int>& ids, const std::function<void()>& tick);
+    /// Tells the observers that the subtree's rulers and criteria go.
+    void AnnounceRemoval(Criterion* criterion, const std::function<void()>& tick);
     /// With detach, takes the measurement off its criterion (or the
     /// reference ratings): it goes to taken, or is deleted here without one.
     bool RemoveMeasurement(Measurement* measurement, bool detach, bool deleteFromStore,

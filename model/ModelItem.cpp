@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <iterator>
 
 ModelItem::ModelItem(int id, const wxString& name) : id_(id), name_(name) {}
 
@@ -33,9 +34,12 @@ void ModelItem::AddListener(ModelItemListener* listener) {
 void ModelItem::RemoveListener(ModelItemListener* listener) {
     if (!listener)
         return;
-    const auto it = std::find(listeners_.begin(), listeners_.end(), listener);
-    if (it != listeners_.end())
-        listeners_.erase(it);
+    // From the back: rulers go last made first (a subtree is freed so), and
+    // an alternative on thousands of them would otherwise be walked whole
+    // for each.
+    const auto it = std::find(listeners_.rbegin(), listeners_.rend(), listener);
+    if (it != listeners_.rend())
+        listeners_.erase(std::next(it).base());
 }
 
 void ModelItem::CopyTo(ModelItem* other) const {

@@ -218,6 +218,10 @@ public:
     /// parent's weightings and its row. Refused while child criteria rows
     /// remain: the children go first, and none may be left without parent.
     virtual bool DeleteCriterion(Criterion* criterion);
+    /// DeleteCriterion for every criterion of the list at once (a criterion
+    /// and its subtree), all or nothing: refused while a criterion outside
+    /// the list names one in it as its parent.
+    bool DeleteCriteria(const std::vector<int>& ids);
     virtual bool DeleteMeasurement(Measurement* measurement);
     virtual bool DeleteMeasurementValues(Measurement* measurement);
     /// Deletes the decision maker with its rulers and their values and its

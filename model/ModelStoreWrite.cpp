@@ -345,17 +345,28 @@ bool ModelStore::DeleteAlternative(Alternative* alternative) {
 
 bool ModelStore::DeleteCriterion(Criterion* criterion) {
     wxCHECK_MSG(criterion, false, "DeleteCriterion without an item");
+    return criterion && DeleteCriteria({criterion->GetID()});
+}
+
+bool ModelStore::DeleteCriteria(const std::vector<int>& ids) {
+    wxCHECK_MSG(!ids.empty(), false, "DeleteCriteria without an item");
     const SchemaTables& tables = database_.GetTables();
     DBConnection* connection = database_.GetConnection();
-    if (!criterion || !connection || !tables.criterion || !tables.ruler || !tables.weightRuler ||
+    if (ids.empty() || !connection || !tables.criterion || !tables.ruler || !tables.weightRuler ||
         !tables.weightRulerValues || !tables.dmRuler)
         return false;
-    const wxString c = Decimal(criterion->GetID());
+    // One statement per table for the whole list, whatever its length: a
+    // statement per criterion would scan the rulers once for each.
+    wxString list;
+    list.reserve(ids.size() * 8);
+    for (const int id : ids)
+        list << (list.empty() ? wxS("") : wxS(",")) << Decimal(id);
+    const wxString in = wxS(" IN (") + list + wxS(")");
     ForgetCriterionNames();
 
-    // Children left behind would turn up as leaves of nothing: they go
-    // first, and while any remains the criterion stays.
-    tables.criterion->SetWhereClause(wxS("ParentID = ") + c + wxS(" AND ID <> ") + c);
+    // Children left behind would turn up as leaves of nothing: while any
+    // row outside the list names one in it as its parent, none goes.
+    tables.criterion->SetWhereClause(wxS("ParentID") + in + wxS(" AND ID NOT") + in);
     const int children = tables.criterion->Count();
     tables.criterion->SetWhereClause(wxString());
     if (children != 0)
@@ -365,17 +376,18 @@ bool ModelStore::DeleteCriterion(Criterion* criterion) {
     if (!unit.IsActive())
         return false;
     const bool deleted =
-        connection->ExecSql(wxString(wxS("DELETE FROM RulerValues WHERE RulerValues.RulerID IN ")) +
-                            wxS("(SELECT ID FROM Ruler WHERE ") + wxS("CriterionID = ") + c + wxS(")")) &&
-        connection->ExecSql(wxString(wxS("DELETE FROM WeightRulerValues WHERE WeightRulerValues.WeightRulerID IN ")) +
-                            wxS("(SELECT ID FROM WeightRuler WHERE + ") + wxS("CriterionID = ") + c + wxS(")")) &&
-        connection->ExecSql(wxString(wxS("DELETE FROM DMRulerValues WHERE DMRulerValues.DMRulerID IN ")) +
-                            wxS("(SELECT ID FROM DMRuler WHERE + ") + wxS("CriterionID = ") + c + wxS(")")) &&
-        tables.ruler->DeleteWhere(wxS("CriterionID = ") + c) &&
-        tables.weightRuler->DeleteWhere(wxS("CriterionID = ") + c) &&
-        tables.dmRuler->DeleteWhere(wxS("CriterionID = ") + c) &&
-        tables.weightRulerValues->DeleteWhere(wxS("CriterionID = ") + c) &&
-        tables.criterion->DeleteWhere(wxS("ID = ") + c);
+        connection->ExecSql(wxS("DELETE FROM RulerValues WHERE RulerID IN (SELECT ID FROM Ruler WHERE CriterionID") +
+                            in + wxS(")")) &&
+        connection->ExecSql(
+            wxS("DELETE FROM WeightRulerValues WHERE WeightRulerID IN (SELECT ID FROM WeightRuler WHERE CriterionID") +
+            in + wxS(")")) &&
+        connection->ExecSql(
+            wxS("DELETE FROM DMRulerValues WHERE DMRulerID IN (SELECT ID FROM DMRuler WHERE CriterionID") + in +
+            wxS(")")) &&
+        tables.ruler->DeleteWhere(wxS("CriterionID") + in) &&
+        tables.weightRuler->DeleteWhere(wxS("CriterionID") + in) &&
+        tables.dmRuler->DeleteWhere(wxS("CriterionID") + in) &&
+        tables.weightRulerValues->DeleteWhere(wxS("CriterionID") + in) && tables.criterion->DeleteWhere(wxS("ID") + in);
     if (!deleted || !unit.Commit())
         return false;
     CommitOutside();

@@ -19,6 +19,8 @@
 namespace {
 
 const char* const kVersion = "2.0";
+// Elements written between two progress reports.
+constexpr long long kWriteProgressEvery = 64;
 
 // Restores the current element when a write operation returns, on success
 // and on failure alike, so that the next sibling lands in the right place.
@@ -172,6 +174,9 @@ bool ModelXMLDocument::AddTextChild(xmlNodePtr element, const char* name, const 
 xmlNodePtr ModelXMLDocument::NewElement(const char* name) {
     if (!document_)
         return nullptr;
+    // Writing a criterion that holds thousands takes a moment too.
+    if (progress_ && ++elementsWritten_ % kWriteProgressEvery == 0)
+        progress_(elementsWritten_, 0);
     if (current_) {
         xmlNodePtr element = xmlNewChild(current_, nullptr, BAD_CAST name, nullptr);
         if (element)

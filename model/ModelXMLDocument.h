@@ -136,6 +136,8 @@ public:
     /// many of the document's items and ruler values have been read, of how
     /// many; answering false stops the read, which then fails (a whole-model
     /// read is taken back whole). None (the default) reads on to the end.
+    /// A write tells how many elements it has made, of no known total, and
+    /// goes on whatever the answer.
     void SetProgress(std::function<bool(long long done, long long total)> progress) { progress_ = std::move(progress); }
     /// Whether the last read left ruler values out.
     bool HasSkippedValues() const { return skippedValues_; }
@@ -212,6 +214,7 @@ private:
     int readDepth_ = 0;
     std::function<bool(long long, long long)> progress_;
     long long elementsRead_ = 0;
+    long long elementsWritten_ = 0;
     long long elementsTotal_ = 0;
     bool refusedComment_ = false;
     bool failureTold_ = false;

@@ -70,7 +70,7 @@ void ModelController::AddLogLines(const wxArrayString& texts) {
 }
 
 void ModelController::ReportModelError() {
-    pasteProgress_.reset();
+    progress_.reset();
     if (modalDialog_) {
         wxDialog* dialog = modalDialog_;
         modalDialog_ = nullptr;
@@ -88,7 +88,7 @@ bool ModelController::AskYesNo(const wxString& question) {
 }
 
 void ModelController::ShowError(const wxString& message, const wxString& caption) {
-    pasteProgress_.reset();
+    progress_.reset();
     // Over the dialog that runs the command, if one does.
     wxWindow* parent = modalDialog_ ? static_cast<wxWindow*>(modalDialog_) : frame_;
     wxMessageBox(message, caption.empty() ? wxString(ProductSettingsKeys::AppTitle) : caption, wxOK | wxICON_ERROR,
@@ -107,6 +107,23 @@ void ModelController::EditNewItemName(ModelItem* item) {
 
 ConfirmActionFunction ModelController::GetConfirmFunction() {
     return confirm_ ? confirm_ : WinConfirmAction::AskingOver(frame_);
+}
+
+void ModelController::BeginProgress(const wxString& message) {
+    // An inner step (a delete inside a paste) goes on under the outer one's;
+    // a dialog that runs the commands (an import) shows its own.
+    if (progressDepth_++ == 0 && frame_ && !modalDialog_)
+        progress_ = std::make_unique<ProgressShower>(frame_, message);
+}
+
+void ModelController::TellProgress(long long done, long long total) {
+    if (progress_)
+        progress_->Update(done, total);
+}
+
+void ModelController::EndProgress() {
+    if (progressDepth_ > 0 && --progressDepth_ == 0)
+        progress_.reset();
 }
 
 // ---- node gestures ----
@@ -198,18 +215,17 @@ bool ModelController::Paste(TreeNodeData* node, ModelItemKind itemKind, const wx
     // a progress dialog, as for an import. Its clock starts before the
     // clipboard is read, which holds the loop for a big text, so that it
     // shows at the first word from the parse. It goes before any box.
-    pasteProgress_ = std::make_unique<ProgressShower>(frame_, _("Pasting..."));
+    BeginProgress(_("Pasting..."));
     std::string text;
     if (!tree_->ReadPasteText(format, &text) || !kept()) {
-        pasteProgress_.reset();
+        EndProgress();
         return false;
     }
     const auto progress = [this](long long done, long long total) {
-        if (pasteProgress_)
-            pasteProgress_->Update(done, total);
+        TellProgress(done, total);
     };
     const bool read = commands_.PasteText(itemKind, CriterionOfNode(node), std::move(text), false, progress);
-    pasteProgress_.reset();
+    EndProgress();
     if (kept())
         tree_->Expand(target);
     return read;

@@ -78,6 +78,11 @@ public:
     void ShowNotice(const wxString& title, const wxString& message) override;
     void EditNewItemName(ModelItem* item) override;
     ConfirmActionFunction GetConfirmFunction() override;
+    /// A progress dialog over the frame once the step lasts; it goes before
+    /// any box the step shows, and with the outermost step.
+    void BeginProgress(const wxString& message) override;
+    void TellProgress(long long done, long long total) override;
+    void EndProgress() override;
 
     // ---- node gestures ----
 
@@ -129,8 +134,10 @@ private:
     OutputSink* sink_ = nullptr;
     wxDialog* modalDialog_ = nullptr;
     ConfirmActionFunction confirm_;
-    /// The progress of a paste under way.
-    std::unique_ptr<ProgressShower> pasteProgress_;
+    /// The progress of the commands' step under way (a paste, a delete),
+    /// and how many steps it nests.
+    std::unique_ptr<ProgressShower> progress_;
+    int progressDepth_ = 0;
     ItemCommands commands_;
     EditorPages pages_;
 };

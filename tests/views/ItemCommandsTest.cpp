@@ -2,9 +2,13 @@
 // leave for Undo, and what the model announces on the way.
 #include "views/commands/ItemCommands.h"
 
+#include "CommitCount.h"
+#include "CrashVfs.h"
 #include "FileTriggers.h"
 #include "RecordingSink.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
+#include "model/ModelChangeUnit.h"
 #include "model/ModelObserver.h"
 #include "model/ModelXMLDocument.h"
 #include "storage/DBConnection.h"
@@ -18,8 +22,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <deque>
 #include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -42,9 +50,21 @@ public:
     void ShowError(const wxString& message, const wxString&) override { errors.push_back(message); }
     void ShowNotice(const wxString&, const wxString& message) override { notices.push_back(message); }
     void EditNewItemName(ModelItem* item) override { offeredNames.push_back(item->GetName()); }
-    ConfirmActionFunction GetConfirmFunction() override { return &viewtest::RefuseUnexpectedQuestion; }
+    /// The four-answer questions of model XML reads, answered from confirms.
+    ConfirmActionFunction GetConfirmFunction() override {
+        return [this](const wxString& message, const wxString& title) {
+            if (confirms.empty())
+                return viewtest::RefuseUnexpectedQuestion(message, title);
+            confirmQuestions.push_back(message);
+            const int answer = confirms.front();
+            confirms.pop_front();
+            return answer;
+        };
+    }
 
     std::deque<bool> answers;
+    std::deque<int> confirms;
+    std::vector<wxString> confirmQuestions;
     std::vector<wxString> questions;
     std::vector<wxString> errors;
     std::vector<wxString> notices;
@@ -501,6 +521,11 @@ TEST_F(ItemCommandsTest, FailuresInTheFileChangeAndAnnounceNothing) {
          [&] {
              return commands.NewAlternative(nullptr);
          }},
+        // Refused at its last row, after its rating's: the rating stays too.
+        {"delete a rated criterion", L"DELETE", L"Criterion",
+         [&] {
+             return commands.DeleteItem(cost, false);
+         }},
     };
     for (const Case& c : cases) {
         Refuse(c.event, c.table);
@@ -515,6 +540,8 @@ TEST_F(ItemCommandsTest, FailuresInTheFileChangeAndAnnounceNothing) {
     EXPECT_EQ(wxS("Price"), price->GetName());
     EXPECT_EQ(wxS("Cost"), cost->GetName());
     EXPECT_NE(nullptr, model->FindAlternative(wxS("House")));
+    EXPECT_EQ(1, model->GetStore().GetDatabase().GetConnection()->Scalar(wxS("SELECT COUNT(*) FROM Ruler")));
+    EXPECT_EQ(1, model->GetStore().GetDatabase().GetConnection()->Scalar(wxS("SELECT COUNT(*) FROM RulerValues")));
 }
 
 TEST_F(ItemCommandsTest, RenamesAreCheckedAnnouncedAndUndone) {
@@ -693,18 +720,20 @@ TEST_F(ItemCommandsTest, NoChildCriterionUnderARatedLeaf) {
     EXPECT_FALSE(commands.NewCriterion(nullptr, nullptr, &created)); // no tree selection to stand in
 }
 
-/// The model XML of a criterion "Group" whose three criteria C1 to C3 each
+/// The model XML of a criterion "Group" whose criteria C1 to C<count> each
 /// rate the alternative House, written from a model of its own; empty when
 /// it could not be written.
-wxString RatedGroupText(const wxString& sourceName) {
+wxString RatedGroupText(const wxString& sourceName, int count = 3) {
     std::unique_ptr<Model> source = OpenModel(sourceName);
     Alternative* house = AddAlternative(*source, wxS("House"));
     DecisionMaker* me = source->GetDecisionMakers().FindById(source->GetCurrentUser().GetID());
     Criterion* top = AddCriterion(*source, source->GetRootCriterion(), wxS("Group"));
-    for (int i = 1; i <= 3; ++i) {
+    ModelChangeUnit unit(source.get());
+    for (int i = 1; i <= count; ++i) {
         Criterion* rated = AddCriterion(*source, top, wxString::Format(wxS("C%d"), i));
         AddMeasurement(*source, rated, wxS("R"), MeasurementRating, false, me, {{house, 10.0 * i}});
     }
+    EXPECT_TRUE(unit.Commit());
     ModelXMLDocument writer(source.get(), nullptr, nullptr);
     const wxString text = writer.WriteCriterion(top) ? writer.ToString() : wxString();
     source->Close();
@@ -788,6 +817,184 @@ TEST_F(ItemCommandsTest, APasteThatFailsPartWaySaysWhat) {
         };
         walk(Root());
         EXPECT_EQ(std::vector<wxString>(c.in.begin(), c.in.end()), in);
+    }
+}
+
+/// Every row of the model file that an item command changes, in one line.
+std::string FileContent(const wxString& path) {
+    return testfiles::Rows(
+        path,
+        "SELECT (SELECT ifnull(group_concat(ID || ' ' || ifnull(ParentID, '-') || ' ' || Name, ', '), '') FROM (SELECT "
+        "* FROM Criterion ORDER BY ID)) || ' / ' || (SELECT ifnull(group_concat(ID || ' ' || Name, ', '), '') FROM "
+        "(SELECT * FROM Alternative ORDER BY ID)) || ' / ' || (SELECT ifnull(group_concat(ID || ' ' || CriterionID || "
+        "' ' || Name, ', '), '') FROM (SELECT * FROM Ruler ORDER BY ID)) || ' / ' || (SELECT ifnull(group_concat(ID || "
+        "' ' || CriterionID || ' ' || Name, ', '), '') FROM (SELECT * FROM WeightRuler ORDER BY ID)) || ' / ' || "
+        "(SELECT count(*) || ' ' || total(Val) FROM RulerValues) || ' / ' || (SELECT count(*) || ' ' || total(Val) "
+        "FROM WeightRulerValues)");
+}
+
+// What a paste makes elsewhere for the pasted item (an alternative its
+// rating names, a criterion its weighting names) goes with it on Undo, in
+// one commit: the file is as it was before the paste, row for row. A file
+// that will not let the paste go keeps all of it.
+TEST_F(ItemCommandsTest, UndoOfAPasteTakesBackWhatItMadeElsewhereInOneCommit) {
+    const wxString group = RatedGroupText(wxS("MadeElsewhereSource"));
+    ASSERT_FALSE(group.empty());
+    const wxString rating = wxS("<Measurement Name=\"R\" Type=\"0\" DecisionMaker=\"Default User\" SubType=\"0\">"
+                                "<Comment/><RulerValue Name=\"House\" Value=\"40\"/>"
+                                "<RulerValue Name=\"Cabin\" Value=\"70\"/></Measurement>");
+    const wxString weighting = wxS("<Measurement Name=\"W\" Type=\"1\" DecisionMaker=\"Default User\" SubType=\"0\">"
+                                   "<Comment/><RulerValue Name=\"Space\" Value=\"1\"/>"
+                                   "<RulerValue Name=\"Garden\" Value=\"3\"/></Measurement>");
+    struct Case {
+        const char* what;
+        ModelItemKind kind;
+        const wxString& text;
+        const wchar_t* target; // none: the root
+        ModelItemKind madeKind;
+        const wchar_t* made;
+    };
+    const Case cases[] = {
+        {"a rated group into a model without its alternative", ItemKindCriterion, group, nullptr, ItemKindAlternative,
+         L"House"},
+        {"a rating naming an alternative the model lacks", ItemKindRating, rating, L"Empty", ItemKindAlternative,
+         L"Cabin"},
+        {"a weighting naming a criterion its criterion lacks", ItemKindWeighting, weighting, L"Comfort",
+         ItemKindCriterion, L"Garden"},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (model)
+            model->RemoveObserver(&log);
+        Open(wxString::Format(wxS("MadeElsewhere%d"), ++number));
+        if (c.kind != ItemKindCriterion)
+            AddAlternative(*model, wxS("House"));
+        AddCriterion(*model, Root(), wxS("Empty"));
+        Criterion* comfort = AddCriterion(*model, Root(), wxS("Comfort"));
+        AddCriterion(*model, comfort, wxS("Space"));
+        Criterion* target = c.target ? Root()->FindChildByName(c.target) : Root();
+        ASSERT_NE(nullptr, target);
+        ASSERT_TRUE(commitcount::Watch(model->GetStore().GetDatabase().GetConnection()));
+        const std::string before = FileContent(model->GetPath());
+        const size_t lines = sink.lines.size();
+
+        asker.confirms = {ConfirmYes};
+        ASSERT_TRUE(commands.PasteText(c.kind, target, c.text.utf8_str().data(), false));
+        ASSERT_EQ(1u, asker.confirmQuestions.size());
+        EXPECT_NE(wxNOT_FOUND, asker.confirmQuestions.back().Find(wxS("Create a new item?")));
+        asker.confirmQuestions.clear();
+        ASSERT_NE(nullptr, c.madeKind == ItemKindAlternative
+                               ? static_cast<ModelItem*>(model->FindAlternative(c.made))
+                               : static_cast<ModelItem*>(target->FindChildByName(c.made)));
+        ASSERT_NE(before, FileContent(model->GetPath()));
+
+        const int commits = commitcount::Commits();
+        ASSERT_TRUE(undo.CanUndo(nullptr));
+        EXPECT_TRUE(undo.Undo(nullptr));
+        EXPECT_EQ(commits + 1, commitcount::Commits());
+        EXPECT_EQ(before, FileContent(model->GetPath()));
+        EXPECT_EQ(nullptr, model->FindAlternative(c.made));
+        EXPECT_EQ(nullptr, target->FindChildByName(c.made));
+        EXPECT_FALSE(undo.CanUndo(nullptr));
+        EXPECT_TRUE(asker.errors.empty());
+        EXPECT_TRUE(sink.errors.empty());
+        // The paste's lines, then the Undo's, one for what it took.
+        EXPECT_NE(wxNOT_FOUND, sink.lines.back().Find(c.made)) << sink.lines.back();
+        EXPECT_LT(lines, sink.lines.size());
+    }
+
+    // A file that refuses to let the made alternative go: the Undo is taken
+    // back whole, the pasted group with it, and the user learns why.
+    model->RemoveObserver(&log);
+    Open(wxS("MadeElsewhereRefused"));
+    asker.confirms = {ConfirmYes};
+    ASSERT_TRUE(commands.PasteText(ItemKindCriterion, Root(), group.utf8_str().data(), false));
+    const std::string pasted = FileContent(model->GetPath());
+    Refuse(wxS("DELETE"), wxS("Alternative"));
+    const size_t reports = sink.errors.size();
+    EXPECT_FALSE(undo.Undo(nullptr));
+    EXPECT_EQ(pasted, FileContent(model->GetPath()));
+    EXPECT_EQ(reports + 1, sink.errors.size());
+    model->LoadCriterion(model->GetRootCriterion());
+    EXPECT_NE(nullptr, model->GetRootCriterion()->FindChildByName(wxS("Group")));
+    EXPECT_NE(nullptr, model->FindAlternative(wxS("House")));
+}
+
+// A criterion with everything below it leaves the file in one transaction,
+// whether the user deletes it or undoes its paste: one commit, and a writer
+// killed at any write of that commit leaves all of it in the file or none.
+TEST_F(ItemCommandsTest, ADeepRemovalIsOneCommitThatAKillLeavesWholeOrNotAtAll) {
+    constexpr int kRated = 300;
+    const wxString group = RatedGroupText(wxS("DeepSource"), kRated);
+    ASSERT_FALSE(group.empty());
+    struct Case {
+        const char* what;
+        std::function<bool()> remove;
+    };
+    const Case cases[] = {
+        {"Delete, answered Yes",
+         [this] {
+             asker.answers = {true};
+             Criterion* pasted = Root()->FindChildByName(wxS("Group"));
+             return pasted && commands.DeleteItem(pasted, true);
+         }},
+        {"Undo of the paste",
+         [this] {
+             return undo.Undo(nullptr);
+         }},
+    };
+    const auto pastedModel = [&](const wxString& name) {
+        if (model)
+            model->RemoveObserver(&log);
+        // Through the layer that counts (and, armed, kills at) the writes.
+        crashvfs::KillAtWrite(0);
+        Open(name);
+        AddAlternative(*model, wxS("House"));
+        return commands.PasteText(ItemKindCriterion, Root(), group.utf8_str().data(), false);
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++number;
+        // Untouched, for the commit, the writes it takes and what it leaves.
+        const wxString name = wxString::Format(wxS("Deep%d"), number);
+        ASSERT_TRUE(pastedModel(name));
+        ASSERT_TRUE(commitcount::Watch(model->GetStore().GetDatabase().GetConnection()));
+        const std::string whole = FileContent(model->GetPath());
+        const int commits = commitcount::Commits();
+        crashvfs::KillAtWrite(0);
+        ASSERT_TRUE(c.remove());
+        const int writes = crashvfs::WritesSoFar();
+        EXPECT_EQ(commits + 1, commitcount::Commits());
+        const std::string none = FileContent(model->GetPath());
+        ASSERT_NE(whole, none);
+        ASSERT_GT(writes, 0);
+
+        // The same, killed at its first write, half way and at its last.
+        for (const int killAt : {1, (writes + 1) / 2, writes}) {
+            SCOPED_TRACE(killAt);
+            const wxString killed = wxString::Format(wxS("Deep%d-%d"), number, killAt);
+            const pid_t child = fork();
+            if (child == 0) {
+                // The parent's model is the parent's: left as it is.
+                (void)model.release();
+                if (!pastedModel(killed))
+                    _exit(2);
+                crashvfs::KillAtWrite(killAt, std::string(killed.utf8_str()));
+                c.remove();
+                // The chosen write never came.
+                _exit(3);
+            }
+            int status = 0;
+            ASSERT_EQ(child, waitpid(child, &status, 0));
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+                << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+            const wxString path = testenv::TempDir() + wxS("/") + killed + wxS(".orvex");
+            const std::string left = FileContent(path);
+            EXPECT_TRUE(left == whole || left == none) << left.substr(0, 300);
+            EXPECT_EQ("ok", testfiles::Rows(path, "PRAGMA integrity_check"));
+        }
     }
 }
 

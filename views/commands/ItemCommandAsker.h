@@ -22,6 +22,15 @@ public:
     /// How model XML reads ask their four-answer questions.
     virtual ConfirmActionFunction GetConfirmFunction() = 0;
 
+    /// A step that may take long begins: once it lasts, its progress shows
+    /// with the message. Steps nest; an inner one adds to the outer one's.
+    virtual void BeginProgress(const wxString& /*message*/) {}
+    /// How far the step has come: done of total, or some way when total is
+    /// 0 or less. As often as the step likes.
+    virtual void TellProgress(long long /*done*/, long long /*total*/) {}
+    /// The step begun last has ended.
+    virtual void EndProgress() {}
+
 protected:
     ~ItemCommandAsker() = default;
 };

@@ -36,6 +36,8 @@ const wchar_t* const kPasteFailed = L"The pasted data could not be added in whol
                                     L"stored. What went in before the failure stays.";
 const wchar_t* const kPasteLeftOut = L"The pasted data was added, but these items were left out:";
 const wchar_t* const kPasteNotStored = L"The pasted data could not be stored, and none of it was added.";
+const wchar_t* const kPasteNotTakenBack = L"The paste could not be undone: the model file could not be written. "
+                                          L"Nothing was removed.";
 // Enough lines to see what happened without a box taller than the screen.
 constexpr size_t kLeftOutShown = 15;
 const wchar_t* const kMoveRestored = L"The %s \"%s\" could not be moved there and was put back where it was.";
@@ -62,6 +64,49 @@ wxString NoticeFor(ModelItemKind itemKind) {
 
 int AnswerNo(const wxString&, const wxString&) {
     return ConfirmNo;
+}
+
+/// The asker's progress for the life of a long step.
+class ShownProgress {
+public:
+    ShownProgress(ItemCommandAsker* asker, const wxString& message) : asker_(asker) {
+        if (asker_)
+            asker_->BeginProgress(message);
+    }
+    ~ShownProgress() {
+        if (asker_)
+            asker_->EndProgress();
+    }
+    ShownProgress(const ShownProgress&) = delete;
+    ShownProgress& operator=(const ShownProgress&) = delete;
+
+    /// Some way further: done of total, or of no known total.
+    void Tell(long long done = 0, long long total = 0) const {
+        if (asker_)
+            asker_->TellProgress(done, total);
+    }
+    /// Tell, for the model's ticks; valid while this lives.
+    std::function<void()> Ticks() const {
+        return [this] {
+            Tell();
+        };
+    }
+
+private:
+    ItemCommandAsker* asker_;
+};
+
+/// Whether the item is the criterion or lies below it.
+bool IsInside(ModelItem* item, const Criterion* top) {
+    Criterion* criterion = nullptr;
+    if (item->GetItemKind() == ItemKindCriterion)
+        criterion = static_cast<Criterion*>(item);
+    else if (IsMeasurementKind(item->GetItemKind()))
+        criterion = static_cast<Measurement*>(item)->GetCriterion();
+    for (; criterion; criterion = criterion->GetParent())
+        if (criterion == top)
+            return true;
+    return false;
 }
 } // namespace
 
@@ -106,13 +151,44 @@ void ItemCommands::ShowError(const wxString& message) const {
 }
 
 void ItemCommands::SetUndo(std::unique_ptr<UndoRecord> record) {
+    // A paste makes its own record once it stands; a change inside it that
+    // is not an addition (none is expected) would not be taken back by it.
     if (pasting_) {
-        if (!pasteRecord_)
-            pasteRecord_ = std::move(record);
+        pasteUndoable_ = false;
         return;
     }
     if (undo_)
         undo_->SetRecord(std::move(record));
+}
+
+void ItemCommands::RecordAdded(ModelItem* item) {
+    if (pasting_)
+        pasteAdded_.push_back(item);
+    else
+        SetUndo(std::make_unique<AddItemUndo>(this, item->GetItemKind(), item));
+}
+
+std::unique_ptr<UndoRecord> ItemCommands::MakePasteRecord(ModelItemKind itemKind, Criterion* parent) {
+    // The first item added is the pasted one, which the rest goes below;
+    // anything else first, and the paste is not one that can be undone.
+    ModelItem* top = pasteAdded_.empty() ? nullptr : pasteAdded_.front();
+    if (!pasteUndoable_ || !top || top->GetItemKind() != itemKind)
+        return nullptr;
+    if (itemKind == ItemKindCriterion && static_cast<Criterion*>(top)->GetParent() != parent)
+        return nullptr;
+    if (IsMeasurementKind(itemKind) && static_cast<Measurement*>(top)->GetCriterion() != parent)
+        return nullptr;
+    // What went below the pasted item goes with it; what the paste made
+    // elsewhere for it goes after it, the last made first.
+    std::vector<ItemKey> items{{top->GetItemKind(), top->GetID()}};
+    const Criterion* topCriterion = itemKind == ItemKindCriterion ? static_cast<Criterion*>(top) : nullptr;
+    for (size_t i = pasteAdded_.size(); i-- > 1;) {
+        ModelItem* item = pasteAdded_[i];
+        const bool below = topCriterion ? IsInside(item, topCriterion) : item == top;
+        if (!below)
+            items.push_back({item->GetItemKind(), item->GetID()});
+    }
+    return std::make_unique<PasteUndo>(this, itemKind, std::move(items));
 }
 
 void ItemCommands::ClearUndo() {
@@ -223,7 +299,7 @@ bool ItemCommands::NewAlternative(Alternative* templ, Alternative** created) {
         asker_->EditNewItemName(alternative);
     const wxString format = alternative->IsReference() ? wxGetTranslation(UiTexts::LogNewReferenceAlternative)
                                                        : wxGetTranslation(UiTexts::LogNewAlternative);
-    SetUndo(std::make_unique<AddItemUndo>(this, ItemKindAlternative, alternative));
+    RecordAdded(alternative);
     Log(wxString::Format(format, alternative->GetName()));
     return true;
 }
@@ -261,7 +337,7 @@ bool ItemCommands::NewCriterion(Criterion* parent, Criterion* templ, Criterion**
                                    templ->IsPreferredHigher()))
             return Fail();
     }
-    SetUndo(std::make_unique<AddItemUndo>(this, ItemKindCriterion, criterion));
+    RecordAdded(criterion);
     Log(wxString::Format(wxGetTranslation(UiTexts::LogNewCriterion), criterion->GetName()));
     return true;
 }
@@ -285,7 +361,7 @@ bool ItemCommands::NewMeasurement(MeasurementKind measurementKind, Criterion* cr
         *created = measurement;
     else if (asker_)
         asker_->EditNewItemName(measurement);
-    SetUndo(std::make_unique<AddItemUndo>(this, measurement->GetItemKind(), measurement));
+    RecordAdded(measurement);
     Log(wxString::Format(wxGetTranslation(UiTexts::LogNewItem), measurement->GetKindName().Lower(),
                          measurement->GetName()));
     return true;
@@ -320,6 +396,9 @@ bool ItemCommands::RemoveItem(ModelItem* item, std::optional<DeleteReason> reaso
                               std::unique_ptr<RemoveItemUndo>* kept) {
     if (!item)
         return false;
+    // Deleting what a paste added would not bring back what it replaced.
+    if (pasting_)
+        pasteUndoable_ = false;
     const ModelItemKind kind = item->GetItemKind();
     if (IsMeasurementKind(kind))
         return DeleteMeasurement(static_cast<Measurement*>(item), reason, kept);
@@ -374,22 +453,36 @@ bool ItemCommands::DeleteCriterion(Criterion* criterion, std::optional<DeleteRea
     if (!criterion || !criterion->GetParent() || !model_ || (reason && !ConfirmRemoval(criterion, *reason)))
         return Fail();
     Criterion* parent = criterion->GetParent();
+    // A criterion holding thousands takes a moment to write down and to
+    // delete: the windows stay painted under a progress dialog.
+    const ShownProgress progress(asker_, wxString::Format(_("Deleting '%s'..."), criterion->GetName()));
     const bool recorded = reason || kept;
     wxString xml;
     std::vector<RulerValue> values;
     std::vector<wxString> parentRulers;
     if (recorded) {
-        ModelXMLDocument document(model_, this, GetConfirmFunction());
-        // Every owner's rulers go into the record, so that Undo brings back
-        // the other decision makers' ratings too.
-        document.GetFilter().SelectAllDecisionMakers();
-        if (!document.WriteCriterion(criterion))
-            return Fail();
-        xml = document.ToString();
+        {
+            ModelXMLDocument document(model_, this, GetConfirmFunction());
+            // Every owner's rulers go into the record, so that Undo brings
+            // back the other decision makers' ratings too.
+            document.GetFilter().SelectAllDecisionMakers();
+            document.SetProgress([&progress](long long, long long) {
+                progress.Tell();
+                return true;
+            });
+            if (!document.WriteCriterion(criterion))
+                return Fail();
+            xml = document.ToString();
+            progress.Tell();
+        }
+        // The text of thousands of items is a moment's work to let go of
+        // as well, and so is what the allocator does with it afterwards.
+        progress.Tell();
         // Its places on the parent's weightings go with it; so do those
         // weightings themselves when it is the parent's only child.
         if (!model_->CollectValuesOf(criterion, values))
             return Fail();
+        progress.Tell();
         if (parent->GetParent() && parent->GetChildCount() == 1) {
             for (size_t i = 0; i < parent->GetMeasurementCount(); ++i) {
                 ModelXMLDocument ruler(model_, this, GetConfirmFunction());
@@ -400,7 +493,7 @@ bool ItemCommands::DeleteCriterion(Criterion* criterion, std::optional<DeleteRea
             }
         }
     }
-    const std::unique_ptr<Criterion> removed = model_->DeleteCriterion(criterion);
+    const std::unique_ptr<Criterion> removed = model_->DeleteCriterion(criterion, progress.Ticks());
     if (!removed)
         return Fail();
     if (recorded) {
@@ -595,26 +688,20 @@ bool ItemCommands::PasteText(ModelItemKind itemKind, Criterion* parent, std::str
         if (unit.IsActive()) {
             HoldLines();
             pasting_ = true;
-            pasteRecord_.reset();
+            pasteAdded_.clear();
+            pasteUndoable_ = true;
             read = document.ReadItem(itemKind, parent);
             pasting_ = false;
             const bool kept = unit.Commit();
             ReleaseLines(kept);
-            // Undo takes back the whole paste or is not offered: the record
-            // of the pasted item, whose removal takes everything below it,
-            // and none when the first item added was not that.
-            auto* added = dynamic_cast<AddItemUndo*>(pasteRecord_.get());
-            ModelItem* top = added ? added->GetItem() : nullptr;
-            bool whole = kept && top && top->GetItemKind() == itemKind;
-            if (whole && itemKind == ItemKindCriterion)
-                whole = static_cast<Criterion*>(top)->GetParent() == parent;
-            else if (whole && itemKind != ItemKindAlternative && itemKind != ItemKindDecisionMaker)
-                whole = static_cast<Measurement*>(top)->GetCriterion() == parent;
-            if (whole)
-                SetUndo(std::move(pasteRecord_));
+            // Undo takes back the whole paste, what it made elsewhere
+            // included, or is not offered.
+            std::unique_ptr<UndoRecord> record = kept ? MakePasteRecord(itemKind, parent) : nullptr;
+            pasteAdded_.clear();
+            if (record)
+                SetUndo(std::move(record));
             else
                 ClearUndo();
-            pasteRecord_.reset();
             if (!kept) {
                 takenBack = unit.TakeBack();
                 if (!takenBack)
@@ -653,10 +740,17 @@ bool ItemCommands::PasteText(ModelItemKind itemKind, Criterion* parent, std::str
 bool ItemCommands::MoveItem(ModelItem* item, Criterion* parent, ModelItemKind itemKind) {
     if (!model_ || !item)
         return false;
+    // Its delete and its read under one progress, not the delete's own.
+    const ShownProgress progress(asker_, wxString::Format(_("Moving '%s'..."), item->GetName()));
+    const auto tell = [&progress](long long done, long long total) {
+        progress.Tell(done, total);
+        return true;
+    };
     ModelXMLDocument document(model_, this, GetConfirmFunction());
     // Every decision maker's rulers move with the item, not only the
     // current user's.
     document.GetFilter().SelectAllDecisionMakers();
+    document.SetProgress(tell);
     if (!document.WriteItem(item))
         return false;
     const wxString xml = document.ToString();
@@ -672,6 +766,7 @@ bool ItemCommands::MoveItem(ModelItem* item, Criterion* parent, ModelItemKind it
         return false;
     }
     paste.GetImportRules().measurements.SetReassign(false);
+    paste.SetProgress(tell);
 
     // Delete first: criterion names are unique, so a copy pasted before the
     // delete would come out as "Copy of ...". The whole move is one unit in
@@ -698,6 +793,36 @@ bool ItemCommands::MoveItem(ModelItem* item, Criterion* parent, ModelItemKind it
         ShowError(wxString::Format(wxGetTranslation(kMoveRestored), kindName, name));
     else
         Fail();
+    return false;
+}
+
+bool ItemCommands::TakeBackPaste(const std::vector<ItemKey>& items) {
+    ModelItem* pasted =
+        model_ && !items.empty() ? model_->FindLoadedItem(items.front().kind, items.front().id) : nullptr;
+    if (!pasted)
+        return false;
+    const ShownProgress progress(asker_, wxString::Format(_("Undoing the paste of '%s'..."), pasted->GetName()));
+    const unsigned long told = toldFailures_;
+    // As the paste went in: one unit in the model file, its lines told once
+    // it stands.
+    ModelChangeUnit unit(model_);
+    if (!unit.IsActive()) {
+        ShowError(wxGetTranslation(kPasteNotTakenBack));
+        return false;
+    }
+    HoldLines();
+    bool removed = RemoveItem(pasted, std::nullopt, nullptr);
+    for (size_t i = 1; removed && i < items.size(); ++i)
+        if (ModelItem* item = model_->FindLoadedItem(items[i].kind, items[i].id))
+            removed = RemoveItem(item, std::nullopt, nullptr);
+    removed = removed && unit.Commit();
+    ReleaseLines(removed);
+    if (removed)
+        return true;
+    if (!unit.TakeBack())
+        Fail();
+    else if (toldFailures_ == told)
+        ShowError(wxGetTranslation(kPasteNotTakenBack));
     return false;
 }
 

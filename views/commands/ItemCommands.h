@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class Alternative;
 class Criterion;
@@ -78,6 +79,7 @@ public:
     void HoldLines() override { holdingLines_ = true; }
     void ReleaseLines(bool keep) override;
     unsigned long CountToldFailures() const override { return toldFailures_; }
+    bool TakeBackPaste(const std::vector<ItemKey>& items) override;
 
     /// Loads a criterion not loaded yet and, unless thisLevelOnly, each of
     /// its direct children; refused while the model holds an error.
@@ -145,6 +147,11 @@ private:
     void Log(const wxString& line);
     void ShowError(const wxString& message) const;
     void SetUndo(std::unique_ptr<UndoRecord> record);
+    /// A new item's record, or, inside a paste, its place in the paste's.
+    void RecordAdded(ModelItem* item);
+    /// The record that takes back the paste of what was added since it
+    /// began, or none when it cannot be taken back whole.
+    std::unique_ptr<UndoRecord> MakePasteRecord(ModelItemKind itemKind, Criterion* parent);
     /// The question the reason asks (none for a cut), then the delete
     /// permission.
     bool ConfirmRemoval(ModelItem* item, DeleteReason reason);
@@ -172,8 +179,9 @@ private:
     mutable unsigned long toldFailures_ = 0;
     bool holdingLines_ = false;
     wxArrayString heldLines_;
-    /// While a paste reads, the record of the first item it adds (the
-    /// pasted item itself, which the rest goes below) waits here.
+    /// While a paste reads, every item it adds, the pasted item first, and
+    /// whether it did anything that deleting them would not take back.
     bool pasting_ = false;
-    std::unique_ptr<UndoRecord> pasteRecord_;
+    std::vector<ModelItem*> pasteAdded_;
+    bool pasteUndoable_ = true;
 };

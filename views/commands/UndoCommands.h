@@ -3,11 +3,20 @@
 
 #include "model/ImportRules.h"
 #include "model/ItemCommandsInterface.h"
+#include "model/ItemKinds.h"
+
+#include <vector>
 
 class Model;
 class ModelItem;
 class OutputSink;
 class wxString;
+
+/// An item named by its kind and id, which outlive the item's object.
+struct ItemKey {
+    ModelItemKind kind;
+    int id;
+};
 
 /// The item commands as the undo records see them. A record reverses its
 /// command through the commands again, so the reversal passes the same
@@ -23,6 +32,11 @@ public:
     virtual ConfirmActionFunction GetConfirmFunction() const = 0;
     /// Where a record's own log lines go; none writes none.
     virtual OutputSink* GetOutputSink() const = 0;
+    /// Takes a paste back: deletes the pasted item, the first, with
+    /// everything below it, and then the others, without a question, in one
+    /// unit in the model file, all or none. Items the model no longer holds
+    /// are passed over; none at all when the pasted item is gone.
+    virtual bool TakeBackPaste(const std::vector<ItemKey>& items) = 0;
 
 protected:
     ~UndoCommands() = default;

@@ -6,6 +6,7 @@
 #include "views/commands/OutputSink.h"
 
 #include <memory>
+#include <utility>
 
 namespace {
 /// The model the commands work on; none without commands.
@@ -27,6 +28,15 @@ ModelItem* AddItemUndo::GetItem() const {
 bool AddItemUndo::Execute() {
     ModelItem* item = GetItem();
     return item && GetCommands()->DeleteItem(item, false);
+}
+
+// ---- PasteUndo ----
+
+PasteUndo::PasteUndo(UndoCommands* commands, ModelItemKind kind, std::vector<ItemKey> items)
+    : UndoRecord(kind, commands), items_(std::move(items)) {}
+
+bool PasteUndo::Execute() {
+    return GetCommands() && !items_.empty() && GetCommands()->TakeBackPaste(items_);
 }
 
 // ---- RemoveItemUndo ----

@@ -75,6 +75,23 @@ private:
     int id_;
 };
 
+/// Undoes a paste: the pasted item with everything below it, and what the
+/// paste made elsewhere for it (alternatives its ratings named, criteria
+/// its weightings named), in one unit, as the paste went in. It keeps ids,
+/// not items: an item removed since by something that records nothing is
+/// passed over, and without the pasted item there is nothing to undo.
+class PasteUndo : public UndoRecord {
+public:
+    /// The pasted item first, then the others in the order they go.
+    PasteUndo(UndoCommands* commands, ModelItemKind kind, std::vector<ItemKey> items);
+
+    bool Execute() override;
+    const std::vector<ItemKey>& GetItems() const { return items_; }
+
+private:
+    std::vector<ItemKey> items_;
+};
+
 /// Undoes a removal by reading the removed item's model XML back under its
 /// old parent criterion (none for alternatives and reference ratings), then
 /// giving back what the removal took from rulers that stay.
