@@ -299,8 +299,9 @@ TEST(FramePasteUndo, ThousandsOfRatedCriteriaLeaveInOneCommitUnderTheProgress) {
             EXPECT_GT(watch.partRemovedPaints, 1) << "the progress stood still while the group went";
             EXPECT_GT(watch.framePaints, 0) << "the main window went unpainted under the progress";
             EXPECT_TRUE(watch.pictured);
-            if (watch.pictured)
+            if (watch.pictured) {
                 EXPECT_FALSE(guitest::SaveImage(watch.picture, c.picture).empty());
+            }
         }
         model->RemoveObserver(&slow);
         EXPECT_EQ(commits + 1, commitcount::Commits());
