@@ -316,7 +316,9 @@ void MainFrame::OpenModel(const wxString& startPath) {
 bool MainFrame::CloseModel(bool ask) {
     const LifecycleGuard busy(*this);
     // A drop, a hand-over or a new model closes this one without a command.
-    KeepTypedValues();
+    // A value refused there keeps the model open, as Cancel does.
+    if (!KeepTypedValues() && ask)
+        return false;
     if (ask && model_ && (model_->IsModified() || AnyRulerModified())) {
         // A hand-over or a drop asks this too, about a model the user may
         // not have in mind: the box names it.
@@ -389,6 +391,7 @@ void MainFrame::EndKeepingWork() {
     // Nothing opens any more: the program is on its way out.
     pendingDrop_.clear();
     replacedDrops_.clear();
+    // Nothing can stop the end: a value refused now is left out.
     KeepTypedValues();
     if (model_) {
         // Every ruler that can be written is: one that fails keeps its

@@ -258,9 +258,11 @@ private:
     bool IsNameEditorFocused() const;
     /// Ends every edit still open in a cell of this window, or in the tree's
     /// name editor, keeping its value: before a command reads or saves the
-    /// model, and before the model closes.
-    void KeepTypedValues();
-    /// Every command passes here first: see KeepTypedValues.
+    /// model, and before the model closes. False when a typed value was
+    /// refused: the user has been told and is back in its cell.
+    bool KeepTypedValues();
+    /// Every command passes here first: see KeepTypedValues. A command whose
+    /// typed value was refused does not run.
     bool TryBefore(wxEvent& event) override;
     void CreateItemImageList();
     void ShowTabMenu();

@@ -17,6 +17,7 @@
 #include "solve/gui/WinSolutionOutput.h"
 #include "views/tree/KZTreeCtrl.h"
 #include "views/rulers/MeasurementEditorPane.h"
+#include "views/rulers/RulerSidePanel.h"
 #include "views/rulers/RulerView.h"
 #include "views/tree/TreeNavigator.h"
 #include "views/itemdialogs/WinEditDecisionMakers.h"
@@ -139,14 +140,24 @@ wxEND_EVENT_TABLE()
 bool MainFrame::TryBefore(wxEvent& event) {
     // A click on a menu takes the keyboard from a cell, which then keeps its
     // value; a shortcut or a tool does not. Undo in the name editor belongs
-    // to the name being typed.
-    if (event.GetEventType() == wxEVT_MENU && !(event.GetId() == ids::EditUndo && IsNameEditorFocused()))
-        KeepTypedValues();
+    // to the name being typed. A command run past a refused value would act
+    // on a model the user has not finished changing (an Undo would take
+    // back an earlier change instead): it ends there, the user in the cell.
+    if (event.GetEventType() == wxEVT_MENU && !(event.GetId() == ids::EditUndo && IsNameEditorFocused()) &&
+        !KeepTypedValues())
+        return true;
     return PaneFrame::TryBefore(event);
 }
 
-void MainFrame::KeepTypedValues() {
-    std::function<void(wxWindow*)> endEdits = [&endEdits](wxWindow* window) {
+bool MainFrame::KeepTypedValues() {
+    bool kept = true;
+    std::function<void(wxWindow*)> endEdits = [&endEdits, &kept](wxWindow* window) {
+        if (!kept)
+            return;
+        if (auto* panel = dynamic_cast<RulerSidePanel*>(window)) {
+            kept = panel->KeepTypedValue();
+            return;
+        }
         if (auto* grid = dynamic_cast<wxGrid*>(window)) {
             // Ending the edit takes its value, as Enter would.
             if (grid->IsCellEditControlEnabled())
@@ -157,8 +168,9 @@ void MainFrame::KeepTypedValues() {
             endEdits(child);
     };
     endEdits(this);
-    if (tree_)
+    if (kept && tree_)
         tree_->EndNameEditing();
+    return kept;
 }
 
 void MainFrame::OnClose(wxCloseEvent& event) {
@@ -573,7 +585,8 @@ bool MainFrame::ClosePage(int index, bool deletePage) {
     if (!notebook || index < 0)
         return false;
     // A tab's close button leaves the keyboard where it was.
-    KeepTypedValues();
+    if (!KeepTypedValues())
+        return false;
     RulerView* editor = controller_.GetEditorAt(static_cast<size_t>(index));
     if (!editor || !SaveRuler(editor))
         return false;

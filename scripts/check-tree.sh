@@ -33,6 +33,13 @@ app               orvex_app        rc/graphics solve/gui views views/itemdialogs
 END
 # Only storage/ talks to SQLite itself; the others go through its statements.
 SQLITE_FOLDERS="storage tests bench"
+# The sources: every name g++ takes as C, C++ or their Objective kin by its
+# suffix (the preprocessed .i and .ii too), the C++ module names CMake hands
+# it, and the template and inline fragments of C++ headers. A file of any
+# of them can be compiled, so each is checked as a .cpp is; a file of
+# another name is read only when a source includes it.
+SOURCE_SUFFIXES="c h i cc cp cxx cpp CPP c++ C ii hh H hp hxx hpp HPP h++ tcc inl ipp tpp txx
+    m mi mm M mii cppm ccm cxxm c++m ixx mpp"
 # Includes resolve as the compiler resolves them: a quoted name in the
 # including file's folder first, then against the include root, the source
 # root of every target (orvex_graphics adds its generated headers, which
@@ -68,9 +75,16 @@ for f in "${listed[@]}"; do
         files+=("$f")
     fi
 done
+declare -A source_suffix
+for suffix in $SOURCE_SUFFIXES; do
+    source_suffix["$suffix"]=1
+done
 sources=()
 for f in "${files[@]}"; do
-    case "$f" in *.cpp | *.h) sources+=("$f") ;; esac
+    name="${f##*/}"
+    if [[ "$name" == *.* ]] && [ -n "${source_suffix["${name##*.}"]+x}" ]; then
+        sources+=("$f")
+    fi
 done
 
 # A link would give one file a second folder, and with it a second layer.
@@ -463,9 +477,19 @@ if [ -n "$upward" ]; then
 fi
 
 # The files of every folder include one another one way only: no cycle,
-# counting a .cpp and its .h as one unit.
-cycles="$(printf '%s\n' "$edges" | awk -F'\t' '
-    function unit(path) { sub(/\.(h|cpp)$/, "", path); return path }
+# counting a source and its header (A.cpp and A.h, A.cc and A.hh) as one
+# unit.
+cycles="$(printf '%s\n' "$edges" | awk -F'\t' -v suffixes="$SOURCE_SUFFIXES" '
+    BEGIN {
+        n = split(suffixes, list, " ")
+        for (i = 1; i <= n; i++)
+            suffix[list[i]] = 1
+    }
+    function unit(path) {
+        if (match(path, /\.[^.\/]*$/) && (substr(path, RSTART + 1) in suffix))
+            path = substr(path, 1, RSTART - 1)
+        return path
+    }
     NF >= 2 {
         a = unit($1); b = unit($2)
         if (a != b && !((a, b) in edge)) {

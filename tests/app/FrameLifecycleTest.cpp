@@ -97,30 +97,64 @@ TEST(FrameLifecycle, OpenModelGoesThroughTheChooser) {
     EXPECT_EQ(1u, apprun::WorkingCopies().size());
 }
 
+// Its own start, whatever ran before: logging on, the model opened with
+// Ctrl+O (No to a question about one left changed), then F4 from the tree,
+// where the open leaves the keyboard, and Ctrl+Z. A shortcut reaches the
+// active window wherever the keyboard is inside it, or nowhere: a case
+// before may have closed the control that had it.
 TEST(FrameLifecycle, NewAlternativeIsLoggedAndItsUndoToo) {
+    MainFrame* frame = apprun::Frame();
+    ASSERT_NE(nullptr, frame);
+    ChangeLogSettings& log = frame->GetChangeLogSettings();
+    log.SetLoggingOn(true);
+    log.SetLogDir(testenv::TempDir() + wxS("/logs"), true);
+    const size_t seen = apprun::Boxes().Messages().size();
+    const bool asks = OpenModel() && (OpenModel()->IsModified() || frame->AnyRulerModified());
+    if (asks)
+        apprun::Boxes().Then(wxID_NO);
+    {
+        // The open has run once the chooser has answered: the handler returns
+        // before the wait looks again.
+        bool chosen = false;
+        const auto chooser = testseam::Swap(SetOpenModelFileChooser,
+                                            [&chosen](wxWindow*, wxString& path, const wxString&, const wxString&) {
+                                                chosen = true;
+                                                path = WorkPath();
+                                                return true;
+                                            });
+        ASSERT_TRUE(guitest::PumpUntil([] { return apprun::Splash() == nullptr; }, "the splash to go"));
+        ASSERT_TRUE(guitest::PumpUntil([frame] { return frame->IsActive(); }, "the main window active"));
+        wxUIActionSimulator keys;
+        keys.Char('o', wxMOD_CONTROL);
+        ASSERT_TRUE(guitest::PumpUntil([&chosen] { return chosen && OpenModel() && UserPath() == WorkPath(); },
+                                       "Ctrl+O to open the model"));
+    }
     Model* model = OpenModel();
-    ASSERT_NE(nullptr, model);
+    ASSERT_TRUE(guitest::PumpUntil([frame] { return guitest::FocusWithin(frame->GetTree()); },
+                                   "the keyboard in the tree after the open"));
     const size_t before = model->GetAlternativeCount();
-    ASSERT_TRUE(apprun::Enabled(ids::ModelNewAlternative));
-    EXPECT_TRUE(apprun::Command(ids::ModelNewAlternative));
+    wxUIActionSimulator keys;
+    keys.Char(WXK_F4);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return model->GetAlternativeCount() == before + 1; }, "F4 to add one"));
     guitest::Settle();
-    ASSERT_EQ(before + 1, model->GetAlternativeCount());
     EXPECT_FALSE(LastOutputLine().empty());
     const wxString logPath = model->GetChangeLog().GetFilePath();
     ASSERT_FALSE(logPath.empty());
-    ASSERT_NE(nullptr, apprun::Frame()->GetUndoKeeper().GetRecord());
+    ASSERT_NE(nullptr, frame->GetUndoKeeper().GetRecord());
     EXPECT_TRUE(apprun::Enabled(ids::EditUndo));
 
-    EXPECT_TRUE(apprun::Command(ids::EditUndo));
+    // Under a window manager the new item's name editor has the keyboard:
+    // one Ctrl+Z still takes the item back.
+    keys.Char('z', wxMOD_CONTROL);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return model->GetAlternativeCount() == before; }, "Ctrl+Z to undo"));
     guitest::Settle();
-    EXPECT_EQ(before, model->GetAlternativeCount());
     // The reversal's own line, marked in the pane and in the change log.
     EXPECT_TRUE(LastOutputLine().EndsWith(wxS(" (Undo)"))) << LastOutputLine();
     const wxString logText = FileText(logPath);
     EXPECT_NE(wxNOT_FOUND, logText.Find(wxS(" (Undo)"))) << logText;
-    EXPECT_EQ(nullptr, apprun::Frame()->GetUndoKeeper().GetRecord());
+    EXPECT_EQ(nullptr, frame->GetUndoKeeper().GetRecord());
     EXPECT_FALSE(apprun::Enabled(ids::EditUndo));
-    EXPECT_TRUE(apprun::Boxes().Messages().empty());
+    EXPECT_EQ(seen + (asks ? 1 : 0), apprun::Boxes().Messages().size());
 }
 
 // The output pane is a text that cannot undo: a click into it leaves Undo

@@ -33,6 +33,18 @@ int RowOf(wxGrid* grid, const wxString& name) {
     return -1;
 }
 
+std::optional<wxString> EditorText(wxGrid* grid, int row) {
+    if (!grid->IsCellEditControlShown() || grid->GetGridCursorRow() != row || grid->GetGridCursorCol() != 1)
+        return std::nullopt;
+    wxGridCellEditor* editor = grid->GetCellEditor(row, 1);
+    std::optional<wxString> typed;
+    if (guitest::FocusWithin(editor->GetWindow()))
+        if (auto* entry = dynamic_cast<wxTextEntry*>(editor->GetWindow()))
+            typed = entry->GetValue();
+    editor->DecRef();
+    return typed;
+}
+
 void OpenFromTree(Measurement* measurement) {
     ASSERT_NE(nullptr, measurement);
     ASSERT_TRUE(measurement->GetTreeItemId().IsOk()) << measurement->GetName();
@@ -62,16 +74,8 @@ void TypeIntoCell(const wxString& name, const wxString& text) {
         "the value cell under the cursor"));
     // The first key opens the cell's editor; the rest go to the editor once
     // it has the keyboard, or they would open it again.
-    // The text in the cell's editor while it has the keyboard.
-    const auto editorText = [&]() -> std::optional<wxString> {
-        wxGridCellEditor* editor = grid->IsCellEditControlShown() ? grid->GetCellEditor(row, 1) : nullptr;
-        std::optional<wxString> typed;
-        if (editor && guitest::FocusWithin(editor->GetWindow()))
-            if (auto* entry = dynamic_cast<wxTextEntry*>(editor->GetWindow()))
-                typed = entry->GetValue();
-        if (editor)
-            editor->DecRef();
-        return typed;
+    const auto editorText = [&] {
+        return EditorText(grid, row);
     };
     guitest::Settle();
     wxUIActionSimulator keys;

@@ -4,6 +4,8 @@
 
 #include <wx/string.h>
 
+#include <optional>
+
 class MeasurementEditorPane;
 class Measurement;
 class RulerView;
@@ -17,6 +19,9 @@ RulerView* CurrentRuler();
 MeasurementEditorPane* CurrentPane();
 /// The side panel's row that names the item, or -1.
 int RowOf(wxGrid* grid, const wxString& name);
+/// The text in the editor of the row's value cell while the editor has the
+/// keyboard; nothing otherwise.
+std::optional<wxString> EditorText(wxGrid* grid, int row);
 /// Opens the measurement's page from the tree: its node selected with a
 /// click, then Return.
 void OpenFromTree(Measurement* measurement);

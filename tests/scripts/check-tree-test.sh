@@ -102,6 +102,24 @@ for upward in "storage/S.cpp:model/M.h" "platform/P.cpp:storage/S.h" "solverlib/
     check "and is named" said "${upward%%:*}: includes ${upward#*:}"
 done
 
+# Every name the compiler takes as C or C++, and the fragments of C++
+# headers, is a source: an upward include in one fails as in a .cpp, and
+# the file is formatted and must lie in a layer.
+for suffix in c i h cc cp cxx cpp CPP c++ C ii hh H hp hxx hpp HPP h++ tcc inl ipp tpp txx m mi mm M mii cppm ccm \
+    cxxm c++m ixx mpp; do
+    tree "storage/S.h:" "app/F.h:" "storage/S.$suffix:app/F.h"
+    check "storage/S.$suffix including app/F.h fails" [ "$status" -ne 0 ]
+    check "and is named" said "storage/S.$suffix: includes app/F.h (storage/ may not include app/)"
+done
+tree "model/M.h:" "util/Bridge.cc:model/M.h"
+check "a .cc in no layer is named" said "util/Bridge.cc: lies in no layer"
+tree "storage/S.cxx::int  x;"
+check "an unformatted .cxx fails" said "files above are not formatted"
+# A source and its header are one unit whatever their names.
+tree "views/A.hh:" "views/A.cc:views/A.hh views/B.hpp" "views/B.hpp:" "views/B.cxx:views/B.hpp views/A.hh"
+check "a cycle through a .cc and a .cxx fails" [ "$status" -ne 0 ]
+check "and is shown" bash -c "grep -qE 'views/(A -> views/B -> views/A|B -> views/A -> views/B)' '$T/out'"
+
 # The sub-folders of views/ are layers of their own: one of them including
 # one above it, the tree and the rulers including each other, or any of them
 # including the controller at views/ itself fails.

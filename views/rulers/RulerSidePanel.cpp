@@ -15,6 +15,7 @@
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
+#include <wx/textentry.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -624,6 +625,7 @@ void RulerSidePanel::OnCellChanged(wxGridEvent& event) {
     if (message.empty() && !position)
         message = wxGetTranslation(UiTexts::PositionNotFound);
     if (!message.empty()) {
+        refused_ = true;
         ShowError(message);
         event.Veto();
         return;
@@ -643,6 +645,45 @@ void RulerSidePanel::OnCellChanged(wxGridEvent& event) {
         UpdatePercentages();
     }
     Refit();
+}
+
+bool RulerSidePanel::KeepTypedValue() {
+    if (!grid_ || !grid_->IsCellEditControlEnabled())
+        return true;
+    const int row = grid_->GetGridCursorRow();
+    const int col = grid_->GetGridCursorCol();
+    wxString typed;
+    wxGridCellEditor* editor = grid_->GetCellEditor(row, col);
+    if (editor->IsCreated())
+        typed = editor->GetValue();
+    editor->DecRef();
+    refused_ = false;
+    grid_->DisableCellEditControl();
+    if (!refused_)
+        return true;
+    refused_ = false;
+    // The grid has put the cell's old value back: the user is returned to
+    // what they typed, to put it right. Only once the editor's loss of the
+    // keyboard has been handled: the grid would end the new edit with it.
+    CallAfter([this, row, col, typed] { ReopenCell(row, col, typed); });
+    return false;
+}
+
+void RulerSidePanel::ReopenCell(int row, int col, const wxString& typed) {
+    if (!grid_ || grid_->IsCellEditControlEnabled() || row >= grid_->GetNumberRows() || col >= grid_->GetNumberCols())
+        return;
+    grid_->SetGridCursor(row, col);
+    grid_->MakeCellVisible(row, col);
+    grid_->EnableCellEditControl();
+    if (!grid_->IsCellEditControlEnabled())
+        return;
+    wxGridCellEditor* editor = grid_->GetCellEditor(row, col);
+    if (auto* text = dynamic_cast<wxTextEntry*>(editor->GetWindow())) {
+        text->ChangeValue(typed);
+        text->SelectAll();
+    }
+    editor->GetWindow()->SetFocus();
+    editor->DecRef();
 }
 
 void RulerSidePanel::OnCellLeftClick(wxGridEvent& event) {

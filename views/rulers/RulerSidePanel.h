@@ -81,6 +81,10 @@ public:
     virtual void ShowAllItems(bool shown);
     /// Refills the reference list, keeping the chosen rating while it exists.
     virtual void RefreshReferenceList();
+    /// Ends an edit open in a value cell, taking its value as Return does.
+    /// False when the value was refused: its message has been shown, and
+    /// the cell's editor opens again on what was typed, with the keyboard.
+    bool KeepTypedValue();
 
     // ---- RulerViewListener ----
 
@@ -129,6 +133,8 @@ private:
     Position* RowPosition(int row) const;
     /// Gives the columns their read-only marks, renderers and colours.
     void SetColumnAttributes(bool weighting);
+    /// Opens the cell's editor on the text typed there, with the keyboard.
+    void ReopenCell(int row, int col, const wxString& typed);
     /// Shows the error in a box parented to the owner window.
     void ShowError(const wxString& message) const;
 
@@ -157,6 +163,8 @@ private:
     /// Set while the panel refits its own columns, so that the grid's
     /// reaction does not count as a typed value.
     bool refitting_ = false;
+    /// Set when a typed value is refused.
+    bool refused_ = false;
     bool listPlaced_ = false;
     /// The movable positions of the last fill in the order given, and the
     /// row each one got (-1 when it got none).
