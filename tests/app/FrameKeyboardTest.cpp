@@ -1,9 +1,11 @@
 // Where the keyboard is in the main window: in the tree once a model has
 // opened, from the command line, File > Open or a drop, under the progress
 // dialog of a slow open too; and on a value of a rating page's side grid
-// once Tab has brought it there from the output pane.
+// once Tab has brought it there from the output pane or the tree, or a
+// closed dialog has handed it back to the grid's cells.
 #include "MenuKeys.h"
 #include "OrvexAppRun.h"
+#include "SideGridKeys.h"
 #include "TreeKeys.h"
 
 #include "app/MainFrame.h"
@@ -67,43 +69,6 @@ bool TabInto(wxWindow* window) {
     return guitest::FocusWithin(window);
 }
 
-/// Whether the cursor's frame runs down the left edge of the row's value
-/// cell on the screen: in the highlight's colour, or in a selected row in
-/// the selection's text colour, as the grid draws it there.
-bool CursorDrawn(wxGrid* grid, int row) {
-    const wxColour pen = grid->IsInSelection(row, 1) ? grid->GetSelectionForeground() : grid->GetCellHighlightColour();
-    const wxRect cell = grid->CellToRect(row, 1);
-    const wxPoint origin = grid->GetGridWindow()->ClientToScreen(grid->CalcScrolledPosition(cell.GetPosition()));
-    const wxImage shot = ScreenImage(wxRect(origin, cell.GetSize()));
-    for (int x = 0; x < 4 && x < shot.GetWidth(); ++x) {
-        int framed = 0;
-        for (int y = 0; y < shot.GetHeight(); ++y)
-            framed += shot.GetRed(x, y) == pen.Red() && shot.GetGreen(x, y) == pen.Green() &&
-                      shot.GetBlue(x, y) == pen.Blue();
-        if (framed >= shot.GetHeight() - 2)
-            return true;
-    }
-    return false;
-}
-
-/// Digits and Enter typed where the grid's cursor is, on the first row: the
-/// first row's item takes the value on the ruler.
-void TypeAtTheCursor(wxGrid* grid, RulerView* ruler, const char* digits) {
-    const wxString name = grid->GetCellValue(0, 0);
-    const double value = wxAtof(digits);
-    wxUIActionSimulator keys;
-    keys.Text(digits);
-    ASSERT_TRUE(guitest::PumpUntil([&] { return grid->IsCellEditControlShown(); }, "the value's editor"));
-    keys.Char(WXK_RETURN);
-    EXPECT_TRUE(guitest::PumpUntil(
-        [&] {
-            const Position* position = ruler->FindPositionByName(name);
-            return position && position->GetValue() == value;
-        },
-        "the typed value on the first row's item"))
-        << name;
-}
-
 // Started on the sample, whose open shows the progress dialog (the delay is
 // 0 from the start): the window disabled under the dialog refused the tree
 // the keyboard, which then stayed with a control that draws no focus.
@@ -118,8 +83,9 @@ TEST(FrameKeyboard, AfterAStartWithAModelFileEndAndReturnOpenTheLastNodesPage) {
     EndAndReturnOpenTheLastPage(kLastNode);
 }
 
-// The Tab stop after the output pane is the open page's side grid: its
-// cursor comes in on the first value, drawn, and digits and Enter set it.
+// The Tab stops after the output pane are the open page's ruler, then its
+// side grid, down the page as it is laid out: the grid's cursor comes in on
+// the first value, drawn, and digits and Enter set it.
 TEST(FrameKeyboard, TabFromTheOutputPaneBringsTheCursorToTheFirstValue) {
     MainFrame* frame = apprun::Frame();
     RulerView* ruler = frame->GetController().GetCurrentEditor();
@@ -130,7 +96,9 @@ TEST(FrameKeyboard, TabFromTheOutputPaneBringsTheCursorToTheFirstValue) {
     ASSERT_GT(grid->GetNumberRows(), 0);
     ASSERT_TRUE(TabInto(frame->GetOutputText())) << "no Tab stop is the output pane";
     Tab();
-    ASSERT_TRUE(guitest::FocusWithin(grid)) << "the stop after the output pane is not the side grid";
+    EXPECT_EQ(ruler, wxWindow::FindFocus()) << "the stop after the output pane is not the page's ruler";
+    Tab();
+    ASSERT_TRUE(guitest::FocusWithin(grid)) << "the stop after the ruler is not the side grid";
     EXPECT_EQ(0, grid->GetGridCursorRow());
     EXPECT_EQ(1, grid->GetGridCursorCol());
     guitest::Settle();
@@ -258,6 +226,47 @@ TEST(FrameKeyboard, TabFromTheTreeAndShiftTabBackBringADrawnCursorToAValue) {
     EXPECT_FALSE(
         guitest::SaveImage(ScreenImage(pane->GetSidePanel()->GetScreenRect()), wxS("side_grid_after_shift_tab"))
             .empty());
+    ruler->SetModified(false);
+}
+
+// Back from a dialog to the cells of a grid whose cursor a click left on a
+// name: the window hands the keyboard straight to the cells' window, not to
+// the grid itself, and the cursor comes to its row's value, drawn, where
+// digits set it.
+TEST(FrameKeyboard, BackFromADialogTheCellsBringTheCursorToTheValueOfItsRow) {
+    MainFrame* frame = apprun::Frame();
+    RulerView* ruler = frame->GetController().GetCurrentEditor();
+    ASSERT_NE(nullptr, ruler);
+    auto* pane = dynamic_cast<MeasurementEditorPane*>(ruler->GetParent());
+    ASSERT_NE(nullptr, pane);
+    wxGrid* grid = pane->GetSidePanel()->GetGrid();
+    ASSERT_GT(grid->GetNumberRows(), 1);
+    const wxRect name = grid->CellToRect(1, 0);
+    guitest::ClickAt(grid->GetGridWindow(), grid->CalcScrolledPosition(name.GetPosition() + wxSize(4, 4)));
+    ASSERT_TRUE(guitest::PumpUntil(
+        [grid] { return CellsHaveTheKeyboard(grid) && grid->GetGridCursorRow() == 1 && grid->GetGridCursorCol() == 0; },
+        "the cursor on the second name"));
+
+    // Help > About... with keys, closed with Escape.
+    apprun::Boxes().Then([](wxDialog* dialog) {
+        dialog->CallAfter([dialog] {
+            guitest::PumpUntil([dialog] { return dialog->IsShownOnScreen(); }, "the About box shown");
+            guitest::Settle();
+            EXPECT_TRUE(guitest::PressEscapeOnFocus(*dialog));
+        });
+        return wxID_NONE;
+    });
+    ASSERT_TRUE(ChooseFromMenuBar('h', {wxS("About...")}));
+    ASSERT_TRUE(guitest::PumpUntil([] { return apprun::Boxes().Pending() == 0 && !apprun::Splash(); },
+                                   "the About box shown and closed"));
+
+    ASSERT_TRUE(guitest::PumpUntil([grid] { return CellsHaveTheKeyboard(grid); }, "the keyboard back in the cells"));
+    EXPECT_TRUE(guitest::PumpUntil([grid] { return grid->GetGridCursorRow() == 1 && grid->GetGridCursorCol() == 1; },
+                                   "the cursor on the second row's value"));
+    EXPECT_TRUE(guitest::PumpUntil([grid] { return CursorDrawn(grid, 1); }, "the cursor drawn on the value"));
+    EXPECT_FALSE(guitest::SaveImage(ScreenImage(pane->GetSidePanel()->GetScreenRect()), wxS("side_grid_after_a_dialog"))
+                     .empty());
+    ASSERT_NO_FATAL_FAILURE(TypeAtTheCursor(grid, ruler, "44"));
     ruler->SetModified(false);
 }
 

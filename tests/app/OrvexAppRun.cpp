@@ -40,7 +40,7 @@ namespace {
 wxString g_install;
 std::unique_ptr<guitest::ModalScript> g_boxes;
 
-bool RecordInstallAndLayout() {
+bool RecordInstallAndLayout(const Options& options) {
     if (!apptest::RecordInstallFolder(&g_install))
         return false;
     // A fixed, normal window, so that pictures have one size.
@@ -51,17 +51,18 @@ bool RecordInstallAndLayout() {
         return false;
     layout.Clear();
     for (const wchar_t* line : {L"[3.7.0/Settings/UI Settings]", L"maximized=0", L"left=0", L"top=0", L"width=1000",
-                                L"height=700", L"vertsplitterloc=260", L"horzsplitterloc=-150", L"outputpanevis=1"})
+                                L"height=700", L"vertsplitterloc=260", L"horzsplitterloc=-150"})
         layout.AddLine(line);
+    layout.AddLine(options.outputPaneShown ? wxS("outputpanevis=1") : wxS("outputpanevis=0"));
     return layout.Write();
 }
 
 int Run(char** argv) {
-    if (!RecordInstallAndLayout()) {
+    const Options options = ScenarioOptions();
+    if (!RecordInstallAndLayout(options)) {
         fprintf(stderr, "could not record the installation folder\n");
         return 1;
     }
-    const Options options = ScenarioOptions();
     for (const auto& [name, value] : options.environment)
         setenv(name.c_str(), value.c_str(), 1);
     std::vector<std::string> texts{argv[0]};

@@ -35,6 +35,9 @@ struct Options {
     /// Set before the toolkit starts, which reads some variables once
     /// (the XDG data folders, for one).
     std::vector<std::pair<std::string, std::string>> environment;
+    /// Whether the stored layout the program starts with shows the output
+    /// pane, as a user leaves it with View > Output Pane.
+    bool outputPaneShown = true;
 };
 
 /// Defined by each scenario binary.

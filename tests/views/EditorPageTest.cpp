@@ -214,7 +214,12 @@ TEST_F(EditorPageTest, RatingPageOpensOnceWithReferenceOverlay) {
     RulerSidePanel* panel = pane->GetSidePanel();
     ASSERT_TRUE(ruler && panel);
     EXPECT_EQ(ruler, m->controller.GetCurrentEditor());
-    EXPECT_EQ(panel, ruler->GetParent()->GetChildren().GetFirst()->GetData());
+    // Both are the pane's, the ruler first: Tab goes down the page as it is
+    // laid out.
+    const wxWindowList& children = ruler->GetParent()->GetChildren();
+    ASSERT_EQ(2u, children.GetCount());
+    EXPECT_EQ(ruler, children.Item(0)->GetData());
+    EXPECT_EQ(panel, children.Item(1)->GetData());
 
     // Ruler and panel share the height left after the borders 3:2.
     const int free = pane->GetClientSize().y - 60;

@@ -180,6 +180,13 @@ bool EditorPages::OpenEditor(Measurement* measurement, bool show, bool select) {
     // step lays out every name once: the page is hidden again meanwhile, so
     // that the progress's updates between the steps do not paint it.
     const bool shown = pane->IsShown();
+    // The notebook hands a page it selects the keyboard. GTK takes it from
+    // a control that is hidden and gives it to nothing: shown again, the
+    // page gets it back, or the window would be left with the keyboard
+    // nowhere and the next Tab would land where no focus is drawn.
+    wxWindow* keyboard = shown ? wxWindow::FindFocus() : nullptr;
+    if (keyboard && !pane->IsDescendant(keyboard))
+        keyboard = nullptr;
     if (shown)
         pane->Hide();
     progress.Pulse();
@@ -187,6 +194,8 @@ bool EditorPages::OpenEditor(Measurement* measurement, bool show, bool select) {
         progress.Pulse();
     if (shown)
         pane->Show();
+    if (keyboard)
+        keyboard->SetFocus();
     return true;
 }
 

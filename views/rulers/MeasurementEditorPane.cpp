@@ -50,6 +50,11 @@ void MeasurementEditorPane::SetWindows(RulerView* editor, RulerSidePanel* sidePa
         inner->Add(editor_, wxSizerFlags(3).Expand());
         inner->AddSpacer(kBorder);
         inner->Add(sidePanel_, wxSizerFlags(2).Expand());
+        // Tab goes down the page as it is laid out, the ruler first: the
+        // notebook hands a page it opens to its first stop, where the ruler
+        // shows the keyboard on its selected item, and one Tab on is the
+        // side panel's first value.
+        sidePanel_->MoveAfterInTabOrder(editor_);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(inner, wxSizerFlags(1).Expand().Border(wxALL, kBorder));
         SetSizer(sizer, true);

@@ -334,8 +334,10 @@ RulerSidePanel::RulerSidePanel(wxWindow* parent, wxWindow* owner, MeasurementArr
     grid_->SetColSize(colourColumn_, grid_->GetDefaultRowSize());
     grid_->HideRowLabels();
     grid_->HideColLabels();
+    // The keyboard coming in stops at the grid itself, or goes straight to
+    // its cells' window: each has its own listener.
     grid_->Bind(wxEVT_SET_FOCUS, &RulerSidePanel::OnGridFocus, this);
-    grid_->GetGridWindow()->Bind(wxEVT_SET_FOCUS, &RulerSidePanel::OnGridFocus, this);
+    grid_->GetGridWindow()->Bind(wxEVT_SET_FOCUS, &RulerSidePanel::OnCellsFocus, this);
 
     pieChart_ = new WeightPieChart(this);
     pieChart_->Hide();
@@ -714,24 +716,37 @@ void RulerSidePanel::OnGridTabbing(wxGridEvent& event) {
 
 void RulerSidePanel::OnGridFocus(wxFocusEvent& event) {
     event.Skip();
+    // The cells' window hands its focus events on to the grid as well: those
+    // are OnCellsFocus's.
+    if (grid_ && event.GetEventObject() == grid_)
+        KeyboardCameIn(event.GetWindow());
+}
+
+void RulerSidePanel::OnCellsFocus(wxFocusEvent& event) {
+    event.Skip();
+    KeyboardCameIn(event.GetWindow());
+}
+
+void RulerSidePanel::KeyboardCameIn(const wxWindow* from) {
     // The keyboard comes in from another control: Tab stops at the grid
-    // itself, or from some controls goes straight to the cells' window, and
-    // neither places a cursor that typing reaches. A click places its own;
-    // Tab on from inside passes the grid by (OnGridTabbing).
+    // itself, and a window the keyboard comes back to (after a dialog, say)
+    // hands it straight to the cells' window; neither places a cursor that
+    // typing reaches. A click places its own; Tab on from inside passes the
+    // grid by (OnGridTabbing).
     const auto inGrid = [this](const wxWindow* window) {
         for (; window; window = window->GetParent())
             if (window == grid_)
                 return true;
         return false;
     };
-    if (!grid_ || inGrid(event.GetWindow()) || wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY))
+    if (!grid_ || inGrid(from) || wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY))
         return;
     // Once the focus has settled, not from inside its own event.
     CallAfter([this] {
         if (!grid_ || grid_->GetNumberRows() == 0)
             return;
-        wxWindow* focus = FindFocus();
-        if (focus != grid_ && focus != grid_->GetGridWindow())
+        // FindFocus names the grid for its cells' window too.
+        if (FindFocus() != grid_)
             return;
         // Only the value column takes typing: the cursor starts there, on
         // its row or the first, rather than on a name.
@@ -739,10 +754,11 @@ void RulerSidePanel::OnGridFocus(wxFocusEvent& event) {
             grid_->GoToCell(std::max(grid_->GetGridCursorRow(), 0), 1);
         // The cells' window takes the keyboard, as a click gives it, and
         // draws the cursor.
-        if (focus == grid_)
-            grid_->GetGridWindow()->SetFocus();
+        wxWindow* cells = grid_->GetGridWindow();
+        if (cells->HasFocus())
+            cells->Refresh();
         else
-            grid_->GetGridWindow()->Refresh();
+            cells->SetFocus();
     });
 }
 

@@ -143,6 +143,10 @@ private:
     void OnCellLeftClick(wxGridEvent& event);
     void OnGridTabbing(wxGridEvent& event);
     void OnGridFocus(wxFocusEvent& event);
+    void OnCellsFocus(wxFocusEvent& event);
+    /// Brings the cursor to a value, drawn, when the keyboard came into the
+    /// grid from another control.
+    void KeyboardCameIn(const wxWindow* from);
     void OnReferenceSelected(wxListEvent& event);
     void OnReferenceDeselected(wxListEvent& event);
     void OnReferenceListClick(wxMouseEvent& event);

@@ -1,0 +1,158 @@
+// From the tree into a rating page with the keyboard alone: Return opens the
+// page with the keyboard shown on its ruler, one Tab brings a drawn cursor to
+// a value, and what is typed there is saved. Run with the output pane shown
+// and hidden (ORVEX_OUTPUT_PANE_HIDDEN=1 stores it hidden before the start),
+// on a bare display and under a window manager.
+#include "MenuKeys.h"
+#include "OrvexAppRun.h"
+#include "SideGridKeys.h"
+
+#include "app/MainFrame.h"
+#include "model/Measurement.h"
+#include "views/rulers/MeasurementEditorPane.h"
+#include "views/rulers/RulerSidePanel.h"
+#include "views/rulers/RulerView.h"
+#include "views/tree/KZTreeCtrl.h"
+
+#include "TestEnvironment.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+#include <wx/grid.h>
+#include <wx/settings.h>
+#include <wx/uiaction.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+wxString ModelPath() {
+    return testenv::TempDir() + wxS("/House.orvex");
+}
+
+bool OutputPaneWanted() {
+    const char* hidden = std::getenv("ORVEX_OUTPUT_PANE_HIDDEN");
+    return !hidden || std::string(hidden) != "1";
+}
+
+/// Names each picture after the run it comes from, so that the runs bare
+/// and under the window manager, with and without the output pane, keep
+/// their own.
+wxString PictureName(const char* what) {
+    return wxString::Format(wxS("tree_tab_%s_%s_%s"), what, std::getenv("ORVEX_WINDOW_MANAGER") ? "wm" : "bare",
+                            OutputPaneWanted() ? "output" : "no_output");
+}
+
+/// The item's value on "Price rating" as the saved file holds it.
+std::string StoredPrice(const wxString& item) {
+    const wxString sql = wxS("SELECT v.Val FROM RulerValues v JOIN Ruler r ON r.ID = v.RulerID JOIN Alternative a ON "
+                             "a.ID = v.AlternativeID WHERE r.Name = 'Price rating' AND a.Name = '") +
+                         item + wxS("'");
+    return testfiles::Rows(ModelPath(), sql.utf8_str());
+}
+
+MeasurementEditorPane* CurrentPane() {
+    RulerView* ruler = apprun::Frame()->GetController().GetCurrentEditor();
+    return ruler ? dynamic_cast<MeasurementEditorPane*>(ruler->GetParent()) : nullptr;
+}
+
+/// Whether the ruler draws its selected item as the one with the keyboard:
+/// most of the label's box in the highlight's colour, which it has only
+/// while the ruler has the keyboard.
+bool RulerFocusDrawn(RulerView* ruler) {
+    Position* selected = ruler->GetSelectedPosition();
+    if (!selected)
+        return false;
+    const RulerRect label = ruler->LabelRect(selected);
+    const wxImage shot =
+        ScreenImage(wxRect(ruler->ClientToScreen(wxPoint(label.x, label.y)), wxSize(label.width, label.height)));
+    const wxColour highlight = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+    int lit = 0;
+    for (int y = 0; y < shot.GetHeight(); ++y)
+        for (int x = 0; x < shot.GetWidth(); ++x)
+            lit += shot.GetRed(x, y) == highlight.Red() && shot.GetGreen(x, y) == highlight.Green() &&
+                   shot.GetBlue(x, y) == highlight.Blue();
+    return shot.IsOk() && lit * 3 > shot.GetWidth() * shot.GetHeight();
+}
+
+/// A key to the control with the keyboard, and the wait until the tree's
+/// selection is the node of that name.
+void KeyToNode(int key, const wxString& node) {
+    KZTreeCtrl* tree = apprun::Frame()->GetTree();
+    wxUIActionSimulator().Char(key);
+    ASSERT_TRUE(guitest::PumpUntil(
+        [&] { return tree->GetSelection().IsOk() && tree->GetItemText(tree->GetSelection()) == node; },
+        "the key to select the node"))
+        << node;
+}
+
+} // namespace
+
+// The user's way from the start: End, Up, Up to "Price rating", Return,
+// Tab, 33, Enter and Ctrl+S. Return left the keyboard in no control, or in
+// the page's own panel, which draws nothing; Tab then stopped at the grid
+// with its cursor on a name, the digits went nowhere and the file kept 85.
+TEST(FrameTreeTab, ReturnAndOneTabBringTheDigitsToAValueThatCtrlSSaves) {
+    MainFrame* frame = apprun::Frame();
+    ASSERT_NE(nullptr, frame);
+    ASSERT_TRUE(guitest::PumpUntil([] { return apprun::Splash() == nullptr; }, "the splash to go"));
+    ASSERT_TRUE(guitest::PumpUntil([frame] { return frame->GetModel() && !frame->IsBusy(); }, "the model open"));
+    ASSERT_EQ(OutputPaneWanted(), frame->IsOutputPaneShown());
+    KZTreeCtrl* tree = frame->GetTree();
+    ASSERT_TRUE(guitest::PumpUntil([tree] { return guitest::FocusWithin(tree); }, "the keyboard in the tree"));
+    ASSERT_EQ("85.0", StoredPrice(wxS("Hilltop House")));
+
+    ASSERT_NO_FATAL_FAILURE(KeyToNode(WXK_END, wxS("Size rating")));
+    ASSERT_NO_FATAL_FAILURE(KeyToNode(WXK_UP, wxS("Size")));
+    ASSERT_NO_FATAL_FAILURE(KeyToNode(WXK_UP, wxS("Price rating")));
+    wxUIActionSimulator keys;
+    keys.Char(WXK_RETURN);
+    ASSERT_TRUE(guitest::PumpUntil(
+        [frame] {
+            const RulerView* ruler = frame->GetController().GetCurrentEditor();
+            return ruler && ruler->GetMeasurement() && ruler->GetMeasurement()->GetName() == wxS("Price rating");
+        },
+        "Return to open the page"));
+    RulerView* ruler = frame->GetController().GetCurrentEditor();
+    MeasurementEditorPane* pane = CurrentPane();
+    ASSERT_NE(nullptr, pane);
+    wxGrid* grid = pane->GetSidePanel()->GetGrid();
+
+    // The page's ruler has the keyboard and shows it on its selected item.
+    EXPECT_TRUE(guitest::PumpUntil([ruler] { return wxWindow::FindFocus() == ruler; }, "the keyboard on the ruler"))
+        << "the keyboard is in " << (wxWindow::FindFocus() ? wxWindow::FindFocus()->GetName() : wxString("nothing"));
+    EXPECT_TRUE(guitest::PumpUntil([ruler] { return RulerFocusDrawn(ruler); }, "the ruler's focus drawn"));
+    EXPECT_FALSE(guitest::SaveScreenshot(frame, PictureName("after_return")).empty());
+
+    keys.Char(WXK_TAB);
+    ASSERT_TRUE(guitest::PumpUntil([grid] { return CellsHaveTheKeyboard(grid); },
+                                   "one Tab to bring the keyboard into the side grid's cells"));
+    const int row = grid->GetGridCursorRow();
+    const int col = grid->GetGridCursorCol();
+    ASSERT_GE(row, 0);
+    // A value, which takes typing, and not the read-only name beside it.
+    EXPECT_EQ(1, col);
+    EXPECT_FALSE(grid->IsReadOnly(row, col));
+    EXPECT_TRUE(grid->IsReadOnly(row, 0));
+    const wxString item = grid->GetCellValue(row, 0);
+    EXPECT_EQ(wxS("Hilltop House"), item) << "the cursor is not on the first row";
+    EXPECT_TRUE(guitest::PumpUntil([&] { return CursorDrawn(grid, row); }, "the cursor drawn on the value"));
+    EXPECT_FALSE(guitest::SaveScreenshot(frame, PictureName("after_tab")).empty());
+
+    ASSERT_NO_FATAL_FAILURE(TypeAtTheCursor(grid, ruler, "33"));
+    ASSERT_TRUE(apprun::SaveWithKeys(ModelPath()));
+    EXPECT_EQ("33.0", StoredPrice(item)) << item;
+    EXPECT_EQ("40.0", StoredPrice(wxS("Maple Street Cottage")));
+    EXPECT_EQ("25.0", StoredPrice(wxS("Riverside Apartment")));
+}
+
+apprun::Options apprun::ScenarioOptions() {
+    Options options;
+    options.args = {std::string(ModelPath().utf8_str())};
+    options.outputPaneShown = OutputPaneWanted();
+    options.beforeInit = [] {
+        return apprun::CopySample(ModelPath());
+    };
+    return options;
+}
