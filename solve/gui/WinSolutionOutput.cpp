@@ -15,7 +15,7 @@
 #include "storage/CriterionInfoQuery.h"
 #include "views/rulers/GridTables.h"
 #include "views/rulers/RatingRulerView.h"
-#include "views/shared/Scrolling.h"
+#include "views/rulers/Scrolling.h"
 #include "views/tree/TreeNavigator.h"
 
 #include <wx/button.h>
@@ -499,7 +499,8 @@ void WinSolutionOutput::FitWithinWorkArea() {
         height -= taken;
         over -= taken;
     };
-    const int listLeast = ScrollBarLeastLength(this) + std::max(wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, grid_), 0) +
+    const int listLeast = ScrollBarLeastLength(this) +
+                          std::max(wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, grid_), 0) +
                           grid_->GetWindowBorderSize().y;
     const int captionHeight = progressCaption_->GetBestSize().y + FromDIP(5);
     int ruler = roomyRuler;

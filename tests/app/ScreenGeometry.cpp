@@ -101,8 +101,8 @@ testing::AssertionResult WaitPlaced(wxTopLevelWindow* window) {
         },
         "the window placed as the toolkit has it");
     if (!placed)
-        return testing::AssertionFailure() << "the X server has " << RectText(FrameRect(window))
-                                           << ", the toolkit " << RectText(window->GetScreenRect());
+        return testing::AssertionFailure() << "the X server has " << RectText(FrameRect(window)) << ", the toolkit "
+                                           << RectText(window->GetScreenRect());
     guitest::Settle();
     return testing::AssertionSuccess();
 }
@@ -115,8 +115,8 @@ testing::AssertionResult FitsWorkArea(wxTopLevelWindow* window) {
         return testing::AssertionFailure() << "\"" << window->GetTitle() << "\" at " << RectText(frame)
                                            << " is not inside the work area " << RectText(area);
     if (least.x > area.width || least.y > area.height)
-        return testing::AssertionFailure() << "\"" << window->GetTitle() << "\" has the least size "
-                                           << SizeText(least) << ", more than the work area " << RectText(area);
+        return testing::AssertionFailure() << "\"" << window->GetTitle() << "\" has the least size " << SizeText(least)
+                                           << ", more than the work area " << RectText(area);
     return testing::AssertionSuccess();
 }
 

@@ -28,7 +28,7 @@ bool Framed(wxTopLevelWindow* window);
 /// The work area of the display the window is on, as the toolkit gives it.
 wxRect WorkArea(const wxWindow* window);
 
-/// Waits until the shown window is framed and the X server's rectangle is
+/// Waits until the shown window is framed and the X server's size of it is
 /// the one the toolkit believes it has: the window manager has answered
 /// the window's last request.
 testing::AssertionResult WaitPlaced(wxTopLevelWindow* window);

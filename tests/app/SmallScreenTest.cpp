@@ -30,6 +30,8 @@
 #include <wx/confbase.h>
 #include <wx/filefn.h>
 #include <wx/grid.h>
+#include <wx/html/helpctrl.h>
+#include <wx/html/helpfrm.h>
 #include <wx/listctrl.h>
 #include <wx/uiaction.h>
 
@@ -186,7 +188,8 @@ TEST(SmallScreen, AtTheLeastSizeEveryPartOfARatingPageIsReachedWithKeys) {
     ASSERT_GT(items, 1);
     for (int step = 0; step < items; ++step) {
         Position* before = ruler->GetSelectedPosition();
-        Press(WXK_UP, [&] { return ruler->GetSelectedPosition() != before; }, "Up to select the next item");
+        Press(
+            WXK_UP, [&] { return ruler->GetSelectedPosition() != before; }, "Up to select the next item");
         Position* selected = ruler->GetSelectedPosition();
         ASSERT_TRUE(ruler->HasLabel(selected)) << selected->GetItemName();
         EXPECT_TRUE(Shown(ruler, ToClient(ruler, ruler->LabelRect(selected)))) << selected->GetItemName();
@@ -198,7 +201,8 @@ TEST(SmallScreen, AtTheLeastSizeEveryPartOfARatingPageIsReachedWithKeys) {
     ASSERT_TRUE(TabInto(grid)) << "no Tab stop is the side grid";
     for (int row = 0; row < grid->GetNumberRows(); ++row) {
         if (row > 0)
-            Press(WXK_DOWN, [&] { return grid->GetGridCursorRow() == row; }, "Down to the next row");
+            Press(
+                WXK_DOWN, [&] { return grid->GetGridCursorRow() == row; }, "Down to the next row");
         wxRect cell = grid->CellToRect(row, 1);
         cell.SetPosition(grid->CalcScrolledPosition(cell.GetPosition()));
         EXPECT_TRUE(guitest::PumpUntil([&] { return Shown(grid->GetGridWindow(), cell); }, "the row in view"))
@@ -277,7 +281,10 @@ const DialogCase kDialogs[] = {
      WinCriteriaBrowser::ID_CANCEL,
      nullptr},
     {"ratings_report", ids::ModelShowRatings, {}, 0, nullptr},
-    {"ratings_report_filter", ids::ModelShowRatings, {{WinReports::ID_FILTER, 0}}, WinModelItemFilter::ID_CANCEL,
+    {"ratings_report_filter",
+     ids::ModelShowRatings,
+     {{WinReports::ID_FILTER, 0}},
+     WinModelItemFilter::ID_CANCEL,
      nullptr},
     {"ratings_export", ids::ModelShowRatings, {{WinReports::ID_EXPORT, 0}}, wxID_CANCEL, nullptr},
     {"import", ids::FileImport, {}, wxID_CANCEL, nullptr},
@@ -322,7 +329,7 @@ guitest::ModalScript::Answer Measure(const DialogCase& c) {
     };
 }
 
-TEST(SmallScreen, EveryDialogLiesInsideTheWorkArea) {
+TEST(SmallScreen, EveryDialogAndTheHelpWindowLieInsideTheWorkArea) {
     if (StartedMaximized())
         GTEST_SKIP() << "the dialogs are measured in the run with a normal window";
     MainFrame* frame = apprun::Frame();
@@ -342,6 +349,20 @@ TEST(SmallScreen, EveryDialogLiesInsideTheWorkArea) {
         // A dialog never shown leaves its answer, which must not go to the next case.
         EXPECT_EQ(0u, apprun::Boxes().DropPending());
     }
+
+    // The help window, a frame of its own, at the size its controller keeps.
+    wxHtmlHelpController* help = frame->GetHelpController();
+    ASSERT_NE(nullptr, help);
+    ASSERT_TRUE(apprun::Command(ids::HelpContents));
+    ASSERT_TRUE(guitest::PumpUntil([&] { return help->GetFrame() && help->GetFrame()->IsShownOnScreen(); },
+                                   "the help window shown"));
+    wxFrame* helpFrame = help->GetFrame();
+    EXPECT_TRUE(screen::WaitPlaced(helpFrame));
+    EXPECT_TRUE(screen::FitsWorkArea(helpFrame));
+    SavePicture(wxS("help"));
+    helpFrame->Close();
+    EXPECT_TRUE(guitest::PumpUntil([&] { return !help->GetFrame() || !help->GetFrame()->IsShown(); },
+                                   "the help window closed"));
 }
 
 } // namespace
@@ -360,9 +381,9 @@ apprun::Options apprun::ScenarioOptions() {
         wxConfigBase* store = wxConfigBase::Get(false);
         if (!store)
             return false;
-        for (const wchar_t* key : {ProductSettingsKeys::UiMaximizedValue, ProductSettingsKeys::UiLeftValue,
-                                   ProductSettingsKeys::UiTopValue, ProductSettingsKeys::UiWidthValue,
-                                   ProductSettingsKeys::UiHeightValue})
+        for (const wchar_t* key :
+             {ProductSettingsKeys::UiMaximizedValue, ProductSettingsKeys::UiLeftValue, ProductSettingsKeys::UiTopValue,
+              ProductSettingsKeys::UiWidthValue, ProductSettingsKeys::UiHeightValue})
             if (!store->DeleteEntry(key))
                 return false;
         return true;

@@ -5,7 +5,7 @@
 #include "views/rulers/RulerCommandIds.h"
 #include "views/rulers/RulerSidePanel.h"
 #include "views/rulers/RulerView.h"
-#include "views/shared/Scrolling.h"
+#include "views/rulers/Scrolling.h"
 
 #include <wx/sizer.h>
 

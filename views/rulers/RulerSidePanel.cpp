@@ -4,8 +4,8 @@
 #include "model/NameOrder.h"
 #include "platform/ProductSettingsKeys.h"
 #include "views/rulers/GridTables.h"
+#include "views/rulers/Scrolling.h"
 #include "views/rulers/SidePanelTable.h"
-#include "views/shared/Scrolling.h"
 #include "views/shared/UiDrawing.h"
 #include "views/shared/ViewTexts.h"
 
@@ -452,10 +452,9 @@ void RulerSidePanel::ArrangeSidePanel() {
         sizer->Detach(2);
         // Its heading, whole, over room for its scroll bar, which GTK would
         // squeeze.
-        referenceList_->SetMinSize(
-            wxSize(referenceList_->GetTextExtent(wxGetTranslation(kReferenceHeading)).x +
-                       4 * referenceList_->GetCharWidth(),
-                   wxRendererNative::Get().GetHeaderButtonHeight(referenceList_) + ScrollBarLeastLength(this)));
+        referenceList_->SetMinSize(wxSize(
+            referenceList_->GetTextExtent(wxGetTranslation(kReferenceHeading)).x + 4 * referenceList_->GetCharWidth(),
+            wxRendererNative::Get().GetHeaderButtonHeight(referenceList_) + ScrollBarLeastLength(this)));
         sizer->Insert(2, referenceList_, wxSizerFlags(1).Expand().Border(wxALL, kListBorder));
     }
     if (!placed)

@@ -5,7 +5,7 @@
 #include "model/NameOrder.h"
 #include "views/commands/ItemCommands.h"
 #include "views/commands/UndoKeeper.h"
-#include "views/shared/Scrolling.h"
+#include "views/rulers/Scrolling.h"
 
 #include <wx/aui/auibook.h>
 #include "views/rulers/RulerCommandIds.h"

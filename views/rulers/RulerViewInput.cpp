@@ -2,7 +2,7 @@
 #include "views/rulers/RulerView.h"
 
 #include "views/rulers/RulerCommandIds.h"
-#include "views/shared/Scrolling.h"
+#include "views/rulers/Scrolling.h"
 
 #include <wx/menu.h>
 #include <wx/utils.h>

@@ -1,4 +1,4 @@
-#include "views/shared/Scrolling.h"
+#include "views/rulers/Scrolling.h"
 
 #include "platform/ToolkitFunction.h"
 
@@ -30,20 +30,11 @@ int NewStart(int startUnits, int unit, int shift) {
     return units < 0 ? 0 : units;
 }
 
-} // namespace
-
-void UsePlainScrollbars(wxWindow* window) {
-    using SetOverlayScrolling = void (*)(void* scrolledWindow, int overlay);
-    static const auto setOverlay =
-        FindToolkitFunction<SetOverlayScrolling>("gtk_scrolled_window_set_overlay_scrolling");
-    if (setOverlay && window && window->GetHandle())
-        setOverlay(window->GetHandle(), 0);
-}
-
-wxSize LeastSizeOf(const wxSizer* sizer) {
+/// The least size of items whose own least sizes are up to date.
+wxSize ItemsEndToEnd(const wxSizer* sizer) {
     const auto* box = dynamic_cast<const wxBoxSizer*>(sizer);
     if (!box)
-        return sizer ? const_cast<wxSizer*>(sizer)->GetMinSize() : wxSize(0, 0);
+        return const_cast<wxSizer*>(sizer)->GetMinSize();
     const bool vertical = box->GetOrientation() == wxVERTICAL;
     wxSize least(0, 0);
     for (const wxSizerItem* item : box->GetChildren()) {
@@ -53,7 +44,7 @@ wxSize LeastSizeOf(const wxSizer* sizer) {
         if (item->IsSizer()) {
             const int border = item->GetBorder();
             const int flags = item->GetFlag();
-            size = LeastSizeOf(item->GetSizer());
+            size = ItemsEndToEnd(item->GetSizer());
             size.IncBy((flags & wxLEFT ? border : 0) + (flags & wxRIGHT ? border : 0),
                        (flags & wxTOP ? border : 0) + (flags & wxBOTTOM ? border : 0));
         }
@@ -66,6 +57,25 @@ wxSize LeastSizeOf(const wxSizer* sizer) {
         }
     }
     return least;
+}
+
+} // namespace
+
+void UsePlainScrollbars(wxWindow* window) {
+    using SetOverlayScrolling = void (*)(void* scrolledWindow, int overlay);
+    static const auto setOverlay =
+        FindToolkitFunction<SetOverlayScrolling>("gtk_scrolled_window_set_overlay_scrolling");
+    if (setOverlay && window && window->GetHandle())
+        setOverlay(window->GetHandle(), 0);
+}
+
+wxSize LeastSizeOf(const wxSizer* sizer) {
+    if (!sizer)
+        return wxSize(0, 0);
+    // The sizer's own reckoning brings each item's least size up to date
+    // with its window's.
+    const_cast<wxSizer*>(sizer)->GetMinSize();
+    return ItemsEndToEnd(sizer);
 }
 
 int ScrollBarLeastLength(wxWindow* parent) {
