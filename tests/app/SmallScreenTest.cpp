@@ -1,7 +1,8 @@
-// The main window and the dialogs on small screens (1024x576 and 800x480):
-// every window lies inside the work area of its display, frame included,
-// at its first size, at its least size and maximized; and at the least
-// size every part of a rating page is reached with keys.
+// The main window and the dialogs on small screens (1024x576 and 800x480,
+// and 1280x1024, where the least size is 800x600): every window lies inside
+// the work area of its display, frame included, at its first size, at its
+// least size and maximized; and at the least size every part of a rating
+// page is reached with keys.
 #include "OrvexAppRun.h"
 #include "MenuKeys.h"
 #include "ScreenGeometry.h"
@@ -208,6 +209,8 @@ TEST(SmallScreen, AtTheLeastSizeEveryPartOfARatingPageIsReachedWithKeys) {
         EXPECT_TRUE(guitest::PumpUntil([&] { return Shown(grid->GetGridWindow(), cell); }, "the row in view"))
             << "row " << row;
     }
+    // The sample has no reference ratings: the empty list takes no keys,
+    // and shows beside the grid.
     wxListCtrl* list = panel->GetReferenceList();
     ASSERT_TRUE(list->IsShown());
     EXPECT_TRUE(Shown(list, wxRect(list->GetClientSize())))

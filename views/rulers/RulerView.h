@@ -221,10 +221,6 @@ public:
     bool IsAutoScrolling() const { return timer_.IsRunning(); }
     /// The mouse's x in unscrolled client coordinates.
     virtual int GetPointerX() const;
-    /// Scrolls the ruler, and the windows round it that scroll, to show the
-    /// selected item's label with its tick on the band; where the two do
-    /// not fit together, the label, which names the item.
-    void ShowSelectedItem();
 
     // ---- size ----
 
@@ -266,6 +262,9 @@ private:
     /// Scrolls the ruler and the windows round it to show the part (in
     /// unscrolled pixels).
     void ShowPart(const wxRect& part);
+    /// Shows the selected item's label with its tick on the band; where
+    /// the two do not fit together, the label, which names the item.
+    void ShowSelectedItem();
     /// The band's full height where the selected item stands on it.
     wxRect BandAtSelection() const;
     void OnSize(wxSizeEvent& event);
