@@ -61,7 +61,8 @@ void RegisterHelpHandlers() {
 }
 
 constexpr int HistorySize = 4;
-/// The main window's least size, its window manager's frame included.
+/// The main window's least size, its window manager's frame included, on a
+/// screen that has room for it.
 const wxSize LeastSize(800, 600);
 constexpr int StatusProgressField = 2;
 } // namespace
@@ -120,7 +121,9 @@ bool MainFrame::Init() {
         return false;
     // Below this a rating page's side panel, with the output pane shown,
     // leaves its lists and grid less room than GTK needs to draw their
-    // scrollbars. Set before the layout, so that a smaller stored size grows.
+    // scrollbars. Set before the layout, so that a smaller stored size grows;
+    // the layout holds it to a smaller screen's work area, where the page
+    // scrolls instead.
     SetMinSize(FromDIP(LeastSize));
     if (!PaneFrame::CreateLayout())
         return false;

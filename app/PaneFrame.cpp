@@ -34,6 +34,7 @@ PaneFrame::DocumentLauncher& Launcher() {
 } // namespace
 
 wxBEGIN_EVENT_TABLE(PaneFrame, wxFrame)
+    EVT_SIZE(PaneFrame::OnSize)
     EVT_SPLITTER_SASH_POS_CHANGED(PaneFrame::ID_VERT_SPLITTER, PaneFrame::OnVertSashChanged)
     EVT_SPLITTER_SASH_POS_CHANGED(PaneFrame::ID_HORZ_SPLITTER, PaneFrame::OnHorzSashChanged)
     // File

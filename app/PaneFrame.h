@@ -10,6 +10,7 @@ class wxAuiNotebook;
 class wxHtmlHelpController;
 class wxNotebook;
 class wxSplitterEvent;
+class wxSizeEvent;
 class wxSplitterWindow;
 class wxTextCtrl;
 
@@ -125,6 +126,9 @@ private:
     wxSize DefaultClientSize() const;
     /// Sets the client size; wxDefaultCoord keeps that dimension.
     void SetStoredClientSize(int width, int height);
+    /// Sets the client size, then keeps the window inside the work area.
+    void ApplyStoredClientSize(int width, int height);
+    void OnSize(wxSizeEvent& event);
 
     wxSplitterWindow* vertSplitter_ = nullptr;
     wxSplitterWindow* horzSplitter_ = nullptr;
@@ -136,6 +140,9 @@ private:
     wxWindow* firstContentPage_ = nullptr;
     int vertSashPosition_ = 20;
     int horzSashPosition_ = 20;
+    /// The window's size less its client size when it was last kept inside
+    /// the work area: the window manager's frame and the bars.
+    wxSize placedFrame_;
     wxString installFolder_;
 
     wxDECLARE_EVENT_TABLE();

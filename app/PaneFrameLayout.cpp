@@ -3,11 +3,12 @@
 
 #include "app/HelpController.h"
 
+#include "dialogs/WorkArea.h"
+
 #include "platform/ConfigAccess.h"
 #include "platform/ProductSettingsKeys.h"
 
 #include <wx/aui/auibook.h>
-#include <wx/gdicmn.h>
 #include <wx/html/helpctrl.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
@@ -95,7 +96,7 @@ bool PaneFrame::LoadLayout() {
     if (top != wxDefaultCoord)
         position.y = top;
     Move(position);
-    SetStoredClientSize(width, height);
+    ApplyStoredClientSize(width, height);
     if (maximized)
         Maximize(true);
 
@@ -125,15 +126,55 @@ bool PaneFrame::LoadLayout() {
     // size was measured without them, so it is applied again, or the window
     // would grow a little on every start.
     if (!maximized)
-        SetStoredClientSize(width, height);
+        ApplyStoredClientSize(width, height);
     return true;
 }
 
 wxSize PaneFrame::DefaultClientSize() const {
     // Room for the panes at their first sizes, on any screen that has it.
     const wxSize wanted = FromDIP(wxSize(1000, 700));
-    const wxSize screen = wxGetClientDisplayRect().GetSize();
+    const wxSize screen = WorkAreaOf(this).GetSize();
     return wxSize(std::min(wanted.x, screen.x), std::min(wanted.y, screen.y));
+}
+
+void PaneFrame::ApplyStoredClientSize(int width, int height) {
+    SetStoredClientSize(width, height);
+    // A size and place kept from a larger screen, or a least size larger
+    // than this screen, would put the window's edges where nothing reaches
+    // them.
+    KeepInWorkArea(this);
+    // Given as a client size again: after a size of the whole window the
+    // toolkit holds the first show back until the window manager names its
+    // frame, and meanwhile lays the menu bar and toolbar out in a window 2
+    // pixels wide. The frame that comes then is taken off in OnSize.
+    SetClientSize(GetClientSize());
+    placedFrame_ = GetSize() - GetClientSize();
+}
+
+void PaneFrame::OnSize(wxSizeEvent& event) {
+    event.Skip();
+    if (!IsShown() || IsIconized())
+        return;
+    // The window manager's frame, named once the window shows, comes on top
+    // of a size that may have filled the work area, and the toolkit adds it
+    // to a least size equal to that size; a window that grew past the work
+    // area is brought back too. A maximized window keeps the size the window
+    // manager gave it, which its least size may have held too large.
+    const wxSize frame = GetSize() - GetClientSize();
+    const wxSize area = WorkAreaOf(this).GetSize();
+    if (frame == placedFrame_ && GetSize().x <= area.x && GetSize().y <= area.y)
+        return;
+    placedFrame_ = frame;
+    CallAfter([this] {
+        if (IsMaximized() || IsFullScreen()) {
+            const wxSize least = GetMinSize();
+            const wxSize within = WorkAreaOf(this).GetSize();
+            if (least.x > within.x || least.y > within.y)
+                SetMinSize(wxSize(std::min(least.x, within.x), std::min(least.y, within.y)));
+        } else {
+            KeepInWorkArea(this);
+        }
+    });
 }
 
 void PaneFrame::SetStoredClientSize(int width, int height) {

@@ -1,5 +1,7 @@
 #include "dialogs/DialogSkeleton.h"
 
+#include "dialogs/WorkArea.h"
+
 #include <wx/dialog.h>
 #include <wx/gdicmn.h>
 #include <wx/sizer.h>
@@ -20,6 +22,8 @@ bool CreateDialogSkeleton(wxDialog* dialog, wxWindow* parent, wxWindowID id, con
     if (wxSizer* sizer = dialog->GetSizer())
         sizer->SetSizeHints(dialog);
     dialog->Centre(wxBOTH);
+    // Centred on a parent partly off a small screen, or larger than it.
+    KeepInWorkArea(dialog);
     return true;
 }
 
@@ -52,6 +56,7 @@ void FitFieldToText(wxDialog* dialog, wxTextCtrl* field) {
     if (dialog->GetSizer())
         dialog->GetSizer()->SetSizeHints(dialog);
     dialog->Centre(wxBOTH);
+    KeepInWorkArea(dialog);
 }
 
 void SetMinTextLines(wxTextCtrl* field, int lines) {

@@ -14,7 +14,8 @@ class wxTextCtrl;
 class wxWindow;
 
 /// Creates `dialog` as a window named "dialog" whose events stop at it,
-/// builds its controls, sizes it to its sizer and centres it. False when the
+/// builds its controls, sizes it to its sizer, centres it and keeps it
+/// inside the work area. False when the
 /// window itself could not be created (no controls are built then).
 bool CreateDialogSkeleton(wxDialog* dialog, wxWindow* parent, wxWindowID id, const wxString& caption,
                           const wxPoint& pos, const wxSize& size, long style,

@@ -1,6 +1,7 @@
 #include "dialogs/WinAbout.h"
 
 #include "dialogs/DialogSkeleton.h"
+#include "dialogs/WorkArea.h"
 #include "platform/ProductSettingsKeys.h"
 #include "platform/RegistrySettings.h"
 #include "rc/graphics/Bundles.h"
@@ -39,10 +40,12 @@ WinAbout::WinAbout(wxWindow* parent, RegistrySettings* settings, bool about) {
         Centre();
     }
     if (about) {
+        KeepInWorkArea(this);
         ShowModal();
         return;
     }
     CentreOnScreen(wxBOTH);
+    KeepInWorkArea(this);
     timer_.SetOwner(this);
     timer_.StartOnce(SplashMilliseconds);
     Show();

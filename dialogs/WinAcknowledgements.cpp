@@ -1,6 +1,7 @@
 #include "dialogs/WinAcknowledgements.h"
 
 #include "dialogs/DialogSkeleton.h"
+#include "dialogs/WorkArea.h"
 
 #include "platform/RegistrySettings.h"
 
@@ -88,6 +89,7 @@ void WinAcknowledgements::FitTextWidth() {
     box->SetMinSize(wxSize(width, box->GetMinSize().GetHeight()));
     GetSizer()->SetSizeHints(this);
     Centre(wxBOTH);
+    KeepInWorkArea(this);
 }
 
 void WinAcknowledgements::OnClose(wxCommandEvent&) {

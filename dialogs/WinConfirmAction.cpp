@@ -1,6 +1,7 @@
 #include "dialogs/WinConfirmAction.h"
 
 #include "dialogs/DialogSkeleton.h"
+#include "dialogs/WorkArea.h"
 
 #include <wx/artprov.h>
 #include <wx/button.h>
@@ -34,6 +35,7 @@ WinConfirmAction::WinConfirmAction(wxWindow* parent, const wxString& message, co
         Fit();
     }
     Centre(wxBOTH);
+    KeepInWorkArea(this);
 }
 
 WinConfirmAction::WinConfirmAction(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,

@@ -1,5 +1,7 @@
 #include "dialogs/WinCriteriaBrowser.h"
 
+#include "dialogs/WorkArea.h"
+
 #include "model/Criterion.h"
 #include "model/ItemCommandsInterface.h"
 #include "platform/ProductSettingsKeys.h"
@@ -56,6 +58,7 @@ bool WinCriteriaBrowser::Create(wxWindow* parent, wxWindowID id, const wxString&
         GetSizer()->SetSizeHints(this);
     }
     Centre(wxBOTH);
+    KeepInWorkArea(this);
     return true;
 }
 

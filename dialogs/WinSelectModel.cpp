@@ -1,6 +1,7 @@
 #include "dialogs/WinSelectModel.h"
 
 #include "dialogs/DialogSkeleton.h"
+#include "dialogs/WorkArea.h"
 #include "platform/ConfigAccess.h"
 #include "platform/ProductSettingsKeys.h"
 #include "rc/graphics/Images.h"
@@ -144,6 +145,7 @@ void WinSelectModel::SetConnections(ModelConnectionManager* manager, const wxStr
         const wxSize minimum = GetSizer()->GetMinSize();
         SetMinClientSize(minimum);
         SetClientSize(minimum);
+        KeepInWorkArea(this);
         return;
     }
     if (serverChoice_ && manager_)

@@ -1,6 +1,7 @@
 #include "dialogs/WinUpgradeModel.h"
 
 #include "dialogs/DialogSkeleton.h"
+#include "dialogs/WorkArea.h"
 
 #include "storage/ModelConnectionManager.h"
 
@@ -125,6 +126,7 @@ void WinUpgradeModel::UpdateLayout() {
     const wxSize minimum = topSizer_->GetMinSize();
     SetMinClientSize(minimum);
     SetClientSize(minimum);
+    KeepInWorkArea(this);
     Refresh();
     if (!error_.empty())
         wxBell();

@@ -1,6 +1,7 @@
 #include "views/WinGenerateMeasurements.h"
 
 #include "dialogs/DialogSkeleton.h"
+#include "dialogs/WorkArea.h"
 #include "dialogs/WinToast.h"
 #include "model/Model.h"
 #include "model/PermissionChecker.h"
@@ -104,6 +105,7 @@ void WinGenerateMeasurements::SetModel(ModelController* controller, KZTreeCtrl* 
         const wxSize minimum = topSizer_->GetMinSize();
         SetMinClientSize(minimum);
         SetClientSize(minimum);
+        KeepInWorkArea(this);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "solve/gui/WinModelItemFilter.h"
 
+#include "dialogs/WorkArea.h"
+
 #include <wx/button.h>
 #include <wx/intl.h>
 #include <wx/listctrl.h>
@@ -35,6 +37,7 @@ bool WinModelItemFilter::Create(wxWindow* parent, const wxString& caption) {
     if (GetSizer())
         GetSizer()->SetSizeHints(this);
     Centre(wxBOTH);
+    KeepInWorkArea(this);
     return true;
 }
 
@@ -68,6 +71,7 @@ void WinModelItemFilter::SetFilter(ModelItemFilter* filter, ItemCommandsInterfac
     if (GetSizer())
         GetSizer()->SetSizeHints(this);
     Centre(wxBOTH);
+    KeepInWorkArea(this);
 }
 
 void WinModelItemFilter::SetOKLabel(const wxString& label) {

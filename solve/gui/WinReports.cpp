@@ -1,6 +1,7 @@
 #include "solve/gui/WinReports.h"
 
 #include "dialogs/ProgressShower.h"
+#include "dialogs/WorkArea.h"
 #include "model/Model.h"
 #include "model/ModelItemFilter.h"
 #include "platform/ConfigAccess.h"
@@ -15,7 +16,6 @@
 #include "views/rulers/GridTables.h"
 
 #include <wx/button.h>
-#include <wx/display.h>
 #include <wx/grid.h>
 #include <wx/imaglist.h>
 #include <wx/intl.h>
@@ -84,15 +84,6 @@ void TakeOutPage(wxNotebook* notebook, wxWindow* page) {
 }
 
 } // namespace
-
-wxRect FitRectToArea(const wxRect& wanted, const wxRect& area) {
-    wxRect fitted = wanted;
-    fitted.width = std::min(wanted.width, area.width);
-    fitted.height = std::min(wanted.height, area.height);
-    fitted.x = std::max(area.x, std::min(wanted.x, area.x + area.width - fitted.width));
-    fitted.y = std::max(area.y, std::min(wanted.y, area.y + area.height - fitted.height));
-    return fitted;
-}
 
 wxIMPLEMENT_DYNAMIC_CLASS(WinReports, wxDialog);
 
@@ -203,19 +194,9 @@ void WinReports::RestoreGeometry(const wxPoint& pos, const wxSize& size) {
         height = size.GetHeight();
     SetSize(x, y, width, height, wxSIZE_AUTO);
 
-    // A layout saved on a display that has since gone must not put the
-    // report where nobody can reach it.
-    const wxRect current = GetRect();
-    int display = wxDisplay::GetFromPoint(wxPoint(current.x + current.width / 2, current.y + current.height / 2));
-    if (display == wxNOT_FOUND)
-        display = wxDisplay::GetFromPoint(current.GetTopLeft());
-    if (display == wxNOT_FOUND)
-        display = 0;
-    if (static_cast<unsigned>(display) < wxDisplay::GetCount()) {
-        const wxRect fitted = FitRectToArea(current, wxDisplay(static_cast<unsigned>(display)).GetClientArea());
-        if (fitted != current)
-            SetSize(fitted);
-    }
+    // A layout saved on a display that has since gone, or on a larger
+    // screen, must not put the report where nobody can reach it.
+    KeepInWorkArea(this);
     geometryRestored_ = true;
 }
 
@@ -248,6 +229,7 @@ void WinReports::FitToContents() {
     }
     SetSize(wanted);
     CentreOnParent();
+    KeepInWorkArea(this);
 }
 
 void WinReports::OnMove(wxMoveEvent& event) {

@@ -20,10 +20,6 @@ class RatingsGridTable;
 class ReportCellRenderer;
 enum class ReportIcon : int;
 
-/// The restored window rectangle moved and shrunk as little as needed to
-/// lie inside the area (a display's client area).
-wxRect FitRectToArea(const wxRect& wanted, const wxRect& area);
-
 /// Shows the ratings of the filter's selection, the criteria weights of the
 /// visible decision makers and (filled for the export only, never shown) the
 /// decision-maker weights. Open it with SetController, SetWeightsAvailable

@@ -3,6 +3,7 @@
 #include "dialogs/DialogSkeleton.h"
 #include "dialogs/ModelFileDialogs.h"
 #include "dialogs/ProgressShower.h"
+#include "dialogs/WorkArea.h"
 #include "model/DecisionMaker.h"
 #include "model/Model.h"
 #include "platform/ProductSettingsKeys.h"
@@ -14,6 +15,7 @@
 #include "storage/CriterionInfoQuery.h"
 #include "views/rulers/GridTables.h"
 #include "views/rulers/RatingRulerView.h"
+#include "views/rulers/Scrolling.h"
 #include "views/tree/TreeNavigator.h"
 
 #include <wx/button.h>
@@ -28,6 +30,7 @@
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/statline.h>
@@ -35,9 +38,16 @@
 #include <wx/textctrl.h>
 #include <wx/file.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int ProgressImageSize = 15;
+// The heights the ruler and the grid ask for where the screen has room.
+constexpr int RoomyRulerHeight = 200;
+constexpr int RoomyGridHeight = 200;
+// The least width of the grid and of the progress list, which scroll.
+constexpr int LeastListWidth = 120;
 // Room for the sort arrow after the text; the painter draws it there.
 const wxChar* const AlternativeColumnLabel = wxS("Alternative      ");
 const wxChar* const SolutionColumnLabel = wxS("Solution      ");
@@ -154,9 +164,6 @@ bool WinSolutionOutput::Create(wxWindow* parent, wxWindowID id, const wxString& 
     // Escape presses Close: GTK's dialog finds no button of the standard
     // cancel id to press by itself.
     SetEscapeId(ID_CLOSE);
-    if (GetSizer())
-        GetSizer()->SetSizeHints(this);
-    Centre();
     SetupControls();
     return true;
 }
@@ -210,8 +217,8 @@ void WinSolutionOutput::CreateControls() {
 
     auto* progress = new wxBoxSizer(wxVERTICAL);
     results->Add(progress, wxSizerFlags(2).Expand());
-    progress->Add(new wxStaticText(this, wxID_STATIC, _("Solver Progress")),
-                  wxSizerFlags().Border(wxLEFT | wxRIGHT, 5));
+    progressCaption_ = new wxStaticText(this, wxID_STATIC, _("Solver Progress"));
+    progress->Add(progressCaption_, wxSizerFlags().Border(wxLEFT | wxRIGHT, 5));
     progressList_ = new wxListCtrl(this, ID_PROGRESS, wxDefaultPosition, wxDefaultSize,
                                    wxLC_REPORT | wxLC_NO_HEADER | wxSUNKEN_BORDER);
     progress->Add(progressList_, wxSizerFlags(1).Expand().Border(wxTOP, 5));
@@ -239,7 +246,6 @@ void WinSolutionOutput::SetupControls() {
     GridTables::FitColumns(grid_, {});
     headerPainter_.Attach(grid_);
     headerPainter_.SetSortColumn(0, true);
-    grid_->SetMinSize(wxSize(-1, 200));
 
     rulerView_ = new RatingRulerView(this, nullptr, true);
     if (topSizer_->Replace(placeholder_, rulerView_)) {
@@ -249,8 +255,7 @@ void WinSolutionOutput::SetupControls() {
     }
     topSizer_->Layout();
 
-    topSizer_->Fit(this);
-    Centre();
+    FitWithinWorkArea();
     progressList_->DeleteAllItems();
     gridTable_->SetValues(nullptr, true);
     container_.Reset();
@@ -469,8 +474,48 @@ void WinSolutionOutput::FillGrid(bool firstFill) {
             rulerView_->PreviousPosition(nullptr, Visibility::Shown, PositionClass::Movable));
         rulerView_->Refresh(false);
     }
-    Fit();
+    FitWithinWorkArea();
+}
+
+void WinSolutionOutput::FitWithinWorkArea() {
+    // The size where the screen has room for it: the ruler and the lists at
+    // their roomy heights.
+    const int roomyRuler = FromDIP(RoomyRulerHeight);
+    const int roomyLists = FromDIP(RoomyGridHeight);
+    rulerView_->SetMinSize(wxSize(rulerView_->GetMinSize().x, roomyRuler));
+    grid_->SetMinSize(wxSize(-1, roomyLists));
+    progressList_->SetMinSize(wxDefaultSize);
+    topSizer_->Fit(this);
+    // The fit is held to the display; the contents may want more.
+    const wxSize wanted(GetSize().x, topSizer_->GetMinSize().y + GetSize().y - GetClientSize().y);
+
+    // A shorter work area takes height off the ruler down to its band and a
+    // row of names, then off the lists down to what their scroll bars need,
+    // then off the ruler down to its band; the scroll bars reach what is
+    // cut, and the buttons stay in the window.
+    int over = wanted.y - WorkAreaOf(this).height;
+    const auto giveUp = [&over](int& height, int least) {
+        const int taken = std::clamp(over, 0, std::max(height - least, 0));
+        height -= taken;
+        over -= taken;
+    };
+    const int listLeast = ScrollBarLeastLength(this) +
+                          std::max(wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, grid_), 0) +
+                          grid_->GetWindowBorderSize().y;
+    const int captionHeight = progressCaption_->GetBestSize().y + FromDIP(5);
+    int ruler = roomyRuler;
+    int lists = roomyLists;
+    giveUp(ruler, rulerView_->LeastHeight());
+    giveUp(lists, listLeast + captionHeight);
+    giveUp(ruler, rulerView_->GetLayout().BandBottom() + rulerView_->FrameHeight());
+    // The ruler takes whatever height the window gets beyond that.
+    rulerView_->SetMinSize(wxSize(rulerView_->GetMinSize().x, std::min(ruler, rulerView_->LeastHeight())));
+    grid_->SetMinSize(wxSize(FromDIP(LeastListWidth), lists));
+    progressList_->SetMinSize(wxSize(FromDIP(LeastListWidth), lists - captionHeight));
+    SetMinClientSize(topSizer_->GetMinSize());
+    SetSize(wanted);
     Centre();
+    KeepInWorkArea(this);
 }
 
 void WinSolutionOutput::OnGridLabelClick(wxGridEvent& event) {

@@ -139,6 +139,10 @@ private:
     void AddProgressLine(const wxString& text, ProgressImage image);
     void HighlightFailures();
     void FillGrid(bool firstFill);
+    /// Sizes the window to its contents within the work area, centred on
+    /// its parent: where the work area is smaller, the ruler and the lists
+    /// give way, down to their least heights.
+    void FitWithinWorkArea();
     void SaveReport(const wxString& path, const wxString& page);
     /// Ends the modal run with the code; outside one only keeps it.
     void EndRun(int code);
@@ -158,6 +162,7 @@ private:
     wxGrid* grid_ = nullptr;
     /// Owned by the grid.
     SolutionGridTable* gridTable_ = nullptr;
+    wxStaticText* progressCaption_ = nullptr;
     wxListCtrl* progressList_ = nullptr;
     wxSizer* topSizer_ = nullptr;
     RatingRulerView* rulerView_ = nullptr;

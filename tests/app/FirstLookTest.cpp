@@ -2,13 +2,13 @@
 // stored yet: the tree pane's first width and a weighting page's pie chart.
 #include "MenuKeys.h"
 #include "OrvexAppRun.h"
+#include "ScreenGeometry.h"
 #include "WindowCapture.h"
 
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "model/Model.h"
 #include "platform/ProductSettingsKeys.h"
-#include "platform/ToolkitFunction.h"
 #include "views/tree/KZTreeCtrl.h"
 #include "views/rulers/MeasurementEditorPane.h"
 #include "views/rulers/RulerView.h"
@@ -17,7 +17,6 @@
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
-#include <wx/arrstr.h>
 #include <wx/aui/auibook.h>
 #include <wx/confbase.h>
 #include <wx/filefn.h>
@@ -182,40 +181,6 @@ TEST(FirstLook, ThePriceRatingsEndsSayTheCheapestEndIsBest) {
 /// as the README gives it.
 const wxSize kLeastSize(800, 600);
 
-/// The X window the window manager knows the shown frame by.
-unsigned long XWindowOf(wxFrame* frame) {
-    using GetWindow = void* (*)(WXWidget);
-    using GetXid = unsigned long (*)(void*);
-    static const auto window = FindToolkitFunction<GetWindow>("gtk_widget_get_window");
-    static const auto xid = FindToolkitFunction<GetXid>("gdk_x11_window_get_xid");
-    void* shown = window && frame->GetHandle() ? window(frame->GetHandle()) : nullptr;
-    return shown && xid ? xid(shown) : 0;
-}
-
-/// Resizes the main window from outside, as a user's drag of its corner does:
-/// the X server (and a window manager, where one runs) hands the toolkit the
-/// new size while it lays out, which the program's own resize never shows.
-/// The size is that of the window without the window manager's frame; the
-/// window manager holds the window to its least size. The window is named by
-/// its id: a search of the display's windows fails when a window it looks at
-/// goes meanwhile.
-testing::AssertionResult ResizeFromOutside(wxFrame* frame, const wxSize& size) {
-    const unsigned long id = XWindowOf(frame);
-    if (id == 0)
-        return testing::AssertionFailure() << "the frame has no X window";
-    const wxSize before = frame->GetSize();
-    const wxString command = wxString::Format(wxS("xdotool windowsize %lu %d %d"), id, size.x, size.y);
-    wxArrayString output, errors;
-    const long status = wxExecute(command, output, errors, wxEXEC_SYNC);
-    if (status != 0)
-        return testing::AssertionFailure()
-               << command << " ended with status " << status << ": " << wxJoin(errors, '\n', '\0');
-    if (!guitest::PumpUntil([&] { return frame->GetSize() != before; }, "the frame at its new size"))
-        return testing::AssertionFailure() << command << ": the frame stayed " << before.x << "x" << before.y;
-    guitest::Settle();
-    return testing::AssertionSuccess();
-}
-
 /// Opens the sample's Price rating on a page of its own.
 MeasurementEditorPane* OpenPriceRating(MainFrame* frame, Model* model) {
     Criterion* price = model->GetRootCriterion()->FindChildByName(wxS("Price"));
@@ -263,10 +228,6 @@ wxImage FramePicture(MainFrame* frame) {
     return ScreenImage(frame->GetScreenRect());
 }
 
-wxString SizeText(const wxSize& size) {
-    return wxString::Format(wxS("%dx%d"), size.x, size.y);
-}
-
 // A rating page with the output pane shown, the window made smaller by the
 // user down to its least size, which the window manager holds it to: at
 // each size the side panel keeps the two rows it needs, and GTK never meets
@@ -283,7 +244,7 @@ TEST(FirstLook, ARatingPageShrinksWithTheWindow) {
     frame->ShowOutputPane(true);
     // The start-up splash would stand over the pictures.
     ASSERT_TRUE(guitest::PumpUntil([] { return !apprun::Splash(); }, "the splash gone"));
-    ASSERT_TRUE(ResizeFromOutside(frame, wxSize(1024, 640)));
+    ASSERT_TRUE(screen::ResizeFromOutside(frame, wxSize(1024, 640)));
     MeasurementEditorPane* pane = OpenPriceRating(frame, model);
     ASSERT_NE(nullptr, pane);
     RulerSidePanel* panel = pane->GetSidePanel();
@@ -293,10 +254,10 @@ TEST(FirstLook, ARatingPageShrinksWithTheWindow) {
     };
     const SizeCase cases[] = {{{900, 600}, false}, {{800, 600}, false}, {{640, 480}, true}};
     for (const SizeCase& c : cases) {
-        const wxString asked = SizeText(c.asked);
-        EXPECT_TRUE(ResizeFromOutside(frame, c.asked)) << asked;
+        const wxString asked = screen::SizeText(c.asked);
+        EXPECT_TRUE(screen::ResizeFromOutside(frame, c.asked)) << asked;
         if (c.belowLeast) {
-            EXPECT_EQ(kLeastSize, frame->GetSize()) << asked << " gave " << SizeText(frame->GetSize());
+            EXPECT_EQ(kLeastSize, frame->GetSize()) << asked << " gave " << screen::SizeText(frame->GetSize());
         }
         EXPECT_GE(panel->GetSize().GetHeight(), panel->LeastHeight()) << asked;
         EXPECT_FALSE(capture::SavePng(FramePicture(frame), wxS("rating_page_") + asked).empty());
@@ -320,7 +281,7 @@ TEST(FirstLook, AWindowStartedMaximizedComesOutAtAUsableSize) {
     const wxRect screen = wxGetClientDisplayRect();
     ASSERT_TRUE(guitest::PumpUntil([&] { return frame->IsMaximized() && frame->GetSize().x == screen.width; },
                                    "the window maximized"))
-        << SizeText(frame->GetSize());
+        << screen::SizeText(frame->GetSize());
     MeasurementEditorPane* pane = OpenPriceRating(frame, model);
     ASSERT_NE(nullptr, pane);
     EXPECT_FALSE(capture::SavePng(FramePicture(frame), wxS("first_start_maximized")).empty());
@@ -333,10 +294,10 @@ TEST(FirstLook, AWindowStartedMaximizedComesOutAtAUsableSize) {
                                    "the window out of maximized"));
     guitest::Settle();
     const wxSize normal = frame->GetSize();
-    EXPECT_GE(normal.x, kLeastSize.x) << SizeText(normal);
-    EXPECT_GE(normal.y, kLeastSize.y) << SizeText(normal);
-    EXPECT_LT(normal.x, screen.width) << SizeText(normal);
-    EXPECT_LT(normal.y, screen.height) << SizeText(normal);
+    EXPECT_GE(normal.x, kLeastSize.x) << screen::SizeText(normal);
+    EXPECT_GE(normal.y, kLeastSize.y) << screen::SizeText(normal);
+    EXPECT_LT(normal.x, screen.width) << screen::SizeText(normal);
+    EXPECT_LT(normal.y, screen.height) << screen::SizeText(normal);
     RulerSidePanel* panel = pane->GetSidePanel();
     EXPECT_GE(panel->GetSize().GetHeight(), panel->LeastHeight());
     EXPECT_FALSE(capture::SavePng(FramePicture(frame), wxS("first_start_unmaximized")).empty());

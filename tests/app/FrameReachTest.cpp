@@ -16,6 +16,7 @@
 #include "views/rulers/MeasurementEditorPane.h"
 #include "views/rulers/RulerSidePanel.h"
 #include "views/rulers/RulerView.h"
+#include "views/rulers/Scrolling.h"
 
 #include "TestEnvironment.h"
 
@@ -137,13 +138,16 @@ TEST(FrameReach, EveryRowOfTheSidePanelIsReachedByKeysInASmallWindow) {
     EXPECT_FALSE(guitest::SaveScreenshot(frame, wxS("side_panel_small")).empty());
 
     // At every size down to the smallest the grid scrolls through all its
-    // rows itself, so the wheel and its scrollbar reach them too.
+    // rows itself, so the wheel and its scrollbar reach them too, once the
+    // page, which scrolls where it is shorter than the ruler and the panel
+    // need, has brought the grid into view.
     const wxSize sizes[] = {{1024, 640}, {900, 600}, {800, 600}};
     for (const wxSize& size : sizes) {
         frame->SetSize(size);
         guitest::Settle();
         const int shown = grid->GetGridWindow()->GetClientSize().y;
         EXPECT_GT(shown, 0) << size.x << "x" << size.y;
+        ScrollIntoView(grid, wxRect(grid->GetClientSize()));
         for (int row : {4, 0}) {
             grid->MakeCellVisible(row, 1);
             EXPECT_TRUE(guitest::PumpUntil([&] { return RowShown(grid, row); }, "a row scrolled into view"))

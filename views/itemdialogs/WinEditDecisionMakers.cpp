@@ -1,6 +1,7 @@
 #include "views/itemdialogs/WinEditDecisionMakers.h"
 
 #include "dialogs/DialogSkeleton.h"
+#include "dialogs/WorkArea.h"
 #include "dialogs/ItemValidation.h"
 #include "model/DecisionMaker.h"
 #include "model/Model.h"
@@ -84,7 +85,10 @@ bool WinEditDecisionMakers::Create(wxWindow* parent, wxWindowID id, const wxStri
     SetExtraStyle(GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
     // Escape leaves like Cancel, without asking.
     SetEscapeId(ID_CANCEL);
+    // Its own size, centred again, within the work area.
     SetSize(size);
+    Centre(wxBOTH);
+    KeepInWorkArea(this);
     return true;
 }
 

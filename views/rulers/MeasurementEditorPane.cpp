@@ -5,6 +5,7 @@
 #include "views/rulers/RulerCommandIds.h"
 #include "views/rulers/RulerSidePanel.h"
 #include "views/rulers/RulerView.h"
+#include "views/rulers/Scrolling.h"
 
 #include <wx/sizer.h>
 
@@ -15,16 +16,21 @@ namespace {
 constexpr int kBorder = 20;
 } // namespace
 
-wxBEGIN_EVENT_TABLE(MeasurementEditorPane, wxPanel)
+wxBEGIN_EVENT_TABLE(MeasurementEditorPane, wxScrolled<wxPanel>)
     EVT_MENU(RulerCommandIds::ShowAllItems, MeasurementEditorPane::OnShowAllItems)
     EVT_MENU(RulerCommandIds::HideAllItems, MeasurementEditorPane::OnShowAllItems)
     EVT_SIZE(MeasurementEditorPane::OnSize)
 wxEND_EVENT_TABLE()
 
 MeasurementEditorPane::MeasurementEditorPane(wxWindow* notebook, wxWindow* owner)
-    : wxPanel(notebook, wxID_ANY, wxPoint(0, 0), notebook ? notebook->GetClientSize() : wxDefaultSize,
-              wxTAB_TRAVERSAL | wxNO_BORDER, wxS("panel")),
-      owner_(owner) {}
+    : wxScrolled<wxPanel>(notebook, wxID_ANY, wxPoint(0, 0), notebook ? notebook->GetClientSize() : wxDefaultSize,
+                          wxTAB_TRAVERSAL | wxNO_BORDER | wxVSCROLL, wxS("panel")),
+      owner_(owner) {
+    // Up and down only: the ruler and the side panel scroll sideways
+    // themselves. The bar stays, as a sign that the page goes on.
+    SetScrollRate(0, kBorder / 2);
+    UsePlainScrollbars(this);
+}
 
 void MeasurementEditorPane::SetWindows(RulerView* editor, RulerSidePanel* sidePanel,
                                        const std::function<void()>& tick) {
@@ -58,9 +64,22 @@ void MeasurementEditorPane::SetWindows(RulerView* editor, RulerSidePanel* sidePa
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(inner, wxSizerFlags(1).Expand().Border(wxALL, kBorder));
         SetSizer(sizer, true);
-        Layout();
+        LayOut();
     }
     Refresh();
+}
+
+wxSize MeasurementEditorPane::GetBestVirtualSize() const {
+    wxSize size = GetClientSize();
+    if (const wxSizer* sizer = GetSizer())
+        size.IncTo(LeastSizeOf(sizer));
+    return size;
+}
+
+void MeasurementEditorPane::LayOut() {
+    // The virtual size first: the windows are laid out over it.
+    FitInside();
+    Layout();
 }
 
 bool MeasurementEditorPane::FitRulerToNames() {
@@ -86,12 +105,15 @@ bool MeasurementEditorPane::FitRulerToNames() {
     // At once, while the caller's progress still covers it: the ruler lays
     // its names out again for the new height.
     if (GetSizer())
-        Layout();
+        LayOut();
     return true;
 }
 
 int MeasurementEditorPane::MostRulerHeight() const {
-    return std::max(GetClientSize().GetHeight() - 3 * kBorder - (sidePanel_ ? sidePanel_->LeastHeight() : 0), 0);
+    const int left = GetClientSize().GetHeight() - 3 * kBorder - (sidePanel_ ? sidePanel_->LeastHeight() : 0);
+    // Below the band and a row of names the ruler shows too little to work
+    // on: the pane scrolls instead.
+    return std::max(left, editor_ ? editor_->LeastHeight() : 0);
 }
 
 void MeasurementEditorPane::OnSize(wxSizeEvent& event) {
@@ -104,7 +126,7 @@ void MeasurementEditorPane::OnSize(wxSizeEvent& event) {
     // The ruler takes its new size first, so that its names are laid out
     // for the size they are shown at.
     if (GetSizer())
-        Layout();
+        LayOut();
     FitRulerToNames();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 
 #include <functional>
 
@@ -11,7 +12,9 @@ class wxCommandEvent;
 
 /// Holds a ruler above its side panel (3:2 of the height) and wires the
 /// two together. The windows are the pane's children; it only points at them.
-class MeasurementEditorPane : public wxPanel {
+/// Shorter than the ruler's band and first row of names and the side panel's
+/// least height, the pane scrolls.
+class MeasurementEditorPane : public wxScrolled<wxPanel> {
 public:
     /// Sized to the notebook's client area.
     MeasurementEditorPane(wxWindow* notebook, wxWindow* owner);
@@ -25,11 +28,17 @@ public:
     /// Gives the ruler at least the height its names take; true when that
     /// height changed, which lays the names out anew for the new size.
     bool FitRulerToNames();
+    /// The ruler and the side panel each at its least height, one above the
+    /// other, or the pane's own size where it is larger.
+    wxSize GetBestVirtualSize() const override;
 
 private:
     /// The most height the ruler may take and still leave the side panel
-    /// its least height.
+    /// its least height, but never less than the ruler's own least height.
     int MostRulerHeight() const;
+    /// Lays the windows out over the height they need where the pane is
+    /// shorter.
+    void LayOut();
     /// Show All Items and Hide All Items from the ruler's context menu.
     void OnShowAllItems(wxCommandEvent& event);
     void OnSize(wxSizeEvent& event);

@@ -4,6 +4,7 @@
 #include "model/NameOrder.h"
 #include "platform/ProductSettingsKeys.h"
 #include "views/rulers/GridTables.h"
+#include "views/rulers/Scrolling.h"
 #include "views/rulers/SidePanelTable.h"
 #include "views/shared/UiDrawing.h"
 #include "views/shared/ViewTexts.h"
@@ -13,6 +14,7 @@
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
+#include <wx/renderer.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/textentry.h>
@@ -29,6 +31,9 @@ namespace {
 
 // Rows made between two calls of a fill's tick.
 constexpr size_t kTickEvery = 4096;
+// Round the reference list or the chart.
+constexpr int kListBorder = 10;
+const wchar_t* const kReferenceHeading = L"Reference Rating";
 
 // clang-format off
 const char* const kEyeXpm[] = {
@@ -309,6 +314,7 @@ void WeightPieChart::OnPaint(wxPaintEvent&) {
 
 wxBEGIN_EVENT_TABLE(RulerSidePanel, wxScrolled<wxPanel>)
     EVT_SIZE(RulerSidePanel::OnSize)
+    EVT_CHILD_FOCUS(RulerSidePanel::OnChildFocus)
     EVT_GRID_CMD_CELL_CHANGED(RulerSidePanel::ID_GRID, RulerSidePanel::OnCellChanged)
     EVT_GRID_CMD_CELL_LEFT_CLICK(RulerSidePanel::ID_GRID, RulerSidePanel::OnCellLeftClick)
     EVT_GRID_CMD_TABBING(RulerSidePanel::ID_GRID, RulerSidePanel::OnGridTabbing)
@@ -343,7 +349,7 @@ RulerSidePanel::RulerSidePanel(wxWindow* parent, wxWindow* owner, MeasurementArr
     pieChart_->Hide();
     referenceList_ = new wxListCtrl(this, ID_REFERENCE_LIST, wxDefaultPosition, wxSize(0, 0),
                                     wxLC_REPORT | wxLC_SINGLE_SEL, wxDefaultValidator, wxS("listCtrl"));
-    referenceList_->InsertColumn(0, _("Reference Rating"));
+    referenceList_->InsertColumn(0, wxGetTranslation(kReferenceHeading));
     if (itemIcons)
         referenceList_->SetImageList(itemIcons, wxIMAGE_LIST_SMALL);
     referenceList_->Hide();
@@ -443,11 +449,16 @@ void RulerSidePanel::ArrangeSidePanel() {
         sizer->Detach(2);
         // The chart takes what the grid leaves and draws its disc in the
         // part of that the panel shows, so the disc is never cut off.
-        sizer->Insert(2, pieChart_, wxSizerFlags(2).Expand().Border(wxALL, 10));
+        sizer->Insert(2, pieChart_, wxSizerFlags(2).Expand().Border(wxALL, kListBorder));
     } else if (HasReferenceList()) {
         placed = referenceList_;
         sizer->Detach(2);
-        sizer->Insert(2, referenceList_, wxSizerFlags(1).Expand().Border(wxALL, 10));
+        // Its heading, whole, over room for its scroll bar, which GTK would
+        // squeeze.
+        referenceList_->SetMinSize(wxSize(
+            referenceList_->GetTextExtent(wxGetTranslation(kReferenceHeading)).x + 4 * referenceList_->GetCharWidth(),
+            wxRendererNative::Get().GetHeaderButtonHeight(referenceList_) + ScrollBarLeastLength(this)));
+        sizer->Insert(2, referenceList_, wxSizerFlags(1).Expand().Border(wxALL, kListBorder));
     }
     if (!placed)
         return;
@@ -540,7 +551,17 @@ void RulerSidePanel::Refit() {
 }
 
 int RulerSidePanel::LeastHeight() const {
-    return 2 * (grid_ ? grid_->GetDefaultRowSize() : 0) + GetWindowBorderSize().GetHeight();
+    int least = 2 * (grid_ ? grid_->GetDefaultRowSize() : 0);
+    if (listPlaced_ && referenceList_)
+        least = std::max(least, referenceList_->GetMinSize().GetHeight() + 2 * kListBorder);
+    return least + GetWindowBorderSize().GetHeight();
+}
+
+wxSize RulerSidePanel::GetBestVirtualSize() const {
+    wxSize size = GetClientSize();
+    if (const wxSizer* sizer = GetSizer())
+        size.IncTo(LeastSizeOf(sizer));
+    return size;
 }
 
 void RulerSidePanel::FitGridToPanel() {
@@ -551,7 +572,7 @@ void RulerSidePanel::FitGridToPanel() {
     if (!grid_ || !GetSizer())
         return;
     const wxSize best = grid_->GetBestSize();
-    const int others = std::max(GetSizer()->GetMinSize().x - grid_->GetEffectiveMinSize().x, 0);
+    const int others = std::max(LeastSizeOf(GetSizer()).x - grid_->GetEffectiveMinSize().x, 0);
     const int width = std::max(GetClientSize().x - others, 4 * grid_->GetCharWidth());
     const int height = grid_->GetDefaultRowSize() + std::max(wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, grid_), 0);
     const wxSize least(std::min(best.x, width), std::min(best.y, height));
@@ -863,6 +884,22 @@ void RulerSidePanel::OnRulerDestroyed(wxWindowDestroyEvent& event) {
     event.Skip();
     if (event.GetEventObject() == ruler_)
         ruler_ = nullptr;
+}
+
+void RulerSidePanel::OnChildFocus(wxChildFocusEvent& event) {
+    // The panel scrolls itself to the control; the pane round it, which
+    // this event does not reach, is scrolled here, once the focus has
+    // settled.
+    event.Skip();
+    CallAfter([this] {
+        wxWindow* focus = FindFocus();
+        for (wxWindow* window = focus; window; window = window->GetParent()) {
+            if (window == this) {
+                ScrollIntoView(focus, wxRect(focus->GetClientSize()));
+                return;
+            }
+        }
+    });
 }
 
 void RulerSidePanel::OnSize(wxSizeEvent& event) {

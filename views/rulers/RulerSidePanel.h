@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+class wxChildFocusEvent;
 class wxGrid;
 class wxFocusEvent;
 class wxGridEvent;
@@ -109,8 +110,12 @@ public:
                                          const std::function<void()>& tick = {});
     static std::vector<Position*> SortedByName(const std::vector<Position*>& positions);
 
-    /// The least height that shows two rows of the grid.
+    /// The least height that shows two rows of the grid, and the heading
+    /// and room for the scroll bar of the reference list where it shows.
     int LeastHeight() const;
+    /// The grid and the reference list or chart side by side, each at its
+    /// least size, or the panel's own size where it is larger.
+    wxSize GetBestVirtualSize() const override;
     wxGrid* GetGrid() const { return grid_; }
     wxListCtrl* GetReferenceList() const { return referenceList_; }
     WeightPieChart* GetPieChart() const { return pieChart_; }
@@ -139,6 +144,8 @@ private:
     void ShowError(const wxString& message) const;
 
     void OnSize(wxSizeEvent& event);
+    /// The page round the panel scrolls to the control the keyboard came to.
+    void OnChildFocus(wxChildFocusEvent& event);
     void OnCellChanged(wxGridEvent& event);
     void OnCellLeftClick(wxGridEvent& event);
     void OnGridTabbing(wxGridEvent& event);

@@ -3,9 +3,9 @@
 #include "model/Criterion.h"
 #include "model/Model.h"
 #include "model/NameOrder.h"
-#include "platform/ToolkitFunction.h"
 #include "views/commands/ItemCommands.h"
 #include "views/commands/UndoKeeper.h"
+#include "views/rulers/Scrolling.h"
 
 #include <wx/aui/auibook.h>
 #include "views/rulers/RulerCommandIds.h"
@@ -44,7 +44,9 @@ RulerView::RulerView(wxWindow* parent, wxMenu* rulerMenu, bool compact)
     Create(parent, wxID_ANY, wxPoint(0, 0), wxSize(parentSize.GetWidth(), height),
            wxVSCROLL | wxHSCROLL | wxSUNKEN_BORDER, wxS("panel"));
     timer_.SetOwner(this);
-    UsePlainScrollbars();
+    // A still ruler of thousands of items would be painted anew at every
+    // frame of a fade after every drag.
+    UsePlainScrollbars(this);
     palette_ = RulerPalette::ForTheme();
     SetUndoKeeper(nullptr);
     SetTextMeasurer(&measurer_);
@@ -54,17 +56,15 @@ RulerView::RulerView(wxWindow* parent, wxMenu* rulerMenu, bool compact)
     SetScrollbars(20, 20, 50, 50, 0, 0);
 }
 
-void RulerView::UsePlainScrollbars() {
-    // GTK fades its overlay scroll indicators in after each move of the
-    // pointer and out again a second later, and redraws the whole scrolled
-    // window at every frame of the fade: a still ruler of thousands of items
-    // would be painted anew at frame rate after every drag. Plain bars do
-    // not fade.
-    using SetOverlayScrolling = void (*)(void* scrolledWindow, int overlay);
-    static const auto setOverlay =
-        FindToolkitFunction<SetOverlayScrolling>("gtk_scrolled_window_set_overlay_scrolling");
-    if (setOverlay && GetHandle())
-        setOverlay(GetHandle(), 0);
+int RulerView::LeastHeight() const {
+    return Geometry().MovableRowBottom(0) + LabelCharHeight() / 2 + FrameHeight();
+}
+
+int RulerView::FrameHeight() const {
+    // The scale is always wider than the window by the room to grow an end
+    // into, so the horizontal bar always shows; counted before the window
+    // first shows, which is when its size knows none of it.
+    return GetWindowBorderSize().GetHeight() + std::max(wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, this), 0);
 }
 
 RulerView::~RulerView() {

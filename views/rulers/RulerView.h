@@ -222,6 +222,14 @@ public:
     /// The mouse's x in unscrolled client coordinates.
     virtual int GetPointerX() const;
 
+    // ---- size ----
+
+    /// The least height that shows the band and the first row of names
+    /// below it, the window's border and scroll bars included.
+    int LeastHeight() const;
+    /// The window's border and horizontal scroll bar, one above the other.
+    int FrameHeight() const;
+
 protected:
     /// Shows the context menu; tests record it instead.
     virtual void ShowContextMenu(wxMenu& menu);
@@ -251,8 +259,14 @@ private:
     /// The layers of a leader, drawn for every position one after another.
     enum class LeaderPart { Stub, Run, Ends };
     void DrawLeaderPart(wxDC& dc, Position* position, LeaderPart part);
-    /// Scroll bars that stay put instead of fading in and out.
-    void UsePlainScrollbars();
+    /// Scrolls the ruler and the windows round it to show the part (in
+    /// unscrolled pixels).
+    void ShowPart(const wxRect& part);
+    /// Shows the selected item's label with its tick on the band; where
+    /// the two do not fit together, the label, which names the item.
+    void ShowSelectedItem();
+    /// The band's full height where the selected item stands on it.
+    wxRect BandAtSelection() const;
     void OnSize(wxSizeEvent& event);
     void OnMouse(wxMouseEvent& event);
     void OnCaptureLost(wxMouseCaptureLostEvent& event);

@@ -2,6 +2,7 @@
 #include "views/rulers/RulerView.h"
 
 #include "views/rulers/RulerCommandIds.h"
+#include "views/rulers/Scrolling.h"
 
 #include <wx/menu.h>
 #include <wx/utils.h>
@@ -189,8 +190,43 @@ void RulerView::OnSetFocus(wxFocusEvent& event) {
     if (!IsReadOnly() && !GetSelectedPosition())
         SetSelectedPosition(GetCurrentPosition() ? GetCurrentPosition()
                                                  : NextPosition(nullptr, Visibility::Shown, PositionClass::Movable));
+    // The keyboard came in: the band the keys move items along is shown,
+    // in a window too short for the whole ruler too. A click shows what it
+    // clicked already and must not move it under the pointer.
+    if (!wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY))
+        ShowPart(BandAtSelection());
     Refresh(false);
     event.Skip();
+}
+
+wxRect RulerView::BandAtSelection() const {
+    const RulerLayout& l = GetLayout();
+    const Position* selected = GetSelectedPosition();
+    const int x = selected ? PositionToPixel(selected) : l.ScaleLeft();
+    return wxRect(x - kKeyStep, l.BandTop(), 2 * kKeyStep + 1, l.BandHeight());
+}
+
+void RulerView::ShowPart(const wxRect& part) {
+    ScrollToShow(*this, part);
+    ScrollIntoView(this, wxRect(CalcScrolledPosition(part.GetTopLeft()), part.GetSize()));
+}
+
+void RulerView::ShowSelectedItem() {
+    Position* selected = GetSelectedPosition();
+    if (!selected)
+        return;
+    const wxRect band = BandAtSelection();
+    LayoutLabelRows();
+    if (!HasLabel(selected)) {
+        ShowPart(band);
+        return;
+    }
+    const RulerRect rect = LabelRect(selected);
+    const wxRect label(rect.x, rect.y, rect.width, rect.height);
+    // Both where they fit; the label last, so that it shows where they do
+    // not.
+    ShowPart(band.Union(label));
+    ShowPart(label);
 }
 
 void RulerView::OnKillFocus(wxFocusEvent& event) {
@@ -214,11 +250,13 @@ void RulerView::OnKeyDown(wxKeyEvent& event) {
             const int x = PositionToPixel(selected);
             const int step = event.GetKeyCode() == WXK_LEFT ? -kKeyStep : kKeyStep;
             MovePosition(selected, PixelToValue(x + step), true, true, true);
+            ShowSelectedItem();
             return;
         }
         case WXK_UP: {
             Position* next = NextPosition(selected, Visibility::Shown, PositionClass::Movable);
             SetSelectedPosition(next ? next : NextPosition(nullptr, Visibility::Shown, PositionClass::Movable));
+            ShowSelectedItem();
             Refresh(false);
             return;
         }
@@ -226,6 +264,7 @@ void RulerView::OnKeyDown(wxKeyEvent& event) {
             Position* previous = PreviousPosition(selected, Visibility::Shown, PositionClass::Movable);
             SetSelectedPosition(previous ? previous
                                          : PreviousPosition(nullptr, Visibility::Shown, PositionClass::Movable));
+            ShowSelectedItem();
             Refresh(false);
             return;
         }
