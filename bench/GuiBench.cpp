@@ -811,33 +811,42 @@ double TimeHeadlessPasteItems(const wxString& text, int count) {
     });
 }
 
+// File > New, and the source criterion (text, holding count rated criteria) read in
+// through the window's own item commands; null when that failed.
+Criterion* NewModelWithSource(const wxString& text, int count, Model*& model, KZTreeCtrl*& tree) {
+    if (Frame()->GetModel() && Frame()->GetModel()->IsModified())
+        g_answers->Then(wxID_NO);
+    Command(ids::FileNewModel);
+    Settle();
+    model = Frame()->GetModel();
+    tree = Frame()->GetTree();
+    if (!model || !tree)
+        return nullptr;
+    {
+        ModelXMLDocument document(model, &Frame()->GetController().GetCommands(), nullptr);
+        if (!document.FromString(text) || document.ReadModel() != ImportSucceeded) {
+            std::fprintf(stderr, "the source criteria could not be read in\n");
+            return nullptr;
+        }
+    }
+    Settle();
+    Criterion* source = model->GetRootCriterion()->FindChildByName(wxS("Source"));
+    return HoldsRated(source, count) && source->GetTreeItemId().IsOk() ? source : nullptr;
+}
+
 // File > New; the source criterion read in through the window's own item
 // commands, untimed; it is selected and copied with Edit > Copy, and Edit >
 // Paste with the root selected is timed.
 bool PasteRound(const std::vector<int>& counts, std::vector<Figure>& figures) {
     bool ok = true;
     for (const int count : counts) {
-        if (Frame()->GetModel() && Frame()->GetModel()->IsModified())
-            g_answers->Then(wxID_NO);
-        Command(ids::FileNewModel);
-        Settle();
-        Model* model = Frame()->GetModel();
-        KZTreeCtrl* tree = Frame()->GetTree();
-        if (!model || !tree)
-            return false;
+        Model* model = nullptr;
+        KZTreeCtrl* tree = nullptr;
         const wxString text = PasteBenchText(count);
-        {
-            ModelXMLDocument document(model, &Frame()->GetController().GetCommands(), nullptr);
-            if (!document.FromString(text) || document.ReadModel() != ImportSucceeded) {
-                std::fprintf(stderr, "the source criteria could not be read in\n");
-                return false;
-            }
-        }
-        Settle();
-        Criterion* root = model->GetRootCriterion();
-        Criterion* source = root->FindChildByName(wxS("Source"));
-        if (!HoldsRated(source, count) || !source->GetTreeItemId().IsOk())
+        Criterion* source = NewModelWithSource(text, count, model, tree);
+        if (!source)
             return false;
+        Criterion* root = model->GetRootCriterion();
         tree->SelectItem(source->GetTreeItemId());
         Command(ids::EditCopy);
         tree->SelectItem(root->GetTreeItemId());
@@ -985,26 +994,12 @@ bool ClickNode(KZTreeCtrl* tree, const wxTreeItemId& node) {
 bool DeleteRound(const std::vector<int>& counts, std::vector<Figure>& figures) {
     bool ok = true;
     for (const int count : counts) {
-        if (Frame()->GetModel() && Frame()->GetModel()->IsModified())
-            g_answers->Then(wxID_NO);
-        Command(ids::FileNewModel);
-        Settle();
-        Model* model = Frame()->GetModel();
-        KZTreeCtrl* tree = Frame()->GetTree();
-        if (!model || !tree)
+        Model* model = nullptr;
+        KZTreeCtrl* tree = nullptr;
+        Criterion* source = NewModelWithSource(PasteBenchText(count), count, model, tree);
+        if (!source)
             return false;
-        {
-            ModelXMLDocument document(model, &Frame()->GetController().GetCommands(), nullptr);
-            if (!document.FromString(PasteBenchText(count)) || document.ReadModel() != ImportSucceeded) {
-                std::fprintf(stderr, "the source criteria could not be read in\n");
-                return false;
-            }
-        }
-        Settle();
         Criterion* root = model->GetRootCriterion();
-        Criterion* source = root->FindChildByName(wxS("Source"));
-        if (!HoldsRated(source, count) || !source->GetTreeItemId().IsOk())
-            return false;
         const wxTreeItemId node(source->GetTreeItemId());
         const int sourceId = source->GetID();
         if (!ClickNode(tree, node)) {
