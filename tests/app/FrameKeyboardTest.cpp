@@ -51,24 +51,6 @@ wxString UserPath() {
     return apprun::Frame()->GetModelFile().GetUserPath();
 }
 
-/// Tab, and the wait until the keyboard has left the control that had it.
-void Tab() {
-    wxWindow* before = wxWindow::FindFocus();
-    wxUIActionSimulator().Char(WXK_TAB);
-    ASSERT_TRUE(guitest::PumpUntil([before] { return wxWindow::FindFocus() != before; }, "Tab to move the keyboard"));
-}
-
-/// Tab until the keyboard is in the window; false after a round of stops
-/// that never reached it.
-bool TabInto(wxWindow* window) {
-    for (int stop = 0; stop < 12 && !guitest::FocusWithin(window); ++stop) {
-        Tab();
-        if (::testing::Test::HasFatalFailure())
-            return false;
-    }
-    return guitest::FocusWithin(window);
-}
-
 // Started on the sample, whose open shows the progress dialog (the delay is
 // 0 from the start): the window disabled under the dialog refused the tree
 // the keyboard, which then stayed with a control that draws no focus.

@@ -1,6 +1,7 @@
 // The side grid of a rating page under the keyboard, as the main window's
 // keyboard tests look at it: whether its cells have the keyboard, whether
-// its cursor is drawn on a value, and digits typed at the cursor.
+// its cursor is drawn on a value, and digits typed at the cursor; and Tab,
+// which brings the keyboard there.
 #pragma once
 
 #include "MenuKeys.h"
@@ -12,6 +13,24 @@
 #include <gtest/gtest.h>
 #include <wx/grid.h>
 #include <wx/uiaction.h>
+
+/// Tab, and the wait until the keyboard has left the control that had it.
+inline void Tab() {
+    wxWindow* before = wxWindow::FindFocus();
+    wxUIActionSimulator().Char(WXK_TAB);
+    ASSERT_TRUE(guitest::PumpUntil([before] { return wxWindow::FindFocus() != before; }, "Tab to move the keyboard"));
+}
+
+/// Tab until the keyboard is in the window; false after a round of stops
+/// that never reached it.
+inline bool TabInto(wxWindow* window) {
+    for (int stop = 0; stop < 12 && !guitest::FocusWithin(window); ++stop) {
+        Tab();
+        if (::testing::Test::HasFatalFailure())
+            return false;
+    }
+    return guitest::FocusWithin(window);
+}
 
 /// Whether the grid's cells' window has the keyboard, not the grid itself
 /// (FindFocus names the grid for either).

@@ -4,6 +4,7 @@
 // least size and maximized; and at the least size every part of a rating
 // page is reached with keys.
 #include "OrvexAppRun.h"
+#include "SideGridKeys.h"
 #include "MenuKeys.h"
 #include "ScreenGeometry.h"
 #include "TreeKeys.h"
@@ -133,24 +134,6 @@ wxRect BandAtSelection(RulerView* ruler) {
     const RulerLayout& l = ruler->GetLayout();
     const int x = ruler->PositionToPixel(ruler->GetSelectedPosition());
     return ToClient(ruler, {x - 2, l.BandTop(), 5, l.BandHeight()});
-}
-
-/// Tab, and the wait until the keyboard has left the control that had it.
-void Tab() {
-    wxWindow* before = wxWindow::FindFocus();
-    wxUIActionSimulator().Char(WXK_TAB);
-    ASSERT_TRUE(guitest::PumpUntil([before] { return wxWindow::FindFocus() != before; }, "Tab to move the keyboard"));
-}
-
-/// Tab until the keyboard is in the window; false after a round of stops
-/// that never reached it.
-bool TabInto(wxWindow* window) {
-    for (int stop = 0; stop < 12 && !guitest::FocusWithin(window); ++stop) {
-        Tab();
-        if (::testing::Test::HasFatalFailure())
-            return false;
-    }
-    return guitest::FocusWithin(window);
 }
 
 /// The key, and the wait until `moved` holds.
