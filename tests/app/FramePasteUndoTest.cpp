@@ -183,15 +183,7 @@ wxTreeItemId GroupNode(KZTreeCtrl* tree, const wxTreeItemId& root) {
 
 /// How many of the group's criteria the tree shows.
 int ShownRated(KZTreeCtrl* tree, const wxTreeItemId& root) {
-    const wxTreeItemId group = GroupNode(tree, root);
-    int shown = 0;
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId node = group.IsOk() ? tree->GetFirstChild(group, cookie) : wxTreeItemId(); node.IsOk();
-         node = tree->GetNextChild(group, cookie)) {
-        const TreeNodeData* data = tree->GetNodeData(node);
-        shown += data && data->GetKind() == ItemKindCriterion ? 1 : 0;
-    }
-    return shown;
+    return apprun::CriteriaShownBelow(tree, GroupNode(tree, root));
 }
 
 /// The dialog's paints while the tree shows some of the group's criteria

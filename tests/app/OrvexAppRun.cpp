@@ -205,6 +205,17 @@ WinAbout* Splash() {
     return nullptr;
 }
 
+int CriteriaShownBelow(KZTreeCtrl* tree, const wxTreeItemId& node) {
+    int shown = 0;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = node.IsOk() ? tree->GetFirstChild(node, cookie) : wxTreeItemId(); child.IsOk();
+         child = tree->GetNextChild(node, cookie)) {
+        const TreeNodeData* data = tree->GetNodeData(child);
+        shown += data && data->GetKind() == ItemKindCriterion ? 1 : 0;
+    }
+    return shown;
+}
+
 std::vector<wxString> WorkingCopies() {
     wxArrayString files;
     wxDir::GetAllFiles(wxFileName::GetTempDir(), &files, wxS("~OVX*"), wxDIR_FILES | wxDIR_DIRS);

@@ -16,6 +16,9 @@
 #include <utility>
 #include <vector>
 
+class KZTreeCtrl;
+class wxTreeItemId;
+
 class Criterion;
 class wxTreeItemId;
 class MainFrame;
@@ -68,6 +71,9 @@ void SelectNodeInTree(const wxTreeItemId& node);
 /// Builds a model file at path with the builder, then closes it.
 void BuildModel(const wxString& path, const std::function<void(Model&)>& builder);
 /// The ~OVX working copies in the temporary folder.
+/// How many criteria the tree shows directly below node (none when node is
+/// not there).
+int CriteriaShownBelow(KZTreeCtrl* tree, const wxTreeItemId& node);
 std::vector<wxString> WorkingCopies();
 /// The file's bytes.
 std::string Bytes(const wxString& path);
