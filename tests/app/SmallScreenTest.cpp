@@ -225,6 +225,9 @@ TEST(SmallScreen, TheMainWindowAtItsLeastSizeAndMaximizedLiesInsideTheWorkArea) 
     frame->Maximize(false);
     ASSERT_TRUE(guitest::PumpUntil([&] { return !frame->IsMaximized(); }, "the window out of maximized"));
     ASSERT_TRUE(screen::WaitPlaced(frame));
+    // The window manager's frame is taken back in a size event of its own,
+    // which a loaded machine may deliver after the placement.
+    guitest::PumpUntil([&] { return frame->GetSize() == least; }, "the least size back");
     EXPECT_EQ(least, frame->GetSize()) << screen::SizeText(frame->GetSize());
     EXPECT_TRUE(screen::FitsWorkArea(frame));
 }
