@@ -193,8 +193,22 @@ wxString ModelFileFailureText(const ModelFile& file, const wxString& path, bool 
         case FileSetFailure::ReadFile:
             return WithReason(wxString::Format(_("The model file '%s' cannot be read."), path), error);
         case FileSetFailure::ReadSideFile:
+            if (saving)
+                return WithReason(wxString::Format(_("The model was not saved: '%s' lies beside the model file '%s' "
+                                                     "and cannot be read, so the program cannot tell whether it "
+                                                     "belongs to that file.  The model file has not been changed."),
+                                                   error.path, path),
+                                  error);
             return SideFileUnreadableText(path, error.path, error.systemError);
         case FileSetFailure::Damaged:
+            // The save judged what lies beside the user's file before
+            // playing any of it in, and found it would damage the file.
+            if (saving)
+                return wxString::Format(_("The model was not saved: '%s' lies beside the model file '%s', and the "
+                                          "model file would be damaged if the program played it in.  It may belong "
+                                          "to another model.  The model file has not been changed; move '%s' away, "
+                                          "then save again."),
+                                        error.path, path, error.path);
             return wxString::Format(_("The model file '%s' cannot be opened: the state SQLite recovers from '%s' "
                                       "beside it is damaged.  That file may belong to another model.  Neither file "
                                       "has been changed."),
