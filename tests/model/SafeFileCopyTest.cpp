@@ -205,7 +205,10 @@ TEST_F(SafeCopyFixture, ADotDotAfterALinkIsTakenWhereTheLinkLeads) {
          "store/real/m.orvex",
          "real/m.orvex"},
         {"up from a linked folder", {{"lx/link", "a/b"}}, "lx/link/../m.orvex", "lx/a/m.orvex", "lx/m.orvex"},
-        {"a new name up from a linked folder", {{"nx/link", "a/b"}}, "nx/link/../new.orvex", "nx/a/new.orvex",
+        {"a new name up from a linked folder",
+         {{"nx/link", "a/b"}},
+         "nx/link/../new.orvex",
+         "nx/a/new.orvex",
          "nx/new.orvex"},
     };
     // The test's own folder as the kernel names it: the temporary folder
