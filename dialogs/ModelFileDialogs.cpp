@@ -181,8 +181,18 @@ wxString ModelFileFailureText(const ModelFile& file, const wxString& path, bool 
         case FileSetFailure::None:
             return wxString();
         case FileSetFailure::WriteCopy: {
-            if (saving || error.path.empty())
+            if (error.path.empty())
                 return wxString();
+            // Only the save's check of what lies beside the user's file
+            // names a private folder.
+            if (saving) {
+                const wxString folder = wxDirExists(error.path) ? error.path : wxFileName(error.path).GetPath();
+                return WithReason(wxString::Format(_("The model was not saved: something lies beside the model file "
+                                                     "'%s', and the copy the program checks it on could not be made "
+                                                     "in the folder '%s'.  The model file has not been changed."),
+                                                   path, folder),
+                                  error);
+            }
             // The working copy, its folder or the temporary folder itself.
             const wxString folder = wxDirExists(error.path) ? error.path : wxFileName(error.path).GetPath();
             return WithReason(wxString::Format(_("The model file '%s' could not be opened: its working copy could not "
