@@ -30,12 +30,12 @@ using CopyFilter = std::function<bool(const wxString& copy)>;
 /// recovered on a private copy (named with SaveCheckCopyPrefix) and checked
 /// as an open checks it; a side file that would not leave a sound model
 /// there (another model's journal) refuses the save as Damaged, naming it,
-/// with target and all beside it as they were. The temporary file never stays behind. Stale
-/// temporary files of earlier saves that were killed are removed from that
-/// folder first (RemoveStaleSaveFiles). False on any failure, with the
-/// reason in error where one is known. progress, when given, is told after
-/// each block copied; filter, when given, runs on the complete copy before
-/// the rename.
+/// with target and all beside it as they were. The temporary file never
+/// stays behind. Stale temporary files of earlier saves that were killed are
+/// removed from that folder first (RemoveStaleSaveFiles). False on any
+/// failure, with the reason in error where one is known. progress, when
+/// given, is told after each block copied; filter, when given, runs on the
+/// complete copy before the rename.
 bool ReplaceFileWithCopy(const wxString& source, const wxString& target, const CopyProgress& progress = CopyProgress(),
                          const CopyFilter& filter = CopyFilter(), FileSetError* error = nullptr);
 

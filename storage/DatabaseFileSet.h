@@ -47,9 +47,9 @@ struct FileSetError {
 /// A database file and its side files, as one thing. The path is resolved
 /// once as the kernel resolves it (links followed component by component, a
 /// ".." taken where the links before it lead), so the file is the one SQLite
-/// opens and the side files are the ones beside it, where SQLite looks. Every check,
-/// copy, recovery, move and removal of a model file's side files goes
-/// through this type.
+/// opens and the side files are the ones beside it, where SQLite looks.
+/// Every check, copy, recovery, move and removal of a model file's side
+/// files goes through this type.
 class DatabaseFileSet final {
 public:
     explicit DatabaseFileSet(const wxString& path);
