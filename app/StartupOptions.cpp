@@ -68,11 +68,13 @@ void StartupOptions::OnInitCmdLine(wxCmdLineParser& parser) {
 bool StartupOptions::OnCmdLineParsed(wxCmdLineParser& parser) {
     if (parser.GetParamCount() == 0)
         return true;
-    wxFileName name(parser.GetParam(0));
+    wxString path = parser.GetParam(0);
     // By the time the line is read the program sits in its installation
-    // folder; the user meant the folder they started it from.
-    if (name.IsRelative() && !launchFolder_.empty())
-        name.MakeAbsolute(launchFolder_);
+    // folder; the user meant the folder they started it from. Joined as
+    // text, not normalised: a ".." after a link is where that link leads.
+    if (!path.StartsWith(wxS("/")) && !launchFolder_.empty())
+        path = (launchFolder_.EndsWith(wxS("/")) ? launchFolder_ : launchFolder_ + wxS("/")) + path;
+    const wxFileName name(path);
     // A folder is not a model file.
     if (name.GetFullName().empty() || !name.FileExists())
         return true;

@@ -181,8 +181,18 @@ wxString ModelFileFailureText(const ModelFile& file, const wxString& path, bool 
         case FileSetFailure::None:
             return wxString();
         case FileSetFailure::WriteCopy: {
-            if (saving || error.path.empty())
+            if (error.path.empty())
                 return wxString();
+            // Only the save's check of what lies beside the user's file
+            // names a private folder.
+            if (saving) {
+                const wxString folder = wxDirExists(error.path) ? error.path : wxFileName(error.path).GetPath();
+                return WithReason(wxString::Format(_("The model was not saved: something lies beside the model file "
+                                                     "'%s', and the copy the program checks it on could not be made "
+                                                     "in the folder '%s'.  The model file has not been changed."),
+                                                   path, folder),
+                                  error);
+            }
             // The working copy, its folder or the temporary folder itself.
             const wxString folder = wxDirExists(error.path) ? error.path : wxFileName(error.path).GetPath();
             return WithReason(wxString::Format(_("The model file '%s' could not be opened: its working copy could not "
@@ -193,8 +203,22 @@ wxString ModelFileFailureText(const ModelFile& file, const wxString& path, bool 
         case FileSetFailure::ReadFile:
             return WithReason(wxString::Format(_("The model file '%s' cannot be read."), path), error);
         case FileSetFailure::ReadSideFile:
+            if (saving)
+                return WithReason(wxString::Format(_("The model was not saved: '%s' lies beside the model file '%s' "
+                                                     "and cannot be read, so the program cannot tell whether it "
+                                                     "belongs to that file.  The model file has not been changed."),
+                                                   error.path, path),
+                                  error);
             return SideFileUnreadableText(path, error.path, error.systemError);
         case FileSetFailure::Damaged:
+            // The save judged what lies beside the user's file before
+            // playing any of it in, and found it would damage the file.
+            if (saving)
+                return wxString::Format(_("The model was not saved: '%s' lies beside the model file '%s', and the "
+                                          "model file would be damaged if the program played it in.  It may belong "
+                                          "to another model.  The model file has not been changed; move '%s' away, "
+                                          "then save again."),
+                                        error.path, path, error.path);
             return wxString::Format(_("The model file '%s' cannot be opened: the state SQLite recovers from '%s' "
                                       "beside it is damaged.  That file may belong to another model.  Neither file "
                                       "has been changed."),

@@ -1,6 +1,8 @@
 #include "model/SafeFileCopy.h"
 
+#include "storage/DBManager.h"
 #include "storage/DatabaseFileSet.h"
+#include "storage/PrivateFolder.h"
 
 #include <wx/file.h>
 #include <wx/filefn.h>
@@ -22,6 +24,7 @@
 #include <vector>
 
 const wxChar* const SaveTempFilePrefix = wxS(".~OVXSave.");
+const wxChar* const SaveCheckCopyPrefix = wxS("~OVXCheck-");
 
 namespace {
 
@@ -136,6 +139,44 @@ void Passed(SaveStep step) {
         StepHook()(step);
 }
 
+// What SQLite would play into the user's file from beside it (a journal
+// another program's commit left, a log), judged as an open judges it before
+// any of it touches that file: recovered on a private copy, then SQLite's
+// check and the model file's own. Anything else beside the file is nothing
+// SQLite plays, and settling only removes it.
+bool JudgeSideFiles(const DatabaseFileSet& set, FileSetError& why) {
+    if (!set.NeedsRecovery())
+        return true;
+    int systemError = 0;
+    const wxString folder = PrivateFolder::Path(&systemError);
+    if (folder.empty()) {
+        why = FileSetError{FileSetFailure::WriteCopy, wxFileName::GetTempDir(), systemError, wxString()};
+        return false;
+    }
+    // mkostemp makes it 0600, in a folder nobody else can enter.
+    std::string pattern = std::string(folder.fn_str()) + "/" + std::string(wxString(SaveCheckCopyPrefix).fn_str()) +
+                          std::to_string(static_cast<long>(getpid())) + "-XXXXXX";
+    const int fd = mkostemp(&pattern[0], O_CLOEXEC);
+    if (fd < 0) {
+        why = FileSetError{FileSetFailure::WriteCopy, folder, errno, wxString()};
+        return false;
+    }
+    close(fd);
+    const wxString copy(pattern.c_str(), *wxConvFileName);
+    bool recovered = false;
+    bool sound = set.CopyCommittedTo(copy, CopyProgress(), recovered, why);
+    if (sound && recovered && CheckModelFile(copy).kind != ModelFileKind::Model) {
+        const wxString journal = set.GetSidePath(DatabaseSideFile::Journal);
+        const wxString side = wxFileExists(journal) ? journal : set.GetSidePath(DatabaseSideFile::Log);
+        wxLogTrace(kTrace, "%s would not leave a model in %s", side, set.GetRealPath());
+        why = FileSetError{FileSetFailure::Damaged, side, 0, wxString()};
+        sound = false;
+    }
+    DatabaseFileSet(copy).RemoveSideFiles();
+    unlink(pattern.c_str());
+    return sound;
+}
+
 } // namespace
 
 SaveStepHook SetSaveStepHook(SaveStepHook hook) {
@@ -240,7 +281,12 @@ bool ReplaceFileWithCopy(const wxString& source, const wxString& target, const C
     // The old file is made whole on its own before the rename: a journal
     // left beside it would otherwise be played onto the new content, and
     // removing it first would leave the old content half-written. SQLite's
-    // own recovery is safe to cut off at any point.
+    // own recovery is safe to cut off at any point, but only what was judged
+    // sound is played in: another model's journal would damage the file,
+    // which is then left as it is and the save refused.
+    ok = ok && JudgeSideFiles(targetSet, why);
+    if (ok)
+        Passed(SaveStep::SideFilesJudged);
     ok = ok && targetSet.SettleInPlace(why);
     if (ok)
         Passed(SaveStep::OldFileSettled);

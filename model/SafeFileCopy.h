@@ -26,22 +26,28 @@ using CopyFilter = std::function<bool(const wxString& copy)>;
 /// rename survives a power cut. A kill at any step leaves target as SQLite
 /// opens it soundly: the old state or the complete copy. Something that is
 /// no file where SQLite keeps a side file (a folder) refuses the save before
-/// anything is written. The temporary file never stays behind. Stale
-/// temporary files of earlier saves that were killed are removed from that
-/// folder first (RemoveStaleSaveFiles). False on any failure, with the
-/// reason in error where one is known. progress, when given, is told after
-/// each block copied; filter, when given, runs on the complete copy before
-/// the rename.
+/// anything is written. What SQLite would play into the old file is first
+/// recovered on a private copy (named with SaveCheckCopyPrefix) and checked
+/// as an open checks it; a side file that would not leave a sound model
+/// there (another model's journal) refuses the save as Damaged, naming it,
+/// with target and all beside it as they were. The temporary file never
+/// stays behind. Stale temporary files of earlier saves that were killed are
+/// removed from that folder first (RemoveStaleSaveFiles). False on any
+/// failure, with the reason in error where one is known. progress, when
+/// given, is told after each block copied; filter, when given, runs on the
+/// complete copy before the rename.
 bool ReplaceFileWithCopy(const wxString& source, const wxString& target, const CopyProgress& progress = CopyProgress(),
                          const CopyFilter& filter = CopyFilter(), FileSetError* error = nullptr);
 
 /// The points a save passes between the steps at which a kill may cut it
-/// off: the copy is written beside the file, the old file is whole on its
-/// own, the copy has taken its place.
+/// off: the copy is written beside the file, what SQLite would play into the
+/// old file was judged sound, the old file is whole on its own, the copy has
+/// taken its place.
 enum class SaveStep : int {
     CopyWritten = 0,
     OldFileSettled = 1,
     Renamed = 2,
+    SideFilesJudged = 3,
 };
 using SaveStepHook = std::function<void(SaveStep)>;
 /// Told as every save passes each step (nothing by default); answers the
@@ -55,6 +61,10 @@ bool SyncFolder(const wxString& folder);
 
 /// What the name of every temporary file of a save starts with.
 extern const wxChar* const SaveTempFilePrefix;
+/// What the name of the private copy starts with on which a save judges what
+/// lies beside the user's file ("<prefix><process id>-<six letters or
+/// digits>", in the private folder).
+extern const wxChar* const SaveCheckCopyPrefix;
 
 /// Removes what saves that were killed before their rename left behind: the
 /// regular files of this user in folder whose name starts with

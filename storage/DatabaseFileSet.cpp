@@ -4,13 +4,13 @@
 #include "storage/PrivateFolder.h"
 
 #include <wx/file.h>
-#include <wx/filename.h>
 #include <wx/log.h>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -35,27 +35,60 @@ wxString Wide(const std::string& text) {
     return wxString(text.c_str(), *wxConvFileName);
 }
 
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
+// path made absolute against the working folder, as the kernel reads it:
+// nothing is taken away, so a ".." still applies to whatever a link before
+// it names.
+std::string Absolute(const std::string& path) {
+    if (path.empty() || path[0] == '/')
+        return path;
+    std::vector<char> folder(4096);
+    while (!getcwd(folder.data(), folder.size())) {
+        if (errno != ERANGE)
+            return path;
+        folder.resize(folder.size() * 2);
+    }
+    const std::string base(folder.data());
+    return base == "/" ? "/" + path : base + "/" + path;
 }
 
-// The file a chain of symbolic links ends at, or path itself when it is no
-// link. The end need not exist: a save through a dangling link creates the
-// file it names. Empty for a loop or an unreadable link.
-std::string FollowLinks(std::string path) {
+// The file the kernel opens for path: every link followed and every ".."
+// taken where the links before it lead. The end need not exist: a save to a
+// new name resolves its folder, and a save through a dangling link creates
+// the file the link names. A path whose folder cannot be reached is answered
+// as it is, so that whatever uses it meets the reason. Empty for a loop or
+// an unreadable link.
+std::string Resolve(const std::string& given) {
+    std::string path = Absolute(given);
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        if (char* real = realpath(path.c_str(), nullptr)) {
+            const std::string resolved(real);
+            free(real);
+            return resolved;
+        }
+        if (errno == ELOOP)
+            return std::string();
+        if (errno != ENOENT)
             return path;
+        const size_t slash = path.rfind('/');
+        const std::string name = path.substr(slash + 1);
+        if (name.empty() || name == "." || name == "..")
+            return path;
+        const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
+        char* realFolder = realpath(folder.c_str(), nullptr);
+        if (!realFolder)
+            return errno == ELOOP ? std::string() : path;
+        const std::string base(realFolder);
+        free(realFolder);
+        const std::string candidate = (base == "/" ? std::string() : base) + "/" + name;
+        struct stat st {};
+        if (lstat(candidate.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return candidate;
         std::vector<char> buffer(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-        const ssize_t length = readlink(path.c_str(), buffer.data(), buffer.size());
+        const ssize_t length = readlink(candidate.c_str(), buffer.data(), buffer.size());
         if (length < 0 || static_cast<size_t>(length) >= buffer.size())
             return std::string();
         const std::string link(buffer.data(), static_cast<size_t>(length));
-        path = !link.empty() && link[0] == '/' ? link : FolderOf(path) + "/" + link;
+        path = !link.empty() && link[0] == '/' ? link : base + "/" + link;
     }
     return std::string();
 }
@@ -372,9 +405,9 @@ bool Place(const std::string& source, const std::string& target) {
 } // namespace
 
 wxString SQLiteFileUri(const wxString& path) {
-    wxFileName name(path);
-    name.MakeAbsolute();
-    const std::string bytes(name.GetFullPath().fn_str());
+    // Made absolute as the kernel would read it: dropping a ".." as text
+    // would name another file when a link comes before it.
+    const std::string bytes = Absolute(Narrow(path));
     wxString uri = wxS("file://");
     for (const char byte : bytes) {
         const unsigned char c = static_cast<unsigned char>(byte);
@@ -389,9 +422,7 @@ wxString SQLiteFileUri(const wxString& path) {
 }
 
 DatabaseFileSet::DatabaseFileSet(const wxString& path) : path_(path) {
-    wxFileName name(path);
-    name.MakeAbsolute();
-    real_ = Wide(FollowLinks(Narrow(name.GetFullPath())));
+    real_ = Wide(Resolve(Narrow(path)));
 }
 
 wxString DatabaseFileSet::GetSidePath(DatabaseSideFile side) const {

@@ -45,17 +45,19 @@ struct FileSetError {
 };
 
 /// A database file and its side files, as one thing. The path is resolved
-/// through symbolic links as SQLite resolves it, so the side files are the
-/// ones beside the real file, where SQLite looks for them. Every check,
-/// copy, recovery, move and removal of a model file's side files goes
-/// through this type.
+/// once as the kernel resolves it (links followed component by component, a
+/// ".." taken where the links before it lead), so the file is the one SQLite
+/// opens and the side files are the ones beside it, where SQLite looks.
+/// Every check, copy, recovery, move and removal of a model file's side
+/// files goes through this type.
 class DatabaseFileSet final {
 public:
     explicit DatabaseFileSet(const wxString& path);
 
     const wxString& GetPath() const { return path_; }
-    /// The file the path resolves to; the path itself when it is no link,
-    /// and empty when the links loop or cannot be read.
+    /// The file the path resolves to, absolute, with no link and no ".."
+    /// left in it (the end may not exist yet: a new name, or what a dangling
+    /// link names); empty when the links loop or cannot be read.
     const wxString& GetRealPath() const { return real_; }
     wxString GetSidePath(DatabaseSideFile side) const;
 

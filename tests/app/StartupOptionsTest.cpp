@@ -9,6 +9,7 @@
 #include <wx/ffile.h>
 #include <wx/filename.h>
 
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -24,6 +25,11 @@ TEST(StartupOptions, TheFirstArgumentCountsWhenItIsAnExistingFile) {
     ASSERT_TRUE(wxFileName::Mkdir(launch + wxS("/folder.orvex"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
     for (const wchar_t* name : {L"/a.orvex", L"/b.orvex"})
         ASSERT_TRUE(wxFFile(launch + name, wxS("w")).Write(wxS("x")));
+    // lx/link -> a/b: lx/link/../m.orvex is lx/a/m.orvex, and lx/m.orvex,
+    // which the text without its ".." names, is not there.
+    ASSERT_TRUE(wxFileName::Mkdir(launch + wxS("/lx/a/b"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    ASSERT_TRUE(wxFFile(launch + wxS("/lx/a/m.orvex"), wxS("w")).Write(wxS("x")));
+    ASSERT_EQ(0, symlink("a/b", wxString(launch + wxS("/lx/link")).fn_str()));
 
     const LineCase cases[] = {
         {"nothing", {}, nullptr},
@@ -33,6 +39,7 @@ TEST(StartupOptions, TheFirstArgumentCountsWhenItIsAnExistingFile) {
         {"a missing file", {wxS("missing.orvex")}, nullptr},
         {"a missing file first", {wxS("missing.orvex"), wxS("a.orvex")}, nullptr},
         {"a folder", {wxS("folder.orvex")}, nullptr},
+        {"up from a linked folder", {wxS("lx/link/../m.orvex")}, L"lx/link/../m.orvex"},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -301,6 +301,24 @@ TEST_F(ModelFileDialogs, MessagesNameTheFileOrFolderThatIsTheCause) {
              return Shown{script.Messages().empty() ? wxString() : script.Messages()[0], model + wxS("-journal")};
          },
          0, false},
+        // The save checks a log beside the model on a private copy first.
+        {"a save whose check of a log beside the model has no room for its copy",
+         [this](const wxString& model) {
+             BuildModel(model);
+             testfiles::Sql(model, {"PRAGMA journal_mode=WAL"});
+             ModelFile file;
+             EXPECT_TRUE(file.OpenWorkingCopy(model));
+             WriteBytes(model + wxS("-wal"), std::string(4096, 'w'));
+             const wxString privateFolder = wxFileName(file.GetWorkingPath()).GetPath();
+             EXPECT_EQ(0, chmod(privateFolder.fn_str(), 0500));
+             guitest::ModalScript script;
+             script.Then(wxID_OK);
+             EXPECT_FALSE(SaveModelFile(file, frame));
+             chmod(privateFolder.fn_str(), 0700);
+             EXPECT_EQ(1u, script.Messages().size());
+             return Shown{script.Messages().empty() ? wxString() : script.Messages()[0], privateFolder};
+         },
+         EACCES, true},
     };
     const bool root = geteuid() == 0;
     int index = 0;

@@ -50,15 +50,25 @@ void BuildRatedModel(const wxString& path) {
                           "COMMIT"});
 }
 
+// A query's answer, or SQLite's refusal as the answer: a damaged file fails
+// its row, not the rows after it.
+std::string Answer(const wxString& path, const char* sql) {
+    try {
+        return testfiles::Rows(path, sql);
+    } catch (const wxSQLite3Exception& e) {
+        return "refused: " + std::string(e.GetMessage().utf8_str());
+    }
+}
+
 // What the model holds, in a line; opens the file as any SQLite tool would.
 std::string Content(const wxString& path) {
-    return testfiles::Rows(path, "SELECT (SELECT count(*) FROM Alternative) || ' ' || (SELECT count(*) FROM "
-                                 "RulerValues) || ' ' || (SELECT total(Val) FROM RulerValues) || ' ' || (SELECT "
-                                 "group_concat(name) FROM sqlite_master)");
+    return Answer(path, "SELECT (SELECT count(*) FROM Alternative) || ' ' || (SELECT count(*) FROM "
+                        "RulerValues) || ' ' || (SELECT total(Val) FROM RulerValues) || ' ' || (SELECT "
+                        "group_concat(name) FROM sqlite_master)");
 }
 
 std::string Integrity(const wxString& path) {
-    return testfiles::Rows(path, "PRAGMA integrity_check");
+    return Answer(path, "PRAGMA integrity_check");
 }
 
 // The header's page count times its page size.
@@ -362,6 +372,27 @@ wxString LeftWorkingCopy() {
     return wxString();
 }
 
+// The save's own change to the working copy: one alternative added, or the
+// rows the hot journal holds deleted, so that the journal played onto the
+// saved file would bring back pages of rows it no longer has.
+enum class SavedChange : int {
+    AddAlternative = 0,
+    DeleteJournalledRows = 1,
+};
+
+bool MakeChange(const wxString& working, SavedChange change) {
+    if (change == SavedChange::DeleteJournalledRows) {
+        testfiles::Sql(working,
+                       {"DELETE FROM RulerValues WHERE AlternativeID > 10", "DELETE FROM Alternative WHERE ID > 10"});
+        return testfiles::Rows(working, "SELECT count(*) FROM RulerValues") == "10";
+    }
+    Model model;
+    const bool made =
+        model.Open(working) == 0 && model.CreateAlternative(wxS("Lakeside"), wxString(), false) != nullptr;
+    model.Close();
+    return made;
+}
+
 TEST(CrashRecovery, ASaveOverAFileWithAHotJournalKilledAtAnyStepLeavesTheOldStateOrTheNewAndTheWorkingCopy) {
     struct Step {
         const char* name;
@@ -370,35 +401,42 @@ TEST(CrashRecovery, ASaveOverAFileWithAHotJournalKilledAtAnyStepLeavesTheOldStat
         SaveStep step;
         int settleWrite;
         bool replaced;
+        SavedChange change;
+        /// The write of the killed delete that left the hot journal.
+        int journalWrites = 3;
     };
     const Step steps[] = {
-        {"copy written", SaveStep::CopyWritten, 0, false},
-        {"first write of the journal's play-back", SaveStep::CopyWritten, 1, false},
-        {"second write of the journal's play-back", SaveStep::CopyWritten, 2, false},
-        {"old file whole", SaveStep::OldFileSettled, 0, false},
-        {"renamed", SaveStep::Renamed, 0, true},
+        {"copy written", SaveStep::CopyWritten, 0, false, SavedChange::AddAlternative},
+        {"journal judged", SaveStep::SideFilesJudged, 0, false, SavedChange::AddAlternative},
+        {"first write of the journal's play-back", SaveStep::CopyWritten, 1, false, SavedChange::AddAlternative},
+        {"second write of the journal's play-back", SaveStep::CopyWritten, 2, false, SavedChange::AddAlternative},
+        {"old file whole", SaveStep::OldFileSettled, 0, false, SavedChange::AddAlternative},
+        {"renamed", SaveStep::Renamed, 0, true, SavedChange::AddAlternative},
+        // Played after the rename, the journal would write the deleted rows'
+        // old pages into a file that no longer has them.
+        {"renamed, the rows the journal holds deleted", SaveStep::Renamed, 0, true, SavedChange::DeleteJournalledRows,
+         30},
     };
     const std::string old = Content(Base());
+    int row = 0;
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
-        const wxString folder =
-            NewFolder(wxS("save-") + wxString::Format(wxS("%d-%d"), static_cast<int>(s.step), s.settleWrite));
+        const wxString folder = NewFolder(wxString::Format(wxS("save-%d"), row++));
         const wxString path = folder + wxS("/House.orvex");
-        ASSERT_TRUE(wxCopyFile(Base(), path));
-        LeaveHotJournal(path);
+        // A row that cannot be laid out fails alone; the next rows still run.
+        const bool laidOut = wxCopyFile(Base(), path) &&
+                             crashvfs::KillChildWriting(std::string(path.utf8_str()), kHalfDelete, s.journalWrites) &&
+                             DatabaseFileSet(path).HasSideContent();
+        EXPECT_TRUE(laidOut);
+        if (!laidOut)
+            continue;
 
-        std::string added;
         EXPECT_TRUE(KilledInChild([&] {
             ModelFile file;
             if (!file.OpenWorkingCopy(path))
                 _exit(2);
-            {
-                Model model;
-                if (model.Open(file.GetWorkingPath()) != 0 ||
-                    !model.CreateAlternative(wxS("Lakeside"), wxString(), false))
-                    _exit(3);
-                model.Close();
-            }
+            if (!MakeChange(file.GetWorkingPath(), s.change))
+                _exit(3);
             if (s.settleWrite > 0)
                 crashvfs::KillAtWrite(s.settleWrite, "House.orvex");
             const auto kept = SetSaveStepHook([&s](SaveStep step) {
@@ -412,14 +450,56 @@ TEST(CrashRecovery, ASaveOverAFileWithAHotJournalKilledAtAnyStepLeavesTheOldStat
         const std::string now = Content(path);
         EXPECT_EQ("ok", Integrity(path));
         const wxString left = LeftWorkingCopy();
-        ASSERT_FALSE(left.empty());
-        const std::string saved = Content(left);
-        EXPECT_NE(old, saved);
-        EXPECT_EQ(s.replaced ? saved : old, now);
-        EXPECT_EQ("", testfiles::SideFilesBeside(left));
+        EXPECT_FALSE(left.empty());
+        if (!left.empty()) {
+            const std::string saved = Content(left);
+            EXPECT_NE(old, saved);
+            EXPECT_EQ(s.replaced ? saved : old, now);
+            EXPECT_EQ("", testfiles::SideFilesBeside(left));
+        }
         ModelFile::SweepLeftWorkingCopies(wxFileName::GetTempDir(), -1);
         EXPECT_EQ(wxString(), LeftWorkingCopy());
     }
+}
+
+// Another model's hot journal put beside the open model's file before a
+// save (a sync tool, a restore): played in, it would damage the file. The
+// save refuses and names it, and the file, the journal and the working copy
+// stay as they were, so that a save once it is moved away still holds all.
+TEST(CrashRecovery, AForeignJournalAppearingBeforeASaveIsNeverPlayedIntoTheUsersFile) {
+    const wxString folder = NewFolder(wxS("foreign-before-save"));
+    const wxString path = folder + wxS("/House.orvex");
+    ASSERT_TRUE(wxCopyFile(Base(), path));
+    const std::string journal = ForeignHotJournal();
+
+    ModelFile file;
+    ASSERT_TRUE(file.OpenWorkingCopy(path));
+    ASSERT_TRUE(MakeChange(file.GetWorkingPath(), SavedChange::AddAlternative));
+    const std::string changed = Content(file.GetWorkingPath());
+    testfiles::WriteBytes(path + wxS("-journal"), journal);
+    ASSERT_TRUE(DatabaseFileSet(path).NeedsRecovery());
+    const auto before = Snapshot(folder);
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt == 0 ? "first save" : "second save");
+        EXPECT_EQ(ModelFileSave::WriteFailed, file.Save());
+        EXPECT_EQ(FileSetFailure::Damaged, file.GetLastError().failure);
+        EXPECT_EQ(path + wxS("-journal"), file.GetLastError().path);
+        // The file and the journal byte for byte, and nothing else there.
+        EXPECT_EQ(before, Snapshot(folder));
+        EXPECT_EQ(changed, Content(file.GetWorkingPath()));
+    }
+    // Nothing of the judging is left in the private folder.
+    const wxString working = file.GetWorkingPath();
+    wxDir privateFolder(wxFileName(working).GetPath());
+    wxString name;
+    EXPECT_FALSE(privateFolder.GetFirst(&name, wxString(SaveCheckCopyPrefix) + wxS("*"), wxDIR_FILES)) << name;
+
+    // Moved away, the journal is nobody's, and the save holds all.
+    ASSERT_TRUE(wxRenameFile(path + wxS("-journal"), folder + wxS("/moved-journal")));
+    ASSERT_EQ(ModelFileSave::Saved, file.Save());
+    EXPECT_EQ(changed, Content(path));
+    EXPECT_EQ("ok", Integrity(path));
 }
 
 // A file whose header asks for a write-ahead log, as `sqlite3 f "PRAGMA

@@ -3,6 +3,7 @@
 
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "WxPrinters.h"
 
 #include <gtest/gtest.h>
 #include <wx/dir.h>
@@ -11,12 +12,15 @@
 #include <wx/filename.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -177,6 +181,72 @@ TEST_F(SafeCopyFixture, SavingThroughALinkKeepsTheLink) {
     EXPECT_FALSE(ReplaceFileWithCopy(source, loopA));
     EXPECT_TRUE(IsLink(loopA));
     EXPECT_TRUE(IsLink(loopB));
+}
+
+// A ".." after a link goes up from where the link leads, as the kernel and
+// SQLite take it; dropping it as text first would name another file, which
+// the save would then overwrite.
+TEST_F(SafeCopyFixture, ADotDotAfterALinkIsTakenWhereTheLinkLeads) {
+    struct DotDotCase {
+        const char* name;
+        /// Links to make in the case's folder: each name and what it holds.
+        std::vector<std::pair<const char*, const char*>> links;
+        /// The path the user gives, in the case's folder.
+        const char* given;
+        /// The file the kernel opens for it, and another that the text
+        /// without its ".." would name.
+        const char* real;
+        const char* decoy;
+    };
+    const DotDotCase kCases[] = {
+        {"a link to a folder, then a link in it that goes up",
+         {{"models", "store/a"}, {"store/a/link.orvex", "../real/m.orvex"}},
+         "models/link.orvex",
+         "store/real/m.orvex",
+         "real/m.orvex"},
+        {"up from a linked folder", {{"lx/link", "a/b"}}, "lx/link/../m.orvex", "lx/a/m.orvex", "lx/m.orvex"},
+        {"a new name up from a linked folder",
+         {{"nx/link", "a/b"}},
+         "nx/link/../new.orvex",
+         "nx/a/new.orvex",
+         "nx/new.orvex"},
+    };
+    // The test's own folder as the kernel names it: the temporary folder
+    // may itself lie behind a link.
+    char* resolved = realpath(folder.fn_str(), nullptr);
+    ASSERT_NE(nullptr, resolved);
+    const wxString physical(resolved, *wxConvFileName);
+    free(resolved);
+    int row = 0;
+    for (const DotDotCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const wxString base = physical + wxString::Format(wxS("/case-%d/"), row++);
+        for (const char* made : {"store/a", "store/real", "real", "lx/a/b", "nx/a/b"})
+            wxFileName::Mkdir(base + made, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        for (const auto& [name, points] : c.links)
+            EXPECT_EQ(0, symlink(points, wxString(base + name).fn_str())) << name;
+        const wxString real = base + c.real;
+        const wxString decoy = base + c.decoy;
+        const bool isNew = std::string(c.real).find("new") != std::string::npos;
+        if (!isNew)
+            WriteBytes(real, "the model the kernel opens");
+        WriteBytes(decoy, "another model");
+
+        EXPECT_EQ(real, DatabaseFileSet(base + c.given).GetRealPath());
+        EXPECT_EQ(wxS("file://") + real, SQLiteFileUri(real));
+        WriteBytes(source, "saved");
+        EXPECT_TRUE(ReplaceFileWithCopy(source, base + c.given));
+        EXPECT_EQ("saved", ReadBytes(real));
+        EXPECT_EQ("another model", ReadBytes(decoy));
+    }
+    // A relative path is read against the working folder, ".." included.
+    const wxString working = wxGetCwd();
+    ASSERT_TRUE(wxSetWorkingDirectory(physical + wxS("/case-1/lx")));
+    const wxString relative = DatabaseFileSet(wxS("link/../m.orvex")).GetRealPath();
+    const wxString uri = SQLiteFileUri(wxS("link/../m.orvex"));
+    wxSetWorkingDirectory(working);
+    EXPECT_EQ(physical + wxS("/case-1/lx/a/m.orvex"), relative);
+    EXPECT_EQ(wxS("file://") + physical + wxS("/case-1/lx/link/../m.orvex"), uri);
 }
 
 // A save killed before its rename leaves its temporary file; the next save
