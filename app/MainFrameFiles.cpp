@@ -68,23 +68,16 @@ void MainFrame::ListLeftWorkingCopies() {
     // What a logout kept stays until the user removes it; what a killed run
     // left in the temporary folder is cleared after a week. A copy the user
     // deleted leaves its hidden side file, which nobody else would remove.
-    const wxString keptFolder = ModelFile::KeptCopiesFolder();
-    const wxString tempFolder = wxFileName::GetTempDir();
-    ModelFile::RemoveLoneSideFiles(keptFolder);
-    ModelFile::RemoveLoneSideFiles(tempFolder);
-    std::vector<LeftWorkingCopy> copies = ModelFile::ListKeptCopies(keptFolder);
-    const size_t keptCount = copies.size();
-    for (LeftWorkingCopy& copy : ModelFile::SweepLeftWorkingCopies(tempFolder, kLeftCopyMaxAgeSeconds, keptFolder))
-        copies.push_back(std::move(copy));
+    const std::vector<LeftWorkingCopy> copies =
+        ModelFile::FindLeftCopies(wxFileName::GetTempDir(), ModelFile::KeptCopiesFolder(), kLeftCopyMaxAgeSeconds);
     wxString kept;
     wxArrayString folders;
     bool anyKept = false;
     bool anyLeft = false;
-    for (size_t i = 0; i < copies.size(); ++i) {
-        const LeftWorkingCopy& copy = copies[i];
+    for (const LeftWorkingCopy& copy : copies) {
         const wxString when = copy.time.Format(wxS("%c"));
         if (!copy.removed) {
-            (i < keptCount ? anyKept : anyLeft) = true;
+            (copy.kept ? anyKept : anyLeft) = true;
             kept += wxString::Format(_("Model '%s' (%s):\n%s\n"), copy.modelName, when, copy.path);
             const wxString folder = wxFileName(copy.path).GetPath();
             if (folders.Index(folder) == wxNOT_FOUND)

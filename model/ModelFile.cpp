@@ -411,6 +411,18 @@ std::vector<LeftWorkingCopy> ModelFile::SweepLeftWorkingCopies(const wxString& f
     return left;
 }
 
+std::vector<LeftWorkingCopy> ModelFile::FindLeftCopies(const wxString& tempFolder, const wxString& keptFolder,
+                                                       long removeAfterSeconds) {
+    RemoveLoneSideFiles(keptFolder);
+    RemoveLoneSideFiles(tempFolder);
+    std::vector<LeftWorkingCopy> copies = ListKeptCopies(keptFolder);
+    for (LeftWorkingCopy& copy : copies)
+        copy.kept = true;
+    for (LeftWorkingCopy& copy : SweepLeftWorkingCopies(tempFolder, removeAfterSeconds, keptFolder))
+        copies.push_back(std::move(copy));
+    return copies;
+}
+
 wxString ModelFile::KeptCopiesFolder() {
     return UserFolders::Base(wxS("XDG_STATE_HOME"), wxS(".local/state")) + wxS("/orvex-uvr");
 }

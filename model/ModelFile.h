@@ -32,6 +32,8 @@ struct LeftWorkingCopy {
     wxDateTime time;
     /// Whether it was old enough to be removed, and was.
     bool removed = false;
+    /// Whether a logout kept it (it stays until the user deletes it).
+    bool kept = false;
 };
 
 /// The points a logout's Keep passes, at which a kill may cut it off: the
@@ -147,6 +149,13 @@ public:
     /// Every copy Keep left in folder for this user, oldest first. Nothing
     /// is removed, however old.
     static std::vector<LeftWorkingCopy> ListKeptCopies(const wxString& folder);
+    /// Everything a start offers: the copies logouts kept in keptFolder
+    /// (ListKeptCopies), then those killed runs left in tempFolder
+    /// (SweepLeftWorkingCopies, which removes those older than
+    /// removeAfterSeconds), each once; side files whose copy is gone and the
+    /// temporaries of cut-off Keeps are removed from both folders first.
+    static std::vector<LeftWorkingCopy> FindLeftCopies(const wxString& tempFolder, const wxString& keptFolder,
+                                                       long removeAfterSeconds);
     /// Removes from folder the side files of this user (the hidden name
     /// file, a journal or a log) whose working copy is gone (the user
     /// deleted a kept copy, say) and whose program is no longer running,
