@@ -643,8 +643,9 @@ TEST(CrashRecovery, TheTemporariesOfASaveKilledBesideAJournalLinkGoAtTheNextOpen
     const std::map<std::string, std::string> killed = Snapshot(folder);
     ASSERT_EQ(before.size() + 2, killed.size());
     for (const auto& [name, what] : killed) {
-        if (before.count(name) == 0)
+        if (before.count(name) == 0) {
             EXPECT_NE(std::string::npos, name.find("/.~OVXSave.")) << name;
+        }
     }
 
     ModelFile file;
