@@ -131,10 +131,9 @@ bool WriteKeptSideFile(const wxString& side, const wxString& user) {
     const bool written = write(fd, bytes.data(), bytes.length()) == static_cast<ssize_t>(bytes.length()) &&
                          (fsync(fd) == 0 || errno == EINVAL);
     // Never over a name file that lies there already: that is another copy's.
-    const bool placed =
-        close(fd) == 0 && written &&
-        (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, side.fn_str(), RENAME_NOREPLACE) == 0 ||
-         ((errno == EINVAL || errno == ENOSYS) && link(temporary.c_str(), side.fn_str()) == 0));
+    const bool placed = close(fd) == 0 && written &&
+                        (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, side.fn_str(), RENAME_NOREPLACE) == 0 ||
+                         ((errno == EINVAL || errno == ENOSYS) && link(temporary.c_str(), side.fn_str()) == 0));
     unlink(temporary.c_str());
     return placed;
 }

@@ -41,7 +41,8 @@ std::string MarkOf(const std::string& folder) {
 // Made at once inside the folder mkdtemp just made, which nobody else can
 // enter: a mark there was put there by this program.
 bool WriteMark(const std::string& folder) {
-    const int fd = open(MarkOf(folder).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const int fd =
+        open(MarkOf(folder).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0)
         return errno == EEXIST && PrivateFolder::IsMarked(Wide(folder));
     return close(fd) == 0;

@@ -104,12 +104,12 @@ TEST(FrameSweep, AChildSavesTheLeftCopyAsTheNoticeAdvises) {
     // copy lies in; the user goes there all the same.
     wxString offered;
     {
-        const auto chooser = testseam::Swap(
-            SetSaveModelFileChooser, [&](wxWindow*, wxString& path, const wxString& folder, const wxString&) {
-                offered = folder;
-                path = LeftFolder() + wxS("/recovered");
-                return true;
-            });
+        const auto chooser = testseam::Swap(SetSaveModelFileChooser,
+                                            [&](wxWindow*, wxString& path, const wxString& folder, const wxString&) {
+                                                offered = folder;
+                                                path = LeftFolder() + wxS("/recovered");
+                                                return true;
+                                            });
         ASSERT_TRUE(ChooseFromMenuBar('f', {wxS("Save Model As...")}));
         ASSERT_TRUE(guitest::PumpUntil([frame] { return frame->GetModelFile().GetUserPath() == Recovered(); },
                                        "the model saved as recovered.orvex"));
@@ -132,7 +132,7 @@ TEST(FrameSweep, TheUsersModelAndFoldersOutliveTheNextStartsSweep) {
     const wxString output = frame->GetOutputText()->GetValue();
     EXPECT_NE(wxNOT_FOUND, output.Find(wxS("Removed the working copy of model 'Sample"))) << output;
 
-    EXPECT_TRUE(wxFileName::FileExists(Recovered()));
+    ASSERT_TRUE(wxFileName::FileExists(Recovered()));
     EXPECT_EQ("ok", testfiles::Rows(Recovered(), "PRAGMA integrity_check"));
     EXPECT_TRUE(PrivateFolder::IsMarked(LeftFolder()));
     for (const wxString& folder : UsersFolders()) {
@@ -186,7 +186,8 @@ bool PlantKilledRun() {
 
 bool PlantUsersFolders() {
     for (const wxString& folder : UsersFolders()) {
-        if (!wxFileName::Mkdir(folder, 0700) || !wxFFile(folder + wxS("/notes.txt"), wxS("w")).Write(wxS("the user's notes")))
+        if (!wxFileName::Mkdir(folder, 0700) ||
+            !wxFFile(folder + wxS("/notes.txt"), wxS("w")).Write(wxS("the user's notes")))
             return false;
     }
     return true;

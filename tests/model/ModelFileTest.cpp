@@ -844,8 +844,7 @@ TEST_F(ModelFileFixture, LeftPrivateFoldersLoseOnlyTheProgramsOwnNames) {
         {copyFolder + wxS("/recovered.orvex-journal"), Kind::File, "the user's journal", 0, true, true},
         {copyFolder + wxS("/notes.txt"), Kind::File, "the user's notes", 0, true, true},
         {copyFolder + wxS("/~OVX") + dead + wxS("-Gone99-journal"), Kind::File, "lone journal", 0, false, false},
-        {copyFolder + wxS("/.~OVX") + dead + wxS("-Gone98.model"), Kind::File, "/home/u/Gone.orvex", 0, false,
-         false},
+        {copyFolder + wxS("/.~OVX") + dead + wxS("-Gone98.model"), Kind::File, "/home/u/Gone.orvex", 0, false, false},
         // An earlier version's folder bears no mark: its copies are judged
         // as ever, and nothing else in it is the program's to remove.
         {oldForm, Kind::Folder, "", 0, true, true},
