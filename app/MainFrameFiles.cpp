@@ -68,18 +68,16 @@ void MainFrame::ListLeftWorkingCopies() {
     // What a logout kept stays until the user removes it; what a killed run
     // left in the temporary folder is cleared after a week. A copy the user
     // deleted leaves its hidden side file, which nobody else would remove.
-    const wxString keptFolder = ModelFile::KeptCopiesFolder();
-    const wxString tempFolder = wxFileName::GetTempDir();
-    ModelFile::RemoveLoneSideFiles(keptFolder);
-    ModelFile::RemoveLoneSideFiles(tempFolder);
-    std::vector<LeftWorkingCopy> copies = ModelFile::ListKeptCopies(keptFolder);
-    for (LeftWorkingCopy& copy : ModelFile::SweepLeftWorkingCopies(tempFolder, kLeftCopyMaxAgeSeconds))
-        copies.push_back(std::move(copy));
+    const std::vector<LeftWorkingCopy> copies =
+        ModelFile::FindLeftCopies(wxFileName::GetTempDir(), ModelFile::KeptCopiesFolder(), kLeftCopyMaxAgeSeconds);
     wxString kept;
     wxArrayString folders;
+    bool anyKept = false;
+    bool anyLeft = false;
     for (const LeftWorkingCopy& copy : copies) {
         const wxString when = copy.time.Format(wxS("%c"));
         if (!copy.removed) {
+            (copy.kept ? anyKept : anyLeft) = true;
             kept += wxString::Format(_("Model '%s' (%s):\n%s\n"), copy.modelName, when, copy.path);
             const wxString folder = wxFileName(copy.path).GetPath();
             if (folders.Index(folder) == wxNOT_FOUND)
@@ -97,13 +95,18 @@ void MainFrame::ListLeftWorkingCopies() {
     }
     if (kept.empty())
         return;
+    // What becomes of them: a logout's copy waits for the user; one in the
+    // temporary folder goes with the sweep of a later start.
+    const wxString fate = !anyLeft   ? wxString(_("Each copy stays until you delete it."))
+                          : !anyKept ? wxString(_("Each copy is removed a week after its last change."))
+                                     : wxString(_("A copy in the temporary folder is removed a week after its last "
+                                                  "change; the others stay until you delete them."));
     // The output pane is often hidden: unsaved work is worth a notice. It
     // comes once the window is up, and opening the copy stays the user's call.
     const wxString message = _("Orvex ended without closing these models. Their working copies, with any changes "
                                "that were not saved, are kept:") +
                              wxS("\n\n") + kept + wxS("\n") +
-                             _("To go on with one, open that file and save it as a model file. Each copy stays until "
-                               "you delete it.") +
+                             _("To go on with one, open that file and save it as a model file.") + wxS(" ") + fate +
                              wxS(" ") + FolderSentence(folders);
     CallAfter([this, message] {
         auto* notice = new WinToast(this);

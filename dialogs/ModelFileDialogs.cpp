@@ -3,6 +3,7 @@
 #include "dialogs/ProgressShower.h"
 #include "platform/ProductSettingsKeys.h"
 
+#include "storage/PrivateFolder.h"
 #include "storage/SchemaTables.h"
 
 #include <wx/filedlg.h>
@@ -263,6 +264,12 @@ bool IsWritableFolder(const wxString& folder) {
 wxString SaveFolderFor(const wxString& modelPath) {
     if (!modelPath.empty()) {
         const wxFileName file(modelPath);
+        // A working copy opened from the notice, or anything in a folder of
+        // the program's own: a sweep of a later start takes what it made
+        // there, and the folder is no place the user would look.
+        if (ModelFile::IsWorkingCopyName(file.GetFullName()) ||
+            PrivateFolder::IsMarked(file.GetPath(wxPATH_GET_VOLUME)))
+            return DefaultModelFolder(wxString());
         // A relative path would be read against the content folder.
         if (file.IsAbsolute() && IsWritableFolder(file.GetPath(wxPATH_GET_VOLUME)))
             return file.GetPath(wxPATH_GET_VOLUME);

@@ -36,7 +36,9 @@ wxString ModelFileFailureText(const ModelFile& file, const wxString& path, bool 
 wxString DefaultModelFolder(const wxString& folder);
 /// The folder a save chooser opens in: the model file's own folder when the
 /// user may write there, else the user's home folder. The program runs in
-/// its content folder, which is no place for a user's files.
+/// its content folder, which is no place for a user's files. A working copy
+/// (opened from the notice of copies left behind) or a file in a private
+/// folder of the program's gets the user's documents folder instead.
 wxString SaveFolderFor(const wxString& modelPath);
 /// An existing folder the user may create files in. A folder with no write
 /// bit counts as read-only even for a user whom the system would let in.

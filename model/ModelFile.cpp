@@ -18,8 +18,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,6 +38,11 @@ wxString SideFileOf(const wxString& working) {
     const wxFileName name(working);
     return name.GetPathWithSep() + wxS(".") + name.GetFullName() + kSideFileSuffix;
 }
+
+// A temporary of a Keep that was not written to for this long was cut off
+// on another machine that shares the folder: one of this machine's process
+// is judged by whether that process runs.
+constexpr long kStaleKeepSeconds = 5 * 60;
 
 // A kept copy ends like a model file, so that drops and hand-overs take it.
 const wxChar* const kKeptSuffix = wxS(".orvex");
@@ -102,6 +110,34 @@ bool IsOwnRegularFile(const wxString& path, struct stat& st) {
     return lstat(path.fn_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid();
 }
 
+KeepStepHook& KeepHook() {
+    static KeepStepHook hook;
+    return hook;
+}
+
+void Passed(KeepStep step) {
+    if (KeepHook())
+        KeepHook()(step);
+}
+
+// The name file of a kept copy, written whole under a temporary name of
+// this process and renamed into place: no half name is ever listed.
+bool WriteKeptSideFile(const wxString& side, const wxString& user) {
+    std::string temporary(PrivateFolder::OwnedTemporaryPattern(wxFileName(side).GetPath()).fn_str());
+    const int fd = mkostemp(&temporary[0], O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const wxScopedCharBuffer bytes = user.utf8_str();
+    const bool written = write(fd, bytes.data(), bytes.length()) == static_cast<ssize_t>(bytes.length()) &&
+                         (fsync(fd) == 0 || errno == EINVAL);
+    // Never over a name file that lies there already: that is another copy's.
+    const bool placed = close(fd) == 0 && written &&
+                        (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, side.fn_str(), RENAME_NOREPLACE) == 0 ||
+                         ((errno == EINVAL || errno == ENOSYS) && link(temporary.c_str(), side.fn_str()) == 0));
+    unlink(temporary.c_str());
+    return placed;
+}
+
 LeftWorkingCopy Describe(const wxString& path, const struct stat& st) {
     LeftWorkingCopy copy;
     copy.path = path;
@@ -111,6 +147,12 @@ LeftWorkingCopy Describe(const wxString& path, const struct stat& st) {
     return copy;
 }
 } // namespace
+
+KeepStepHook SetKeepStepHook(KeepStepHook hook) {
+    KeepStepHook previous = std::move(KeepHook());
+    KeepHook() = std::move(hook);
+    return previous;
+}
 
 ModelFile::~ModelFile() {
     wxLogNull quiet;
@@ -251,15 +293,24 @@ wxString ModelFile::Keep(const wxString& folder) {
          !wxFileName::Mkdir(folder, wxPOSIX_USER_READ | wxPOSIX_USER_WRITE | wxPOSIX_USER_EXECUTE, wxPATH_MKDIR_FULL)))
         return working;
     const wxString kept = wxFileName(folder, wxFileName(working).GetFullName() + kKeptSuffix).GetFullPath();
-    // The copy moves with its journal, if a commit left one: whole at one
-    // place or the other, whenever the move is cut off.
-    if (!DatabaseFileSet(working).MoveTo(kept)) {
-        wxLogTrace(wxS("orvex.file"), wxS("working copy %s not moved to %s (errno %d)"), working, kept, errno);
+    // The name goes first: a copy at its kept name always has it, and a
+    // name alone there (a kill before the copy) goes at the next start.
+    const wxString keptSide = SideFileOf(kept);
+    if (!user.empty() && !WriteKeptSideFile(keptSide, user)) {
+        wxLogTrace(wxS("orvex.file"), wxS("name of working copy %s not kept (errno %d)"), working, errno);
         return working;
     }
-    const wxString side = SideFileOf(working);
-    if (wxFileExists(side) && wxCopyFile(side, SideFileOf(kept), false))
-        wxRemoveFile(side);
+    Passed(KeepStep::NameWritten);
+    // The copy moves with its journal, if a commit left one: whole at one
+    // place or the other, whenever the move is cut off.
+    if (!DatabaseFileSet(working).MoveTo(
+            kept, [](wxFileOffset, wxFileOffset) { Passed(KeepStep::BlockCopied); },
+            [] { Passed(KeepStep::CopyPlaced); })) {
+        wxLogTrace(wxS("orvex.file"), wxS("working copy %s not moved to %s (errno %d)"), working, kept, errno);
+        wxRemoveFile(keptSide);
+        return working;
+    }
+    Passed(KeepStep::WorkingCopyRemoved);
     RemoveWorkingFiles(working);
     SyncFolder(folder);
     return kept;
@@ -291,8 +342,21 @@ bool ModelFile::IsReadOnly(const wxString& path) {
 
 namespace {
 
+// Whether the copy a cut-off Keep left in the temporary folder lies whole at
+// its kept name too: the same file linked, or the same bytes copied.
+bool IsKeptAlready(const wxString& path, const struct stat& st, const wxString& keptFolder) {
+    if (keptFolder.empty())
+        return false;
+    const wxString kept = wxFileName(keptFolder, wxFileName(path).GetFullName() + kKeptSuffix).GetFullPath();
+    struct stat keptSt {};
+    if (!IsOwnRegularFile(kept, keptSt))
+        return false;
+    return (keptSt.st_dev == st.st_dev && keptSt.st_ino == st.st_ino) || SameBytes(path, kept);
+}
+
 // The working copies directly in folder whose program has gone.
-void SweepFolder(const wxString& folder, long removeAfterSeconds, std::vector<LeftWorkingCopy>& left) {
+void SweepFolder(const wxString& folder, long removeAfterSeconds, const wxString& keptFolder,
+                 std::vector<LeftWorkingCopy>& left) {
     wxLogNull quiet;
     wxDir dir(folder);
     if (!dir.IsOpened())
@@ -311,6 +375,12 @@ void SweepFolder(const wxString& folder, long removeAfterSeconds, std::vector<Le
         struct stat st {};
         if (!IsOwnRegularFile(path, st))
             continue;
+        // A Keep cut off after its copy was whole: the kept one is listed.
+        if (IsKeptAlready(path, st, keptFolder)) {
+            RemoveWorkingFiles(path);
+            wxRemoveFile(path);
+            continue;
+        }
         LeftWorkingCopy copy = Describe(path, st);
         if (now - st.st_mtime > removeAfterSeconds) {
             RemoveWorkingFiles(path);
@@ -320,44 +390,36 @@ void SweepFolder(const wxString& folder, long removeAfterSeconds, std::vector<Le
     }
 }
 
-// The names in a left private folder that go with a working copy there.
-bool BelongsToACopy(const wxString& name, const wxString& folder) {
-    if (OwnerOf(name) > 0)
-        return true;
-    wxString copy = name;
-    if (name.StartsWith(wxS(".")) && name.EndsWith(kSideFileSuffix))
-        copy = name.Mid(1, name.length() - 1 - wxStrlen(kSideFileSuffix));
-    else if (!name.EndsWith(wxS("-journal"), &copy) && !name.EndsWith(wxS("-wal"), &copy))
-        return false;
-    return OwnerOf(copy) > 0 && wxFileExists(wxFileName(folder, copy).GetFullPath());
-}
-
 } // namespace
 
-std::vector<LeftWorkingCopy> ModelFile::SweepLeftWorkingCopies(const wxString& folder, long removeAfterSeconds) {
+std::vector<LeftWorkingCopy> ModelFile::SweepLeftWorkingCopies(const wxString& folder, long removeAfterSeconds,
+                                                               const wxString& keptFolder) {
     std::vector<LeftWorkingCopy> left;
     wxLogNull quiet;
     // Earlier versions left their copies in the temporary folder itself.
-    SweepFolder(folder, removeAfterSeconds, left);
+    SweepFolder(folder, removeAfterSeconds, keptFolder, left);
     for (const wxString& privateFolder : PrivateFolder::LeftFolders(folder)) {
-        SweepFolder(privateFolder, removeAfterSeconds, left);
-        // A check's copy, a log's index, a side file whose copy went: only
-        // the copies still listed keep the folder.
-        wxDir dir(privateFolder);
-        wxArrayString names;
-        wxString name;
-        for (bool more = dir.IsOpened() && dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN); more;
-             more = dir.GetNext(&name))
-            names.Add(name);
-        for (const wxString& each : names) {
-            const wxString path = wxFileName(privateFolder, each).GetFullPath();
-            struct stat st {};
-            if (!BelongsToACopy(each, privateFolder) && lstat(path.fn_str(), &st) == 0 && st.st_uid == getuid())
-                wxRemoveFile(path);
-        }
+        // Only the names this program makes go, in a folder of its name
+        // whether or not it bears the mark: whatever else lies there (a
+        // model the user saved there, the user's own folder of that name)
+        // is not the program's to remove, and keeps the folder.
+        SweepFolder(privateFolder, removeAfterSeconds, keptFolder, left);
+        RemoveLoneSideFiles(privateFolder);
         PrivateFolder::RemoveIfEmpty(privateFolder);
     }
     return left;
+}
+
+std::vector<LeftWorkingCopy> ModelFile::FindLeftCopies(const wxString& tempFolder, const wxString& keptFolder,
+                                                       long removeAfterSeconds) {
+    RemoveLoneSideFiles(keptFolder);
+    RemoveLoneSideFiles(tempFolder);
+    std::vector<LeftWorkingCopy> copies = ListKeptCopies(keptFolder);
+    for (LeftWorkingCopy& copy : copies)
+        copy.kept = true;
+    for (LeftWorkingCopy& copy : SweepLeftWorkingCopies(tempFolder, removeAfterSeconds, keptFolder))
+        copies.push_back(std::move(copy));
+    return copies;
 }
 
 wxString ModelFile::KeptCopiesFolder() {
@@ -389,6 +451,8 @@ int ModelFile::RemoveLoneSideFiles(const wxString& folder) {
     wxDir dir(folder);
     if (!dir.IsOpened())
         return 0;
+    // A Keep cut off while it wrote a file under its temporary name.
+    RemoveStaleSaveFiles(folder, kStaleKeepSeconds);
     // Each side file with the name of the copy it goes with: the hidden name
     // file, and a journal that a cut-off move placed before its copy.
     std::vector<std::pair<wxString, wxString>> sides;

@@ -8,6 +8,7 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -31,7 +32,24 @@ struct LeftWorkingCopy {
     wxDateTime time;
     /// Whether it was old enough to be removed, and was.
     bool removed = false;
+    /// Whether a logout kept it (it stays until the user deletes it).
+    bool kept = false;
 };
+
+/// The points a logout's Keep passes, at which a kill may cut it off: the
+/// copy's name file lies in the kept folder, a block of a copy across file
+/// systems is written, the whole copy is at its kept name, the working copy
+/// is gone from the temporary folder.
+enum class KeepStep : int {
+    NameWritten = 0,
+    BlockCopied = 1,
+    CopyPlaced = 2,
+    WorkingCopyRemoved = 3,
+};
+using KeepStepHook = std::function<void(KeepStep)>;
+/// Told as every Keep passes each step (nothing by default); answers the
+/// hook it replaces. For tests that cut a Keep off at a chosen step.
+KeepStepHook SetKeepStepHook(KeepStepHook hook);
 
 /// The user's model file is never edited in place: it is copied to a
 /// private temporary file ("~OVX<process id>-<random>" in the program's
@@ -70,7 +88,11 @@ public:
     /// Lets go of the working copy so that the next start names it: it and
     /// its side file move into folder (made, private, when missing) under
     /// the copy's name with ".orvex" added, so that it opens as any model
-    /// file does. A copy whose bytes equal the user's file holds nothing
+    /// file does. The name file goes first and the copy whole after it
+    /// (DatabaseFileSet::MoveTo), so that a kill at any step leaves one
+    /// whole copy under a listed name, with its model's name, at one place
+    /// or the other (or at both, which the next start's sweep settles).
+    /// A copy whose bytes equal the user's file holds nothing
     /// unsaved and is removed instead. A copy that cannot be moved stays
     /// where it is. Answers where the copy now is, or the empty text when
     /// nothing was kept. The user's file is untouched.
@@ -112,9 +134,14 @@ public:
     /// in folder (the temporary folder) and in the private folders that
     /// runs which ended without closing left in it; those last written more
     /// than removeAfterSeconds ago are removed with their side files and
-    /// journals. Whatever else such a private folder holds (a check's copy)
-    /// is removed, and so is the folder once it is empty.
-    static std::vector<LeftWorkingCopy> SweepLeftWorkingCopies(const wxString& folder, long removeAfterSeconds);
+    /// journals, and so are side files whose copy is gone. Only these names
+    /// are removed: anything else in such a folder stays, and so does the
+    /// folder, which goes only when it holds nothing but its mark
+    /// (PrivateFolder::RemoveIfEmpty). A copy that a cut-off Keep already
+    /// put whole into keptFolder is removed and not listed: it is listed
+    /// once, from there.
+    static std::vector<LeftWorkingCopy> SweepLeftWorkingCopies(const wxString& folder, long removeAfterSeconds,
+                                                               const wxString& keptFolder = wxString());
     /// Where Keep puts the copies a logout keeps: "orvex-uvr" in
     /// $XDG_STATE_HOME, or in ~/.local/state when that is unset or relative.
     /// Not in the temporary folder, which a boot may empty.
@@ -122,10 +149,18 @@ public:
     /// Every copy Keep left in folder for this user, oldest first. Nothing
     /// is removed, however old.
     static std::vector<LeftWorkingCopy> ListKeptCopies(const wxString& folder);
+    /// Everything a start offers: the copies logouts kept in keptFolder
+    /// (ListKeptCopies), then those killed runs left in tempFolder
+    /// (SweepLeftWorkingCopies, which removes those older than
+    /// removeAfterSeconds), each once; side files whose copy is gone and the
+    /// temporaries of cut-off Keeps are removed from both folders first.
+    static std::vector<LeftWorkingCopy> FindLeftCopies(const wxString& tempFolder, const wxString& keptFolder,
+                                                       long removeAfterSeconds);
     /// Removes from folder the side files of this user (the hidden name
     /// file, a journal or a log) whose working copy is gone (the user
-    /// deleted a kept copy, say) and whose program is no longer running.
-    /// Answers how many went.
+    /// deleted a kept copy, say) and whose program is no longer running,
+    /// and the temporaries of a cut-off Keep (RemoveStaleSaveFiles).
+    /// Answers how many side files went.
     static int RemoveLoneSideFiles(const wxString& folder);
     /// Whether a file's name is that of a working copy, in the temporary
     /// folder or kept.

@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-const wxChar* const SaveTempFilePrefix = wxS(".~OVXSave.");
+const wxChar* const SaveTempFilePrefix = PrivateFolder::TemporaryPrefix();
 const wxChar* const SaveCheckCopyPrefix = wxS("~OVXCheck-");
 
 namespace {
@@ -36,25 +36,8 @@ const char* const kTrace = "orvex.save";
 // save from another machine sharing the folder.
 constexpr long kStaleSaveSeconds = 5 * 60;
 
-// This machine's name as it goes into a temporary's name: letters, digits,
-// dots and hyphens only, so that the "+" after it ends it.
 std::string HostTag() {
-    char name[256] = {};
-    if (gethostname(name, sizeof(name) - 1) != 0)
-        return std::string();
-    std::string tag;
-    for (const char* c = name; *c && tag.size() < 64; ++c) {
-        const bool plain =
-            (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') || *c == '.' || *c == '-';
-        tag += plain ? *c : '-';
-    }
-    return tag;
-}
-
-// What follows the prefix in a temporary's name: "<pid>@<host>+", then the
-// random tail.
-std::string OwnerTag() {
-    return std::to_string(static_cast<long>(getpid())) + "@" + HostTag() + "+";
+    return std::string(PrivateFolder::HostTag().fn_str());
 }
 
 // The process that wrote a temporary, from the part of its name after the
@@ -261,7 +244,7 @@ bool ReplaceFileWithCopy(const wxString& source, const wxString& target, const C
     // mkostemp itself: the toolkit's temporary names drop whatever follows
     // the last dot of the prefix, which would lose the prefix's own dot and
     // the owner.
-    std::string pattern = folder + "/" + std::string(wxString(SaveTempFilePrefix).fn_str()) + OwnerTag() + "XXXXXX";
+    std::string pattern(PrivateFolder::OwnedTemporaryPattern(wxString(folder.c_str(), *wxConvFileName)).fn_str());
     const int fd = mkostemp(&pattern[0], O_CLOEXEC);
     if (fd < 0)
         return false;

@@ -59,15 +59,17 @@ SaveStepHook SetSaveStepHook(SaveStepHook hook);
 /// done.
 bool SyncFolder(const wxString& folder);
 
-/// What the name of every temporary file of a save starts with.
+/// What the name of every temporary file of a save starts with
+/// (PrivateFolder::TemporaryPrefix): the save's copy, the copy that takes a
+/// journal link's place, and a kept copy written across file systems.
 extern const wxChar* const SaveTempFilePrefix;
 /// What the name of the private copy starts with on which a save judges what
 /// lies beside the user's file ("<prefix><process id>-<six letters or
 /// digits>", in the private folder).
 extern const wxChar* const SaveCheckCopyPrefix;
 
-/// Removes what saves that were killed before their rename left behind: the
-/// regular files of this user in folder whose name starts with
+/// Removes what saves and Keeps that were killed before their rename left
+/// behind: the regular files of this user in folder whose name starts with
 /// SaveTempFilePrefix and whose process (named in the file name, on this
 /// machine) is gone. A name that names no process of this machine (an older
 /// form, another machine's save, or the prefix without its final dot that

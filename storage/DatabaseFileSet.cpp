@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -383,20 +384,40 @@ bool Backup(Connection& source, const wxString& target, wxFileOffset pageSize, c
     return true;
 }
 
+// Gives a complete file the name target, never replacing what lies there.
+bool RenameNoReplace(const std::string& from, const std::string& target) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system that cannot rename so: a link is as safe, and a kill
+    // before the unlink leaves only an owned temporary behind.
+    if (link(from.c_str(), target.c_str()) != 0)
+        return false;
+    unlink(from.c_str());
+    return true;
+}
+
 // Puts a file at target without replacing anything there: a hard link, or
-// a private copy across file systems.
-bool Place(const std::string& source, const std::string& target) {
+// across file systems a copy, written and flushed under a temporary name of
+// this process in target's folder before it takes target's name, so that
+// a kill at any write leaves no half copy under a name anyone would take.
+bool Place(const std::string& source, const std::string& target, const CopyProgress& progress) {
     if (link(source.c_str(), target.c_str()) == 0)
         return true;
     if (errno != EXDEV && errno != EPERM && errno != EMLINK)
         return false;
-    const int out = PrivateFolder::CreateFile(Wide(target));
+    std::string temporary = Narrow(PrivateFolder::OwnedTemporaryPattern(Wide(FolderOf(target))));
+    const int out = mkostemp(&temporary[0], O_CLOEXEC);
     if (out < 0)
         return false;
     bool readError = false;
-    const bool copied = CopyBytes(source, out, CopyProgress(), readError);
-    if (close(out) != 0 || !copied) {
-        unlink(target.c_str());
+    const bool copied = CopyBytes(source, out, progress, readError);
+    const int copyError = errno;
+    if (close(out) != 0 || !copied || !RenameNoReplace(temporary, target)) {
+        const int error = copied ? errno : copyError;
+        unlink(temporary.c_str());
+        errno = error;
         return false;
     }
     return true;
@@ -677,7 +698,9 @@ bool DatabaseFileSet::MaterializeLinkedSides(FileSetError& error) const {
         struct stat st {};
         if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             continue;
-        std::string temporary = path + ".XXXXXX";
+        // Named for this process, so that what a kill before the rename
+        // leaves is removed at the next open or save of the model.
+        std::string temporary = Narrow(PrivateFolder::OwnedTemporaryPattern(Wide(FolderOf(path))));
         const int out = mkostemp(&temporary[0], O_CLOEXEC);
         if (out < 0) {
             error = Failure(FileSetFailure::Remove, Wide(path), errno);
@@ -710,7 +733,8 @@ bool DatabaseFileSet::RemoveSideFiles() const {
     return removed;
 }
 
-bool DatabaseFileSet::MoveTo(const wxString& target) const {
+bool DatabaseFileSet::MoveTo(const wxString& target, const CopyProgress& progress,
+                             const std::function<void()>& whole) const {
     const std::string from = Narrow(real_);
     const std::string to = Narrow(target);
     std::vector<std::string> placed;
@@ -727,12 +751,14 @@ bool DatabaseFileSet::MoveTo(const wxString& target) const {
         if (lstat(source.c_str(), &st) != 0)
             continue;
         const std::string destination = to + Narrow(kSideSuffixes[static_cast<int>(side)]);
-        if (!Place(source, destination))
+        if (!Place(source, destination, CopyProgress()))
             return undo();
         placed.push_back(destination);
     }
-    if (!Place(from, to))
+    if (!Place(from, to, progress))
         return undo();
+    if (whole)
+        whole();
     // Whole at target now; the old names go file first, so that the set
     // left there is never a file without its journal.
     unlink(from.c_str());

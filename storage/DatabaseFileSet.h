@@ -107,8 +107,14 @@ public:
     /// Moves the set to target (a name with nothing at it or beside it),
     /// never replacing anything: the side files are placed first, then the
     /// file, and only then are the old names removed, so that a kill at any
-    /// step leaves a whole set at one place or the other.
-    bool MoveTo(const wxString& target) const;
+    /// step leaves a whole set at one place or the other. Across file
+    /// systems each file is copied under a temporary name of this process
+    /// (PrivateFolder::OwnedTemporaryPattern) in target's folder, flushed
+    /// and then renamed into place. progress is told after each block of
+    /// the file's copy; whole, once the whole set is at target and before
+    /// the old names go.
+    bool MoveTo(const wxString& target, const CopyProgress& progress = CopyProgress(),
+                const std::function<void()>& whole = std::function<void()>()) const;
 
     /// Where SQLite keeps a side file lies something that is not a regular
     /// file (a folder, say): SQLite could open no file here. False with

@@ -34,6 +34,38 @@ bool IsOwnPrivateFolder(const std::string& path) {
     return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
 }
 
+std::string MarkOf(const std::string& folder) {
+    return folder + "/" + Narrow(PrivateFolder::MarkName());
+}
+
+// Made at once inside the folder mkdtemp just made, which nobody else can
+// enter: a mark there was put there by this program.
+bool WriteMark(const std::string& folder) {
+    const int fd =
+        open(MarkOf(folder).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return errno == EEXIST && PrivateFolder::IsMarked(Wide(folder));
+    return close(fd) == 0;
+}
+
+// Whether the folder holds nothing but its mark.
+bool OnlyTheMark(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return false;
+    const std::string mark = Narrow(PrivateFolder::MarkName());
+    bool alone = true;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != ".." && name != mark) {
+            alone = false;
+            break;
+        }
+    }
+    closedir(dir);
+    return alone;
+}
+
 // Removes the folder where it was made, empty, at exit; a working copy
 // still in it (a model kept open past exit) keeps it.
 struct Made {
@@ -41,7 +73,7 @@ struct Made {
     std::string path;
     ~Made() {
         if (!path.empty())
-            rmdir(path.c_str());
+            PrivateFolder::RemoveIfEmpty(Wide(path));
     }
 };
 
@@ -81,7 +113,8 @@ const wxChar* PrivateFolder::CheckFolderPrefix() {
 wxString PrivateFolder::Path(int* systemError) {
     Made& made = Current();
     const std::string parent = Narrow(wxFileName::GetTempDir());
-    if (made.parent == parent && IsOwnPrivateFolder(made.path))
+    // A cleaner of the temporary folder may have taken the mark alone.
+    if (made.parent == parent && IsOwnPrivateFolder(made.path) && WriteMark(made.path))
         return Wide(made.path);
     std::string pattern = parent + "/" + Narrow(Prefix()) + std::to_string(static_cast<long>(getpid())) + "-XXXXXX";
     errno = 0;
@@ -92,10 +125,18 @@ wxString PrivateFolder::Path(int* systemError) {
             *systemError = error;
         return wxString();
     }
+    if (!WriteMark(pattern)) {
+        const int error = errno;
+        wxLogTrace(kTrace, "private folder %s not marked (errno %d)", pattern.c_str(), error);
+        rmdir(pattern.c_str());
+        if (systemError)
+            *systemError = error;
+        return wxString();
+    }
     // The folder of an earlier temporary folder goes now if it is empty:
     // exit only removes the latest.
     if (!made.path.empty())
-        rmdir(made.path.c_str());
+        RemoveIfEmpty(Wide(made.path));
     made.parent = parent;
     made.path = pattern;
     if (systemError)
@@ -137,6 +178,44 @@ std::vector<wxString> PrivateFolder::LeftFolders(const wxString& tempFolder) {
     return left;
 }
 
+const wxChar* PrivateFolder::MarkName() {
+    return wxS(".orvex-private");
+}
+
+bool PrivateFolder::IsMarked(const wxString& folder) {
+    struct stat st {};
+    return lstat(MarkOf(Narrow(folder)).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid();
+}
+
 bool PrivateFolder::RemoveIfEmpty(const wxString& folder) {
-    return rmdir(Narrow(folder).c_str()) == 0;
+    const std::string path = Narrow(folder);
+    if (!IsMarked(folder) || !OnlyTheMark(path) || unlink(MarkOf(path).c_str()) != 0)
+        return false;
+    if (rmdir(path.c_str()) == 0)
+        return true;
+    // Something came in meanwhile: the folder stays the program's.
+    WriteMark(path);
+    return false;
+}
+
+const wxChar* PrivateFolder::TemporaryPrefix() {
+    return wxS(".~OVXSave.");
+}
+
+wxString PrivateFolder::HostTag() {
+    char name[256] = {};
+    if (gethostname(name, sizeof(name) - 1) != 0)
+        return wxString();
+    std::string tag;
+    for (const char* c = name; *c && tag.size() < 64; ++c) {
+        const bool plain =
+            (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') || *c == '.' || *c == '-';
+        tag += plain ? *c : '-';
+    }
+    return Wide(tag);
+}
+
+wxString PrivateFolder::OwnedTemporaryPattern(const wxString& folder) {
+    return folder + wxS("/") + TemporaryPrefix() + wxString::Format(wxS("%ld@"), static_cast<long>(getpid())) +
+           HostTag() + wxS("+XXXXXX");
 }

@@ -8,8 +8,10 @@
 
 /// A folder of this process in the system's temporary folder, named
 /// "orvex-<process id>-XXXXXX" and made with mode 0700 by mkdtemp on first
-/// use. Made again when it went (a cleaner of the temporary folder, say);
-/// removed at exit when it is empty.
+/// use, with a mark file in it (MarkName) that makes it the program's: a
+/// name alone proves nothing, as anyone may make a folder of that name.
+/// Made again when it went (a cleaner of the temporary folder, say);
+/// removed at exit when nothing but the mark is left in it.
 class PrivateFolder final {
 public:
     /// The folder's path, made when needed; empty when it cannot be made,
@@ -26,12 +28,34 @@ public:
     static const wxChar* Prefix();
     static const wxChar* CheckFolderPrefix();
 
-    /// The private folders in tempFolder that this user's runs left behind:
-    /// real folders (no links) of this user whose process is gone. Folders
-    /// of the older check form are among them once they are older than
-    /// five minutes, the longest a check took.
+    /// The name of the mark file.
+    static const wxChar* MarkName();
+    /// Whether folder holds the mark, a regular file of this user: only
+    /// then did this program make it.
+    static bool IsMarked(const wxString& folder);
+
+    /// The folders in tempFolder that may be private folders this user's
+    /// runs left behind: real folders (no links) of this user, named as
+    /// the program names them, whose process is gone. Folders of the older
+    /// check form are among them once they are older than five minutes,
+    /// the longest a check took. The name is no proof: only a marked one
+    /// (IsMarked) is the program's own.
     static std::vector<wxString> LeftFolders(const wxString& tempFolder);
 
-    /// Removes folder when nothing is left in it; true when it went.
+    /// Removes a marked folder when nothing but its mark is left in it, the
+    /// mark last; true when it went. An unmarked folder stays.
     static bool RemoveIfEmpty(const wxString& folder);
+
+    /// What the name of every temporary file the program writes beside a
+    /// user's file (or in a folder that is not its private one) starts
+    /// with; OwnedTemporaryPattern follows it with "<process id>@<host>+".
+    static const wxChar* TemporaryPrefix();
+    /// This machine's name as a temporary's name carries it: letters,
+    /// digits, dots and hyphens only, so that the "+" after it ends it.
+    static wxString HostTag();
+    /// A pattern for mkostemp in folder: the prefix, this process's id and
+    /// this machine's name, then "XXXXXX". What a killed run leaves under
+    /// such a name can be proved to be this program's, and its process to
+    /// be gone.
+    static wxString OwnedTemporaryPattern(const wxString& folder);
 };

@@ -136,7 +136,11 @@ TEST(FrameStartNotices, EveryKeptCopyIsNamedInANoticeOnTheScreenAndNoneIsOpenedO
     EXPECT_NE(wxNOT_FOUND, spaced.Find(wxS("The copies are in the folders '") + KeptFolder() + wxS("' and '") +
                                        wxFileName(g_leftCopy).GetPath() + wxS("'.")))
         << message;
-    EXPECT_NE(wxNOT_FOUND, spaced.Find(wxS("Each copy stays until you delete it."))) << message;
+    // What becomes of them: the copy a killed run left in the temporary
+    // folder is swept after a week, the ones logouts kept are not.
+    EXPECT_NE(wxNOT_FOUND, spaced.Find(wxS("A copy in the temporary folder is removed a week after its last change; "
+                                           "the others stay until you delete them.")))
+        << message;
     // Once it has slid in and paints again: the heading on the screen,
     // the list scrolled inside it.
     ASSERT_TRUE(

@@ -113,6 +113,13 @@ TEST_F(ModelFileDialogs, SaveChoosersOpenInTheModelsFolderOnlyWhenItIsWritable) 
     WriteBytes(model, "sample");
     ASSERT_EQ(0, chmod(readOnly.fn_str(), 0555));
 
+    // The program's private folder, where a working copy lies and where a
+    // start's sweep takes what the program made: no place to offer.
+    ModelFile fresh;
+    ASSERT_TRUE(fresh.NewWorkingCopy());
+    const wxString privateFolder = wxFileName(fresh.GetWorkingPath()).GetPath();
+    const wxString documents = wxStandardPaths::Get().GetDocumentsDir();
+
     struct FolderCase {
         const char* what;
         wxString modelPath;
@@ -120,6 +127,9 @@ TEST_F(ModelFileDialogs, SaveChoosersOpenInTheModelsFolderOnlyWhenItIsWritable) 
     };
     const FolderCase cases[] = {
         {"writable folder", folder + wxS("/House.orvex"), folder},
+        {"a working copy, as the notice names it", fresh.GetWorkingPath(), documents},
+        {"a model saved in a private folder", privateFolder + wxS("/recovered.orvex"), documents},
+        {"a copy a logout kept", folder + wxS("/~OVX123-Ab12Cd.orvex"), documents},
         {"read-only folder", model, wxGetHomeDir()},
         {"missing folder", folder + wxS("/gone/House.orvex"), wxGetHomeDir()},
         {"relative path", wxS("House.orvex"), wxGetHomeDir()},

@@ -17,10 +17,12 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -564,6 +566,171 @@ TEST(CrashRecovery, AnotherProgramCannotCommitWhileTheFileIsCopied) {
     EXPECT_EQ(SQLITE_BUSY, answer);
     EXPECT_EQ(committed, Content(file.GetWorkingPath()));
     EXPECT_EQ(committed, Content(path));
+}
+
+} // namespace
+
+namespace {
+
+// What a start finds of ours in a folder: every name, to see that nothing
+// half-made is left under a name anyone would take.
+std::vector<std::string> NamesIn(const wxString& folder) {
+    std::vector<std::string> names;
+    wxDir dir(folder);
+    wxString name;
+    for (bool more = dir.IsOpened() && dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+         more; more = dir.GetNext(&name))
+        names.emplace_back(name.utf8_str());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A logout's Keep killed at each of its steps, into a folder on the same
+// file system as the temporary folder (a hard link) and on another one (a
+// copy): the next start offers the unsaved work once, whole, under its
+// model's name, and leaves nothing half-made behind.
+TEST(CrashRecovery, AKeepKilledAtAnyStepLeavesOneWholeCopyOfferedOnceUnderItsName) {
+    struct KeepKill {
+        const char* what;
+        KeepStep step;
+        int passing; // the nth time the step is passed; 0: never killed
+        bool acrossOnly;
+    };
+    const KeepKill kills[] = {
+        {"name file written", KeepStep::NameWritten, 1, false},
+        {"first block of the copy", KeepStep::BlockCopied, 1, true},
+        {"third block of the copy", KeepStep::BlockCopied, 3, true},
+        {"copy whole at the kept name, the working copy still there", KeepStep::CopyPlaced, 1, false},
+        {"working copy gone", KeepStep::WorkingCopyRemoved, 1, false},
+        {"not killed", KeepStep::NameWritten, 0, false},
+    };
+    struct Place {
+        const char* what;
+        wxString keptBase;
+        bool across;
+    };
+    std::vector<Place> places = {{"same file system", testenv::TempDir() + wxS("/state-same"), false}};
+    struct stat tmpSt {};
+    struct stat shmSt {};
+    if (stat(testenv::TempDir().fn_str(), &tmpSt) == 0 && stat("/dev/shm", &shmSt) == 0 && tmpSt.st_dev != shmSt.st_dev)
+        places.push_back({"another file system",
+                          wxString::Format(wxS("/dev/shm/orvex-keep-test-%ld"), static_cast<long>(getpid())), true});
+    else
+        ADD_FAILURE() << "no second file system at /dev/shm: the copy across file systems is not tried";
+
+    int index = 0;
+    for (const Place& place : places) {
+        for (const KeepKill& k : kills) {
+            if (k.acrossOnly && !place.across)
+                continue;
+            SCOPED_TRACE(std::string(place.what) + ": " + k.what);
+            const wxString folder = NewFolder(wxString::Format(wxS("keep-%d"), ++index));
+            const wxString temp = folder + wxS("/tmp");
+            const wxString kept = place.keptBase + wxString::Format(wxS("-%d/orvex-uvr"), index);
+            ASSERT_TRUE(wxFileName::Mkdir(temp, 0700));
+            const wxString user = folder + wxS("/House.orvex");
+            ASSERT_TRUE(wxCopyFile(Base(), user));
+            ASSERT_GT(wxFileName::GetSize(user).GetValue(), 3u * 64 * 1024);
+
+            const bool killed = KilledInChild([&] {
+                wxSetEnv(wxS("TMPDIR"), temp);
+                ModelFile file;
+                if (!file.OpenWorkingCopy(user))
+                    _exit(2);
+                {
+                    Model model;
+                    if (model.Open(file.GetWorkingPath()) != 0 ||
+                        !model.CreateAlternative(wxS("Lakeside"), wxString(), false))
+                        _exit(3);
+                    model.Close();
+                }
+                int passed = 0;
+                const auto restore = SetKeepStepHook([&](KeepStep step) {
+                    if (step == k.step && ++passed == k.passing)
+                        kill(getpid(), SIGKILL);
+                });
+                if (file.Keep(kept).empty())
+                    _exit(5);
+            });
+            EXPECT_EQ(k.passing != 0, killed);
+
+            // The next start.
+            const std::vector<::LeftWorkingCopy> offered = ModelFile::FindLeftCopies(temp, kept, 7L * 24 * 60 * 60);
+            ASSERT_EQ(1u, offered.size());
+            const wxString copy = offered[0].path;
+            EXPECT_EQ(wxS("House"), offered[0].modelName);
+            EXPECT_EQ("ok", Integrity(copy));
+            EXPECT_EQ(std::to_string(kAlternatives + 1), testfiles::Rows(copy, "SELECT count(*) FROM Alternative"));
+            EXPECT_FALSE(offered[0].removed);
+            // Nothing else of it anywhere: the copy and its name file, in
+            // one of the two folders.
+            const std::string copyName(wxFileName(copy).GetFullName().utf8_str());
+            std::vector<std::string> ours = {"." + copyName + ".model", copyName};
+            if (offered[0].kept) {
+                EXPECT_EQ(ours, NamesIn(kept));
+                EXPECT_EQ(std::vector<std::string>(), NamesIn(temp));
+            } else {
+                EXPECT_EQ(std::vector<std::string>(), NamesIn(kept));
+                ours.emplace_back(wxString(PrivateFolder::MarkName()).utf8_str());
+                std::sort(ours.begin(), ours.end());
+                EXPECT_EQ(ours, NamesIn(wxFileName(copy).GetPath()));
+                EXPECT_EQ(std::vector<std::string>{std::string(wxFileName(copy).GetPath().AfterLast('/').utf8_str())},
+                          NamesIn(temp));
+            }
+            wxFileName::Rmdir(wxFileName(kept).GetPath(), wxPATH_RMDIR_RECURSIVE);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A save over a model whose journal is a link, killed while it puts a copy
+// of the journal in the link's place (here by the file-size limit, at its
+// first write), leaves that copy and the save's own temporary beside the
+// model. Both are proved this program's by their names, and the next open
+// of the model removes them; the model, its journal link and what the link
+// names stay as they were.
+TEST(CrashRecovery, TheTemporariesOfASaveKilledBesideAJournalLinkGoAtTheNextOpen) {
+    const wxString folder = NewFolder(wxS("journal-link"));
+    const wxString path = folder + wxS("/House.orvex");
+    ASSERT_TRUE(wxCopyFile(Base(), path));
+    LeaveHotJournal(path);
+    const wxString elsewhere = NewFolder(wxS("journal-link-journals")) + wxS("/hot");
+    ASSERT_TRUE(wxRenameFile(path + wxS("-journal"), elsewhere));
+    ASSERT_EQ(0, symlink(elsewhere.fn_str(), wxString(path + wxS("-journal")).fn_str()));
+    const std::map<std::string, std::string> before = Snapshot(folder);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        ModelFile file;
+        if (!file.OpenWorkingCopy(path))
+            _exit(2);
+        // Once the save's copy is written, no file may grow past 1 KiB:
+        // the next write is the journal's copy.
+        file.SetSavedCopyFilter([](const wxString&) {
+            const rlimit none{0, 0};
+            const rlimit small{1024, 1024};
+            return setrlimit(RLIMIT_CORE, &none) == 0 && setrlimit(RLIMIT_FSIZE, &small) == 0;
+        });
+        file.Save();
+        _exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    const std::map<std::string, std::string> killed = Snapshot(folder);
+    ASSERT_EQ(before.size() + 2, killed.size());
+    for (const auto& [name, what] : killed) {
+        if (before.count(name) == 0) {
+            EXPECT_NE(std::string::npos, name.find("/.~OVXSave.")) << name;
+        }
+    }
+
+    ModelFile file;
+    ASSERT_TRUE(file.OpenWorkingCopy(path));
+    EXPECT_EQ(before, Snapshot(folder));
 }
 
 } // namespace

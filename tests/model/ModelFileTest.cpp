@@ -763,17 +763,66 @@ TEST_F(ModelFileFixture, ALinkPlantedInThePrivateFolderIsNotFollowed) {
     }
 }
 
-// A private folder left by a run that ended without closing keeps only
-// what a start can still offer: the working copies with their side files
-// and journals. The folders of running programs, of other owners, and
+// A run that ended without closing, as the program itself leaves it: a
+// child makes its private folder in parent and its working copy of user
+// there, and ends. Answers the copy.
+wxString CopyOfAnEndedRun(const wxString& parent, const wxString& user) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return wxString();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        wxSetEnv(wxS("TMPDIR"), parent);
+        ModelFile file;
+        if (!file.OpenWorkingCopy(user))
+            _exit(2);
+        const std::string path(file.GetWorkingPath().utf8_str());
+        const bool written = write(pipeEnds[1], path.data(), path.size()) == static_cast<ssize_t>(path.size());
+        // Ended without closing: nothing of the copy is removed.
+        _exit(written ? 0 : 3);
+    }
+    close(pipeEnds[1]);
+    std::string path;
+    char buffer[256];
+    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof(buffer))) > 0;)
+        path.append(buffer, static_cast<size_t>(got));
+    close(pipeEnds[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return wxString();
+    return wxString::FromUTF8(path.c_str());
+}
+
+// A start clears from the private folders of ended runs only the names the
+// program makes there: old working copies with their side files and
+// journals, and side files whose copy went. Anything else stays, and keeps
+// its folder: a model the user saved there, as the notice's advice leads
+// one to. A folder that only bears the program's name (the user's own, or
+// an earlier version's without the mark) is the program's for no more than
+// those names; the folders of running programs, of other owners, and
 // whatever a link names elsewhere are not touched.
-TEST_F(ModelFileFixture, LeftPrivateFoldersKeepOnlyTheirWorkingCopies) {
+TEST_F(ModelFileFixture, LeftPrivateFoldersLoseOnlyTheProgramsOwnNames) {
     const pid_t ended = EndedProcess();
     ASSERT_GT(ended, 0);
     const wxString dead = wxString::Format(wxS("%ld"), static_cast<long>(ended));
     const wxString mine = wxString::Format(wxS("%ld"), static_cast<long>(getpid()));
-    const wxString copyFolder = folder + wxS("/orvex-") + dead + wxS("-AbCdEf");
-    const wxString copy = copyFolder + wxS("/~OVX") + dead + wxS("-Ab12Cd");
+    const wxString user = folder + wxS("-models/House.orvex");
+    ASSERT_TRUE(wxFileName::Mkdir(wxFileName(user).GetPath(), 0700));
+    WriteBytes(user, "the model");
+
+    // Two runs that ended with a copy open; the user saved a model beside
+    // the first's copy.
+    const wxString copy = CopyOfAnEndedRun(folder, user);
+    const wxString alone = CopyOfAnEndedRun(folder, user);
+    ASSERT_FALSE(copy.empty());
+    ASSERT_FALSE(alone.empty());
+    const wxString copyFolder = wxFileName(copy).GetPath();
+    const wxString aloneFolder = wxFileName(alone).GetPath();
+    ASSERT_TRUE(PrivateFolder::IsMarked(copyFolder));
+    const wxString mark = copyFolder + wxS("/") + PrivateFolder::MarkName();
+    const wxString oldForm = folder + wxS("/orvex-") + dead + wxS("-OldFrm");
+    const wxString oldCopy = oldForm + wxS("/~OVX") + dead + wxS("-Ab12Cd");
     const wxString elsewhere = folder + wxS("-elsewhere");
 
     enum class Kind { Folder, File, Link };
@@ -790,23 +839,31 @@ TEST_F(ModelFileFixture, LeftPrivateFoldersKeepOnlyTheirWorkingCopies) {
         {elsewhere, Kind::Folder, "", 0, true, true},
         {elsewhere + wxS("/model"), Kind::File, "someone's file", 0, true, true},
         {elsewhere + wxS("/~OVX") + dead + wxS("-Zz99Yy"), Kind::File, "someone's copy", 2 * week, true, true},
-        {copyFolder, Kind::Folder, "", 0, true, false},
-        {copy, Kind::File, "unsaved work", 0, true, false},
-        {SideOf(copy), Kind::File, "/home/u/Models/House.orvex", 0, true, false},
         {copy + wxS("-journal"), Kind::File, "journal", 0, true, false},
-        {copyFolder + wxS("/model"), Kind::File, "a check's copy", 0, false, false},
-        {copyFolder + wxS("/model-journal"), Kind::File, "a check's journal", 0, false, false},
+        {copyFolder + wxS("/recovered.orvex"), Kind::File, "the user's model", 0, true, true},
+        {copyFolder + wxS("/recovered.orvex-journal"), Kind::File, "the user's journal", 0, true, true},
+        {copyFolder + wxS("/notes.txt"), Kind::File, "the user's notes", 0, true, true},
         {copyFolder + wxS("/~OVX") + dead + wxS("-Gone99-journal"), Kind::File, "lone journal", 0, false, false},
-        {folder + wxS("/orvex-") + dead + wxS("-OnlyCk"), Kind::Folder, "", 0, false, false},
-        {folder + wxS("/orvex-") + dead + wxS("-OnlyCk/model"), Kind::File, "a check's copy", 0, false, false},
-        // The older form of a check's folder names no process: its age says
-        // whether the check still runs.
-        {folder + wxS("/orvex-check-Xy12Zz"), Kind::Folder, "", 10 * 60, false, false},
-        {folder + wxS("/orvex-check-Xy12Zz/model"), Kind::File, "a check's copy", 0, false, false},
-        {folder + wxS("/orvex-check-Ab34Cd"), Kind::Folder, "", 0, true, true},
-        {folder + wxS("/orvex-check-Ab34Cd/model"), Kind::File, "a check's copy", 0, true, true},
+        {copyFolder + wxS("/.~OVX") + dead + wxS("-Gone98.model"), Kind::File, "/home/u/Gone.orvex", 0, false, false},
+        // An earlier version's folder bears no mark: its copies are judged
+        // as ever, and nothing else in it is the program's to remove.
+        {oldForm, Kind::Folder, "", 0, true, true},
+        {oldCopy, Kind::File, "unsaved work", 0, true, false},
+        {SideOf(oldCopy), Kind::File, "/home/u/Models/Flat.orvex", 0, true, false},
+        {oldForm + wxS("/model"), Kind::File, "a file named as a check's copy", 0, true, true},
+        // The user's own folders, named as the program names its own.
+        {folder + wxS("/orvex-2024-drafts"), Kind::Folder, "", 0, true, true},
+        {folder + wxS("/orvex-2024-drafts/notes.txt"), Kind::File, "the user's notes", 0, true, true},
+        {folder + wxS("/orvex-") + dead + wxS("-drafts"), Kind::Folder, "", 0, true, true},
+        {folder + wxS("/orvex-") + dead + wxS("-drafts/notes.txt"), Kind::File, "the user's notes", 0, true, true},
+        {folder + wxS("/orvex-") + dead + wxS("-drafts/.hidden"), Kind::File, "the user's", 0, true, true},
+        // The older form of a check's folder: no mark, so no name in it is
+        // proved the program's.
+        {folder + wxS("/orvex-check-Xy12Zz"), Kind::Folder, "", 10 * 60, true, true},
+        {folder + wxS("/orvex-check-Xy12Zz/model"), Kind::File, "a check's copy", 0, true, true},
         {folder + wxS("/orvex-") + mine + wxS("-Mine01"), Kind::Folder, "", 0, true, true},
-        {folder + wxS("/orvex-") + mine + wxS("-Mine01/model"), Kind::File, "a check's copy", 0, true, true},
+        {folder + wxS("/orvex-") + mine + wxS("-Mine01/~OVX") + dead + wxS("-Gone97-journal"), Kind::File,
+         "a running run's", 0, true, true},
         // Others may enter it: no folder this program made.
         {folder + wxS("/orvex-") + dead + wxS("-Open77"), Kind::Folder, "", 0, true, true},
         {folder + wxS("/orvex-") + dead + wxS("-Open77/model"), Kind::File, "someone's file", 0, true, true},
@@ -834,24 +891,46 @@ TEST_F(ModelFileFixture, LeftPrivateFoldersKeepOnlyTheirWorkingCopies) {
         const utimbuf stamp{when, when};
         ASSERT_EQ(0, utime(e.path.fn_str(), &stamp)) << e.path;
     }
+    const auto paths = [](const std::vector<LeftWorkingCopy>& copies) {
+        std::vector<wxString> listed;
+        for (const LeftWorkingCopy& c : copies)
+            listed.push_back(c.path);
+        std::sort(listed.begin(), listed.end());
+        return listed;
+    };
+    std::vector<wxString> expected = {copy, alone, oldCopy};
+    std::sort(expected.begin(), expected.end());
 
     const std::vector<LeftWorkingCopy> left = ModelFile::SweepLeftWorkingCopies(folder, week);
-    ASSERT_EQ(1u, left.size());
-    EXPECT_EQ(copy, left[0].path);
-    EXPECT_EQ(wxS("House"), left[0].modelName);
-    EXPECT_FALSE(left[0].removed);
+    EXPECT_EQ(expected, paths(left));
+    for (const LeftWorkingCopy& c : left) {
+        EXPECT_EQ(c.path == oldCopy ? wxS("Flat") : wxS("House"), c.modelName) << c.path;
+        EXPECT_FALSE(c.removed) << c.path;
+    }
     for (const Entry& e : entries)
         EXPECT_EQ(e.staysAWeek, IsThere(e.path)) << e.path;
-    EXPECT_EQ("unsaved work", ReadBytes(copy));
+    for (const wxString& path : {copy, SideOf(copy), alone, SideOf(alone), mark})
+        EXPECT_TRUE(IsThere(path)) << path;
     EXPECT_EQ("journal", ReadBytes(copy + wxS("-journal")));
 
     const std::vector<LeftWorkingCopy> all = ModelFile::SweepLeftWorkingCopies(folder, -1);
-    ASSERT_EQ(1u, all.size());
-    EXPECT_EQ(copy, all[0].path);
-    EXPECT_TRUE(all[0].removed);
+    EXPECT_EQ(expected, paths(all));
+    for (const LeftWorkingCopy& c : all)
+        EXPECT_TRUE(c.removed) << c.path;
     for (const Entry& e : entries)
         EXPECT_EQ(e.staysAll, IsThere(e.path)) << e.path;
+    for (const wxString& path : {copy, SideOf(copy), alone, SideOf(alone)})
+        EXPECT_FALSE(IsThere(path)) << path;
+    // The user's model keeps its folder, still the program's by its mark;
+    // a folder with nothing but the mark goes.
+    EXPECT_TRUE(PrivateFolder::IsMarked(copyFolder));
+    EXPECT_FALSE(IsThere(aloneFolder));
+    EXPECT_EQ("the user's model", ReadBytes(copyFolder + wxS("/recovered.orvex")));
     EXPECT_EQ("someone's copy", ReadBytes(elsewhere + wxS("/~OVX") + dead + wxS("-Zz99Yy")));
+
+    // A later sweep finds nothing more to take.
+    EXPECT_TRUE(ModelFile::SweepLeftWorkingCopies(folder, -1).empty());
+    EXPECT_EQ("the user's notes", ReadBytes(copyFolder + wxS("/notes.txt")));
 }
 
 std::string BytesIfThere(const wxString& path) {
