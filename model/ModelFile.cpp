@@ -368,6 +368,19 @@ void SweepFolder(const wxString& folder, long removeAfterSeconds, const wxString
          more = dir.GetNext(&name))
         names.Add(name);
     for (const wxString& fullName : names) {
+        // A save killed while it judged what lay beside the user's file left
+        // its check copy: nothing of the user's is in it.
+        wxString checked;
+        if (fullName.StartsWith(SaveCheckCopyPrefix, &checked)) {
+            const long checker = OwnerOf(kWorkingCopyPrefix + checked);
+            const wxString path = wxFileName(folder, fullName).GetFullPath();
+            struct stat st {};
+            if (checker > 0 && !IsRunning(checker) && IsOwnRegularFile(path, st)) {
+                RemoveWorkingFiles(path);
+                wxRemoveFile(path);
+            }
+            continue;
+        }
         const long pid = OwnerOf(fullName);
         if (pid == 0 || IsRunning(pid))
             continue;

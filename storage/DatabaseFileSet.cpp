@@ -36,6 +36,13 @@ wxString Wide(const std::string& text) {
     return wxString(text.c_str(), *wxConvFileName);
 }
 
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
 // path made absolute against the working folder, as the kernel reads it:
 // nothing is taken away, so a ".." still applies to whatever a link before
 // it names.

@@ -707,12 +707,15 @@ TEST(CrashRecovery, TheTemporariesOfASaveKilledBesideAJournalLinkGoAtTheNextOpen
         ModelFile file;
         if (!file.OpenWorkingCopy(path))
             _exit(2);
-        // Once the save's copy is written, no file may grow past 1 KiB:
-        // the next write is the journal's copy.
-        file.SetSavedCopyFilter([](const wxString&) {
+        // Once the journal is judged, no file may grow past 1 KiB: the next
+        // write is the journal's copy in the link's place.
+        SetSaveStepHook([](SaveStep step) {
+            if (step != SaveStep::SideFilesJudged)
+                return;
             const rlimit none{0, 0};
             const rlimit small{1024, 1024};
-            return setrlimit(RLIMIT_CORE, &none) == 0 && setrlimit(RLIMIT_FSIZE, &small) == 0;
+            if (setrlimit(RLIMIT_CORE, &none) != 0 || setrlimit(RLIMIT_FSIZE, &small) != 0)
+                _exit(3);
         });
         file.Save();
         _exit(4);

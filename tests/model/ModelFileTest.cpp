@@ -845,6 +845,10 @@ TEST_F(ModelFileFixture, LeftPrivateFoldersLoseOnlyTheProgramsOwnNames) {
         {copyFolder + wxS("/notes.txt"), Kind::File, "the user's notes", 0, true, true},
         {copyFolder + wxS("/~OVX") + dead + wxS("-Gone99-journal"), Kind::File, "lone journal", 0, false, false},
         {copyFolder + wxS("/.~OVX") + dead + wxS("-Gone98.model"), Kind::File, "/home/u/Gone.orvex", 0, false, false},
+        // A save killed while it judged a journal beside the user's file.
+        {copyFolder + wxS("/~OVXCheck-") + dead + wxS("-Chk001"), Kind::File, "a save's check copy", 0, false, false},
+        {copyFolder + wxS("/~OVXCheck-") + dead + wxS("-Chk001-journal"), Kind::File, "its journal", 0, false, false},
+        {copyFolder + wxS("/~OVXCheck-") + mine + wxS("-Chk002"), Kind::File, "a running save's", 0, true, true},
         // An earlier version's folder bears no mark: its copies are judged
         // as ever, and nothing else in it is the program's to remove.
         {oldForm, Kind::Folder, "", 0, true, true},
