@@ -30,6 +30,7 @@
 //   gui_bench [--rounds=N] --paste[=300,1200,5000]
 //   gui_bench [--rounds=N] --open[=300,1200,5000]
 //   gui_bench [--rounds=N] --delete[=300,1200,5000]
+//   gui_bench [--rounds=N] --undo-delete[=300,1200,5000]
 //
 // Sizes build the model with solver_bench (found beside this program); a
 // model file is copied first, so that saving never touches the original.
@@ -52,6 +53,12 @@
 // selects it in the tree, the Delete key goes to the tree and the question is
 // answered Yes. Timed until the tree no longer shows it; the floor is
 // SQLite's own delete of the same rows, in one transaction, on a copy of the
+// working file.
+//
+// With --undo-delete, that criterion is deleted the same way, untimed, and
+// Ctrl+Z is timed until the tree shows it again with everything below it;
+// the floor is SQLite's own insert of the rows the delete took, with one
+// prepared statement per table, in one transaction, on a copy of the
 // working file.
 #include "app/Application.h"
 #include "app/CommandIds.h"
@@ -1039,6 +1046,174 @@ bool DeleteRound(const std::vector<int>& counts, std::vector<Figure>& figures) {
     return ok;
 }
 
+// ---- the take-back of that delete ----
+
+// The rows of one table that a statement selects, as SQLite holds them.
+struct TableRows {
+    std::string table;
+    int columns = 0;
+    std::vector<sqlite3_value*> values; // columns per row, row after row
+};
+
+void FreeRows(std::vector<TableRows>& tables) {
+    for (TableRows& rows : tables)
+        for (sqlite3_value* value : rows.values)
+            sqlite3_value_free(value);
+    tables.clear();
+}
+
+// Every row the delete of the criterion takes from the file, read before it
+// goes: the criterion, its children, their rulers and their values.
+bool ReadSubtreeRows(const wxString& path, int criterionId, std::vector<TableRows>& tables) {
+    const std::string id = std::to_string(criterionId);
+    const std::string subtree = "(SELECT ID FROM Criterion WHERE ID = " + id + " OR ParentID = " + id + ")";
+    const std::vector<std::pair<std::string, std::string>> selects = {
+        {"Criterion", "SELECT * FROM Criterion WHERE ID IN " + subtree + " ORDER BY ID"},
+        {"Ruler", "SELECT * FROM Ruler WHERE CriterionID IN " + subtree},
+        {"RulerValues",
+         "SELECT * FROM RulerValues WHERE RulerID IN (SELECT ID FROM Ruler WHERE CriterionID IN " + subtree + ")"},
+        {"WeightRuler", "SELECT * FROM WeightRuler WHERE CriterionID IN " + subtree},
+        {"WeightRulerValues", "SELECT * FROM WeightRulerValues WHERE WeightRulerID IN (SELECT ID FROM WeightRuler "
+                              "WHERE CriterionID IN " +
+                                  subtree + ")"},
+    };
+    sqlite3* db = nullptr;
+    bool read = sqlite3_open_v2(path.utf8_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    for (const auto& [table, sql] : selects) {
+        sqlite3_stmt* statement = nullptr;
+        if (!read || sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+            read = false;
+            break;
+        }
+        TableRows rows;
+        rows.table = table;
+        rows.columns = sqlite3_column_count(statement);
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            for (int c = 0; c < rows.columns; ++c)
+                rows.values.push_back(sqlite3_value_dup(sqlite3_column_value(statement, c)));
+        sqlite3_finalize(statement);
+        tables.push_back(std::move(rows));
+    }
+    sqlite3_close(db);
+    return read;
+}
+
+// SQLite inserts the same rows again on a copy of the working file, each
+// with a prepared statement, in one transaction: what the take-back has to
+// do in the file, without reading the record, the items or the windows.
+double TimeInsertFloorOnce(const wxString& working, const std::vector<TableRows>& tables) {
+    const wxString copy = g_root + wxS("/tmp/InsertFloor.orvex");
+    if (!wxCopyFile(working, copy, true))
+        return -1.0;
+    sqlite3* db = nullptr;
+    double seconds = -1.0;
+    if (sqlite3_open_v2(copy.utf8_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        const Clock::time_point start = Clock::now();
+        bool inserted = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+        for (const TableRows& rows : tables) {
+            if (!inserted || rows.values.empty())
+                continue;
+            std::string sql = "INSERT INTO " + rows.table + " VALUES (";
+            for (int c = 0; c < rows.columns; ++c)
+                sql += c == 0 ? "?" : ", ?";
+            sql += ")";
+            sqlite3_stmt* statement = nullptr;
+            inserted = sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK;
+            for (size_t at = 0; inserted && at < rows.values.size(); at += rows.columns) {
+                for (int c = 0; c < rows.columns; ++c)
+                    sqlite3_bind_value(statement, c + 1, rows.values[at + c]);
+                inserted = sqlite3_step(statement) == SQLITE_DONE;
+                sqlite3_reset(statement);
+            }
+            sqlite3_finalize(statement);
+        }
+        if (inserted && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+            seconds = Since(start);
+    }
+    sqlite3_close(db);
+    wxRemoveFile(copy);
+    return seconds;
+}
+
+double TimeInsertFloor(const wxString& working, const std::vector<TableRows>& tables) {
+    double best = -1.0;
+    for (int run = 0; run < 3; ++run) {
+        const double seconds = TimeInsertFloorOnce(working, tables);
+        if (seconds < 0.0)
+            return -1.0;
+        best = best < 0.0 ? seconds : std::min(best, seconds);
+    }
+    return best;
+}
+
+// Whether the tree shows a node of that text under the node.
+bool TreeShows(KZTreeCtrl* tree, const wxTreeItemId& under, const wxString& text) {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree->GetFirstChild(under, cookie); child.IsOk();
+         child = tree->GetNextChild(under, cookie))
+        if (tree->GetItemText(child) == text)
+            return true;
+    return false;
+}
+
+// File > New; the source criterion read in, selected with a click and
+// deleted with the Delete key answered Yes, all untimed; Ctrl+Z is timed
+// until the tree shows the criterion again with everything below it.
+bool UndoDeleteRound(const std::vector<int>& counts, std::vector<Figure>& figures) {
+    bool ok = true;
+    for (const int count : counts) {
+        Model* model = nullptr;
+        KZTreeCtrl* tree = nullptr;
+        Criterion* source = NewModelWithSource(PasteBenchText(count), count, model, tree);
+        if (!source)
+            return false;
+        Criterion* root = model->GetRootCriterion();
+        const wxTreeItemId rootNode(root->GetTreeItemId());
+        const wxString working = Frame()->GetModelFile().GetWorkingPath();
+        std::vector<TableRows> rows;
+        if (!ReadSubtreeRows(working, source->GetID(), rows) || !ClickNode(tree, source->GetTreeItemId())) {
+            FreeRows(rows);
+            std::fprintf(stderr, "the source could not be read or selected\n");
+            return false;
+        }
+        g_answers->Then(wxID_YES);
+        wxUIActionSimulator keys;
+        keys.Char(WXK_DELETE);
+        const bool deleted = PumpUntil(
+            [&] { return !root->FindChildByName(wxS("Source")) && !TreeShows(tree, rootNode, wxS("Source")); });
+        Settle();
+        if (!deleted || CountRows(working, "Criterion") != 1 ||
+            !PumpUntil([&] { return wxWindow::FindFocus() == tree; }, 10.0)) {
+            FreeRows(rows);
+            std::fprintf(stderr, "the source was not deleted, or the keyboard did not come back to the tree\n");
+            return false;
+        }
+        const double floor = TimeInsertFloor(working, rows);
+        FreeRows(rows);
+        malloc_trim(0);
+        const long openedKB = ResidentKB();
+        const std::string step = "undo delete " + std::to_string(count);
+        Timing timing(&figures, step.c_str());
+        keys.Char('z', wxMOD_CONTROL);
+        g_probe->Restart();
+        Criterion* back = nullptr;
+        const bool restored = PumpUntil([&] {
+            back = root->FindChildByName(wxS("Source"));
+            return back && HoldsRated(back, count) && back->GetTreeItemId().IsOk() &&
+                   TreeShows(tree, rootNode, wxS("Source"));
+        });
+        Figure& figure = timing.Done(restored && CountRows(working, "Criterion") == count + 2 &&
+                                     CountRows(working, "Ruler") == count &&
+                                     CountRows(working, "RulerValues") == long(count) * kPasteAlternatives);
+        figure.aboveKB = figure.peakKB - openedKB;
+        figure.floorName = "SQLite: the same rows inserted at once";
+        figure.floor = floor;
+        figure.ok = figure.ok && figure.floor >= 0.0;
+        ok = figure.ok && ok;
+    }
+    return ok;
+}
+
 // "a" for one round, "min/median/max" for more.
 std::string Spread(std::vector<double> values, const char* format) {
     std::sort(values.begin(), values.end());
@@ -1143,8 +1318,9 @@ int Usage(const char* program) {
                  "       %s [--rounds=N] --import[=1000,10000,30000,100000]\n"
                  "       %s [--rounds=N] --paste[=300,1200,5000]\n"
                  "       %s [--rounds=N] --open[=300,1200,5000]\n"
-                 "       %s [--rounds=N] --delete[=300,1200,5000]\n",
-                 program, program, program, program, program);
+                 "       %s [--rounds=N] --delete[=300,1200,5000]\n"
+                 "       %s [--rounds=N] --undo-delete[=300,1200,5000]\n",
+                 program, program, program, program, program, program);
     return 2;
 }
 
@@ -1157,6 +1333,7 @@ int main(int argc, char** argv) {
     std::vector<int> pastes;
     std::vector<int> opens;
     std::vector<int> deletes;
+    std::vector<int> undoDeletes;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -1196,6 +1373,13 @@ int main(int argc, char** argv) {
             for (size_t at = 0, comma; (comma = list.find(',', at)) != std::string::npos; at = comma + 1)
                 if (comma > at)
                     deletes.push_back(std::atoi(list.substr(at, comma - at).c_str()));
+        } else if (arg == "--undo-delete") {
+            undoDeletes = {300, 1200, 5000};
+        } else if (arg.rfind("--undo-delete=", 0) == 0) {
+            std::string list = arg.substr(14) + ",";
+            for (size_t at = 0, comma; (comma = list.find(',', at)) != std::string::npos; at = comma + 1)
+                if (comma > at)
+                    undoDeletes.push_back(std::atoi(list.substr(at, comma - at).c_str()));
         } else if (arg.rfind("--", 0) == 0) {
             return Usage(argv[0]);
         } else {
@@ -1205,10 +1389,11 @@ int main(int argc, char** argv) {
     const bool pasting = !pastes.empty();
     const bool openingRated = !opens.empty();
     const bool deleting = !deletes.empty();
-    if (int(pasting) + int(openingRated) + int(deleting) + int(!imports.empty()) > 1)
+    const bool undoingDelete = !undoDeletes.empty();
+    if (int(pasting) + int(openingRated) + int(deleting) + int(undoingDelete) + int(!imports.empty()) > 1)
         return Usage(argv[0]);
     // Each writes the models it times.
-    const bool importing = !imports.empty() || pasting || openingRated || deleting;
+    const bool importing = !imports.empty() || pasting || openingRated || deleting || undoingDelete;
     if (importing ? !positional.empty() : positional.size() != 1 && positional.size() != 3)
         return Usage(argv[0]);
     const wxString program = wxString::FromUTF8(argv[0]);
@@ -1277,11 +1462,12 @@ int main(int argc, char** argv) {
             bool ok = true;
             for (int round = 0; round < rounds; ++round) {
                 figures.emplace_back();
-                ok = (pasting        ? PasteRound(pastes, figures.back())
-                      : openingRated ? OpenRound(opens, figures.back())
-                      : deleting     ? DeleteRound(deletes, figures.back())
-                      : importing    ? ImportRound(imports, figures.back())
-                                     : Round(model, plan, figures.back())) &&
+                ok = (pasting         ? PasteRound(pastes, figures.back())
+                      : openingRated  ? OpenRound(opens, figures.back())
+                      : deleting      ? DeleteRound(deletes, figures.back())
+                      : undoingDelete ? UndoDeleteRound(undoDeletes, figures.back())
+                      : importing     ? ImportRound(imports, figures.back())
+                                      : Round(model, plan, figures.back())) &&
                      ok;
             }
             probe.Stop();

@@ -9,6 +9,7 @@
 #include "storage/SolutionContainer.h"
 
 #include <libxml/tree.h>
+#include <libxml/xmlsave.h>
 #include <wx/file.h>
 
 #include <charconv>
@@ -113,6 +114,35 @@ wxString ModelXMLDocument::ToString() const {
     const wxString result = wxString::FromUTF8(reinterpret_cast<const char*>(text), static_cast<size_t>(size));
     xmlFree(text);
     return result;
+}
+
+std::string ModelXMLDocument::ToUtf8() const {
+    std::string text;
+    if (!document_)
+        return text;
+    // The writer hands its buffer over a few kilobytes at a time: the text
+    // of thousands of items takes a moment, told as it grows.
+    struct Sink {
+        std::string* text;
+        const std::function<bool(long long, long long)>* progress;
+        long long written;
+    } sink{&text, &progress_, elementsWritten_};
+    const auto write = [](void* context, const char* buffer, int length) {
+        auto* to = static_cast<Sink*>(context);
+        to->text->append(buffer, static_cast<size_t>(length));
+        if (*to->progress)
+            (*to->progress)(to->written, 0);
+        return length;
+    };
+    // As xmlDocDumpMemory writes it: unindented, with no encoding named, so
+    // that characters outside ASCII go as character references.
+    xmlSaveCtxtPtr save = xmlSaveToIO(write, nullptr, &sink, nullptr, 0);
+    if (!save)
+        return std::string();
+    const bool saved = xmlSaveDoc(save, document_) >= 0;
+    if (xmlSaveClose(save) < 0 || !saved)
+        return std::string();
+    return text;
 }
 
 // ---- numbers ----

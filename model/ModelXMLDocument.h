@@ -70,6 +70,9 @@ public:
 
     /// The whole document without indentation; empty when there is none.
     wxString ToString() const;
+    /// ToString as UTF-8, told to the progress function as it is written,
+    /// for a document of thousands of items.
+    std::string ToUtf8() const;
 
     // ---- writing ----
 
@@ -134,7 +137,8 @@ public:
     bool ReadRulerValue(Measurement* measurement);
     /// Told now and then during a whole-model read (or an item read) how
     /// many of the document's items and ruler values have been read, of how
-    /// many; answering false stops the read, which then fails (a whole-model
+    /// many (and, of no known total, while it checks the element first);
+    /// answering false stops the read, which then fails (a whole-model
     /// read is taken back whole). None (the default) reads on to the end.
     /// A write tells how many elements it has made, of no known total, and
     /// goes on whatever the answer.
@@ -215,6 +219,7 @@ private:
     std::function<bool(long long, long long)> progress_;
     long long elementsRead_ = 0;
     long long elementsWritten_ = 0;
+    long long elementsChecked_ = 0;
     long long elementsTotal_ = 0;
     bool refusedComment_ = false;
     bool failureTold_ = false;

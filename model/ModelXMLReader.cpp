@@ -443,6 +443,9 @@ wxString ModelXMLDocument::LeftOutMessage() const {
 bool ModelXMLDocument::Validate(xmlNodePtr element) {
     if (!element || element->type != XML_ELEMENT_NODE)
         return true;
+    // Thousands of items take a moment to check before the read begins.
+    if (progress_ && ++elementsChecked_ % kParseProgressEvery == 0 && !progress_(elementsChecked_, 0))
+        return false;
     if (!ValidateItemElement(element))
         return false;
     for (xmlNodePtr child = element->children; child; child = child->next)

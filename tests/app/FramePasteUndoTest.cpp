@@ -3,7 +3,8 @@
 // alternative it rates, the question answered Yes, leaves nothing behind
 // after Ctrl+Z. A criterion holding 1,200 rated criteria leaves the file in
 // one commit, by Ctrl+Z after its paste or by the Delete key, under a
-// progress dialog that goes on moving while the tree lets it go.
+// progress dialog that goes on moving while the tree lets it go; Ctrl+Z
+// after that Delete brings it all back in one commit, under the progress too.
 #include "OrvexAppRun.h"
 #include "ProgressWatch.h"
 #include "ScopedSeam.h"
@@ -187,11 +188,11 @@ int ShownRated(KZTreeCtrl* tree, const wxTreeItemId& root) {
 }
 
 /// The dialog's paints while the tree shows some of the group's criteria
-/// but no longer all, and a picture of the screen at the first of them
-/// that follows a paint of the main window.
-class RemovalWatch : public ProgressWatch {
+/// but not all (no longer, or not yet), and a picture of the screen at the
+/// first of them that follows a paint of the main window.
+class PartShownWatch : public ProgressWatch {
 public:
-    explicit RemovalWatch(wxTreeItemId root) : root_(root) {}
+    explicit PartShownWatch(wxTreeItemId root) : root_(root) {}
     int FilterEvent(wxEvent& event) override {
         const int dialogBefore = dialogPaints;
         const int result = ProgressWatch::FilterEvent(event);
@@ -199,7 +200,7 @@ public:
             return result;
         const int shown = ShownRated(apprun::Frame()->GetTree(), root_);
         if (shown > 0 && shown < kRated) {
-            ++partRemovedPaints;
+            ++partShownPaints;
             if (!pictured && framePaints > 0) {
                 pictured = true;
                 picture = ScreenImage(wxGetClientDisplayRect());
@@ -207,7 +208,7 @@ public:
         }
         return result;
     }
-    int partRemovedPaints = 0;
+    int partShownPaints = 0;
     bool pictured = false;
     wxImage picture;
 
@@ -282,13 +283,13 @@ TEST(FramePasteUndo, ThousandsOfRatedCriteriaLeaveInOneCommitUnderTheProgress) {
         const size_t boxes = apprun::Boxes().Messages().size();
         model->AddObserver(&slow);
         {
-            RemovalWatch watch(rootNode);
+            PartShownWatch watch(rootNode);
             c.remove(keys);
             ASSERT_TRUE(guitest::PumpUntil(
                 [&] { return !GroupNode(tree, rootNode).IsOk() && !root->FindChildByName(wxS("Group")); },
                 "the group to go"));
             guitest::Settle();
-            EXPECT_GT(watch.partRemovedPaints, 1) << "the progress stood still while the group went";
+            EXPECT_GT(watch.partShownPaints, 1) << "the progress stood still while the group went";
             EXPECT_GT(watch.framePaints, 0) << "the main window went unpainted under the progress";
             EXPECT_TRUE(watch.pictured);
             if (watch.pictured) {
@@ -311,6 +312,106 @@ TEST(FramePasteUndo, ThousandsOfRatedCriteriaLeaveInOneCommitUnderTheProgress) {
         EXPECT_EQ(boxes + (c.alternativesStay ? 1 : 0), apprun::Boxes().Messages().size());
         EXPECT_TRUE(guitest::PumpUntil([&] { return guitest::FocusWithin(tree); }, "the keyboard back in the tree"));
     }
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
+}
+
+/// A slow machine: each criterion that comes back takes a millisecond more.
+class SlowAddition : public ModelObserver {
+public:
+    void ItemAdded(ModelItem* item) override {
+        if (item && item->GetItemKind() == ItemKindCriterion)
+            wxMilliSleep(1);
+    }
+};
+
+/// Each criterion of the file with its parent's name, its rulers and the
+/// count and sum of their values, by name: what a take-back must bring back,
+/// whatever ids the criteria come back under.
+std::string CriteriaWithTheirValues() {
+    return testfiles::Rows(
+        apprun::Frame()->GetModelFile().GetWorkingPath(),
+        "SELECT group_concat(line, ', ') FROM (SELECT c.Name || ' ' || ifnull(p.Name, '-') || ' ' || (SELECT count(*) "
+        "FROM Ruler r WHERE r.CriterionID = c.ID) || ' ' || (SELECT count(*) || ' ' || total(v.Val) FROM RulerValues "
+        "v JOIN Ruler r ON v.RulerID = r.ID WHERE r.CriterionID = c.ID) AS line FROM Criterion c LEFT JOIN Criterion "
+        "p ON c.ParentID = p.ID ORDER BY c.Name)");
+}
+
+// 1,200 rated criteria pasted, deleted with the Delete key answered Yes and
+// brought back with Ctrl+Z: one commit, under a progress dialog painted over
+// a painted main window while the tree shows the group half rebuilt; every
+// criterion is back with its rating and values, in the window and the file.
+TEST(FramePasteUndo, CtrlZAfterADeleteBringsThousandsBackInOneCommitUnderTheProgress) {
+    MainFrame* frame = apprun::Frame();
+    Model* model = apprun::OpenModel();
+    ASSERT_NE(nullptr, model);
+    KZTreeCtrl* tree = frame->GetTree();
+    Criterion* root = model->GetRootCriterion();
+    const wxTreeItemId rootNode = root->GetTreeItemId();
+    ASSERT_EQ(nullptr, root->FindChildByName(wxS("Group")));
+    const wxString text = CopiedInAnotherModel(wxS("Group"), kRated, {wxS("House"), wxS("Flat"), wxS("Barn")});
+    ASSERT_FALSE(text.empty());
+    const auto noDelay = testseam::Swap(ProgressShower::SetDelayMilliseconds, 0L);
+
+    ASSERT_TRUE(WriteClipboardText(ItemTypeNames::CriterionName, text));
+    apprun::SelectNodeInTree(rootNode);
+    if (!model->FindAlternative(wxS("House")))
+        apprun::Boxes().Then(static_cast<int>(ConfirmYesToAll));
+    wxUIActionSimulator keys;
+    keys.Char('v', wxMOD_CONTROL);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return ShownRated(tree, rootNode) == kRated; }, "the pasted group"));
+    guitest::Settle();
+    const std::string pasted = CriteriaWithTheirValues();
+
+    Criterion* group = root->FindChildByName(wxS("Group"));
+    ASSERT_NE(nullptr, group);
+    apprun::SelectNodeInTree(group->GetTreeItemId());
+    apprun::Boxes().Then(wxID_YES);
+    keys.Char(WXK_DELETE);
+    ASSERT_TRUE(guitest::PumpUntil(
+        [&] { return !GroupNode(tree, rootNode).IsOk() && !root->FindChildByName(wxS("Group")); }, "the group to go"));
+    guitest::Settle();
+    ASSERT_NE(pasted, CriteriaWithTheirValues());
+    ASSERT_TRUE(guitest::PumpUntil([&] { return guitest::FocusWithin(tree); }, "the keyboard back in the tree"));
+
+    const int commits = commitcount::Commits();
+    const size_t boxes = apprun::Boxes().Messages().size();
+    SlowAddition slow;
+    model->AddObserver(&slow);
+    {
+        PartShownWatch watch(rootNode);
+        keys.Char('z', wxMOD_CONTROL);
+        ASSERT_TRUE(guitest::PumpUntil(
+            [&] {
+                Criterion* back = root->FindChildByName(wxS("Group"));
+                return back && back->GetChildCount() == static_cast<size_t>(kRated) &&
+                       ShownRated(tree, rootNode) == kRated;
+            },
+            "Ctrl+Z to bring the group back"));
+        guitest::Settle();
+        EXPECT_GT(watch.partShownPaints, 1) << "the progress stood still while the group came back";
+        EXPECT_GT(watch.framePaints, 0) << "the main window went unpainted under the progress";
+        EXPECT_TRUE(watch.pictured);
+        if (watch.pictured) {
+            EXPECT_FALSE(guitest::SaveImage(watch.picture, wxS("FrameUndoDeleteProgress")).empty());
+        }
+    }
+    model->RemoveObserver(&slow);
+    EXPECT_EQ(commits + 1, commitcount::Commits());
+    EXPECT_EQ(pasted, CriteriaWithTheirValues());
+    Criterion* back = root->FindChildByName(wxS("Group"));
+    ASSERT_NE(nullptr, back);
+    for (size_t i = 0; i < back->GetChildCount(); ++i) {
+        Criterion* rated = back->GetChild(i);
+        ASSERT_EQ(1u, rated->GetMeasurementCount()) << rated->GetName();
+        Measurement* rating = rated->GetMeasurement(0);
+        EXPECT_EQ(3u, rating->GetPositionCount()) << rated->GetName();
+        const long number = std::stol(std::string(rated->GetName().Mid(6).utf8_str()));
+        EXPECT_EQ(static_cast<double>((number * 7 + 13) % 101), ValueOf(*model, rating, wxS("Flat")))
+            << rated->GetName();
+    }
+    EXPECT_EQ(boxes, apprun::Boxes().Messages().size());
+    EXPECT_FALSE(apprun::Enabled(CommandIds::EditUndo));
+    EXPECT_TRUE(guitest::PumpUntil([&] { return guitest::FocusWithin(tree); }, "the keyboard back in the tree"));
     EXPECT_EQ(0u, apprun::Boxes().Pending());
 }
 

@@ -5,6 +5,7 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "XmlModelFixture.h"
+#include "model/ModelChangeUnit.h"
 #include "storage/SolutionContainer.h"
 
 #include <gtest/gtest.h>
@@ -299,6 +300,8 @@ TEST(ModelXMLWriter, TextFormRoundTripsNamesOutsideAsciiAsCharacterReferences) {
     const wxString text = document.ToString();
     EXPECT_TRUE(text.IsAscii());
     EXPECT_TRUE(text.Contains(wxS("Caf&#xE9; &#x20AC; &#x1F3E0;")));
+    // The undo record's form is the same text.
+    EXPECT_EQ(std::string(text.utf8_str()), document.ToUtf8());
 
     // Back through the clipboard form and through a file.
     ModelXMLDocument back(nullptr, nullptr, nullptr);
@@ -313,11 +316,38 @@ TEST(ModelXMLWriter, TextFormRoundTripsNamesOutsideAsciiAsCharacterReferences) {
     EXPECT_TRUE(parsed.ToString().Contains(wxS("Caf&#xE9; &#x20AC; &#x1F3E0;")));
 }
 
+// The text of thousands of items takes a moment: the progress hears of it
+// as the text grows, not once it is whole.
+TEST(ModelXMLWriter, TheTextOfABigDocumentIsToldAsItGrows) {
+    std::unique_ptr<Model> model = OpenModel(wxS("BigText"));
+    Criterion* top = AddCriterion(*model, model->GetRootCriterion(), wxS("Top"));
+    {
+        ModelChangeUnit unit(model.get());
+        for (int i = 0; i < 500; ++i)
+            AddCriterion(*model, top, wxString::Format(wxS("Criterion %04d"), i), true,
+                         wxS("A comment long enough to make the text grow"));
+        ASSERT_TRUE(unit.Commit());
+    }
+    ModelXMLDocument document(model.get(), nullptr, nullptr);
+    ASSERT_TRUE(document.WriteCriterion(top));
+    size_t told = 0;
+    document.SetProgress([&told](long long, long long) {
+        ++told;
+        return true;
+    });
+    const std::string text = document.ToUtf8();
+    EXPECT_EQ(std::string(document.ToString().utf8_str()), text);
+    // A report for every few kilobytes.
+    EXPECT_GE(told, text.size() / 8192) << text.size();
+    EXPECT_GT(told, 5u);
+}
+
 TEST(ModelXMLWriter, ToStringIsEmptyAfterAFailedParse) {
     ModelXMLDocument document(nullptr, nullptr, nullptr);
     EXPECT_EQ(wxS("<?xml version=\"1.0\"?>\n"), document.ToString());
     EXPECT_FALSE(document.FromString(wxS("<Model><unclosed></Model>")));
     EXPECT_EQ(wxString(), document.ToString());
+    EXPECT_EQ(std::string(), document.ToUtf8());
     EXPECT_FALSE(document.WriteAlternative(nullptr));
     EXPECT_TRUE(document.FromString(wxString()));
     EXPECT_EQ(wxS("<?xml version=\"1.0\"?>\n"), document.ToString());

@@ -269,19 +269,6 @@ TEST_F(ItemCommandsTest, UndoOfADeleteGivesBackEveryValueTheDeleteTook) {
     reopened->Close();
 }
 
-TEST_F(ItemCommandsTest, AnUndoThatCannotPutTheValuesBackSaysSo) {
-    Open(wxS("CommandsUndoRefused"));
-    Alternative* house = AddAlternative(*model, wxS("House"));
-    Criterion* space = AddCriterion(*model, Root(), wxS("Space"));
-    Measurement* mine = AddMeasurement(*model, space, wxS("Mine"), MeasurementRating, false, user, {{house, 70.0}});
-    asker.answers = {true};
-    ASSERT_TRUE(commands.DeleteItem(house, true));
-    Refuse(wxS("INSERT"), wxS("RulerValues"));
-    EXPECT_FALSE(undo.Undo(nullptr));
-    EXPECT_FALSE(sink.errors.empty());
-    EXPECT_EQ(-1.0, ValueOf(*model, mine, wxS("House")));
-}
-
 // A move deletes the criterion, which takes its places on the parent's
 // weightings, or those weightings with an only child, and then reads it in
 // at the new place. When that fails, the file is rolled back and the model
@@ -922,36 +909,41 @@ TEST_F(ItemCommandsTest, UndoOfAPasteTakesBackWhatItMadeElsewhereInOneCommit) {
 }
 
 // A criterion with everything below it leaves the file in one transaction,
-// whether the user deletes it or undoes its paste: one commit, and a writer
-// killed at any write of that commit leaves all of it in the file or none.
-TEST_F(ItemCommandsTest, ADeepRemovalIsOneCommitThatAKillLeavesWholeOrNotAtAll) {
+// whether the user deletes it or undoes its paste, and comes back in one when
+// the user undoes its delete: one commit, and a writer killed at any write of
+// that commit leaves all of the change in the file or none.
+TEST_F(ItemCommandsTest, ADeepRemovalOrItsTakeBackIsOneCommitThatAKillLeavesWholeOrNotAtAll) {
     constexpr int kRated = 300;
     const wxString group = RatedGroupText(wxS("DeepSource"), kRated);
     ASSERT_FALSE(group.empty());
+    const auto deleteGroup = [this] {
+        asker.answers = {true};
+        Criterion* pasted = Root()->FindChildByName(wxS("Group"));
+        return pasted && commands.DeleteItem(pasted, true);
+    };
+    const auto undoLast = [this] {
+        return undo.Undo(nullptr);
+    };
     struct Case {
         const char* what;
-        std::function<bool()> remove;
+        // After the paste, untimed and not killed; none: nothing.
+        std::function<bool()> prepare;
+        std::function<bool()> change;
     };
     const Case cases[] = {
-        {"Delete, answered Yes",
-         [this] {
-             asker.answers = {true};
-             Criterion* pasted = Root()->FindChildByName(wxS("Group"));
-             return pasted && commands.DeleteItem(pasted, true);
-         }},
-        {"Undo of the paste",
-         [this] {
-             return undo.Undo(nullptr);
-         }},
+        {"Delete, answered Yes", nullptr, deleteGroup},
+        {"Undo of the paste", nullptr, undoLast},
+        {"Undo of the Delete", deleteGroup, undoLast},
     };
-    const auto pastedModel = [&](const wxString& name) {
+    const auto preparedModel = [&](const wxString& name, const Case& c) {
         if (model)
             model->RemoveObserver(&log);
         // Through the layer that counts (and, armed, kills at) the writes.
         crashvfs::KillAtWrite(0);
         Open(name);
         AddAlternative(*model, wxS("House"));
-        return commands.PasteText(ItemKindCriterion, Root(), group.utf8_str().data(), false);
+        return commands.PasteText(ItemKindCriterion, Root(), group.utf8_str().data(), false) &&
+               (!c.prepare || c.prepare());
     };
     int number = 0;
     for (const Case& c : cases) {
@@ -959,16 +951,16 @@ TEST_F(ItemCommandsTest, ADeepRemovalIsOneCommitThatAKillLeavesWholeOrNotAtAll) 
         ++number;
         // Untouched, for the commit, the writes it takes and what it leaves.
         const wxString name = wxString::Format(wxS("Deep%d"), number);
-        ASSERT_TRUE(pastedModel(name));
+        ASSERT_TRUE(preparedModel(name, c));
         ASSERT_TRUE(commitcount::Watch(model->GetStore().GetDatabase().GetConnection()));
-        const std::string whole = FileContent(model->GetPath());
+        const std::string before = FileContent(model->GetPath());
         const int commits = commitcount::Commits();
         crashvfs::KillAtWrite(0);
-        ASSERT_TRUE(c.remove());
+        ASSERT_TRUE(c.change());
         const int writes = crashvfs::WritesSoFar();
         EXPECT_EQ(commits + 1, commitcount::Commits());
-        const std::string none = FileContent(model->GetPath());
-        ASSERT_NE(whole, none);
+        const std::string after = FileContent(model->GetPath());
+        ASSERT_NE(before, after);
         ASSERT_GT(writes, 0);
 
         // The same, killed at its first write, half way and at its last.
@@ -979,10 +971,10 @@ TEST_F(ItemCommandsTest, ADeepRemovalIsOneCommitThatAKillLeavesWholeOrNotAtAll) 
             if (child == 0) {
                 // The parent's model is the parent's: left as it is.
                 (void)model.release();
-                if (!pastedModel(killed))
+                if (!preparedModel(killed, c))
                     _exit(2);
                 crashvfs::KillAtWrite(killAt, std::string(killed.utf8_str()));
-                c.remove();
+                c.change();
                 // The chosen write never came.
                 _exit(3);
             }
@@ -992,9 +984,67 @@ TEST_F(ItemCommandsTest, ADeepRemovalIsOneCommitThatAKillLeavesWholeOrNotAtAll) 
                 << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
             const wxString path = testenv::TempDir() + wxS("/") + killed + wxS(".orvex");
             const std::string left = FileContent(path);
-            EXPECT_TRUE(left == whole || left == none) << left.substr(0, 300);
+            EXPECT_TRUE(left == before || left == after) << left.substr(0, 300);
             EXPECT_EQ("ok", testfiles::Rows(path, "PRAGMA integrity_check"));
         }
+    }
+}
+
+// A take-back that the file refuses at its last rows, the deleted item's
+// values on rulers that stayed, leaves nothing of itself: the file and the
+// model are as the delete left them, no line tells of items that came back,
+// and the user learns why.
+TEST_F(ItemCommandsTest, ATakeBackRefusedAtItsLastRowsLeavesNothingOfItself) {
+    struct Case {
+        const char* what;
+        const wchar_t* name;
+        const wchar_t* refused; // the table whose inserts fail
+    };
+    const Case cases[] = {
+        // The alternative, then its values on every rating.
+        {"an alternative", L"House", L"RulerValues"},
+        // The criterion with its rated children, then its place on the
+        // root's weighting.
+        {"a criterion with rated children", L"Comfort", L"WeightRulerValues"},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (model)
+            model->RemoveObserver(&log);
+        Open(wxString::Format(wxS("TakeBackRefused%d"), ++number));
+        Alternative* house = AddAlternative(*model, wxS("House"));
+        Alternative* flat = AddAlternative(*model, wxS("Flat"));
+        Criterion* comfort = AddCriterion(*model, Root(), wxS("Comfort"));
+        Criterion* price = AddCriterion(*model, Root(), wxS("Price"));
+        for (const wxChar* child : {wxS("Space"), wxS("Light")})
+            AddMeasurement(*model, AddCriterion(*model, comfort, child), wxS("R"), MeasurementRating, false, user,
+                           {{house, 70.0}, {flat, 20.0}});
+        AddMeasurement(*model, price, wxS("Cost"), MeasurementRating, false, user, {{house, 10.0}, {flat, 90.0}});
+        AddMeasurement(*model, Root(), wxS("W"), MeasurementCriteriaWeighting, false, user,
+                       {{comfort, 2.0}, {price, 1.0}});
+        const bool alternative = wxString(c.name) == house->GetName();
+        ModelItem* doomed = alternative ? static_cast<ModelItem*>(house) : comfort;
+        asker.answers = {true};
+        ASSERT_TRUE(commands.DeleteItem(doomed, true));
+        const std::string deleted = FileContent(model->GetPath());
+        const size_t lines = sink.lines.size();
+        const size_t reports = sink.errors.size();
+        Refuse(wxS("INSERT"), c.refused);
+        log.events.clear();
+
+        EXPECT_FALSE(undo.Undo(nullptr));
+        EXPECT_EQ(deleted, FileContent(model->GetPath()));
+        EXPECT_EQ(lines, sink.lines.size()) << sink.lines.back();
+        EXPECT_EQ(reports + 1, sink.errors.size());
+        EXPECT_TRUE(asker.errors.empty()) << asker.errors.front();
+        ASSERT_FALSE(log.events.empty());
+        EXPECT_EQ(wxS("reloaded"), log.events.back());
+        model->LoadCriterion(Root());
+        EXPECT_EQ(nullptr, alternative ? static_cast<ModelItem*>(model->FindAlternative(c.name))
+                                       : Root()->FindChildByName(c.name));
+        EXPECT_NE(nullptr, Root()->FindChildByName(wxS("Price")));
+        EXPECT_FALSE(undo.CanUndo(nullptr));
     }
 }
 

@@ -38,6 +38,8 @@ const wchar_t* const kPasteLeftOut = L"The pasted data was added, but these item
 const wchar_t* const kPasteNotStored = L"The pasted data could not be stored, and none of it was added.";
 const wchar_t* const kPasteNotTakenBack = L"The paste could not be undone: the model file could not be written. "
                                           L"Nothing was removed.";
+const wchar_t* const kRemovalNotTakenBack = L"The delete could not be undone: the model file could not be written. "
+                                            L"Nothing was brought back.";
 // Enough lines to see what happened without a box taller than the screen.
 constexpr size_t kLeftOutShown = 15;
 const wchar_t* const kMoveRestored = L"The %s \"%s\" could not be moved there and was put back where it was.";
@@ -422,13 +424,13 @@ bool ItemCommands::DeleteAlternative(Alternative* alternative, std::optional<Del
     if (!alternative || !model_ || (reason && !ConfirmRemoval(alternative, *reason)))
         return Fail();
     const bool recorded = reason || kept;
-    wxString xml;
+    std::string xml;
     std::vector<RulerValue> values;
     if (recorded) {
         ModelXMLDocument document(model_, this, GetConfirmFunction());
         if (!document.WriteAlternative(alternative))
             return Fail();
-        xml = document.ToString();
+        xml = document.ToUtf8();
         // Its places on every decision maker's ratings go with it.
         if (!model_->CollectValuesOf(alternative, values))
             return Fail();
@@ -437,7 +439,8 @@ bool ItemCommands::DeleteAlternative(Alternative* alternative, std::optional<Del
     if (!removed)
         return Fail();
     if (recorded) {
-        auto record = std::make_unique<RemoveItemUndo>(this, ItemKindAlternative, xml, model_, nullptr);
+        auto record = std::make_unique<RemoveItemUndo>(this, ItemKindAlternative, removed->GetName(), std::move(xml),
+                                                       model_, nullptr);
         record->SetValues(std::move(values));
         KeepRemoval(reason.has_value(), std::move(record), kept);
     }
@@ -457,9 +460,9 @@ bool ItemCommands::DeleteCriterion(Criterion* criterion, std::optional<DeleteRea
     // delete: the windows stay painted under a progress dialog.
     const ShownProgress progress(asker_, wxString::Format(_("Deleting '%s'..."), criterion->GetName()));
     const bool recorded = reason || kept;
-    wxString xml;
+    std::string xml;
     std::vector<RulerValue> values;
-    std::vector<wxString> parentRulers;
+    std::vector<std::string> parentRulers;
     if (recorded) {
         {
             ModelXMLDocument document(model_, this, GetConfirmFunction());
@@ -472,7 +475,9 @@ bool ItemCommands::DeleteCriterion(Criterion* criterion, std::optional<DeleteRea
             });
             if (!document.WriteCriterion(criterion))
                 return Fail();
-            xml = document.ToString();
+            // Kept as the writer makes it: the text of thousands of items
+            // is told as it grows, and read back without a conversion.
+            xml = document.ToUtf8();
             progress.Tell();
         }
         // The text of thousands of items is a moment's work to let go of
@@ -489,7 +494,7 @@ bool ItemCommands::DeleteCriterion(Criterion* criterion, std::optional<DeleteRea
                 ruler.GetFilter().SelectAllDecisionMakers();
                 if (!ruler.WriteMeasurement(parent->GetMeasurement(i)))
                     return Fail();
-                parentRulers.push_back(ruler.ToString());
+                parentRulers.push_back(ruler.ToUtf8());
             }
         }
     }
@@ -497,7 +502,8 @@ bool ItemCommands::DeleteCriterion(Criterion* criterion, std::optional<DeleteRea
     if (!removed)
         return Fail();
     if (recorded) {
-        auto record = std::make_unique<RemoveItemUndo>(this, ItemKindCriterion, xml, model_, parent);
+        auto record = std::make_unique<RemoveItemUndo>(this, ItemKindCriterion, removed->GetName(), std::move(xml),
+                                                       model_, parent);
         record->SetValues(std::move(values));
         record->SetParentRulers(std::move(parentRulers));
         KeepRemoval(reason.has_value(), std::move(record), kept);
@@ -513,19 +519,21 @@ bool ItemCommands::DeleteMeasurement(Measurement* measurement, std::optional<Del
     Criterion* criterion = measurement->GetCriterion();
     const ModelItemKind kind = measurement->GetItemKind();
     const bool recorded = reason || kept;
-    wxString xml;
+    std::string xml;
     if (recorded) {
         ModelXMLDocument document(model_, this, GetConfirmFunction());
         document.GetFilter().SelectAllDecisionMakers();
         if (!document.WriteMeasurement(measurement))
             return Fail();
-        xml = document.ToString();
+        xml = document.ToUtf8();
     }
     const std::unique_ptr<Measurement> removed = model_->DeleteMeasurement(measurement);
     if (!removed)
         return Fail();
     if (recorded)
-        KeepRemoval(reason.has_value(), std::make_unique<RemoveItemUndo>(this, kind, xml, model_, criterion), kept);
+        KeepRemoval(reason.has_value(),
+                    std::make_unique<RemoveItemUndo>(this, kind, removed->GetName(), std::move(xml), model_, criterion),
+                    kept);
     Log(wxString::Format(wxGetTranslation(UiTexts::LogItemDeleted), removed->GetKindName(), removed->GetName()));
     return true;
 }
@@ -753,20 +761,21 @@ bool ItemCommands::MoveItem(ModelItem* item, Criterion* parent, ModelItemKind it
     document.SetProgress(tell);
     if (!document.WriteItem(item))
         return false;
-    const wxString xml = document.ToString();
+    // As UTF-8, told as it grows, and parsed again without a conversion.
+    std::string xml = document.ToUtf8();
     const wxString kindName = item->GetKindName().Lower();
     const wxString name = item->GetName();
 
     // A file made elsewhere can hold a name that the reader refuses: such an
     // item would come back neither there nor here, so nothing is deleted.
     ModelXMLDocument paste(model_, this, GetConfirmFunction());
-    if (!paste.FromString(xml) || !paste.IsReadable()) {
+    paste.SetProgress(tell);
+    if (xml.empty() || !paste.FromUtf8(std::move(xml)) || !paste.IsReadable()) {
         ShowError(wxString::Format(wxGetTranslation(kMoveRefused), kindName, name, ModelItem::MaxNameLength,
                                    wxString(ItemTypeNames::InvalidNameCharacters)));
         return false;
     }
     paste.GetImportRules().measurements.SetReassign(false);
-    paste.SetProgress(tell);
 
     // Delete first: criterion names are unique, so a copy pasted before the
     // delete would come out as "Copy of ...". The whole move is one unit in
@@ -823,6 +832,36 @@ bool ItemCommands::TakeBackPaste(const std::vector<ItemKey>& items) {
         Fail();
     else if (toldFailures_ == told)
         ShowError(wxGetTranslation(kPasteNotTakenBack));
+    return false;
+}
+
+bool ItemCommands::TakeBackRemoval(const wxString& name, const std::function<bool(const TakeBackProgress&)>& restore) {
+    if (!model_ || !restore)
+        return false;
+    const ShownProgress progress(asker_, wxString::Format(_("Undoing the delete of '%s'..."), name));
+    const unsigned long told = toldFailures_;
+    // As the delete went: one unit in the model file however many items
+    // come back, not a commit for each, and a kill half way leaves none of
+    // them. Its lines are told once it stands.
+    ModelChangeUnit unit(model_);
+    if (!unit.IsActive()) {
+        ShowError(wxGetTranslation(kRemovalNotTakenBack));
+        return false;
+    }
+    HoldLines();
+    bool restored = restore([&progress](long long done, long long total) { progress.Tell(done, total); });
+    restored = restored && unit.Commit();
+    ReleaseLines(restored);
+    if (restored)
+        return true;
+    // A refusal of the model's that no command has told (a ruler's values)
+    // is told before the reload clears it.
+    if (toldFailures_ == told && model_->GetLastError() != ModelErrorNone)
+        Fail();
+    if (!unit.TakeBack())
+        Fail();
+    else if (toldFailures_ == told)
+        ShowError(wxGetTranslation(kRemovalNotTakenBack));
     return false;
 }
 

@@ -80,6 +80,7 @@ public:
     void ReleaseLines(bool keep) override;
     unsigned long CountToldFailures() const override { return toldFailures_; }
     bool TakeBackPaste(const std::vector<ItemKey>& items) override;
+    bool TakeBackRemoval(const wxString& name, const std::function<bool(const TakeBackProgress&)>& restore) override;
 
     /// Loads a criterion not loaded yet and, unless thisLevelOnly, each of
     /// its direct children; refused while the model holds an error.

@@ -5,6 +5,7 @@
 #include "model/ItemCommandsInterface.h"
 #include "model/ItemKinds.h"
 
+#include <functional>
 #include <vector>
 
 class Model;
@@ -37,6 +38,14 @@ public:
     /// unit in the model file, all or none. Items the model no longer holds
     /// are passed over; none at all when the pasted item is gone.
     virtual bool TakeBackPaste(const std::vector<ItemKey>& items) = 0;
+    /// How a take-back tells how far it has come: done of total, or some
+    /// way when total is 0.
+    using TakeBackProgress = std::function<void(long long done, long long total)>;
+    /// Takes a removal of the named item back: restore reads it in again,
+    /// telling its progress, under a progress dialog and in one unit in the
+    /// model file, all or none; its lines are told once it stands, and a
+    /// failure is told to the user.
+    virtual bool TakeBackRemoval(const wxString& name, const std::function<bool(const TakeBackProgress&)>& restore) = 0;
 
 protected:
     ~UndoCommands() = default;

@@ -3,7 +3,6 @@
 #include "model/Criterion.h"
 #include "model/Model.h"
 #include "model/ModelXMLDocument.h"
-#include "views/commands/OutputSink.h"
 
 #include <memory>
 #include <utility>
@@ -41,9 +40,10 @@ bool PasteUndo::Execute() {
 
 // ---- RemoveItemUndo ----
 
-RemoveItemUndo::RemoveItemUndo(UndoCommands* commands, ModelItemKind kind, const wxString& xml, Model* model,
-                               Criterion* parent)
-    : UndoRecord(kind, commands), xml_(xml), model_(model), parentId_(parent ? parent->GetID() : -1) {}
+RemoveItemUndo::RemoveItemUndo(UndoCommands* commands, ModelItemKind kind, const wxString& name, std::string xml,
+                               Model* model, Criterion* parent)
+    : UndoRecord(kind, commands), name_(name), xml_(std::move(xml)), model_(model),
+      parentId_(parent ? parent->GetID() : -1) {}
 
 Criterion* RemoveItemUndo::GetParentCriterion() const {
     if (!model_ || parentId_ < 0)
@@ -71,35 +71,48 @@ void FirstAddedItem::ItemRemoving(ModelItem* item) {
         item_ = nullptr;
 }
 
-bool RemoveItemUndo::ReadItem(Criterion* parent, ModelItem** restored) {
+bool RemoveItemUndo::ReadItem(Criterion* parent, const UndoCommands::TakeBackProgress& tell, ModelItem** restored) {
     UndoCommands* commands = GetCommands();
     ModelXMLDocument document(model_, commands, commands->GetConfirmFunction());
-    if (!document.FromString(xml_))
+    // Thousands of items take a while to parse and to read in.
+    document.SetProgress([&tell](long long done, long long total) {
+        tell(done, total);
+        return true;
+    });
+    if (!document.FromUtf8(xml_))
         return false;
     // The removed rulers come back with their own decision makers, not as
     // the current user's.
     document.GetImportRules().measurements.SetReassign(false);
     // The item comes back under a new id: the model names it as it adds it.
     FirstAddedItem added(model_, GetKind());
-    bool read = false;
-    switch (GetKind()) {
-        case ItemKindAlternative:
-            read = document.ReadAlternative();
-            break;
-        case ItemKindCriterion:
-            read = document.ReadCriterion(parent);
-            break;
-        case ItemKindRating:
-        case ItemKindWeighting:
-        case ItemKindReferenceRating:
-        case ItemKindDMWeighting:
-            read = document.ReadMeasurement(parent);
-            break;
-        default:
-            break;
-    }
+    const bool read = GetKind() != ItemKindDecisionMaker && document.ReadItem(GetKind(), parent);
     *restored = added.Get();
     return read;
+}
+
+bool RemoveItemUndo::Restore(Criterion* parent, const UndoCommands::TakeBackProgress& tell) {
+    UndoCommands* commands = GetCommands();
+    ModelItem* restored = nullptr;
+    if (!ReadItem(parent, tell, &restored))
+        return false;
+    // The parent's weightings that went with its only child weigh that
+    // child again, so they follow it.
+    for (const std::string& text : parentRulers_) {
+        tell(0, 0);
+        ModelXMLDocument ruler(model_, commands, commands->GetConfirmFunction());
+        if (!ruler.FromUtf8(text))
+            return false;
+        ruler.GetImportRules().measurements.SetReassign(false);
+        if (!ruler.ReadMeasurement(parent))
+            return false;
+    }
+    if (values_.empty())
+        return true;
+    tell(0, 0);
+    // Without its values the item is not back as it was; the model's error
+    // says why.
+    return restored && model_->RestoreValuesOf(restored, values_);
 }
 
 bool RemoveItemUndo::Execute() {
@@ -109,27 +122,8 @@ bool RemoveItemUndo::Execute() {
     Criterion* parent = GetParentCriterion();
     if (parentId_ >= 0 && !parent)
         return false;
-    ModelItem* restored = nullptr;
-    if (!ReadItem(parent, &restored))
-        return false;
-    // The parent's weightings that went with its only child weigh that
-    // child again, so they follow it.
-    for (const wxString& text : parentRulers_) {
-        ModelXMLDocument ruler(model_, commands, commands->GetConfirmFunction());
-        if (!ruler.FromString(text))
-            return false;
-        ruler.GetImportRules().measurements.SetReassign(false);
-        if (!ruler.ReadMeasurement(parent))
-            return false;
-    }
-    if (values_.empty())
-        return true;
-    if (restored && model_->RestoreValuesOf(restored, values_))
-        return true;
-    // The item is back without its values: the model's error says why.
-    if (OutputSink* sink = commands->GetOutputSink())
-        sink->ReportModelError();
-    return false;
+    return commands->TakeBackRemoval(
+        name_, [this, parent](const UndoCommands::TakeBackProgress& tell) { return Restore(parent, tell); });
 }
 
 // ---- RenameItemUndo ----

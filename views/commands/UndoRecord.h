@@ -8,6 +8,7 @@
 
 #include <wx/string.h>
 
+#include <string>
 #include <vector>
 
 class Criterion;
@@ -94,33 +95,41 @@ private:
 
 /// Undoes a removal by reading the removed item's model XML back under its
 /// old parent criterion (none for alternatives and reference ratings), then
-/// giving back what the removal took from rulers that stay.
+/// giving back what the removal took from rulers that stay: all of it in
+/// one unit in the model file, as the removal went.
 class RemoveItemUndo : public UndoRecord {
 public:
-    RemoveItemUndo(UndoCommands* commands, ModelItemKind kind, const wxString& xml, Model* model, Criterion* parent);
+    /// xml is the item's model XML as UTF-8; name is what the item was
+    /// called, for the progress of the take-back.
+    RemoveItemUndo(UndoCommands* commands, ModelItemKind kind, const wxString& name, std::string xml, Model* model,
+                   Criterion* parent);
 
     /// The item's values on rulers that the removal kept (an alternative's
     /// ratings, a criterion's places on its parent's weightings).
     void SetValues(std::vector<RulerValue> values) { values_ = std::move(values); }
-    /// The parent's rulers, one model XML text each, that went with its only
-    /// child; read back after the child.
-    void SetParentRulers(std::vector<wxString> rulers) { parentRulers_ = std::move(rulers); }
+    /// The parent's rulers, one model XML text (UTF-8) each, that went with
+    /// its only child; read back after the child.
+    void SetParentRulers(std::vector<std::string> rulers) { parentRulers_ = std::move(rulers); }
 
     bool Execute() override;
-    const wxString& GetText() const { return xml_; }
+    const std::string& GetText() const { return xml_; }
     /// The parent while the model still holds it; none when it was deleted
     /// since, and then there is nothing to read the item back into.
     Criterion* GetParentCriterion() const;
 
 private:
-    bool ReadItem(Criterion* parent, ModelItem** restored);
+    /// Everything the removal took, read back in; false at the first part
+    /// that fails.
+    bool Restore(Criterion* parent, const UndoCommands::TakeBackProgress& tell);
+    bool ReadItem(Criterion* parent, const UndoCommands::TakeBackProgress& tell, ModelItem** restored);
 
-    wxString xml_;
+    wxString name_;
+    std::string xml_;
     Model* model_;
     // By id: the parent may be deleted after the removal.
     int parentId_;
     std::vector<RulerValue> values_;
-    std::vector<wxString> parentRulers_;
+    std::vector<std::string> parentRulers_;
 };
 
 /// Undoes a rename by renaming the item back through the commands, with
