@@ -10,6 +10,11 @@
 
 #include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/wxsqlite3.h>
+
+#include <cerrno>
+#include <sqlite3.h>
 
 namespace {
 
@@ -301,9 +306,33 @@ wxString Model::GetErrorText() const {
     }
     if (lastError_ >= ModelErrorCreateRating && lastError_ <= ModelErrorSaveValues) {
         const StorageError& error = kStorageErrors[lastError_ - ModelErrorCreateRating];
+        const wxString folder = FullFolder();
+        if (!folder.empty())
+            return GetOperationText(error.action, error.kind) +
+                   wxString::Format(wxS(".  The change could not be written in the folder '%s', where the model is "
+                                        "worked on.  %s.  Unsaved data may be lost."),
+                                    folder, wxSysErrorMsgStr(ENOSPC));
         return GetOperationText(error.action, error.kind) + kAccessErrorTail;
     }
     return wxString();
+}
+
+wxString Model::FullFolder() const {
+    // A full disk is the folder's, which the user can free: said as such.
+    ModelStore& store = const_cast<ModelStore&>(store_);
+    const DBConnection* connection = store.GetDatabase().GetConnection();
+    if (!connection || connection->GetErrorCode() != SQLITE_FULL)
+        return wxString();
+    wxSQLite3Database* database = const_cast<DBConnection*>(connection)->GetDatabase();
+    if (!database || !database->IsOpen())
+        return wxString();
+    wxString file;
+    try {
+        file = database->GetDatabaseFilename(wxS("main"));
+    } catch (const wxSQLite3Exception&) {
+        return wxString();
+    }
+    return file.empty() ? wxString() : wxFileName(file).GetPath();
 }
 
 bool Model::HasAccessError() const {

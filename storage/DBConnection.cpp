@@ -175,9 +175,11 @@ void TraceSqlError(const wxSQLite3Exception& error, const wxString& statement, b
 
 void DBConnection::KeepError(const wxSQLite3Exception& error, const wxString& statement, bool carriesPassword) {
     KeepError(error.GetMessage(), statement, carriesPassword);
+    errorCode_ = error.GetErrorCode();
 }
 
 void DBConnection::KeepError(const wxString& message, const wxString& statement, bool carriesPassword) {
+    errorCode_ = 0;
     wxString shown = statement;
     ++undoMark_;
     errorMessage_ = message;

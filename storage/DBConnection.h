@@ -127,6 +127,9 @@ public:
     /// The cause of the last failure on this connection; it stays until the
     /// next failure replaces it.
     const wxString& GetErrorMessage() const { return errorMessage_; }
+    /// SQLite's primary code of the last failure; 0 where the failure was
+    /// not SQLite's.
+    int GetErrorCode() const { return errorCode_; }
     /// Keeps the cause of a failure as the last error and traces it with the
     /// statement (or a short name of the operation) under kSqlTraceMask. A
     /// statement that carries a password is kept and traced without it.
@@ -135,6 +138,7 @@ public:
 
 private:
     wxString errorMessage_;
+    int errorCode_ = 0;
     unsigned long undoMark_ = 0;
 };
 
