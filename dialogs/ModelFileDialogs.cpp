@@ -13,6 +13,7 @@
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include <sys/stat.h>
@@ -282,7 +283,15 @@ wxString ModelFileErrorText(const wxString& verb, const wxString& fileName) {
     // Through a link the file is written in its target's folder, which is
     // the one that has to be writable.
     const wxString real = fileName.empty() ? wxString() : DatabaseFileSet(fileName).GetRealPath();
-    const wxString folder = wxFileName(real.empty() ? fileName : real).GetPath(wxPATH_GET_VOLUME);
+    wxString folder = wxFileName(real.empty() ? fileName : real).GetPath(wxPATH_GET_VOLUME);
+    // Named as the kernel resolves it: a ".." after a link is taken
+    // physically.
+    if (!real.empty()) {
+        if (char* resolved = realpath(folder.fn_str(), nullptr)) {
+            folder = wxString(resolved, *wxConvFileName);
+            free(resolved);
+        }
+    }
     return wxString::Format(wxS("Error %s the model.  Please ensure '%s' is writable."), verb, folder);
 }
 

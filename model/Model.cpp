@@ -11,10 +11,8 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
-#include <wx/wxsqlite3.h>
 
 #include <cerrno>
-#include <sqlite3.h>
 
 namespace {
 
@@ -319,19 +317,10 @@ wxString Model::GetErrorText() const {
 
 wxString Model::FullFolder() const {
     // A full disk is the folder's, which the user can free: said as such.
-    ModelStore& store = const_cast<ModelStore&>(store_);
-    const DBConnection* connection = store.GetDatabase().GetConnection();
-    if (!connection || connection->GetErrorCode() != SQLITE_FULL)
+    DBConnection* connection = const_cast<ModelStore&>(store_).GetDatabase().GetConnection();
+    if (!connection || !connection->LastFailureWasFullDisk())
         return wxString();
-    wxSQLite3Database* database = const_cast<DBConnection*>(connection)->GetDatabase();
-    if (!database || !database->IsOpen())
-        return wxString();
-    wxString file;
-    try {
-        file = database->GetDatabaseFilename(wxS("main"));
-    } catch (const wxSQLite3Exception&) {
-        return wxString();
-    }
+    const wxString file = connection->GetOpenFileName();
     return file.empty() ? wxString() : wxFileName(file).GetPath();
 }
 

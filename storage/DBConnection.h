@@ -127,9 +127,10 @@ public:
     /// The cause of the last failure on this connection; it stays until the
     /// next failure replaces it.
     const wxString& GetErrorMessage() const { return errorMessage_; }
-    /// SQLite's primary code of the last failure; 0 where the failure was
-    /// not SQLite's.
-    int GetErrorCode() const { return errorCode_; }
+    /// Whether the last failure was a full disk.
+    bool LastFailureWasFullDisk() const;
+    /// The file the connection has open; empty for none (or a server).
+    wxString GetOpenFileName();
     /// Keeps the cause of a failure as the last error and traces it with the
     /// statement (or a short name of the operation) under kSqlTraceMask. A
     /// statement that carries a password is kept and traced without it.

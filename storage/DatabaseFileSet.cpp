@@ -275,8 +275,8 @@ bool CopyBytes(const std::string& from, int out, const CopyProgress& progress, b
 // Reads the main file through the connection's own handle, under whatever
 // lock the connection holds, into out. A write that fails leaves its errno
 // in systemError; a read that fails, SQLite's code in readCode.
-bool CopyThroughHandle(Connection& connection, int out, const CopyProgress& progress, int& systemError,
-                       bool& logMode, int& readCode) {
+bool CopyThroughHandle(Connection& connection, int out, const CopyProgress& progress, int& systemError, bool& logMode,
+                       int& readCode) {
     systemError = 0;
     readCode = SQLITE_OK;
     sqlite3_file* file = nullptr;
@@ -434,7 +434,6 @@ bool Place(const std::string& source, const std::string& target) {
     return true;
 }
 
-
 // What a file was when looked at: a change by another program between two
 // looks shows in one of these.
 struct Stamp {
@@ -442,8 +441,8 @@ struct Stamp {
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
-    timespec modified {};
-    timespec changed {};
+    timespec modified{};
+    timespec changed{};
 
     bool operator==(const Stamp& other) const {
         return exists == other.exists && device == other.device && inode == other.inode && size == other.size &&
@@ -779,7 +778,8 @@ bool DatabaseFileSet::CopyCommittedTo(const wxString& target, const CopyProgress
                     if (!copied && systemError != 0)
                         return failWrite(systemError);
                     if (!copied) {
-                        error = Failure(FileSetFailure::ReadFile, real_, 0, wxString::FromUTF8(sqlite3_errstr(readCode)));
+                        error =
+                            Failure(FileSetFailure::ReadFile, real_, 0, wxString::FromUTF8(sqlite3_errstr(readCode)));
                         return false;
                     }
                     // Another program turned the file to log mode since
