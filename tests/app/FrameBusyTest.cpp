@@ -180,6 +180,38 @@ TEST(FrameBusy, AnOpenWaitsUnderProgressForAWriterThenTakesTheLastCommitOrSaysTh
     EXPECT_EQ(0u, apprun::Boxes().Pending());
 }
 
+// Ctrl+S over a file in log mode that another program has open: the box
+// names that cause, the file is as it was, and once the program lets go the
+// same keys save.
+TEST(FrameBusy, ASaveOverAFileAnotherProgramHoldsInLogModeSaysSo) {
+    MainFrame* frame = apprun::Frame();
+    wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const wxString path = Folder() + wxS("/Held.orvex");
+    ASSERT_TRUE(apprun::CopySample(path));
+    if (apprun::OpenModel() && apprun::OpenModel()->IsModified())
+        apprun::Boxes().Then(wxID_NO);
+    ASSERT_TRUE(frame->OpenModelFile(path));
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(path.utf8_str(), &holder));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(holder, "PRAGMA journal_mode=WAL; SELECT count(*) FROM Alternative", nullptr,
+                                      nullptr, nullptr));
+    const std::string before = apprun::Bytes(path);
+
+    const size_t boxes = apprun::Boxes().Messages().size();
+    apprun::Boxes().Then(wxID_OK);
+    apprun::PressCtrl('s');
+    const bool said = guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "a box");
+    sqlite3_close(holder);
+    ASSERT_TRUE(said);
+    EXPECT_EQ(wxS("The model was not saved: another program has the model file '") + path +
+                  wxS("' open.  Close it there, then save again."),
+              apprun::Boxes().Messages().back());
+    EXPECT_EQ(before, apprun::Bytes(path));
+    EXPECT_TRUE(apprun::SaveWithKeys(path));
+    EXPECT_EQ("ok", testfiles::Rows(path, "PRAGMA integrity_check"));
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
+}
+
 // Ctrl+N where no private folder can be made: a box says where and why.
 TEST(FrameBusy, ANewModelWithoutAPrivateFolderSaysWhereAndWhy) {
     const wxString noRoom = testfiles::FolderWithNoRoomBelow(testenv::TempDir() + wxS("/deep"));
