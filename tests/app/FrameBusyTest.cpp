@@ -234,10 +234,25 @@ TEST(FrameBusy, ANewModelWithoutAPrivateFolderSaysWhereAndWhy) {
     EXPECT_EQ(0u, apprun::Boxes().Pending());
 }
 
+// Fills the file system at folder but for room bytes; answers the filler.
+std::string Fill(const wxString& folder, off_t room) {
+    const std::string filler = std::string(folder.fn_str()) + "/filler";
+    const int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    EXPECT_GE(fd, 0);
+    const std::string block(4096, 'x');
+    off_t size = 0;
+    for (ssize_t wrote = 0; (wrote = write(fd, block.data(), block.size())) > 0;)
+        size += wrote;
+    EXPECT_EQ(0, ftruncate(fd, size > room ? size - room : 0));
+    close(fd);
+    return filler;
+}
+
 // A temporary folder that fills while a model is open: F4 cannot write its
-// change, and says so, naming the folder and the reason. The folder is a
-// small file system of its own, which only the superuser may mount.
-TEST(FrameBusy, AChangeThatCannotBeWrittenSaysSoAndNamesTheFolder) {
+// change, and says so, naming the folder and the reason; an open into the
+// full folder names the reason too. The folder is a small file system of
+// its own, which only the superuser may mount.
+TEST(FrameBusy, AChangeOrAnOpenThatAFullFolderRefusesSaysSoAndNamesTheFolder) {
     const wxString small = testenv::TempDir() + wxS("/small");
     ASSERT_TRUE(wxFileName::Mkdir(small, 0700, wxPATH_MKDIR_FULL));
     if (mount("tmpfs", small.fn_str(), "tmpfs", 0, "size=2m,mode=0700") != 0)
@@ -255,35 +270,47 @@ TEST(FrameBusy, AChangeThatCannotBeWrittenSaysSoAndNamesTheFolder) {
     ASSERT_TRUE(folder.StartsWith(small)) << folder;
     const size_t alternatives = apprun::OpenModel()->GetAlternatives()->GetCount();
 
-    // Filled to the last block.
-    const std::string filler = std::string(small.fn_str()) + "/filler";
-    const int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    ASSERT_GE(fd, 0);
-    const std::string block(4096, 'x');
-    while (write(fd, block.data(), block.size()) > 0) {
-    }
-    close(fd);
-
-    const size_t boxes = apprun::Boxes().Messages().size();
+    std::string filler = Fill(small, 0);
+    size_t boxes = apprun::Boxes().Messages().size();
     apprun::Boxes().Then(wxID_OK);
     ASSERT_TRUE(guitest::PumpUntil([frame] { return guitest::FocusWithin(frame); }, "the keyboard in the window"));
     wxUIActionSimulator keys;
     keys.Char(WXK_F4);
-    const bool said = guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "a box");
+    bool said = guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "a box");
     unlink(filler.c_str());
-    if (said) {
-        const wxString message = apprun::Boxes().Messages().back();
-        EXPECT_NE(wxNOT_FOUND, message.Find(folder)) << message;
-        EXPECT_NE(wxNOT_FOUND, message.Find(wxSysErrorMsgStr(ENOSPC))) << message;
-    }
     EXPECT_TRUE(said);
-    if (apprun::OpenModel()) {
-        EXPECT_EQ(alternatives, apprun::OpenModel()->GetAlternatives()->GetCount());
+    if (said) {
+        EXPECT_EQ(wxS("Unable to create the new alternative.  The change could not be written in the folder '") +
+                      folder + wxS("', where the model is worked on.  ") + wxSysErrorMsgStr(ENOSPC) +
+                      wxS(".  Unsaved data may be lost."),
+                  apprun::Boxes().Messages().back());
     }
-    // Whatever the box led to, the folder is given back.
-    if (apprun::OpenModel() && apprun::OpenModel()->IsModified())
-        apprun::Boxes().Then(wxID_NO);
-    frame->CloseModel(true);
+    // The model is read anew from its file once the box is gone.
+    ASSERT_TRUE(guitest::PumpUntil(
+        [&] { return apprun::OpenModel() && frame->GetModelFile().GetUserPath() == path && !frame->IsBusy(); },
+        "the model open again"));
+    EXPECT_EQ(alternatives, apprun::OpenModel()->GetAlternatives()->GetCount());
+    ASSERT_TRUE(frame->CloseModel(true));
+
+    // Room for a little of the copy only: the write stops short, then fails.
+    filler = Fill(small, 16 * 1024);
+    boxes = apprun::Boxes().Messages().size();
+    apprun::Boxes().Then(wxID_OK);
+    {
+        const auto chooser = apprun::ChooseToOpen(path);
+        apprun::PressCtrl('o');
+        said = guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "a box");
+    }
+    unlink(filler.c_str());
+    EXPECT_TRUE(said);
+    if (said) {
+        EXPECT_EQ(wxS("The model file '") + path +
+                      wxS("' could not be opened: its working copy could not be made in ") + wxS("the folder '") +
+                      folder + wxS("'.  ") + wxSysErrorMsgStr(ENOSPC),
+                  apprun::Boxes().Messages().back());
+    }
+    EXPECT_EQ(nullptr, apprun::OpenModel());
+
     wxSetEnv(wxS("TMPDIR"), kept);
     umount2(small.fn_str(), MNT_DETACH);
     EXPECT_EQ(0u, apprun::Boxes().Pending());
