@@ -105,7 +105,7 @@ private:
 
 bool ProgressShown() {
     for (wxWindow* window : wxTopLevelWindows)
-        if (wxDynamicCast(window, wxGenericProgressDialog) && window->IsShown())
+        if (dynamic_cast<wxGenericProgressDialog*>(window) && window->IsShown())
             return true;
     return false;
 }
