@@ -20,7 +20,10 @@ wxString g_noRoom;
 wxString g_kept;
 
 TEST(FrameStartNoFolder, AStartWithoutAFileSaysWhyThereIsNoNewModel) {
+    // The start opens its new model once the window is up.
+    const bool said = guitest::PumpUntil([] { return !apprun::Boxes().Messages().empty(); }, "a box");
     wxSetEnv(wxS("TMPDIR"), g_kept);
+    ASSERT_TRUE(said);
     ASSERT_NE(nullptr, apprun::Frame());
     const std::vector<wxString>& messages = apprun::Boxes().Messages();
     ASSERT_EQ(1u, messages.size());
