@@ -289,7 +289,8 @@ MainFrame::OpenOutcome MainFrame::OpenModelFileOutcome(const wxString& path) {
         return OpenOutcome::Opened;
     }
     progress.reset();
-    if (copied) {
+    // A new model without its working copy: no private folder could be made.
+    if (copied && !workingPath.empty()) {
         ReportModelError();
     } else {
         // No working copy: the model's store never saw a file, so the reason

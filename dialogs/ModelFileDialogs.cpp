@@ -14,6 +14,7 @@
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include <sys/stat.h>
@@ -23,6 +24,8 @@ namespace {
 
 const wxChar* const kModelFileFilter = wxS("Orvex Models (*.orvex)|*.orvex|All Files (*.*)|*.*");
 const wxChar* const kSavingVerb = wxS("saving");
+
+wxString WithReason(const wxString& text, const FileSetError& error);
 
 ModelFileChooser& OpenChooser() {
     static ModelFileChooser chooser;
@@ -71,7 +74,11 @@ bool Report(ModelFileSave result, ModelFile& file, wxWindow* parent) {
         return answer == wxYES && SaveModelFileAs(file, parent);
     }
     const wxString why = ModelFileFailureText(file, file.GetUserPath(), true);
-    if (why.empty())
+    const FileSetError& error = file.GetLastError();
+    if (why.empty() && error.failure == FileSetFailure::WriteCopy && error.systemError != 0 && parent)
+        wxMessageBox(WithReason(ModelFileErrorText(kSavingVerb, file.GetUserPath()), error),
+                     ProductSettingsKeys::AppTitle, wxOK | wxICON_ERROR, parent);
+    else if (why.empty())
         ShowModelFileError(parent, kSavingVerb, file.GetUserPath());
     else if (parent)
         wxMessageBox(why, ProductSettingsKeys::AppTitle, wxOK | wxICON_ERROR, parent);
@@ -80,8 +87,8 @@ bool Report(ModelFileSave result, ModelFile& file, wxWindow* parent) {
 
 // The journal (or log) beside a model file that cannot be read.
 wxString SideFileUnreadableText(const wxString& path, const wxString& side, int systemError) {
-    wxString text = wxString::Format(_("The model file '%s' cannot be opened: '%s' beside it, which SQLite would "
-                                       "play into it, cannot be read."),
+    wxString text = wxString::Format(_("The model file '%s' cannot be opened: '%s' beside it, which holds changes "
+                                       "that belong in it, cannot be read."),
                                      path, side);
     if (systemError != 0)
         text += wxS("  ") + wxSysErrorMsgStr(systemError);
@@ -91,9 +98,14 @@ wxString SideFileUnreadableText(const wxString& path, const wxString& side, int 
 wxString WithReason(const wxString& text, const FileSetError& error) {
     if (error.systemError != 0)
         return text + wxS("  ") + wxSysErrorMsgStr(error.systemError);
-    if (!error.detail.empty())
-        return text + wxS("  ") + error.detail;
-    return text;
+    if (error.detail.empty())
+        return text;
+    // The database library's own words start small and end bare.
+    wxString detail = error.detail;
+    detail[0] = wxToupper(detail[0]);
+    if (!detail.EndsWith(wxS(".")))
+        detail += wxS(".");
+    return text + wxS("  ") + detail;
 }
 
 } // namespace
@@ -196,6 +208,11 @@ wxString ModelFileFailureText(const ModelFile& file, const wxString& path, bool 
             }
             // The working copy, its folder or the temporary folder itself.
             const wxString folder = wxDirExists(error.path) ? error.path : wxFileName(error.path).GetPath();
+            if (path.empty())
+                return WithReason(wxString::Format(_("A new model could not be made: its working copy could not be "
+                                                     "made in the folder '%s'."),
+                                                   folder),
+                                  error);
             return WithReason(wxString::Format(_("The model file '%s' could not be opened: its working copy could not "
                                                  "be made in the folder '%s'."),
                                                path, folder),
@@ -220,26 +237,30 @@ wxString ModelFileFailureText(const ModelFile& file, const wxString& path, bool 
                                           "to another model.  The model file has not been changed; move '%s' away, "
                                           "then save again."),
                                         error.path, path, error.path);
-            return wxString::Format(_("The model file '%s' cannot be opened: the state SQLite recovers from '%s' "
+            return wxString::Format(_("The model file '%s' cannot be opened: the state recovered from '%s' "
                                       "beside it is damaged.  That file may belong to another model.  Neither file "
                                       "has been changed."),
                                     path, error.path);
         case FileSetFailure::Recover:
-            return WithReason(saving ? wxString::Format(_("The model was not saved: SQLite could not play what lies "
-                                                          "beside '%s' into it."),
+            return WithReason(saving ? wxString::Format(_("The model was not saved: what lies beside '%s' could not "
+                                                          "be played into it."),
                                                         path)
-                                     : wxString::Format(_("The model file '%s' cannot be opened: SQLite could not "
-                                                          "recover it from what lies beside it."),
+                                     : wxString::Format(_("The model file '%s' cannot be opened: it could not be "
+                                                          "recovered from what lies beside it."),
                                                         path),
                               error);
         case FileSetFailure::Busy:
+            if (saving)
+                return wxString::Format(_("The model was not saved: another program has the model file '%s' open.  "
+                                          "Close it there, then save again."),
+                                        path);
             return wxString::Format(_("The model file '%s' is being written by another program.  Try again when it "
                                       "is done."),
                                     path);
         case FileSetFailure::SideFileInWay:
-            return wxString::Format(_("The model was not saved to '%s': '%s' is not a file, and SQLite keeps the "
-                                      "model file's journal under that name.  No SQLite program could open the saved "
-                                      "file while it is there.  Rename or remove it, then save again."),
+            return wxString::Format(_("The model was not saved to '%s': '%s' is not a file, and the model "
+                                      "file's journal is kept under that name.  No program could open the saved file "
+                                      "while it is there.  Rename or remove it, then save again."),
                                     path, error.path);
         case FileSetFailure::Remove:
             return WithReason(wxString::Format(_("The model was not saved: '%s' beside the model file could not be "
@@ -290,7 +311,18 @@ ModelFileChooser SetSaveModelFileChooser(ModelFileChooser chooser) {
 }
 
 wxString ModelFileErrorText(const wxString& verb, const wxString& fileName) {
-    const wxString folder = wxFileName(fileName).GetPath(wxPATH_GET_VOLUME);
+    // Through a link the file is written in its target's folder, which is
+    // the one that has to be writable.
+    const wxString real = fileName.empty() ? wxString() : DatabaseFileSet(fileName).GetRealPath();
+    wxString folder = wxFileName(real.empty() ? fileName : real).GetPath(wxPATH_GET_VOLUME);
+    // Named as the kernel resolves it: a ".." after a link is taken
+    // physically.
+    if (!real.empty()) {
+        if (char* resolved = realpath(folder.fn_str(), nullptr)) {
+            folder = wxString(resolved, *wxConvFileName);
+            free(resolved);
+        }
+    }
     return wxString::Format(wxS("Error %s the model.  Please ensure '%s' is writable."), verb, folder);
 }
 

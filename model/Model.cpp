@@ -10,6 +10,9 @@
 
 #include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/log.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -301,9 +304,24 @@ wxString Model::GetErrorText() const {
     }
     if (lastError_ >= ModelErrorCreateRating && lastError_ <= ModelErrorSaveValues) {
         const StorageError& error = kStorageErrors[lastError_ - ModelErrorCreateRating];
+        const wxString folder = FullFolder();
+        if (!folder.empty())
+            return GetOperationText(error.action, error.kind) +
+                   wxString::Format(wxS(".  The change could not be written in the folder '%s', where the model is "
+                                        "worked on.  %s.  Unsaved data may be lost."),
+                                    folder, wxSysErrorMsgStr(ENOSPC));
         return GetOperationText(error.action, error.kind) + kAccessErrorTail;
     }
     return wxString();
+}
+
+wxString Model::FullFolder() const {
+    // A full disk is the folder's, which the user can free: said as such.
+    DBConnection* connection = const_cast<ModelStore&>(store_).GetDatabase().GetConnection();
+    if (!connection || !connection->LastFailureWasFullDisk())
+        return wxString();
+    const wxString file = connection->GetOpenFileName();
+    return file.empty() ? wxString() : wxFileName(file).GetPath();
 }
 
 bool Model::HasAccessError() const {

@@ -131,6 +131,9 @@ public:
     wxString GetErrorText() const;
     /// A load or an item operation failed in the model file (codes 1-17).
     bool HasAccessError() const;
+    /// The folder of the model's file when the last store error was a full
+    /// disk; empty otherwise.
+    wxString FullFolder() const;
     /// "Unable to " + action text + kind text.
     static wxString GetOperationText(StoreAction action, ModelItemKind kind);
 

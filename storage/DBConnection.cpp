@@ -10,6 +10,8 @@
 #include <wx/log.h>
 #include <wx/wxsqlite3.h>
 
+#include <sqlite3.h>
+
 const wchar_t* const kSqlTraceMask = L"orvex.sql";
 
 namespace {
@@ -175,9 +177,27 @@ void TraceSqlError(const wxSQLite3Exception& error, const wxString& statement, b
 
 void DBConnection::KeepError(const wxSQLite3Exception& error, const wxString& statement, bool carriesPassword) {
     KeepError(error.GetMessage(), statement, carriesPassword);
+    errorCode_ = error.GetErrorCode();
+}
+
+bool DBConnection::LastFailureWasFullDisk() const {
+    return errorCode_ == SQLITE_FULL;
+}
+
+wxString DBConnection::GetOpenFileName() {
+    wxSQLite3Database* database = IsOpen() ? GetDatabase() : nullptr;
+    if (!database)
+        return wxString();
+    try {
+        return database->GetDatabaseFilename(wxS("main"));
+    } catch (const wxSQLite3Exception& e) {
+        TraceSqlError(e, wxS("database file name"));
+        return wxString();
+    }
 }
 
 void DBConnection::KeepError(const wxString& message, const wxString& statement, bool carriesPassword) {
+    errorCode_ = 0;
     wxString shown = statement;
     ++undoMark_;
     errorMessage_ = message;

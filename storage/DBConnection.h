@@ -127,6 +127,10 @@ public:
     /// The cause of the last failure on this connection; it stays until the
     /// next failure replaces it.
     const wxString& GetErrorMessage() const { return errorMessage_; }
+    /// Whether the last failure was a full disk.
+    bool LastFailureWasFullDisk() const;
+    /// The file the connection has open; empty for none (or a server).
+    wxString GetOpenFileName();
     /// Keeps the cause of a failure as the last error and traces it with the
     /// statement (or a short name of the operation) under kSqlTraceMask. A
     /// statement that carries a password is kept and traced without it.
@@ -135,6 +139,7 @@ public:
 
 private:
     wxString errorMessage_;
+    int errorCode_ = 0;
     unsigned long undoMark_ = 0;
 };
 

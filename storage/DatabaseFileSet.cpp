@@ -158,16 +158,36 @@ FileSetError Failure(FileSetFailure failure, const wxString& path, int systemErr
     return error;
 }
 
+// Another program's lock is waited for with the progress told, so that the
+// window stays painted; then the wait ends as SQLITE_BUSY.
+constexpr int kBusyStepMilliseconds = 20;
+
+int WaitShowingProgress(void* context, int count) {
+    if (count * kBusyStepMilliseconds >= kBusyMilliseconds)
+        return 0;
+    sqlite3_sleep(kBusyStepMilliseconds);
+    const CopyProgress* progress = static_cast<const CopyProgress*>(context);
+    if (progress && *progress)
+        (*progress)(0, 0);
+    return 1;
+}
+
 // One SQLite connection, closed however the work ends.
 class Connection {
 public:
-    Connection(const wxString& uri, int flags) {
+    /// waiting, when given, is told while another program's lock is waited
+    /// for; it must outlive the connection.
+    Connection(const wxString& uri, int flags, const CopyProgress* waiting = nullptr) {
         const int rc = sqlite3_open_v2(uri.utf8_str(), &db_, flags | SQLITE_OPEN_URI, nullptr);
         opened_ = rc == SQLITE_OK;
-        if (!opened_)
+        if (!opened_) {
             error_ = db_ ? wxString::FromUTF8(sqlite3_errmsg(db_)) : wxString(wxS("out of memory"));
-        else
+            code_ = db_ ? sqlite3_extended_errcode(db_) : rc;
+        } else if (waiting) {
+            sqlite3_busy_handler(db_, WaitShowingProgress, const_cast<CopyProgress*>(waiting));
+        } else {
             sqlite3_busy_timeout(db_, kBusyMilliseconds);
+        }
     }
     ~Connection() { Close(); }
     Connection(const Connection&) = delete;
@@ -176,6 +196,14 @@ public:
     bool IsOpen() const { return db_ && opened_; }
     sqlite3* Handle() const { return db_; }
     const wxString& Error() const { return error_; }
+    /// SQLite's extended code of the last failure.
+    int Code() const { return code_; }
+    /// The last failure was another program's lock, held past the wait.
+    bool Busy() const { return (code_ & 0xff) == SQLITE_BUSY || (code_ & 0xff) == SQLITE_LOCKED; }
+    void NoWaiting() {
+        if (IsOpen())
+            sqlite3_busy_timeout(db_, 0);
+    }
 
     // Runs one statement to its end; the first column of its first row
     // goes to firstValue.
@@ -197,6 +225,7 @@ public:
         if (rc == SQLITE_DONE)
             return true;
         error_ = wxString::FromUTF8(sqlite3_errmsg(db_));
+        code_ = sqlite3_extended_errcode(db_);
         wxLogTrace(kSqlTraceMask, "%s: %s", sql, error_);
         return false;
     }
@@ -215,6 +244,7 @@ public:
         const int rc = sqlite3_close(db_);
         if (rc != SQLITE_OK) {
             error_ = wxString::FromUTF8(sqlite3_errmsg(db_));
+            code_ = sqlite3_extended_errcode(db_);
             sqlite3_close_v2(db_);
         }
         db_ = nullptr;
@@ -225,6 +255,7 @@ private:
     sqlite3* db_ = nullptr;
     bool opened_ = false;
     wxString error_;
+    int code_ = SQLITE_OK;
 };
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -240,13 +271,10 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
-// Copies one file's bytes into an open file; readError tells which side
+// Copies what is left to read of in into out; readError tells which side
 // failed.
-bool CopyBytes(const std::string& from, int out, const CopyProgress& progress, bool& readError) {
+bool CopyOpenFile(int in, int out, const CopyProgress& progress, bool& readError) {
     readError = true;
-    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return false;
     struct stat st {};
     const wxFileOffset total = fstat(in, &st) == 0 ? st.st_size : 0;
     std::vector<char> buffer(kBlock);
@@ -255,50 +283,64 @@ bool CopyBytes(const std::string& from, int out, const CopyProgress& progress, b
         const ssize_t got = read(in, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0) {
-            const int error = errno;
-            close(in);
-            errno = error;
+        if (got < 0)
             return false;
-        }
         if (got == 0)
             break;
         if (!WriteAll(out, buffer.data(), static_cast<size_t>(got))) {
-            const int error = errno;
-            close(in);
             readError = false;
-            errno = error;
             return false;
         }
         copied += got;
         if (progress)
             progress(copied, total);
     }
-    close(in);
     readError = false;
     return fsync(out) == 0 || errno == EINVAL;
 }
 
+// Copies one file's bytes into an open file; readError tells which side
+// failed.
+bool CopyBytes(const std::string& from, int out, const CopyProgress& progress, bool& readError) {
+    readError = true;
+    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const bool copied = CopyOpenFile(in, out, progress, readError);
+    const int error = errno;
+    close(in);
+    errno = error;
+    return copied;
+}
+
 // Reads the main file through the connection's own handle, under whatever
-// lock the connection holds, into out.
-bool CopyThroughHandle(Connection& connection, wxFile& out, const CopyProgress& progress, int& systemError,
-                       bool& logMode) {
+// lock the connection holds, into out. A write that fails leaves its errno
+// in systemError; a read that fails, SQLite's code in readCode.
+bool CopyThroughHandle(Connection& connection, int out, const CopyProgress& progress, int& systemError, bool& logMode,
+                       int& readCode) {
+    systemError = 0;
+    readCode = SQLITE_OK;
     sqlite3_file* file = nullptr;
     if (sqlite3_file_control(connection.Handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
-        !file->pMethods)
+        !file->pMethods) {
+        readCode = SQLITE_ERROR;
         return false;
+    }
     sqlite3_int64 size = 0;
-    if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+    readCode = file->pMethods->xFileSize(file, &size);
+    if (readCode != SQLITE_OK)
         return false;
     std::vector<char> buffer(kBlock);
     for (sqlite3_int64 offset = 0; offset < size;) {
         const int amount = static_cast<int>(std::min<sqlite3_int64>(static_cast<sqlite3_int64>(kBlock), size - offset));
-        if (file->pMethods->xRead(file, buffer.data(), amount, offset) != SQLITE_OK)
+        readCode = file->pMethods->xRead(file, buffer.data(), amount, offset);
+        if (readCode != SQLITE_OK)
             return false;
         if (offset == 0 && amount >= 20)
             logMode = buffer[18] == 2 && buffer[19] == 2;
-        errno = 0;
-        if (out.Write(buffer.data(), static_cast<size_t>(amount)) != static_cast<size_t>(amount)) {
+        // A short write is a full disk: WriteAll goes on until write()
+        // says why.
+        if (!WriteAll(out, buffer.data(), static_cast<size_t>(amount))) {
             systemError = errno;
             return false;
         }
@@ -306,8 +348,7 @@ bool CopyThroughHandle(Connection& connection, wxFile& out, const CopyProgress& 
         if (progress)
             progress(offset, size);
     }
-    errno = 0;
-    if (!out.Flush()) {
+    if (fsync(out) != 0 && errno != EINVAL) {
         systemError = errno;
         return false;
     }
@@ -331,8 +372,13 @@ bool Settle(const wxString& path, FileSetError& error) {
             why = connection.Error();
         }
         if (!settled) {
-            error = Failure(FileSetFailure::Recover, path, 0,
-                            why.empty() ? wxString(wxS("the journal mode could not be changed")) : why);
+            if (connection.Busy())
+                error = Failure(FileSetFailure::Busy, path, 0, why);
+            else if ((connection.Code() & 0xff) == SQLITE_FULL)
+                error = Failure(FileSetFailure::WriteCopy, path, ENOSPC);
+            else
+                error = Failure(FileSetFailure::Recover, path, 0,
+                                why.empty() ? wxString(wxS("The journal mode could not be changed")) : why);
             return false;
         }
     }
@@ -343,8 +389,19 @@ bool Settle(const wxString& path, FileSetError& error) {
     return true;
 }
 
-bool PassesQuickCheck(const wxString& path, wxString& detail) {
+int TellProgress(void* context) {
+    const CopyProgress* progress = static_cast<const CopyProgress*>(context);
+    if (progress && *progress)
+        (*progress)(0, 0);
+    return 0;
+}
+
+// The check reads every page of a big model: progress is told meanwhile,
+// so that the windows stay painted.
+bool PassesQuickCheck(const wxString& path, const CopyProgress& progress, wxString& detail) {
     Connection connection(SQLiteFileUri(path), SQLITE_OPEN_READONLY);
+    if (connection.IsOpen() && progress)
+        sqlite3_progress_handler(connection.Handle(), 10000, TellProgress, const_cast<CopyProgress*>(&progress));
     std::string answer;
     const bool ran = connection.Run("PRAGMA quick_check", &answer);
     detail = ran ? wxString::FromUTF8(answer.c_str()) : connection.Error();
@@ -370,7 +427,9 @@ bool Backup(Connection& source, const wxString& target, wxFileOffset pageSize, c
         rc = sqlite3_backup_step(backup, 256);
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
             ++waits;
-            sqlite3_sleep(20);
+            sqlite3_sleep(kBusyStepMilliseconds);
+            if (progress)
+                progress(0, 0);
             continue;
         }
         if (progress) {
@@ -381,7 +440,13 @@ bool Backup(Connection& source, const wxString& target, wxFileOffset pageSize, c
     }
     const int finished = sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE || finished != SQLITE_OK) {
-        error = Failure(FileSetFailure::WriteCopy, target, 0, wxString::FromUTF8(sqlite3_errstr(rc)));
+        const int code = (rc != SQLITE_DONE ? rc : finished) & 0xff;
+        if (code == SQLITE_FULL)
+            error = Failure(FileSetFailure::WriteCopy, target, ENOSPC);
+        else if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            error = Failure(FileSetFailure::Busy, target, 0, wxString::FromUTF8(sqlite3_errstr(code)));
+        else
+            error = Failure(FileSetFailure::WriteCopy, target, 0, wxString::FromUTF8(sqlite3_errstr(code)));
         return false;
     }
     if (!destination.Close()) {
@@ -428,6 +493,160 @@ bool Place(const std::string& source, const std::string& target, const CopyProgr
         return false;
     }
     return true;
+}
+
+// What a file was when looked at: a change by another program between two
+// looks shows in one of these.
+struct Stamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    bool operator==(const Stamp& other) const {
+        return exists == other.exists && device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
+               changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+    bool operator!=(const Stamp& other) const { return !(*this == other); }
+};
+
+Stamp StampOf(const struct stat& st) {
+    Stamp stamp;
+    stamp.exists = true;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.modified = st.st_mtim;
+    stamp.changed = st.st_ctim;
+    return stamp;
+}
+
+Stamp StampOf(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? StampOf(st) : Stamp();
+}
+
+// The lock bytes every SQLite program uses on Unix: a reader holds all of
+// the shared range, a writer takes the reserved byte, and the pending byte
+// and the whole range before it writes the file or rolls a journal back.
+constexpr off_t kPendingByte = 0x40000000;
+constexpr off_t kReservedByte = kPendingByte + 1;
+constexpr off_t kSharedFirst = kPendingByte + 2;
+constexpr off_t kSharedSize = 510;
+
+bool SetLock(int fd, short type, off_t start, off_t length) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = start;
+    lock.l_len = length;
+    return fcntl(fd, F_SETLK, &lock) == 0;
+}
+
+// Takes a reader's lock on fd as SQLite takes it, waiting as long as SQLite
+// would, with progress told; false when a writer still holds the file. A
+// file system without locks has only the stamps to tell a change.
+bool TakeReadersLock(int fd, const CopyProgress& progress) {
+    for (int waited = 0;; waited += kBusyStepMilliseconds) {
+        if (SetLock(fd, F_RDLCK, kPendingByte, 1)) {
+            const bool shared = SetLock(fd, F_RDLCK, kSharedFirst, kSharedSize);
+            const int error = errno;
+            SetLock(fd, F_UNLCK, kPendingByte, 1);
+            if (shared)
+                return true;
+            errno = error;
+        }
+        if (errno != EAGAIN && errno != EACCES)
+            return true;
+        if (waited >= kBusyMilliseconds)
+            return false;
+        sqlite3_sleep(kBusyStepMilliseconds);
+        if (progress)
+            progress(0, 0);
+    }
+}
+
+bool OtherHoldsReserved(int fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kReservedByte;
+    lock.l_len = 1;
+    return fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
+enum class Copied : int { Done, Changed, Failed };
+
+bool StartOver(int out) {
+    return ftruncate(out, 0) == 0 && lseek(out, 0, SEEK_SET) == 0;
+}
+
+// Copies the file and what SQLite would read beside it, for SQLite to
+// recover the copy. A reader's lock keeps every SQLite program from rolling
+// the journal back or writing meanwhile; the stamps before and after catch
+// any other change, which the caller copies anew. played names the first
+// side file copied.
+Copied CopyUnderReadersLock(const std::string& file, const wxString& target, int out, const CopyProgress& progress,
+                            wxString& played, FileSetError& error) {
+    played.clear();
+    // A close of any other handle of this process on the file would let
+    // go of the lock: the file is read through this one only.
+    const int in = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        error = Failure(FileSetFailure::ReadFile, Wide(file), errno);
+        return Copied::Failed;
+    }
+    const auto fail = [in](FileSetError& why, const FileSetError& what) {
+        why = what;
+        close(in);
+        return Copied::Failed;
+    };
+    if (!TakeReadersLock(in, progress))
+        return fail(error, Failure(FileSetFailure::Busy, Wide(file), 0));
+    // A writer took the file between SQLite's look and this lock: what lies
+    // beside it is its journal, not a hot one.
+    if (OtherHoldsReserved(in)) {
+        close(in);
+        return Copied::Changed;
+    }
+    std::vector<std::string> sides;
+    for (const DatabaseSideFile side : kWrittenSides)
+        sides.push_back(file + Narrow(kSideSuffixes[static_cast<int>(side)]));
+    struct stat st {};
+    if (fstat(in, &st) != 0)
+        return fail(error, Failure(FileSetFailure::ReadFile, Wide(file), errno));
+    std::vector<Stamp> before{StampOf(st)};
+    for (const std::string& side : sides)
+        before.push_back(StampOf(side));
+
+    bool readError = false;
+    if (!CopyOpenFile(in, out, progress, readError))
+        return fail(error, Failure(readError ? FileSetFailure::ReadFile : FileSetFailure::WriteCopy,
+                                   readError ? Wide(file) : target, errno));
+    for (size_t i = 0; i < sides.size(); ++i) {
+        if (!SideExists(sides[i]))
+            continue;
+        const wxString to = target + kSideSuffixes[static_cast<int>(kWrittenSides[i])];
+        const int fd = PrivateFolder::CreateFile(to);
+        if (fd < 0)
+            return fail(error, Failure(FileSetFailure::WriteCopy, to, errno));
+        const bool copied = CopyBytes(sides[i], fd, CopyProgress(), readError);
+        const int copyError = errno;
+        close(fd);
+        if (!copied)
+            return fail(error, Failure(readError ? FileSetFailure::ReadSideFile : FileSetFailure::WriteCopy,
+                                       readError ? Wide(sides[i]) : to, copyError));
+        if (played.empty())
+            played = Wide(sides[i]);
+    }
+    std::vector<Stamp> after{fstat(in, &st) == 0 ? StampOf(st) : Stamp()};
+    for (const std::string& side : sides)
+        after.push_back(StampOf(side));
+    close(in);
+    return before == after ? Copied::Done : Copied::Changed;
 }
 
 } // namespace
@@ -479,7 +698,10 @@ bool DatabaseFileSet::NeedsRecovery() const {
     if (!SideExists(Narrow(GetSidePath(DatabaseSideFile::Journal))))
         return false;
     // A hot journal cannot be rolled back read-only: SQLite refuses the read.
+    // So is a file that a writer holds, which the copy waits for under its
+    // progress: no wait here, where nothing is shown.
     Connection connection(SQLiteFileUri(real_) + wxS("?mode=ro"), SQLITE_OPEN_READONLY);
+    connection.NoWaiting();
     const bool readable = connection.BeginRead();
     connection.EndRead();
     return !readable;
@@ -510,10 +732,14 @@ bool DatabaseFileSet::CopyCommittedTo(const wxString& target, const CopyProgress
         error = Failure(FileSetFailure::ReadFile, path_, ELOOP);
         return false;
     }
-    const Header header = ReadHeader(Narrow(real_));
-    if (!header.opened) {
-        error = Failure(FileSetFailure::ReadFile, real_, header.systemError);
-        return false;
+    const std::string file = Narrow(real_);
+    const std::string log = Narrow(GetSidePath(DatabaseSideFile::Log));
+    {
+        const Header header = ReadHeader(file);
+        if (!header.opened) {
+            error = Failure(FileSetFailure::ReadFile, real_, header.systemError);
+            return false;
+        }
     }
     wxFile out;
     {
@@ -524,103 +750,159 @@ bool DatabaseFileSet::CopyCommittedTo(const wxString& target, const CopyProgress
         }
         out.Attach(fd);
     }
-    // An empty file is a new model, and a file that is no database is left
-    // for the check to refuse: neither has a committed state to read.
-    if (header.size == 0 || !header.database) {
-        bool readError = false;
-        if (!CopyBytes(Narrow(real_), out.fd(), progress, readError)) {
-            error = Failure(readError ? FileSetFailure::ReadFile : FileSetFailure::WriteCopy,
-                            readError ? real_ : target, errno);
-            return false;
-        }
-        return out.Close();
-    }
-
-    const bool logged = header.logMode && SideHasContent(Narrow(GetSidePath(DatabaseSideFile::Log)));
-    bool needsSettling = header.logMode;
-    {
-        // A file in log mode without a log is its own committed state:
-        // read immutable, so that nothing is made beside the user's file.
-        const wxString uri = SQLiteFileUri(real_) + (header.logMode && !logged ? wxS("?immutable=1") : wxS("?mode=ro"));
-        Connection source(uri, SQLITE_OPEN_READONLY);
-        if (source.BeginRead()) {
-            bool copied = false;
-            if (logged) {
-                out.Close();
-                copied = Backup(source, target, header.pageSize, progress, error);
-            } else {
-                int systemError = 0;
-                bool logMode = false;
-                copied = CopyThroughHandle(source, out, progress, systemError, logMode);
-                needsSettling = needsSettling || logMode;
-                if (!copied)
-                    error = Failure(FileSetFailure::WriteCopy, target, systemError);
-                copied = out.Close() && copied;
-            }
-            source.EndRead();
-            if (!copied)
-                return false;
-            if (needsSettling && !Settle(target, error))
-                return false;
-            if (logged) {
-                recovered = true;
-                wxString detail;
-                if (!PassesQuickCheck(target, detail)) {
-                    error = Failure(FileSetFailure::Damaged, GetSidePath(DatabaseSideFile::Log), 0, detail);
-                    return false;
-                }
-            }
-            return true;
-        }
-    }
-
-    // SQLite cannot read the file as it lies without writing: a hot
-    // journal, or a log it cannot read read-only. The file and what SQLite
-    // would read beside it are copied, and SQLite recovers the copy.
-    bool readError = false;
-    if (!CopyBytes(Narrow(real_), out.fd(), progress, readError)) {
-        error = Failure(readError ? FileSetFailure::ReadFile : FileSetFailure::WriteCopy, readError ? real_ : target,
-                        errno);
+    const auto failWrite = [&error, &target](int systemError) {
+        error = Failure(FileSetFailure::WriteCopy, target, systemError);
         return false;
-    }
-    out.Close();
-    wxString played;
-    for (const DatabaseSideFile side : kWrittenSides) {
-        const std::string from = Narrow(GetSidePath(side));
-        if (!SideExists(from))
-            continue;
-        const wxString to = target + kSideSuffixes[static_cast<int>(side)];
-        const int fd = PrivateFolder::CreateFile(to);
-        if (fd < 0) {
-            error = Failure(FileSetFailure::WriteCopy, to, errno);
+    };
+
+    // Another program that changes the file while it is copied without
+    // SQLite's lock makes the copy start over; one that goes on changing
+    // it is busy with it.
+    constexpr int kAttempts = 3;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (attempt > 0) {
+            DatabaseFileSet(target).RemoveSideFiles();
+            sqlite3_sleep(kBusyStepMilliseconds);
+        }
+        if (!out.IsOpened()) {
+            const int fd = open(Narrow(target).c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0)
+                return failWrite(errno);
+            out.Attach(fd);
+        }
+        if (!StartOver(out.fd()))
+            return failWrite(errno);
+        const Header header = ReadHeader(file);
+        if (!header.opened) {
+            error = Failure(FileSetFailure::ReadFile, real_, header.systemError);
             return false;
         }
-        const bool copied = CopyBytes(from, fd, CopyProgress(), readError);
-        const int copyError = errno;
-        close(fd);
-        if (!copied) {
-            error = Failure(readError ? FileSetFailure::ReadSideFile : FileSetFailure::WriteCopy,
-                            readError ? Wide(from) : to, copyError);
+        // An empty file is a new model, and a file that is no database is
+        // left for the check to refuse: neither has a committed state to
+        // read.
+        if (header.size == 0 || !header.database) {
+            bool readError = false;
+            if (!CopyBytes(file, out.fd(), progress, readError)) {
+                error = Failure(readError ? FileSetFailure::ReadFile : FileSetFailure::WriteCopy,
+                                readError ? real_ : target, errno);
+                return false;
+            }
+            return out.Close();
+        }
+
+        const bool logExists = header.logMode && SideExists(log);
+        const bool logged = logExists && SideHasContent(log);
+        if (header.logMode && !logExists) {
+            // No log: no program has the file open in log mode, and its bytes
+            // are its committed state. Read immutable, so that nothing is made
+            // beside the user's file; a program that opens it meanwhile makes
+            // the log, which the stamps see.
+            const Stamp fileBefore = StampOf(file);
+            Connection source(SQLiteFileUri(real_) + wxS("?immutable=1"), SQLITE_OPEN_READONLY);
+            if (source.BeginRead()) {
+                int systemError = 0;
+                int readCode = SQLITE_OK;
+                bool logMode = false;
+                const bool copied = CopyThroughHandle(source, out.fd(), progress, systemError, logMode, readCode);
+                source.EndRead();
+                if (!copied && systemError != 0)
+                    return failWrite(systemError);
+                if (copied && StampOf(file) == fileBefore && !SideExists(log)) {
+                    if (!out.Close())
+                        return failWrite(errno);
+                    return Settle(target, error);
+                }
+                continue;
+            }
+        } else {
+            // Under SQLite's own lock: a reader's lock in rollback-journal
+            // mode, the log's snapshot in log mode. A writer holding the
+            // file is waited for with the progress told.
+            Connection source(SQLiteFileUri(real_) + wxS("?mode=ro"), SQLITE_OPEN_READONLY, &progress);
+            if (source.BeginRead()) {
+                bool copied = false;
+                if (header.logMode) {
+                    // The log's commits and the rest, as one snapshot.
+                    out.Close();
+                    copied = Backup(source, target, header.pageSize, progress, error);
+                    source.EndRead();
+                    if (!copied)
+                        return false;
+                } else {
+                    int systemError = 0;
+                    int readCode = SQLITE_OK;
+                    bool logMode = false;
+                    copied = CopyThroughHandle(source, out.fd(), progress, systemError, logMode, readCode);
+                    source.EndRead();
+                    if (!copied && systemError != 0)
+                        return failWrite(systemError);
+                    if (!copied) {
+                        error =
+                            Failure(FileSetFailure::ReadFile, real_, 0, wxString::FromUTF8(sqlite3_errstr(readCode)));
+                        return false;
+                    }
+                    // Another program turned the file to log mode since
+                    // its header was read: its log is not in these bytes.
+                    if (logMode)
+                        continue;
+                    if (!out.Close())
+                        return failWrite(errno);
+                }
+                if (header.logMode && !Settle(target, error))
+                    return false;
+                if (logged) {
+                    recovered = true;
+                    wxString detail;
+                    if (!PassesQuickCheck(target, progress, detail)) {
+                        error = Failure(FileSetFailure::Damaged, GetSidePath(DatabaseSideFile::Log), 0, detail);
+                        return false;
+                    }
+                }
+                return true;
+            }
+            // A writer still holds the file after the wait: its bytes are
+            // not a committed state, and nothing would say when they are.
+            if (source.Busy()) {
+                error = Failure(FileSetFailure::Busy, real_, 0, source.Error());
+                return false;
+            }
+        }
+
+        // SQLite cannot read the file as it lies without writing: a hot
+        // journal, or a log it cannot read read-only. The file and what
+        // SQLite would read beside it are copied under a reader's lock, and
+        // SQLite recovers the copy.
+        wxString played;
+        const Copied copied = CopyUnderReadersLock(file, target, out.fd(), progress, played, error);
+        if (copied == Copied::Changed)
+            continue;
+        if (copied == Copied::Failed) {
             DatabaseFileSet(target).RemoveSideFiles();
             return false;
         }
-        if (played.empty())
-            played = Wide(from);
+        if (!out.Close())
+            return failWrite(errno);
+        if (!Settle(target, error)) {
+            DatabaseFileSet(target).RemoveSideFiles();
+            // A full disk is the copy's; otherwise, without a side file it
+            // is the file itself that SQLite cannot read.
+            if (error.failure != FileSetFailure::WriteCopy) {
+                error.failure = played.empty() ? FileSetFailure::ReadFile : FileSetFailure::Damaged;
+                error.path = played.empty() ? real_ : played;
+            }
+            return false;
+        }
+        recovered = !played.empty();
+        wxString detail;
+        if (recovered && !PassesQuickCheck(target, progress, detail)) {
+            error = Failure(FileSetFailure::Damaged, played, 0, detail);
+            return false;
+        }
+        return true;
     }
-    if (!Settle(target, error)) {
-        DatabaseFileSet(target).RemoveSideFiles();
-        // Without a side file it is the file itself that SQLite cannot read.
-        error.failure = played.empty() ? FileSetFailure::ReadFile : FileSetFailure::Damaged;
-        error.path = played.empty() ? real_ : played;
-        return false;
-    }
-    recovered = !played.empty();
-    wxString detail;
-    if (recovered && !PassesQuickCheck(target, detail)) {
-        error = Failure(FileSetFailure::Damaged, played, 0, detail);
-        return false;
-    }
-    return true;
+    DatabaseFileSet(target).RemoveSideFiles();
+    error = Failure(FileSetFailure::Busy, real_, 0);
+    return false;
 }
 
 bool DatabaseFileSet::WriteCommittedInto(wxFile& out, const CopyProgress& progress, FileSetError& error) const {
@@ -640,15 +922,15 @@ bool DatabaseFileSet::WriteCommittedInto(wxFile& out, const CopyProgress& progre
         }
         return true;
     }
-    Connection source(SQLiteFileUri(real_) + wxS("?mode=ro"), SQLITE_OPEN_READONLY);
+    Connection source(SQLiteFileUri(real_) + wxS("?mode=ro"), SQLITE_OPEN_READONLY, &progress);
     if (!source.BeginRead()) {
-        const bool busy = sqlite3_errcode(source.Handle()) == SQLITE_BUSY;
-        error = Failure(busy ? FileSetFailure::Busy : FileSetFailure::Recover, real_, 0, source.Error());
+        error = Failure(source.Busy() ? FileSetFailure::Busy : FileSetFailure::Recover, real_, 0, source.Error());
         return false;
     }
     int systemError = 0;
+    int readCode = SQLITE_OK;
     bool logMode = false;
-    const bool copied = CopyThroughHandle(source, out, progress, systemError, logMode);
+    const bool copied = CopyThroughHandle(source, out.fd(), progress, systemError, logMode, readCode);
     source.EndRead();
     if (!copied) {
         error = Failure(FileSetFailure::WriteCopy, wxString(), systemError);
@@ -656,7 +938,7 @@ bool DatabaseFileSet::WriteCommittedInto(wxFile& out, const CopyProgress& progre
     }
     // The log's commits are not in the bytes just copied.
     if (logMode) {
-        error = Failure(FileSetFailure::Recover, real_, 0, wxS("the file is in write-ahead log mode"));
+        error = Failure(FileSetFailure::Recover, real_, 0, wxS("The file is in write-ahead log mode."));
         return false;
     }
     return true;

@@ -78,17 +78,21 @@ public:
     /// Copies the last committed state into target, an empty file of this
     /// program's that nobody else can reach. A file SQLite can read as it
     /// lies is copied under SQLite's read lock, so that a commit by another
-    /// program cannot tear the copy; a log with commits goes through
-    /// SQLite's backup. A hot journal is copied beside target and SQLite
-    /// rolls it back there; the user's file is never written. target always
-    /// ends in rollback-journal mode with nothing beside it. recovered tells
-    /// whether side files made the state, which has then passed SQLite's
-    /// quick check (Damaged otherwise, naming the side file).
+    /// program cannot tear the copy; a file in log mode with its log goes
+    /// through SQLite's backup under the log's lock. A writer that holds the
+    /// file is waited for as SQLite waits, with progress told (0 of 0), and
+    /// is then Busy. A hot journal is copied beside target under a reader's
+    /// lock and SQLite rolls it back there; a file changed meanwhile is
+    /// copied anew, and after a few tries is Busy. The user's file is never
+    /// written. target always ends in rollback-journal mode with nothing
+    /// beside it. recovered tells whether side files made the state, which
+    /// has then passed SQLite's quick check (Damaged otherwise, naming the
+    /// side file); progress is told during the check too.
     bool CopyCommittedTo(const wxString& target, const CopyProgress& progress, bool& recovered,
                          FileSetError& error) const;
 
     /// Writes the file's bytes into out under SQLite's read lock, through
-    /// SQLite's own handle. Only for a set with nothing to recover, in
+    /// SQLite's own handle; a writer is waited for with progress told. Only for a set with nothing to recover, in
     /// rollback-journal mode (this program's working copies): anything else
     /// fails, as a byte copy would not hold the committed state.
     bool WriteCommittedInto(wxFile& out, const CopyProgress& progress, FileSetError& error) const;

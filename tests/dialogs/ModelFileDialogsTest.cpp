@@ -351,3 +351,23 @@ TEST_F(ModelFileDialogs, MessagesNameTheFileOrFolderThatIsTheCause) {
 }
 
 } // namespace
+
+namespace {
+
+// A save through a link writes in the target's folder: that is the folder
+// the message asks the user to make writable, not the link's.
+TEST(ModelFileErrorTexts, ASaveThroughALinkNamesTheTargetsFolder) {
+    const wxString base = testenv::TempDir() + wxS("/through-link");
+    const wxString links = base + wxS("/links");
+    const wxString shelf = base + wxS("/shelf");
+    ASSERT_TRUE(wxFileName::Mkdir(links, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    ASSERT_TRUE(wxFileName::Mkdir(shelf, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    const wxString link = links + wxS("/House.orvex");
+    ASSERT_EQ(0, symlink("../shelf/House.orvex", link.fn_str()));
+    EXPECT_EQ(wxS("Error saving the model.  Please ensure '") + shelf + wxS("' is writable."),
+              ModelFileErrorText(wxS("saving"), link));
+    EXPECT_EQ(wxS("Error saving the model.  Please ensure '") + shelf + wxS("' is writable."),
+              ModelFileErrorText(wxS("saving"), shelf + wxS("/House.orvex")));
+}
+
+} // namespace

@@ -736,4 +736,251 @@ TEST(CrashRecovery, TheTemporariesOfASaveKilledBesideAJournalLinkGoAtTheNextOpen
     EXPECT_EQ(before, Snapshot(folder));
 }
 
+// Another program in the middle of a commit: a child renames every
+// alternative in one transaction, with a cache small enough that the
+// renames spill into the file under its write lock, and holds it there
+// until told to roll back (or until it is let go).
+class Writer {
+public:
+    explicit Writer(const wxString& path) {
+        int down[2] = {-1, -1};
+        int up[2] = {-1, -1};
+        if (pipe(down) != 0 || pipe(up) != 0)
+            return;
+        const std::string file(path.utf8_str());
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(down[1]);
+            close(up[0]);
+            sqlite3* db = nullptr;
+            char ok = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                      sqlite3_exec(db,
+                                   "PRAGMA cache_size=5; BEGIN; UPDATE Alternative SET Name = Name || ' (never "
+                                   "committed)'",
+                                   nullptr, nullptr, nullptr) == SQLITE_OK;
+            if (write(up[1], &ok, 1) != 1)
+                _exit(1);
+            char byte = 0;
+            if (read(down[0], &byte, 1) < 0)
+                _exit(1);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            ok = 2;
+            _exit(write(up[1], &ok, 1) == 1 ? 0 : 1);
+        }
+        close(down[0]);
+        close(up[1]);
+        toChild_ = down[1];
+        fromChild_ = up[0];
+        char ok = 0;
+        holding_ = pid_ > 0 && read(fromChild_, &ok, 1) == 1 && ok == 1;
+    }
+    ~Writer() {
+        RollBack();
+        if (pid_ > 0)
+            waitpid(pid_, nullptr, 0);
+        if (fromChild_ >= 0)
+            close(fromChild_);
+    }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    bool Holding() const { return holding_; }
+    // Returns once the child has rolled back.
+    void RollBack() {
+        if (toChild_ < 0)
+            return;
+        const char byte = 1;
+        EXPECT_EQ(1, write(toChild_, &byte, 1));
+        close(toChild_);
+        toChild_ = -1;
+        char done = 0;
+        EXPECT_EQ(1, read(fromChild_, &done, 1));
+        holding_ = false;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int toChild_ = -1;
+    int fromChild_ = -1;
+    bool holding_ = false;
+};
+
+std::string NeverCommitted(const wxString& path) {
+    return testfiles::Rows(path, "SELECT count(*) FROM Alternative WHERE Name LIKE '%never committed%'");
+}
+
+// A file another program is writing is waited for with progress told, and
+// then either copied under SQLite's lock once the writer is done, or
+// refused as busy: never copied as its bytes lie, with names that were
+// never committed.
+TEST(CrashRecovery, AFileAnotherProgramIsWritingIsWaitedForUnderProgressThenCopiedWholeOrRefusedAsBusy) {
+    enum class RollBack : int { Never, DuringTheWait, OnceACopyHasBegun };
+    struct Case {
+        const char* what;
+        RollBack rollBack;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"the writer holds the file through the wait", RollBack::Never, false},
+        {"the writer rolls back while the open waits", RollBack::DuringTheWait, true},
+        {"the writer rolls back once 64 KiB are copied", RollBack::OnceACopyHasBegun, false},
+    };
+    const std::string committed = Content(Base());
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxString folder = NewFolder(wxString::Format(wxS("writer-%d"), ++index));
+        const wxString path = folder + wxS("/House.orvex");
+        ASSERT_TRUE(wxCopyFile(Base(), path));
+        const std::string before = testfiles::ReadBytes(path);
+        Writer writer(path);
+        ASSERT_TRUE(writer.Holding());
+        // The renames are in the file, the journal beside it.
+        ASSERT_NE(before, testfiles::ReadBytes(path));
+
+        int waits = 0;
+        ModelFile file;
+        const bool opened = file.OpenWorkingCopy(path, [&](wxFileOffset done, wxFileOffset total) {
+            if (total == 0 && ++waits == 5 && c.rollBack == RollBack::DuringTheWait)
+                writer.RollBack();
+            if (done >= 64 * 1024 && c.rollBack == RollBack::OnceACopyHasBegun)
+                writer.RollBack();
+        });
+        EXPECT_GT(waits, 4);
+        EXPECT_EQ(c.opens, opened);
+        if (opened) {
+            EXPECT_EQ(committed, Content(file.GetWorkingPath()));
+            EXPECT_EQ("0", NeverCommitted(file.GetWorkingPath()));
+        } else {
+            EXPECT_EQ(FileSetFailure::Busy, file.GetLastError().failure);
+            EXPECT_EQ(wxString(), file.GetWorkingPath());
+        }
+        writer.RollBack();
+        EXPECT_EQ(committed, Content(path));
+    }
+    ModelFile::SweepLeftWorkingCopies(wxFileName::GetTempDir(), -1);
+    EXPECT_EQ(wxString(), LeftWorkingCopy());
+}
+
+// A hot journal has to be copied as its bytes lie, for SQLite to roll it
+// back in the copy: meanwhile another program cannot roll it back in the
+// user's file, or write the file, and the copy is the last commit.
+TEST(CrashRecovery, AFileWithAHotJournalIsCopiedUnderAReadersLock) {
+    const wxString folder = NewFolder(wxS("hot-under-lock"));
+    const wxString path = folder + wxS("/House.orvex");
+    ASSERT_TRUE(wxCopyFile(Base(), path));
+    const std::string committed = Content(Base());
+    LeaveHotJournal(path);
+    ASSERT_TRUE(DatabaseFileSet(path).NeedsRecovery());
+
+    int answer = -1;
+    bool tried = false;
+    ModelFile file;
+    ASSERT_TRUE(file.OpenWorkingCopy(path, [&](wxFileOffset done, wxFileOffset) {
+        if (tried || done == 0)
+            return;
+        tried = true;
+        const pid_t child = fork();
+        if (child == 0) {
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2(path.utf8_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+                _exit(100);
+            _exit(sqlite3_exec(db, "UPDATE Alternative SET Name = Name || ' (changed meanwhile)'", nullptr, nullptr,
+                               nullptr));
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        answer = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }));
+    EXPECT_TRUE(tried);
+    EXPECT_EQ(SQLITE_BUSY, answer);
+    EXPECT_EQ(committed, Content(file.GetWorkingPath()));
+    EXPECT_EQ("ok", Integrity(file.GetWorkingPath()));
+}
+
+// The check of a recovered copy reads every page of it: the open's progress
+// is told meanwhile.
+TEST(CrashRecovery, TheCheckOfARecoveredCopyTellsProgress) {
+    const wxString folder = NewFolder(wxS("check-progress"));
+    const wxString path = folder + wxS("/House.orvex");
+    ASSERT_TRUE(wxCopyFile(Base(), path));
+    LeaveHotJournal(path);
+
+    bool copied = false;
+    int afterTheCopy = 0;
+    ModelFile file;
+    ASSERT_TRUE(file.OpenWorkingCopy(path, [&](wxFileOffset done, wxFileOffset total) {
+        if (copied)
+            ++afterTheCopy;
+        copied = copied || (total > 0 && done == total);
+    }));
+    EXPECT_TRUE(copied);
+    EXPECT_GT(afterTheCopy, 0);
+}
+
+// A file in log mode that another program holds open cannot be saved over
+// until that program lets go: the save says so, and the file is untouched.
+TEST(CrashRecovery, ASaveOverAFileInLogModeThatAnotherProgramHoldsIsBusy) {
+    const wxString folder = NewFolder(wxS("log-held"));
+    const wxString path = folder + wxS("/House.orvex");
+    ASSERT_TRUE(wxCopyFile(Base(), path));
+    ModelFile file;
+    ASSERT_TRUE(file.OpenWorkingCopy(path));
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(path.utf8_str(), &holder));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(holder, "PRAGMA journal_mode=WAL; SELECT count(*) FROM Alternative", nullptr,
+                                      nullptr, nullptr));
+    const std::string before = testfiles::ReadBytes(path);
+
+    EXPECT_EQ(ModelFileSave::WriteFailed, file.Save());
+    EXPECT_EQ(FileSetFailure::Busy, file.GetLastError().failure);
+    EXPECT_EQ(before, testfiles::ReadBytes(path));
+    sqlite3_close(holder);
+    EXPECT_EQ(ModelFileSave::Saved, file.Save());
+}
+
+// A file in log mode read while another program holds it open: under the
+// log's lock, so that a commit and a checkpoint meanwhile cannot give a
+// mix of two states.
+TEST(CrashRecovery, AFileInLogModeThatAnotherProgramHoldsIsReadAsOneState) {
+    const wxString folder = NewFolder(wxS("log-read"));
+    const wxString path = folder + wxS("/House.orvex");
+    ASSERT_TRUE(wxCopyFile(Base(), path));
+    const std::string committed = Content(Base());
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(path.utf8_str(), &holder));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(holder, "PRAGMA journal_mode=WAL; SELECT count(*) FROM Alternative", nullptr,
+                                      nullptr, nullptr));
+    ASSERT_TRUE(wxFileExists(path + wxS("-wal")));
+
+    bool changed = false;
+    int answer = -1;
+    ModelFile file;
+    ASSERT_TRUE(file.OpenWorkingCopy(path, [&](wxFileOffset done, wxFileOffset) {
+        if (changed || done == 0)
+            return;
+        changed = true;
+        const pid_t child = fork();
+        if (child == 0) {
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2(path.utf8_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+                _exit(100);
+            int rc = sqlite3_exec(db, "UPDATE RulerValues SET Val = Val + 1", nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_exec(db, "PRAGMA wal_checkpoint(FULL)", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            _exit(rc);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        answer = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }));
+    sqlite3_close(holder);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(SQLITE_OK, answer);
+    EXPECT_EQ(committed, Content(file.GetWorkingPath()));
+    EXPECT_EQ("ok", Integrity(file.GetWorkingPath()));
+}
+
 } // namespace

@@ -1,0 +1,323 @@
+// The main window where the file or the folder is not free: another program
+// in the middle of writing the model file, no private folder for a new
+// model, and a temporary folder that fills while a model is open.
+#include "OrvexAppRun.h"
+
+#include "app/MainFrame.h"
+#include "model/Model.h"
+#include "storage/PrivateFolder.h"
+
+#include "TestEnvironment.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <wx/filename.h>
+#include <wx/progdlg.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+wxString Folder() {
+    return testenv::TempDir() + wxS("/models");
+}
+
+// Another program in the middle of a commit: a child renames every
+// alternative and pads the file, in one transaction whose pages spill into
+// the file under its write lock, and holds it there until told to roll
+// back (or until it is let go).
+class Writer {
+public:
+    explicit Writer(const wxString& path) {
+        int down[2] = {-1, -1};
+        int up[2] = {-1, -1};
+        if (pipe(down) != 0 || pipe(up) != 0)
+            return;
+        const std::string file(path.utf8_str());
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(down[1]);
+            close(up[0]);
+            sqlite3* db = nullptr;
+            char ok = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                      sqlite3_exec(db,
+                                   "PRAGMA cache_size=5; BEGIN; UPDATE Alternative SET Name = Name || ' (never "
+                                   "committed)'; CREATE TABLE Pad(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                                   "SELECT i + 1 FROM n WHERE i < 300) INSERT INTO Pad SELECT randomblob(1000) FROM n",
+                                   nullptr, nullptr, nullptr) == SQLITE_OK;
+            if (write(up[1], &ok, 1) != 1)
+                _exit(1);
+            char byte = 0;
+            if (read(down[0], &byte, 1) < 0)
+                _exit(1);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            _exit(write(up[1], &ok, 1) == 1 ? 0 : 1);
+        }
+        close(down[0]);
+        close(up[1]);
+        toChild_ = down[1];
+        fromChild_ = up[0];
+        char ok = 0;
+        holding_ = pid_ > 0 && read(fromChild_, &ok, 1) == 1 && ok == 1;
+    }
+    ~Writer() {
+        RollBack();
+        if (pid_ > 0)
+            waitpid(pid_, nullptr, 0);
+        if (fromChild_ >= 0)
+            close(fromChild_);
+    }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    bool Holding() const { return holding_; }
+    void RollBack() {
+        if (toChild_ < 0)
+            return;
+        const char byte = 1;
+        EXPECT_EQ(1, write(toChild_, &byte, 1));
+        close(toChild_);
+        toChild_ = -1;
+        char done = 0;
+        EXPECT_EQ(1, read(fromChild_, &done, 1));
+        holding_ = false;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int toChild_ = -1;
+    int fromChild_ = -1;
+    bool holding_ = false;
+};
+
+bool ProgressShown() {
+    for (wxWindow* window : wxTopLevelWindows)
+        if (dynamic_cast<wxGenericProgressDialog*>(window) && window->IsShown())
+            return true;
+    return false;
+}
+
+std::string NeverCommitted(const wxString& path) {
+    return testfiles::Rows(path, "SELECT count(*) FROM Alternative WHERE Name LIKE '%never committed%'");
+}
+
+// File > Open of a file another program is writing: the wait is shown under
+// the open's progress; a writer that rolls back meanwhile lets the open
+// take the last commit, one that holds on is named as the reason.
+TEST(FrameBusy, AnOpenWaitsUnderProgressForAWriterThenTakesTheLastCommitOrSaysTheFileIsBusy) {
+    MainFrame* frame = apprun::Frame();
+    wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    struct Case {
+        const char* what;
+        bool rollBackWhenShown;
+    };
+    const Case cases[] = {
+        {"the writer holds on", false},
+        {"the writer rolls back while the open waits", true},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxString path = Folder() + wxString::Format(wxS("/Written%d.orvex"), ++index);
+        ASSERT_TRUE(apprun::CopySample(path));
+        const std::string committed = testfiles::Rows(path, "SELECT group_concat(Name) FROM Alternative");
+        Writer writer(path);
+        ASSERT_TRUE(writer.Holding());
+
+        bool shown = false;
+        wxTimer watch;
+        watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (shown || !ProgressShown())
+                return;
+            shown = true;
+            if (c.rollBackWhenShown)
+                writer.RollBack();
+        });
+        watch.Start(20);
+        const size_t boxes = apprun::Boxes().Messages().size();
+        if (!c.rollBackWhenShown)
+            apprun::Boxes().Then(wxID_OK);
+        {
+            const auto chooser = apprun::ChooseToOpen(path);
+            apprun::PressCtrl('o');
+            ASSERT_TRUE(guitest::PumpUntil(
+                [&] {
+                    return apprun::Boxes().Messages().size() > boxes ||
+                           (apprun::OpenModel() && frame->GetModelFile().GetUserPath() == path);
+                },
+                "the open's end"));
+        }
+        watch.Stop();
+        EXPECT_TRUE(shown);
+        if (c.rollBackWhenShown) {
+            ASSERT_EQ(boxes, apprun::Boxes().Messages().size()) << apprun::Boxes().Messages().back();
+            const wxString working = frame->GetModelFile().GetWorkingPath();
+            EXPECT_EQ(committed, testfiles::Rows(working, "SELECT group_concat(Name) FROM Alternative"));
+            EXPECT_EQ("0", NeverCommitted(working));
+        } else {
+            ASSERT_EQ(boxes + 1, apprun::Boxes().Messages().size());
+            EXPECT_EQ(wxS("The model file '") + path +
+                          wxS("' is being written by another program.  Try again when it is done."),
+                      apprun::Boxes().Messages().back());
+            EXPECT_EQ(wxString(), frame->GetModelFile().GetWorkingPath());
+        }
+        writer.RollBack();
+        EXPECT_EQ(committed, testfiles::Rows(path, "SELECT group_concat(Name) FROM Alternative"));
+    }
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
+}
+
+// Ctrl+S over a file in log mode that another program has open: the box
+// names that cause, the file is as it was, and once the program lets go the
+// same keys save.
+TEST(FrameBusy, ASaveOverAFileAnotherProgramHoldsInLogModeSaysSo) {
+    MainFrame* frame = apprun::Frame();
+    wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const wxString path = Folder() + wxS("/Held.orvex");
+    ASSERT_TRUE(apprun::CopySample(path));
+    if (apprun::OpenModel() && apprun::OpenModel()->IsModified())
+        apprun::Boxes().Then(wxID_NO);
+    ASSERT_TRUE(frame->OpenModelFile(path));
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(path.utf8_str(), &holder));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(holder, "PRAGMA journal_mode=WAL; SELECT count(*) FROM Alternative", nullptr,
+                                      nullptr, nullptr));
+    const std::string before = apprun::Bytes(path);
+
+    const size_t boxes = apprun::Boxes().Messages().size();
+    apprun::Boxes().Then(wxID_OK);
+    apprun::PressCtrl('s');
+    const bool said = guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "a box");
+    sqlite3_close(holder);
+    ASSERT_TRUE(said);
+    EXPECT_EQ(wxS("The model was not saved: another program has the model file '") + path +
+                  wxS("' open.  Close it there, then save again."),
+              apprun::Boxes().Messages().back());
+    EXPECT_EQ(before, apprun::Bytes(path));
+    EXPECT_TRUE(apprun::SaveWithKeys(path));
+    EXPECT_EQ("ok", testfiles::Rows(path, "PRAGMA integrity_check"));
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
+}
+
+// Ctrl+N where no private folder can be made: a box says where and why.
+TEST(FrameBusy, ANewModelWithoutAPrivateFolderSaysWhereAndWhy) {
+    const wxString noRoom = testfiles::FolderWithNoRoomBelow(testenv::TempDir() + wxS("/deep"));
+    const wxString kept = wxFileName::GetTempDir();
+    wxSetEnv(wxS("TMPDIR"), noRoom);
+    ASSERT_EQ(noRoom, wxFileName::GetTempDir());
+    // The open model is not the question here.
+    if (apprun::OpenModel() && apprun::OpenModel()->IsModified())
+        apprun::Boxes().Then(wxID_NO);
+    const size_t boxes = apprun::Boxes().Messages().size();
+    apprun::Boxes().Then(wxID_OK);
+    apprun::PressCtrl('n');
+    const bool said = guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "a box");
+    wxSetEnv(wxS("TMPDIR"), kept);
+    ASSERT_TRUE(said);
+    EXPECT_EQ(wxS("A new model could not be made: its working copy could not be made in the folder '") + noRoom +
+                  wxS("'.  ") + wxSysErrorMsgStr(ENAMETOOLONG),
+              apprun::Boxes().Messages().back());
+    EXPECT_EQ(nullptr, apprun::OpenModel());
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
+}
+
+// Fills the file system at folder but for room bytes; answers the filler.
+std::string Fill(const wxString& folder, off_t room) {
+    const std::string filler = std::string(folder.fn_str()) + "/filler";
+    const int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    EXPECT_GE(fd, 0);
+    const std::string block(4096, 'x');
+    off_t size = 0;
+    for (ssize_t wrote = 0; (wrote = write(fd, block.data(), block.size())) > 0;)
+        size += wrote;
+    EXPECT_EQ(0, ftruncate(fd, size > room ? size - room : 0));
+    close(fd);
+    return filler;
+}
+
+// A temporary folder that fills while a model is open: F4 cannot write its
+// change, and says so, naming the folder and the reason; an open into the
+// full folder names the reason too. The folder is a small file system of
+// its own, which only the superuser may mount.
+TEST(FrameBusy, AChangeOrAnOpenThatAFullFolderRefusesSaysSoAndNamesTheFolder) {
+    const wxString small = testenv::TempDir() + wxS("/small");
+    ASSERT_TRUE(wxFileName::Mkdir(small, 0700, wxPATH_MKDIR_FULL));
+    if (mount("tmpfs", small.fn_str(), "tmpfs", 0, "size=2m,mode=0700") != 0)
+        GTEST_SKIP() << "no small file system to fill: mount failed, " << std::strerror(errno);
+    const wxString kept = wxFileName::GetTempDir();
+    wxSetEnv(wxS("TMPDIR"), small);
+    MainFrame* frame = apprun::Frame();
+    const wxString path = Folder() + wxS("/Full.orvex");
+    wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    ASSERT_TRUE(apprun::CopySample(path));
+    if (apprun::OpenModel() && apprun::OpenModel()->IsModified())
+        apprun::Boxes().Then(wxID_NO);
+    ASSERT_TRUE(frame->OpenModelFile(path));
+    const wxString folder = PrivateFolder::Path();
+    ASSERT_TRUE(folder.StartsWith(small)) << folder;
+    const size_t alternatives = apprun::OpenModel()->GetAlternatives()->GetCount();
+
+    std::string filler = Fill(small, 0);
+    size_t boxes = apprun::Boxes().Messages().size();
+    apprun::Boxes().Then(wxID_OK);
+    ASSERT_TRUE(guitest::PumpUntil([frame] { return guitest::FocusWithin(frame); }, "the keyboard in the window"));
+    wxUIActionSimulator keys;
+    keys.Char(WXK_F4);
+    bool said = guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "a box");
+    unlink(filler.c_str());
+    EXPECT_TRUE(said);
+    if (said) {
+        EXPECT_EQ(wxS("Unable to create the new alternative.  The change could not be written in the folder '") +
+                      folder + wxS("', where the model is worked on.  ") + wxSysErrorMsgStr(ENOSPC) +
+                      wxS(".  Unsaved data may be lost."),
+                  apprun::Boxes().Messages().back());
+    }
+    // The model is read anew from its file once the box is gone.
+    ASSERT_TRUE(guitest::PumpUntil(
+        [&] { return apprun::OpenModel() && frame->GetModelFile().GetUserPath() == path && !frame->IsBusy(); },
+        "the model open again"));
+    EXPECT_EQ(alternatives, apprun::OpenModel()->GetAlternatives()->GetCount());
+    ASSERT_TRUE(frame->CloseModel(true));
+
+    // Room for a little of the copy only: the write stops short, then fails.
+    filler = Fill(small, 16 * 1024);
+    boxes = apprun::Boxes().Messages().size();
+    apprun::Boxes().Then(wxID_OK);
+    {
+        const auto chooser = apprun::ChooseToOpen(path);
+        apprun::PressCtrl('o');
+        said = guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "a box");
+    }
+    unlink(filler.c_str());
+    EXPECT_TRUE(said);
+    if (said) {
+        EXPECT_EQ(wxS("The model file '") + path +
+                      wxS("' could not be opened: its working copy could not be made in ") + wxS("the folder '") +
+                      folder + wxS("'.  ") + wxSysErrorMsgStr(ENOSPC),
+                  apprun::Boxes().Messages().back());
+    }
+    EXPECT_EQ(nullptr, apprun::OpenModel());
+
+    wxSetEnv(wxS("TMPDIR"), kept);
+    umount2(small.fn_str(), MNT_DETACH);
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
+}
+
+} // namespace
+
+apprun::Options apprun::ScenarioOptions() {
+    return Options();
+}
