@@ -594,11 +594,19 @@ void MainFrame::ReportModelError() {
     if (error == ModelErrorNone || error == ModelErrorUpgradeAbandoned)
         return;
     const bool accessError = model_->HasAccessError();
+    // A full disk refused only the one change, which SQLite rolled back: the
+    // working copy still holds every earlier change, which a reopen from the
+    // user's file would throw away.
+    const bool fullDisk = accessError && !model_->FullFolder().empty();
     const wxString text = model_->GetErrorText();
     // Cleared before the box, so a report from below this one (the box runs
     // an event loop) does not show the same error again.
     model_->SetLastError(ModelErrorNone);
     wxMessageBox(text, ProductSettingsKeys::AppTitle, wxOK | wxICON_ERROR, this);
+    if (fullDisk && model_) {
+        controller_.RefreshFromStore();
+        return;
+    }
     if (!accessError || reopenPending_)
         return;
     // The caller may be deep inside the model or the tree (a tree expansion

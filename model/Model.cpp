@@ -308,7 +308,8 @@ wxString Model::GetErrorText() const {
         if (!folder.empty())
             return GetOperationText(error.action, error.kind) +
                    wxString::Format(wxS(".  The change could not be written in the folder '%s', where the model is "
-                                        "worked on.  %s.  Unsaved data may be lost."),
+                                        "worked on.  %s.  The model's other changes are kept: free some space "
+                                        "there, then try again."),
                                     folder, wxSysErrorMsgStr(ENOSPC));
         return GetOperationText(error.action, error.kind) + kAccessErrorTail;
     }

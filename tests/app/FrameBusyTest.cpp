@@ -269,12 +269,20 @@ TEST(FrameBusy, AChangeOrAnOpenThatAFullFolderRefusesSaysSoAndNamesTheFolder) {
     const wxString folder = PrivateFolder::Path();
     ASSERT_TRUE(folder.StartsWith(small)) << folder;
     const size_t alternatives = apprun::OpenModel()->GetAlternatives()->GetCount();
+    const wxString working = frame->GetModelFile().GetWorkingPath();
+
+    // One change written while there is room, and not saved.
+    ASSERT_TRUE(guitest::PumpUntil([frame] { return guitest::FocusWithin(frame); }, "the keyboard in the window"));
+    wxUIActionSimulator keys;
+    keys.Char(WXK_F4);
+    ASSERT_TRUE(guitest::PumpUntil(
+        [&] { return apprun::OpenModel()->GetAlternatives()->GetCount() == alternatives + 1 && !frame->IsBusy(); },
+        "the first new alternative"));
 
     std::string filler = Fill(small, 0);
     size_t boxes = apprun::Boxes().Messages().size();
     apprun::Boxes().Then(wxID_OK);
     ASSERT_TRUE(guitest::PumpUntil([frame] { return guitest::FocusWithin(frame); }, "the keyboard in the window"));
-    wxUIActionSimulator keys;
     keys.Char(WXK_F4);
     bool said = guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "a box");
     unlink(filler.c_str());
@@ -282,14 +290,16 @@ TEST(FrameBusy, AChangeOrAnOpenThatAFullFolderRefusesSaysSoAndNamesTheFolder) {
     if (said) {
         EXPECT_EQ(wxS("Unable to create the new alternative.  The change could not be written in the folder '") +
                       folder + wxS("', where the model is worked on.  ") + wxSysErrorMsgStr(ENOSPC) +
-                      wxS(".  Unsaved data may be lost."),
+                      wxS(".  The model's other changes are kept: free some space there, then try again."),
                   apprun::Boxes().Messages().back());
     }
-    // The model is read anew from its file once the box is gone.
-    ASSERT_TRUE(guitest::PumpUntil(
-        [&] { return apprun::OpenModel() && frame->GetModelFile().GetUserPath() == path && !frame->IsBusy(); },
-        "the model open again"));
-    EXPECT_EQ(alternatives, apprun::OpenModel()->GetAlternatives()->GetCount());
+    // Only the refused change is missing: the unsaved one stays, in the same
+    // working copy, and is not read away from the user's file.
+    ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::OpenModel() && !frame->IsBusy(); }, "the box gone"));
+    EXPECT_EQ(working, frame->GetModelFile().GetWorkingPath());
+    EXPECT_EQ(alternatives + 1, apprun::OpenModel()->GetAlternatives()->GetCount());
+    EXPECT_TRUE(apprun::OpenModel()->IsModified());
+    apprun::Boxes().Then(wxID_NO);
     ASSERT_TRUE(frame->CloseModel(true));
 
     // Room for a little of the copy only: the write stops short, then fails.
