@@ -62,13 +62,26 @@ wxString Where(const std::vector<Stop>& stops) {
     return focus ? wxString(wxS("(")) + focus->GetClassInfo()->GetClassName() + wxS(")") : wxString(wxS("(nothing)"));
 }
 
+/// What Press answers for a key that left the keyboard where it was.
+const wxChar* const kStayed = wxS("(stayed)");
+
 /// Presses the key where the keyboard is and waits until it has moved on;
 /// answers the stop it reached.
 wxString Press(int key, int modifiers, const std::vector<Stop>& stops) {
     wxWindow* before = wxWindow::FindFocus();
     wxUIActionSimulator().Char(key, modifiers);
-    guitest::PumpUntil([before] { return wxWindow::FindFocus() != before; }, "the key to move the keyboard");
+    if (!guitest::PumpUntil([before] { return wxWindow::FindFocus() != before; }, "the key to move the keyboard"))
+        return kStayed;
     return Where(stops);
+}
+
+/// Presses the key until it reaches the stop named last (or the keyboard
+/// stays put, or more keys than there are stops); answers the stops reached.
+std::vector<wxString> PressUntil(int key, int modifiers, const wxString& last, const std::vector<Stop>& stops) {
+    std::vector<wxString> reached;
+    while (reached.size() <= stops.size() && (reached.empty() || (reached.back() != last && reached.back() != kStayed)))
+        reached.push_back(Press(key, modifiers, stops));
+    return reached;
 }
 
 /// Raises the dialog as a window manager would and waits until it has the
@@ -80,50 +93,52 @@ bool Activate(wxDialog* dialog) {
                               "the keyboard in the report");
 }
 
+/// How the cursor's cell looks on the screen.
+enum class CursorLook { Unseen, Framed, Plain };
+
 /// Whether the frame of the grid's cursor runs along the top of the
 /// cursor's cell on the screen, in the highlight's colour.
-bool CursorFramed(wxGrid* grid) {
+CursorLook LookAtTheCursor(wxGrid* grid) {
     const wxColour pen = grid->GetCellHighlightColour();
     const wxRect cell = grid->CellToRect(grid->GetGridCursorRow(), grid->GetGridCursorCol());
     const wxPoint origin = grid->GetGridWindow()->ClientToScreen(grid->CalcScrolledPosition(cell.GetPosition()));
     const wxImage shot = ScreenImage(wxRect(origin, cell.GetSize()));
+    if (!shot.IsOk())
+        return CursorLook::Unseen;
     for (int y = 0; y < 4 && y < shot.GetHeight(); ++y) {
         int framed = 0;
         for (int x = 0; x < shot.GetWidth(); ++x)
             framed += shot.GetRed(x, y) == pen.Red() && shot.GetGreen(x, y) == pen.Green() &&
                       shot.GetBlue(x, y) == pen.Blue();
         if (framed >= shot.GetWidth() - 2)
-            return true;
+            return CursorLook::Framed;
     }
-    return false;
+    return CursorLook::Plain;
 }
 
 /// Tabs from where the window put the keyboard until it is in the grid;
-/// then the grid's cells have it and frame their cursor.
-void TabIntoTheGrid(wxGrid* grid, const std::vector<Stop>& stops) {
-    for (int stop = 0; stop < 8 && !guitest::FocusWithin(grid) && !::testing::Test::HasFailure(); ++stop)
-        Press(WXK_TAB, wxMOD_NONE, stops);
-    ASSERT_TRUE(guitest::FocusWithin(grid)) << Where(stops);
+/// then the grid's cells have it and frame their cursor. Answers whether
+/// the keyboard is in the grid.
+bool TabIntoTheGrid(wxGrid* grid, const std::vector<Stop>& stops) {
+    for (int stop = 0; stop < 8 && !guitest::FocusWithin(grid); ++stop)
+        if (Press(WXK_TAB, wxMOD_NONE, stops) == kStayed)
+            break;
+    EXPECT_TRUE(guitest::FocusWithin(grid)) << Where(stops);
+    if (!guitest::FocusWithin(grid))
+        return false;
     EXPECT_TRUE(guitest::PumpUntil([grid] { return grid->GetGridWindow()->HasFocus(); }, "the keyboard on the cells"));
-    EXPECT_TRUE(guitest::PumpUntil([grid] { return CursorFramed(grid); }, "the cursor framed"));
+    EXPECT_TRUE(
+        guitest::PumpUntil([grid] { return LookAtTheCursor(grid) == CursorLook::Framed; }, "the cursor framed"));
+    return true;
 }
 
 /// Walks the window with Tab from the grid once round, then with Shift+Tab
 /// once round back; answers the stops each reached, in order.
-void WalkRound(wxGrid* grid, const std::vector<Stop>& stops, std::vector<wxString>& forward,
-               std::vector<wxString>& backward) {
-    ASSERT_TRUE(guitest::FocusWithin(grid));
+void WalkRound(const std::vector<Stop>& stops, std::vector<wxString>& forward, std::vector<wxString>& backward) {
     const wxString start = Where(stops);
-    for (int step = 0; step < 12; ++step) {
-        forward.push_back(Press(WXK_TAB, wxMOD_NONE, stops));
-        if (forward.back() == start || ::testing::Test::HasFailure())
-            break;
-    }
-    for (int step = 0; step < 12; ++step) {
-        backward.push_back(Press(WXK_TAB, wxMOD_SHIFT, stops));
-        if (backward.back() == start || ::testing::Test::HasFailure())
-            break;
-    }
+    forward = PressUntil(WXK_TAB, wxMOD_NONE, start, stops);
+    if (forward.back() == start)
+        backward = PressUntil(WXK_TAB, wxMOD_SHIFT, start, stops);
 }
 
 // Solve All from the menu: the keyboard goes round the solution window with
@@ -137,7 +152,7 @@ TEST(ReportKeys, TabLeavesTheSolutionGridForTheButtonsAndSpaceSavesTheReport) {
     bool saved = false;
     apprun::Boxes().Then([&](wxDialog* dialog) {
         auto* window = dynamic_cast<WinSolutionOutput*>(dialog);
-        EXPECT_NE(nullptr, window);
+        EXPECT_NE(nullptr, window) << apprun::Boxes().Messages().back();
         dialog->CallAfter([&, dialog, window] {
             if (window && Activate(dialog)) {
                 window->SetSaveFileChooser([&](wxWindow*, wxString& chosen, const wxString&) {
@@ -155,23 +170,25 @@ TEST(ReportKeys, TabLeavesTheSolutionGridForTheButtonsAndSpaceSavesTheReport) {
                     {wxS("save"), dialog->FindWindow(WinSolutionOutput::ID_SAVE)},
                     {wxS("close"), dialog->FindWindow(WinSolutionOutput::ID_CLOSE)},
                 };
-                TabIntoTheGrid(grid, stops);
-                EXPECT_FALSE(capture::SavePng(capture::ClientImage(dialog), wxS("solution_grid_keyboard")).empty());
-                if (!::testing::Test::HasFailure())
-                    WalkRound(grid, stops, forward, backward);
-                if (!::testing::Test::HasFailure()) {
+                if (TabIntoTheGrid(grid, stops)) {
+                    EXPECT_FALSE(capture::SavePng(capture::ClientImage(dialog), wxS("solution_grid_keyboard")).empty());
+                    WalkRound(stops, forward, backward);
+                }
+                if (guitest::FocusWithin(grid)) {
                     // Ctrl+Tab leaves the grid as Tab does.
                     toSave.push_back(Press(WXK_TAB, wxMOD_CONTROL, stops));
-                    toSave.push_back(Press(WXK_TAB, wxMOD_NONE, stops));
-                    toSave.push_back(Press(WXK_TAB, wxMOD_NONE, stops));
-                    // The grid draws no cursor without the keyboard.
-                    EXPECT_TRUE(guitest::PumpUntil([grid] { return !CursorFramed(grid); }, "the cursor unframed"));
+                    if (toSave.back() != kStayed) {
+                        const std::vector<wxString> on = PressUntil(WXK_TAB, wxMOD_NONE, wxS("save"), stops);
+                        toSave.insert(toSave.end(), on.begin(), on.end());
+                    }
                 }
-                if (!::testing::Test::HasFailure() && toSave.back() == wxS("save")) {
+                if (!toSave.empty() && toSave.back() == wxS("save")) {
+                    // Without the keyboard the grid draws no cursor.
+                    EXPECT_TRUE(guitest::PumpUntil([grid] { return LookAtTheCursor(grid) == CursorLook::Plain; },
+                                                   "the cursor unframed"));
                     wxUIActionSimulator().Char(' ');
                     saved = guitest::PumpUntil([&] { return wxFileExists(path); }, "the report saved");
-                    for (int i = 0; i < 3 && !::testing::Test::HasFailure(); ++i)
-                        back.push_back(Press(WXK_TAB, wxMOD_SHIFT, stops));
+                    back = PressUntil(WXK_TAB, wxMOD_SHIFT, wxS("grid"), stops);
                 }
             }
             EXPECT_TRUE(guitest::PressEscapeOnFocus(*dialog));
@@ -181,8 +198,8 @@ TEST(ReportKeys, TabLeavesTheSolutionGridForTheButtonsAndSpaceSavesTheReport) {
     ASSERT_TRUE(ChooseFromMenuBar('m', {wxS("Solve All...")}));
     ASSERT_TRUE(guitest::PumpUntil([] { return apprun::Boxes().Pending() == 0; }, "the solution window closed"));
 
-    EXPECT_EQ((std::vector<wxString>{wxS("progress"), wxS("print"), wxS("save"), wxS("close"),
-                                     wxS("decision makers"), wxS("ruler"), wxS("grid")}),
+    EXPECT_EQ((std::vector<wxString>{wxS("progress"), wxS("print"), wxS("save"), wxS("close"), wxS("decision makers"),
+                                     wxS("ruler"), wxS("grid")}),
               forward);
     EXPECT_EQ((std::vector<wxString>{wxS("ruler"), wxS("decision makers"), wxS("close"), wxS("save"), wxS("print"),
                                      wxS("progress"), wxS("grid")}),
@@ -190,7 +207,9 @@ TEST(ReportKeys, TabLeavesTheSolutionGridForTheButtonsAndSpaceSavesTheReport) {
     EXPECT_EQ((std::vector<wxString>{wxS("progress"), wxS("print"), wxS("save")}), toSave);
     EXPECT_TRUE(chooserOpened);
     EXPECT_TRUE(saved);
-    EXPECT_NE(std::string::npos, apprun::Bytes(path).find("Villa"));
+    if (saved) {
+        EXPECT_NE(std::string::npos, apprun::Bytes(path).find("Villa"));
+    }
     EXPECT_EQ((std::vector<wxString>{wxS("print"), wxS("progress"), wxS("grid")}), back);
 }
 
@@ -221,10 +240,11 @@ TEST(ReportKeys, TabLeavesTheReportGridsForTheButtonsAndSpaceOpensTheExport) {
         SCOPED_TRACE(std::string(wxString(c.command).utf8_str()));
         std::vector<wxString> forward, backward, toExport, back;
         bool exportOpened = false;
+        bool closed = false;
         apprun::Boxes()
             .Then([&](wxDialog* dialog) {
                 auto* window = dynamic_cast<WinReports*>(dialog);
-                EXPECT_NE(nullptr, window);
+                EXPECT_NE(nullptr, window) << apprun::Boxes().Messages().back();
                 dialog->CallAfter([&, dialog, window] {
                     if (window && Activate(dialog)) {
                         wxGrid* grid = (window->*c.grid)();
@@ -236,26 +256,24 @@ TEST(ReportKeys, TabLeavesTheReportGridsForTheButtonsAndSpaceOpensTheExport) {
                             // Its page tabs; the pages' controls are named above.
                             {wxS("tabs"), window->GetNotebook()},
                         };
-                        TabIntoTheGrid(grid, stops);
-                        if (c.grid == &WinReports::GetRatingsGrid) {
-                            EXPECT_FALSE(
-                                capture::SavePng(capture::ClientImage(dialog), wxS("ratings_grid_keyboard")).empty());
+                        if (TabIntoTheGrid(grid, stops)) {
+                            if (c.grid == &WinReports::GetRatingsGrid) {
+                                EXPECT_FALSE(
+                                    capture::SavePng(capture::ClientImage(dialog), wxS("ratings_grid_keyboard"))
+                                        .empty());
+                            }
+                            WalkRound(stops, forward, backward);
                         }
-                        if (!::testing::Test::HasFailure())
-                            WalkRound(grid, stops, forward, backward);
-                        while (!::testing::Test::HasFailure() && toExport.size() < c.round.size() &&
-                               (toExport.empty() || toExport.back() != wxS("export")))
-                            toExport.push_back(Press(WXK_TAB, wxMOD_NONE, stops));
-                        if (!::testing::Test::HasFailure() && toExport.back() == wxS("export")) {
+                        if (guitest::FocusWithin(grid))
+                            toExport = PressUntil(WXK_TAB, wxMOD_NONE, wxS("export"), stops);
+                        if (!toExport.empty() && toExport.back() == wxS("export")) {
                             wxUIActionSimulator().Char(' ');
-                            exportOpened = guitest::PumpUntil([] { return apprun::Boxes().Pending() == 0; },
-                                                              "the export dialog");
-                            while (!::testing::Test::HasFailure() && back.size() < c.round.size() &&
-                                   (back.empty() || back.back() != wxS("grid")))
-                                back.push_back(Press(WXK_TAB, wxMOD_SHIFT, stops));
+                            exportOpened =
+                                guitest::PumpUntil([] { return apprun::Boxes().Pending() == 0; }, "the export dialog");
+                            back = PressUntil(WXK_TAB, wxMOD_SHIFT, wxS("grid"), stops);
                         }
                     }
-                    EXPECT_TRUE(guitest::PressEscapeOnFocus(*dialog));
+                    closed = guitest::PressEscapeOnFocus(*dialog);
                 });
                 return wxID_NONE;
             })
@@ -264,7 +282,7 @@ TEST(ReportKeys, TabLeavesTheReportGridsForTheButtonsAndSpaceOpensTheExport) {
                 return wxID_CANCEL;
             });
         ASSERT_TRUE(ChooseFromMenuBar('m', {c.command}));
-        ASSERT_TRUE(guitest::PumpUntil([] { return apprun::Boxes().Pending() == 0; }, "the report closed"));
+        ASSERT_TRUE(guitest::PumpUntil([&] { return closed; }, "the report closed"));
 
         EXPECT_EQ(c.round, forward);
         std::vector<wxString> reversed(c.round.rbegin() + 1, c.round.rend());
