@@ -34,10 +34,10 @@ void MakeTabLeaveReportGrid(wxGrid* grid) {
     });
     grid->Bind(wxEVT_SET_FOCUS, [grid](wxFocusEvent& event) {
         event.Skip();
-        // Tab from the control before stops at the grid itself, which
-        // neither draws the cursor nor moves it: the cells' window takes the
-        // keyboard, once the focus has settled. (Their own focus events
-        // come here too.)
+        // Tab from the control before may stop at the grid itself rather
+        // than at its cells: they take the keyboard, as a click gives it to
+        // them, once the focus has settled. (Their own focus events come
+        // here too.)
         if (event.GetEventObject() != grid)
             return;
         grid->CallAfter([grid] {
