@@ -8,6 +8,7 @@
 #include "platform/ProductSettingsKeys.h"
 #include "solve/NumberText.h"
 #include "solve/gui/ReportCellRenderer.h"
+#include "solve/gui/ReportGridKeys.h"
 #include "solve/gui/ReportGridTables.h"
 #include "solve/gui/WinExportRatings.h"
 #include "solve/gui/WinModelItemFilter.h"
@@ -54,6 +55,7 @@ wxGrid* NewGrid(wxWindow* parent, int id, const wxSize& size, int rows, int colu
         grid->SetTable(table, true, wxGrid::wxGridSelectCells);
     else
         grid->CreateGrid(rows, columns, wxGrid::wxGridSelectCells);
+    MakeTabLeaveReportGrid(grid);
     return grid;
 }
 
@@ -302,7 +304,6 @@ bool WinReports::LoadModel(Model* model, wxImageList* images, int commandId) {
 void WinReports::ConfigureGrid(wxGrid* grid) {
     grid->EnableEditing(false);
     grid->DisableDragRowSize();
-    grid->SetCellHighlightPenWidth(0);
     grid->SetSelectionMode(wxGrid::wxGridSelectRows);
 }
 

@@ -11,6 +11,7 @@
 #include "solve/HtmlSolutionReport.h"
 #include "solve/NumberText.h"
 #include "solve/SolverBridge.h"
+#include "solve/gui/ReportGridKeys.h"
 #include "solve/gui/ReportGridTables.h"
 #include "storage/CriterionInfoQuery.h"
 #include "views/rulers/GridTables.h"
@@ -240,7 +241,7 @@ void WinSolutionOutput::SetupControls() {
 
     grid_->EnableEditing(false);
     grid_->DisableDragRowSize();
-    grid_->SetCellHighlightPenWidth(0);
+    MakeTabLeaveReportGrid(grid_);
     grid_->SetColLabelValue(0, AlternativeColumnLabel);
     grid_->SetColLabelValue(1, SolutionColumnLabel);
     GridTables::FitColumns(grid_, {});
@@ -253,6 +254,8 @@ void WinSolutionOutput::SetupControls() {
         placeholder_->Destroy();
         placeholder_ = nullptr;
     }
+    // Made last, it would come last to Tab: in its place above the grid.
+    rulerView_->MoveBeforeInTabOrder(grid_);
     topSizer_->Layout();
 
     FitWithinWorkArea();

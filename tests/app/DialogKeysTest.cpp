@@ -48,8 +48,7 @@ struct DialogCase {
     int cancelCode;
     bool (*ready)(wxDialog*);
     /// Whether Tab is seen to move the focus: not where only one control
-    /// takes it, nor where wx names no focus (GTK's choice controls), nor
-    /// where it lands on a grid, in which Tab moves between cells.
+    /// takes it, nor where wx names no focus (GTK's choice controls).
     bool tabMoves = true;
 };
 
@@ -66,7 +65,7 @@ const DialogCase kDialogs[] = {
      {{PanelModelItemFilter::ID_SELECT_CRITERION, WinModelItemFilter::ID_CANCEL}},
      WinCriteriaBrowser::ID_CANCEL,
      nullptr},
-    {"the ratings report", ids::ModelShowRatings, {}, 0, nullptr, false},
+    {"the ratings report", ids::ModelShowRatings, {}, 0, nullptr},
     {"the ratings report's filter",
      ids::ModelShowRatings,
      {{WinReports::ID_FILTER, 0}},
