@@ -134,8 +134,13 @@ bool EditorPages::OpenEditor(Measurement* measurement, bool show, bool select) {
         return true;
     const int existing = FindEditorIndex(measurement);
     if (existing >= 0) {
+        // Selecting the page that shows already hands the keyboard to the
+        // notebook's tab strip, which draws it as a faint box and passes
+        // no typing on: the ruler takes it, as on a page just opened.
         notebook_->SetSelection(static_cast<size_t>(existing));
         RefreshReferencePanel();
+        if (select)
+            GetEditorAt(static_cast<size_t>(existing))->SetFocus();
         return true;
     }
     wxMenu* rulerMenu = RulerMenu();
@@ -180,13 +185,6 @@ bool EditorPages::OpenEditor(Measurement* measurement, bool show, bool select) {
     // step lays out every name once: the page is hidden again meanwhile, so
     // that the progress's updates between the steps do not paint it.
     const bool shown = pane->IsShown();
-    // The notebook hands a page it selects the keyboard. GTK takes it from
-    // a control that is hidden and gives it to nothing: shown again, the
-    // page gets it back, or the window would be left with the keyboard
-    // nowhere and the next Tab would land where no focus is drawn.
-    wxWindow* keyboard = shown ? wxWindow::FindFocus() : nullptr;
-    if (keyboard && !pane->IsDescendant(keyboard))
-        keyboard = nullptr;
     if (shown)
         pane->Hide();
     progress.Pulse();
@@ -194,8 +192,15 @@ bool EditorPages::OpenEditor(Measurement* measurement, bool show, bool select) {
         progress.Pulse();
     if (shown)
         pane->Show();
-    if (keyboard)
-        keyboard->SetFocus();
+    // A page opened to work on has the keyboard on its ruler, asked for
+    // here whatever the notebook did with it: GTK drops it from the page
+    // hidden above, and the window may be disabled under the progress or
+    // not yet given the keyboard by the window manager. GTK keeps the
+    // ruler as the window's control for when it has the keyboard again
+    // (the progress hands it back as it goes), so keys typed meanwhile
+    // wait for the page rather than going to the tree or nowhere.
+    if (select)
+        ruler->SetFocus();
     return true;
 }
 
