@@ -7,6 +7,7 @@
 #include "OrvexAppRun.h"
 
 #include "app/MainFrame.h"
+#include "dialogs/ProgressShower.h"
 #include "model/Measurement.h"
 #include "model/Model.h"
 #include "views/rulers/RulerView.h"
@@ -82,6 +83,10 @@ apprun::Options apprun::ScenarioOptions() {
     Options options;
     options.args = {std::string(ModelPath().utf8_str())};
     options.beforeInit = [] {
+        // The page opens without the progress, which a loaded machine could
+        // bring up over it: the window is disabled under the progress, and
+        // what is typed while it shows goes nowhere, as with any dialog.
+        ProgressShower::SetDelayMilliseconds(60000);
         return apprun::CopySample(ModelPath());
     };
     return options;

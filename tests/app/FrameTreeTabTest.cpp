@@ -2,12 +2,14 @@
 // page with the keyboard shown on its ruler, one Tab brings a drawn cursor to
 // a value, and what is typed there is saved. Run with the output pane shown
 // and hidden (ORVEX_OUTPUT_PANE_HIDDEN=1 stores it hidden before the start),
-// on a bare display and under a window manager.
+// with the progress over every open (ORVEX_PROGRESS_AT_ONCE=1, as a loaded
+// machine brings it up), on a bare display and under a window manager.
 #include "MenuKeys.h"
 #include "OrvexAppRun.h"
 #include "SideGridKeys.h"
 
 #include "app/MainFrame.h"
+#include "dialogs/ProgressShower.h"
 #include "model/Measurement.h"
 #include "views/rulers/MeasurementEditorPane.h"
 #include "views/rulers/RulerSidePanel.h"
@@ -36,12 +38,17 @@ bool OutputPaneWanted() {
     return !hidden || std::string(hidden) != "1";
 }
 
+bool ProgressAtOnce() {
+    const char* atOnce = std::getenv("ORVEX_PROGRESS_AT_ONCE");
+    return atOnce && std::string(atOnce) == "1";
+}
+
 /// Names each picture after the run it comes from, so that the runs bare
 /// and under the window manager, with and without the output pane, keep
 /// their own.
 wxString PictureName(const char* what) {
-    return wxString::Format(wxS("tree_tab_%s_%s_%s"), what, std::getenv("ORVEX_WINDOW_MANAGER") ? "wm" : "bare",
-                            OutputPaneWanted() ? "output" : "no_output");
+    return wxString::Format(wxS("tree_tab_%s_%s_%s%s"), what, std::getenv("ORVEX_WINDOW_MANAGER") ? "wm" : "bare",
+                            OutputPaneWanted() ? "output" : "no_output", ProgressAtOnce() ? "_progress" : "");
 }
 
 /// The item's value on "Price rating" as the saved file holds it.
@@ -152,6 +159,10 @@ apprun::Options apprun::ScenarioOptions() {
     options.args = {std::string(ModelPath().utf8_str())};
     options.outputPaneShown = OutputPaneWanted();
     options.beforeInit = [] {
+        // The window is disabled under the progress while the page is made:
+        // GTK refuses the keyboard to the page's controls meanwhile.
+        if (ProgressAtOnce())
+            ProgressShower::SetDelayMilliseconds(0);
         return apprun::CopySample(ModelPath());
     };
     return options;

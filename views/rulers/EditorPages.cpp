@@ -19,6 +19,8 @@
 #include <wx/imaglist.h>
 #include <wx/menu.h>
 
+#include <optional>
+
 namespace {
 // A page is a ruler or holds one among its children (the editor pane).
 RulerView* FindRuler(wxWindow* window) {
@@ -122,7 +124,9 @@ bool EditorPages::OpenEditor(Measurement* measurement, bool show, bool select) {
         return false;
     // A ruler of many thousands of items takes a while to read and lay out:
     // past a moment, a dialog keeps the windows painted between the parts.
-    ProgressShower progress(frame_, wxString::Format(_("Opening '%s'..."), measurement->GetName()));
+    std::optional<ProgressShower> shower;
+    ProgressShower& progress =
+        shower.emplace(frame_, wxString::Format(_("Opening '%s'..."), measurement->GetName()));
     model_->LoadPositions(measurement, [&progress] { progress.Pulse(); });
     progress.Pulse();
     if (model_->GetLastError() != ModelErrorNone) {
@@ -139,6 +143,7 @@ bool EditorPages::OpenEditor(Measurement* measurement, bool show, bool select) {
         // no typing on: the ruler takes it, as on a page just opened.
         notebook_->SetSelection(static_cast<size_t>(existing));
         RefreshReferencePanel();
+        shower.reset();
         if (select)
             GetEditorAt(static_cast<size_t>(existing))->SetFocus();
         return true;
@@ -192,13 +197,14 @@ bool EditorPages::OpenEditor(Measurement* measurement, bool show, bool select) {
         progress.Pulse();
     if (shown)
         pane->Show();
-    // A page opened to work on has the keyboard on its ruler, asked for
-    // here whatever the notebook did with it: GTK drops it from the page
-    // hidden above, and the window may be disabled under the progress or
-    // not yet given the keyboard by the window manager. GTK keeps the
-    // ruler as the window's control for when it has the keyboard again
-    // (the progress hands it back as it goes), so keys typed meanwhile
-    // wait for the page rather than going to the tree or nowhere.
+    // A page opened to work on has the keyboard on its ruler, whatever the
+    // notebook did with it: GTK drops it from the page hidden above, and
+    // refuses it to a control of a window disabled under the progress. So
+    // it is asked for once the progress has gone, the window enabled again.
+    // GTK then keeps the ruler as the window's control, whether or not the
+    // window manager has given the window the keyboard yet: keys typed
+    // meanwhile wait for the page rather than go to the tree or nowhere.
+    shower.reset();
     if (select)
         ruler->SetFocus();
     return true;

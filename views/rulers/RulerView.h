@@ -80,6 +80,9 @@ public:
     RulerView(wxWindow* parent, wxMenu* rulerMenu, bool compact);
     ~RulerView() override;
 
+    /// Takes the keyboard, made while its window was disabled or not.
+    void SetFocus() override;
+
     // ---- the measurement ----
 
     virtual void SetMeasurement(Measurement* measurement);
