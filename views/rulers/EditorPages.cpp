@@ -125,8 +125,7 @@ bool EditorPages::OpenEditor(Measurement* measurement, bool show, bool select) {
     // A ruler of many thousands of items takes a while to read and lay out:
     // past a moment, a dialog keeps the windows painted between the parts.
     std::optional<ProgressShower> shower;
-    ProgressShower& progress =
-        shower.emplace(frame_, wxString::Format(_("Opening '%s'..."), measurement->GetName()));
+    ProgressShower& progress = shower.emplace(frame_, wxString::Format(_("Opening '%s'..."), measurement->GetName()));
     model_->LoadPositions(measurement, [&progress] { progress.Pulse(); });
     progress.Pulse();
     if (model_->GetLastError() != ModelErrorNone) {
