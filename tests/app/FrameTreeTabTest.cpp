@@ -10,7 +10,9 @@
 
 #include "app/MainFrame.h"
 #include "dialogs/ProgressShower.h"
+#include "model/Criterion.h"
 #include "model/Measurement.h"
+#include "model/Model.h"
 #include "views/rulers/MeasurementEditorPane.h"
 #include "views/rulers/RulerSidePanel.h"
 #include "views/rulers/RulerView.h"
@@ -152,6 +154,65 @@ TEST(FrameTreeTab, ReturnAndOneTabBringTheDigitsToAValueThatCtrlSSaves) {
     EXPECT_EQ("33.0", StoredPrice(item)) << item;
     EXPECT_EQ("40.0", StoredPrice(wxS("Maple Street Cottage")));
     EXPECT_EQ("25.0", StoredPrice(wxS("Riverside Apartment")));
+}
+
+// However the page comes up from the tree, its ruler has the keyboard: a
+// double-click on a rating's node opens its page or brings an open one to
+// the front, and Return on the node of the page in front keeps the keyboard
+// on its ruler rather than on the notebook's tab strip, which drew it as a
+// faint box and passed no typing on.
+TEST(FrameTreeTab, ADoubleClickOrReturnOnARatingPutsTheKeyboardOnItsRuler) {
+    MainFrame* frame = apprun::Frame();
+    KZTreeCtrl* tree = frame->GetTree();
+    Model* model = apprun::OpenModel();
+    ASSERT_NE(nullptr, model);
+    const auto ratingNode = [&](const wxString& criterion) {
+        Criterion* found = apprun::FindCriterion(model, criterion, true);
+        return found && found->GetMeasurementCount() > 0
+                   ? wxTreeItemId(found->GetMeasurement(0)->GetTreeItemId().GetID())
+                   : wxTreeItemId();
+    };
+    enum class Way { DoubleClick, Return };
+    struct Case {
+        const char* what;
+        const wchar_t* criterion;
+        Way way;
+    };
+    const Case kCases[] = {
+        {"a double-click opens a page", L"Size", Way::DoubleClick},
+        {"a double-click brings an open page to the front", L"Price", Way::DoubleClick},
+        {"Return on the page in front", L"Price", Way::Return},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const wxTreeItemId node = ratingNode(c.criterion);
+        ASSERT_TRUE(node.IsOk());
+        const wxString name = tree->GetItemText(node);
+        if (c.way == Way::DoubleClick) {
+            wxUIActionSimulator pointer;
+            pointer.MouseMove(apprun::NodePoint(node));
+            guitest::Settle();
+            pointer.MouseDblClick();
+        } else {
+            // To the node with a key from its criterion's, as a user comes
+            // back to it: a click on the selected node would rename it.
+            apprun::SelectNodeInTree(wxTreeItemId(apprun::FindCriterion(model, c.criterion)->GetTreeItemId().GetID()));
+            ASSERT_NO_FATAL_FAILURE(KeyToNode(WXK_DOWN, name));
+            wxUIActionSimulator().Char(WXK_RETURN);
+        }
+        ASSERT_TRUE(guitest::PumpUntil(
+            [&] {
+                const RulerView* ruler = frame->GetController().GetCurrentEditor();
+                return ruler && ruler->GetMeasurement() &&
+                       wxTreeItemId(ruler->GetMeasurement()->GetTreeItemId().GetID()) == node;
+            },
+            "the rating's page in front"));
+        RulerView* ruler = frame->GetController().GetCurrentEditor();
+        EXPECT_TRUE(guitest::PumpUntil([ruler] { return wxWindow::FindFocus() == ruler; }, "the keyboard on the ruler"))
+            << "the keyboard is in "
+            << (wxWindow::FindFocus() ? wxWindow::FindFocus()->GetName() : wxString("nothing"));
+        EXPECT_TRUE(guitest::PumpUntil([ruler] { return RulerFocusDrawn(ruler); }, "the ruler's focus drawn"));
+    }
 }
 
 apprun::Options apprun::ScenarioOptions() {
