@@ -80,9 +80,6 @@ public:
     RulerView(wxWindow* parent, wxMenu* rulerMenu, bool compact);
     ~RulerView() override;
 
-    /// Takes the keyboard, made while its window was disabled or not.
-    void SetFocus() override;
-
     // ---- the measurement ----
 
     virtual void SetMeasurement(Measurement* measurement);

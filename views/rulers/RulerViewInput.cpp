@@ -186,16 +186,6 @@ void RulerView::OnTimer(wxTimerEvent&) {
     AutoScrollStep();
 }
 
-void RulerView::SetFocus() {
-    // Made while its window was disabled under a progress, the ruler was
-    // marked to GTK as a control that takes no keyboard, and stays so once
-    // the window is enabled again: asked, GTK would pass the keyboard on to
-    // nothing. The ruler has no controls inside; it takes the keyboard
-    // itself.
-    SetCanFocus(true);
-    wxScrolledWindow::SetFocus();
-}
-
 void RulerView::OnSetFocus(wxFocusEvent& event) {
     if (!IsReadOnly() && !GetSelectedPosition())
         SetSelectedPosition(GetCurrentPosition() ? GetCurrentPosition()
