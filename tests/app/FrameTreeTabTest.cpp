@@ -2,13 +2,17 @@
 // page with the keyboard shown on its ruler, one Tab brings a drawn cursor to
 // a value, and what is typed there is saved. Run with the output pane shown
 // and hidden (ORVEX_OUTPUT_PANE_HIDDEN=1 stores it hidden before the start),
-// on a bare display and under a window manager.
+// with the progress over every open (ORVEX_PROGRESS_AT_ONCE=1, as a loaded
+// machine brings it up), on a bare display and under a window manager.
 #include "MenuKeys.h"
 #include "OrvexAppRun.h"
 #include "SideGridKeys.h"
 
 #include "app/MainFrame.h"
+#include "dialogs/ProgressShower.h"
+#include "model/Criterion.h"
 #include "model/Measurement.h"
+#include "model/Model.h"
 #include "views/rulers/MeasurementEditorPane.h"
 #include "views/rulers/RulerSidePanel.h"
 #include "views/rulers/RulerView.h"
@@ -36,12 +40,17 @@ bool OutputPaneWanted() {
     return !hidden || std::string(hidden) != "1";
 }
 
+bool ProgressAtOnce() {
+    const char* atOnce = std::getenv("ORVEX_PROGRESS_AT_ONCE");
+    return atOnce && std::string(atOnce) == "1";
+}
+
 /// Names each picture after the run it comes from, so that the runs bare
 /// and under the window manager, with and without the output pane, keep
 /// their own.
 wxString PictureName(const char* what) {
-    return wxString::Format(wxS("tree_tab_%s_%s_%s"), what, std::getenv("ORVEX_WINDOW_MANAGER") ? "wm" : "bare",
-                            OutputPaneWanted() ? "output" : "no_output");
+    return wxString::Format(wxS("tree_tab_%s_%s_%s%s"), what, std::getenv("ORVEX_WINDOW_MANAGER") ? "wm" : "bare",
+                            OutputPaneWanted() ? "output" : "no_output", ProgressAtOnce() ? "_progress" : "");
 }
 
 /// The item's value on "Price rating" as the saved file holds it.
@@ -147,11 +156,74 @@ TEST(FrameTreeTab, ReturnAndOneTabBringTheDigitsToAValueThatCtrlSSaves) {
     EXPECT_EQ("25.0", StoredPrice(wxS("Riverside Apartment")));
 }
 
+// However the page comes up from the tree, its ruler has the keyboard: a
+// double-click on a rating's node opens its page or brings an open one to
+// the front, and Return on the node of the page in front keeps the keyboard
+// on its ruler rather than on the notebook's tab strip, which drew it as a
+// faint box and passed no typing on.
+TEST(FrameTreeTab, ADoubleClickOrReturnOnARatingPutsTheKeyboardOnItsRuler) {
+    MainFrame* frame = apprun::Frame();
+    KZTreeCtrl* tree = frame->GetTree();
+    Model* model = apprun::OpenModel();
+    ASSERT_NE(nullptr, model);
+    const auto ratingNode = [&](const wxString& criterion) {
+        Criterion* found = apprun::FindCriterion(model, criterion, true);
+        return found && found->GetMeasurementCount() > 0
+                   ? wxTreeItemId(found->GetMeasurement(0)->GetTreeItemId().GetID())
+                   : wxTreeItemId();
+    };
+    enum class Way { DoubleClick, Return };
+    struct Case {
+        const char* what;
+        const wchar_t* criterion;
+        Way way;
+    };
+    const Case kCases[] = {
+        {"a double-click opens a page", L"Size", Way::DoubleClick},
+        {"a double-click brings an open page to the front", L"Price", Way::DoubleClick},
+        {"Return on the page in front", L"Price", Way::Return},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const wxTreeItemId node = ratingNode(c.criterion);
+        ASSERT_TRUE(node.IsOk());
+        const wxString name = tree->GetItemText(node);
+        if (c.way == Way::DoubleClick) {
+            wxUIActionSimulator pointer;
+            pointer.MouseMove(apprun::NodePoint(node));
+            guitest::Settle();
+            pointer.MouseDblClick();
+        } else {
+            // To the node with a key from its criterion's, as a user comes
+            // back to it: a click on the selected node would rename it.
+            apprun::SelectNodeInTree(wxTreeItemId(apprun::FindCriterion(model, c.criterion)->GetTreeItemId().GetID()));
+            ASSERT_NO_FATAL_FAILURE(KeyToNode(WXK_DOWN, name));
+            wxUIActionSimulator().Char(WXK_RETURN);
+        }
+        ASSERT_TRUE(guitest::PumpUntil(
+            [&] {
+                const RulerView* ruler = frame->GetController().GetCurrentEditor();
+                return ruler && ruler->GetMeasurement() &&
+                       wxTreeItemId(ruler->GetMeasurement()->GetTreeItemId().GetID()) == node;
+            },
+            "the rating's page in front"));
+        RulerView* ruler = frame->GetController().GetCurrentEditor();
+        EXPECT_TRUE(guitest::PumpUntil([ruler] { return wxWindow::FindFocus() == ruler; }, "the keyboard on the ruler"))
+            << "the keyboard is in "
+            << (wxWindow::FindFocus() ? wxWindow::FindFocus()->GetName() : wxString("nothing"));
+        EXPECT_TRUE(guitest::PumpUntil([ruler] { return RulerFocusDrawn(ruler); }, "the ruler's focus drawn"));
+    }
+}
+
 apprun::Options apprun::ScenarioOptions() {
     Options options;
     options.args = {std::string(ModelPath().utf8_str())};
     options.outputPaneShown = OutputPaneWanted();
     options.beforeInit = [] {
+        // The window is disabled under the progress while the page is made:
+        // GTK refuses the keyboard to the page's controls meanwhile.
+        if (ProgressAtOnce())
+            ProgressShower::SetDelayMilliseconds(0);
         return apprun::CopySample(ModelPath());
     };
     return options;

@@ -19,6 +19,8 @@
 #include <wx/imaglist.h>
 #include <wx/menu.h>
 
+#include <optional>
+
 namespace {
 // A page is a ruler or holds one among its children (the editor pane).
 RulerView* FindRuler(wxWindow* window) {
@@ -122,7 +124,8 @@ bool EditorPages::OpenEditor(Measurement* measurement, bool show, bool select) {
         return false;
     // A ruler of many thousands of items takes a while to read and lay out:
     // past a moment, a dialog keeps the windows painted between the parts.
-    ProgressShower progress(frame_, wxString::Format(_("Opening '%s'..."), measurement->GetName()));
+    std::optional<ProgressShower> shower;
+    ProgressShower& progress = shower.emplace(frame_, wxString::Format(_("Opening '%s'..."), measurement->GetName()));
     model_->LoadPositions(measurement, [&progress] { progress.Pulse(); });
     progress.Pulse();
     if (model_->GetLastError() != ModelErrorNone) {
@@ -134,8 +137,14 @@ bool EditorPages::OpenEditor(Measurement* measurement, bool show, bool select) {
         return true;
     const int existing = FindEditorIndex(measurement);
     if (existing >= 0) {
+        // Selecting the page that shows already hands the keyboard to the
+        // notebook's tab strip, which draws it as a faint box and passes
+        // no typing on: the ruler takes it, as on a page just opened.
         notebook_->SetSelection(static_cast<size_t>(existing));
         RefreshReferencePanel();
+        shower.reset();
+        if (select)
+            GetEditorAt(static_cast<size_t>(existing))->SetFocus();
         return true;
     }
     wxMenu* rulerMenu = RulerMenu();
@@ -180,13 +189,6 @@ bool EditorPages::OpenEditor(Measurement* measurement, bool show, bool select) {
     // step lays out every name once: the page is hidden again meanwhile, so
     // that the progress's updates between the steps do not paint it.
     const bool shown = pane->IsShown();
-    // The notebook hands a page it selects the keyboard. GTK takes it from
-    // a control that is hidden and gives it to nothing: shown again, the
-    // page gets it back, or the window would be left with the keyboard
-    // nowhere and the next Tab would land where no focus is drawn.
-    wxWindow* keyboard = shown ? wxWindow::FindFocus() : nullptr;
-    if (keyboard && !pane->IsDescendant(keyboard))
-        keyboard = nullptr;
     if (shown)
         pane->Hide();
     progress.Pulse();
@@ -194,8 +196,16 @@ bool EditorPages::OpenEditor(Measurement* measurement, bool show, bool select) {
         progress.Pulse();
     if (shown)
         pane->Show();
-    if (keyboard)
-        keyboard->SetFocus();
+    // A page opened to work on has the keyboard on its ruler, whatever the
+    // notebook did with it: GTK drops it from the page hidden above, and
+    // refuses it to a control of a window disabled under the progress. So
+    // it is asked for once the progress has gone, the window enabled again.
+    // GTK then keeps the ruler as the window's control, whether or not the
+    // window manager has given the window the keyboard yet: keys typed
+    // meanwhile wait for the page rather than go to the tree or nowhere.
+    shower.reset();
+    if (select)
+        ruler->SetFocus();
     return true;
 }
 

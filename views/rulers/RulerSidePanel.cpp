@@ -762,17 +762,26 @@ void RulerSidePanel::KeyboardCameIn(const wxWindow* from) {
     };
     if (!grid_ || inGrid(from) || wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY))
         return;
+    // Only the value column takes typing: the cursor starts there, on its
+    // row or the first, rather than on a name. At once, so that digits
+    // typed right after the Tab, handled before the window is idle again,
+    // find it there.
+    const auto toValue = [this] {
+        if (grid_->GetNumberRows() > 0 && (grid_->GetGridCursorCol() != 1 || grid_->GetGridCursorRow() < 0))
+            grid_->GoToCell(std::max(grid_->GetGridCursorRow(), 0), 1);
+    };
+    const bool placed = grid_->GetNumberRows() > 0;
+    toValue();
     // Once the focus has settled, not from inside its own event.
-    CallAfter([this] {
+    CallAfter([this, placed, toValue] {
         if (!grid_ || grid_->GetNumberRows() == 0)
             return;
         // FindFocus names the grid for its cells' window too.
         if (FindFocus() != grid_)
             return;
-        // Only the value column takes typing: the cursor starts there, on
-        // its row or the first, rather than on a name.
-        if (grid_->GetGridCursorCol() != 1 || grid_->GetGridCursorRow() < 0)
-            grid_->GoToCell(std::max(grid_->GetGridCursorRow(), 0), 1);
+        // Keys typed meanwhile may have moved the cursor on: it stays.
+        if (!placed)
+            toValue();
         // The cells' window takes the keyboard, as a click gives it, and
         // draws the cursor.
         wxWindow* cells = grid_->GetGridWindow();

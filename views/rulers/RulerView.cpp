@@ -43,6 +43,12 @@ RulerView::RulerView(wxWindow* parent, wxMenu* rulerMenu, bool compact)
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Create(parent, wxID_ANY, wxPoint(0, 0), wxSize(parentSize.GetWidth(), height),
            wxVSCROLL | wxHSCROLL | wxSUNKEN_BORDER, wxS("panel"));
+    // The toolkit tells GTK whether a new window takes the keyboard by
+    // whether it could take it at that moment: a page is made while its
+    // window is disabled under the progress, and GTK would never hand the
+    // ruler the keyboard, by Tab, a click or when asked. It has no controls
+    // inside; it takes the keyboard itself.
+    SetCanFocus(true);
     timer_.SetOwner(this);
     // A still ruler of thousands of items would be painted anew at every
     // frame of a fade after every drag.

@@ -235,6 +235,16 @@ void RulerView::OnKillFocus(wxFocusEvent& event) {
 }
 
 void RulerView::OnKeyDown(wxKeyEvent& event) {
+    // Tab goes on down the page in the order the page set up. GTK's own
+    // traversal follows that order only once the page is laid out and the
+    // window has been idle: a Tab typed right after the Return that opened
+    // the page would leave it for the tree.
+    if (event.GetKeyCode() == WXK_TAB && event.GetModifiers() == wxMOD_NONE)
+        for (wxWindow* next = GetNextSibling(); next; next = next->GetNextSibling())
+            if (next->CanAcceptFocusFromKeyboard()) {
+                next->SetFocusFromKbd();
+                return;
+            }
     Position* selected = GetSelectedPosition();
     if (HasCapture() || IsReadOnly() || !selected) {
         event.Skip();
