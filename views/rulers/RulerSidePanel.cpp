@@ -344,6 +344,14 @@ RulerSidePanel::RulerSidePanel(wxWindow* parent, wxWindow* owner, MeasurementArr
     // its cells' window: each has its own listener.
     grid_->Bind(wxEVT_SET_FOCUS, &RulerSidePanel::OnGridFocus, this);
     grid_->GetGridWindow()->Bind(wxEVT_SET_FOCUS, &RulerSidePanel::OnCellsFocus, this);
+    // A click hands the cells the keyboard from inside its own handling,
+    // before the button is up: its cell is the grid's to place.
+    for (const auto type : {wxEVT_LEFT_DOWN, wxEVT_RIGHT_DOWN, wxEVT_MIDDLE_DOWN})
+        grid_->GetGridWindow()->Bind(type, [this](wxMouseEvent& event) {
+            clicking_ = true;
+            event.Skip();
+            CallAfter([this] { clicking_ = false; });
+        });
 
     pieChart_ = new WeightPieChart(this);
     pieChart_->Hide();
@@ -760,7 +768,7 @@ void RulerSidePanel::KeyboardCameIn(const wxWindow* from) {
                 return true;
         return false;
     };
-    if (!grid_ || inGrid(from) || wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY))
+    if (!grid_ || inGrid(from) || clicking_ || wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY))
         return;
     // Only the value column takes typing: the cursor starts there, on its
     // row or the first, rather than on a name. At once, so that digits

@@ -177,6 +177,7 @@ private:
     /// Set when a typed value is refused.
     bool refused_ = false;
     bool listPlaced_ = false;
+    bool clicking_ = false;
     /// The movable positions of the last fill in the order given, and the
     /// row each one got (-1 when it got none).
     std::vector<Position*> filledFrom_;
