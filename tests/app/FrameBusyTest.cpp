@@ -8,6 +8,7 @@
 #include "storage/PrivateFolder.h"
 
 #include "TestEnvironment.h"
+#include "HeldWriter.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -30,78 +31,16 @@
 
 namespace {
 
+// Every alternative renamed, and the file padded, in one transaction whose
+// pages spill into the file under its write lock.
+const char* const kSpillingRenames =
+    "PRAGMA cache_size=5; BEGIN; UPDATE Alternative SET Name = Name || ' (never "
+    "committed)'; CREATE TABLE Pad(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+    "SELECT i + 1 FROM n WHERE i < 300) INSERT INTO Pad SELECT randomblob(1000) FROM n";
+
 wxString Folder() {
     return testenv::TempDir() + wxS("/models");
 }
-
-// Another program in the middle of a commit: a child renames every
-// alternative and pads the file, in one transaction whose pages spill into
-// the file under its write lock, and holds it there until told to roll
-// back (or until it is let go).
-class Writer {
-public:
-    explicit Writer(const wxString& path) {
-        int down[2] = {-1, -1};
-        int up[2] = {-1, -1};
-        if (pipe(down) != 0 || pipe(up) != 0)
-            return;
-        const std::string file(path.utf8_str());
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(down[1]);
-            close(up[0]);
-            sqlite3* db = nullptr;
-            char ok = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-                      sqlite3_exec(db,
-                                   "PRAGMA cache_size=5; BEGIN; UPDATE Alternative SET Name = Name || ' (never "
-                                   "committed)'; CREATE TABLE Pad(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
-                                   "SELECT i + 1 FROM n WHERE i < 300) INSERT INTO Pad SELECT randomblob(1000) FROM n",
-                                   nullptr, nullptr, nullptr) == SQLITE_OK;
-            if (write(up[1], &ok, 1) != 1)
-                _exit(1);
-            char byte = 0;
-            if (read(down[0], &byte, 1) < 0)
-                _exit(1);
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-            _exit(write(up[1], &ok, 1) == 1 ? 0 : 1);
-        }
-        close(down[0]);
-        close(up[1]);
-        toChild_ = down[1];
-        fromChild_ = up[0];
-        char ok = 0;
-        holding_ = pid_ > 0 && read(fromChild_, &ok, 1) == 1 && ok == 1;
-    }
-    ~Writer() {
-        RollBack();
-        if (pid_ > 0)
-            waitpid(pid_, nullptr, 0);
-        if (fromChild_ >= 0)
-            close(fromChild_);
-    }
-    Writer(const Writer&) = delete;
-    Writer& operator=(const Writer&) = delete;
-
-    bool Holding() const { return holding_; }
-    void RollBack() {
-        if (toChild_ < 0)
-            return;
-        const char byte = 1;
-        EXPECT_EQ(1, write(toChild_, &byte, 1));
-        close(toChild_);
-        toChild_ = -1;
-        char done = 0;
-        EXPECT_EQ(1, read(fromChild_, &done, 1));
-        holding_ = false;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int toChild_ = -1;
-    int fromChild_ = -1;
-    bool holding_ = false;
-};
 
 bool ProgressShown() {
     for (wxWindow* window : wxTopLevelWindows)
@@ -134,7 +73,7 @@ TEST(FrameBusy, AnOpenWaitsUnderProgressForAWriterThenTakesTheLastCommitOrSaysTh
         const wxString path = Folder() + wxString::Format(wxS("/Written%d.orvex"), ++index);
         ASSERT_TRUE(apprun::CopySample(path));
         const std::string committed = testfiles::Rows(path, "SELECT group_concat(Name) FROM Alternative");
-        Writer writer(path);
+        testfiles::HeldWriter writer(path, kSpillingRenames);
         ASSERT_TRUE(writer.Holding());
 
         bool shown = false;

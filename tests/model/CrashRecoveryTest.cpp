@@ -10,6 +10,7 @@
 
 #include "CrashVfs.h"
 #include "TestEnvironment.h"
+#include "HeldWriter.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -736,75 +737,9 @@ TEST(CrashRecovery, TheTemporariesOfASaveKilledBesideAJournalLinkGoAtTheNextOpen
     EXPECT_EQ(before, Snapshot(folder));
 }
 
-// Another program in the middle of a commit: a child renames every
-// alternative in one transaction, with a cache small enough that the
-// renames spill into the file under its write lock, and holds it there
-// until told to roll back (or until it is let go).
-class Writer {
-public:
-    explicit Writer(const wxString& path) {
-        int down[2] = {-1, -1};
-        int up[2] = {-1, -1};
-        if (pipe(down) != 0 || pipe(up) != 0)
-            return;
-        const std::string file(path.utf8_str());
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(down[1]);
-            close(up[0]);
-            sqlite3* db = nullptr;
-            char ok = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-                      sqlite3_exec(db,
-                                   "PRAGMA cache_size=5; BEGIN; UPDATE Alternative SET Name = Name || ' (never "
-                                   "committed)'",
-                                   nullptr, nullptr, nullptr) == SQLITE_OK;
-            if (write(up[1], &ok, 1) != 1)
-                _exit(1);
-            char byte = 0;
-            if (read(down[0], &byte, 1) < 0)
-                _exit(1);
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-            ok = 2;
-            _exit(write(up[1], &ok, 1) == 1 ? 0 : 1);
-        }
-        close(down[0]);
-        close(up[1]);
-        toChild_ = down[1];
-        fromChild_ = up[0];
-        char ok = 0;
-        holding_ = pid_ > 0 && read(fromChild_, &ok, 1) == 1 && ok == 1;
-    }
-    ~Writer() {
-        RollBack();
-        if (pid_ > 0)
-            waitpid(pid_, nullptr, 0);
-        if (fromChild_ >= 0)
-            close(fromChild_);
-    }
-    Writer(const Writer&) = delete;
-    Writer& operator=(const Writer&) = delete;
-
-    bool Holding() const { return holding_; }
-    // Returns once the child has rolled back.
-    void RollBack() {
-        if (toChild_ < 0)
-            return;
-        const char byte = 1;
-        EXPECT_EQ(1, write(toChild_, &byte, 1));
-        close(toChild_);
-        toChild_ = -1;
-        char done = 0;
-        EXPECT_EQ(1, read(fromChild_, &done, 1));
-        holding_ = false;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int toChild_ = -1;
-    int fromChild_ = -1;
-    bool holding_ = false;
-};
+// Every alternative renamed in one transaction that spills into the file.
+const char* const kSpillingRenames = "PRAGMA cache_size=5; BEGIN; UPDATE Alternative SET Name = Name || ' (never "
+                                     "committed)'";
 
 std::string NeverCommitted(const wxString& path) {
     return testfiles::Rows(path, "SELECT count(*) FROM Alternative WHERE Name LIKE '%never committed%'");
@@ -834,7 +769,7 @@ TEST(CrashRecovery, AFileAnotherProgramIsWritingIsWaitedForUnderProgressThenCopi
         const wxString path = folder + wxS("/House.orvex");
         ASSERT_TRUE(wxCopyFile(Base(), path));
         const std::string before = testfiles::ReadBytes(path);
-        Writer writer(path);
+        testfiles::HeldWriter writer(path, kSpillingRenames);
         ASSERT_TRUE(writer.Holding());
         // The renames are in the file, the journal beside it.
         ASSERT_NE(before, testfiles::ReadBytes(path));
