@@ -58,20 +58,7 @@ TEST(FrameForeignJournal, ASaveRefusesToPlayAnotherModelsJournalIntoTheFileAndSa
     ASSERT_FALSE(journal.empty());
 
     const size_t before = model->GetAlternativeCount();
-    KZTreeCtrl* tree = frame->GetTree();
-    ASSERT_TRUE(guitest::PumpUntil([&] { return guitest::FocusWithin(tree); }, "the keyboard in the tree"));
-    wxUIActionSimulator keys;
-    keys.Char(WXK_F4);
-    ASSERT_TRUE(guitest::PumpUntil(
-        [&] {
-            return model->GetAlternativeCount() == before + 1 && tree->GetEditControl() &&
-                   wxWindow::FindFocus() == tree->GetEditControl();
-        },
-        "F4's new alternative in the name editor"));
-    keys.Text(kNewName.utf8_str());
-    keys.Char(WXK_RETURN);
-    ASSERT_TRUE(guitest::PumpUntil([&] { return !tree->GetEditControl() && model->FindAlternative(kNewName); },
-                                   "the new alternative named"));
+    ASSERT_TRUE(apprun::NewAlternativeWithKeys(kNewName));
 
     // The journal appears while the model is open, before the save.
     testfiles::WriteBytes(JournalPath(), journal);

@@ -64,21 +64,7 @@ void AddAndSave(const wxString& name, const wxString& real) {
     MainFrame* frame = apprun::Frame();
     Model* model = apprun::OpenModel();
     ASSERT_NE(nullptr, model);
-    const size_t before = model->GetAlternativeCount();
-    KZTreeCtrl* tree = frame->GetTree();
-    ASSERT_TRUE(guitest::PumpUntil([&] { return guitest::FocusWithin(tree); }, "the keyboard in the tree"));
-    wxUIActionSimulator keys;
-    keys.Char(WXK_F4);
-    ASSERT_TRUE(guitest::PumpUntil(
-        [&] {
-            return model->GetAlternativeCount() == before + 1 && tree->GetEditControl() &&
-                   wxWindow::FindFocus() == tree->GetEditControl();
-        },
-        "F4's new alternative in the name editor"));
-    keys.Text(name.utf8_str());
-    keys.Char(WXK_RETURN);
-    ASSERT_TRUE(guitest::PumpUntil([&] { return !tree->GetEditControl() && model->FindAlternative(name); },
-                                   "the new alternative named"));
+    ASSERT_TRUE(apprun::NewAlternativeWithKeys(name));
     ASSERT_TRUE(guitest::PumpUntil([&] { return guitest::FocusWithin(frame); }, "the keyboard in the main window"));
     ASSERT_TRUE(apprun::SaveWithKeys(real));
     ASSERT_TRUE(guitest::PumpUntil([&] { return !model->IsModified(); }, "the model saved"));

@@ -69,20 +69,7 @@ TEST(FrameWalMode, ANewAlternativeSavedWithKeysIsInTheUsersFileAfterTheCloseButt
 
     // F4 from the tree, where the open leaves the keyboard, and the name
     // typed where the tree asks for it.
-    KZTreeCtrl* tree = frame->GetTree();
-    ASSERT_TRUE(guitest::PumpUntil([&] { return guitest::FocusWithin(tree); }, "the keyboard in the tree"));
-    wxUIActionSimulator keys;
-    keys.Char(WXK_F4);
-    ASSERT_TRUE(guitest::PumpUntil(
-        [&] {
-            return model->GetAlternativeCount() == before + 1 && tree->GetEditControl() &&
-                   wxWindow::FindFocus() == tree->GetEditControl();
-        },
-        "F4's new alternative in the name editor"));
-    keys.Text(kNewName.utf8_str());
-    keys.Char(WXK_RETURN);
-    ASSERT_TRUE(guitest::PumpUntil([&] { return !tree->GetEditControl() && model->FindAlternative(kNewName); },
-                                   "the new alternative named"));
+    ASSERT_TRUE(apprun::NewAlternativeWithKeys(kNewName));
 
     ASSERT_TRUE(guitest::PumpUntil([&] { return guitest::FocusWithin(frame); }, "the keyboard in the main window"));
     ASSERT_TRUE(apprun::SaveWithKeys(ModelPath()));

@@ -268,6 +268,27 @@ ino_t InodeOf(const wxString& path) {
 }
 } // namespace
 
+bool NewAlternativeWithKeys(const wxString& name) {
+    Model* model = OpenModel();
+    KZTreeCtrl* tree = Frame() ? Frame()->GetTree() : nullptr;
+    if (!model || !tree || !guitest::PumpUntil([&] { return guitest::FocusWithin(tree); }, "the keyboard in the tree"))
+        return false;
+    const size_t before = model->GetAlternativeCount();
+    wxUIActionSimulator keys;
+    keys.Char(WXK_F4);
+    if (!guitest::PumpUntil(
+            [&] {
+                return model->GetAlternativeCount() == before + 1 && tree->GetEditControl() &&
+                       wxWindow::FindFocus() == tree->GetEditControl();
+            },
+            "F4's new alternative in the name editor"))
+        return false;
+    keys.Text(name.utf8_str());
+    keys.Char(WXK_RETURN);
+    return guitest::PumpUntil([&] { return !tree->GetEditControl() && model->FindAlternative(name); },
+                              "the new alternative named");
+}
+
 bool SaveWithKeys(const wxString& path) {
     const ino_t before = InodeOf(path);
     wxUIActionSimulator keys;
