@@ -228,23 +228,7 @@ bool ModelFile::OpenWorkingCopy(const wxString& path, const CopyProgress& progre
     const wxString working = CreateWorkingFile(nullptr);
     if (working.empty())
         return false;
-    const DatabaseFileSet set(path);
-    bool recovered = false;
-    bool ok = set.CopyCommittedTo(working, progress, recovered, lastError_);
-    // What SQLite recovered from a side file is judged as the file itself
-    // would be, before anything trusts it.
-    if (ok && recovered) {
-        const ModelFileCheck check = CheckModelFile(working);
-        if (check.kind != ModelFileKind::Model) {
-            recoveredCheckKind_ = check.kind;
-            const wxString journal = set.GetSidePath(DatabaseSideFile::Journal);
-            lastError_ =
-                FileSetError{FileSetFailure::Damaged,
-                             wxFileExists(journal) ? journal : set.GetSidePath(DatabaseSideFile::Log), 0, wxString()};
-            ok = false;
-        }
-    }
-    if (!ok) {
+    if (!CopyCommittedModel(DatabaseFileSet(path), working, progress, lastError_, &recoveredCheckKind_)) {
         // Staying bound to a file that was not read would let the next Save
         // write an empty model over it.
         RemoveWorkingFiles(working);

@@ -146,21 +146,35 @@ bool JudgeSideFiles(const DatabaseFileSet& set, FileSetError& why) {
     }
     close(fd);
     const wxString copy(pattern.c_str(), *wxConvFileName);
-    bool recovered = false;
-    bool sound = set.CopyCommittedTo(copy, CopyProgress(), recovered, why);
-    if (sound && recovered && CheckModelFile(copy).kind != ModelFileKind::Model) {
-        const wxString journal = set.GetSidePath(DatabaseSideFile::Journal);
-        const wxString side = wxFileExists(journal) ? journal : set.GetSidePath(DatabaseSideFile::Log);
-        wxLogTrace(kTrace, "%s would not leave a model in %s", side, set.GetRealPath());
-        why = FileSetError{FileSetFailure::Damaged, side, 0, wxString()};
-        sound = false;
-    }
+    const bool sound = CopyCommittedModel(set, copy, CopyProgress(), why);
+    if (!sound)
+        wxLogTrace(kTrace, "%s would not leave a model in %s", why.path, set.GetRealPath());
     DatabaseFileSet(copy).RemoveSideFiles();
     unlink(pattern.c_str());
     return sound;
 }
 
 } // namespace
+
+bool CopyCommittedModel(const DatabaseFileSet& set, const wxString& target, const CopyProgress& progress,
+                        FileSetError& error, ModelFileKind* kind) {
+    bool recovered = false;
+    if (!set.CopyCommittedTo(target, progress, recovered, error))
+        return false;
+    if (!recovered)
+        return true;
+    // What SQLite recovered from a side file is judged as the file itself
+    // would be, before anything trusts it.
+    const ModelFileCheck check = CheckModelFile(target);
+    if (kind)
+        *kind = check.kind;
+    if (check.kind == ModelFileKind::Model)
+        return true;
+    const wxString journal = set.GetSidePath(DatabaseSideFile::Journal);
+    error = FileSetError{FileSetFailure::Damaged,
+                         wxFileExists(journal) ? journal : set.GetSidePath(DatabaseSideFile::Log), 0, wxString()};
+    return false;
+}
 
 SaveStepHook SetSaveStepHook(SaveStepHook hook) {
     SaveStepHook previous = std::move(StepHook());

@@ -1,6 +1,7 @@
 // Copying model files without ever leaving a half-written file behind.
 #pragma once
 
+#include "storage/DBManager.h"
 #include "storage/DatabaseFileSet.h"
 
 #include <wx/filefn.h>
@@ -11,6 +12,13 @@
 /// Given the path of a complete copy before it takes the target's place, to
 /// change it there; false fails the save.
 using CopyFilter = std::function<bool(const wxString& copy)>;
+
+/// Copies set's last committed state into target (an empty private file,
+/// see DatabaseFileSet::CopyCommittedTo); a state recovered from a side file
+/// must also pass the model file's check, or the copy fails as Damaged,
+/// naming the journal (or the log), with what the check found in kind.
+bool CopyCommittedModel(const DatabaseFileSet& set, const wxString& target, const CopyProgress& progress,
+                        FileSetError& error, ModelFileKind* kind = nullptr);
 
 /// Replaces target by a copy of source's committed state, read under
 /// SQLite's lock (DatabaseFileSet::WriteCommittedInto; a file that is no
