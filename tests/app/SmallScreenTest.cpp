@@ -212,6 +212,7 @@ TEST(SmallScreen, TheMainWindowAtItsLeastSizeAndMaximizedLiesInsideTheWorkArea) 
     const wxSize least(std::min(800, area.width), std::min(600, area.height));
     ShrinkToTheLeastSize(frame);
     EXPECT_EQ(least, frame->GetSize()) << screen::SizeText(frame->GetSize());
+    const wxSize counted = frame->GetSize() - frame->GetClientSize();
     EXPECT_TRUE(screen::FitsWorkArea(frame));
     SavePicture(wxS("main_window_least_size"));
 
@@ -225,10 +226,16 @@ TEST(SmallScreen, TheMainWindowAtItsLeastSizeAndMaximizedLiesInsideTheWorkArea) 
     frame->Maximize(false);
     ASSERT_TRUE(guitest::PumpUntil([&] { return !frame->IsMaximized(); }, "the window out of maximized"));
     ASSERT_TRUE(screen::WaitPlaced(frame));
-    // The window manager's frame is taken back in a size event of its own,
-    // which a loaded machine may deliver after the placement.
-    guitest::PumpUntil([&] { return frame->GetSize() == least; }, "the least size back");
-    EXPECT_EQ(least, frame->GetSize()) << screen::SizeText(frame->GetSize());
+    // Back at its least size, give or take the window manager's frame: the
+    // toolkit takes the frame back in a size event of its own, and when a
+    // loaded machine delivers the size and the state in the other order it
+    // keeps the frame counted once more. Either way the window is whole
+    // inside the work area.
+    const auto near = [&] {
+        const wxSize size = frame->GetSize();
+        return size.x >= least.x && size.y >= least.y && size.x <= least.x + counted.x && size.y <= least.y + counted.y;
+    };
+    EXPECT_TRUE(guitest::PumpUntil(near, "the least size back")) << screen::SizeText(frame->GetSize());
     EXPECT_TRUE(screen::FitsWorkArea(frame));
 }
 
