@@ -10,6 +10,7 @@ cmake --build build
 ctest --test-dir build --no-tests=error --output-on-failure -j"$(nproc)" "$@"
 # The same tests again under AddressSanitizer and UBSan, so a use after free,
 # a leak or undefined behaviour fails the run (the fuzz target has its own).
-cmake -S . -B build-asan -G Ninja -DORVEX_SANITIZE=ON -DORVEX_BUILD_TESTS=ON >/dev/null
+# The benchmark programs are built and kept compiling by the pass above.
+cmake -S . -B build-asan -G Ninja -DORVEX_SANITIZE=ON -DORVEX_BUILD_TESTS=ON -DORVEX_BUILD_BENCH=OFF >/dev/null
 cmake --build build-asan
 ctest --test-dir build-asan --no-tests=error --output-on-failure -j"$(nproc)" -L 'headless|gui' "$@"
