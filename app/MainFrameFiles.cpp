@@ -8,6 +8,7 @@
 #include "dialogs/WinToast.h"
 #include "platform/ProductSettingsKeys.h"
 #include "storage/DBManager.h"
+#include "storage/ProgramFileNames.h"
 #include "views/tree/KZTreeCtrl.h"
 
 #include <wx/artprov.h>
@@ -19,10 +20,6 @@
 #include <vector>
 
 namespace {
-// A copy nobody has touched for a week belongs to no session anyone will
-// come back to.
-constexpr long kLeftCopyMaxAgeSeconds = 7L * 24 * 60 * 60;
-
 // The kept folder is hidden below the home folder: a file manager shows it
 // only to whoever knows where to go.
 wxString FolderSentence(const wxArrayString& folders) {
@@ -68,8 +65,8 @@ void MainFrame::ListLeftWorkingCopies() {
     // What a logout kept stays until the user removes it; what a killed run
     // left in the temporary folder is cleared after a week. A copy the user
     // deleted leaves its hidden side file, which nobody else would remove.
-    const std::vector<LeftWorkingCopy> copies =
-        ModelFile::FindLeftCopies(wxFileName::GetTempDir(), ModelFile::KeptCopiesFolder(), kLeftCopyMaxAgeSeconds);
+    const std::vector<LeftWorkingCopy> copies = ModelFile::FindLeftCopies(
+        wxFileName::GetTempDir(), ModelFile::KeptCopiesFolder(), ProgramFileNames::kLeftCopyMaxAgeSeconds);
     wxString kept;
     wxArrayString folders;
     bool anyKept = false;

@@ -5,10 +5,10 @@
 #include "storage/DBManager.h"
 #include "storage/DatabaseFileSet.h"
 #include "storage/PrivateFolder.h"
+#include "storage/ProgramFileNames.h"
 
 #include <wx/debug.h>
 #include <wx/dir.h>
-#include <wx/ffile.h>
 #include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,22 +29,12 @@
 #include <vector>
 
 namespace {
-const wxChar* const kWorkingCopyPrefix = wxS("~OVX");
-// The side file is hidden, so that it is never taken for a working copy.
-const wxChar* const kSideFileSuffix = wxS(".model");
+namespace names = ProgramFileNames;
+using names::NameKind;
 
 wxString SideFileOf(const wxString& working) {
-    const wxFileName name(working);
-    return name.GetPathWithSep() + wxS(".") + name.GetFullName() + kSideFileSuffix;
+    return names::NameFileOf(working);
 }
-
-// A temporary of a Keep that was not written to for this long was cut off
-// on another machine that shares the folder: one of this machine's process
-// is judged by whether that process runs.
-constexpr long kStaleKeepSeconds = 5 * 60;
-
-// A kept copy ends like a model file, so that drops and hand-overs take it.
-const wxChar* const kKeptSuffix = wxS(".orvex");
 
 void RemoveWorkingFiles(const wxString& working) {
     wxLogNull quiet;
@@ -55,53 +44,68 @@ void RemoveWorkingFiles(const wxString& working) {
         wxRemoveFile(side);
 }
 
-// The process id in a working copy's name "~OVX<pid>-<random>", or 0 for a
-// name of another form (copies made before the id was recorded included).
-long OwnerOf(const wxString& fullName) {
-    wxString rest;
-    if (!fullName.StartsWith(kWorkingCopyPrefix, &rest))
-        return 0;
-    const wxString digits = rest.BeforeFirst('-');
-    const wxString tail = rest.AfterFirst('-');
-    if (digits.empty() || tail.empty() || !digits.IsNumber())
-        return 0;
-    for (const wxUniChar c : tail)
-        if (!wxIsalnum(c))
-            return 0;
-    long pid = 0;
-    return digits.ToLong(&pid) && pid > 0 ? pid : 0;
-}
-
-bool IsRunning(long pid) {
-    if (pid == static_cast<long>(getpid()))
-        return true;
-    // EPERM: alive, but another user's; ESRCH: gone.
-    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-}
-
 wxString ReadSideFile(const wxString& working) {
-    wxLogNull quiet;
-    wxFFile side(SideFileOf(working), wxS("rb"));
     wxString path;
-    if (!side.IsOpened() || !side.ReadAll(&path, wxConvUTF8))
-        return wxString();
+    names::ReadNameFile(SideFileOf(working), path);
     return path;
 }
 
-bool SameBytes(const wxString& a, const wxString& b) {
-    wxFFile first(a, wxS("rb"));
-    wxFFile second(b, wxS("rb"));
-    if (!first.IsOpened() || !second.IsOpened() || first.Length() != second.Length())
-        return false;
-    std::vector<char> one(1 << 16);
-    std::vector<char> two(one.size());
-    for (;;) {
-        const size_t read = first.Read(one.data(), one.size());
-        if (read != second.Read(two.data(), two.size()) || std::memcmp(one.data(), two.data(), read) != 0)
+bool ReadFull(int fd, char* into, size_t size) {
+    while (size > 0) {
+        const ssize_t got = read(fd, into, size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
             return false;
-        if (read == 0)
-            return !first.Error() && !second.Error();
+        into += got;
+        size -= static_cast<size_t>(got);
     }
+    return true;
+}
+
+// Whether two open files hold the same bytes, read as far as the size they
+// had when they were compared: a file that grows meanwhile is not read on.
+bool SameContent(int first, int second) {
+    struct stat one {};
+    struct stat two {};
+    if (fstat(first, &one) != 0 || fstat(second, &two) != 0 || one.st_size != two.st_size)
+        return false;
+    std::vector<char> a(1 << 16);
+    std::vector<char> b(a.size());
+    for (off_t left = one.st_size; left > 0;) {
+        const size_t want = static_cast<size_t>(std::min<off_t>(left, static_cast<off_t>(a.size())));
+        if (!ReadFull(first, a.data(), want) || !ReadFull(second, b.data(), want) ||
+            std::memcmp(a.data(), b.data(), want) != 0)
+            return false;
+        left -= static_cast<off_t>(want);
+    }
+    return true;
+}
+
+bool SameBytes(const wxString& a, const wxString& b) {
+    const int first = open(a.fn_str(), O_RDONLY | O_CLOEXEC);
+    const int second = open(b.fn_str(), O_RDONLY | O_CLOEXEC);
+    const bool same = first >= 0 && second >= 0 && SameContent(first, second);
+    if (first >= 0)
+        close(first);
+    if (second >= 0)
+        close(second);
+    return same;
+}
+
+// SameBytes for what the start finds in the temporary and kept folders:
+// only this user's regular files are read, no link is followed and nothing
+// waits on a pipe.
+bool SameOwnBytes(const wxString& a, const wxString& b) {
+    struct stat st {};
+    const int first = names::OpenOwnRegularFile(a, st);
+    const int second = names::OpenOwnRegularFile(b, st);
+    const bool same = first >= 0 && second >= 0 && SameContent(first, second);
+    if (first >= 0)
+        close(first);
+    if (second >= 0)
+        close(second);
+    return same;
 }
 
 // Only this user's regular files: a link or another user's file is not
@@ -123,7 +127,7 @@ void Passed(KeepStep step) {
 // The name file of a kept copy, written whole under a temporary name of
 // this process and renamed into place: no half name is ever listed.
 bool WriteKeptSideFile(const wxString& side, const wxString& user) {
-    std::string temporary(PrivateFolder::OwnedTemporaryPattern(wxFileName(side).GetPath()).fn_str());
+    std::string temporary(names::OwnedTemporaryPattern(wxFileName(side).GetPath()).fn_str());
     const int fd = mkostemp(&temporary[0], O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -178,8 +182,7 @@ wxString ModelFile::CreateWorkingFile(wxFile* file) {
         lastError_ = FileSetError{FileSetFailure::WriteCopy, wxFileName::GetTempDir(), error, wxString()};
         return wxString();
     }
-    const wxString prefix =
-        folder + wxS("/") + kWorkingCopyPrefix + wxString::Format(wxS("%ld-"), static_cast<long>(getpid()));
+    const wxString prefix = names::WorkingCopyStem(folder);
     errno = 0;
     wxFile made;
     const wxString path = wxFileName::CreateTempFileName(prefix, file ? file : &made);
@@ -276,7 +279,7 @@ wxString ModelFile::Keep(const wxString& folder) {
         (!wxDirExists(folder) &&
          !wxFileName::Mkdir(folder, wxPOSIX_USER_READ | wxPOSIX_USER_WRITE | wxPOSIX_USER_EXECUTE, wxPATH_MKDIR_FULL)))
         return working;
-    const wxString kept = wxFileName(folder, wxFileName(working).GetFullName() + kKeptSuffix).GetFullPath();
+    const wxString kept = wxFileName(folder, wxFileName(working).GetFullName() + names::KeptSuffix()).GetFullPath();
     // The name goes first: a copy at its kept name always has it, and a
     // name alone there (a kill before the copy) goes at the next start.
     const wxString keptSide = SideFileOf(kept);
@@ -331,11 +334,11 @@ namespace {
 bool IsKeptAlready(const wxString& path, const struct stat& st, const wxString& keptFolder) {
     if (keptFolder.empty())
         return false;
-    const wxString kept = wxFileName(keptFolder, wxFileName(path).GetFullName() + kKeptSuffix).GetFullPath();
+    const wxString kept = wxFileName(keptFolder, wxFileName(path).GetFullName() + names::KeptSuffix()).GetFullPath();
     struct stat keptSt {};
     if (!IsOwnRegularFile(kept, keptSt))
         return false;
-    return (keptSt.st_dev == st.st_dev && keptSt.st_ino == st.st_ino) || SameBytes(path, kept);
+    return (keptSt.st_dev == st.st_dev && keptSt.st_ino == st.st_ino) || SameOwnBytes(path, kept);
 }
 
 // The working copies directly in folder whose program has gone.
@@ -346,32 +349,26 @@ void SweepFolder(const wxString& folder, long removeAfterSeconds, const wxString
     if (!dir.IsOpened())
         return;
     const time_t now = std::time(nullptr);
-    wxArrayString names;
+    wxArrayString found;
     wxString name;
-    for (bool more = dir.GetFirst(&name, wxString(kWorkingCopyPrefix) + wxS("*"), wxDIR_FILES); more;
+    for (bool more = dir.GetFirst(&name, wxString(names::WorkingCopyPrefix()) + wxS("*"), wxDIR_FILES); more;
          more = dir.GetNext(&name))
-        names.Add(name);
-    for (const wxString& fullName : names) {
-        // A save killed while it judged what lay beside the user's file left
-        // its check copy: nothing of the user's is in it.
-        wxString checked;
-        if (fullName.StartsWith(SaveCheckCopyPrefix, &checked)) {
-            const long checker = OwnerOf(kWorkingCopyPrefix + checked);
-            const wxString path = wxFileName(folder, fullName).GetFullPath();
-            struct stat st {};
-            if (checker > 0 && !IsRunning(checker) && IsOwnRegularFile(path, st)) {
-                RemoveWorkingFiles(path);
-                wxRemoveFile(path);
-            }
-            continue;
-        }
-        const long pid = OwnerOf(fullName);
-        if (pid == 0 || IsRunning(pid))
+        found.Add(name);
+    for (const wxString& fullName : found) {
+        const names::ParsedName parsed = names::Parse(fullName);
+        if (parsed.kind != NameKind::WorkingCopy && parsed.kind != NameKind::CheckCopy)
             continue;
         const wxString path = wxFileName(folder, fullName).GetFullPath();
         struct stat st {};
-        if (!IsOwnRegularFile(path, st))
+        if (!IsOwnRegularFile(path, st) || !names::HasRunEnded(parsed, st.st_mtime))
             continue;
+        // A save killed while it judged what lay beside the user's file left
+        // its check copy: nothing of the user's is in it.
+        if (parsed.kind == NameKind::CheckCopy) {
+            RemoveWorkingFiles(path);
+            wxRemoveFile(path);
+            continue;
+        }
         // A Keep cut off after its copy was whole: the kept one is listed.
         if (IsKeptAlready(path, st, keptFolder)) {
             RemoveWorkingFiles(path);
@@ -430,11 +427,12 @@ std::vector<LeftWorkingCopy> ModelFile::ListKeptCopies(const wxString& folder) {
     if (!dir.IsOpened())
         return kept;
     wxString name;
-    for (bool more = dir.GetFirst(&name, wxString(kWorkingCopyPrefix) + wxS("*") + kKeptSuffix, wxDIR_FILES); more;
-         more = dir.GetNext(&name)) {
+    for (bool more =
+             dir.GetFirst(&name, wxString(names::WorkingCopyPrefix()) + wxS("*") + names::KeptSuffix(), wxDIR_FILES);
+         more; more = dir.GetNext(&name)) {
         const wxString path = wxFileName(folder, name).GetFullPath();
         struct stat st {};
-        if (IsWorkingCopyName(name) && IsOwnRegularFile(path, st))
+        if (names::Parse(name).kind == NameKind::KeptCopy && IsOwnRegularFile(path, st))
             kept.push_back(Describe(path, st));
     }
     std::sort(kept.begin(), kept.end(), [](const LeftWorkingCopy& a, const LeftWorkingCopy& b) {
@@ -449,43 +447,47 @@ int ModelFile::RemoveLoneSideFiles(const wxString& folder) {
     if (!dir.IsOpened())
         return 0;
     // A Keep cut off while it wrote a file under its temporary name.
-    RemoveStaleSaveFiles(folder, kStaleKeepSeconds);
+    RemoveStaleSaveFiles(folder, names::kLeftRunSeconds);
     // Each side file with the name of the copy it goes with: the hidden name
     // file, and a journal that a cut-off move placed before its copy.
     std::vector<std::pair<wxString, wxString>> sides;
     wxString name;
-    for (bool more = dir.GetFirst(&name, wxS(".") + wxString(kWorkingCopyPrefix) + wxS("*") + kSideFileSuffix,
-                                  wxDIR_FILES | wxDIR_HIDDEN);
-         more; more = dir.GetNext(&name))
-        sides.emplace_back(name, name.Mid(1, name.length() - 1 - wxStrlen(kSideFileSuffix)));
+    for (bool more =
+             dir.GetFirst(&name, wxS(".") + wxString(names::WorkingCopyPrefix()) + wxS("*") + names::NameFileSuffix(),
+                          wxDIR_FILES | wxDIR_HIDDEN);
+         more; more = dir.GetNext(&name)) {
+        const names::ParsedName parsed = names::Parse(name);
+        if (parsed.kind == NameKind::NameFile)
+            sides.emplace_back(name, parsed.copyName);
+    }
     for (const wxChar* suffix : {wxS("-journal"), wxS("-wal"), wxS("-shm")}) {
-        for (bool more = dir.GetFirst(&name, wxString(kWorkingCopyPrefix) + wxS("*") + suffix, wxDIR_FILES); more;
-             more = dir.GetNext(&name))
+        for (bool more = dir.GetFirst(&name, wxString(names::WorkingCopyPrefix()) + wxS("*") + suffix, wxDIR_FILES);
+             more; more = dir.GetNext(&name))
             sides.emplace_back(name, name.Left(name.length() - wxStrlen(suffix)));
     }
     int removed = 0;
     for (const auto& [sideName, copyName] : sides) {
-        wxString bare;
-        if (!copyName.EndsWith(kKeptSuffix, &bare))
-            bare = copyName;
-        const long pid = OwnerOf(bare);
-        // A running program moves its copy before the side file.
-        if (pid == 0 || IsRunning(pid))
-            continue;
-        const wxString copy = wxFileName(folder, copyName).GetFullPath();
-        struct stat st {};
-        if (lstat(copy.fn_str(), &st) == 0 || errno != ENOENT)
+        const names::ParsedName copyOf = names::Parse(copyName);
+        if (copyOf.kind != NameKind::WorkingCopy && copyOf.kind != NameKind::KeptCopy)
             continue;
         const wxString side = wxFileName(folder, sideName).GetFullPath();
-        if (IsOwnRegularFile(side, st) && wxRemoveFile(side))
+        struct stat st {};
+        // A running program moves its copy before the side file.
+        if (!IsOwnRegularFile(side, st) || !names::HasRunEnded(copyOf, st.st_mtime))
+            continue;
+        const wxString copy = wxFileName(folder, copyName).GetFullPath();
+        struct stat copySt {};
+        if (lstat(copy.fn_str(), &copySt) == 0 || errno != ENOENT)
+            continue;
+        if (wxRemoveFile(side))
             ++removed;
     }
     return removed;
 }
 
 bool ModelFile::IsWorkingCopyName(const wxString& fullName) {
-    wxString bare;
-    return OwnerOf(fullName) > 0 || (fullName.EndsWith(kKeptSuffix, &bare) && OwnerOf(bare) > 0);
+    const NameKind kind = names::Parse(fullName).kind;
+    return kind == NameKind::WorkingCopy || kind == NameKind::KeptCopy;
 }
 
 ModelFileSave ModelFile::CopyTo(const wxString& target, const CopyProgress& progress) {

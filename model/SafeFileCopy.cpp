@@ -3,18 +3,16 @@
 #include "storage/DBManager.h"
 #include "storage/DatabaseFileSet.h"
 #include "storage/PrivateFolder.h"
+#include "storage/ProgramFileNames.h"
 
 #include <wx/file.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 
-#include <cctype>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
@@ -23,58 +21,16 @@
 #include <utility>
 #include <vector>
 
-const wxChar* const SaveTempFilePrefix = PrivateFolder::TemporaryPrefix();
-const wxChar* const SaveCheckCopyPrefix = wxS("~OVXCheck-");
+const wxChar* const SaveTempFilePrefix = ProgramFileNames::TemporaryPrefix();
+const wxChar* const SaveCheckCopyPrefix = ProgramFileNames::CheckCopyPrefix();
 
 namespace {
 
 const char* const kTrace = "orvex.save";
 
-// A save whose temporary file was written to less recently than this was
-// killed: a running save keeps writing, and a copy takes seconds. Only for
-// temporaries whose process cannot be asked: older names without it, or a
-// save from another machine sharing the folder.
-constexpr long kStaleSaveSeconds = 5 * 60;
-
-std::string HostTag() {
-    return std::string(PrivateFolder::HostTag().fn_str());
-}
-
-// The process that wrote a temporary, from the part of its name after the
-// prefix ("<pid>@<host>+<tail>", the tail being the random part and any
-// suffix SQLite adds): its id when the name carries one and this machine's
-// name, else 0 (an older name, or another machine's save, which only its
-// age can judge).
-long LocalOwnerOf(const std::string& rest, const std::string& host) {
-    const size_t at = rest.find('@');
-    if (host.empty() || at == std::string::npos || at == 0 || rest.size() <= at + 1 + host.size() + 1)
-        return 0;
-    for (size_t i = 0; i < at; ++i)
-        if (rest[i] < '0' || rest[i] > '9')
-            return 0;
-    if (rest.compare(at + 1, host.size(), host) != 0 || rest[at + 1 + host.size()] != '+')
-        return 0;
-    char* end = nullptr;
-    const long pid = std::strtol(rest.c_str(), &end, 10);
-    return end == rest.c_str() + at && pid > 0 ? pid : 0;
-}
-
-// Earlier saves lost the prefix's final dot: "<prefix without it>" and six
-// letters or digits. Their leftovers are judged by age.
-bool IsEarlierSaveName(const std::string& name, const std::string& prefix) {
-    const std::string stem = prefix.substr(0, prefix.size() - 1);
-    if (name.size() != stem.size() + 6 || name.compare(0, stem.size(), stem) != 0)
-        return false;
-    for (size_t i = stem.size(); i < name.size(); ++i)
-        if (!std::isalnum(static_cast<unsigned char>(name[i])))
-            return false;
-    return true;
-}
-
-// EPERM: alive, but another user's; ESRCH: gone.
-bool IsProcessRunning(long pid) {
-    return pid == static_cast<long>(getpid()) || kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-}
+// Only for temporaries whose process cannot be asked: older names without
+// it, or a save from another machine sharing the folder.
+constexpr long kStaleSaveSeconds = ProgramFileNames::kLeftRunSeconds;
 
 // What a file created by open(0666) would get: the process's umask applied.
 mode_t DefaultFileMode() {
@@ -136,9 +92,10 @@ bool JudgeSideFiles(const DatabaseFileSet& set, FileSetError& why) {
         why = FileSetError{FileSetFailure::WriteCopy, wxFileName::GetTempDir(), systemError, wxString()};
         return false;
     }
-    // mkostemp makes it 0600, in a folder nobody else can enter.
-    std::string pattern = std::string(folder.fn_str()) + "/" + std::string(wxString(SaveCheckCopyPrefix).fn_str()) +
-                          std::to_string(static_cast<long>(getpid())) + "-XXXXXX";
+    // mkostemp makes it 0600, in a folder nobody else can enter. Named for
+    // this machine too: a sweep on another one sharing the temporary folder
+    // must not take it while this save runs.
+    std::string pattern(ProgramFileNames::CheckCopyPattern(folder).fn_str());
     const int fd = mkostemp(&pattern[0], O_CLOEXEC);
     if (fd < 0) {
         why = FileSetError{FileSetFailure::WriteCopy, folder, errno, wxString()};
@@ -191,13 +148,11 @@ int RemoveStaleSaveFiles(const wxString& folder, long maxAgeSeconds) {
     DIR* dir = opendir(dirPath.c_str());
     if (!dir)
         return 0;
-    const std::string prefix(wxString(SaveTempFilePrefix).fn_str());
-    const time_t now = std::time(nullptr);
-    const std::string host = HostTag();
     int removed = 0;
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.compare(0, prefix.size(), prefix) != 0 && !IsEarlierSaveName(name, prefix))
+        const ProgramFileNames::ParsedName parsed = ProgramFileNames::Parse(wxString(name.c_str(), *wxConvFileName));
+        if (parsed.kind != ProgramFileNames::NameKind::Temporary)
             continue;
         const std::string path = dirPath + "/" + name;
         struct stat st {};
@@ -205,9 +160,7 @@ int RemoveStaleSaveFiles(const wxString& folder, long maxAgeSeconds) {
         // follow; another user's temporary is not ours to judge.
         if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid())
             continue;
-        const long owner = LocalOwnerOf(name.substr(prefix.size()), host);
-        const bool stale = owner != 0 ? !IsProcessRunning(owner) : now - st.st_mtime > maxAgeSeconds;
-        if (stale && unlink(path.c_str()) == 0)
+        if (ProgramFileNames::HasRunEnded(parsed, st.st_mtime, maxAgeSeconds) && unlink(path.c_str()) == 0)
             ++removed;
     }
     closedir(dir);
@@ -258,7 +211,7 @@ bool ReplaceFileWithCopy(const wxString& source, const wxString& target, const C
     // mkostemp itself: the toolkit's temporary names drop whatever follows
     // the last dot of the prefix, which would lose the prefix's own dot and
     // the owner.
-    std::string pattern(PrivateFolder::OwnedTemporaryPattern(wxString(folder.c_str(), *wxConvFileName)).fn_str());
+    std::string pattern(ProgramFileNames::OwnedTemporaryPattern(wxString(folder.c_str(), *wxConvFileName)).fn_str());
     const int fd = mkostemp(&pattern[0], O_CLOEXEC);
     if (fd < 0)
         return false;

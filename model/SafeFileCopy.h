@@ -68,21 +68,22 @@ SaveStepHook SetSaveStepHook(SaveStepHook hook);
 bool SyncFolder(const wxString& folder);
 
 /// What the name of every temporary file of a save starts with
-/// (PrivateFolder::TemporaryPrefix): the save's copy, the copy that takes a
+/// (ProgramFileNames::TemporaryPrefix): the save's copy, the copy that takes a
 /// journal link's place, and a kept copy written across file systems.
 extern const wxChar* const SaveTempFilePrefix;
 /// What the name of the private copy starts with on which a save judges what
-/// lies beside the user's file ("<prefix><process id>-<six letters or
-/// digits>", in the private folder).
+/// lies beside the user's file ("<prefix><process id>@<host>+<six letters
+/// or digits>", in the private folder; see ProgramFileNames).
 extern const wxChar* const SaveCheckCopyPrefix;
 
 /// Removes what saves and Keeps that were killed before their rename left
 /// behind: the regular files of this user in folder whose name starts with
-/// SaveTempFilePrefix and whose process (named in the file name, on this
-/// machine) is gone. A name that names no process of this machine (an older
-/// form, another machine's save, or the prefix without its final dot that
-/// earlier saves wrote) counts as stale only once the file was last written
-/// more than maxAgeSeconds ago. Answers how many were removed.
+/// SaveTempFilePrefix and whose run has ended (ProgramFileNames::HasRunEnded:
+/// the process named in the file name, on this machine, is gone). A name
+/// that names no process of this machine (an older form, another machine's
+/// save, or the prefix without its final dot that earlier saves wrote)
+/// counts as stale only once the file was last written more than
+/// maxAgeSeconds ago. Answers how many were removed.
 int RemoveStaleSaveFiles(const wxString& folder, long maxAgeSeconds);
 
 /// RemoveStaleSaveFiles, with the usual age, in the folder of the file that

@@ -2,6 +2,7 @@
 
 #include "storage/DBConnection.h"
 #include "storage/PrivateFolder.h"
+#include "storage/ProgramFileNames.h"
 
 #include <wx/file.h>
 #include <wx/log.h>
@@ -479,7 +480,7 @@ bool Place(const std::string& source, const std::string& target, const CopyProgr
         return true;
     if (errno != EXDEV && errno != EPERM && errno != EMLINK)
         return false;
-    std::string temporary = Narrow(PrivateFolder::OwnedTemporaryPattern(Wide(FolderOf(target))));
+    std::string temporary = Narrow(ProgramFileNames::OwnedTemporaryPattern(Wide(FolderOf(target))));
     const int out = mkostemp(&temporary[0], O_CLOEXEC);
     if (out < 0)
         return false;
@@ -989,7 +990,7 @@ bool DatabaseFileSet::MaterializeLinkedSides(FileSetError& error) const {
             continue;
         // Named for this process, so that what a kill before the rename
         // leaves is removed at the next open or save of the model.
-        std::string temporary = Narrow(PrivateFolder::OwnedTemporaryPattern(Wide(FolderOf(path))));
+        std::string temporary = Narrow(ProgramFileNames::OwnedTemporaryPattern(Wide(FolderOf(path))));
         const int out = mkostemp(&temporary[0], O_CLOEXEC);
         if (out < 0) {
             error = Failure(FileSetFailure::Remove, Wide(path), errno);

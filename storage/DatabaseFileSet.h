@@ -113,7 +113,7 @@ public:
     /// file, and only then are the old names removed, so that a kill at any
     /// step leaves a whole set at one place or the other. Across file
     /// systems each file is copied under a temporary name of this process
-    /// (PrivateFolder::OwnedTemporaryPattern) in target's folder, flushed
+    /// (ProgramFileNames::OwnedTemporaryPattern) in target's folder, flushed
     /// and then renamed into place. progress is told after each block of
     /// the file's copy; whole, once the whole set is at target and before
     /// the old names go.

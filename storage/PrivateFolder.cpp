@@ -1,12 +1,12 @@
 #include "storage/PrivateFolder.h"
 
+#include "storage/ProgramFileNames.h"
+
 #include <wx/filename.h>
 #include <wx/log.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
@@ -16,9 +16,6 @@
 namespace {
 
 const char* const kTrace = "orvex.file";
-
-// A check made only private copies for as long as it ran.
-constexpr time_t kCheckFolderSeconds = 5 * 60;
 
 std::string Narrow(const wxString& text) {
     return std::string(text.fn_str());
@@ -82,32 +79,10 @@ Made& Current() {
     return made;
 }
 
-// "<prefix><pid>-<six letters or digits>": the process id, or 0.
-long OwnerOf(const std::string& name, const std::string& prefix) {
-    if (name.compare(0, prefix.size(), prefix) != 0)
-        return 0;
-    const std::string rest = name.substr(prefix.size());
-    const size_t dash = rest.find('-');
-    if (dash == std::string::npos || dash == 0 || rest.size() != dash + 7)
-        return 0;
-    char* end = nullptr;
-    const long pid = std::strtol(rest.c_str(), &end, 10);
-    return end == rest.c_str() + dash && pid > 0 ? pid : 0;
-}
-
-bool IsRunning(long pid) {
-    // EPERM: alive, but another user's.
-    return pid == static_cast<long>(getpid()) || kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-}
-
 } // namespace
 
 const wxChar* PrivateFolder::Prefix() {
-    return wxS("orvex-");
-}
-
-const wxChar* PrivateFolder::CheckFolderPrefix() {
-    return wxS("orvex-check-");
+    return ProgramFileNames::PrivateFolderPrefix();
 }
 
 wxString PrivateFolder::Path(int* systemError) {
@@ -116,7 +91,7 @@ wxString PrivateFolder::Path(int* systemError) {
     // A cleaner of the temporary folder may have taken the mark alone.
     if (made.parent == parent && IsOwnPrivateFolder(made.path) && WriteMark(made.path))
         return Wide(made.path);
-    std::string pattern = parent + "/" + Narrow(Prefix()) + std::to_string(static_cast<long>(getpid())) + "-XXXXXX";
+    std::string pattern = Narrow(ProgramFileNames::PrivateFolderPattern(Wide(parent)));
     errno = 0;
     if (!mkdtemp(&pattern[0])) {
         const int error = errno;
@@ -149,29 +124,22 @@ int PrivateFolder::CreateFile(const wxString& path) {
 }
 
 std::vector<wxString> PrivateFolder::LeftFolders(const wxString& tempFolder) {
+    using ProgramFileNames::NameKind;
     std::vector<wxString> left;
     const std::string root = Narrow(tempFolder);
     DIR* dir = opendir(root.c_str());
     if (!dir)
         return left;
-    const std::string prefix = Narrow(Prefix());
-    const std::string checkPrefix = Narrow(CheckFolderPrefix());
-    const time_t now = std::time(nullptr);
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
+        const ProgramFileNames::ParsedName parsed = ProgramFileNames::Parse(Wide(name));
+        if (parsed.kind != NameKind::PrivateFolder && parsed.kind != NameKind::CheckFolder)
+            continue;
         const std::string path = root + "/" + name;
-        const bool check =
-            name.compare(0, checkPrefix.size(), checkPrefix) == 0 && name.size() == checkPrefix.size() + 6;
-        const long owner = check ? 0 : OwnerOf(name, prefix);
-        if ((!check && owner == 0) || !IsOwnPrivateFolder(path))
+        struct stat st {};
+        if (!IsOwnPrivateFolder(path) || lstat(path.c_str(), &st) != 0 ||
+            !ProgramFileNames::HasRunEnded(parsed, st.st_mtime))
             continue;
-        if (check) {
-            struct stat st {};
-            if (lstat(path.c_str(), &st) != 0 || now - st.st_mtime <= kCheckFolderSeconds)
-                continue;
-        } else if (IsRunning(owner)) {
-            continue;
-        }
         left.push_back(Wide(path));
     }
     closedir(dir);
@@ -179,7 +147,7 @@ std::vector<wxString> PrivateFolder::LeftFolders(const wxString& tempFolder) {
 }
 
 const wxChar* PrivateFolder::MarkName() {
-    return wxS(".orvex-private");
+    return ProgramFileNames::MarkName();
 }
 
 bool PrivateFolder::IsMarked(const wxString& folder) {
@@ -196,26 +164,4 @@ bool PrivateFolder::RemoveIfEmpty(const wxString& folder) {
     // Something came in meanwhile: the folder stays the program's.
     WriteMark(path);
     return false;
-}
-
-const wxChar* PrivateFolder::TemporaryPrefix() {
-    return wxS(".~OVXSave.");
-}
-
-wxString PrivateFolder::HostTag() {
-    char name[256] = {};
-    if (gethostname(name, sizeof(name) - 1) != 0)
-        return wxString();
-    std::string tag;
-    for (const char* c = name; *c && tag.size() < 64; ++c) {
-        const bool plain =
-            (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') || *c == '.' || *c == '-';
-        tag += plain ? *c : '-';
-    }
-    return Wide(tag);
-}
-
-wxString PrivateFolder::OwnedTemporaryPattern(const wxString& folder) {
-    return folder + wxS("/") + TemporaryPrefix() + wxString::Format(wxS("%ld@"), static_cast<long>(getpid())) +
-           HostTag() + wxS("+XXXXXX");
 }

@@ -23,12 +23,10 @@ public:
     /// descriptor, or -1 with errno set.
     static int CreateFile(const wxString& path);
 
-    /// What the folder's name starts with, and the older name of a folder
-    /// that checked one file.
+    /// What the folder's name starts with (ProgramFileNames).
     static const wxChar* Prefix();
-    static const wxChar* CheckFolderPrefix();
 
-    /// The name of the mark file.
+    /// The name of the mark file (ProgramFileNames).
     static const wxChar* MarkName();
     /// Whether folder holds the mark, a regular file of this user: only
     /// then did this program make it.
@@ -36,26 +34,13 @@ public:
 
     /// The folders in tempFolder that may be private folders this user's
     /// runs left behind: real folders (no links) of this user, named as
-    /// the program names them, whose process is gone. Folders of the older
-    /// check form are among them once they are older than five minutes,
-    /// the longest a check took. The name is no proof: only a marked one
-    /// (IsMarked) is the program's own.
+    /// the program names them, whose run has ended
+    /// (ProgramFileNames::HasRunEnded; folders of the older check form by
+    /// their age). The name is no proof: only a marked one (IsMarked) is
+    /// the program's own.
     static std::vector<wxString> LeftFolders(const wxString& tempFolder);
 
     /// Removes a marked folder when nothing but its mark is left in it, the
     /// mark last; true when it went. An unmarked folder stays.
     static bool RemoveIfEmpty(const wxString& folder);
-
-    /// What the name of every temporary file the program writes beside a
-    /// user's file (or in a folder that is not its private one) starts
-    /// with; OwnedTemporaryPattern follows it with "<process id>@<host>+".
-    static const wxChar* TemporaryPrefix();
-    /// This machine's name as a temporary's name carries it: letters,
-    /// digits, dots and hyphens only, so that the "+" after it ends it.
-    static wxString HostTag();
-    /// A pattern for mkostemp in folder: the prefix, this process's id and
-    /// this machine's name, then "XXXXXX". What a killed run leaves under
-    /// such a name can be proved to be this program's, and its process to
-    /// be gone.
-    static wxString OwnedTemporaryPattern(const wxString& folder);
 };

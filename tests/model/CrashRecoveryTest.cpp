@@ -7,6 +7,7 @@
 #include "storage/DBManager.h"
 #include "storage/DatabaseFileSet.h"
 #include "storage/PrivateFolder.h"
+#include "storage/ProgramFileNames.h"
 
 #include "CrashVfs.h"
 #include "TestEnvironment.h"
@@ -24,6 +25,7 @@
 #include <map>
 #include <string>
 #include <sys/resource.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -503,6 +505,46 @@ TEST(CrashRecovery, AForeignJournalAppearingBeforeASaveIsNeverPlayedIntoTheUsers
     ASSERT_EQ(ModelFileSave::Saved, file.Save());
     EXPECT_EQ(changed, Content(path));
     EXPECT_EQ("ok", Integrity(path));
+}
+
+// The copy on which a save judges a journal lies in the private folder, which
+// another machine sharing the temporary folder sweeps too: its name says
+// whose process on which machine made it.
+TEST(CrashRecovery, TheCopyASaveJudgesAJournalOnNamesThisMachine) {
+    const wxString folder = NewFolder(wxS("check-copy-name"));
+    const wxString path = folder + wxS("/House.orvex");
+    ASSERT_TRUE(wxCopyFile(Base(), path));
+    ModelFile file;
+    ASSERT_TRUE(file.OpenWorkingCopy(path));
+    testfiles::WriteBytes(path + wxS("-journal"), ForeignHotJournal());
+    ASSERT_TRUE(DatabaseFileSet(path).NeedsRecovery());
+
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, wxFileName(file.GetWorkingPath()).GetPath().fn_str(), IN_CREATE), 0);
+    EXPECT_EQ(ModelFileSave::WriteFailed, file.Save());
+    std::vector<wxString> made;
+    alignas(inotify_event) char events[16 * 1024];
+    for (ssize_t got; (got = read(watch, events, sizeof(events))) > 0;) {
+        for (char* at = events; at < events + got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->len > 0)
+                made.push_back(wxString(event->name, *wxConvFileName));
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    close(watch);
+    size_t checks = 0;
+    for (const wxString& name : made) {
+        if (!name.StartsWith(SaveCheckCopyPrefix))
+            continue;
+        ++checks;
+        const ProgramFileNames::ParsedName parsed = ProgramFileNames::Parse(name);
+        EXPECT_EQ(ProgramFileNames::NameKind::CheckCopy, parsed.kind) << name;
+        EXPECT_EQ(static_cast<long>(getpid()), parsed.pid) << name;
+        EXPECT_EQ(ProgramFileNames::HostTag(), parsed.host) << name;
+    }
+    EXPECT_GT(checks, 0u);
 }
 
 // A file whose header asks for a write-ahead log, as `sqlite3 f "PRAGMA

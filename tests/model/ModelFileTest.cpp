@@ -937,6 +937,52 @@ TEST_F(ModelFileFixture, LeftPrivateFoldersLoseOnlyTheProgramsOwnNames) {
     EXPECT_EQ("the user's notes", ReadBytes(copyFolder + wxS("/notes.txt")));
 }
 
+// Two machines that share a temporary folder see each other's private
+// folders, whose process ids mean nothing on the other machine. A save's
+// check copy names its machine: this machine's goes once its process has
+// ended, another machine's only once nothing has written it for the time no
+// running save leaves it alone; the earlier form, which names no machine, is
+// judged as it always was.
+TEST_F(ModelFileFixture, ASweepTakesAnotherMachinesCheckCopyOnlyOnceItIsOld) {
+    const wxString dead = wxString::Format(wxS("%ld"), static_cast<long>(EndedProcess()));
+    const wxString mine = wxString::Format(wxS("%ld"), static_cast<long>(getpid()));
+    const wxString host = HostTag();
+    ASSERT_FALSE(host.empty());
+    // A private folder whose process is not one of this machine's.
+    const wxString shared = folder + wxS("/orvex-") + dead + wxS("-Share1");
+    ASSERT_EQ(0, mkdir(shared.fn_str(), 0700));
+    WriteBytes(shared + wxS("/") + PrivateFolder::MarkName(), "");
+    const auto check = [&](const wxString& owner) {
+        return shared + wxS("/~OVXCheck-") + owner;
+    };
+    const long old = 10 * 60;
+    struct CheckCase {
+        const char* what;
+        wxString path;
+        long ageSeconds;
+        bool stays;
+    };
+    const std::vector<CheckCase> cases = {
+        {"this machine's, running", check(mine + wxS("@") + host + wxS("+Chk001")), old, true},
+        {"this machine's, ended", check(dead + wxS("@") + host + wxS("+Chk002")), 0, false},
+        {"another machine's, young", check(dead + wxS("@") + host + wxS("-2+Chk003")), 0, true},
+        {"another machine's journal, young", check(dead + wxS("@elsewhere+Chk004-journal")), 0, true},
+        {"another machine's, old", check(dead + wxS("@elsewhere+Chk005")), old, false},
+        {"the earlier form, ended", check(dead + wxS("-Chk006")), 0, false},
+        {"the earlier form, running", check(mine + wxS("-Chk007")), old, true},
+    };
+    for (const CheckCase& c : cases) {
+        WriteBytes(c.path, "a check's copy");
+        const time_t when = std::time(nullptr) - c.ageSeconds;
+        const utimbuf stamp{when, when};
+        ASSERT_EQ(0, utime(c.path.fn_str(), &stamp)) << c.what;
+    }
+    EXPECT_TRUE(ModelFile::SweepLeftWorkingCopies(folder, 7L * 24 * 60 * 60).empty());
+    for (const CheckCase& c : cases)
+        EXPECT_EQ(c.stays, IsThere(c.path)) << c.what;
+    EXPECT_TRUE(PrivateFolder::IsMarked(shared));
+}
+
 std::string BytesIfThere(const wxString& path) {
     return IsThere(path) ? ReadBytes(path) : std::string("nothing");
 }
