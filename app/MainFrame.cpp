@@ -40,6 +40,7 @@
 #include <wx/tooltip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 namespace {
@@ -290,7 +291,14 @@ MainFrame::OpenOutcome MainFrame::OpenModelFileOutcome(const wxString& path) {
     }
     progress.reset();
     // A new model without its working copy: no private folder could be made.
-    if (copied && !workingPath.empty()) {
+    if (copied && !workingPath.empty() && model_->RefusedByFileSystem()) {
+        // The copy was made, but its folder refused what the model's first
+        // writes put in it: a full temporary folder, say.
+        const FileSetError refusal{FileSetFailure::WriteCopy, workingPath, model_->RefusedErrno(),
+                                   model_->RefusedReason()};
+        model_->SetLastError(ModelErrorNone);
+        wxMessageBox(WorkingCopyFailureText(path, refusal), ProductSettingsKeys::AppTitle, wxOK | wxICON_ERROR, this);
+    } else if (copied && !workingPath.empty()) {
         ReportModelError();
     } else {
         // No working copy: the model's store never saw a file, so the reason
@@ -594,16 +602,20 @@ void MainFrame::ReportModelError() {
     if (error == ModelErrorNone || error == ModelErrorUpgradeAbandoned)
         return;
     const bool accessError = model_->HasAccessError();
-    // A full disk refused only the one change, which SQLite rolled back: the
-    // working copy still holds every earlier change, which a reopen from the
-    // user's file would throw away.
-    const bool fullDisk = accessError && !model_->FullFolder().empty();
-    const wxString text = model_->GetErrorText();
+    // A write or a sync the file system refused cost only the one change,
+    // which SQLite took back: the working copy still holds every earlier
+    // change, which a reopen from the user's file would throw away. Only a
+    // copy that no longer reads is let go, and kept for the next start.
+    const bool fileSystem = accessError && !model_->RefusedFolder().empty();
+    const bool refused = fileSystem && (error != ModelErrorLoad || model_->RefusedErrno() == ENOSPC);
+    const bool copyLost = refused && !model_->FileStillReads();
+    const wxString text = model_->GetErrorText(copyLost);
     // Cleared before the box, so a report from below this one (the box runs
     // an event loop) does not show the same error again.
     model_->SetLastError(ModelErrorNone);
+    model_->ForgetRefusal();
     wxMessageBox(text, ProductSettingsKeys::AppTitle, wxOK | wxICON_ERROR, this);
-    if (fullDisk && model_) {
+    if (refused && !copyLost && model_) {
         controller_.RefreshFromStore();
         return;
     }
@@ -613,7 +625,7 @@ void MainFrame::ReportModelError() {
     // while loading, a controller command): close and reopen only once it
     // has returned, and only once.
     reopenPending_ = true;
-    CallAfter([this] {
+    CallAfter([this, keepCopy = fileSystem] {
         reopenPending_ = false;
         if (!model_)
             return;
@@ -621,7 +633,13 @@ void MainFrame::ReportModelError() {
         for (int i = 0; i < GetContentPageCount(); ++i)
             if (RulerView* editor = controller_.GetEditorAt(static_cast<size_t>(i)))
                 editor->SetModified(false);
-        CloseModel(false);
+        if (keepCopy) {
+            // The unsaved changes are still in the copy's bytes.
+            const LifecycleGuard busy(*this);
+            ReleaseModel(true);
+        } else {
+            CloseModel(false);
+        }
         OpenModelFile(path);
     });
 }

@@ -188,6 +188,20 @@ wxString ModelFileRefusalText(const ModelFileCheck& check, const wxString& path)
     return text;
 }
 
+wxString WorkingCopyFailureText(const wxString& path, const FileSetError& error) {
+    // The working copy, its folder or the temporary folder itself.
+    const wxString folder = wxDirExists(error.path) ? error.path : wxFileName(error.path).GetPath();
+    if (path.empty())
+        return WithReason(
+            wxString::Format(_("A new model could not be made: its working copy could not be made in the folder '%s'."),
+                             folder),
+            error);
+    return WithReason(wxString::Format(_("The model file '%s' could not be opened: its working copy could not be made "
+                                         "in the folder '%s'."),
+                                       path, folder),
+                      error);
+}
+
 wxString ModelFileFailureText(const ModelFile& file, const wxString& path, bool saving) {
     const FileSetError& error = file.GetLastError();
     switch (error.failure) {
@@ -206,17 +220,7 @@ wxString ModelFileFailureText(const ModelFile& file, const wxString& path, bool 
                                                    path, folder),
                                   error);
             }
-            // The working copy, its folder or the temporary folder itself.
-            const wxString folder = wxDirExists(error.path) ? error.path : wxFileName(error.path).GetPath();
-            if (path.empty())
-                return WithReason(wxString::Format(_("A new model could not be made: its working copy could not be "
-                                                     "made in the folder '%s'."),
-                                                   folder),
-                                  error);
-            return WithReason(wxString::Format(_("The model file '%s' could not be opened: its working copy could not "
-                                                 "be made in the folder '%s'."),
-                                               path, folder),
-                              error);
+            return WorkingCopyFailureText(path, error);
         }
         case FileSetFailure::ReadFile:
             return WithReason(wxString::Format(_("The model file '%s' cannot be read."), path), error);

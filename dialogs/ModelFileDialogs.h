@@ -32,6 +32,9 @@ wxString ModelFileRefusalText(const ModelFileCheck& check, const wxString& path)
 /// model file at path and the file that was the cause; empty when the file
 /// gave no reason beyond a failed write.
 wxString ModelFileFailureText(const ModelFile& file, const wxString& path, bool saving);
+/// Why the working copy of the model file at path (a new model: empty)
+/// could not be made where error.path lies, with the error's reason.
+wxString WorkingCopyFailureText(const wxString& path, const FileSetError& error);
 /// The given folder, or the user's documents folder when it is empty.
 wxString DefaultModelFolder(const wxString& folder);
 /// The folder a save chooser opens in: the model file's own folder when the

@@ -37,6 +37,21 @@ const StorageError kStorageErrors[] = {
     {StoreAction::Save, ItemKindRating},                                                      // 17
 };
 
+// The store's connection, for the cause of its last failure.
+DBConnection* Connection(const ModelStore& store) {
+    return const_cast<ModelStore&>(store).GetDatabase().GetConnection();
+}
+
+// What became of the model after a change the file system refused.
+wxString RefusalTail(const DBConnection& connection, bool workingCopyLost) {
+    if (workingCopyLost)
+        return wxS("The working copy can no longer be read: the model is opened again from its file, and the "
+                   "working copy, with the changes not saved, is kept to be offered at the next start.");
+    if (connection.RefusalErrno() == ENOSPC || connection.RefusalErrno() == EDQUOT)
+        return wxS("The model's other changes are kept: free some space there, then try again.");
+    return wxS("The model's other changes are kept.");
+}
+
 // Formats of the unique names.
 enum class CopyFormat { CopyOf, CopyOfNumbered, Numbered };
 
@@ -266,7 +281,7 @@ bool Model::IsOwnMeasurement(const Measurement* measurement) {
 
 // ---- errors ----
 
-wxString Model::GetErrorText() const {
+wxString Model::GetErrorText(bool workingCopyLost) const {
     switch (lastError_) {
         case ModelErrorNone:
         case ModelErrorUpgradeAbandoned:
@@ -304,25 +319,51 @@ wxString Model::GetErrorText() const {
     }
     if (lastError_ >= ModelErrorCreateRating && lastError_ <= ModelErrorSaveValues) {
         const StorageError& error = kStorageErrors[lastError_ - ModelErrorCreateRating];
-        const wxString folder = FullFolder();
+        const wxString folder = RefusedFolder();
         if (!folder.empty())
             return GetOperationText(error.action, error.kind) +
-                   wxString::Format(wxS(".  The change could not be written in the folder '%s', where the model is "
-                                        "worked on.  %s.  The model's other changes are kept: free some space "
-                                        "there, then try again."),
-                                    folder, wxSysErrorMsgStr(ENOSPC));
+                   wxString::Format(
+                       wxS(".  The change could not be written in the folder '%s', where the model is worked on.  "
+                           "%s.  "),
+                       folder, Connection(store_)->FileSystemReason()) +
+                   RefusalTail(*Connection(store_), workingCopyLost);
         return GetOperationText(error.action, error.kind) + kAccessErrorTail;
     }
     return wxString();
 }
 
-wxString Model::FullFolder() const {
-    // A full disk is the folder's, which the user can free: said as such.
-    DBConnection* connection = const_cast<ModelStore&>(store_).GetDatabase().GetConnection();
-    if (!connection || !connection->LastFailureWasFullDisk())
+bool Model::RefusedByFileSystem() const {
+    const DBConnection* connection = Connection(store_);
+    return connection && connection->HasFileSystemRefusal();
+}
+
+int Model::RefusedErrno() const {
+    const DBConnection* connection = Connection(store_);
+    return connection ? connection->RefusalErrno() : 0;
+}
+
+wxString Model::RefusedReason() const {
+    const DBConnection* connection = Connection(store_);
+    return connection ? connection->FileSystemReason() : wxString();
+}
+
+void Model::ForgetRefusal() {
+    if (DBConnection* connection = Connection(store_))
+        connection->ForgetFileSystemRefusal();
+}
+
+wxString Model::RefusedFolder() const {
+    // A refused write is the folder's, where the user can act: said as such.
+    DBConnection* connection = Connection(store_);
+    if (!connection || !connection->HasFileSystemRefusal())
         return wxString();
     const wxString file = connection->GetOpenFileName();
     return file.empty() ? wxString() : wxFileName(file).GetPath();
+}
+
+bool Model::FileStillReads() {
+    DBConnection* connection = Connection(store_);
+    return connection && connection->StillReads();
 }
 
 bool Model::HasAccessError() const {

@@ -127,13 +127,30 @@ public:
 
     // ---- errors ----
 
-    /// The message of the last error; empty for 0, 19 and unknown codes.
-    wxString GetErrorText() const;
+    /// The message of the last error; empty for 0, 19 and unknown codes. A
+    /// change the file system refused (RefusedFolder) is said as kept open
+    /// on its working copy, or, with workingCopyLost, as a copy that can no
+    /// longer be read and is kept for the next start.
+    wxString GetErrorText(bool workingCopyLost = false) const;
     /// A load or an item operation failed in the model file (codes 1-17).
     bool HasAccessError() const;
-    /// The folder of the model's file when the last store error was a full
-    /// disk; empty otherwise.
-    wxString FullFolder() const;
+    /// The folder of the model's file when the file system refused a write,
+    /// a sync or a read there (full, quota, read-only, an I/O error) since
+    /// the file opened or the last ForgetRefusal; empty otherwise.
+    wxString RefusedFolder() const;
+    /// Whether the file system refused such a call, whether or not the file
+    /// is still open.
+    bool RefusedByFileSystem() const;
+    /// The system's error number behind that refusal (ENOSPC for a full
+    /// disk), 0 when SQLite kept none; RefusedReason says what failed.
+    int RefusedErrno() const;
+    wxString RefusedReason() const;
+    /// Once a refusal is told, a later failure is judged on its own.
+    void ForgetRefusal();
+    /// Whether the model's file can still be read, after a change the file
+    /// system refused: SQLite takes back what that change left on this
+    /// first read. The cause of the refusal stays the one kept.
+    bool FileStillReads();
     /// "Unable to " + action text + kind text.
     static wxString GetOperationText(StoreAction action, ModelItemKind kind);
 

@@ -12,6 +12,8 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+
 const wchar_t* const kSqlTraceMask = L"orvex.sql";
 
 namespace {
@@ -175,13 +177,91 @@ void TraceSqlError(const wxSQLite3Exception& error, const wxString& statement, b
     wxLogTrace(kSqlTraceMask, wxS("%s -- in: %s"), message, shown);
 }
 
+namespace {
+
+bool IsFileSystemRefusal(int code) {
+    switch (code & 0xff) {
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+        case SQLITE_READONLY:
+            return true;
+        default:
+            return false;
+    }
+}
+
+} // namespace
+
 void DBConnection::KeepError(const wxSQLite3Exception& error, const wxString& statement, bool carriesPassword) {
     KeepError(error.GetMessage(), statement, carriesPassword);
-    errorCode_ = error.GetErrorCode();
+    errorCode_ = error.GetExtendedErrorCode();
+    if (!IsFileSystemRefusal(errorCode_))
+        return;
+    refusalCode_ = errorCode_;
+    refusalErrno_ = 0;
+    // SQLite keeps the system's error number only for an I/O error or a
+    // file it could not open; otherwise it is an older failure's.
+    wxSQLite3Database* database = IsOpen() ? GetDatabase() : nullptr;
+    if (database && ((errorCode_ & 0xff) == SQLITE_IOERR || (errorCode_ & 0xff) == SQLITE_CANTOPEN))
+        refusalErrno_ = database->GetSystemErrorCode();
+    wxLogTrace(kSqlTraceMask, wxS("refused by the file system: result code %d, system error number %d"), refusalCode_,
+               refusalErrno_);
+}
+
+bool DBConnection::StillReads() {
+    wxSQLite3Database* database = IsOpen() ? GetDatabase() : nullptr;
+    if (!database)
+        return false;
+    // Past KeepError, so that the failure being reported stays the kept one.
+    try {
+        return database->ExecuteScalar(wxS("SELECT count(*) FROM sqlite_master")) >= 0;
+    } catch (const wxSQLite3Exception& e) {
+        TraceSqlError(e, wxS("read after a refused write"));
+        return false;
+    }
 }
 
 bool DBConnection::LastFailureWasFullDisk() const {
-    return errorCode_ == SQLITE_FULL;
+    return (errorCode_ & 0xff) == SQLITE_FULL;
+}
+
+void DBConnection::ForgetFileSystemRefusal() {
+    refusalCode_ = 0;
+    refusalErrno_ = 0;
+}
+
+int DBConnection::RefusalErrno() const {
+    return (refusalCode_ & 0xff) == SQLITE_FULL ? ENOSPC : refusalErrno_;
+}
+
+wxString DBConnection::FileSystemReason() const {
+    if (!HasFileSystemRefusal())
+        return wxString();
+    if (RefusalErrno() != 0)
+        return wxSysErrorMsgStr(RefusalErrno());
+    // Where SQLite kept no number, its code still says what was refused.
+    switch (refusalCode_) {
+        case SQLITE_IOERR_WRITE:
+            return wxS("The system refused to write to the disk");
+        case SQLITE_IOERR_FSYNC:
+        case SQLITE_IOERR_DIR_FSYNC:
+            return wxS("The system could not flush the written data to the disk");
+        case SQLITE_IOERR_TRUNCATE:
+            return wxS("The system could not shorten the file");
+        case SQLITE_IOERR_DELETE:
+            return wxS("The system could not remove the journal");
+        case SQLITE_IOERR_READ:
+        case SQLITE_IOERR_SHORT_READ:
+            return wxS("The system could not read the file");
+        default: {
+            // SQLite's own words start small.
+            wxString text = wxString::FromUTF8(sqlite3_errstr(refusalCode_));
+            if (!text.empty())
+                text[0] = wxToupper(text[0]);
+            return text;
+        }
+    }
 }
 
 wxString DBConnection::GetOpenFileName() {

@@ -129,6 +129,24 @@ public:
     const wxString& GetErrorMessage() const { return errorMessage_; }
     /// Whether the last failure was a full disk.
     bool LastFailureWasFullDisk() const;
+    /// Whether a failure since the connection opened (or since the last
+    /// ForgetFileSystemRefusal) was the file system refusing a write, a
+    /// sync, the making of a journal or a read (full, quota, read-only, an
+    /// I/O error), rather than anything about a statement. It stays when
+    /// later statements fail for what it left undone (a table never made).
+    bool HasFileSystemRefusal() const { return refusalCode_ != 0; }
+    void ForgetFileSystemRefusal();
+    /// The system's own reason for that refusal: its error text when SQLite
+    /// kept the system's error number, else what SQLite's extended result
+    /// code says was refused. Empty without a refusal.
+    wxString FileSystemReason() const;
+    /// The system's error number behind the refusal (ENOSPC for a full
+    /// disk); 0 when SQLite kept none.
+    int RefusalErrno() const;
+    /// Whether the file can still be read: SQLite takes back what a refused
+    /// write left in its journal on this first read. A failure here is
+    /// traced and leaves the failures kept as they were.
+    bool StillReads();
     /// The file the connection has open; empty for none (or a server).
     wxString GetOpenFileName();
     /// Keeps the cause of a failure as the last error and traces it with the
@@ -139,7 +157,12 @@ public:
 
 private:
     wxString errorMessage_;
+    /// SQLite's extended result code of the last failure, 0 for none.
     int errorCode_ = 0;
+    /// The extended result code of the last refusal by the file system, and
+    /// the system's error number behind it where SQLite kept one.
+    int refusalCode_ = 0;
+    int refusalErrno_ = 0;
     unsigned long undoMark_ = 0;
 };
 

@@ -173,25 +173,11 @@ TEST(FrameBusy, ANewModelWithoutAPrivateFolderSaysWhereAndWhy) {
     EXPECT_EQ(0u, apprun::Boxes().Pending());
 }
 
-// Fills the file system at folder but for room bytes; answers the filler.
-std::string Fill(const wxString& folder, off_t room) {
-    const std::string filler = std::string(folder.fn_str()) + "/filler";
-    const int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    EXPECT_GE(fd, 0);
-    const std::string block(4096, 'x');
-    off_t size = 0;
-    for (ssize_t wrote = 0; (wrote = write(fd, block.data(), block.size())) > 0;)
-        size += wrote;
-    EXPECT_EQ(0, ftruncate(fd, size > room ? size - room : 0));
-    close(fd);
-    return filler;
-}
-
 // A temporary folder that fills while a model is open: F4 cannot write its
-// change, and says so, naming the folder and the reason; an open into the
-// full folder names the reason too. The folder is a small file system of
+// change, and says so, naming the folder and the reason; an open and a new
+// model into the full folder name the reason too. The folder is a small file system of
 // its own, which only the superuser may mount.
-TEST(FrameBusy, AChangeOrAnOpenThatAFullFolderRefusesSaysSoAndNamesTheFolder) {
+TEST(FrameBusy, AChangeAnOpenOrANewModelThatAFullFolderRefusesSaysSoAndNamesTheFolder) {
     const wxString small = testenv::TempDir() + wxS("/small");
     ASSERT_TRUE(wxFileName::Mkdir(small, 0700, wxPATH_MKDIR_FULL));
     if (mount("tmpfs", small.fn_str(), "tmpfs", 0, "size=2m,mode=0700") != 0)
@@ -218,7 +204,7 @@ TEST(FrameBusy, AChangeOrAnOpenThatAFullFolderRefusesSaysSoAndNamesTheFolder) {
         [&] { return apprun::OpenModel()->GetAlternatives()->GetCount() == alternatives + 1 && !frame->IsBusy(); },
         "the first new alternative"));
 
-    std::string filler = Fill(small, 0);
+    std::string filler = testfiles::FillFileSystem(small, 0);
     size_t boxes = apprun::Boxes().Messages().size();
     apprun::Boxes().Then(wxID_OK);
     ASSERT_TRUE(guitest::PumpUntil([frame] { return guitest::FocusWithin(frame); }, "the keyboard in the window"));
@@ -242,7 +228,7 @@ TEST(FrameBusy, AChangeOrAnOpenThatAFullFolderRefusesSaysSoAndNamesTheFolder) {
     ASSERT_TRUE(frame->CloseModel(true));
 
     // Room for a little of the copy only: the write stops short, then fails.
-    filler = Fill(small, 16 * 1024);
+    filler = testfiles::FillFileSystem(small, 16 * 1024);
     boxes = apprun::Boxes().Messages().size();
     apprun::Boxes().Then(wxID_OK);
     {
@@ -256,6 +242,21 @@ TEST(FrameBusy, AChangeOrAnOpenThatAFullFolderRefusesSaysSoAndNamesTheFolder) {
         EXPECT_EQ(wxS("The model file '") + path +
                       wxS("' could not be opened: its working copy could not be made in ") + wxS("the folder '") +
                       folder + wxS("'.  ") + wxSysErrorMsgStr(ENOSPC),
+                  apprun::Boxes().Messages().back());
+    }
+    EXPECT_EQ(nullptr, apprun::OpenModel());
+
+    // No room at all for a new model's first writes: Ctrl+N says where and why.
+    filler = testfiles::FillFileSystem(small, 0);
+    boxes = apprun::Boxes().Messages().size();
+    apprun::Boxes().Then(wxID_OK);
+    apprun::PressCtrl('n');
+    said = guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "a box");
+    unlink(filler.c_str());
+    EXPECT_TRUE(said);
+    if (said) {
+        EXPECT_EQ(wxS("A new model could not be made: its working copy could not be made in the folder '") + folder +
+                      wxS("'.  ") + wxSysErrorMsgStr(ENOSPC),
                   apprun::Boxes().Messages().back());
     }
     EXPECT_EQ(nullptr, apprun::OpenModel());

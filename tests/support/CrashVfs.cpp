@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <sys/wait.h>
@@ -16,11 +17,37 @@ std::atomic<int> g_killAt{0};
 std::atomic<int> g_writes{0};
 std::string g_pathPart;
 
+// The refusal armed: which call, the how-manieth from arming, the reason.
+std::atomic<bool> g_refusing{false};
+crashvfs::Refused g_refusedCall = crashvfs::Refused::Write;
+std::atomic<int> g_refuseAt{0};
+std::atomic<int> g_refusable{0};
+int g_refusedErrno = 0;
+bool g_readsFailAfter = false;
+std::atomic<bool> g_refused{false};
+std::string g_refusedPathPart;
+
 struct CrashFile {
     sqlite3_file base;
     sqlite3_file* real;
     bool counted;
+    const char* name;
 };
+
+bool Refusable(sqlite3_file* f) {
+    const char* name = reinterpret_cast<CrashFile*>(f)->name;
+    return g_refusing && name && std::strstr(name, g_refusedPathPart.c_str()) != nullptr;
+}
+
+// Whether this call is the one to refuse; errno is then set as the failed
+// system call leaves it.
+bool RefuseNow(sqlite3_file* f, crashvfs::Refused call) {
+    if (!Refusable(f) || g_refused || call != g_refusedCall || ++g_refusable != g_refuseAt)
+        return false;
+    g_refused = true;
+    errno = g_refusedErrno;
+    return true;
+}
 
 sqlite3_file* Real(sqlite3_file* file) {
     return reinterpret_cast<CrashFile*>(file)->real;
@@ -30,6 +57,11 @@ int Close(sqlite3_file* f) {
     return Real(f)->pMethods->xClose(Real(f));
 }
 int Read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
+    // A disk gone bad: once it refused the write, it reads nothing either.
+    if (Refusable(f) && g_refused && g_readsFailAfter) {
+        errno = EIO;
+        return SQLITE_IOERR_READ;
+    }
     return Real(f)->pMethods->xRead(Real(f), buffer, amount, offset);
 }
 int Write(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
@@ -38,12 +70,17 @@ int Write(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset)
         if (n == g_killAt.load())
             kill(getpid(), SIGKILL);
     }
+    // As the unix layer answers a write that fails.
+    if (RefuseNow(f, crashvfs::Refused::Write))
+        return g_refusedErrno == ENOSPC ? SQLITE_FULL : SQLITE_IOERR_WRITE;
     return Real(f)->pMethods->xWrite(Real(f), buffer, amount, offset);
 }
 int Truncate(sqlite3_file* f, sqlite3_int64 size) {
     return Real(f)->pMethods->xTruncate(Real(f), size);
 }
 int Sync(sqlite3_file* f, int flags) {
+    if (RefuseNow(f, crashvfs::Refused::Sync))
+        return SQLITE_IOERR_FSYNC;
     return Real(f)->pMethods->xSync(Real(f), flags);
 }
 int FileSize(sqlite3_file* f, sqlite3_int64* size) {
@@ -115,6 +152,7 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
     crash->real = reinterpret_cast<sqlite3_file*>(crash + 1);
     crash->counted = (flags & SQLITE_OPEN_MAIN_DB) != 0 && name &&
                      (g_pathPart.empty() || std::strstr(name, g_pathPart.c_str()) != nullptr);
+    crash->name = name;
     const int result = g_real->xOpen(g_real, name, crash->real, flags, outFlags);
     crash->base.pMethods = crash->real->pMethods ? &kMethods : nullptr;
     return result;
@@ -161,10 +199,7 @@ int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) {
 
 namespace crashvfs {
 
-void KillAtWrite(int n, const std::string& pathPart) {
-    g_pathPart = pathPart;
-    g_writes = 0;
-    g_killAt = n;
+void Install() {
     if (g_real)
         return;
     g_real = sqlite3_vfs_find(nullptr);
@@ -187,6 +222,34 @@ void KillAtWrite(int n, const std::string& pathPart) {
     g_crash.xGetLastError = GetLastError;
     g_crash.xCurrentTimeInt64 = CurrentTimeInt64;
     sqlite3_vfs_register(&g_crash, 1);
+}
+
+void KillAtWrite(int n, const std::string& pathPart) {
+    g_pathPart = pathPart;
+    g_writes = 0;
+    g_killAt = n;
+    Install();
+}
+
+void RefuseAt(Refused call, int n, int errorNumber, const std::string& pathPart, bool readsFailAfter) {
+    Install();
+    g_refusing = false;
+    g_refusedCall = call;
+    g_refuseAt = n;
+    g_refusable = 0;
+    g_refusedErrno = errorNumber;
+    g_readsFailAfter = readsFailAfter;
+    g_refused = false;
+    g_refusedPathPart = pathPart;
+    g_refusing = !pathPart.empty();
+}
+
+void StopRefusing() {
+    g_refusing = false;
+}
+
+bool HasRefused() {
+    return g_refused;
 }
 
 int WritesSoFar() {

@@ -1,6 +1,8 @@
 // A crash at a chosen write, as SQLite's own crash tests make one: every
 // database the process opens afterwards goes through a layer that kills the
-// process when it is about to write the chosen time to a database file.
+// process when it is about to write the chosen time to a database file, or
+// refuses a chosen write or sync as a full, read-only or failing file system
+// does.
 #pragma once
 
 #include <string>
@@ -13,6 +15,26 @@ namespace crashvfs {
 /// Writes to journals and logs are not counted. Arming again restarts the
 /// count.
 void KillAtWrite(int n, const std::string& pathPart = std::string());
+
+/// The calls a refusal can fail.
+enum class Refused { Write, Sync };
+
+/// From now on the nth write or sync (from 1) to any file SQLite opened
+/// through this layer (a database, its journal) whose path contains pathPart
+/// fails
+/// as the unix layer answers a system call failing with errorNumber: a
+/// write with SQLITE_FULL for ENOSPC and SQLITE_IOERR_WRITE otherwise, a
+/// sync with SQLITE_IOERR_FSYNC, errno left set. Only that one call fails;
+/// with readsFailAfter every later read of those files fails with EIO (a
+/// disk gone bad). The layer is in place from the first arming of either
+/// kind on: a file opened before it is left alone.
+void RefuseAt(Refused call, int n, int errorNumber, const std::string& pathPart, bool readsFailAfter = false);
+/// Puts the layer in place, refusing nothing yet.
+void Install();
+/// Lets every later call through.
+void StopRefusing();
+/// Whether the armed call came and was refused.
+bool HasRefused();
 
 /// How many counted writes were made since the layer was armed.
 int WritesSoFar();

@@ -22,7 +22,9 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace testfiles {
 
@@ -124,6 +126,23 @@ inline wxString FolderWithNoRoomBelow(const wxString& base) {
         mkdir(path.c_str(), 0700);
     }
     return wxString(path.c_str(), *wxConvFileName);
+}
+
+/// Fills the file system at folder but for room bytes, with a file of its
+/// own there; answers that file, which frees the room again when removed.
+inline std::string FillFileSystem(const wxString& folder, off_t room) {
+    const std::string filler = std::string(folder.fn_str()) + "/filler";
+    const int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        return filler;
+    const std::string block(4096, 'x');
+    off_t size = 0;
+    for (ssize_t wrote = 0; (wrote = write(fd, block.data(), block.size())) > 0;)
+        size += wrote;
+    if (ftruncate(fd, size > room ? size - room : 0) != 0)
+        size = 0;
+    close(fd);
+    return filler;
 }
 
 /// Runs each statement on the file, in order.

@@ -1,0 +1,158 @@
+// The main window where the file system refuses a write or a sync of the
+// working copy: the refused change is the only one lost, the box names the
+// folder and the system's reason, and a copy that no longer reads is kept
+// for the next start rather than thrown away.
+#include "OrvexAppRun.h"
+
+#include "app/MainFrame.h"
+#include "model/Model.h"
+#include "model/ModelFile.h"
+#include "views/tree/KZTreeCtrl.h"
+
+#include "CrashVfs.h"
+#include "TestEnvironment.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/uiaction.h>
+
+#include <cerrno>
+#include <string>
+
+namespace {
+
+wxString Folder() {
+    return testenv::TempDir() + wxS("/models");
+}
+
+wxString Prefix(const wxString& folder, const wxString& reason) {
+    return wxS("Unable to create the new alternative.  The change could not be written in the folder '") + folder +
+           wxS("', where the model is worked on.  ") + reason + wxS(".  ");
+}
+
+// F4 from the tree, the one change the file system is set to refuse; true
+// once a box has said something.
+bool RefusedF4(MainFrame* frame, size_t& boxes) {
+    boxes = apprun::Boxes().Messages().size();
+    apprun::Boxes().Then(wxID_OK);
+    if (!guitest::PumpUntil([frame] { return guitest::FocusWithin(frame->GetTree()); }, "the keyboard in the tree"))
+        return false;
+    wxUIActionSimulator keys;
+    keys.Char(WXK_F4);
+    return guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "a box");
+}
+
+// F4 that a full disk, a quota, a read-only file system or a failing disk
+// refuses, at a write or at a sync of the working copy's files: the model
+// stays open on the same copy with every earlier unsaved change, and the
+// next change and Ctrl+S save them all.
+TEST(FrameRefusedWrite, AChangeTheFileSystemRefusesCostsOnlyThatChange) {
+    MainFrame* frame = apprun::Frame();
+    wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const wxString path = Folder() + wxS("/Refused.orvex");
+    ASSERT_TRUE(apprun::CopySample(path));
+    crashvfs::Install();
+    ASSERT_TRUE(frame->OpenModelFile(path));
+    const size_t stored = apprun::OpenModel()->GetAlternativeCount();
+    const wxString working = frame->GetModelFile().GetWorkingPath();
+    const wxString folder = wxFileName(working).GetPath();
+    const std::string name(wxFileName(working).GetFullName().utf8_str());
+
+    const wxString spaceTail = wxS("The model's other changes are kept: free some space there, then try again.");
+    const wxString keptTail = wxS("The model's other changes are kept.");
+    struct Case {
+        crashvfs::Refused call;
+        int error;
+        const char* what;
+        wxString tail;
+    };
+    const Case cases[] = {
+        {crashvfs::Refused::Write, ENOSPC, "a full disk at a write", spaceTail},
+        {crashvfs::Refused::Write, EDQUOT, "a quota at a write", spaceTail},
+        {crashvfs::Refused::Write, EROFS, "a read-only file system at a write", keptTail},
+        {crashvfs::Refused::Write, EIO, "an I/O error at a write", keptTail},
+        {crashvfs::Refused::Sync, ENOSPC, "a full disk at a sync", spaceTail},
+        {crashvfs::Refused::Sync, EDQUOT, "a quota at a sync", spaceTail},
+        {crashvfs::Refused::Sync, EROFS, "a read-only file system at a sync", keptTail},
+        {crashvfs::Refused::Sync, EIO, "an I/O error at a sync", keptTail},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // One change written while the file system takes it, and not saved.
+        const wxString earlier = wxString::Format(wxS("Kept %d"), ++index);
+        ASSERT_TRUE(apprun::NewAlternativeWithKeys(earlier));
+        const size_t alternatives = apprun::OpenModel()->GetAlternativeCount();
+
+        crashvfs::RefuseAt(c.call, 1, c.error, name);
+        size_t boxes = 0;
+        const bool said = RefusedF4(frame, boxes);
+        crashvfs::StopRefusing();
+        EXPECT_TRUE(crashvfs::HasRefused());
+        ASSERT_TRUE(said);
+        EXPECT_EQ(std::string((Prefix(folder, wxSysErrorMsgStr(c.error)) + c.tail).utf8_str()),
+                  std::string(apprun::Boxes().Messages().back().utf8_str()));
+        ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::OpenModel() && !frame->IsBusy(); }, "the box gone"));
+        EXPECT_EQ(working, frame->GetModelFile().GetWorkingPath());
+        EXPECT_EQ(alternatives, apprun::OpenModel()->GetAlternativeCount());
+        EXPECT_NE(nullptr, apprun::OpenModel()->FindAlternative(earlier));
+        EXPECT_TRUE(apprun::OpenModel()->IsModified());
+    }
+    // The next change goes through, and Ctrl+S saves it with all the earlier.
+    ASSERT_TRUE(apprun::NewAlternativeWithKeys(wxS("After")));
+    ASSERT_TRUE(apprun::SaveWithKeys(path));
+    EXPECT_EQ(std::to_string(stored + std::size(cases) + 1), testfiles::Rows(path, "SELECT count(*) FROM Alternative"));
+    EXPECT_EQ("1", testfiles::Rows(path, "SELECT count(*) FROM Alternative WHERE Name = 'Kept 1'"));
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
+}
+
+// A disk that fails a write and then reads nothing back: the copy can no
+// longer be read, so the model opens again from its file, and the copy,
+// with the unsaved change, waits among the kept copies for the next start.
+TEST(FrameRefusedWrite, AWorkingCopyThatNoLongerReadsIsKeptForTheNextStart) {
+    MainFrame* frame = apprun::Frame();
+    wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const wxString path = Folder() + wxS("/Unreadable.orvex");
+    ASSERT_TRUE(apprun::CopySample(path));
+    crashvfs::Install();
+    if (apprun::OpenModel() && apprun::OpenModel()->IsModified())
+        apprun::Boxes().Then(wxID_NO);
+    ASSERT_TRUE(frame->OpenModelFile(path));
+    const size_t stored = apprun::OpenModel()->GetAlternativeCount();
+    const wxString working = frame->GetModelFile().GetWorkingPath();
+    const std::string name(wxFileName(working).GetFullName().utf8_str());
+    ASSERT_TRUE(apprun::NewAlternativeWithKeys(wxS("Unsaved")));
+    ASSERT_TRUE(ModelFile::ListKeptCopies(ModelFile::KeptCopiesFolder()).empty());
+
+    crashvfs::RefuseAt(crashvfs::Refused::Write, 1, EIO, name, true);
+    size_t boxes = 0;
+    const bool said = RefusedF4(frame, boxes);
+    ASSERT_TRUE(said);
+    EXPECT_EQ(Prefix(wxFileName(working).GetPath(), wxSysErrorMsgStr(EIO)) +
+                  wxS("The working copy can no longer be read: the model is opened again from its file, and the "
+                      "working copy, with the changes not saved, is kept to be offered at the next start."),
+              apprun::Boxes().Messages().back());
+    ASSERT_TRUE(guitest::PumpUntil(
+        [&] { return apprun::OpenModel() && frame->GetModelFile().GetWorkingPath() != working && !frame->IsBusy(); },
+        "the model open again"));
+    crashvfs::StopRefusing();
+    EXPECT_EQ(path, frame->GetModelFile().GetUserPath());
+    EXPECT_EQ(stored, apprun::OpenModel()->GetAlternativeCount());
+    EXPECT_FALSE(wxFileName::FileExists(working));
+
+    // What the next start offers: the copy, named for its model, holding
+    // the change that was never saved.
+    const std::vector<LeftWorkingCopy> kept = ModelFile::ListKeptCopies(ModelFile::KeptCopiesFolder());
+    ASSERT_EQ(1u, kept.size());
+    EXPECT_EQ(wxS("Unreadable"), kept[0].modelName);
+    EXPECT_EQ("1", testfiles::Rows(kept[0].path, "SELECT count(*) FROM Alternative WHERE Name = 'Unsaved'"));
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
+}
+
+} // namespace
+
+apprun::Options apprun::ScenarioOptions() {
+    return Options();
+}
