@@ -2,6 +2,7 @@
 // in the middle of writing the model file, no private folder for a new
 // model, and a temporary folder that fills while a model is open.
 #include "OrvexAppRun.h"
+#include "WindowCapture.h"
 
 #include "app/MainFrame.h"
 #include "model/Model.h"
@@ -47,11 +48,15 @@ wxString Folder() {
     return testenv::TempDir() + wxS("/models");
 }
 
-bool ProgressShown() {
+wxWindow* ShownProgress() {
     for (wxWindow* window : wxTopLevelWindows)
         if (dynamic_cast<wxGenericProgressDialog*>(window) && window->IsShown())
-            return true;
-    return false;
+            return window;
+    return nullptr;
+}
+
+bool ProgressShown() {
+    return ShownProgress() != nullptr;
 }
 
 std::string NeverCommitted(const wxString& path) {
@@ -196,8 +201,12 @@ TEST(FrameBusy, ASaveWaitsUnderProgressForAnotherProgramsChangeAndNeverTakesIt) 
 
         bool shown = false;
         bool committed = false;
+        int ticksShown = 0;
         wxTimer watch;
         watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            // A picture of the wait, once the dialog has had time to paint.
+            if (shown && index == 1 && ++ticksShown == 10 && ShownProgress())
+                capture::SavePng(capture::ClientImage(ShownProgress()), wxS("save_waits_for_writer"));
             if (shown || !ProgressShown())
                 return;
             shown = true;
