@@ -25,6 +25,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -260,8 +261,10 @@ TEST(FrameBusy, ASaveWhoseFolderIsGoneOrWhoseRenameIsRefusedSaysWhy) {
     MainFrame* frame = apprun::Frame();
     struct Case {
         const char* what;
-        // Does it to the model at path; false when this machine cannot.
+        // Does it to the model at path.
         std::function<bool(const wxString& path)> act;
+        // Only the superuser may mount: elsewhere the row is left out.
+        bool needsSuperuser;
         // The box, for the model at path.
         std::function<wxString(const wxString& path)> said;
     };
@@ -270,7 +273,7 @@ TEST(FrameBusy, ASaveWhoseFolderIsGoneOrWhoseRenameIsRefusedSaysWhy) {
     };
     const Case cases[] = {
         {"the folder renamed away",
-         [&](const wxString& path) { return wxRenameFile(folderOf(path), folderOf(path) + wxS("-moved")); },
+         [&](const wxString& path) { return wxRenameFile(folderOf(path), folderOf(path) + wxS("-moved")); }, false,
          [&](const wxString& path) {
              return wxS("The model was not saved: the folder '") + folderOf(path) + wxS("' no longer exists.");
          }},
@@ -278,11 +281,12 @@ TEST(FrameBusy, ASaveWhoseFolderIsGoneOrWhoseRenameIsRefusedSaysWhy) {
          [&](const wxString& path) {
              return wxRemoveFile(path) && wxFileName::Rmdir(folderOf(path), wxPATH_RMDIR_RECURSIVE);
          },
+         false,
          [&](const wxString& path) {
              return wxS("The model was not saved: the folder '") + folderOf(path) + wxS("' no longer exists.");
          }},
         {"the file a mount point",
-         [](const wxString& path) { return mount(path.fn_str(), path.fn_str(), nullptr, MS_BIND, nullptr) == 0; },
+         [](const wxString& path) { return mount(path.fn_str(), path.fn_str(), nullptr, MS_BIND, nullptr) == 0; }, true,
          [](const wxString& path) {
              return wxS("The model was not saved: its new copy could not take the place of the model file '") + path +
                     wxS("', which has not been changed.  ") + wxSysErrorMsgStr(EBUSY);
@@ -301,7 +305,10 @@ TEST(FrameBusy, ASaveWhoseFolderIsGoneOrWhoseRenameIsRefusedSaysWhy) {
         const wxString ours = wxS("Kept in the window");
         ASSERT_TRUE(apprun::NewAlternativeWithKeys(ours));
         if (!c.act(path)) {
-            ADD_FAILURE() << "could not lay out: " << std::strerror(errno);
+            if (c.needsSuperuser && errno == EPERM)
+                std::cout << "left out, no mount allowed: " << c.what << std::endl;
+            else
+                ADD_FAILURE() << "could not lay out: " << std::strerror(errno);
             continue;
         }
         const size_t boxes = apprun::Boxes().Messages().size();
