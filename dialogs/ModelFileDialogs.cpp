@@ -261,6 +261,21 @@ wxString ModelFileFailureText(const ModelFile& file, const wxString& path, bool 
             return wxString::Format(_("The model file '%s' is being written by another program.  Try again when it "
                                       "is done."),
                                     path);
+        case FileSetFailure::Writing:
+            if (saving)
+                return wxString::Format(_("The model was not saved: the model file '%s' is being written by another "
+                                          "program.  Try again when it is done."),
+                                        path);
+            return wxString::Format(_("The model file '%s' is being written by another program.  Try again when it "
+                                      "is done."),
+                                    path);
+        case FileSetFailure::NoFolder:
+            return wxString::Format(_("The model was not saved: the folder '%s' no longer exists."), error.path);
+        case FileSetFailure::Replace:
+            return WithReason(wxString::Format(_("The model was not saved: its new copy could not take the place of "
+                                                 "the model file '%s', which has not been changed."),
+                                               error.path),
+                              error);
         case FileSetFailure::SideFileInWay:
             return wxString::Format(_("The model was not saved to '%s': '%s' is not a file, and the model "
                                       "file's journal is kept under that name.  No program could open the saved file "

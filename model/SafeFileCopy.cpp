@@ -201,6 +201,11 @@ bool ReplaceFileWithCopy(const wxString& source, const wxString& target, const C
         mode = existing.st_mode & 07777;
     }
 
+    // A change another program has under way on the file is its own:
+    // nothing here or beside the file is touched until that is done.
+    if (exists && !targetSet.WaitWhileWritten(progress, why))
+        return false;
+
     const wxString folderName = wxString(folder.c_str(), *wxConvFileName);
     RemoveStaleSaveFiles(folderName, kStaleSaveSeconds);
 
@@ -213,8 +218,13 @@ bool ReplaceFileWithCopy(const wxString& source, const wxString& target, const C
     // the owner.
     std::string pattern(ProgramFileNames::OwnedTemporaryPattern(wxString(folder.c_str(), *wxConvFileName)).fn_str());
     const int fd = mkostemp(&pattern[0], O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        // A folder renamed away or removed since the model was opened: no
+        // permission of the user's can bring it back.
+        if (errno == ENOENT || errno == ENOTDIR)
+            why = FileSetError{FileSetFailure::NoFolder, folderName, errno, wxString()};
         return false;
+    }
     wxFile copy;
     copy.Attach(fd);
     const wxString temporary(pattern.c_str(), *wxConvFileName);
@@ -237,10 +247,17 @@ bool ReplaceFileWithCopy(const wxString& source, const wxString& target, const C
     ok = ok && JudgeSideFiles(targetSet, why);
     if (ok)
         Passed(SaveStep::SideFilesJudged);
-    ok = ok && targetSet.SettleInPlace(why);
-    if (ok)
+    // Renamed before the file's lock goes: another program must not start
+    // a change on the old file between the two.
+    const auto rename = [&] {
         Passed(SaveStep::OldFileSettled);
-    ok = ok && std::rename(temporary.fn_str(), real.c_str()) == 0;
+        if (std::rename(temporary.fn_str(), real.c_str()) != 0) {
+            why = FileSetError{FileSetFailure::Replace, targetSet.GetRealPath(), errno, wxString()};
+            return false;
+        }
+        return true;
+    };
+    ok = ok && targetSet.SettleInPlace(why, progress, rename);
     if (!ok) {
         wxRemoveFile(temporary);
         return false;

@@ -30,8 +30,14 @@ bool CopyCommittedModel(const DatabaseFileSet& set, const wxString& target, cons
 /// owner and group (where the process may) and permission bits (or the usual
 /// ones for a new file). Then the old file is made whole on its own (SQLite
 /// plays a journal or a log beside it into it, and nothing is left beside
-/// it), the copy is renamed over it, and the folder is flushed so that the
-/// rename survives a power cut. A kill at any step leaves target as SQLite
+/// it), the copy is renamed over it while SQLite's reserved lock on the old
+/// file keeps other programs from starting a change, and the folder is
+/// flushed so that the rename survives a power cut. A change another program
+/// has under way on target is waited for first, with progress told, before
+/// anything is written (DatabaseFileSet::WaitWhileWritten), and refuses the
+/// save as Writing when it outlasts the wait; nothing of it is touched. A
+/// folder that is gone fails as NoFolder, a rename the system refuses as
+/// Replace with its reason. A kill at any step leaves target as SQLite
 /// opens it soundly: the old state or the complete copy. Something that is
 /// no file where SQLite keeps a side file (a folder) refuses the save before
 /// anything is written. What SQLite would play into the old file is first

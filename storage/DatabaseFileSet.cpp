@@ -10,11 +10,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -357,23 +359,49 @@ bool CopyThroughHandle(Connection& connection, int out, const CopyProgress& prog
 }
 
 // SQLite brings the file to its last committed state and to rollback-journal
-// mode; whatever SQLite leaves beside it then goes.
-bool Settle(const wxString& path, FileSetError& error) {
+// mode; whatever SQLite leaves beside it then goes. With whileHeld, that and
+// whileHeld happen under SQLite's reserved lock, waited for as SQLite waits
+// with waiting told, so that no other program's change is under way when
+// the side files go, nor starts before whileHeld is done. Readers are left
+// to read.
+bool Settle(const wxString& path, FileSetError& error, const CopyProgress* waiting = nullptr,
+            const std::function<bool()>& whileHeld = std::function<bool()>()) {
     {
-        Connection connection(SQLiteFileUri(path), SQLITE_OPEN_READWRITE);
+        Connection connection(SQLiteFileUri(path), SQLITE_OPEN_READWRITE, waiting);
         std::string mode;
         bool settled = connection.BeginRead();
         connection.EndRead();
         settled = settled && connection.Run("PRAGMA journal_mode", &mode);
         if (settled && mode == "wal")
             settled = connection.Run("PRAGMA journal_mode=DELETE", &mode) && mode == "delete";
+        // SQLite rolls a hot journal back before it grants the lock; under
+        // it, whatever lies beside the file is no program's change.
+        bool writerHeld = false;
+        if (settled && whileHeld) {
+            settled = connection.Run("BEGIN IMMEDIATE");
+            writerHeld = !settled && connection.Busy();
+            if (settled) {
+                if (!DatabaseFileSet(path).RemoveSideFiles()) {
+                    error = Failure(FileSetFailure::Remove, path, errno);
+                    return false;
+                }
+                const bool done = whileHeld();
+                // Nothing was changed: a commit would still wait for every
+                // reader to let go.
+                connection.Run("ROLLBACK");
+                connection.Close();
+                return done;
+            }
+        }
         wxString why = connection.Error();
         if (!connection.Close()) {
             settled = false;
             why = connection.Error();
         }
         if (!settled) {
-            if (connection.Busy())
+            if (writerHeld)
+                error = Failure(FileSetFailure::Writing, path, 0, why);
+            else if (connection.Busy())
                 error = Failure(FileSetFailure::Busy, path, 0, why);
             else if ((connection.Code() & 0xff) == SQLITE_FULL)
                 error = Failure(FileSetFailure::WriteCopy, path, ENOSPC);
@@ -945,38 +973,66 @@ bool DatabaseFileSet::WriteCommittedInto(wxFile& out, const CopyProgress& progre
     return true;
 }
 
-bool DatabaseFileSet::SettleInPlace(FileSetError& error) const {
+bool DatabaseFileSet::WaitWhileWritten(const CopyProgress& progress, FileSetError& error) const {
+    // Only a regular file: SQLite's open of anything else could block.
+    struct stat st {};
+    if (real_.empty() || stat(Narrow(real_).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return true;
+    // SQLite's own look at the reserved lock, which every change holds from
+    // its start to its end: it sees this process's connections too, and its
+    // handle is closed without letting go of their locks. Nothing is read
+    // under a lock, so nothing beside the file is played or made.
+    Connection probe(SQLiteFileUri(real_) + wxS("?mode=ro"), SQLITE_OPEN_READONLY);
+    sqlite3_file* file = nullptr;
+    if (!probe.IsOpen() ||
+        sqlite3_file_control(probe.Handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return true;
+    // By the clock: on a loaded machine each short sleep runs long.
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        int reserved = 0;
+        if (file->pMethods->xCheckReservedLock(file, &reserved) != SQLITE_OK || !reserved)
+            return true;
+        if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(kBusyMilliseconds)) {
+            error = Failure(FileSetFailure::Writing, real_, 0);
+            return false;
+        }
+        sqlite3_sleep(kBusyStepMilliseconds);
+        if (progress)
+            progress(0, 0);
+    }
+}
+
+bool DatabaseFileSet::SettleInPlace(FileSetError& error, const CopyProgress& progress,
+                                    const std::function<bool()>& whileHeld) const {
     if (real_.empty()) {
         error = Failure(FileSetFailure::ReadFile, path_, ELOOP);
         return false;
     }
     if (!CheckNothingInTheWay(error))
         return false;
+    const auto removeThen = [this, &error, &whileHeld] {
+        if (!RemoveSideFiles()) {
+            error = Failure(FileSetFailure::Remove, real_, errno);
+            return false;
+        }
+        return !whileHeld || whileHeld();
+    };
     struct stat st {};
-    if (stat(Narrow(real_).c_str(), &st) != 0) {
-        // No file: a side file left beside a name is nobody's, and would be
-        // played onto whatever comes to that name.
-        if (!RemoveSideFiles()) {
-            error = Failure(FileSetFailure::Remove, real_, errno);
-            return false;
-        }
-        return true;
-    }
+    // No file: a side file left beside a name is nobody's, and would be
+    // played onto whatever comes to that name.
+    if (stat(Narrow(real_).c_str(), &st) != 0)
+        return removeThen();
     const Header header = ReadHeader(Narrow(real_));
-    if (!header.database || header.size == 0) {
-        if (!RemoveSideFiles()) {
-            error = Failure(FileSetFailure::Remove, real_, errno);
-            return false;
-        }
-        return true;
-    }
-    if (HasSideContent() || header.logMode)
-        return MaterializeLinkedSides(error) && Settle(real_, error);
-    if (!RemoveSideFiles()) {
-        error = Failure(FileSetFailure::Remove, real_, errno);
+    if (!header.database || header.size == 0)
+        return removeThen();
+    if (HasSideContent() && !MaterializeLinkedSides(error))
         return false;
-    }
-    return true;
+    const std::function<bool()> nothingMore = [] {
+        return true;
+    };
+    return Settle(real_, error, &progress, whileHeld ? whileHeld : nothingMore);
 }
 
 bool DatabaseFileSet::MaterializeLinkedSides(FileSetError& error) const {

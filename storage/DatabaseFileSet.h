@@ -31,6 +31,9 @@ enum class FileSetFailure : int {
     Busy = 6,          ///< another program holds the file in the middle of a commit
     SideFileInWay = 7, ///< where SQLite keeps a side file lies something that is no file
     Remove = 8,        ///< a side file could not be removed
+    Writing = 9,       ///< another program holds a change to the file that it has not finished
+    NoFolder = 10,     ///< the folder the file is to be in is not there
+    Replace = 11,      ///< the new file could not take the old one's name
 };
 
 /// A failure, where it was met and why.
@@ -97,13 +100,28 @@ public:
     /// fails, as a byte copy would not hold the committed state.
     bool WriteCommittedInto(wxFile& out, const CopyProgress& progress, FileSetError& error) const;
 
+    /// Waits while another program holds a change to the file that it has
+    /// not finished (SQLite's reserved lock, which a change holds through
+    /// its pending and exclusive ones; a connection of this process counts
+    /// too), telling progress (0 of 0) as a busy open does and as long as it
+    /// waits; then Writing. The lock is only looked at, by SQLite: nothing
+    /// is locked, written or removed. A file that is not there, or no
+    /// regular file, has no writer.
+    bool WaitWhileWritten(const CopyProgress& progress, FileSetError& error) const;
+
     /// Makes the file whole on its own: SQLite plays what lies beside it
     /// into it (a hot journal rolled back, a log written in) and the file is
     /// left in rollback-journal mode with nothing beside it. Beside a file
     /// that is no database the side files are removed: nothing can be lost.
-    /// Writes the file: for this program's own copies, and for a file about
-    /// to be replaced.
-    bool SettleInPlace(FileSetError& error) const;
+    /// Writes the file: for a file about to be replaced. A database is
+    /// settled under SQLite's reserved lock, taken as SQLite takes it (a
+    /// change another program has under way is waited for with progress
+    /// told, then Writing, and nothing beside the file is removed; readers
+    /// read on), and whileHeld, when given, runs before that lock goes, so
+    /// that no other program starts a change between the two; its false is
+    /// the answer.
+    bool SettleInPlace(FileSetError& error, const CopyProgress& progress = CopyProgress(),
+                       const std::function<bool()>& whileHeld = std::function<bool()>()) const;
 
     /// Removes the side files; true when none is left.
     bool RemoveSideFiles() const;

@@ -2,6 +2,7 @@
 // in the middle of writing the model file, no private folder for a new
 // model, and a temporary folder that fills while a model is open.
 #include "OrvexAppRun.h"
+#include "WindowCapture.h"
 
 #include "app/MainFrame.h"
 #include "model/Model.h"
@@ -23,6 +24,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <iostream>
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -38,15 +41,23 @@ const char* const kSpillingRenames =
     "committed)'; CREATE TABLE Pad(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
     "SELECT i + 1 FROM n WHERE i < 300) INSERT INTO Pad SELECT randomblob(1000) FROM n";
 
+// The same renames held in the writer's cache: its journal lies beside the
+// file, and the file itself is as it was.
+const char* const kHeldRenames = "BEGIN IMMEDIATE; UPDATE Alternative SET Name = Name || ' (never committed)'";
+
 wxString Folder() {
     return testenv::TempDir() + wxS("/models");
 }
 
-bool ProgressShown() {
+wxWindow* ShownProgress() {
     for (wxWindow* window : wxTopLevelWindows)
         if (dynamic_cast<wxGenericProgressDialog*>(window) && window->IsShown())
-            return true;
-    return false;
+            return window;
+    return nullptr;
+}
+
+bool ProgressShown() {
+    return ShownProgress() != nullptr;
 }
 
 std::string NeverCommitted(const wxString& path) {
@@ -148,6 +159,169 @@ TEST(FrameBusy, ASaveOverAFileAnotherProgramHoldsInLogModeSaysSo) {
     EXPECT_EQ(before, apprun::Bytes(path));
     EXPECT_TRUE(apprun::SaveWithKeys(path));
     EXPECT_EQ("ok", testfiles::Rows(path, "PRAGMA integrity_check"));
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
+}
+
+// Ctrl+S while another program holds a change to the model file that it has
+// not committed: the save waits under its progress and, while the change is
+// held, refuses in the open's words, the model open and unsaved, with the
+// file and the other program's journal as they were and its commit still
+// good. A change committed while the save waits is let finish first.
+TEST(FrameBusy, ASaveWaitsUnderProgressForAnotherProgramsChangeAndNeverTakesIt) {
+    MainFrame* frame = apprun::Frame();
+    wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    struct Case {
+        const char* what;
+        const char* writer;
+        bool commitWhenShown;
+    };
+    const Case cases[] = {
+        {"a change held in the writer's cache", kHeldRenames, false},
+        {"a change spilled into the file", kSpillingRenames, false},
+        {"a change committed while the save waits", kHeldRenames, true},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxString path = Folder() + wxString::Format(wxS("/Pending%d.orvex"), ++index);
+        const wxString journal = path + wxS("-journal");
+        const wxString ours = wxString::Format(wxS("Saved over a writer %d"), index);
+        ASSERT_TRUE(apprun::CopySample(path));
+        if (apprun::OpenModel() && apprun::OpenModel()->IsModified())
+            apprun::Boxes().Then(wxID_NO);
+        ASSERT_TRUE(frame->OpenModelFile(path));
+        ASSERT_TRUE(apprun::NewAlternativeWithKeys(ours));
+        Model* model = apprun::OpenModel();
+        const wxString working = frame->GetModelFile().GetWorkingPath();
+
+        testfiles::HeldWriter writer(path, c.writer);
+        ASSERT_TRUE(writer.Holding());
+        const std::string file = apprun::Bytes(path);
+        const std::string theirs = apprun::Bytes(journal);
+        ASSERT_FALSE(theirs.empty());
+
+        bool shown = false;
+        bool committed = false;
+        int ticksShown = 0;
+        wxTimer watch;
+        watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            // A picture of the wait, once the dialog has had time to paint.
+            if (shown && index == 1 && ++ticksShown == 10 && ShownProgress())
+                capture::SavePng(capture::ClientImage(ShownProgress()), wxS("save_waits_for_writer"));
+            if (shown || !ProgressShown())
+                return;
+            shown = true;
+            if (c.commitWhenShown)
+                committed = writer.Commit();
+        });
+        watch.Start(20);
+        const size_t boxes = apprun::Boxes().Messages().size();
+        if (!c.commitWhenShown)
+            apprun::Boxes().Then(wxID_OK);
+        apprun::PressCtrl('s');
+        ASSERT_TRUE(guitest::PumpUntil(
+            [&] { return apprun::Boxes().Messages().size() > boxes || !model->IsModified(); }, "the save's end"));
+        watch.Stop();
+        EXPECT_TRUE(shown) << "no progress while the save waited";
+        if (c.commitWhenShown) {
+            EXPECT_TRUE(committed);
+            ASSERT_EQ(boxes, apprun::Boxes().Messages().size()) << apprun::Boxes().Messages().back();
+            const std::string sql =
+                "SELECT count(*) FROM Alternative WHERE Name = '" + std::string(ours.utf8_str()) + "'";
+            EXPECT_EQ("1", testfiles::Rows(path, sql.c_str()));
+        } else {
+            ASSERT_EQ(boxes + 1, apprun::Boxes().Messages().size());
+            EXPECT_EQ(wxS("The model was not saved: the model file '") + path +
+                          wxS("' is being written by another program.  Try again when it is done."),
+                      apprun::Boxes().Messages().back());
+            EXPECT_TRUE(file == apprun::Bytes(path)) << "the model file was written";
+            EXPECT_TRUE(theirs == apprun::Bytes(journal)) << "the other program's journal was touched";
+            EXPECT_EQ(model, apprun::OpenModel());
+            EXPECT_TRUE(model->IsModified());
+            EXPECT_EQ(working, frame->GetModelFile().GetWorkingPath());
+            EXPECT_NE(nullptr, model->FindAlternative(ours));
+            // Its change is its own to finish.
+            EXPECT_TRUE(writer.Commit());
+            EXPECT_NE("0", NeverCommitted(path));
+            // And once it is done, the same keys save.
+            EXPECT_TRUE(apprun::SaveWithKeys(path));
+            EXPECT_FALSE(model->IsModified());
+        }
+        EXPECT_EQ("0", NeverCommitted(path));
+        EXPECT_EQ("ok", testfiles::Rows(path, "PRAGMA integrity_check"));
+        EXPECT_EQ("", testfiles::SideFilesBeside(path));
+    }
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
+}
+
+// Ctrl+S after the model's folder was renamed away or removed, and over a
+// file the system will not let be replaced (a mount point): the box says
+// which, and the model stays open with its change.
+TEST(FrameBusy, ASaveWhoseFolderIsGoneOrWhoseRenameIsRefusedSaysWhy) {
+    MainFrame* frame = apprun::Frame();
+    struct Case {
+        const char* what;
+        // Does it to the model at path.
+        std::function<bool(const wxString& path)> act;
+        // Only the superuser may mount: elsewhere the row is left out.
+        bool needsSuperuser;
+        // The box, for the model at path.
+        std::function<wxString(const wxString& path)> said;
+    };
+    const auto folderOf = [](const wxString& path) {
+        return wxFileName(path).GetPath();
+    };
+    const Case cases[] = {
+        {"the folder renamed away",
+         [&](const wxString& path) { return wxRenameFile(folderOf(path), folderOf(path) + wxS("-moved")); }, false,
+         [&](const wxString& path) {
+             return wxS("The model was not saved: the folder '") + folderOf(path) + wxS("' no longer exists.");
+         }},
+        {"the folder removed",
+         [&](const wxString& path) {
+             return wxRemoveFile(path) && wxFileName::Rmdir(folderOf(path), wxPATH_RMDIR_RECURSIVE);
+         },
+         false,
+         [&](const wxString& path) {
+             return wxS("The model was not saved: the folder '") + folderOf(path) + wxS("' no longer exists.");
+         }},
+        {"the file a mount point",
+         [](const wxString& path) { return mount(path.fn_str(), path.fn_str(), nullptr, MS_BIND, nullptr) == 0; }, true,
+         [](const wxString& path) {
+             return wxS("The model was not saved: its new copy could not take the place of the model file '") + path +
+                    wxS("', which has not been changed.  ") + wxSysErrorMsgStr(EBUSY);
+         }},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxString folder = Folder() + wxString::Format(wxS("/Shelf%d"), ++index);
+        const wxString path = folder + wxS("/Cottage.orvex");
+        ASSERT_TRUE(wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+        ASSERT_TRUE(apprun::CopySample(path));
+        if (apprun::OpenModel() && apprun::OpenModel()->IsModified())
+            apprun::Boxes().Then(wxID_NO);
+        ASSERT_TRUE(frame->OpenModelFile(path));
+        const wxString ours = wxS("Kept in the window");
+        ASSERT_TRUE(apprun::NewAlternativeWithKeys(ours));
+        if (!c.act(path)) {
+            if (c.needsSuperuser && errno == EPERM)
+                std::cout << "left out, no mount allowed: " << c.what << std::endl;
+            else
+                ADD_FAILURE() << "could not lay out: " << std::strerror(errno);
+            continue;
+        }
+        const size_t boxes = apprun::Boxes().Messages().size();
+        apprun::Boxes().Then(wxID_OK);
+        apprun::PressCtrl('s');
+        const bool said = guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "a box");
+        umount2(path.fn_str(), MNT_DETACH);
+        ASSERT_TRUE(said);
+        EXPECT_EQ(c.said(path), apprun::Boxes().Messages().back());
+        ASSERT_NE(nullptr, apprun::OpenModel());
+        EXPECT_TRUE(apprun::OpenModel()->IsModified());
+        EXPECT_NE(nullptr, apprun::OpenModel()->FindAlternative(ours));
+    }
     EXPECT_EQ(0u, apprun::Boxes().Pending());
 }
 

@@ -172,7 +172,7 @@ TEST_F(ModelFileDialogs, FailedSaveShowsTheFolderOverTheParentEachTime) {
     chooser.answer = gone + wxS("/Elsewhere.orvex");
     EXPECT_FALSE(SaveModelFileAs(file, frame));
     ASSERT_EQ(1u, script.Messages().size());
-    EXPECT_EQ(wxS("Error saving the model.  Please ensure '") + gone + wxS("' is writable."), script.Messages()[0]);
+    EXPECT_EQ(wxS("The model was not saved: the folder '") + gone + wxS("' no longer exists."), script.Messages()[0]);
     EXPECT_EQ(wxS("Orvex UVR"), script.Titles()[0]);
     EXPECT_EQ(frame, parent);
     EXPECT_TRUE(style & wxICON_ERROR);

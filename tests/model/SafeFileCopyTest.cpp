@@ -302,3 +302,58 @@ TEST_F(SafeCopyFixture, KeepsOwnerAndGroup) {
 }
 
 } // namespace
+
+namespace {
+
+// Other connections on the file being replaced, in this process as in any
+// other: a reader reads on while the file is replaced, and is not waited
+// for; a change under way is waited for under progress, then refused as
+// Writing with the file and its journal as they were, and stays the
+// writer's to commit.
+TEST_F(SafeCopyFixture, AReaderReadsOnAndAChangeUnderWayIsNeverTaken) {
+    struct Case {
+        const char* what;
+        const char* held;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"a reader in a read transaction", "BEGIN; SELECT count(*) FROM t", true},
+        {"a writer holding a change in its cache", "BEGIN IMMEDIATE; UPDATE t SET x = 'theirs'", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wxRemoveFile(source);
+        wxRemoveFile(target);
+        testfiles::Sql(source, {"CREATE TABLE t(x)", "INSERT INTO t VALUES ('ours')"});
+        testfiles::Sql(target, {"CREATE TABLE t(x)", "INSERT INTO t VALUES ('old')"});
+        sqlite3* other = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_open(target.utf8_str(), &other));
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, c.held, nullptr, nullptr, nullptr));
+        const std::string file = ReadBytes(target);
+        const std::string journal = ReadBytes(target + wxS("-journal"));
+
+        // A wait is told as progress with no end in sight.
+        int waits = 0;
+        const CopyProgress progress = [&waits](wxFileOffset, wxFileOffset total) {
+            waits += total == 0;
+        };
+        FileSetError error;
+        EXPECT_EQ(c.saved, ReplaceFileWithCopy(source, target, progress, CopyFilter(), &error));
+        EXPECT_EQ(c.saved, waits == 0) << waits;
+        if (c.saved) {
+            EXPECT_EQ(FileSetFailure::None, error.failure);
+            EXPECT_EQ("ours", testfiles::Rows(target, "SELECT x FROM t"));
+        } else {
+            EXPECT_EQ(FileSetFailure::Writing, error.failure);
+            EXPECT_EQ(file, ReadBytes(target));
+            EXPECT_EQ(journal, ReadBytes(target + wxS("-journal")));
+        }
+        EXPECT_EQ(SQLITE_OK, sqlite3_exec(other, "SELECT count(*) FROM t; COMMIT", nullptr, nullptr, nullptr))
+            << sqlite3_errmsg(other);
+        sqlite3_close(other);
+        EXPECT_EQ(c.saved ? "ours" : "theirs", testfiles::Rows(target, "SELECT x FROM t"));
+        EXPECT_EQ("", testfiles::SideFilesBeside(target));
+    }
+}
+
+} // namespace

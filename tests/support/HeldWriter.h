@@ -1,7 +1,7 @@
 // Another program in the middle of a commit: a child runs the statements
 // given (a transaction that spills into the file under its write lock, with
-// a small cache) and holds them there until told to roll back, or until it
-// is let go.
+// a small cache, or one held in its cache) and holds them there until told
+// to commit or roll back, or until it is let go.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -37,7 +37,10 @@ public:
             char byte = 0;
             if (read(down[0], &byte, 1) < 0)
                 _exit(1);
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            if (byte == kCommit)
+                ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+            else
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             sqlite3_close(db);
             _exit(write(up[1], &ok, 1) == 1 ? 0 : 1);
         }
@@ -60,19 +63,26 @@ public:
 
     bool Holding() const { return holding_; }
     /// Returns once the child has rolled back.
-    void RollBack() {
+    void RollBack() { Finish(kRollBack); }
+    /// Returns once the child has committed; whether its COMMIT succeeded.
+    bool Commit() { return Finish(kCommit); }
+
+private:
+    static constexpr char kRollBack = 1;
+    static constexpr char kCommit = 2;
+
+    bool Finish(char how) {
         if (toChild_ < 0)
-            return;
-        const char byte = 1;
-        EXPECT_EQ(1, write(toChild_, &byte, 1));
+            return false;
+        EXPECT_EQ(1, write(toChild_, &how, 1));
         close(toChild_);
         toChild_ = -1;
         char done = 0;
         EXPECT_EQ(1, read(fromChild_, &done, 1));
         holding_ = false;
+        return done == 1;
     }
 
-private:
     pid_t pid_ = -1;
     int toChild_ = -1;
     int fromChild_ = -1;
