@@ -411,8 +411,8 @@ Stretches JournalStretches(int fd, off_t size, uint32_t filePageSize, const Copy
             while (!ended) {
                 const uint32_t count = BigEndian32(header + 8);
                 const uint32_t seed = BigEndian32(header + 12);
-                const uint64_t records = count == 0xffffffffu ? static_cast<uint64_t>(std::max<off_t>(size - at, 0) / record)
-                                                             : count;
+                const uint64_t records =
+                    count == 0xffffffffu ? static_cast<uint64_t>(std::max<off_t>(size - at, 0) / record) : count;
                 for (uint64_t i = 0; i < records && !ended; ++i) {
                     if (at + record > size || !ReadFully(fd, bytes.data(), bytes.size(), at)) {
                         ended = true;
@@ -499,9 +499,8 @@ bool CopySideAsRead(const std::string& from, DatabaseSideFile side, uint32_t fil
     if (in < 0)
         return false;
     const off_t size = st.st_size;
-    const Stretches stretches = side == DatabaseSideFile::Journal
-                                    ? JournalStretches(in, size, filePageSize, progress)
-                                    : LogStretches(in, size, progress);
+    const Stretches stretches = side == DatabaseSideFile::Journal ? JournalStretches(in, size, filePageSize, progress)
+                                                                  : LogStretches(in, size, progress);
     off_t total = 0;
     for (const auto& stretch : stretches)
         total += stretch.second - stretch.first;
@@ -518,7 +517,8 @@ bool CopySideAsRead(const std::string& from, DatabaseSideFile side, uint32_t fil
                 break;
             }
             for (size_t written = 0; written < amount;) {
-                const ssize_t wrote = pwrite(out, buffer.data() + written, amount - written, at + static_cast<off_t>(written));
+                const ssize_t wrote =
+                    pwrite(out, buffer.data() + written, amount - written, at + static_cast<off_t>(written));
                 if (wrote < 0 && errno == EINTR)
                     continue;
                 if (wrote <= 0) {
@@ -1175,8 +1175,8 @@ bool DatabaseFileSet::CopyCommittedTo(const wxString& target, const CopyProgress
         // SQLite would read beside it are copied under a reader's lock, and
         // SQLite recovers the copy.
         wxString played;
-        const Copied copied =
-            CopyUnderReadersLock(file, static_cast<uint32_t>(header.pageSize), target, out.fd(), progress, played, error);
+        const Copied copied = CopyUnderReadersLock(file, static_cast<uint32_t>(header.pageSize), target, out.fd(),
+                                                   progress, played, error);
         if (copied == Copied::Changed)
             continue;
         if (copied == Copied::Failed) {
