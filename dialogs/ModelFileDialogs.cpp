@@ -87,7 +87,8 @@ bool Report(ModelFileSave result, ModelFile& file, wxWindow* parent) {
 
 // The journal (or log) beside a model file that cannot be read.
 wxString SideFileUnreadableText(const wxString& path, const wxString& side, int systemError, bool notAFile) {
-    if (notAFile)
+    // A folder has the system's own words for it.
+    if (notAFile && systemError == 0)
         return wxString::Format(_("The model file '%s' cannot be opened: '%s' lies beside it where its journal is "
                                   "kept, and it is not a file.  Rename or remove it, then open the model again."),
                                 path, side);
