@@ -86,7 +86,12 @@ bool Report(ModelFileSave result, ModelFile& file, wxWindow* parent) {
 }
 
 // The journal (or log) beside a model file that cannot be read.
-wxString SideFileUnreadableText(const wxString& path, const wxString& side, int systemError) {
+wxString SideFileUnreadableText(const wxString& path, const wxString& side, int systemError, bool notAFile) {
+    // A folder has the system's own words for it.
+    if (notAFile && systemError == 0)
+        return wxString::Format(_("The model file '%s' cannot be opened: '%s' lies beside it where its journal is "
+                                  "kept, and it is not a file.  Rename or remove it, then open the model again."),
+                                path, side);
     wxString text = wxString::Format(_("The model file '%s' cannot be opened: '%s' beside it, which holds changes "
                                        "that belong in it, cannot be read."),
                                      path, side);
@@ -178,7 +183,7 @@ wxString ModelFileRefusalText(const ModelFileCheck& check, const wxString& path)
                 _("The model file '%s' is damaged and cannot be opened.  The file is shorter than its header records."),
                 path);
         case ModelFileKind::SideFileUnreadable:
-            return SideFileUnreadableText(path, check.sidePath, check.systemError);
+            return SideFileUnreadableText(path, check.sidePath, check.systemError, check.sideNotAFile);
         case ModelFileKind::Unreadable:
             break;
     }
@@ -231,7 +236,7 @@ wxString ModelFileFailureText(const ModelFile& file, const wxString& path, bool 
                                                      "belongs to that file.  The model file has not been changed."),
                                                    error.path, path),
                                   error);
-            return SideFileUnreadableText(path, error.path, error.systemError);
+            return SideFileUnreadableText(path, error.path, error.systemError, false);
         case FileSetFailure::Damaged:
             // The save judged what lies beside the user's file before
             // playing any of it in, and found it would damage the file.
@@ -277,6 +282,8 @@ wxString ModelFileFailureText(const ModelFile& file, const wxString& path, bool 
                                                error.path),
                               error);
         case FileSetFailure::SideFileInWay:
+            if (!saving)
+                return SideFileUnreadableText(path, error.path, error.systemError, true);
             return wxString::Format(_("The model was not saved to '%s': '%s' is not a file, and the model "
                                       "file's journal is kept under that name.  No program could open the saved file "
                                       "while it is there.  Rename or remove it, then save again."),

@@ -231,7 +231,8 @@ bool ModelFile::OpenWorkingCopy(const wxString& path, const CopyProgress& progre
     const wxString working = CreateWorkingFile(nullptr);
     if (working.empty())
         return false;
-    if (!CopyCommittedModel(DatabaseFileSet(path), working, progress, lastError_, &recoveredCheckKind_)) {
+    if (!CopyCommittedModel(DatabaseFileSet(path), working, progress, lastError_, &recoveredCheckKind_,
+                            &judgedSides_)) {
         // Staying bound to a file that was not read would let the next Save
         // write an empty model over it.
         RemoveWorkingFiles(working);
@@ -259,6 +260,7 @@ bool ModelFile::Close() {
     }
     workingPath_.clear();
     userPath_.clear();
+    judgedSides_ = FileSetStamp();
     return removed;
 }
 
@@ -312,6 +314,7 @@ ModelFileSave ModelFile::Save(const CopyProgress& progress) {
 ModelFileSave ModelFile::SaveAs(const wxString& path, const CopyProgress& progress) {
     wxCHECK_MSG(!path.empty(), ModelFileSave::NoUserFile, "SaveAs needs a path");
     userPath_ = path;
+    judgedSides_ = FileSetStamp();
     WriteSideFile();
     return CopyTo(userPath_, progress);
 }
@@ -497,7 +500,7 @@ ModelFileSave ModelFile::CopyTo(const wxString& target, const CopyProgress& prog
         return ModelFileSave::ReadOnly;
     wxLogNull quiet;
     lastError_ = FileSetError();
-    return ReplaceFileWithCopy(workingPath_, target, progress, savedCopyFilter_, &lastError_)
+    return ReplaceFileWithCopy(workingPath_, target, progress, savedCopyFilter_, &lastError_, judgedSides_)
                ? ModelFileSave::Saved
                : ModelFileSave::WriteFailed;
 }

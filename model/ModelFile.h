@@ -178,4 +178,7 @@ private:
     CopyFilter savedCopyFilter_;
     FileSetError lastError_;
     ModelFileKind recoveredCheckKind_ = ModelFileKind::Model;
+    /// The user's file with the side files the open judged sound, as they
+    /// were then.
+    FileSetStamp judgedSides_;
 };

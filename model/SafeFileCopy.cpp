@@ -83,8 +83,14 @@ void Passed(SaveStep step) {
 // any of it touches that file: recovered on a private copy, then SQLite's
 // check and the model file's own. Anything else beside the file is nothing
 // SQLite plays, and settling only removes it.
-bool JudgeSideFiles(const DatabaseFileSet& set, FileSetError& why) {
+bool JudgeSideFiles(const DatabaseFileSet& set, const CopyProgress& progress, const FileSetStamp& judged,
+                    FileSetError& why) {
     if (!set.NeedsRecovery())
+        return true;
+    // The same side files beside the same file were judged when the model
+    // was opened from them: the copy would only say that again, and needs
+    // room the temporary folder may not have beside the working copy.
+    if (judged.taken && judged == set.GetStamp())
         return true;
     int systemError = 0;
     const wxString folder = PrivateFolder::Path(&systemError);
@@ -103,7 +109,7 @@ bool JudgeSideFiles(const DatabaseFileSet& set, FileSetError& why) {
     }
     close(fd);
     const wxString copy(pattern.c_str(), *wxConvFileName);
-    const bool sound = CopyCommittedModel(set, copy, CopyProgress(), why);
+    const bool sound = CopyCommittedModel(set, copy, progress, why);
     if (!sound)
         wxLogTrace(kTrace, "%s would not leave a model in %s", why.path, set.GetRealPath());
     DatabaseFileSet(copy).RemoveSideFiles();
@@ -114,7 +120,10 @@ bool JudgeSideFiles(const DatabaseFileSet& set, FileSetError& why) {
 } // namespace
 
 bool CopyCommittedModel(const DatabaseFileSet& set, const wxString& target, const CopyProgress& progress,
-                        FileSetError& error, ModelFileKind* kind) {
+                        FileSetError& error, ModelFileKind* kind, FileSetStamp* judged) {
+    if (judged)
+        *judged = FileSetStamp();
+    const FileSetStamp before = set.GetStamp();
     bool recovered = false;
     if (!set.CopyCommittedTo(target, progress, recovered, error))
         return false;
@@ -125,8 +134,11 @@ bool CopyCommittedModel(const DatabaseFileSet& set, const wxString& target, cons
     const ModelFileCheck check = CheckModelFile(target);
     if (kind)
         *kind = check.kind;
-    if (check.kind == ModelFileKind::Model)
+    if (check.kind == ModelFileKind::Model) {
+        if (judged && set.GetStamp() == before)
+            *judged = before;
         return true;
+    }
     const wxString journal = set.GetSidePath(DatabaseSideFile::Journal);
     error = FileSetError{FileSetFailure::Damaged,
                          wxFileExists(journal) ? journal : set.GetSidePath(DatabaseSideFile::Log), 0, wxString()};
@@ -175,7 +187,7 @@ int RemoveLeftSaveFiles(const wxString& modelPath) {
 }
 
 bool ReplaceFileWithCopy(const wxString& source, const wxString& target, const CopyProgress& progress,
-                         const CopyFilter& filter, FileSetError* error) {
+                         const CopyFilter& filter, FileSetError* error, const FileSetStamp& judged) {
     FileSetError unused;
     FileSetError& why = error ? *error : unused;
     const wxFileName targetName(target);
@@ -244,7 +256,7 @@ bool ReplaceFileWithCopy(const wxString& source, const wxString& target, const C
     // own recovery is safe to cut off at any point, but only what was judged
     // sound is played in: another model's journal would damage the file,
     // which is then left as it is and the save refused.
-    ok = ok && JudgeSideFiles(targetSet, why);
+    ok = ok && JudgeSideFiles(targetSet, progress, judged, why);
     if (ok)
         Passed(SaveStep::SideFilesJudged);
     // Renamed before the file's lock goes: another program must not start

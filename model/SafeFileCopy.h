@@ -17,8 +17,10 @@ using CopyFilter = std::function<bool(const wxString& copy)>;
 /// see DatabaseFileSet::CopyCommittedTo); a state recovered from a side file
 /// must also pass the model file's check, or the copy fails as Damaged,
 /// naming the journal (or the log), with what the check found in kind.
+/// judged, when given, gets the set's stamp when side files made a state
+/// that passed, and nothing changed the set meanwhile; else no stamp.
 bool CopyCommittedModel(const DatabaseFileSet& set, const wxString& target, const CopyProgress& progress,
-                        FileSetError& error, ModelFileKind* kind = nullptr);
+                        FileSetError& error, ModelFileKind* kind = nullptr, FileSetStamp* judged = nullptr);
 
 /// Replaces target by a copy of source's committed state, read under
 /// SQLite's lock (DatabaseFileSet::WriteCommittedInto; a file that is no
@@ -48,10 +50,14 @@ bool CopyCommittedModel(const DatabaseFileSet& set, const wxString& target, cons
 /// stays behind. Stale temporary files of earlier saves that were killed are
 /// removed from that folder first (RemoveStaleSaveFiles). False on any
 /// failure, with the reason in error where one is known. progress, when
-/// given, is told after each block copied; filter, when given, runs on the
-/// complete copy before the rename.
+/// given, is told after each block copied and during the judging;
+/// filter, when given, runs on the complete copy before the rename. judged
+/// is the stamp of target's set whose side files were already judged sound
+/// (CopyCommittedModel at the open): while the set is unchanged, they are
+/// not judged again.
 bool ReplaceFileWithCopy(const wxString& source, const wxString& target, const CopyProgress& progress = CopyProgress(),
-                         const CopyFilter& filter = CopyFilter(), FileSetError* error = nullptr);
+                         const CopyFilter& filter = CopyFilter(), FileSetError* error = nullptr,
+                         const FileSetStamp& judged = FileSetStamp());
 
 /// The points a save passes between the steps at which a kill may cut it
 /// off: the copy is written beside the file, what SQLite would play into the

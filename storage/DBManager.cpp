@@ -575,6 +575,7 @@ ModelFileCheck CheckModelFile(const wxString& path) {
         check.kind = ModelFileKind::SideFileUnreadable;
         check.sidePath = error.path;
         check.systemError = error.systemError;
+        check.sideNotAFile = error.failure == FileSetFailure::SideFileInWay;
         return check;
     }
     check.kind = ModelFileKind::Model;

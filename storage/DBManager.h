@@ -171,6 +171,8 @@ struct ModelFileCheck {
     int systemError = 0;
     /// The side file that could not be read, for SideFileUnreadable.
     wxString sidePath;
+    /// That side file is no regular file (a FIFO, a device, a folder).
+    bool sideNotAFile = false;
     /// A hot journal or a log with commits lies beside the file: only the
     /// copy SQLite recovers tells what it holds, so the rest of the check
     /// is made on that copy when the model opens (the header was judged).

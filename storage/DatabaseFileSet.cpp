@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,6 +105,35 @@ std::string Resolve(const std::string& given) {
     return std::string();
 }
 
+// Opens a file to read only when it is a regular file, without waiting on
+// it: a FIFO would block the open or the read for good, and a device such
+// as /dev/zero never ends. A side file is found through a link as SQLite
+// finds it (follow); the model file itself is resolved and taken only as a
+// file. notAFile tells a refusal for what the file is; errno is then EISDIR
+// for a folder and 0 for anything else.
+int OpenRegular(const std::string& path, bool follow, struct stat& st, bool& notAFile) {
+    notAFile = false;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
+    if (fd < 0) {
+        // A link where none may be.
+        notAFile = errno == ELOOP && !follow;
+        return -1;
+    }
+    if (fstat(fd, &st) != 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        notAFile = true;
+        errno = S_ISDIR(st.st_mode) ? EISDIR : 0;
+        return -1;
+    }
+    return fd;
+}
+
 // What the first hundred bytes of a file say.
 struct Header {
     bool opened = false;
@@ -116,18 +146,17 @@ struct Header {
 
 Header ReadHeader(const std::string& path) {
     Header header;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    bool notAFile = false;
+    // The path is resolved: a link at its end now was put there since.
+    const int fd = OpenRegular(path, false, st, notAFile);
     if (fd < 0) {
         header.systemError = errno;
         return header;
     }
-    struct stat st {};
     unsigned char bytes[100] = {};
-    ssize_t got = -1;
-    if (fstat(fd, &st) == 0) {
-        header.size = st.st_size;
-        got = pread(fd, bytes, sizeof(bytes), 0);
-    }
+    header.size = st.st_size;
+    const ssize_t got = pread(fd, bytes, sizeof(bytes), 0);
     header.systemError = got < 0 ? errno : 0;
     close(fd);
     header.opened = got >= 0;
@@ -306,7 +335,9 @@ bool CopyOpenFile(int in, int out, const CopyProgress& progress, bool& readError
 // failed.
 bool CopyBytes(const std::string& from, int out, const CopyProgress& progress, bool& readError) {
     readError = true;
-    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    bool notAFile = false;
+    const int in = OpenRegular(from, false, st, notAFile);
     if (in < 0)
         return false;
     const bool copied = CopyOpenFile(in, out, progress, readError);
@@ -314,6 +345,211 @@ bool CopyBytes(const std::string& from, int out, const CopyProgress& progress, b
     close(in);
     errno = error;
     return copied;
+}
+
+uint32_t BigEndian32(const unsigned char* bytes) {
+    return static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
+           static_cast<uint32_t>(bytes[2]) << 8 | static_cast<uint32_t>(bytes[3]);
+}
+
+bool ReadFully(int fd, unsigned char* into, size_t size, off_t at) {
+    while (size > 0) {
+        const ssize_t got = pread(fd, into, size, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        into += got;
+        size -= static_cast<size_t>(got);
+        at += got;
+    }
+    return true;
+}
+
+bool IsPowerOfTwoIn(uint32_t value, uint32_t least, uint32_t most) {
+    return value >= least && value <= most && (value & (value - 1)) == 0;
+}
+
+// The stretches of a side file that SQLite reads when it plays the file in,
+// in order, each [first, end).
+using Stretches = std::vector<std::pair<off_t, off_t>>;
+
+void AddStretch(Stretches& stretches, off_t first, off_t end) {
+    if (end <= first)
+        return;
+    if (!stretches.empty() && stretches.back().second == first)
+        stretches.back().second = end;
+    else
+        stretches.emplace_back(first, end);
+}
+
+// A rollback journal as SQLite plays it back: a header of a sector, with
+// its magic, its count of pages, the checksums' seed, the size of the
+// file before the transaction, and (in the first header) the sector and
+// page sizes; then page records (number, page, checksum). SQLite stops at
+// the first header without the magic, at a record numbered 0 or with a
+// wrong checksum, and at the end of the file; a count of all ones is
+// "up to the end of the file", and 0 in a hot journal is no record. The
+// name of a transaction's super-journal lies at the very end. A record is
+// read in full before it is judged, so what is taken is a little more than
+// what SQLite plays, never less.
+Stretches JournalStretches(int fd, off_t size, uint32_t filePageSize, const CopyProgress& progress) {
+    static const unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    constexpr off_t kHeaderRead = 28;
+    constexpr off_t kPendingByte = 0x40000000;
+    Stretches stretches;
+    unsigned char header[kHeaderRead] = {};
+    AddStretch(stretches, 0, std::min(size, kHeaderRead));
+    if (size >= kHeaderRead && ReadFully(fd, header, sizeof(header), 0) && std::memcmp(header, kMagic, 8) == 0) {
+        const uint32_t sector = BigEndian32(header + 20);
+        uint32_t page = BigEndian32(header + 24);
+        if (page == 0)
+            page = filePageSize;
+        if (IsPowerOfTwoIn(page, 512, 65536) && IsPowerOfTwoIn(sector, 32, 65536)) {
+            const off_t record = static_cast<off_t>(page) + 8;
+            const uint32_t superJournalPage = static_cast<uint32_t>(kPendingByte / page) + 1;
+            std::vector<unsigned char> bytes(static_cast<size_t>(record));
+            off_t at = sector;
+            bool ended = false;
+            while (!ended) {
+                const uint32_t count = BigEndian32(header + 8);
+                const uint32_t seed = BigEndian32(header + 12);
+                const uint64_t records =
+                    count == 0xffffffffu ? static_cast<uint64_t>(std::max<off_t>(size - at, 0) / record) : count;
+                for (uint64_t i = 0; i < records && !ended; ++i) {
+                    if (at + record > size || !ReadFully(fd, bytes.data(), bytes.size(), at)) {
+                        ended = true;
+                        break;
+                    }
+                    const uint32_t number = BigEndian32(bytes.data());
+                    uint32_t sum = seed;
+                    for (int j = static_cast<int>(page) - 200; j > 0; j -= 200)
+                        sum += bytes[4 + static_cast<size_t>(j)];
+                    if (number == 0 || number == superJournalPage || sum != BigEndian32(bytes.data() + 4 + page)) {
+                        ended = true;
+                        break;
+                    }
+                    AddStretch(stretches, at, at + record);
+                    at += record;
+                    if (progress)
+                        progress(at, size);
+                }
+                if (ended)
+                    break;
+                // The next header starts on a sector.
+                at = (at + sector - 1) / sector * sector;
+                ended = at + static_cast<off_t>(sector) > size || !ReadFully(fd, header, sizeof(header), at) ||
+                        std::memcmp(header, kMagic, 8) != 0;
+                if (!ended) {
+                    AddStretch(stretches, at, at + kHeaderRead);
+                    at += sector;
+                }
+            }
+        }
+    }
+    // The super-journal's name: its length, checksum and the magic close
+    // the file.
+    unsigned char tail[16] = {};
+    if (size >= 16 && ReadFully(fd, tail, sizeof(tail), size - 16) && std::memcmp(tail + 8, kMagic, 8) == 0) {
+        const uint32_t length = BigEndian32(tail);
+        if (length > 0 && length <= 4096 && static_cast<off_t>(length) <= size - 16) {
+            // Bytes taken twice are the same bytes.
+            stretches.emplace_back(size - 16 - static_cast<off_t>(length), size);
+        }
+    }
+    return stretches;
+}
+
+// A write-ahead log as SQLite recovers it: a 32-byte header with its magic,
+// page size and salts, then frames of a 24-byte header and a page. SQLite
+// takes frames up to the first numbered 0 or whose salts are not the
+// header's; the checksums may end them sooner.
+Stretches LogStretches(int fd, off_t size, const CopyProgress& progress) {
+    constexpr off_t kHeader = 32;
+    constexpr off_t kFrameHeader = 24;
+    Stretches stretches;
+    AddStretch(stretches, 0, std::min(size, kHeader));
+    unsigned char header[kHeader] = {};
+    if (size < kHeader || !ReadFully(fd, header, sizeof(header), 0) || (BigEndian32(header) & ~1u) != 0x377f0682u)
+        return stretches;
+    const uint32_t page = BigEndian32(header + 8);
+    if (!IsPowerOfTwoIn(page, 512, 65536))
+        return stretches;
+    const off_t frame = kFrameHeader + static_cast<off_t>(page);
+    unsigned char frameHeader[kFrameHeader] = {};
+    for (off_t at = kHeader; at + frame <= size; at += frame) {
+        if (!ReadFully(fd, frameHeader, sizeof(frameHeader), at) || BigEndian32(frameHeader) == 0 ||
+            std::memcmp(frameHeader + 8, header + 16, 8) != 0)
+            break;
+        AddStretch(stretches, at, at + frame);
+        if (progress)
+            progress(at + frame, size);
+    }
+    return stretches;
+}
+
+// Copies a journal or a log into out (an empty file of this program's) as
+// far as SQLite reads it when it plays the file in: the copy has the
+// file's length, and what SQLite never reads stays a hole, so a sparse or
+// endless file costs neither time nor room. Only a regular file is read;
+// a link is followed, as the side file's copy takes its place.
+// readError tells which side failed; notAFile, that the side file is none.
+bool CopySideAsRead(const std::string& from, DatabaseSideFile side, uint32_t filePageSize, int out,
+                    const CopyProgress& progress, bool& readError, bool& notAFile) {
+    readError = true;
+    struct stat st {};
+    const int in = OpenRegular(from, true, st, notAFile);
+    if (in < 0)
+        return false;
+    const off_t size = st.st_size;
+    const Stretches stretches = side == DatabaseSideFile::Journal ? JournalStretches(in, size, filePageSize, progress)
+                                                                  : LogStretches(in, size, progress);
+    off_t total = 0;
+    for (const auto& stretch : stretches)
+        total += stretch.second - stretch.first;
+    std::vector<unsigned char> buffer(kBlock);
+    off_t copied = 0;
+    bool done = true;
+    int error = 0;
+    for (const auto& stretch : stretches) {
+        for (off_t at = stretch.first; at < stretch.second && done;) {
+            const size_t amount = static_cast<size_t>(std::min<off_t>(static_cast<off_t>(kBlock), stretch.second - at));
+            if (!ReadFully(in, buffer.data(), amount, at)) {
+                error = errno;
+                done = false;
+                break;
+            }
+            for (size_t written = 0; written < amount;) {
+                const ssize_t wrote =
+                    pwrite(out, buffer.data() + written, amount - written, at + static_cast<off_t>(written));
+                if (wrote < 0 && errno == EINTR)
+                    continue;
+                if (wrote <= 0) {
+                    error = wrote < 0 ? errno : ENOSPC;
+                    readError = false;
+                    done = false;
+                    break;
+                }
+                written += static_cast<size_t>(wrote);
+            }
+            at += static_cast<off_t>(amount);
+            copied += static_cast<off_t>(amount);
+            if (progress && done)
+                progress(copied, total);
+        }
+        if (!done)
+            break;
+    }
+    close(in);
+    if (done) {
+        readError = false;
+        if (ftruncate(out, size) != 0 || (fsync(out) != 0 && errno != EINVAL)) {
+            error = errno;
+            done = false;
+        }
+    }
+    errno = error;
+    return done;
 }
 
 // Reads the main file through the connection's own handle, under whatever
@@ -618,12 +854,14 @@ bool StartOver(int out) {
 // the journal back or writing meanwhile; the stamps before and after catch
 // any other change, which the caller copies anew. played names the first
 // side file copied.
-Copied CopyUnderReadersLock(const std::string& file, const wxString& target, int out, const CopyProgress& progress,
-                            wxString& played, FileSetError& error) {
+Copied CopyUnderReadersLock(const std::string& file, uint32_t pageSize, const wxString& target, int out,
+                            const CopyProgress& progress, wxString& played, FileSetError& error) {
     played.clear();
     // A close of any other handle of this process on the file would let
     // go of the lock: the file is read through this one only.
-    const int in = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat opened {};
+    bool notAFile = false;
+    const int in = OpenRegular(file, false, opened, notAFile);
     if (in < 0) {
         error = Failure(FileSetFailure::ReadFile, Wide(file), errno);
         return Copied::Failed;
@@ -662,11 +900,13 @@ Copied CopyUnderReadersLock(const std::string& file, const wxString& target, int
         const int fd = PrivateFolder::CreateFile(to);
         if (fd < 0)
             return fail(error, Failure(FileSetFailure::WriteCopy, to, errno));
-        const bool copied = CopyBytes(sides[i], fd, CopyProgress(), readError);
+        const bool copied = CopySideAsRead(sides[i], kWrittenSides[i], pageSize, fd, progress, readError, notAFile);
         const int copyError = errno;
         close(fd);
         if (!copied)
-            return fail(error, Failure(readError ? FileSetFailure::ReadSideFile : FileSetFailure::WriteCopy,
+            return fail(error, Failure(notAFile    ? FileSetFailure::SideFileInWay
+                                       : readError ? FileSetFailure::ReadSideFile
+                                                   : FileSetFailure::WriteCopy,
                                        readError ? Wide(sides[i]) : to, copyError));
         if (played.empty())
             played = Wide(sides[i]);
@@ -676,6 +916,22 @@ Copied CopyUnderReadersLock(const std::string& file, const wxString& target, int
         after.push_back(StampOf(side));
     close(in);
     return before == after ? Copied::Done : Copied::Changed;
+}
+
+// A journal or a log that is no regular file (a FIFO, a device, a folder,
+// or a link to one) is none that SQLite could play in, and opening it
+// could block: it is named before anything opens it. A dangling link is no
+// side file at all, for SQLite as here.
+bool WrittenSidesAreFiles(const wxString& real, FileSetError& error) {
+    for (const DatabaseSideFile side : kWrittenSides) {
+        const std::string path = Narrow(real + kSideSuffixes[static_cast<int>(side)]);
+        struct stat st {};
+        if (stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+            continue;
+        error = Failure(FileSetFailure::SideFileInWay, Wide(path), S_ISDIR(st.st_mode) ? EISDIR : 0);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -705,6 +961,41 @@ wxString DatabaseFileSet::GetSidePath(DatabaseSideFile side) const {
     return real_.empty() ? wxString() : real_ + kSideSuffixes[static_cast<int>(side)];
 }
 
+bool FileSetStamp::File::operator==(const File& other) const {
+    return exists == other.exists && device == other.device && inode == other.inode && size == other.size &&
+           modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds &&
+           changedSeconds == other.changedSeconds && changedNanoseconds == other.changedNanoseconds;
+}
+
+bool FileSetStamp::operator==(const FileSetStamp& other) const {
+    return taken == other.taken && files[0] == other.files[0] && files[1] == other.files[1] &&
+           files[2] == other.files[2];
+}
+
+FileSetStamp DatabaseFileSet::GetStamp() const {
+    FileSetStamp stamp;
+    if (real_.empty())
+        return stamp;
+    stamp.taken = true;
+    const wxString paths[3] = {real_, GetSidePath(DatabaseSideFile::Journal), GetSidePath(DatabaseSideFile::Log)};
+    for (int i = 0; i < 3; ++i) {
+        // As SQLite sees a side file: through a link.
+        struct stat st {};
+        if (stat(Narrow(paths[i]).c_str(), &st) != 0)
+            continue;
+        FileSetStamp::File& file = stamp.files[i];
+        file.exists = true;
+        file.device = st.st_dev;
+        file.inode = st.st_ino;
+        file.size = st.st_size;
+        file.modifiedSeconds = st.st_mtim.tv_sec;
+        file.modifiedNanoseconds = st.st_mtim.tv_nsec;
+        file.changedSeconds = st.st_ctim.tv_sec;
+        file.changedNanoseconds = st.st_ctim.tv_nsec;
+    }
+    return stamp;
+}
+
 bool DatabaseFileSet::HasSideContent() const {
     for (const DatabaseSideFile side : kWrittenSides)
         if (!real_.empty() && SideHasContent(Narrow(GetSidePath(side))))
@@ -718,6 +1009,11 @@ bool DatabaseFileSet::NeedsRecovery() const {
     const Header header = ReadHeader(Narrow(real_));
     if (!header.database || header.size == 0)
         return false;
+    // Whatever is in the way is named by the check and the copy, which
+    // open nothing that could block.
+    FileSetError inTheWay;
+    if (!WrittenSidesAreFiles(real_, inTheWay))
+        return true;
     // A log may hold commits the file does not; a read-only connection
     // would have to make the log's index beside the user's file to say.
     if (header.logMode)
@@ -737,14 +1033,18 @@ bool DatabaseFileSet::NeedsRecovery() const {
 }
 
 bool DatabaseFileSet::CheckSideFilesReadable(FileSetError& error) const {
+    if (!real_.empty() && !WrittenSidesAreFiles(real_, error))
+        return false;
     for (const DatabaseSideFile side : kWrittenSides) {
         const std::string path = Narrow(GetSidePath(side));
         if (path.empty() || !SideExists(path))
             continue;
-        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        bool notAFile = false;
+        const int fd = OpenRegular(path, true, st, notAFile);
         char byte = 0;
         if (fd < 0 || pread(fd, &byte, 1, 0) < 0) {
-            error = Failure(FileSetFailure::ReadSideFile, Wide(path), errno);
+            error = Failure(notAFile ? FileSetFailure::SideFileInWay : FileSetFailure::ReadSideFile, Wide(path), errno);
             if (fd >= 0)
                 close(fd);
             return false;
@@ -763,6 +1063,8 @@ bool DatabaseFileSet::CopyCommittedTo(const wxString& target, const CopyProgress
     }
     const std::string file = Narrow(real_);
     const std::string log = Narrow(GetSidePath(DatabaseSideFile::Log));
+    if (!WrittenSidesAreFiles(real_, error))
+        return false;
     {
         const Header header = ReadHeader(file);
         if (!header.opened) {
@@ -902,7 +1204,8 @@ bool DatabaseFileSet::CopyCommittedTo(const wxString& target, const CopyProgress
         // SQLite would read beside it are copied under a reader's lock, and
         // SQLite recovers the copy.
         wxString played;
-        const Copied copied = CopyUnderReadersLock(file, target, out.fd(), progress, played, error);
+        const Copied copied = CopyUnderReadersLock(file, static_cast<uint32_t>(header.pageSize), target, out.fd(),
+                                                   progress, played, error);
         if (copied == Copied::Changed)
             continue;
         if (copied == Copied::Failed) {
@@ -1039,6 +1342,7 @@ bool DatabaseFileSet::MaterializeLinkedSides(FileSetError& error) const {
     // SQLite opens no side file through a link, so it could not play one
     // into the file; a copy of what the link names takes the link's place,
     // in one rename, which leaves the pair as it was at every step.
+    const uint32_t pageSize = static_cast<uint32_t>(ReadHeader(Narrow(real_)).pageSize);
     for (const DatabaseSideFile side : kWrittenSides) {
         const std::string path = Narrow(GetSidePath(side));
         struct stat st {};
@@ -1053,13 +1357,17 @@ bool DatabaseFileSet::MaterializeLinkedSides(FileSetError& error) const {
             return false;
         }
         bool readError = false;
-        const bool copied = CopyBytes(path, out, CopyProgress(), readError);
+        bool notAFile = false;
+        const bool copied = CopySideAsRead(path, side, pageSize, out, CopyProgress(), readError, notAFile);
         const int copyError = errno;
         close(out);
         if (!copied || rename(temporary.c_str(), path.c_str()) != 0) {
             const int renameError = copied ? errno : copyError;
             unlink(temporary.c_str());
-            error = Failure(readError ? FileSetFailure::ReadSideFile : FileSetFailure::Remove, Wide(path), renameError);
+            error = Failure(notAFile    ? FileSetFailure::SideFileInWay
+                            : readError ? FileSetFailure::ReadSideFile
+                                        : FileSetFailure::Remove,
+                            Wide(path), renameError);
             return false;
         }
     }

@@ -47,6 +47,28 @@ struct FileSetError {
     wxString detail;
 };
 
+/// What a database file and its journal and log were when looked at: two
+/// equal stamps mean that none of them was written, replaced, made or
+/// removed in between.
+struct FileSetStamp {
+    struct File {
+        bool exists = false;
+        unsigned long long device = 0;
+        unsigned long long inode = 0;
+        long long size = 0;
+        long long modifiedSeconds = 0;
+        long modifiedNanoseconds = 0;
+        long long changedSeconds = 0;
+        long changedNanoseconds = 0;
+        bool operator==(const File& other) const;
+    };
+    /// The file, its journal, its log; nothing at all for a set never looked at.
+    File files[3];
+    bool taken = false;
+    bool operator==(const FileSetStamp& other) const;
+    bool operator!=(const FileSetStamp& other) const { return !(*this == other); }
+};
+
 /// A database file and its side files, as one thing. The path is resolved
 /// once as the kernel resolves it (links followed component by component, a
 /// ".." taken where the links before it lead), so the file is the one SQLite
@@ -63,6 +85,9 @@ public:
     /// link names); empty when the links loop or cannot be read.
     const wxString& GetRealPath() const { return real_; }
     wxString GetSidePath(DatabaseSideFile side) const;
+
+    /// The file, its journal and its log as they are now.
+    FileSetStamp GetStamp() const;
 
     /// Whether a journal or a log that is not empty lies beside the file.
     bool HasSideContent() const;

@@ -21,8 +21,10 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <sys/resource.h>
 #include <sys/inotify.h>
@@ -118,7 +120,10 @@ std::map<std::string, std::string> Snapshot(const wxString& folder) {
                 continue;
             struct stat st {};
             lstat(path.c_str(), &st);
-            if (S_ISLNK(st.st_mode)) {
+            if (!S_ISLNK(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) {
+                // A FIFO is never read: that would wait for a writer.
+                seen[path] = "no file, mode " + std::to_string(st.st_mode);
+            } else if (S_ISLNK(st.st_mode)) {
                 char target[4096] = {};
                 const ssize_t length = readlink(path.c_str(), target, sizeof(target) - 1);
                 seen[path] = "-> " + std::string(target, length > 0 ? static_cast<size_t>(length) : 0);
@@ -184,6 +189,22 @@ wxString LinkToAModelKilledThroughIt(const wxString& folder) {
     return link;
 }
 
+// Bytes this process handed to the kernel to write, as /proc counts them.
+long long BytesWritten() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == "wchar:")
+            return value;
+    ADD_FAILURE() << "no write count in /proc/self/io";
+    return 0;
+}
+
+// Far more than a model of this size and its real journal take.
+constexpr long long kFewMegabytes = 16ll << 20;
+constexpr off_t kBigHole = 64ll << 20;
+
 struct SetCase {
     const char* name;
     /// Lays the user's files out in folder; answers the path the user opens
@@ -191,7 +212,25 @@ struct SetCase {
     std::function<wxString(const wxString& folder, std::string& expected)> make;
     /// Why the open is refused, None when it opens.
     FileSetFailure refused = FileSetFailure::None;
+    /// What the check before the open finds.
+    ModelFileKind checked = ModelFileKind::Model;
+    /// The most the open, and then the save, may write; 0: not measured.
+    long long mostWritten = 0;
 };
+
+// A journal beside the model that is no file: a FIFO, or a link to one or to
+// a device that never ends.
+wxString WithJournalThatIsNoFile(const wxString& folder, const wxString& linkTo) {
+    const wxString path = folder + wxS("/House.orvex");
+    EXPECT_TRUE(wxCopyFile(Base(), path));
+    const wxString journal = path + wxS("-journal");
+    if (linkTo.empty()) {
+        EXPECT_EQ(0, mkfifo(journal.fn_str(), 0600));
+    } else {
+        EXPECT_EQ(0, symlink(linkTo.fn_str(), journal.fn_str()));
+    }
+    return path;
+}
 
 std::string ContentAfter(const char* sql) {
     const wxString reference = testenv::TempDir() + wxS("/reference.orvex");
@@ -275,6 +314,54 @@ const SetCase kSetCases[] = {
          return path;
      },
      FileSetFailure::Damaged},
+    // Holes past the last record, as a file system or a copy tool can leave
+    // them: SQLite reads its records and stops, and so does the copy.
+    {"a hot journal made sparse",
+     [](const wxString& folder, std::string& expected) {
+         const wxString path = folder + wxS("/House.orvex");
+         EXPECT_TRUE(wxCopyFile(Base(), path));
+         expected = Content(Base());
+         LeaveHotJournal(path);
+         EXPECT_EQ(0, truncate(wxString(path + wxS("-journal")).fn_str(), kBigHole));
+         return path;
+     },
+     FileSetFailure::None, ModelFileKind::Model, kFewMegabytes},
+    // Records whose checksums fail end SQLite's playback.
+    {"a hot journal with noise after its records",
+     [](const wxString& folder, std::string& expected) {
+         const wxString path = folder + wxS("/House.orvex");
+         EXPECT_TRUE(wxCopyFile(Base(), path));
+         expected = Content(Base());
+         LeaveHotJournal(path);
+         std::string noise(32u << 20, '\0');
+         std::mt19937 random(67);
+         for (char& byte : noise)
+             byte = static_cast<char>(random() & 0xff);
+         const wxString journal = path + wxS("-journal");
+         testfiles::WriteBytes(journal, testfiles::ReadBytes(journal) + noise);
+         return path;
+     },
+     FileSetFailure::None, ModelFileKind::Model, kFewMegabytes},
+    {"a journal that is a FIFO",
+     [](const wxString& folder, std::string& expected) {
+         expected.clear();
+         return WithJournalThatIsNoFile(folder, wxString());
+     },
+     FileSetFailure::SideFileInWay, ModelFileKind::SideFileUnreadable},
+    {"a journal that is a link to a FIFO",
+     [](const wxString& folder, std::string& expected) {
+         expected.clear();
+         const wxString fifo = folder + wxS("/pipe");
+         EXPECT_EQ(0, mkfifo(fifo.fn_str(), 0600));
+         return WithJournalThatIsNoFile(folder, fifo);
+     },
+     FileSetFailure::SideFileInWay, ModelFileKind::SideFileUnreadable},
+    {"a journal that is a link to /dev/zero",
+     [](const wxString& folder, std::string& expected) {
+         expected.clear();
+         return WithJournalThatIsNoFile(folder, wxS("/dev/zero"));
+     },
+     FileSetFailure::SideFileInWay, ModelFileKind::SideFileUnreadable},
     // SQLite takes no journal with a zeroed header as hot: nothing to play.
     {"a journal with a zero header",
      [](const wxString& folder, std::string& expected) {
@@ -307,11 +394,15 @@ TEST_P(CrashRecovery, IsCheckedOpenedAndSavedAsSQLiteRecoversItWithoutTouchingTh
     const auto before = Snapshot(testenv::TempDir());
 
     // The check only reads, and copies nothing.
-    EXPECT_EQ(ModelFileKind::Model, CheckModelFile(path).kind);
+    EXPECT_EQ(c.checked, CheckModelFile(path).kind);
     EXPECT_EQ(before, Snapshot(testenv::TempDir()));
 
     ModelFile file;
+    long long written = BytesWritten();
     const bool opened = file.OpenWorkingCopy(path);
+    if (c.mostWritten > 0) {
+        EXPECT_LT(BytesWritten() - written, c.mostWritten) << "written by the open";
+    }
     if (c.refused != FileSetFailure::None) {
         EXPECT_FALSE(opened);
         EXPECT_EQ(c.refused, file.GetLastError().failure);
@@ -336,7 +427,11 @@ TEST_P(CrashRecovery, IsCheckedOpenedAndSavedAsSQLiteRecoversItWithoutTouchingTh
     EXPECT_EQ(before, Snapshot(testenv::TempDir()));
 
     // Nothing is left that a later open would play onto the saved model.
+    written = BytesWritten();
     ASSERT_EQ(ModelFileSave::Saved, file.Save());
+    if (c.mostWritten > 0) {
+        EXPECT_LT(BytesWritten() - written, c.mostWritten) << "written by the save";
+    }
     EXPECT_EQ("", testfiles::SideFilesBeside(path));
     EXPECT_EQ(expected, Content(path));
     EXPECT_EQ("ok", Integrity(path));
@@ -545,6 +640,46 @@ TEST(CrashRecovery, TheCopyASaveJudgesAJournalOnNamesThisMachine) {
         EXPECT_EQ(ProgramFileNames::HostTag(), parsed.host) << name;
     }
     EXPECT_GT(checks, 0u);
+}
+
+// A writer of another program killed while the model is open leaves its
+// journal beside the user's file, with holes past its records: the save
+// judges it under the save's progress, writing only what SQLite reads.
+TEST(CrashRecovery, AJournalAppearingWhileTheModelIsOpenIsJudgedUnderTheSavesProgressAsFarAsSQLiteReadsIt) {
+    const wxString folder = NewFolder(wxS("appearing-sparse"));
+    const wxString path = folder + wxS("/House.orvex");
+    ASSERT_TRUE(wxCopyFile(Base(), path));
+    ModelFile file;
+    ASSERT_TRUE(file.OpenWorkingCopy(path));
+    ASSERT_TRUE(MakeChange(file.GetWorkingPath(), SavedChange::AddAlternative));
+    const std::string changed = Content(file.GetWorkingPath());
+    LeaveHotJournal(path);
+    ASSERT_EQ(0, truncate(wxString(path + wxS("-journal")).fn_str(), kBigHole));
+    ASSERT_TRUE(DatabaseFileSet(path).NeedsRecovery());
+
+    enum class Phase : int { Copying, Judging, Done };
+    Phase phase = Phase::Copying;
+    int toldWhileJudging = 0;
+    const auto previous = SetSaveStepHook([&phase](SaveStep step) {
+        if (step == SaveStep::CopyWritten)
+            phase = Phase::Judging;
+        else if (step == SaveStep::SideFilesJudged)
+            phase = Phase::Done;
+    });
+    const long long written = BytesWritten();
+    const ModelFileSave saved = file.Save([&](wxFileOffset, wxFileOffset) {
+        if (phase == Phase::Judging)
+            ++toldWhileJudging;
+    });
+    const long long wrote = BytesWritten() - written;
+    SetSaveStepHook(previous);
+
+    ASSERT_EQ(ModelFileSave::Saved, saved) << file.GetLastError().path;
+    EXPECT_GT(toldWhileJudging, 0) << "the judging told no progress";
+    EXPECT_LT(wrote, kFewMegabytes);
+    EXPECT_EQ(changed, Content(path));
+    EXPECT_EQ("ok", Integrity(path));
+    EXPECT_EQ("", testfiles::SideFilesBeside(path));
 }
 
 // A file whose header asks for a write-ahead log, as `sqlite3 f "PRAGMA
