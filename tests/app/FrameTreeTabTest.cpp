@@ -1,6 +1,7 @@
 // From the tree into a rating page with the keyboard alone: Return opens the
 // page with the keyboard shown on its ruler, one Tab brings a drawn cursor to
-// a value, and what is typed there is saved. Run with the output pane shown
+// a value, and what is typed there is saved; from there every Tab stop to
+// the tree and back shows the keyboard. Run with the output pane shown
 // and hidden (ORVEX_OUTPUT_PANE_HIDDEN=1 stores it hidden before the start),
 // with the progress over every open (ORVEX_PROGRESS_AT_ONCE=1, as a loaded
 // machine brings it up), on a bare display and under a window manager.
@@ -20,6 +21,7 @@
 
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "WxPrinters.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>
