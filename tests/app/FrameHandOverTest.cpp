@@ -1,7 +1,8 @@
 // Files handed over by a second copy while the main window is busy: under
 // the splash, the toolkit's own message box and file chooser, a ruler's
 // context menu, a report's progress, the error box of a failed open, behind
-// a flood of silent connections; and the warnings a damaged file opens with.
+// a flood of silent connections; the warnings a damaged file opens with;
+// and a path with a ".." after a link, judged by the file it leads to.
 #include "OrvexAppRun.h"
 #include "TestFiles.h"
 #include "TreeKeys.h"
