@@ -6,6 +6,7 @@
 #include "app/MainFrame.h"
 #include "platform/InstanceHandOver.h"
 #include "platform/ProductSettingsKeys.h"
+#include "storage/DatabaseFileSet.h"
 
 #include <wx/arrstr.h>
 #include <wx/intl.h>
@@ -55,9 +56,13 @@ bool Application::ForwardFileToInstance() {
     if (folder.empty())
         return false;
     // The start-up options made the path absolute against the launch folder.
+    // It is resolved here, by this process: the running copy's working
+    // folder and /proc/self are its own, and a ".." after a link is where
+    // that link leads, which a comparison of the text there would not see.
     const wxString path = startupOptions_.GetStartupModelPath();
+    const wxString real = path.empty() ? wxString() : DatabaseFileSet(path).GetRealPath();
     const InstanceHandOver::HandOverResult result =
-        InstanceHandOver::SendRequest(InstanceHandOver::SocketPath(folder), path);
+        InstanceHandOver::SendRequest(InstanceHandOver::SocketPath(folder), real.empty() ? path : real);
     // A copy that holds the name but took nothing (still starting, or not
     // answering in time) would otherwise lose the file without a word.
     const bool untaken =

@@ -18,6 +18,7 @@
 #include "platform/RegistrySettings.h"
 #include "rc/graphics/Images.h"
 #include "storage/ConnectionSettings.h"
+#include "storage/DatabaseFileSet.h"
 #include "views/shared/ItemIcons.h"
 #include "views/tree/KZTreeCtrl.h"
 #include "views/rulers/RulerView.h"
@@ -43,6 +44,8 @@
 #include <cerrno>
 #include <utility>
 
+#include <sys/stat.h>
+
 namespace {
 // The help book is a zip archive with pictures inside.
 void RegisterHelpHandlers() {
@@ -66,6 +69,22 @@ constexpr int HistorySize = 4;
 /// screen that has room for it.
 const wxSize LeastSize(800, 600);
 constexpr int StatusProgressField = 2;
+
+// Whether two names lead to one file, each read as the kernel reads it: a
+// ".." after a link is where that link leads, not the folder the text names.
+// One file under two real names (a bind mount, a hard link) is one file too.
+bool IsSameFile(const wxString& one, const wxString& other) {
+    const wxString first = DatabaseFileSet(one).GetRealPath();
+    const wxString second = DatabaseFileSet(other).GetRealPath();
+    if (first.empty() || second.empty())
+        return false;
+    if (first == second)
+        return true;
+    struct stat a {};
+    struct stat b {};
+    return stat(first.fn_str(), &a) == 0 && stat(second.fn_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
 } // namespace
 
 MainFrame::MainFrame(RegistrySettings* settings, ModalWatch* modalWatch)
@@ -701,7 +720,7 @@ void MainFrame::OpenDroppedFiles(const wxArrayString& files) {
     if ((file.GetExt() != wxS("orvex") && !ModelFile::IsWorkingCopyName(file.GetFullName())) || !file.FileExists())
         return;
     // The open model's own working copy goes when the model closes.
-    if (model_ && file.SameAs(wxFileName(modelFile_.GetWorkingPath())))
+    if (model_ && IsSameFile(file.GetFullPath(), modelFile_.GetWorkingPath()))
         return;
     // Replacing the model under an open dialog, pop-up menu or progress
     // dialog (each runs the event loop from inside code that still holds
@@ -716,7 +735,7 @@ void MainFrame::OpenDroppedFiles(const wxArrayString& files) {
         return;
     }
     const wxString open = modelFile_.GetUserPath();
-    if (model_ && !open.empty() && file.SameAs(wxFileName(open)))
+    if (model_ && !open.empty() && IsSameFile(file.GetFullPath(), open))
         return;
     OpenModelFile(file.GetFullPath());
 }

@@ -1,7 +1,8 @@
 // Files handed over by a second copy while the main window is busy: under
 // the splash, the toolkit's own message box and file chooser, a ruler's
 // context menu, a report's progress, the error box of a failed open, behind
-// a flood of silent connections; and the warnings a damaged file opens with.
+// a flood of silent connections; the warnings a damaged file opens with;
+// and a path with a ".." after a link, judged by the file it leads to.
 #include "OrvexAppRun.h"
 #include "TestFiles.h"
 #include "TreeKeys.h"
@@ -24,7 +25,10 @@
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/eventfilter.h>
+#include <wx/file.h>
+#include <wx/filename.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
@@ -35,6 +39,7 @@
 #include <wx/wxsqlite3.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -642,6 +647,126 @@ TEST(FrameHandOver, AHandedOverFileOpensWithTheKeyboardInTheTree) {
     EndAndReturnOpenTheLastPage(wxS("Size rating"));
 }
 
+// lx/link -> a/b: to the kernel lx/link/../m.orvex is lx/a/m.orvex, while
+// its text with the ".." dropped names lx/m.orvex, another model.
+wxString LinkFolder() {
+    return Folder() + wxS("/lx");
+}
+wxString UpperPath() {
+    return LinkFolder() + wxS("/m.orvex");
+}
+wxString LowerPath() {
+    return LinkFolder() + wxS("/a/m.orvex");
+}
+const wxChar* const kThroughLink = wxS("link/../m.orvex");
+// A file the window takes no model from: handed over after another, it
+// shows when the one before it has been dealt with.
+wxString NotesPath() {
+    return Folder() + wxS("/notes.txt");
+}
+
+wxString RealPath(const wxString& path) {
+    char* real = realpath(path.fn_str(), nullptr);
+    const wxString answer = real ? wxString(real, wxConvFile) : wxString();
+    free(real);
+    return answer;
+}
+
+/// Starts the program from the folder with the argument as given.
+pid_t LaunchIn(const wxString& folder, const wxString& argument) {
+    const std::string program = ORVEX_PROGRAM;
+    const std::string where(folder.fn_str());
+    const std::string path(argument.fn_str());
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(where.c_str()) != 0)
+            _exit(126);
+        execl(program.c_str(), program.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return child;
+}
+
+/// Whether the open model is the one with the alternative of that name.
+bool OpenModelHas(const wxString& name) {
+    Model* model = apprun::OpenModel();
+    return model && model->FindAlternative(name);
+}
+
+// A path with a ".." after a link, from a second start in another folder or
+// handed over as it is: the running window compares the file the kernel
+// opens for it with the open model's. The same file is left open as it is,
+// unsaved changes and all; another file opens, and its "Save changes?"
+// comes first.
+TEST(FrameHandOver, APathWithALinkIsComparedByTheFileItLeadsTo) {
+    MainFrame* frame = apprun::Frame();
+    ASSERT_NE(nullptr, frame);
+    enum class Way { SecondStart, HandedAsItIs };
+    struct Case {
+        const char* what;
+        Way way;
+        wxString open;
+        wxString opened; // the user path after; the open one when nothing opens
+    };
+    const wxString asItIs = LinkFolder() + wxS("/") + kThroughLink;
+    const Case kCases[] = {
+        {"a second start, another file", Way::SecondStart, UpperPath(), RealPath(LowerPath())},
+        {"a second start, the open file", Way::SecondStart, LowerPath(), LowerPath()},
+        {"handed as it is, another file", Way::HandedAsItIs, UpperPath(), asItIs},
+        {"handed as it is, the open file", Way::HandedAsItIs, LowerPath(), LowerPath()},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        if (frame->GetModel())
+            frame->GetModel()->SetModified(false);
+        ASSERT_TRUE(frame->OpenModelFile(c.open));
+        ASSERT_TRUE(guitest::PumpUntil([&] { return UserPath() == c.open && !frame->IsBusy(); }, "the model open"));
+        frame->GetModel()->SetModified(true);
+        const size_t asked = apprun::Boxes().Messages().size();
+        const bool opens = c.opened != c.open;
+        // Only an open asks about the unsaved model; a box for the same file
+        // fails the test as unexpected.
+        if (opens)
+            apprun::Boxes().Then(wxID_NO);
+
+        if (c.way == Way::SecondStart) {
+            const pid_t second = LaunchIn(LinkFolder(), kThroughLink);
+            ASSERT_GT(second, 0);
+            pid_t ended = 0;
+            ASSERT_TRUE(guitest::PumpUntil(
+                [&] {
+                    if (ended == 0)
+                        ended = waitpid(second, nullptr, WNOHANG);
+                    return ended == second;
+                },
+                "the second start to end"));
+        } else {
+            EXPECT_EQ(HandOverResult::Delivered, HandOver(asItIs));
+        }
+        if (opens) {
+            EXPECT_TRUE(guitest::PumpUntil([&] { return UserPath() == c.opened && !frame->IsBusy(); },
+                                           "the handed file to open"))
+                << UserPath();
+            EXPECT_TRUE(OpenModelHas(wxS("Lower")));
+            EXPECT_EQ(asked + 1, apprun::Boxes().Messages().size());
+        } else {
+            // The window deals with what it is handed in turn: once the file
+            // handed after has been dealt with, so has this one.
+            EXPECT_EQ(HandOverResult::Delivered, HandOver(NotesPath()));
+            bool through = false;
+            wxTheApp->CallAfter([&through] { through = true; });
+            ASSERT_TRUE(guitest::PumpUntil([&] { return through && !frame->IsBusy(); }, "the hand-overs dealt with"));
+            EXPECT_EQ(c.open, UserPath());
+            EXPECT_TRUE(frame->GetModel() && frame->GetModel()->IsModified()) << "opened anew";
+            EXPECT_EQ(asked, apprun::Boxes().Messages().size());
+        }
+        EXPECT_TRUE(frame->GetPendingDrop().empty());
+        apprun::Boxes().DropPending();
+    }
+    if (frame->GetModel())
+        frame->GetModel()->SetModified(false);
+}
+
 } // namespace
 
 apprun::Options apprun::ScenarioOptions() {
@@ -658,6 +783,14 @@ apprun::Options apprun::ScenarioOptions() {
         apprun::BuildModel(NullsPath(), BuildGood);
         testfiles::Sql(NullsPath(), {"UPDATE RulerValues SET Val = NULL WHERE AlternativeID = "
                                      "(SELECT ID FROM Alternative WHERE Name = 'House')"});
+        if (!wxFileName::Mkdir(LinkFolder() + wxS("/a/b"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL) ||
+            symlink("a/b", wxString(LinkFolder() + wxS("/link")).fn_str()) != 0)
+            return false;
+        apprun::BuildModel(UpperPath(), [](Model& model) { AddAlternative(model, wxS("Upper")); });
+        apprun::BuildModel(LowerPath(), [](Model& model) { AddAlternative(model, wxS("Lower")); });
+        wxFile notes;
+        if (!notes.Create(NotesPath()) || !notes.Write(wxS("not a model\n")))
+            return false;
         return !::testing::Test::HasFailure();
     };
     return options;

@@ -1,6 +1,7 @@
 // From the tree into a rating page with the keyboard alone: Return opens the
 // page with the keyboard shown on its ruler, one Tab brings a drawn cursor to
-// a value, and what is typed there is saved. Run with the output pane shown
+// a value, and what is typed there is saved; from there every Tab stop to
+// the tree and back shows the keyboard. Run with the output pane shown
 // and hidden (ORVEX_OUTPUT_PANE_HIDDEN=1 stores it hidden before the start),
 // with the progress over every open (ORVEX_PROGRESS_AT_ONCE=1, as a loaded
 // machine brings it up), on a bare display and under a window manager.
@@ -20,14 +21,18 @@
 
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "WxPrinters.h"
 
 #include <gtest/gtest.h>
+#include <wx/aui/auibook.h>
 #include <wx/grid.h>
 #include <wx/settings.h>
 #include <wx/uiaction.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -213,6 +218,83 @@ TEST(FrameTreeTab, ADoubleClickOrReturnOnARatingPutsTheKeyboardOnItsRuler) {
             << (wxWindow::FindFocus() ? wxWindow::FindFocus()->GetName() : wxString("nothing"));
         EXPECT_TRUE(guitest::PumpUntil([ruler] { return RulerFocusDrawn(ruler); }, "the ruler's focus drawn"));
     }
+}
+
+/// The control with the keyboard, as a Tab walk names its stops: inside the
+/// grid, any of its own windows is the grid.
+wxWindow* FocusStop(wxGrid* grid) {
+    wxWindow* focus = wxWindow::FindFocus();
+    return guitest::IsWithin(focus, grid) ? grid : focus;
+}
+
+wxString StopName(const wxWindow* stop, const wxWindow* page, const wxGrid* grid, const wxWindow* tree) {
+    if (!stop)
+        return wxS("(nothing)");
+    if (stop == grid)
+        return wxS("side grid");
+    if (stop == tree)
+        return wxS("tree");
+    if (stop == page)
+        return wxS("page");
+    if (wxDynamicCast(stop, wxAuiTabCtrl))
+        return wxS("tabs");
+    return wxString(wxS("(")) + stop->GetClassInfo()->GetClassName() + wxS(")");
+}
+
+/// The stop as it is drawn now; the grid's is its cells'.
+wxImage LookOf(wxWindow* stop, wxGrid* grid) {
+    return guitest::ClientImage(stop == grid ? grid->GetGridWindow() : stop);
+}
+
+bool SameLook(const wxImage& one, const wxImage& other) {
+    return one.IsOk() && other.IsOk() && one.GetSize() == other.GetSize() &&
+           std::memcmp(one.GetData(), other.GetData(), static_cast<size_t>(one.GetWidth()) * one.GetHeight() * 3) == 0;
+}
+
+// From a rating page's side grid, Tab goes to the page tabs and on to the
+// tree, and Shift+Tab comes back the same way into the grid's cells. Every
+// stop looks different while it has the keyboard than once it has gone, so
+// that the user sees where the keyboard is. The page itself, made while the
+// window was disabled under the progress, was a stop that drew nothing, and
+// Shift+Tab went round it and never reached the grid again.
+TEST(FrameTreeTab, FromTheSideGridEveryTabStopShowsTheKeyboard) {
+    MainFrame* frame = apprun::Frame();
+    KZTreeCtrl* tree = frame->GetTree();
+    MeasurementEditorPane* pane = CurrentPane();
+    ASSERT_NE(nullptr, pane);
+    wxGrid* grid = pane->GetSidePanel()->GetGrid();
+    if (!CellsHaveTheKeyboard(grid)) {
+        ASSERT_TRUE(TabInto(grid));
+    }
+    ASSERT_TRUE(guitest::PumpUntil([grid] { return CellsHaveTheKeyboard(grid); }, "the keyboard in the cells"));
+
+    std::vector<wxString> drawnNothing;
+    wxWindow* at = FocusStop(grid);
+    wxImage withKeyboard = LookOf(at, grid);
+    int picture = 0;
+    // Presses Tab with the modifiers until the stop of that name (at most a
+    // few stops); answers the stops reached.
+    const auto walk = [&](int modifiers, const wxString& last) {
+        std::vector<wxString> reached;
+        while (reached.size() < 4 && (reached.empty() || reached.back() != last)) {
+            wxWindow* before = wxWindow::FindFocus();
+            wxUIActionSimulator().Char(WXK_TAB, modifiers);
+            if (!guitest::PumpUntil([before] { return wxWindow::FindFocus() != before; }, "Tab to move the keyboard"))
+                break;
+            if (SameLook(withKeyboard, LookOf(at, grid)))
+                drawnNothing.push_back(StopName(at, pane, grid, tree));
+            at = FocusStop(grid);
+            withKeyboard = LookOf(at, grid);
+            reached.push_back(StopName(at, pane, grid, tree));
+            EXPECT_FALSE(
+                guitest::SaveScreenshot(frame, PictureName("walk") + wxString::Format(wxS("_%d"), ++picture)).empty());
+        }
+        return reached;
+    };
+    EXPECT_EQ((std::vector<wxString>{wxS("tabs"), wxS("tree")}), walk(wxMOD_NONE, wxS("tree")));
+    EXPECT_EQ((std::vector<wxString>{wxS("tabs"), wxS("side grid")}), walk(wxMOD_SHIFT, wxS("side grid")));
+    EXPECT_EQ(std::vector<wxString>{}, drawnNothing) << "stops that look the same with the keyboard and without";
+    EXPECT_TRUE(guitest::PumpUntil([grid] { return CellsHaveTheKeyboard(grid); }, "the keyboard back in the cells"));
 }
 
 apprun::Options apprun::ScenarioOptions() {

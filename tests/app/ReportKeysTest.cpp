@@ -21,6 +21,7 @@
 #include <wx/listctrl.h>
 #include <wx/filefn.h>
 #include <wx/notebook.h>
+#include <wx/scrolwin.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
@@ -211,6 +212,96 @@ TEST(ReportKeys, TabLeavesTheSolutionGridForTheButtonsAndSpaceSavesTheReport) {
         EXPECT_NE(std::string::npos, apprun::Bytes(path).find("Villa"));
     }
     EXPECT_EQ((std::vector<wxString>{wxS("print"), wxS("progress"), wxS("grid")}), back);
+}
+
+/// Whether the ruler frames what it shows with dots just inside its edge:
+/// a good part of its top and left rows of pixels not paper.
+bool RulerFramed(wxWindow* ruler) {
+    const wxSize size = ruler->GetClientSize();
+    const wxImage shot = ScreenImage(wxRect(ruler->ClientToScreen(wxPoint(0, 0)), size));
+    if (!shot.IsOk() || shot.GetWidth() < 8 || shot.GetHeight() < 8)
+        return false;
+    const auto inked = [&shot](int x, int y) {
+        return shot.GetRed(x, y) + shot.GetGreen(x, y) + shot.GetBlue(x, y) < 3 * 200;
+    };
+    int top = 0;
+    int left = 0;
+    for (int x = 2; x < shot.GetWidth() - 2; ++x)
+        top += inked(x, 1);
+    for (int y = 2; y < shot.GetHeight() - 2; ++y)
+        left += inked(1, y);
+    return top * 4 > shot.GetWidth() && left * 4 > shot.GetHeight();
+}
+
+// Solve All from the menu: the solution window's ruler selects nothing, and
+// while Tab leaves the keyboard on it, it frames what it shows, scrolled by
+// its keys too; the frame goes when the keyboard goes on to the grid and
+// comes back with Shift+Tab.
+TEST(ReportKeys, TheSolutionRulerShowsTheKeyboardWhileItHasIt) {
+    std::vector<wxString> toRuler;
+    bool framedAtFirst = false;
+    bool scrolledOn = false;
+    bool framedScrolled = false;
+    bool plainAfter = false;
+    bool framedAgain = false;
+    wxString leftFor;
+    apprun::Boxes().Then([&](wxDialog* dialog) {
+        auto* window = dynamic_cast<WinSolutionOutput*>(dialog);
+        EXPECT_NE(nullptr, window) << apprun::Boxes().Messages().back();
+        dialog->CallAfter([&, dialog, window] {
+            if (window && Activate(dialog)) {
+                wxWindow* ruler = window->GetRulerView();
+                const std::vector<Stop> stops = {
+                    {wxS("decision makers"), dialog->FindWindow(WinSolutionOutput::ID_DECISION_MAKERS)},
+                    {wxS("ruler"), ruler},
+                    {wxS("grid"), window->GetGrid()},
+                    {wxS("progress"), window->GetProgressList()},
+                    {wxS("print"), dialog->FindWindow(WinSolutionOutput::ID_PRINT)},
+                    {wxS("save"), dialog->FindWindow(WinSolutionOutput::ID_SAVE)},
+                    {wxS("close"), dialog->FindWindow(WinSolutionOutput::ID_CLOSE)},
+                };
+                if (Where(stops) != wxS("ruler"))
+                    toRuler = PressUntil(WXK_TAB, wxMOD_NONE, wxS("ruler"), stops);
+                if (Where(stops) == wxS("ruler")) {
+                    framedAtFirst = guitest::PumpUntil([ruler] { return RulerFramed(ruler); }, "the ruler framed");
+                    EXPECT_FALSE(
+                        capture::SavePng(capture::ClientImage(dialog), wxS("solution_ruler_keyboard")).empty());
+                    // Its keys scroll it; the frame stays at the edges of
+                    // what is in view.
+                    auto* scrolled = dynamic_cast<wxScrolledWindow*>(ruler);
+                    const int start = scrolled ? scrolled->GetViewStart().x : 0;
+                    wxUIActionSimulator().Char(WXK_RIGHT);
+                    scrolledOn = scrolled && guitest::PumpUntil([&] { return scrolled->GetViewStart().x > start; },
+                                                                "the ruler scrolled by its key");
+                    framedScrolled =
+                        guitest::PumpUntil([ruler] { return RulerFramed(ruler); }, "the scrolled ruler framed");
+                    EXPECT_FALSE(
+                        capture::SavePng(capture::ClientImage(dialog), wxS("solution_ruler_scrolled")).empty());
+                    leftFor = Press(WXK_TAB, wxMOD_NONE, stops);
+                    plainAfter = guitest::PumpUntil([ruler] { return !RulerFramed(ruler); }, "the ruler unframed");
+                    EXPECT_FALSE(
+                        capture::SavePng(capture::ClientImage(dialog), wxS("solution_ruler_no_keyboard")).empty());
+                    if (Press(WXK_TAB, wxMOD_SHIFT, stops) == wxS("ruler"))
+                        framedAgain =
+                            guitest::PumpUntil([ruler] { return RulerFramed(ruler); }, "the ruler framed again");
+                }
+            }
+            EXPECT_TRUE(guitest::PressEscapeOnFocus(*dialog));
+        });
+        return wxID_NONE;
+    });
+    ASSERT_TRUE(ChooseFromMenuBar('m', {wxS("Solve All...")}));
+    ASSERT_TRUE(guitest::PumpUntil([] { return apprun::Boxes().Pending() == 0; }, "the solution window closed"));
+
+    if (!toRuler.empty()) {
+        EXPECT_EQ(wxS("ruler"), toRuler.back());
+    }
+    EXPECT_TRUE(framedAtFirst);
+    EXPECT_TRUE(scrolledOn);
+    EXPECT_TRUE(framedScrolled);
+    EXPECT_EQ(wxS("grid"), leftFor);
+    EXPECT_TRUE(plainAfter);
+    EXPECT_TRUE(framedAgain);
 }
 
 struct ReportCase {

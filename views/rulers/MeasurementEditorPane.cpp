@@ -30,6 +30,11 @@ MeasurementEditorPane::MeasurementEditorPane(wxWindow* notebook, wxWindow* owner
     // themselves. The bar stays, as a sign that the page goes on.
     SetScrollRate(0, kBorder / 2);
     UsePlainScrollbars(this);
+    // The page's controls take the keyboard, never the page itself. Made
+    // while the window is disabled under the progress, they cannot take it
+    // at that moment, and the toolkit would leave the page a Tab stop of
+    // its own that shows nothing and turns Shift+Tab away from them.
+    m_container.DisableSelfFocus();
 }
 
 void MeasurementEditorPane::SetWindows(RulerView* editor, RulerSidePanel* sidePanel,

@@ -202,6 +202,9 @@ public:
     virtual void DrawLabel(wxDC& dc, Position* position);
     virtual void DrawCurrentValue(wxDC& dc);
     virtual void DrawExtras(wxDC&) {}
+    /// Whether the ruler shows that it has the keyboard by a dotted frame
+    /// round what is in view: it has, and no selected item shows it.
+    bool IsFocusFramed() const;
     wxColour TextColour() const;
     wxColour RangeColour() const;
     /// The mark of a position without a label: the text colour, lightened.
@@ -241,6 +244,7 @@ protected:
     void ShutDown();
     void OnUpdateRulerCommand(wxUpdateUIEvent& event);
     void OnExpand(wxCommandEvent& event);
+    void ScrollWindow(int dx, int dy, const wxRect* rect = nullptr) override;
 
 private:
     /// Measures labels in the ruler's fonts.

@@ -173,8 +173,28 @@ void RulerView::OnDraw(wxDC& dc) {
     const LayoutHeld held(*this);
     LayoutAndDrawItems(memory);
     DrawExtras(memory);
+    // A picture of the ruler is no place for the keyboard's frame.
+    if (!update.IsEmpty() && IsFocusFramed()) {
+        const wxRect shown(CalcUnscrolledPosition(wxPoint(0, 0)), GetClientSize());
+        memory.SetPen(FocusPen(palette_.ink));
+        memory.SetBrush(*wxTRANSPARENT_BRUSH);
+        memory.DrawRectangle(wxRect(shown).Deflate(1));
+    }
     dc.Blit(box.x, box.y, box.width, box.height, &memory, box.x, box.y);
     memory.SelectObject(wxNullBitmap);
+}
+
+bool RulerView::IsFocusFramed() const {
+    // A read-only ruler selects nothing, yet its keys scroll it.
+    return HasFocus() && !GetSelectedPosition();
+}
+
+void RulerView::ScrollWindow(int dx, int dy, const wxRect* rect) {
+    wxScrolledWindow::ScrollWindow(dx, dy, rect);
+    // The frame moved with what was in view: it is drawn anew where the
+    // view now ends.
+    if (IsFocusFramed())
+        Refresh(false);
 }
 
 void RulerView::DrawScale(wxDC& dc) {
