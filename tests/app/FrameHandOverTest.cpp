@@ -106,6 +106,41 @@ wxString ReplacedLine(const wxString& earlier, const wxString& later) {
            wxS("' came after it while Orvex was busy.");
 }
 
+/// Keeps the splash's two seconds from running out before the first test:
+/// a loaded machine can spend them starting up. The splash's own timer event
+/// is kept and handed back when the test lets the time run out.
+class SplashClock final : public wxEventFilter {
+public:
+    int FilterEvent(wxEvent& event) override {
+        if (!held_ || event.GetEventType() != wxEVT_TIMER || !dynamic_cast<WinAbout*>(event.GetEventObject()))
+            return Event_Skip;
+        splash_ = static_cast<WinAbout*>(event.GetEventObject());
+        expired_.reset(event.Clone());
+        return Event_Processed;
+    }
+    /// The splash goes as its time running out ends it, now or when it does.
+    void RunOut() {
+        held_ = false;
+        if (splash_ && expired_)
+            splash_->GetEventHandler()->QueueEvent(expired_.release());
+    }
+
+private:
+    bool held_ = true;
+    wxWeakRef<WinAbout> splash_;
+    std::unique_ptr<wxEvent> expired_;
+};
+SplashClock g_splashClock;
+
+/// The splash is held for its own test alone, whichever tests run.
+class SplashHeldForItsTest final : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo& test) override {
+        if (std::string(test.name()) != "TwoHandOversUnderTheSplashOpenTheLastAndNameTheOther")
+            g_splashClock.RunOut();
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override { g_splashClock.RunOut(); }
+};
+
 WinAbout* ShownSplash() {
     for (wxWindow* w : wxTopLevelWindows)
         if (auto* about = dynamic_cast<WinAbout*>(w); about && about->IsShown() && !about->IsBeingDeleted())
@@ -163,6 +198,7 @@ TEST(FrameHandOver, TwoHandOversUnderTheSplashOpenTheLastAndNameTheOther) {
     EXPECT_NE(nullptr, ShownSplash());
     EXPECT_EQ(before, UserPath()) << "opened under the splash";
 
+    g_splashClock.RunOut();
     ASSERT_TRUE(guitest::PumpUntil([&] { return UserPath() == OtherPath(); }));
     EXPECT_EQ(nullptr, ShownSplash());
     EXPECT_TRUE(frame->GetPendingDrop().empty());
@@ -772,6 +808,8 @@ TEST(FrameHandOver, APathWithALinkIsComparedByTheFileItLeadsTo) {
 apprun::Options apprun::ScenarioOptions() {
     Options options;
     options.beforeInit = [] {
+        wxEvtHandler::AddFilter(&g_splashClock);
+        ::testing::UnitTest::GetInstance()->listeners().Append(new SplashHeldForItsTest);
         apprun::BuildModel(GoodPath(), BuildGood);
         apprun::BuildModel(OtherPath(), [](Model& model) { AddAlternative(model, wxS("Only")); });
         // A sound file that no user may log into: "Unable to open the model."
