@@ -2,8 +2,10 @@
 // End, Up, Up, Return, Tab, 33, Return, Ctrl+S goes out at once, before the
 // program has handled any of it. Return opens the rating page while the rest
 // wait in the queue; they must reach the page the open put the keyboard on,
-// whatever order the window manager's focus events come in. Started on a
-// copy of the sample, on a bare display and under a window manager.
+// whatever order the window manager's focus events come in. The progress
+// shows over every open, as a loaded machine brings it up over the page's:
+// what is typed while it shows is kept for the page. Started on a copy of
+// the sample, on a bare display and under a window manager.
 #include "OrvexAppRun.h"
 
 #include "app/MainFrame.h"
@@ -83,10 +85,9 @@ apprun::Options apprun::ScenarioOptions() {
     Options options;
     options.args = {std::string(ModelPath().utf8_str())};
     options.beforeInit = [] {
-        // The page opens without the progress, which a loaded machine could
-        // bring up over it: the window is disabled under the progress, and
-        // what is typed while it shows goes nowhere, as with any dialog.
-        ProgressShower::SetDelayMilliseconds(60000);
+        // The window is disabled under the progress while the page opens,
+        // and the keys typed ahead reach it then.
+        ProgressShower::SetDelayMilliseconds(0);
         return apprun::CopySample(ModelPath());
     };
     return options;
