@@ -205,6 +205,30 @@ private:
     static inline void* replaying_ = nullptr;
 };
 
+namespace {
+// The dialog has nothing to type into: it comes up without taking the
+// keyboard from the window it covers, so that what is typed meanwhile is
+// aimed at that window and can be handed on to it; keys aimed at the dialog
+// would go when it goes.
+class QuietProgressDialog : public wxGenericProgressDialog {
+public:
+    QuietProgressDialog(const wxString& title, const wxString& message, int maximum, wxWindow* parent, int style) {
+        Create(title, message, maximum, parent, style);
+    }
+    bool Show(bool show = true) override {
+        if (!show || quiet_ || IsShown())
+            return wxGenericProgressDialog::Show(show);
+        quiet_ = true;
+        ShowWithoutActivating();
+        quiet_ = false;
+        return IsShown();
+    }
+
+private:
+    bool quiet_ = false;
+};
+} // namespace
+
 ProgressShower::ProgressShower(wxWindow* parent, const wxString& message) : parent_(parent), message_(message) {}
 
 ProgressShower::~ProgressShower() {
@@ -256,8 +280,8 @@ void ProgressShower::Update(long long done, long long total) {
         if (!LongToGo(now, done, total))
             return;
         keptFocus_ = std::make_unique<KeptFocus>();
-        dialog_ = std::make_unique<wxGenericProgressDialog>(ProductSettingsKeys::AppTitle, message_, kSteps, parent_,
-                                                            wxPD_APP_MODAL | wxPD_ELAPSED_TIME);
+        dialog_ = std::make_unique<QuietProgressDialog>(ProductSettingsKeys::AppTitle, message_, kSteps, parent_,
+                                                        wxPD_APP_MODAL | wxPD_ELAPSED_TIME);
         HeldKeys::Begin(dialog_->GetHandle());
         messageChanged_ = false;
     } else if (now - lastShown_ < kInterval) {
