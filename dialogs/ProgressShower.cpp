@@ -124,9 +124,11 @@ public:
         dialogs_.erase(found);
         if (!dialogs_.empty())
             return;
-        if (events_.empty())
+        if (events_.empty()) {
             Release();
-        else if (!replayAsked_ && wxTheApp) {
+        } else if (!wxTheApp) {
+            Replay();
+        } else if (!replayAsked_) {
             replayAsked_ = true;
             wxTheApp->CallAfter([] { Replay(); });
         }
