@@ -3,11 +3,13 @@
 #include "platform/ProductSettingsKeys.h"
 #include "platform/ToolkitFunction.h"
 
+#include <wx/app.h>
 #include <wx/progdlg.h>
 #include <wx/toplevel.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 namespace {
@@ -98,12 +100,145 @@ private:
     wxWeakRef<wxWindow> before_;
 };
 
+// Keys typed while the dialog shows are aimed at a window it has disabled,
+// and GTK drops them there: a quick typist's Tab and value after a Return
+// that opens a page would be lost, and the page show the old value. They are
+// taken before GTK drops them, in the order typed, and handed to the toolkit
+// again once the dialog has gone and the step has put the keyboard where it
+// means it to be (after the step's own code has run, so the page opened has
+// the keyboard). Keys typed meanwhile wait behind them. Keys for a window the
+// dialog has not disabled (a message box over it) go on as ever.
+class ProgressShower::HeldKeys {
+public:
+    static void Begin(void* dialog) {
+        if (!Api() || !dialog)
+            return;
+        dialogs_.push_back(dialog);
+        if (!snooper_)
+            snooper_ = Api()->installSnooper(&HeldKeys::Snoop, nullptr);
+    }
+    static void End(void* dialog) {
+        const auto found = std::find(dialogs_.begin(), dialogs_.end(), dialog);
+        if (!dialog || found == dialogs_.end())
+            return;
+        dialogs_.erase(found);
+        if (!dialogs_.empty())
+            return;
+        if (events_.empty()) {
+            Release();
+        } else if (!wxTheApp) {
+            Replay();
+        } else if (!replayAsked_) {
+            replayAsked_ = true;
+            wxTheApp->CallAfter([] { Replay(); });
+        }
+    }
+
+private:
+    struct Functions {
+        unsigned (*installSnooper)(int (*snooper)(void* grab, void* event, void* data), void* data);
+        void (*removeSnooper)(unsigned id);
+        void* (*copyEvent)(const void* event);
+        void (*freeEvent)(void* event);
+        void (*dispatchEvent)(void* event);
+        void* (*getToplevel)(void* control);
+        int (*isSensitive)(void* control);
+    };
+    static const Functions* Api() {
+        static const Functions functions = {
+            FindToolkitFunction<unsigned (*)(int (*)(void*, void*, void*), void*)>("gtk_key_snooper_install"),
+            FindToolkitFunction<void (*)(unsigned)>("gtk_key_snooper_remove"),
+            FindToolkitFunction<void* (*)(const void*)>("gdk_event_copy"),
+            FindToolkitFunction<void (*)(void*)>("gdk_event_free"),
+            FindToolkitFunction<void (*)(void*)>("gtk_main_do_event"),
+            FindToolkitFunction<void* (*)(void*)>("gtk_widget_get_toplevel"),
+            FindToolkitFunction<int (*)(void*)>("gtk_widget_is_sensitive"),
+        };
+        const bool whole = functions.installSnooper && functions.removeSnooper && functions.copyEvent &&
+                           functions.freeEvent && functions.dispatchEvent && functions.getToplevel &&
+                           functions.isSensitive;
+        return whole ? &functions : nullptr;
+    }
+
+    // Called by GTK for each key event before it goes to any window; true
+    // keeps it from them.
+    static int Snoop(void* grab, void* event, void*) {
+        if (event == replaying_)
+            return false;
+        if (!dialogs_.empty()) {
+            void* window = grab ? Api()->getToplevel(grab) : nullptr;
+            const bool aimedAtDialog = std::find(dialogs_.begin(), dialogs_.end(), window) != dialogs_.end();
+            if (window && !aimedAtDialog && Api()->isSensitive(window))
+                return false;
+        }
+        if (void* copy = Api()->copyEvent(event)) {
+            events_.push_back(copy);
+            return true;
+        }
+        return false;
+    }
+
+    static void Replay() {
+        replayAsked_ = false;
+        // A key handed on may open another page under a dialog of its own;
+        // what is typed then waits behind the keys still held.
+        while (dialogs_.empty() && !events_.empty()) {
+            void* event = events_.front();
+            events_.pop_front();
+            replaying_ = event;
+            Api()->dispatchEvent(event);
+            replaying_ = nullptr;
+            Api()->freeEvent(event);
+        }
+        if (dialogs_.empty() && events_.empty())
+            Release();
+    }
+
+    static void Release() {
+        if (snooper_)
+            Api()->removeSnooper(snooper_);
+        snooper_ = 0;
+    }
+
+    static inline std::vector<void*> dialogs_;
+    static inline std::deque<void*> events_;
+    static inline unsigned snooper_ = 0;
+    static inline bool replayAsked_ = false;
+    static inline void* replaying_ = nullptr;
+};
+
+namespace {
+// The dialog has nothing to type into: it comes up without taking the
+// keyboard from the window it covers, so that what is typed meanwhile is
+// aimed at that window and can be handed on to it; keys aimed at the dialog
+// would go when it goes.
+class QuietProgressDialog : public wxGenericProgressDialog {
+public:
+    QuietProgressDialog(const wxString& title, const wxString& message, int maximum, wxWindow* parent, int style) {
+        Create(title, message, maximum, parent, style);
+    }
+    bool Show(bool show = true) override {
+        if (!show || quiet_ || IsShown())
+            return wxGenericProgressDialog::Show(show);
+        quiet_ = true;
+        ShowWithoutActivating();
+        quiet_ = false;
+        return IsShown();
+    }
+
+private:
+    bool quiet_ = false;
+};
+} // namespace
+
 ProgressShower::ProgressShower(wxWindow* parent, const wxString& message) : parent_(parent), message_(message) {}
 
 ProgressShower::~ProgressShower() {
     // The windows are enabled again once the dialog has gone.
+    void* dialog = dialog_ ? dialog_->GetHandle() : nullptr;
     dialog_.reset();
     keptFocus_.reset();
+    HeldKeys::End(dialog);
 }
 
 long ProgressShower::SetDelayMilliseconds(long delay) {
@@ -147,8 +282,9 @@ void ProgressShower::Update(long long done, long long total) {
         if (!LongToGo(now, done, total))
             return;
         keptFocus_ = std::make_unique<KeptFocus>();
-        dialog_ = std::make_unique<wxGenericProgressDialog>(ProductSettingsKeys::AppTitle, message_, kSteps, parent_,
-                                                            wxPD_APP_MODAL | wxPD_ELAPSED_TIME);
+        dialog_ = std::make_unique<QuietProgressDialog>(ProductSettingsKeys::AppTitle, message_, kSteps, parent_,
+                                                        wxPD_APP_MODAL | wxPD_ELAPSED_TIME);
+        HeldKeys::Begin(dialog_->GetHandle());
         messageChanged_ = false;
     } else if (now - lastShown_ < kInterval) {
         return;

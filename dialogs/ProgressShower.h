@@ -15,7 +15,8 @@ class wxWindow;
 /// when the shower does. A quick step shows nothing, nor a step whose
 /// pace says it ends in a moment. Calls may come as often as the step
 /// likes: the dialog is updated a few times a second. Each window has its
-/// keyboard focus back when the dialog goes.
+/// keyboard focus back when the dialog goes, and the keys typed while it
+/// showed follow, in order, once the caller has had its say.
 class ProgressShower {
 public:
     ProgressShower(wxWindow* parent, const wxString& message);
@@ -50,6 +51,7 @@ private:
     long partStart_ = 0;
     long long partStartDone_ = 0;
     class KeptFocus;
+    class HeldKeys;
     std::unique_ptr<KeptFocus> keptFocus_;
     std::unique_ptr<wxGenericProgressDialog> dialog_;
 };

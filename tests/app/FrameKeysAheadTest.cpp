@@ -2,8 +2,10 @@
 // End, Up, Up, Return, Tab, 33, Return, Ctrl+S goes out at once, before the
 // program has handled any of it. Return opens the rating page while the rest
 // wait in the queue; they must reach the page the open put the keyboard on,
-// whatever order the window manager's focus events come in. Started on a
-// copy of the sample, on a bare display and under a window manager.
+// whatever order the window manager's focus events come in. The progress
+// shows over every open, as a loaded machine brings it up over the page's:
+// what is typed while it shows is kept for the page. Started on a copy of
+// the sample, on a bare display and under a window manager.
 #include "OrvexAppRun.h"
 
 #include "app/MainFrame.h"
@@ -17,10 +19,13 @@
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
+#include <wx/eventfilter.h>
+#include <wx/progdlg.h>
 #include <wx/uiaction.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 namespace {
@@ -36,6 +41,25 @@ std::string StoredPrice(const wxString& item) {
                          item + wxS("'");
     return testfiles::Rows(ModelPath(), sql.utf8_str());
 }
+
+/// The texts of the progress dialogs that took the keyboard: one that does
+/// is what the keys typed while it shows are aimed at, and they would go
+/// with it.
+class ProgressFocusWatch : public wxEventFilter {
+public:
+    ProgressFocusWatch() { wxEvtHandler::AddFilter(this); }
+    ~ProgressFocusWatch() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override {
+        if (event.GetEventType() == wxEVT_ACTIVATE && static_cast<wxActivateEvent&>(event).GetActive())
+            if (auto* dialog = wxDynamicCast(event.GetEventObject(), wxGenericProgressDialog))
+                taken_.push_back(dialog->GetMessage());
+        return Event_Skip;
+    }
+    const std::vector<wxString>& Taken() const { return taken_; }
+
+private:
+    std::vector<wxString> taken_;
+};
 
 ino_t InodeOf(const wxString& path) {
     struct stat status {};
@@ -59,6 +83,7 @@ TEST(FrameKeysAhead, KeysTypedRightAfterReturnReachThePageAndCtrlSSavesThem) {
     const ino_t before = InodeOf(ModelPath());
 
     // No wait between the keys: none is handled before the last is sent.
+    ProgressFocusWatch progressFocus;
     wxUIActionSimulator keys;
     const int kLine[] = {WXK_END, WXK_UP, WXK_UP, WXK_RETURN, WXK_TAB, '3', '3', WXK_RETURN};
     for (int key : kLine)
@@ -77,16 +102,17 @@ TEST(FrameKeysAhead, KeysTypedRightAfterReturnReachThePageAndCtrlSSavesThem) {
     EXPECT_EQ("25.0", StoredPrice(wxS("Riverside Apartment")));
     EXPECT_FALSE(frame->GetModel()->IsModified());
     EXPECT_FALSE(frame->AnyRulerModified());
+    for (const wxString& message : progressFocus.Taken())
+        ADD_FAILURE() << "the progress \"" << message << "\" took the keyboard from the page";
 }
 
 apprun::Options apprun::ScenarioOptions() {
     Options options;
     options.args = {std::string(ModelPath().utf8_str())};
     options.beforeInit = [] {
-        // The page opens without the progress, which a loaded machine could
-        // bring up over it: the window is disabled under the progress, and
-        // what is typed while it shows goes nowhere, as with any dialog.
-        ProgressShower::SetDelayMilliseconds(60000);
+        // The window is disabled under the progress while the page opens,
+        // and the keys typed ahead reach it then.
+        ProgressShower::SetDelayMilliseconds(0);
         return apprun::CopySample(ModelPath());
     };
     return options;

@@ -24,6 +24,11 @@ TEST(ToolkitFunction, FindsEachCallTheProgramUsesAndNoOther) {
         "gtk_widget_get_visible",
         "g_object_ref",
         "g_object_unref",
+        "gtk_key_snooper_install",
+        "gtk_key_snooper_remove",
+        "gdk_event_copy",
+        "gdk_event_free",
+        "gtk_main_do_event",
         "gtk_widget_get_pango_context",
         "gtk_scrolled_window_set_overlay_scrolling",
     };
