@@ -76,6 +76,7 @@ int Run(char** argv) {
         wxFileName::Mkdir(options.launchFolder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         wxSetWorkingDirectory(options.launchFolder);
     }
+    testenv::UseTheProgramsLogLevel();
     if (!wxEntryStart(count, args.data())) {
         fprintf(stderr, "wxWidgets could not start (is there a display?)\n");
         return 1;

@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
         return RUN_ALL_TESTS();
 
     testenv::Isolate();
+    testenv::UseTheProgramsLogLevel();
     wxApp::SetInstance(new TestApp);
     int result = 1;
     if (!wxEntryStart(argc, argv)) {

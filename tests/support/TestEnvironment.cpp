@@ -4,6 +4,7 @@
 #include <wx/debug.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/utils.h>
 
 #include <cstdlib>
@@ -94,6 +95,16 @@ wxString StateHome() {
 
 void InstallAssertHandler() {
     wxSetAssertHandler(AssertToFailure);
+}
+
+void UseTheProgramsLogLevel() {
+#ifdef NDEBUG
+    // Besides matching the program, this keeps the toolkit's drag start from
+    // building a trace message it never frees, which the leak check would
+    // report under every real drag.
+    if (!wxGetEnv(wxS("WXTRACE"), nullptr))
+        wxLog::SetLogLevel(wxLOG_Info);
+#endif
 }
 
 int CountAsserts(const std::function<void()>& run) {

@@ -31,6 +31,10 @@ wxString StateHome();
 /// Turns wx asserts into test failures instead of modal dialogs or aborts.
 void InstallAssertHandler();
 
+/// Keeps the toolkit's log level where the released program keeps it: no
+/// debug or trace messages are built unless WXTRACE asks for them.
+void UseTheProgramsLogLevel();
+
 /// Runs `run` with wx asserts counted instead of failing the test and
 /// answers how many fired: for tests that show a caller's bug is caught.
 int CountAsserts(const std::function<void()>& run);

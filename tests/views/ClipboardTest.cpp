@@ -528,12 +528,6 @@ TEST_F(TreeDragTest, AnotherDecisionMakersRatingIsOnlyCopied) {
 }
 
 TEST_F(TreeDragTest, RealDragMovesThroughTheToolkit) {
-#if defined(__SANITIZE_ADDRESS__)
-    // wxGTK's drag loop leaks a copied target name on every drag, and the
-    // sanitizer's fast unwinding stops inside GLib, where no suppression can
-    // tell it apart; the scripted drags above run our side of it there.
-    GTEST_SKIP() << "the toolkit's drag loop leaks under the sanitizer";
-#endif
     Criterion* group = FindCriterion(wxS("Group"));
     const wxPoint from = t->tree->ClientToScreen(CentreOf(t->tree, cost->GetTreeItemId()));
     const wxPoint to = t->tree->ClientToScreen(CentreOf(t->tree, group->GetTreeItemId()));
