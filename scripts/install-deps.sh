@@ -15,7 +15,7 @@ RUN_PACKAGES=(
   groff librsvg2-bin
 )
 TEST_PACKAGES=(
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format lld
   libgtest-dev libgmock-dev sqlite3 locales
   xvfb xauth xdotool x11-apps netpbm openbox
   desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin appstream libxml2-utils gtk-update-icon-cache

@@ -286,8 +286,16 @@ bool NewAlternativeWithKeys(const wxString& name) {
         return false;
     keys.Text(name.utf8_str());
     keys.Char(WXK_RETURN);
-    return guitest::PumpUntil([&] { return !tree->GetEditControl() && model->FindAlternative(name); },
-                              "the new alternative named");
+    if (guitest::PumpUntil([&] { return !tree->GetEditControl() && model->FindAlternative(name); },
+                           "the new alternative named"))
+        return true;
+    // Where the typed name went, for a failure seen only on a loaded machine.
+    wxWindow* focus = wxWindow::FindFocus();
+    ADD_FAILURE() << "the name editor " << (tree->GetEditControl() ? "holds '" : "is closed")
+                  << (tree->GetEditControl() ? tree->GetEditControl()->GetValue().utf8_string() + "'" : std::string())
+                  << ", the keyboard is in " << (focus ? focus->GetClassInfo()->GetClassName() : wxS("no window"))
+                  << ", the model holds " << model->GetAlternativeCount() << " alternatives";
+    return false;
 }
 
 bool SaveWithKeys(const wxString& path) {
