@@ -48,7 +48,12 @@ SOURCE_SUFFIXES="c h i cc cp cxx cpp CPP c++ C ii hh H hp hxx hpp HPP h++ tcc in
 # computed include, #include_next, #import, a name looked up outside the
 # tree, and a symbolic link.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+# The check starts few programs: its own test runs it on a hundred trees, and
+# each program started costs more than a small tree's whole check.
+case "$0" in
+    */*) cd "${0%/*}/.." && cd -P . || exit 1 ;;
+    *) cd .. && cd -P . || exit 1 ;;
+esac
 
 status=0
 fail() {
@@ -60,7 +65,7 @@ fail() {
 # checkout, git's list with the files not yet added and not ignored, less
 # those deleted and not yet staged; in a source tarball, all files but
 # build folders. Symbolic links among them are kept apart.
-if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
+if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$PWD" ]; then
     mapfile -t listed < <(git ls-files --cached --others --exclude-standard | sort -u)
 else
     mapfile -t listed < <(find . \( -name '.git' -o -name 'build*' \) -prune -o \( -type f -o -type l \) -print |
@@ -94,7 +99,8 @@ if [ ${#links[@]} -gt 0 ]; then
 fi
 
 # Every source lies in a layer or in a folder that is none.
-astray="$(printf '%s\n' "${sources[@]}" | awk -v layers="$LAYERS" -v free="$FREE_FOLDERS" '
+printf -v source_lines '%s\n' "${sources[@]}"
+astray="$(awk -v layers="$LAYERS" -v free="$FREE_FOLDERS" '
     BEGIN {
         n = split(layers, line, "\n")
         for (i = 1; i <= n; i++)
@@ -110,7 +116,7 @@ astray="$(printf '%s\n' "${sources[@]}" | awk -v layers="$LAYERS" -v free="$FREE
                 next
         printf "%s: lies in no layer\n", $0
     }
-')"
+' <<<"$source_lines")"
 if [ -n "$astray" ]; then
     echo "$astray" >&2
     fail "sources outside the layers: add their folder to the list at the head of scripts/check-tree.sh"
@@ -179,8 +185,10 @@ fi
 # text after it to the line it began on, while string, character and raw
 # string literals hide what looks like a comment; %: is #. Every #if
 # branch counts.
+# Each runs in a command substitution of its own, which the awk at its end
+# replaces rather than waits for.
 lex() {
-    LC_ALL=C awk '
+    LC_ALL=C exec awk '
     function normal(path,    n, part, i, out, depth, kept) {
         n = split(path, part, "/")
         depth = 0
@@ -348,22 +356,22 @@ scan() {
     lexed="$(lex "$@")"
     # Each path to try, if it is a file, with the first symbolic link on
     # its way, if any.
-    probed="$(printf '%s\n' "$lexed" | awk -F'\t' '$1 == "include" { for (i = 4; i <= NF; i += 2) print $i }' |
-        sort -u | while IFS= read -r path; do
-            [ -f "$path" ] || continue
-            link=""
-            prefix=""
-            IFS=/ read -r -a parts <<<"$path"
-            for part in "${parts[@]}"; do
-                prefix="${prefix:+$prefix/}$part"
-                if [ -L "$prefix" ]; then
-                    link="$prefix"
-                    break
-                fi
-            done
-            printf '%s\t%s\n' "$path" "$link"
-        done)"
-    printf '%s\n' "$lexed" | PROBED="$probed" awk -F'\t' -v layers="$LAYERS" '
+    probed=""
+    while IFS= read -r path; do
+        [ -f "$path" ] || continue
+        link=""
+        prefix=""
+        IFS=/ read -r -a parts <<<"$path"
+        for part in "${parts[@]}"; do
+            prefix="${prefix:+$prefix/}$part"
+            if [ -L "$prefix" ]; then
+                link="$prefix"
+                break
+            fi
+        done
+        probed+="$path"$'\t'"$link"$'\n'
+    done < <(awk -F'\t' '$1 == "include" { for (i = 4; i <= NF; i += 2) print $i }' <<<"$lexed" | sort -u)
+    PROBED="${probed%$'\n'}" exec awk -F'\t' -v layers="$LAYERS" '
     function ours(path,    top) { top = path; sub(/\/.*/, "", top); return path ~ /\// && (top in layerTop) }
     BEGIN {
         n = split(layers, line, "\n")
@@ -404,7 +412,7 @@ scan() {
         if (target != "")
             print "edge\t" $2 "\t" target "\t" $3
     }
-'
+' <<<"$lexed"
 }
 includes="$(scan "${sources[@]}")"
 declare -A read_already
@@ -424,11 +432,12 @@ while :; do
     found="$(scan "${more[@]}")"
     includes="$includes"$'\n'"$found"
 done
-edges="$(printf '%s\n' "$includes" | awk -F'\t' '$1 == "edge" { print $2 "\t" $3 "\t" $4 }')"
+edges="$(awk -F'\t' '$1 == "edge" { print $2 "\t" $3 "\t" $4 }' <<<"$includes")"
 
 # An include the check cannot follow could lead into any layer.
-refused="$(printf '%s\n' "$includes" | awk -F'\t' '$1 == "refuse" { print $2 ": " $3 }' | sort -u)"
+refused="$(awk -F'\t' '$1 == "refuse" { print $2 ": " $3 }' <<<"$includes")"
 if [ -n "$refused" ]; then
+    refused="$(sort -u <<<"$refused")"
     echo "$refused" >&2
     fail "includes the check cannot follow: name a file of the tree in \"\" or <>, with no symbolic link on its way"
 fi
@@ -436,7 +445,7 @@ fi
 # Layers: a file includes its own layer and those its layer names, nothing
 # else; the deepest folder of the list a file lies in is its layer. A file
 # of a layer includes no file that lies in none.
-upward="$(printf '%s\n' "$edges" | awk -F'\t' -v layers="$LAYERS" '
+upward="$(awk -F'\t' -v layers="$LAYERS" '
     function layer(path,    best, name) {
         best = ""
         for (name in may)
@@ -470,7 +479,7 @@ upward="$(printf '%s\n' "$edges" | awk -F'\t' -v layers="$LAYERS" '
             printf "%s: includes %s%s (%s/ may not include %s/)\n", $1, $2, \
                 $3 == "\"" $2 "\"" ? "" : " as " $3, from, to
     }
-')"
+' <<<"$edges")"
 if [ -n "$upward" ]; then
     echo "$upward" >&2
     fail "a layer includes one it may not: see the list at the head of scripts/check-tree.sh"
@@ -479,7 +488,7 @@ fi
 # The files of every folder include one another one way only: no cycle,
 # counting a source and its header (A.cpp and A.h, A.cc and A.hh) as one
 # unit.
-cycles="$(printf '%s\n' "$edges" | awk -F'\t' -v suffixes="$SOURCE_SUFFIXES" '
+cycles="$(awk -F'\t' -v suffixes="$SOURCE_SUFFIXES" '
     BEGIN {
         n = split(suffixes, list, " ")
         for (i = 1; i <= n; i++)
@@ -523,15 +532,16 @@ cycles="$(printf '%s\n' "$edges" | awk -F'\t' -v suffixes="$SOURCE_SUFFIXES" '
             if (!state[u])
                 visit(u)
     }
-' | sort)"
+' <<<"$edges")"
 if [ -n "$cycles" ]; then
+    cycles="$(sort <<<"$cycles")"
     echo "$cycles" >&2
     fail "include cycles: break them with a forward declaration or a narrow interface"
 fi
 
 # SQLite's own header and wxSQLite3's belong to the storage layer; the
 # others read and write through its statements and transactions.
-sqlite="$(printf '%s\n' "$includes" | awk -F'\t' -v allowed="$SQLITE_FOLDERS" '
+sqlite="$(awk -F'\t' -v allowed="$SQLITE_FOLDERS" '
     BEGIN { n = split(allowed, folder, " ") }
     $1 == "sqlite" {
         for (i = 1; i <= n; i++)
@@ -539,7 +549,7 @@ sqlite="$(printf '%s\n' "$includes" | awk -F'\t' -v allowed="$SQLITE_FOLDERS" '
                 next
         printf "%s: includes %s\n", $2, $3
     }
-')"
+' <<<"$includes")"
 if [ -n "$sqlite" ]; then
     echo "$sqlite" >&2
     fail "a SQLite header outside storage/: use storage/SQLiteStatement.h and storage/StoreTransaction.h"
