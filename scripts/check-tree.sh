@@ -351,13 +351,23 @@ lex() {
 ' "$@"
 }
 scan() {
-    local lexed probed path prefix link part
-    local -a parts
+    local lexed probed path prefix link part line i
+    local -a parts field
+    local -A tried
     lexed="$(lex "$@")"
-    # Each path to try, if it is a file, with the first symbolic link on
-    # its way, if any.
+    # Each path to try (the even fields from the fourth on of an include's
+    # line), if it is a file, with the first symbolic link on its way, if
+    # any. A field may be empty: the tabs become a separator that the shell
+    # does not run together.
+    while IFS= read -r line; do
+        [[ "$line" == include$'\t'* ]] || continue
+        IFS=$'\x1f' read -r -a field <<<"${line//$'\t'/$'\x1f'}"
+        for ((i = 3; i < ${#field[@]}; i += 2)); do
+            tried["${field[i]}"]=1
+        done
+    done <<<"$lexed"
     probed=""
-    while IFS= read -r path; do
+    for path in "${!tried[@]}"; do
         [ -f "$path" ] || continue
         link=""
         prefix=""
@@ -370,7 +380,7 @@ scan() {
             fi
         done
         probed+="$path"$'\t'"$link"$'\n'
-    done < <(awk -F'\t' '$1 == "include" { for (i = 4; i <= NF; i += 2) print $i }' <<<"$lexed" | sort -u)
+    done
     PROBED="${probed%$'\n'}" exec awk -F'\t' -v layers="$LAYERS" '
     function ours(path,    top) { top = path; sub(/\/.*/, "", top); return path ~ /\// && (top in layerTop) }
     BEGIN {
@@ -432,10 +442,31 @@ while :; do
     found="$(scan "${more[@]}")"
     includes="$includes"$'\n'"$found"
 done
-edges="$(awk -F'\t' '$1 == "edge" { print $2 "\t" $3 "\t" $4 }' <<<"$includes")"
+# The edges as "file<TAB>resolved path<TAB>as written", the includes the
+# check cannot follow as "file: why", and SQLite's headers outside the
+# folders allowed them as "file: includes header".
+edges=""
+refused=""
+sqlite=""
+while IFS= read -r line; do
+    rest="${line#*$'\t'}"
+    case "$line" in
+        edge$'\t'*) edges+="$rest"$'\n' ;;
+        refuse$'\t'*) refused+="${rest%%$'\t'*}: ${rest#*$'\t'}"$'\n' ;;
+        sqlite$'\t'*)
+            allowed=""
+            for folder in $SQLITE_FOLDERS; do
+                [[ "$rest" == "$folder"/* ]] && allowed=1
+            done
+            [ -z "$allowed" ] && sqlite+="${rest%%$'\t'*}: includes ${rest#*$'\t'}"$'\n'
+            ;;
+    esac
+done <<<"$includes"
+edges="${edges%$'\n'}"
+refused="${refused%$'\n'}"
+sqlite="${sqlite%$'\n'}"
 
 # An include the check cannot follow could lead into any layer.
-refused="$(awk -F'\t' '$1 == "refuse" { print $2 ": " $3 }' <<<"$includes")"
 if [ -n "$refused" ]; then
     refused="$(sort -u <<<"$refused")"
     echo "$refused" >&2
@@ -541,15 +572,6 @@ fi
 
 # SQLite's own header and wxSQLite3's belong to the storage layer; the
 # others read and write through its statements and transactions.
-sqlite="$(awk -F'\t' -v allowed="$SQLITE_FOLDERS" '
-    BEGIN { n = split(allowed, folder, " ") }
-    $1 == "sqlite" {
-        for (i = 1; i <= n; i++)
-            if (index($2, folder[i] "/") == 1)
-                next
-        printf "%s: includes %s\n", $2, $3
-    }
-' <<<"$includes")"
 if [ -n "$sqlite" ]; then
     echo "$sqlite" >&2
     fail "a SQLite header outside storage/: use storage/SQLiteStatement.h and storage/StoreTransaction.h"
