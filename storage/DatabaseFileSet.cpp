@@ -383,16 +383,20 @@ void AddStretch(Stretches& stretches, off_t first, off_t end) {
         stretches.emplace_back(first, end);
 }
 
-// A rollback journal as SQLite plays it back: a header of a sector, with
-// its magic, its count of pages, the checksums' seed, the size of the
-// file before the transaction, and (in the first header) the sector and
-// page sizes; then page records (number, page, checksum). SQLite stops at
-// the first header without the magic, at a record numbered 0 or with a
-// wrong checksum, and at the end of the file; a count of all ones is
-// "up to the end of the file", and 0 in a hot journal is no record. The
-// name of a transaction's super-journal lies at the very end. A record is
-// read in full before it is judged, so what is taken is a little more than
-// what SQLite plays, never less.
+// A rollback journal as SQLite's pager plays a hot one back, step by step:
+// a header at each sector boundary, with its magic, its count of records,
+// the checksums' seed and (the first one) the file's size in pages before
+// the transaction and the sector and page sizes, which alone count; then
+// records of a page number, a page and a checksum. A count of all ones, in
+// any header, is the journal's length less one sector, in records; 0 is
+// none. Playback ends at a header that does not fit in the file or lacks
+// the magic, at a record the file's end cuts short, at a record numbered 0
+// or with the lock-byte page's number, and at a wrong checksum. A record
+// of a page past the first header's size is passed over without its
+// checksum being read, so neither a wrong checksum nor a missing one ends
+// anything there. Every byte of each record SQLite looks at is taken, the
+// record that ends the playback too, and nothing past the file's end. The
+// name of a transaction's super-journal lies at the very end.
 Stretches JournalStretches(int fd, off_t size, uint32_t filePageSize, const CopyProgress& progress) {
     static const unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
     constexpr off_t kHeaderRead = 28;
@@ -402,37 +406,65 @@ Stretches JournalStretches(int fd, off_t size, uint32_t filePageSize, const Copy
     AddStretch(stretches, 0, std::min(size, kHeaderRead));
     if (size >= kHeaderRead && ReadFully(fd, header, sizeof(header), 0) && std::memcmp(header, kMagic, 8) == 0) {
         const uint32_t sector = BigEndian32(header + 20);
+        const uint32_t pagesBefore = BigEndian32(header + 16);
         uint32_t page = BigEndian32(header + 24);
+        // Journals of old SQLite versions leave the page size out: the
+        // file's own is the one SQLite has then.
         if (page == 0)
             page = filePageSize;
         if (IsPowerOfTwoIn(page, 512, 65536) && IsPowerOfTwoIn(sector, 32, 65536)) {
             const off_t record = static_cast<off_t>(page) + 8;
-            const uint32_t superJournalPage = static_cast<uint32_t>(kPendingByte / page) + 1;
+            const uint32_t lockBytePage = static_cast<uint32_t>(kPendingByte / page) + 1;
             std::vector<unsigned char> bytes(static_cast<size_t>(record));
-            off_t at = sector;
+            off_t at = 0;
             bool ended = false;
             while (!ended) {
+                if (at > 0)
+                    AddStretch(stretches, at, at + kHeaderRead);
                 const uint32_t count = BigEndian32(header + 8);
                 const uint32_t seed = BigEndian32(header + 12);
-                const uint64_t records =
-                    count == 0xffffffffu ? static_cast<uint64_t>(std::max<off_t>(size - at, 0) / record) : count;
-                for (uint64_t i = 0; i < records && !ended; ++i) {
-                    if (at + record > size || !ReadFully(fd, bytes.data(), bytes.size(), at)) {
+                at += sector;
+                // Counted from the first header's end whichever header says
+                // so, and cut to 32 bits, as SQLite counts it.
+                const uint32_t records =
+                    count == 0xffffffffu ? static_cast<uint32_t>((size - static_cast<off_t>(sector)) / record) : count;
+                for (uint32_t i = 0; i < records; ++i) {
+                    const off_t length = std::min(record, size - at);
+                    // The number and the page come first; without both the
+                    // read falls short and the playback ends.
+                    if (length < record - 4) {
+                        AddStretch(stretches, at, at + std::max<off_t>(length, 0));
                         ended = true;
                         break;
                     }
+                    // Taken before it is read: a read that fails here fails
+                    // the copy too, rather than ending it unsaid.
+                    AddStretch(stretches, at, at + length);
+                    if (!ReadFully(fd, bytes.data(), static_cast<size_t>(length), at)) {
+                        ended = true;
+                        break;
+                    }
+                    at += record;
+                    if (progress)
+                        progress(std::min(at, size), size);
                     const uint32_t number = BigEndian32(bytes.data());
+                    if (number == 0 || number == lockBytePage) {
+                        ended = true;
+                        break;
+                    }
+                    if (number > pagesBefore)
+                        continue;
+                    if (length < record) {
+                        ended = true;
+                        break;
+                    }
                     uint32_t sum = seed;
                     for (int j = static_cast<int>(page) - 200; j > 0; j -= 200)
                         sum += bytes[4 + static_cast<size_t>(j)];
-                    if (number == 0 || number == superJournalPage || sum != BigEndian32(bytes.data() + 4 + page)) {
+                    if (sum != BigEndian32(bytes.data() + 4 + page)) {
                         ended = true;
                         break;
                     }
-                    AddStretch(stretches, at, at + record);
-                    at += record;
-                    if (progress)
-                        progress(at, size);
                 }
                 if (ended)
                     break;
@@ -440,10 +472,6 @@ Stretches JournalStretches(int fd, off_t size, uint32_t filePageSize, const Copy
                 at = (at + sector - 1) / sector * sector;
                 ended = at + static_cast<off_t>(sector) > size || !ReadFully(fd, header, sizeof(header), at) ||
                         std::memcmp(header, kMagic, 8) != 0;
-                if (!ended) {
-                    AddStretch(stretches, at, at + kHeaderRead);
-                    at += sector;
-                }
             }
         }
     }
@@ -604,6 +632,19 @@ bool Settle(const wxString& path, FileSetError& error, const CopyProgress* waiti
             const std::function<bool()>& whileHeld = std::function<bool()>()) {
     {
         Connection connection(SQLiteFileUri(path), SQLITE_OPEN_READWRITE, waiting);
+        // SQLite opens a file it may not write read-only, and BEGIN
+        // IMMEDIATE there takes a reader's lock alone: another program could
+        // start a change meanwhile. A change under way is waited for as
+        // any; after it, the file still cannot be held.
+        if (whileHeld && connection.IsOpen() && sqlite3_db_readonly(connection.Handle(), "main") == 1) {
+            connection.Close();
+            if (!DatabaseFileSet(path).WaitWhileWritten(waiting ? *waiting : CopyProgress(), error))
+                return false;
+            const std::string file = Narrow(path);
+            const int refused = faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0 ? errno : EACCES;
+            error = Failure(FileSetFailure::Replace, path, refused);
+            return false;
+        }
         std::string mode;
         bool settled = connection.BeginRead();
         connection.EndRead();

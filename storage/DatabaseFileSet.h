@@ -144,7 +144,9 @@ public:
     /// told, then Writing, and nothing beside the file is removed; readers
     /// read on), and whileHeld, when given, runs before that lock goes, so
     /// that no other program starts a change between the two; its false is
-    /// the answer.
+    /// the answer. A file SQLite can open only to read cannot be held so:
+    /// a change under way is waited for as above, then it is Replace with
+    /// the system's reason, and nothing is removed or run.
     bool SettleInPlace(FileSetError& error, const CopyProgress& progress = CopyProgress(),
                        const std::function<bool()>& whileHeld = std::function<bool()>()) const;
 
