@@ -190,8 +190,14 @@ bool StillAsKnown(const FileSetStamp& known, const FileSetStamp& found) {
     if (!known.taken || !found.files[0].exists)
         return true;
     // An empty log holds no commit: a reader in log mode leaves one behind.
+    // Its change time is not the writers' alone: SQLite run by the
+    // superuser hands the log to the file's owner as it opens it, which a
+    // read does too.
     const auto commitsIn = [](const FileSetStamp::File& log) {
-        return log.exists && log.size > 0 ? log : FileSetStamp::File();
+        FileSetStamp::File commits = log.exists && log.size > 0 ? log : FileSetStamp::File();
+        commits.changedSeconds = 0;
+        commits.changedNanoseconds = 0;
+        return commits;
     };
     return known.files[0] == found.files[0] && commitsIn(known.files[2]) == commitsIn(found.files[2]);
 }

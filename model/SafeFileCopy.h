@@ -67,7 +67,7 @@ bool ReplaceFileWithCopy(const wxString& source, const wxString& target, const C
                          const FileSetStamp& judged = FileSetStamp(), FileSetStamp* known = nullptr);
 
 /// Whether the set found is still the one known: the same file, and the
-/// same log where either holds commits. A journal's coming and going
+/// same log (written at the same time) where either holds commits. A journal's coming and going
 /// changes nothing committed, and neither does a file that is gone: a save
 /// there loses nothing. Anything is still so when nothing is known.
 bool StillAsKnown(const FileSetStamp& known, const FileSetStamp& found);
