@@ -53,8 +53,21 @@ ModelFileSave WriteShowingProgress(wxWindow* parent, const wxString& path,
                                    const std::function<ModelFileSave(const CopyProgress&)>& write) {
     if (!parent)
         return write(CopyProgress());
-    ProgressShower progress(parent, wxString::Format(_("Saving '%s'..."), path));
-    return write([&progress](wxFileOffset done, wxFileOffset all) { progress.Update(done, all); });
+    const wxString saving = wxString::Format(_("Saving '%s'..."), path);
+    ProgressShower progress(parent, saving);
+    // A wait for another program can outlast the user's patience: the
+    // dialog says what it waits for, and goes back once the save goes on.
+    bool waiting = false;
+    return write([&](wxFileOffset done, wxFileOffset all) {
+        if ((all == kWaitingForOtherProgram) != waiting) {
+            waiting = !waiting;
+            progress.SetMessage(waiting ? wxString::Format(_("Saving '%s': waiting for another program to finish "
+                                                             "writing it..."),
+                                                           path)
+                                        : saving);
+        }
+        progress.Update(done, all);
+    });
 }
 
 // A failure of the write itself is the folder's: the user can only make it
@@ -72,6 +85,22 @@ bool Report(ModelFileSave result, ModelFile& file, wxWindow* parent) {
                              file.GetUserPath()),
             ProductSettingsKeys::AppTitle, wxYES_NO | wxICON_WARNING, parent);
         return answer == wxYES && SaveModelFileAs(file, parent);
+    }
+    // Never replaced unasked: the other program was told its change was
+    // made. No leaves both the file and the model as they are.
+    if (result == ModelFileSave::Changed) {
+        if (!parent)
+            return false;
+        const int answer = wxMessageBox(
+            wxString::Format(_("The model file '%s' was changed by another program since the model was opened or "
+                               "last saved.\n\nReplace it with this model?  What the other program wrote to it "
+                               "will be lost."),
+                             file.GetUserPath()),
+            ProductSettingsKeys::AppTitle, wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, parent);
+        if (answer != wxYES)
+            return false;
+        file.AcceptChangedFile();
+        return SaveModelFile(file, parent);
     }
     const wxString why = ModelFileFailureText(file, file.GetUserPath(), true);
     const FileSetError& error = file.GetLastError();
@@ -293,6 +322,10 @@ wxString ModelFileFailureText(const ModelFile& file, const wxString& path, bool 
                                                  "removed."),
                                                error.path),
                               error);
+        case FileSetFailure::Changed:
+            return wxString::Format(_("The model was not saved: the model file '%s' was changed by another program "
+                                      "since the model was opened or last saved, and has not been replaced."),
+                                    path);
     }
     return wxString();
 }

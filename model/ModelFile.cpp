@@ -231,6 +231,9 @@ bool ModelFile::OpenWorkingCopy(const wxString& path, const CopyProgress& progre
     const wxString working = CreateWorkingFile(nullptr);
     if (working.empty())
         return false;
+    // Before the copy: a change another program makes meanwhile may or may
+    // not be in it, and a save must ask about it either way.
+    const FileSetStamp read = DatabaseFileSet(path).GetStamp();
     if (!CopyCommittedModel(DatabaseFileSet(path), working, progress, lastError_, &recoveredCheckKind_,
                             &judgedSides_)) {
         // Staying bound to a file that was not read would let the next Save
@@ -241,6 +244,7 @@ bool ModelFile::OpenWorkingCopy(const wxString& path, const CopyProgress& progre
     }
     workingPath_ = working;
     userPath_ = wxFileName(path).GetFullPath();
+    userFile_ = read;
     WriteSideFile();
     // What saves of this model that were killed left beside it goes now, not
     // only at the next save.
@@ -261,6 +265,8 @@ bool ModelFile::Close() {
     workingPath_.clear();
     userPath_.clear();
     judgedSides_ = FileSetStamp();
+    userFile_ = FileSetStamp();
+    changedFile_ = FileSetStamp();
     return removed;
 }
 
@@ -315,8 +321,16 @@ ModelFileSave ModelFile::SaveAs(const wxString& path, const CopyProgress& progre
     wxCHECK_MSG(!path.empty(), ModelFileSave::NoUserFile, "SaveAs needs a path");
     userPath_ = path;
     judgedSides_ = FileSetStamp();
+    // Whatever lies at the new place, the user chose to replace it.
+    userFile_ = FileSetStamp();
+    changedFile_ = FileSetStamp();
     WriteSideFile();
     return CopyTo(userPath_, progress);
+}
+
+void ModelFile::AcceptChangedFile() {
+    if (changedFile_.taken)
+        userFile_ = changedFile_;
 }
 
 wxString ModelFile::GetDisplayPath() const {
@@ -500,7 +514,16 @@ ModelFileSave ModelFile::CopyTo(const wxString& target, const CopyProgress& prog
         return ModelFileSave::ReadOnly;
     wxLogNull quiet;
     lastError_ = FileSetError();
-    return ReplaceFileWithCopy(workingPath_, target, progress, savedCopyFilter_, &lastError_, judgedSides_)
-               ? ModelFileSave::Saved
-               : ModelFileSave::WriteFailed;
+    FileSetStamp known = userFile_;
+    const bool saved =
+        ReplaceFileWithCopy(workingPath_, target, progress, savedCopyFilter_, &lastError_, judgedSides_, &known);
+    // What another program made of the file is only taken as known once the
+    // user says so.
+    if (!saved && lastError_.failure == FileSetFailure::Changed) {
+        changedFile_ = known;
+        return ModelFileSave::Changed;
+    }
+    userFile_ = known;
+    changedFile_ = FileSetStamp();
+    return saved ? ModelFileSave::Saved : ModelFileSave::WriteFailed;
 }

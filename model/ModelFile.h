@@ -21,6 +21,7 @@ enum class ModelFileSave : int {
     NoWorkingCopy = 2, ///< nothing to write, and the user's file is left alone
     WriteFailed = 3,   ///< the user's file is as it was before
     ReadOnly = 4,      ///< the user's file may not be written and is left alone
+    Changed = 5,       ///< another program changed the user's file, which is left alone
 };
 
 /// A working copy found in the temporary folder whose program has gone.
@@ -100,9 +101,15 @@ public:
     /// Writes the working copy's committed state over the user's file (see
     /// ReplaceFileWithCopy). A failure leaves the user's file as it was, or
     /// as SQLite recovers it, and GetLastError says why where it can; so does a file without write permission
-    /// (ReadOnly), which a rename would otherwise replace. progress, when
-    /// given, is told after each block written.
+    /// (ReadOnly), which a rename would otherwise replace. A user's file
+    /// that is no longer the one the open read or the last save wrote
+    /// (another program changed or replaced it, before the save or while it
+    /// waited) is Changed, until AcceptChangedFile. progress, when given, is
+    /// told after each block written.
     ModelFileSave Save(const CopyProgress& progress = CopyProgress());
+    /// The user agreed to replace the user's file as the last Save that came
+    /// to Changed found it: the next Save replaces it while it stays so.
+    void AcceptChangedFile();
     /// Binds to the path and writes the working copy there. The binding
     /// stays when the write fails, so that the next Save tries the same
     /// place again.
@@ -181,4 +188,8 @@ private:
     /// The user's file with the side files the open judged sound, as they
     /// were then.
     FileSetStamp judgedSides_;
+    /// The user's file as the open read it or the last save left it.
+    FileSetStamp userFile_;
+    /// What the last Save that came to Changed found there instead.
+    FileSetStamp changedFile_;
 };

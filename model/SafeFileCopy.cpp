@@ -186,8 +186,25 @@ int RemoveLeftSaveFiles(const wxString& modelPath) {
     return RemoveStaleSaveFiles(wxString(FolderOf(real).c_str(), *wxConvFileName), kStaleSaveSeconds);
 }
 
+bool StillAsKnown(const FileSetStamp& known, const FileSetStamp& found) {
+    if (!known.taken || !found.files[0].exists)
+        return true;
+    // An empty log holds no commit: a reader in log mode leaves one behind.
+    // Its change time is not the writers' alone: SQLite run by the
+    // superuser hands the log to the file's owner as it opens it, which a
+    // read does too.
+    const auto commitsIn = [](const FileSetStamp::File& log) {
+        FileSetStamp::File commits = log.exists && log.size > 0 ? log : FileSetStamp::File();
+        commits.changedSeconds = 0;
+        commits.changedNanoseconds = 0;
+        return commits;
+    };
+    return known.files[0] == found.files[0] && commitsIn(known.files[2]) == commitsIn(found.files[2]);
+}
+
 bool ReplaceFileWithCopy(const wxString& source, const wxString& target, const CopyProgress& progress,
-                         const CopyFilter& filter, FileSetError* error, const FileSetStamp& judged) {
+                         const CopyFilter& filter, FileSetError* error, const FileSetStamp& judged,
+                         FileSetStamp* known) {
     FileSetError unused;
     FileSetError& why = error ? *error : unused;
     const wxFileName targetName(target);
@@ -259,14 +276,44 @@ bool ReplaceFileWithCopy(const wxString& source, const wxString& target, const C
     ok = ok && JudgeSideFiles(targetSet, progress, judged, why);
     if (ok)
         Passed(SaveStep::SideFilesJudged);
+    // What the file must still be under the lock the rename is made under.
+    // Where settling writes the file itself, the file is compared before
+    // that, and what the settling left is what must still be there.
+    const bool compare = known && known->taken;
+    FileSetStamp expected = compare ? *known : FileSetStamp();
+    const auto changed = [&](const FileSetStamp& found) {
+        why = FileSetError{FileSetFailure::Changed, targetSet.GetRealPath(), 0, wxString()};
+        wxLogTrace(kTrace, "%s changed since it was last read or written", targetSet.GetRealPath());
+        *known = found;
+        return false;
+    };
+    if (ok && compare && targetSet.SettlingWrites()) {
+        const FileSetStamp found = targetSet.GetStamp();
+        // Written by this save: the file as it now knows it.
+        const auto settled = [&] {
+            *known = expected = targetSet.GetStamp();
+            return true;
+        };
+        ok = StillAsKnown(expected, found) ? targetSet.SettleInPlace(why, progress, settled) : changed(found);
+    }
     // Renamed before the file's lock goes: another program must not start
-    // a change on the old file between the two.
+    // a change on the old file between the two, and one it committed while
+    // this save waited is seen here.
     const auto rename = [&] {
+        if (compare) {
+            const FileSetStamp found = targetSet.GetStamp();
+            if (!StillAsKnown(expected, found))
+                return changed(found);
+        }
         Passed(SaveStep::OldFileSettled);
         if (std::rename(temporary.fn_str(), real.c_str()) != 0) {
             why = FileSetError{FileSetFailure::Replace, targetSet.GetRealPath(), errno, wxString()};
             return false;
         }
+        // At once: another program that opens the new file takes longer
+        // than this to write it.
+        if (known)
+            *known = targetSet.GetStamp();
         return true;
     };
     ok = ok && targetSet.SettleInPlace(why, progress, rename);

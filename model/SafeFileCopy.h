@@ -54,10 +54,23 @@ bool CopyCommittedModel(const DatabaseFileSet& set, const wxString& target, cons
 /// filter, when given, runs on the complete copy before the rename. judged
 /// is the stamp of target's set whose side files were already judged sound
 /// (CopyCommittedModel at the open): while the set is unchanged, they are
-/// not judged again.
+/// not judged again. known, when given and taken, is target's set as this
+/// program last read or wrote it: a target that exists and is no longer so
+/// (its file, or a log with commits in it) is left as it is and the save
+/// refused as Changed, with known set to what was found; it is compared
+/// under SQLite's reserved lock just before the rename, so a change another
+/// program commits while the save waits counts. After the rename known is
+/// the set as the save left it, and so it is after a settling that wrote the
+/// file when a later step fails.
 bool ReplaceFileWithCopy(const wxString& source, const wxString& target, const CopyProgress& progress = CopyProgress(),
                          const CopyFilter& filter = CopyFilter(), FileSetError* error = nullptr,
-                         const FileSetStamp& judged = FileSetStamp());
+                         const FileSetStamp& judged = FileSetStamp(), FileSetStamp* known = nullptr);
+
+/// Whether the set found is still the one known: the same file, and the
+/// same log (written at the same time) where either holds commits. A journal's coming and going
+/// changes nothing committed, and neither does a file that is gone: a save
+/// there loses nothing. Anything is still so when nothing is known.
+bool StillAsKnown(const FileSetStamp& known, const FileSetStamp& found);
 
 /// The points a save passes between the steps at which a kill may cut it
 /// off: the copy is written beside the file, what SQLite would play into the

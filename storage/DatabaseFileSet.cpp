@@ -200,7 +200,7 @@ int WaitShowingProgress(void* context, int count) {
     sqlite3_sleep(kBusyStepMilliseconds);
     const CopyProgress* progress = static_cast<const CopyProgress*>(context);
     if (progress && *progress)
-        (*progress)(0, 0);
+        (*progress)(0, kWaitingForOtherProgram);
     return 1;
 }
 
@@ -735,7 +735,7 @@ bool Backup(Connection& source, const wxString& target, wxFileOffset pageSize, c
             ++waits;
             sqlite3_sleep(kBusyStepMilliseconds);
             if (progress)
-                progress(0, 0);
+                progress(0, kWaitingForOtherProgram);
             continue;
         }
         if (progress) {
@@ -871,7 +871,7 @@ bool TakeReadersLock(int fd, const CopyProgress& progress) {
             return false;
         sqlite3_sleep(kBusyStepMilliseconds);
         if (progress)
-            progress(0, 0);
+            progress(0, kWaitingForOtherProgram);
     }
 }
 
@@ -1344,7 +1344,7 @@ bool DatabaseFileSet::WaitWhileWritten(const CopyProgress& progress, FileSetErro
         }
         sqlite3_sleep(kBusyStepMilliseconds);
         if (progress)
-            progress(0, 0);
+            progress(0, kWaitingForOtherProgram);
     }
 }
 
@@ -1413,6 +1413,13 @@ bool DatabaseFileSet::MaterializeLinkedSides(FileSetError& error) const {
         }
     }
     return true;
+}
+
+bool DatabaseFileSet::SettlingWrites() const {
+    if (real_.empty())
+        return false;
+    const Header header = ReadHeader(Narrow(real_));
+    return header.database && header.size > 0 && (header.logMode || NeedsRecovery());
 }
 
 bool DatabaseFileSet::RemoveSideFiles() const {

@@ -11,6 +11,9 @@ class wxFile;
 
 /// Told after each block of a copy: bytes copied so far, bytes in all.
 using CopyProgress = std::function<void(wxFileOffset copied, wxFileOffset total)>;
+/// The total a CopyProgress is told, with nothing copied, while another
+/// program's lock is waited for: a window can say what the step waits for.
+constexpr wxFileOffset kWaitingForOtherProgram = -1;
 
 /// What SQLite keeps beside a database: the rollback journal, the
 /// write-ahead log and the log's index.
@@ -34,6 +37,7 @@ enum class FileSetFailure : int {
     Writing = 9,       ///< another program holds a change to the file that it has not finished
     NoFolder = 10,     ///< the folder the file is to be in is not there
     Replace = 11,      ///< the new file could not take the old one's name
+    Changed = 12,      ///< the file is no longer the one this program last read or wrote
 };
 
 /// A failure, where it was met and why.
@@ -149,6 +153,10 @@ public:
     /// the system's reason, and nothing is removed or run.
     bool SettleInPlace(FileSetError& error, const CopyProgress& progress = CopyProgress(),
                        const std::function<bool()>& whileHeld = std::function<bool()>()) const;
+
+    /// Whether SettleInPlace would write the file itself: a journal or a
+    /// log to play into it, or log mode to leave.
+    bool SettlingWrites() const;
 
     /// Removes the side files; true when none is left.
     bool RemoveSideFiles() const;

@@ -4,6 +4,7 @@
 #include "OrvexAppRun.h"
 #include "WindowCapture.h"
 
+#include "app/CaptionBar.h"
 #include "app/MainFrame.h"
 #include "model/Model.h"
 #include "storage/PrivateFolder.h"
@@ -15,7 +16,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <wx/filename.h>
+#include <wx/filesys.h>
+#include <wx/html/helpctrl.h>
 #include <wx/progdlg.h>
+#include <wx/sstream.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/log.h>
@@ -26,6 +30,8 @@
 #include <fcntl.h>
 #include <functional>
 #include <iostream>
+#include <memory>
+#include <set>
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -60,13 +66,36 @@ bool ProgressShown() {
     return ShownProgress() != nullptr;
 }
 
+// The help book's page on model files, as the help window reads it.
+wxString HelpOnFiles() {
+    wxHtmlHelpController* help = apprun::Frame()->GetHelpController();
+    if (!help || help->GetHelpData()->GetBookRecArray().empty())
+        return wxString();
+    wxFileSystem files;
+    std::unique_ptr<wxFSFile> page(
+        files.OpenFile(help->GetHelpData()->GetBookRecArray()[0].GetBasePath() + wxS("files.html")));
+    if (!page)
+        return wxString();
+    wxStringOutputStream text;
+    page->GetStream()->Read(text);
+    return text.GetString();
+}
+
+wxString ChangedQuestion(const wxString& path) {
+    return wxS("The model file '") + path +
+           wxS("' was changed by another program since the model was opened or last saved.\n\nReplace it with this "
+               "model?  What the other program wrote to it will be lost.");
+}
+
 std::string NeverCommitted(const wxString& path) {
     return testfiles::Rows(path, "SELECT count(*) FROM Alternative WHERE Name LIKE '%never committed%'");
 }
 
 // File > Open of a file another program is writing: the wait is shown under
 // the open's progress; a writer that rolls back meanwhile lets the open
-// take the last commit, one that holds on is named as the reason.
+// take the last commit, one that holds on is named as the reason. The model
+// that was open is closed first, after the question about its changes, and
+// a refusal leaves none open, as the help says.
 TEST(FrameBusy, AnOpenWaitsUnderProgressForAWriterThenTakesTheLastCommitOrSaysTheFileIsBusy) {
     MainFrame* frame = apprun::Frame();
     wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
@@ -83,6 +112,11 @@ TEST(FrameBusy, AnOpenWaitsUnderProgressForAWriterThenTakesTheLastCommitOrSaysTh
         SCOPED_TRACE(c.what);
         const wxString path = Folder() + wxString::Format(wxS("/Written%d.orvex"), ++index);
         ASSERT_TRUE(apprun::CopySample(path));
+        // A model with a change is open when the user asks for the file.
+        if (!apprun::OpenModel()) {
+            ASSERT_TRUE(frame->OpenModelFile(wxString()));
+        }
+        ASSERT_TRUE(apprun::NewAlternativeWithKeys(wxString::Format(wxS("Unsaved %d"), index)));
         const std::string committed = testfiles::Rows(path, "SELECT group_concat(Name) FROM Alternative");
         testfiles::HeldWriter writer(path, kSpillingRenames);
         ASSERT_TRUE(writer.Holding());
@@ -98,6 +132,7 @@ TEST(FrameBusy, AnOpenWaitsUnderProgressForAWriterThenTakesTheLastCommitOrSaysTh
         });
         watch.Start(20);
         const size_t boxes = apprun::Boxes().Messages().size();
+        apprun::Boxes().Then(wxID_NO);
         if (!c.rollBackWhenShown)
             apprun::Boxes().Then(wxID_OK);
         {
@@ -105,24 +140,35 @@ TEST(FrameBusy, AnOpenWaitsUnderProgressForAWriterThenTakesTheLastCommitOrSaysTh
             apprun::PressCtrl('o');
             ASSERT_TRUE(guitest::PumpUntil(
                 [&] {
-                    return apprun::Boxes().Messages().size() > boxes ||
+                    return apprun::Boxes().Messages().size() > boxes + 1 ||
                            (apprun::OpenModel() && frame->GetModelFile().GetUserPath() == path);
                 },
                 "the open's end"));
         }
         watch.Stop();
         EXPECT_TRUE(shown);
+        ASSERT_LT(boxes, apprun::Boxes().Messages().size());
+        EXPECT_EQ(wxS("Save changes before closing?"), apprun::Boxes().Messages()[boxes]);
         if (c.rollBackWhenShown) {
-            ASSERT_EQ(boxes, apprun::Boxes().Messages().size()) << apprun::Boxes().Messages().back();
+            ASSERT_EQ(boxes + 1, apprun::Boxes().Messages().size()) << apprun::Boxes().Messages().back();
             const wxString working = frame->GetModelFile().GetWorkingPath();
             EXPECT_EQ(committed, testfiles::Rows(working, "SELECT group_concat(Name) FROM Alternative"));
             EXPECT_EQ("0", NeverCommitted(working));
         } else {
-            ASSERT_EQ(boxes + 1, apprun::Boxes().Messages().size());
+            ASSERT_EQ(boxes + 2, apprun::Boxes().Messages().size());
             EXPECT_EQ(wxS("The model file '") + path +
                           wxS("' is being written by another program.  Try again when it is done."),
                       apprun::Boxes().Messages().back());
             EXPECT_EQ(wxString(), frame->GetModelFile().GetWorkingPath());
+            EXPECT_EQ(nullptr, apprun::OpenModel());
+            EXPECT_EQ(wxS("No Model Opened"), frame->GetCaptionBar()->GetLeftText());
+            // What the help tells the user to expect.
+            const wxString help = HelpOnFiles();
+            EXPECT_NE(wxNOT_FOUND, help.Find(wxS("A refusal met while copying leaves no model open: a file another "
+                                                 "program is still writing after a wait of up to 5 seconds")))
+                << help;
+            EXPECT_EQ(wxNOT_FOUND, help.Find(wxS("is refused with the reason, and the model that was open stays open")))
+                << help;
         }
         writer.RollBack();
         EXPECT_EQ(committed, testfiles::Rows(path, "SELECT group_concat(Name) FROM Alternative"));
@@ -130,9 +176,10 @@ TEST(FrameBusy, AnOpenWaitsUnderProgressForAWriterThenTakesTheLastCommitOrSaysTh
     EXPECT_EQ(0u, apprun::Boxes().Pending());
 }
 
-// Ctrl+S over a file in log mode that another program has open: the box
-// names that cause, the file is as it was, and once the program lets go the
-// same keys save.
+// Ctrl+S over a file in log mode that another program has open: turning the
+// file to log mode wrote it, which the save asks about first; then the box
+// names the cause, the file is as it was, and once the program lets go the
+// same keys save without asking again.
 TEST(FrameBusy, ASaveOverAFileAnotherProgramHoldsInLogModeSaysSo) {
     MainFrame* frame = apprun::Frame();
     wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
@@ -148,11 +195,12 @@ TEST(FrameBusy, ASaveOverAFileAnotherProgramHoldsInLogModeSaysSo) {
     const std::string before = apprun::Bytes(path);
 
     const size_t boxes = apprun::Boxes().Messages().size();
-    apprun::Boxes().Then(wxID_OK);
+    apprun::Boxes().Then(wxID_YES).Then(wxID_OK);
     apprun::PressCtrl('s');
-    const bool said = guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "a box");
+    const bool said = guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes + 1; }, "two boxes");
     sqlite3_close(holder);
     ASSERT_TRUE(said);
+    EXPECT_EQ(ChangedQuestion(path), apprun::Boxes().Messages()[boxes]);
     EXPECT_EQ(wxS("The model was not saved: another program has the model file '") + path +
                   wxS("' open.  Close it there, then save again."),
               apprun::Boxes().Messages().back());
@@ -163,10 +211,12 @@ TEST(FrameBusy, ASaveOverAFileAnotherProgramHoldsInLogModeSaysSo) {
 }
 
 // Ctrl+S while another program holds a change to the model file that it has
-// not committed: the save waits under its progress and, while the change is
-// held, refuses in the open's words, the model open and unsaved, with the
-// file and the other program's journal as they were and its commit still
-// good. A change committed while the save waits is let finish first.
+// not committed: the save waits under a progress that says so and, while the
+// change is held, refuses in the open's words, the model open and unsaved,
+// with the file and the other program's journal as they were and its commit
+// still good. Its commit, made while the save waits or after the save gave
+// up, is never saved over unasked: No leaves it and the model as they are,
+// Yes replaces it.
 TEST(FrameBusy, ASaveWaitsUnderProgressForAnotherProgramsChangeAndNeverTakesIt) {
     MainFrame* frame = apprun::Frame();
     wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
@@ -203,11 +253,14 @@ TEST(FrameBusy, ASaveWaitsUnderProgressForAnotherProgramsChangeAndNeverTakesIt) 
         bool shown = false;
         bool committed = false;
         int ticksShown = 0;
+        std::set<wxString> said;
         wxTimer watch;
         watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
             // A picture of the wait, once the dialog has had time to paint.
             if (shown && index == 1 && ++ticksShown == 10 && ShownProgress())
                 capture::SavePng(capture::ClientImage(ShownProgress()), wxS("save_waits_for_writer"));
+            if (auto* dialog = dynamic_cast<wxGenericProgressDialog*>(ShownProgress()))
+                said.insert(dialog->GetMessage());
             if (shown || !ProgressShown())
                 return;
             shown = true;
@@ -215,38 +268,46 @@ TEST(FrameBusy, ASaveWaitsUnderProgressForAnotherProgramsChangeAndNeverTakesIt) 
                 committed = writer.Commit();
         });
         watch.Start(20);
-        const size_t boxes = apprun::Boxes().Messages().size();
-        if (!c.commitWhenShown)
-            apprun::Boxes().Then(wxID_OK);
+        size_t boxes = apprun::Boxes().Messages().size();
+        apprun::Boxes().Then(c.commitWhenShown ? wxID_NO : wxID_OK);
         apprun::PressCtrl('s');
         ASSERT_TRUE(guitest::PumpUntil(
             [&] { return apprun::Boxes().Messages().size() > boxes || !model->IsModified(); }, "the save's end"));
         watch.Stop();
         EXPECT_TRUE(shown) << "no progress while the save waited";
+        EXPECT_EQ(1u,
+                  said.count(wxS("Saving '") + path + wxS("': waiting for another program to finish writing it...")))
+            << (said.empty() ? wxString() : *said.begin());
+        ASSERT_EQ(boxes + 1, apprun::Boxes().Messages().size());
         if (c.commitWhenShown) {
             EXPECT_TRUE(committed);
-            ASSERT_EQ(boxes, apprun::Boxes().Messages().size()) << apprun::Boxes().Messages().back();
-            const std::string sql =
-                "SELECT count(*) FROM Alternative WHERE Name = '" + std::string(ours.utf8_str()) + "'";
-            EXPECT_EQ("1", testfiles::Rows(path, sql.c_str()));
         } else {
-            ASSERT_EQ(boxes + 1, apprun::Boxes().Messages().size());
             EXPECT_EQ(wxS("The model was not saved: the model file '") + path +
                           wxS("' is being written by another program.  Try again when it is done."),
                       apprun::Boxes().Messages().back());
             EXPECT_TRUE(file == apprun::Bytes(path)) << "the model file was written";
             EXPECT_TRUE(theirs == apprun::Bytes(journal)) << "the other program's journal was touched";
-            EXPECT_EQ(model, apprun::OpenModel());
-            EXPECT_TRUE(model->IsModified());
-            EXPECT_EQ(working, frame->GetModelFile().GetWorkingPath());
-            EXPECT_NE(nullptr, model->FindAlternative(ours));
-            // Its change is its own to finish.
+            // Its change is its own to finish; the next Ctrl+S finds it.
             EXPECT_TRUE(writer.Commit());
-            EXPECT_NE("0", NeverCommitted(path));
-            // And once it is done, the same keys save.
-            EXPECT_TRUE(apprun::SaveWithKeys(path));
-            EXPECT_FALSE(model->IsModified());
+            boxes = apprun::Boxes().Messages().size();
+            apprun::Boxes().Then(wxID_NO);
+            apprun::PressCtrl('s');
+            ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "a box"));
         }
+        EXPECT_EQ(ChangedQuestion(path), apprun::Boxes().Messages().back());
+        // No: the other program's commit stays, and so does the model.
+        EXPECT_NE("0", NeverCommitted(path));
+        EXPECT_EQ(model, apprun::OpenModel());
+        EXPECT_TRUE(model->IsModified());
+        EXPECT_EQ(working, frame->GetModelFile().GetWorkingPath());
+        EXPECT_NE(nullptr, model->FindAlternative(ours));
+        // Yes, at the next Ctrl+S: the model replaces it.
+        guitest::Settle();
+        apprun::Boxes().Then(wxID_YES);
+        EXPECT_TRUE(apprun::SaveWithKeys(path));
+        EXPECT_FALSE(model->IsModified());
+        const std::string sql = "SELECT count(*) FROM Alternative WHERE Name = '" + std::string(ours.utf8_str()) + "'";
+        EXPECT_EQ("1", testfiles::Rows(path, sql.c_str()));
         EXPECT_EQ("0", NeverCommitted(path));
         EXPECT_EQ("ok", testfiles::Rows(path, "PRAGMA integrity_check"));
         EXPECT_EQ("", testfiles::SideFilesBeside(path));

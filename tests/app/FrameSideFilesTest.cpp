@@ -97,8 +97,9 @@ TEST(FrameSideFiles, AModelBesideASparseJournalOpensAndSavesWritingOnlyWhatSQLit
     EXPECT_EQ("", testfiles::SideFilesBeside(ModelPath()));
 }
 
-// Another program's writer killed while the model is open: the save judges
-// its journal as SQLite would play it, and saves.
+// Another program's writer killed while the model is open: it wrote the
+// file, so the save asks first; then it judges the journal as SQLite would
+// play it, and saves.
 TEST(FrameSideFiles, ASparseJournalAppearingWhileTheModelIsOpenIsPlayedAsSQLitePlaysIt) {
     Model* model = apprun::OpenModel();
     ASSERT_NE(nullptr, model);
@@ -107,7 +108,13 @@ TEST(FrameSideFiles, ASparseJournalAppearingWhileTheModelIsOpenIsPlayedAsSQLiteP
     ASSERT_TRUE(apprun::NewAlternativeWithKeys(wxS("Ferry House")));
 
     const long long written = BytesWritten();
+    const size_t boxes = apprun::Boxes().Messages().size();
+    apprun::Boxes().Then(wxID_YES);
     ASSERT_TRUE(apprun::SaveWithKeys(ModelPath()));
+    ASSERT_EQ(boxes + 1, apprun::Boxes().Messages().size());
+    EXPECT_TRUE(apprun::Boxes().Messages().back().StartsWith(wxS("The model file '") + ModelPath() +
+                                                             wxS("' was changed by another program")))
+        << apprun::Boxes().Messages().back();
     ASSERT_TRUE(guitest::PumpUntil([&] { return !model->IsModified(); }, "the model saved"));
     EXPECT_LT(BytesWritten() - written, kFewMegabytes) << "written by the save";
     EXPECT_LT(BytesOnDisk(testenv::TempDir()), kFewMegabytes);

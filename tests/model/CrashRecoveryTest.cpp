@@ -656,6 +656,9 @@ TEST(CrashRecovery, AJournalAppearingWhileTheModelIsOpenIsJudgedUnderTheSavesPro
     LeaveHotJournal(path);
     ASSERT_EQ(0, truncate(wxString(path + wxS("-journal")).fn_str(), kBigHole));
     ASSERT_TRUE(DatabaseFileSet(path).NeedsRecovery());
+    // The killed writer wrote the file: the user is asked first, and agrees.
+    ASSERT_EQ(ModelFileSave::Changed, file.Save());
+    file.AcceptChangedFile();
 
     enum class Phase : int { Copying, Judging, Done };
     Phase phase = Phase::Copying;
@@ -954,7 +957,7 @@ TEST(CrashRecovery, AFileAnotherProgramIsWritingIsWaitedForUnderProgressThenCopi
         int waits = 0;
         ModelFile file;
         const bool opened = file.OpenWorkingCopy(path, [&](wxFileOffset done, wxFileOffset total) {
-            if (total == 0 && ++waits == 5 && c.rollBack == RollBack::DuringTheWait)
+            if (total == kWaitingForOtherProgram && ++waits == 5 && c.rollBack == RollBack::DuringTheWait)
                 writer.RollBack();
             if (done >= 64 * 1024 && c.rollBack == RollBack::OnceACopyHasBegun)
                 writer.RollBack();
@@ -1033,6 +1036,7 @@ TEST(CrashRecovery, TheCheckOfARecoveredCopyTellsProgress) {
 
 // A file in log mode that another program holds open cannot be saved over
 // until that program lets go: the save says so, and the file is untouched.
+// Turning the file to log mode wrote it, which the user agrees to first.
 TEST(CrashRecovery, ASaveOverAFileInLogModeThatAnotherProgramHoldsIsBusy) {
     const wxString folder = NewFolder(wxS("log-held"));
     const wxString path = folder + wxS("/House.orvex");
@@ -1045,6 +1049,8 @@ TEST(CrashRecovery, ASaveOverAFileInLogModeThatAnotherProgramHoldsIsBusy) {
                                       nullptr, nullptr));
     const std::string before = testfiles::ReadBytes(path);
 
+    EXPECT_EQ(ModelFileSave::Changed, file.Save());
+    file.AcceptChangedFile();
     EXPECT_EQ(ModelFileSave::WriteFailed, file.Save());
     EXPECT_EQ(FileSetFailure::Busy, file.GetLastError().failure);
     EXPECT_EQ(before, testfiles::ReadBytes(path));

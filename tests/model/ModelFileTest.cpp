@@ -6,6 +6,7 @@
 #include "storage/PrivateFolder.h"
 
 #include "CrashVfs.h"
+#include "HeldWriter.h"
 #include "ScopedSeam.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
@@ -98,6 +99,10 @@ TEST_F(ModelFileFixture, OpenedModelIsEditableEvenFromAReadOnlyFileAndSavesBack)
 
     ASSERT_EQ(0, chmod(user.fn_str(), 0640));
     WriteBytes(working, "edited");
+    // Its change time tells a change of mode from a write that kept the
+    // modification time: either is asked about.
+    ASSERT_EQ(ModelFileSave::Changed, file.Save());
+    file.AcceptChangedFile();
     ASSERT_EQ(ModelFileSave::Saved, file.Save());
     EXPECT_EQ("edited", ReadBytes(user));
     EXPECT_EQ(0640u, ModeOf(user));
@@ -1182,6 +1187,142 @@ TEST_F(ModelFileFixture, KeepMovesTheCopyWithItsJournal) {
                     wxRemoveFile(gone);
         }
     }
+}
+
+// Another program's row, as it would write it.
+const char* const kTheirRow = "INSERT INTO Alternative(Name, Comments, Type) VALUES ('Theirs', '', 0)";
+
+std::string TheirRows(const wxString& path) {
+    return testfiles::Rows(path, "SELECT count(*) FROM Alternative WHERE Name = 'Theirs'");
+}
+
+// A commit in log mode that stays in the log: the program that wrote it
+// does not fold it into the file as it closes.
+void CommitInLog(const wxString& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(path.utf8_str(), &db));
+    ASSERT_EQ(SQLITE_OK, sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr));
+    EXPECT_EQ(SQLITE_OK, sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr));
+    EXPECT_EQ(SQLITE_OK, sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
+    sqlite3_close(db);
+}
+
+// What another program does to the user's file between the open and the
+// save: a change of its, or a file put in its place, stays until the user
+// agrees to replace it; what changes nothing committed is saved over as
+// ever, and so are the program's own saves.
+TEST_F(ModelFileFixture, ASaveLeavesAFileAnotherProgramChangedUntilToldToReplaceIt) {
+    struct ChangeCase {
+        const char* what;
+        std::function<void(const wxString& path)> beforeOpen;
+        std::function<void(const wxString& path)> afterOpen;
+        bool changed;
+    };
+    const auto nothing = [](const wxString&) {
+    };
+    const ChangeCase cases[] = {
+        {"it commits a change", nothing, [](const wxString& path) { testfiles::Sql(path, {kTheirRow}); }, true},
+        {"it puts another file in its place", nothing,
+         [](const wxString& path) {
+             const wxString other = path + wxS(".new");
+             ASSERT_TRUE(wxCopyFile(path, other));
+             testfiles::Sql(other, {kTheirRow});
+             ASSERT_TRUE(wxRenameFile(other, path));
+         },
+         true},
+        {"it commits into the log of a file in log mode",
+         [](const wxString& path) { CommitInLog(path, "UPDATE Alternative SET Comments = 'logged' WHERE ID = 1"); },
+         [](const wxString& path) { CommitInLog(path, kTheirRow); }, true},
+        {"it only reads the file", nothing,
+         [](const wxString& path) { EXPECT_NE("0", testfiles::Rows(path, "SELECT count(*) FROM Alternative")); },
+         false},
+        {"it removes the file", nothing, [](const wxString& path) { ASSERT_TRUE(wxRemoveFile(path)); }, false},
+        {"nothing, but the open recovered the file from a journal", LeaveHotJournal, nothing, false},
+    };
+    int index = 0;
+    for (const ChangeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxString user = CopyOfRatedModel(folder + wxString::Format(wxS("/House%d.orvex"), ++index));
+        c.beforeOpen(user);
+        ModelFile file;
+        ASSERT_TRUE(file.OpenWorkingCopy(user));
+        testfiles::Sql(file.GetWorkingPath(), {"UPDATE Alternative SET Name = 'Ours' WHERE ID = 2"});
+        c.afterOpen(user);
+        const auto ours = [&] {
+            return testfiles::Rows(user, "SELECT count(*) FROM Alternative WHERE Name = 'Ours'");
+        };
+
+        if (c.changed) {
+            EXPECT_EQ(ModelFileSave::Changed, file.Save());
+            EXPECT_EQ(FileSetFailure::Changed, file.GetLastError().failure);
+            EXPECT_EQ("1", TheirRows(user));
+            EXPECT_EQ("0", ours());
+            // Asked again while the user has not said to replace it.
+            EXPECT_EQ(ModelFileSave::Changed, file.Save());
+            file.AcceptChangedFile();
+        }
+        EXPECT_EQ(ModelFileSave::Saved, file.Save());
+        EXPECT_EQ("0", TheirRows(user));
+        EXPECT_EQ("1", ours());
+        EXPECT_EQ("ok", testfiles::Rows(user, "PRAGMA integrity_check"));
+        // The program's own last save is what the next one compares with.
+        EXPECT_EQ(ModelFileSave::Saved, file.Save());
+    }
+}
+
+// Another program in the middle of a change when Ctrl+S comes: whether it
+// commits while the save waits or after the save gave up waiting, the next
+// save finds its commit and leaves it.
+TEST_F(ModelFileFixture, AChangeCommittedWhileASaveWaitedOrAfterItGaveUpIsNotSavedOver) {
+    struct WaitCase {
+        const char* what;
+        bool commitWhileWaiting;
+    };
+    const WaitCase cases[] = {{"committed while the save waits", true}, {"committed after the save gave up", false}};
+    int index = 0;
+    for (const WaitCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxString user = CopyOfRatedModel(folder + wxString::Format(wxS("/Waited%d.orvex"), ++index));
+        ModelFile file;
+        ASSERT_TRUE(file.OpenWorkingCopy(user));
+        testfiles::HeldWriter writer(user, "BEGIN IMMEDIATE; INSERT INTO Alternative(Name, Comments, Type) VALUES "
+                                           "('Theirs', '', 0)");
+        ASSERT_TRUE(writer.Holding());
+        int waits = 0;
+        const ModelFileSave first = file.Save([&](wxFileOffset, wxFileOffset total) {
+            if (total != kWaitingForOtherProgram || ++waits != 1 || !c.commitWhileWaiting)
+                return;
+            EXPECT_TRUE(writer.Commit());
+        });
+        EXPECT_GT(waits, 0) << "the wait was not told as one";
+        if (c.commitWhileWaiting) {
+            EXPECT_EQ(ModelFileSave::Changed, first);
+        } else {
+            EXPECT_EQ(ModelFileSave::WriteFailed, first);
+            EXPECT_EQ(FileSetFailure::Writing, file.GetLastError().failure);
+            EXPECT_TRUE(writer.Commit());
+            EXPECT_EQ(ModelFileSave::Changed, file.Save());
+        }
+        EXPECT_EQ("1", TheirRows(user));
+        file.AcceptChangedFile();
+        EXPECT_EQ(ModelFileSave::Saved, file.Save());
+        EXPECT_EQ("0", TheirRows(user));
+    }
+}
+
+// Save As is the user's own choice of a file to replace: it asks nothing
+// here (the chooser asked), and from then on that file is the one compared.
+TEST_F(ModelFileFixture, SaveAsReplacesWhatItIsGivenAndThenGuardsTheNewFile) {
+    const wxString user = CopyOfRatedModel(folder + wxS("/House.orvex"));
+    const wxString other = CopyOfRatedModel(folder + wxS("/Other.orvex"));
+    ModelFile file;
+    ASSERT_TRUE(file.OpenWorkingCopy(user));
+    testfiles::Sql(other, {kTheirRow});
+    EXPECT_EQ(ModelFileSave::Saved, file.SaveAs(other));
+    EXPECT_EQ("0", TheirRows(other));
+    testfiles::Sql(other, {kTheirRow});
+    EXPECT_EQ(ModelFileSave::Changed, file.Save());
+    EXPECT_EQ("1", TheirRows(other));
 }
 
 } // namespace

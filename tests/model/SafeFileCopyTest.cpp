@@ -335,7 +335,7 @@ TEST_F(SafeCopyFixture, AReaderReadsOnAndAChangeUnderWayIsNeverTaken) {
         // A wait is told as progress with no end in sight.
         int waits = 0;
         const CopyProgress progress = [&waits](wxFileOffset, wxFileOffset total) {
-            waits += total == 0;
+            waits += total == kWaitingForOtherProgram;
         };
         FileSetError error;
         EXPECT_EQ(c.saved, ReplaceFileWithCopy(source, target, progress, CopyFilter(), &error));
