@@ -4,12 +4,15 @@
 #include "platform/ToolkitFunction.h"
 
 #include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/modalhook.h>
 #include <wx/progdlg.h>
 #include <wx/toplevel.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
 #include <deque>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -108,6 +111,14 @@ private:
 // means it to be (after the step's own code has run, so the page opened has
 // the keyboard). Keys typed meanwhile wait behind them. Keys for a window the
 // dialog has not disabled (a message box over it) go on as ever.
+//
+// A key typed before a box showed was never meant for it: Return typed while
+// a save waited would answer the save's refusal unseen. So a key goes back
+// only to the window it was typed into, and only while no box has come up
+// since; once one does (the step ends in one, or a key handed back asks a
+// question) the keys still held are dropped, and so is any key the X server
+// stamped before the box was asked for, still unread then. What is typed
+// once the box is up is the box's.
 class ProgressShower::HeldKeys {
 public:
     static void Begin(void* dialog) {
@@ -116,6 +127,10 @@ public:
         dialogs_.push_back(dialog);
         if (!snooper_)
             snooper_ = Api()->installSnooper(&HeldKeys::Snoop, nullptr);
+        if (!watching_) {
+            boxWatch_.Register();
+            watching_ = true;
+        }
     }
     static void End(void* dialog) {
         const auto found = std::find(dialogs_.begin(), dialogs_.end(), dialog);
@@ -124,17 +139,22 @@ public:
         dialogs_.erase(found);
         if (!dialogs_.empty())
             return;
-        if (events_.empty()) {
-            Release();
-        } else if (!wxTheApp) {
+        if (!wxTheApp) {
             Replay();
         } else if (!replayAsked_) {
+            // Even with nothing held: a box the step ends in must still know
+            // which keys came before it.
             replayAsked_ = true;
             wxTheApp->CallAfter([] { Replay(); });
         }
     }
 
 private:
+    struct Held {
+        void* event;
+        // The top-level window it was typed into, referenced.
+        void* window;
+    };
     struct Functions {
         unsigned (*installSnooper)(int (*snooper)(void* grab, void* event, void* data), void* data);
         void (*removeSnooper)(unsigned id);
@@ -143,6 +163,12 @@ private:
         void (*dispatchEvent)(void* event);
         void* (*getToplevel)(void* control);
         int (*isSensitive)(void* control);
+        int (*isMapped)(void* control);
+        void* (*currentGrab)();
+        int (*windowType)(void* window);
+        unsigned (*eventTime)(const void* event);
+        void* (*ref)(void* object);
+        void (*unref)(void* object);
     };
     static const Functions* Api() {
         static const Functions functions = {
@@ -153,11 +179,80 @@ private:
             FindToolkitFunction<void (*)(void*)>("gtk_main_do_event"),
             FindToolkitFunction<void* (*)(void*)>("gtk_widget_get_toplevel"),
             FindToolkitFunction<int (*)(void*)>("gtk_widget_is_sensitive"),
+            FindToolkitFunction<int (*)(void*)>("gtk_widget_get_mapped"),
+            FindToolkitFunction<void* (*)()>("gtk_grab_get_current"),
+            FindToolkitFunction<int (*)(void*)>("gtk_window_get_window_type"),
+            FindToolkitFunction<unsigned (*)(const void*)>("gdk_event_get_time"),
+            FindToolkitFunction<void* (*)(void*)>("g_object_ref"),
+            FindToolkitFunction<void (*)(void*)>("g_object_unref"),
         };
         const bool whole = functions.installSnooper && functions.removeSnooper && functions.copyEvent &&
                            functions.freeEvent && functions.dispatchEvent && functions.getToplevel &&
-                           functions.isSensitive;
+                           functions.isSensitive && functions.isMapped && functions.currentGrab &&
+                           functions.windowType && functions.eventTime && functions.ref && functions.unref;
         return whole ? &functions : nullptr;
+    }
+
+    /// The X server's time now, by a round trip: every key it stamped
+    /// earlier was typed before. None off X11.
+    static std::optional<unsigned> ServerTimeNow() {
+        using ServerTime = unsigned (*)(void* gdkWindow);
+        using IsA = int (*)(void* instance, unsigned long type);
+        static const auto serverTime = FindToolkitFunction<ServerTime>("gdk_x11_get_server_time");
+        static const auto x11DisplayType = FindToolkitFunction<unsigned long (*)()>("gdk_x11_display_get_type");
+        static const auto defaultDisplay = FindToolkitFunction<void* (*)()>("gdk_display_get_default");
+        static const auto isA = FindToolkitFunction<IsA>("g_type_check_instance_is_a");
+        static const auto gdkWindowOf = FindToolkitFunction<void* (*)(void*)>("gtk_widget_get_window");
+        if (!serverTime || !x11DisplayType || !defaultDisplay || !isA || !gdkWindowOf)
+            return std::nullopt;
+        void* display = defaultDisplay();
+        if (!display || !isA(display, x11DisplayType()))
+            return std::nullopt;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (void* gdkWindow = window->GetHandle() ? gdkWindowOf(window->GetHandle()) : nullptr)
+                return serverTime(gdkWindow);
+        return std::nullopt;
+    }
+
+    /// Sees each dialog shown modally, the toolkit's own message boxes too,
+    /// from before it shows until its ShowModal returns; only while keys are
+    /// held or may still come in from before.
+    class BoxWatch : public wxModalDialogHook {
+    protected:
+        int Enter(wxDialog* dialog) override {
+            BoxAsked(dialog);
+            return wxID_NONE;
+        }
+        void Exit(wxDialog* dialog) override { BoxGone(dialog); }
+    };
+
+    static void BoxAsked(wxDialog* dialog) {
+        DropHeld();
+        boxes_.emplace_back(dialog);
+        boxAskedAt_ = ServerTimeNow();
+    }
+
+    static void BoxGone(wxDialog* dialog) {
+        const auto it = std::find_if(boxes_.rbegin(), boxes_.rend(),
+                                     [dialog](const wxWeakRef<wxDialog>& box) { return box.get() == dialog; });
+        if (it != boxes_.rend())
+            boxes_.erase(std::next(it).base());
+        ReleaseIfIdle();
+    }
+
+    /// A box answered without being shown has no Exit: it goes with the
+    /// dialog.
+    static bool AnyBox() {
+        boxes_.erase(std::remove_if(boxes_.begin(), boxes_.end(), [](const wxWeakRef<wxDialog>& box) { return !box; }),
+                     boxes_.end());
+        return !boxes_.empty();
+    }
+
+    static bool TypedBeforeTheBox(void* event) {
+        if (!boxAskedAt_)
+            return false;
+        // X time wraps: the difference says which came first.
+        return static_cast<int>(Api()->eventTime(event) - *boxAskedAt_) <= 0;
     }
 
     // Called by GTK for each key event before it goes to any window; true
@@ -165,32 +260,76 @@ private:
     static int Snoop(void* grab, void* event, void*) {
         if (event == replaying_)
             return false;
+        void* window = grab ? Api()->getToplevel(grab) : nullptr;
+        if (AnyBox()) {
+            // A box is up: what came before it is dropped, the rest is its own,
+            // unless a later progress holds them for the box beneath it.
+            if (TypedBeforeTheBox(event))
+                return true;
+            if (dialogs_.empty())
+                return false;
+        } else if (dialogs_.empty() && events_.empty() && !replayAsked_) {
+            Release();
+            return false;
+        }
         if (!dialogs_.empty()) {
-            void* window = grab ? Api()->getToplevel(grab) : nullptr;
             const bool aimedAtDialog = std::find(dialogs_.begin(), dialogs_.end(), window) != dialogs_.end();
             if (window && !aimedAtDialog && Api()->isSensitive(window))
                 return false;
         }
         if (void* copy = Api()->copyEvent(event)) {
-            events_.push_back(copy);
+            if (window)
+                Api()->ref(window);
+            events_.push_back({copy, window});
             return true;
         }
         return false;
     }
 
+    /// Whether the window a key was typed into would take it now: still
+    /// shown and enabled, with no modal window of another over it.
+    static bool StillTakes(void* window) {
+        if (!window || !Api()->isMapped(window) || !Api()->isSensitive(window))
+            return false;
+        void* grab = Api()->currentGrab();
+        void* over = grab ? Api()->getToplevel(grab) : nullptr;
+        constexpr int kGtkWindowToplevel = 0;
+        // A menu's pop-up grabs too, and is the window's own.
+        return !over || over == window || Api()->windowType(over) != kGtkWindowToplevel;
+    }
+
     static void Replay() {
         replayAsked_ = false;
         // A key handed on may open another page under a dialog of its own;
-        // what is typed then waits behind the keys still held.
+        // what is typed then waits behind the keys still held. One that
+        // opens a box drops the rest.
         while (dialogs_.empty() && !events_.empty()) {
-            void* event = events_.front();
+            const Held held = events_.front();
             events_.pop_front();
-            replaying_ = event;
-            Api()->dispatchEvent(event);
-            replaying_ = nullptr;
-            Api()->freeEvent(event);
+            if (StillTakes(held.window)) {
+                replaying_ = held.event;
+                Api()->dispatchEvent(held.event);
+                replaying_ = nullptr;
+            }
+            Free(held);
         }
-        if (dialogs_.empty() && events_.empty())
+        ReleaseIfIdle();
+    }
+
+    static void DropHeld() {
+        for (const Held& held : events_)
+            Free(held);
+        events_.clear();
+    }
+
+    static void Free(const Held& held) {
+        Api()->freeEvent(held.event);
+        if (held.window)
+            Api()->unref(held.window);
+    }
+
+    static void ReleaseIfIdle() {
+        if (dialogs_.empty() && events_.empty() && !replayAsked_ && !AnyBox())
             Release();
     }
 
@@ -198,10 +337,19 @@ private:
         if (snooper_)
             Api()->removeSnooper(snooper_);
         snooper_ = 0;
+        if (watching_) {
+            boxWatch_.Unregister();
+            watching_ = false;
+        }
+        boxAskedAt_.reset();
     }
 
     static inline std::vector<void*> dialogs_;
-    static inline std::deque<void*> events_;
+    static inline std::deque<Held> events_;
+    static inline std::vector<wxWeakRef<wxDialog>> boxes_;
+    static inline std::optional<unsigned> boxAskedAt_;
+    static inline BoxWatch boxWatch_;
+    static inline bool watching_ = false;
     static inline unsigned snooper_ = 0;
     static inline bool replayAsked_ = false;
     static inline void* replaying_ = nullptr;

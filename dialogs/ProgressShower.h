@@ -16,7 +16,10 @@ class wxWindow;
 /// pace says it ends in a moment. Calls may come as often as the step
 /// likes: the dialog is updated a few times a second. Each window has its
 /// keyboard focus back when the dialog goes, and the keys typed while it
-/// showed follow, in order, once the caller has had its say.
+/// showed follow, in order, to the window they were typed into, once the
+/// caller has had its say; a box that comes up first (the step's or one a
+/// key handed on opens) drops them and takes only what is typed once it
+/// shows.
 class ProgressShower {
 public:
     ProgressShower(wxWindow* parent, const wxString& message);
