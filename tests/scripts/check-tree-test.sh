@@ -81,7 +81,7 @@ tree() {
         esac
     done
     if [ "${TARBALL:-0}" != 1 ]; then
-        (cd "$T/tree" && git init -q --template= && git add -A) || exit 1
+        { git -C "$T/tree" init -q --template= && git -C "$T/tree" add -A; } || exit 1
     fi
     for entry in "$@"; do
         case "$entry" in
