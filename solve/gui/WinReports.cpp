@@ -338,8 +338,11 @@ void WinReports::FillRatingsHeader() {
     std::vector<wxString> labels;
     labels.reserve(alternatives.size() + 1);
     labels.push_back(wxS("Ratings"));
-    for (const auto& alternative : alternatives)
+    for (const auto& alternative : alternatives) {
         labels.push_back(alternative ? alternative->name : wxString());
+        if (ratingsProgress_ && labels.size() % 4096 == 0)
+            ratingsProgress_->Pulse();
+    }
     ratingsTable_->Reset(std::move(labels));
 }
 
