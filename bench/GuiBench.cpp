@@ -3,10 +3,10 @@
 // handlers that a user's clicks reach, each step waited on until the window
 // is idle again. Beside each figure it prints the floor the step cannot go
 // below (SQLite's own read of what the step reads, or the library's own
-// solve), the ratio, the longest time the event loop went without turning
-// during the step ("blocked"), the longest time without either a turn or a
-// paint, as when a progress dialog keeps the windows painted ("frozen"), the
-// peak memory above the opened model and the memory in use afterwards.
+// solve), the ratio, the step's longest stretch without a turn of the event
+// loop ("stretch", from its start until the window is idle), the longest time
+// without either a turn or a paint ("frozen"), the peak memory above the
+// opened model and the memory in use afterwards.
 //
 // Memory: "above open" is the peak resident size during the step less the
 // resident size just after this round's open (for the open itself, less the
@@ -16,6 +16,10 @@
 // values: every stored rating and weighting value (rows of RulerValues and
 // WeightRulerValues) at 8 bytes, as a plain array of doubles would hold them.
 //
+// The f4 step adds an alternative as users do: F4, its name typed into the
+// tree's label editor, and Return; it is deleted again untimed, so that the
+// save and later rounds see the model as given.
+//
 // The close step closes with a rating page open, as users do: one is opened
 // first when the page step has not left one.
 //
@@ -24,7 +28,7 @@
 // opening a model; the floor is the best seen, the ratio that of the median time, and "x raw"
 // that of the worst round.
 //
-//   gui_bench [--rounds=N] [--steps=open,page,solve,report,save,close]
+//   gui_bench [--rounds=N] [--steps=open,page,solve,report,f4,save,close]
 //             (alternatives leaves decision-makers | model file)
 //   gui_bench [--rounds=N] --import[=1000,10000,30000,100000]
 //   gui_bench [--rounds=N] --paste[=300,1200,5000]
@@ -77,6 +81,7 @@
 #include "solve/gui/WinSolutionOutput.h"
 #include "views/commands/ItemCommands.h"
 #include "views/tree/KZTreeCtrl.h"
+#include "views/tree/TreeNodeData.h"
 #include "views/commands/OutputSink.h"
 
 #include <wx/app.h>
@@ -88,12 +93,15 @@
 #include <wx/init.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/textctrl.h>
 #include <wx/textfile.h>
-#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <dlfcn.h>
+#include <glib.h>
 #include <malloc.h>
 #include <sqlite3.h>
 
@@ -150,31 +158,42 @@ long PeakKB() {
 
 // ---- the event loop's pulse ----
 
-// Ticks every 10 ms whenever the event loop runs; the longest gap between
-// ticks is the longest time the loop did not turn. A step may hold the loop
-// while it shows progress: the progress dialog's updates run the windows'
-// paints (seen by the event counter below) without a turn of the loop, so
-// the longest gap between ticks and paints together is the longest time a
-// user would have seen a frozen window.
-class LoopProbe : public wxTimer {
+// A GLib timeout at the default priority on the main context, which every
+// loop of the program turns: the toolkit's main loop, a dialog's, a yield's
+// (a progress dialog's updates included). Its call only reads the clock: it
+// sends no event and wakes no idle handling, so the program does nothing
+// more for it. The longest gap between two calls is the longest stretch the
+// loop did not turn (one interval more at most); inside one synchronous call
+// it never comes, whatever that call paints. Paints (seen by the event
+// counter below) beside the calls give the longest time a user saw a frozen
+// window.
+class LoopProbe {
 public:
-    void Notify() override {
-        const Clock::time_point now = Clock::now();
-        longest_ = std::max(longest_, Seconds(now - last_));
-        last_ = now;
-        Beat(now);
-    }
+    static constexpr guint kIntervalMs = 5;
+    LoopProbe() : source_(g_timeout_add_full(G_PRIORITY_DEFAULT, kIntervalMs, &LoopProbe::Tick, this, nullptr)) {}
+    ~LoopProbe() { g_source_remove(source_); }
+    LoopProbe(const LoopProbe&) = delete;
+    LoopProbe& operator=(const LoopProbe&) = delete;
+
     void Painted() { Beat(Clock::now()); }
     void Restart() {
         last_ = lastBeat_ = Clock::now();
         longest_ = longestUnshown_ = 0.0;
     }
-    /// The longest time the event loop did not turn.
+    /// The longest stretch without a turn of the event loop.
     double Longest() const { return std::max(longest_, Seconds(Clock::now() - last_)); }
     /// The longest time with neither a turn of the loop nor a paint.
     double LongestUnshown() const { return std::max(longestUnshown_, Seconds(Clock::now() - lastBeat_)); }
 
 private:
+    static gboolean Tick(gpointer data) {
+        auto* probe = static_cast<LoopProbe*>(data);
+        const Clock::time_point now = Clock::now();
+        probe->longest_ = std::max(probe->longest_, Seconds(now - probe->last_));
+        probe->last_ = now;
+        probe->Beat(now);
+        return G_SOURCE_CONTINUE;
+    }
     static double Seconds(Clock::duration span) { return std::chrono::duration<double>(span).count(); }
     void Beat(Clock::time_point now) {
         longestUnshown_ = std::max(longestUnshown_, Seconds(now - lastBeat_));
@@ -185,6 +204,7 @@ private:
     Clock::time_point lastBeat_ = last_;
     double longest_ = 0.0;
     double longestUnshown_ = 0.0;
+    guint source_;
 };
 
 LoopProbe* g_probe = nullptr;
@@ -393,8 +413,8 @@ struct Figure {
     std::string step;
     std::string floorName;
     double seconds = 0.0;
-    double floor = -1.0; // none below zero
-    double blocked = 0.0;
+    double floor = -1.0;  // none below zero
+    double stretch = 0.0; // the longest stretch without a turn of the event loop
     double frozen = 0.0;
     long residentKB = 0;
     long peakKB = 0;
@@ -415,7 +435,7 @@ public:
     Figure& Done(bool ok) {
         Settle();
         figure_.seconds = Since(start_);
-        figure_.blocked = g_probe->Longest();
+        figure_.stretch = g_probe->Longest();
         figure_.frozen = g_probe->LongestUnshown();
         figure_.residentKB = ResidentKB();
         figure_.peakKB = PeakKB();
@@ -433,7 +453,7 @@ private:
 // ---- the steps ----
 
 struct Plan {
-    std::set<std::string> steps{"open", "page", "solve", "report", "save", "close"};
+    std::set<std::string> steps{"open", "page", "solve", "report", "f4", "save", "close"};
     bool Has(const char* step) const { return steps.count(step) != 0; }
 };
 
@@ -460,6 +480,103 @@ bool OpenRatingPage(MainFrame* frame, Measurement* rating) {
     wxTreeEvent activate(wxEVT_TREE_ITEM_ACTIVATED, tree, node);
     tree->GetEventHandler()->ProcessEvent(activate);
     return frame->GetContentPageCount() == pagesBefore + 1;
+}
+
+bool ClickNode(KZTreeCtrl* tree, const wxTreeItemId& node);
+
+// Types a line of lower-case letters, digits and blanks, and Return, as a
+// keyboard does: each key through the X server at once, handled by the
+// program as its loop comes round to it. The toolkit's simulator holds the
+// loop some 45 ms a key, which is no time of the program's. Its XTest call
+// is the one the toolkit itself is linked with.
+bool TypeLine(const std::string& text) {
+    using FakeKey = int (*)(Display*, unsigned int, int, unsigned long);
+    static const auto fakeKey = reinterpret_cast<FakeKey>(dlsym(RTLD_DEFAULT, "XTestFakeKeyEvent"));
+    Display* display = wxGetX11Display();
+    if (!fakeKey || !display)
+        return false;
+    auto press = [&](KeySym symbol) {
+        const KeyCode code = XKeysymToKeycode(display, symbol);
+        return code != 0 && fakeKey(display, code, True, CurrentTime) && fakeKey(display, code, False, CurrentTime);
+    };
+    for (const char c : text) {
+        // Their key symbols are their Latin-1 codes.
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ';
+        if (!plain || !press(static_cast<KeySym>(c)))
+            return false;
+    }
+    const bool pressed = press(XK_Return);
+    XFlush(display);
+    return pressed;
+}
+
+// The alternatives made with F4 in this run, each under a name of its own.
+int g_newAlternatives = 0;
+
+// Whether the file holds the alternative under that name.
+bool FileHoldsAlternative(const wxString& path, int id, const wxString& name) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    bool holds = false;
+    if (sqlite3_open_v2(path.utf8_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT Name FROM Alternative WHERE ID = ?", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_bind_int(statement, 1, id) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        holds = text && wxString::FromUTF8(text) == name;
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return holds;
+}
+
+// F4 as its key reaches the frame, the name typed into the label editor the
+// tree opens for the new alternative, and Return. A click on the
+// Alternatives group first, untimed, puts the keyboard in the tree as a user
+// leaves it. Timed until the editor has gone, the model and the tree hold the
+// alternative under its name and the window is idle; its row in the working
+// file is looked at after.
+bool NewAlternativeStep(MainFrame* frame, std::vector<Figure>& figures) {
+    KZTreeCtrl* tree = frame->GetTree();
+    Model* model = frame->GetModel();
+    if (!ClickNode(tree, tree->GetAlternativesNode())) {
+        std::fprintf(stderr, "the Alternatives group could not be selected in the tree\n");
+        return false;
+    }
+    const wxString name = wxString::Format(wxS("bench alternative %d"), ++g_newAlternatives);
+    const size_t before = model->GetAlternativeCount();
+    Timing timing(&figures, "F4 alternative");
+    Command(ids::ModelNewAlternative);
+    ModelItem* item = nullptr;
+    const bool editing = PumpUntil([&] {
+        const wxTextCtrl* editor = tree->GetEditControl();
+        return editor && wxWindow::FindFocus() == editor;
+    });
+    bool typed = false;
+    if (editing) {
+        const wxTreeItemId node = tree->GetSelection();
+        TreeNodeData* data = node.IsOk() ? tree->GetNodeData(node) : nullptr;
+        item = data ? data->GetItem() : nullptr;
+        typed = TypeLine(std::string(name.utf8_str()));
+    }
+    // The rename may put the node in another place: it is asked of the item.
+    const bool named =
+        item && typed && PumpUntil([&] {
+            const wxTreeItemId node(item->GetTreeItemId());
+            return !tree->GetEditControl() && item->GetName() == name && node.IsOk() && tree->GetItemText(node) == name;
+        });
+    Figure& figure = timing.Done(named && model->GetAlternativeCount() == before + 1);
+    figure.ok = figure.ok && FileHoldsAlternative(frame->GetModelFile().GetWorkingPath(), item->GetID(), name);
+    if (!figure.ok)
+        std::fprintf(stderr, "F4 did not leave \"%s\" in the model, the tree and the file\n",
+                     static_cast<const char*>(name.utf8_str()));
+    // Taken out again, untimed, so that the save and every later round see
+    // the model as it was given.
+    if (item && !frame->GetController().GetCommands().DeleteItem(item, false)) {
+        std::fprintf(stderr, "the new alternative could not be deleted again\n");
+        figure.ok = false;
+    }
+    Settle();
+    return figure.ok;
 }
 
 bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures) {
@@ -499,7 +616,7 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
     if (plan.Has("solve")) {
         Clock::time_point start;
         double shown = 0.0;
-        double shownBlocked = 0.0;
+        double shownStretch = 0.0;
         double shownFrozen = 0.0;
         long shownKB = 0;
         long shownPeakKB = 0;
@@ -513,7 +630,7 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
                 PumpUntil([&] { return window && window->GetResultCode() != 0; });
                 Settle();
                 shown = Since(start);
-                shownBlocked = g_probe->Longest();
+                shownStretch = g_probe->Longest();
                 shownFrozen = g_probe->LongestUnshown();
                 shownKB = ResidentKB();
                 shownPeakKB = PeakKB();
@@ -535,7 +652,7 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
         Figure solve;
         solve.step = "solve all";
         solve.seconds = shown;
-        solve.blocked = shownBlocked;
+        solve.stretch = shownStretch;
         solve.frozen = shownFrozen;
         solve.residentKB = shownKB;
         solve.peakKB = shownPeakKB;
@@ -543,7 +660,7 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
         Figure close;
         close.step = "close solution";
         close.seconds = Since(closeStart);
-        close.blocked = g_probe->Longest();
+        close.stretch = g_probe->Longest();
         close.frozen = g_probe->LongestUnshown();
         close.residentKB = ResidentKB();
         close.peakKB = PeakKB();
@@ -585,7 +702,7 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
             dialog->CallAfter([&, dialog, window] {
                 Settle();
                 report.seconds = Since(start);
-                report.blocked = g_probe->Longest();
+                report.stretch = g_probe->Longest();
                 report.frozen = g_probe->LongestUnshown();
                 report.residentKB = ResidentKB();
                 report.peakKB = PeakKB();
@@ -613,7 +730,7 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
                 PressButton(dialog, WinReports::ID_EXPORT);
                 Settle();
                 csv.seconds = Since(exportStart);
-                csv.blocked = g_probe->Longest();
+                csv.stretch = g_probe->Longest();
                 csv.frozen = g_probe->LongestUnshown();
                 csv.residentKB = ResidentKB();
                 csv.peakKB = PeakKB();
@@ -633,7 +750,7 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
         Command(ids::ModelShowRatings);
         Settle();
         close.seconds = Since(start);
-        close.blocked = g_probe->Longest();
+        close.stretch = g_probe->Longest();
         close.frozen = g_probe->LongestUnshown();
         close.residentKB = ResidentKB();
         close.peakKB = PeakKB();
@@ -645,6 +762,9 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
         figures.push_back(close);
         ok = report.ok && ok;
     }
+
+    if (plan.Has("f4"))
+        ok = NewAlternativeStep(frame, figures) && ok;
 
     if (plan.Has("save")) {
         Timing timing(&figures, "save");
@@ -1235,7 +1355,7 @@ void Print(const std::vector<std::vector<Figure>>& rounds, double rawMB) {
     const int narrow = spread ? 17 : 7;
     const int memory = spread ? 20 : 13;
     std::printf("%-17s %*s %7s %6s %*s %*s %*s %7s %6s  %s\n", "step", wide, "seconds", "floor", "ratio", narrow,
-                "blocked", narrow, "frozen", memory, "above open MB", "RSS MB", "x raw", "floor is");
+                "stretch", narrow, "frozen", memory, "above open MB", "RSS MB", "x raw", "floor is");
     if (rounds.empty())
         return;
     for (const Figure& first : rounds.front()) {
@@ -1245,12 +1365,12 @@ void Print(const std::vector<std::vector<Figure>>& rounds, double rawMB) {
                 if (figure.step == first.step)
                     seen.push_back(figure);
         const double firstSeconds = seen.front().seconds;
-        std::vector<double> seconds, blocked, frozen, above, resident;
+        std::vector<double> seconds, stretch, frozen, above, resident;
         double floor = -1.0;
         bool ok = true;
         for (const Figure& figure : seen) {
             seconds.push_back(figure.seconds);
-            blocked.push_back(figure.blocked);
+            stretch.push_back(figure.stretch);
             frozen.push_back(figure.frozen);
             above.push_back(figure.aboveKB / 1024.0);
             resident.push_back(figure.residentKB / 1024.0);
@@ -1273,7 +1393,7 @@ void Print(const std::vector<std::vector<Figure>>& rounds, double rawMB) {
         const std::string secondsText =
             spread ? Spread({firstSeconds}, "%.3f") + " | " + Spread(seconds, "%.3f") : Spread(seconds, "%.3f");
         std::printf("%-17s %*s %7s %6s %*s %*s %*s %7.1f %6s  %s%s\n", first.step.c_str(), wide, secondsText.c_str(),
-                    floorText, ratio, narrow, Spread(blocked, "%.2f").c_str(), narrow, Spread(frozen, "%.2f").c_str(),
+                    floorText, ratio, narrow, Spread(stretch, "%.3f").c_str(), narrow, Spread(frozen, "%.3f").c_str(),
                     memory, Spread(above, "%.1f").c_str(), resident[resident.size() / 2], raw, first.floorName.c_str(),
                     ok ? "" : "  (FAILED)");
     }
@@ -1313,7 +1433,7 @@ bool WriteSettings() {
 
 int Usage(const char* program) {
     std::fprintf(stderr,
-                 "usage: %s [--rounds=N] [--steps=open,page,solve,report,save,close] "
+                 "usage: %s [--rounds=N] [--steps=open,page,solve,report,f4,save,close] "
                  "(alternatives leaves decision-makers | model file)\n"
                  "       %s [--rounds=N] --import[=1000,10000,30000,100000]\n"
                  "       %s [--rounds=N] --paste[=300,1200,5000]\n"
@@ -1454,7 +1574,6 @@ int main(int argc, char** argv) {
         if (wxTheApp->CallOnInit() && Frame()) {
             LoopProbe probe;
             g_probe = &probe;
-            probe.Start(10);
             // The splash goes on its own; the empty new model stays open.
             PumpUntil([] { return wxTopLevelWindows.GetCount() == 1; }, 10.0);
             Settle();
@@ -1470,10 +1589,10 @@ int main(int argc, char** argv) {
                                       : Round(model, plan, figures.back())) &&
                      ok;
             }
-            probe.Stop();
             g_probe = nullptr;
-            std::printf("%s of %d round(s); blocked: the longest time the event loop did not turn; frozen: the "
-                        "longest time with neither a turn of the loop nor a painted window (progress shown); above "
+            std::printf("%s of %d round(s); stretch: the longest stretch in seconds without a turn of the event "
+                        "loop (a progress dialog's turns count); frozen: the longest time with neither a turn of the "
+                        "loop nor a painted window; above "
                         "open: the peak resident size above the opened model; x raw: the worst round's, over the raw "
                         "values\n",
                         rounds > 1 ? "seconds as first | min/median/max" : "figures", rounds);
