@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 #include "app/MainWindowTexts.h"
 #include "dialogs/ModelFileDialogs.h"
+#include "dialogs/ProgressShower.h"
 #include "dialogs/WinAbout.h"
 #include "dialogs/WinAcknowledgements.h"
 #include "dialogs/WinChangePassword.h"
@@ -450,7 +451,12 @@ void MainFrame::Solve(bool partial) {
     const SolveMode mode = model_->IsWeightsStale() ? SolveMode::WeightsThenSolve : SolveMode::SolveOnly;
     ModelItemFilter& filter = bridge_.GetFilter();
     filter.SetModel(model_.get());
-    filter.SelectAllAlternatives();
+    {
+        // Selecting a hundred thousand alternatives takes a while before the
+        // solution window and its own progress are there.
+        ProgressShower progress(this, _("Solving..."));
+        filter.SelectAllAlternatives([&progress] { progress.Pulse(); });
+    }
     filter.SelectAllDecisionMakers();
     if (!saved)
         return;

@@ -100,19 +100,32 @@ void ModelItemFilter::RemoveAlternative(const wxString& name) {
     RemoveByName(alternatives_, name);
 }
 
-void ModelItemFilter::SelectAllAlternatives() {
+void ModelItemFilter::SelectAllAlternatives(const std::function<void()>& tick) {
     ClearAlternatives();
     if (!model_)
         return;
+    // A hundred thousand names take a good part of a second to copy and
+    // sort: the caller's progress hears of it often enough to stay painted.
+    constexpr size_t kTickEvery = 4096;
+    size_t sinceTick = 0;
+    const auto counted = [&tick, &sinceTick] {
+        if (tick && ++sinceTick >= kTickEvery) {
+            sinceTick = 0;
+            tick();
+        }
+    };
     // Sorted once: inserting each at its place moves the list's tail every
     // time, which a model of tens of thousands feels. Taken from the last,
     // equal names end in the order that one insertion after another gives.
     const AlternativeArray& all = *model_->GetAlternatives();
     alternatives_.reserve(all.GetCount());
-    for (size_t i = all.GetCount(); i-- > 0;)
+    for (size_t i = all.GetCount(); i-- > 0;) {
         alternatives_.push_back(std::make_unique<ModelItemID>(all.Item(i)->GetID(), all.Item(i)->GetName()));
+        counted();
+    }
     std::stable_sort(alternatives_.begin(), alternatives_.end(),
-                     [](const std::unique_ptr<ModelItemID>& a, const std::unique_ptr<ModelItemID>& b) {
+                     [&counted](const std::unique_ptr<ModelItemID>& a, const std::unique_ptr<ModelItemID>& b) {
+                         counted();
                          return CompareNames(a->name, b->name) < 0;
                      });
 }

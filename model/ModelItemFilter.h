@@ -5,6 +5,8 @@
 
 #include <wx/string.h>
 
+#include <functional>
+
 class Criterion;
 class Model;
 
@@ -35,7 +37,9 @@ public:
     virtual void AddAlternative(const ModelItemID& item);
     virtual void RemoveAlternative(const wxString& name);
     /// Selects every ordinary alternative of the model, in the model's order.
-    virtual void SelectAllAlternatives();
+    /// tick, when given, is called every few thousand alternatives taken or
+    /// names compared, so that a window can show progress meanwhile.
+    virtual void SelectAllAlternatives(const std::function<void()>& tick = {});
     virtual void ClearAlternatives();
 
     virtual const ModelItemIDList& GetDecisionMakers() const { return decisionMakers_; }

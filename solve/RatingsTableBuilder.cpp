@@ -152,10 +152,15 @@ bool RatingsTableBuilder::ReadRatingValues(const std::vector<Measurement*>& rowR
             blockRows[i] =
                 std::lower_bound(rows.begin(), rows.end(), std::make_pair(rowRatings[i]->GetID(), size_t{0}))->second;
 
+    // Placing a hundred thousand columns and filling millions of cells
+    // each take a while before the read reports its own progress.
+    ShowRatingsProgress(0, 0);
     const AlternativeColumns columns(filter_->GetAlternatives(), model->GetAlternatives());
+    ShowRatingsProgress(0, 0);
     const size_t count = rows.size() * columns.GetCount();
     ReserveAdvised(ratingValues_, count);
     ratingValues_.assign(count, std::numeric_limits<double>::quiet_NaN());
+    ShowRatingsProgress(0, 0);
     BlockSink sink(std::move(rows), columns, ratingValues_, *this);
     if (model->ReadRatingValues(rulerIds, sink))
         return true;

@@ -13,7 +13,7 @@ SolutionText::~SolutionText() {
     model_ = nullptr;
 }
 
-wxString SolutionText::FormatSolution() {
+wxString SolutionText::FormatSolution(const std::function<void()>& tick) {
     wxString text;
     if (!HasValues())
         return text;
@@ -25,7 +25,13 @@ wxString SolutionText::FormatSolution() {
             length += std::max<size_t>(row->name.length(), 20) + 16;
     text.reserve(length);
     text = SolveTexts::SolutionHead;
+    // A hundred thousand lines take a good part of a second.
+    size_t sinceTick = 0;
     for (const auto& row : GetValues()) {
+        if (tick && ++sinceTick >= 4096) {
+            sinceTick = 0;
+            tick();
+        }
         if (!row)
             continue;
         // "\t%-20s\t%3.3f\n": the name left-aligned in 20 characters, a

@@ -6,6 +6,8 @@
 
 #include <wx/string.h>
 
+#include <functional>
+
 class Model;
 
 /// A SolutionContainer that knows the open model and turns its rows into the
@@ -21,8 +23,9 @@ public:
     void SetModel(Model* model) { model_ = model; }
     Model* GetModel() const { return model_; }
 
-    /// "Solution:" and one line per value; empty without values.
-    wxString FormatSolution();
+    /// "Solution:" and one line per value; empty without values. tick, when
+    /// given, is called every few thousand lines.
+    wxString FormatSolution(const std::function<void()>& tick = {});
     /// Why the solve or the weight generation could not run; empty when the
     /// solvability record lists no item.
     wxString FormatUnsolvable();

@@ -114,7 +114,7 @@ bool SolverBridge::Solve(SolutionText* container, wxArrayString& messages, Solve
         // The solution's text runs to a line per alternative.
         Tick();
         if (solved && container->HasValues()) {
-            messages.Add(container->FormatSolution());
+            messages.Add(container->FormatSolution(progress_));
             Tick();
             result = true;
         } else if (container->HasUnmeasuredNodes()) {

@@ -157,11 +157,17 @@ bool Solver::Solve(SolutionContainer* container) {
     }
 }
 
-void Solver::HandOverResults(SolutionValueList& values) {
+bool Solver::HandOverResults(SolutionValueList& values) {
+    bool going = true;
     const RatedItems& items = ownDataSource_->GetRatedItems();
     const int n = ItemCount() == result_.GetVectorLength() ? ItemCount() : 0;
     values.reserve(values.size() + static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
+        // A hundred thousand values take a good part of a second to hand
+        // over: the listener hears of it. Once it asks to stop, no report
+        // follows; the values are handed over whole all the same.
+        if (going && listener_ && i % 4096 == 4095)
+            going = listener_->Progress(99);
         const size_t at = static_cast<size_t>(i);
         values.push_back(std::make_unique<SolutionValue>(items.Id(at), wxString(), result_.GetData()[i]));
         wxString name = items.Name(at);
@@ -169,6 +175,7 @@ void Solver::HandOverResults(SolutionValueList& values) {
     }
     ownDataSource_->ReleaseItems();
     namesHandedOver_ = true;
+    return going;
 }
 
 bool Solver::SolveRatings(SolutionContainer* container) {
@@ -195,7 +202,8 @@ bool Solver::SolveRatings(SolutionContainer* container) {
     // The matrices view the values, whose memory may go now.
     matrices_.Clear();
     ownDataSource_->ValuesSpent();
-    HandOverResults(container->GetValues());
+    if (!HandOverResults(container->GetValues()))
+        return false;
     return listener_ && listener_->Progress(100);
 }
 

@@ -45,8 +45,9 @@ private:
     bool LoadSelection(const wxString& decisionMakerIds, const wxString& criterionIds, const wxString& alternativeIds,
                        int criterionId);
     bool SolveRatings(SolutionContainer* container);
-    /// One row per item with its result and its name.
-    void HandOverResults(SolutionValueList& values);
+    /// One row per item with its result and its name, with progress told
+    /// meanwhile; false when the listener asked to stop.
+    bool HandOverResults(SolutionValueList& values);
     /// Names the ruler that stopped the computation in the container, or
     /// the weighting when its criterion's weight was the cause.
     void ReportUnusableRuler(SolutionContainer& container) const;

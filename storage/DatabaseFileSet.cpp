@@ -20,6 +20,8 @@
 #include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -301,6 +303,40 @@ bool WriteAll(int fd, const char* data, size_t size) {
         size -= static_cast<size_t>(wrote);
     }
     return true;
+}
+
+// A fsync of a file of a hundred megabytes can take half a second on a busy
+// disk, and cannot be split: the data go out a piece at a time first, with
+// progress told between the pieces, and the fsync that follows has only what
+// is left (the file's metadata, the disk's cache).
+constexpr off_t kFlushPiece = 8 * 1024 * 1024;
+
+bool FlushTellingProgress(int fd, const CopyProgress& progress) {
+    struct stat st {};
+    if (progress && fstat(fd, &st) == 0) {
+        for (off_t at = 0; at < st.st_size; at += kFlushPiece) {
+            // A file system that cannot do this leaves it all to fsync,
+            // which also says what went wrong.
+            if (sync_file_range(fd, at, std::min<off_t>(kFlushPiece, st.st_size - at),
+                                SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0)
+                break;
+            progress(st.st_size, st.st_size);
+        }
+    }
+    return fsync(fd) == 0 || errno == EINVAL;
+}
+
+// The last descriptor of a replaced file of a hundred megabytes takes the
+// kernel a good part of a second to close, freeing its blocks: that is done
+// beside the window's thread. Only for a file no name leads to any more.
+void CloseAside(int fd) {
+    if (fd < 0)
+        return;
+    try {
+        std::thread([fd] { close(fd); }).detach();
+    } catch (const std::system_error&) {
+        close(fd);
+    }
 }
 
 // Copies what is left to read of in into out; readError tells which side
@@ -615,7 +651,7 @@ bool CopyThroughHandle(Connection& connection, int out, const CopyProgress& prog
         if (progress)
             progress(offset, size);
     }
-    if (fsync(out) != 0 && errno != EINVAL) {
+    if (!FlushTellingProgress(out, progress)) {
         systemError = errno;
         return false;
     }
@@ -662,11 +698,26 @@ bool Settle(const wxString& path, FileSetError& error, const CopyProgress* waiti
                     error = Failure(FileSetFailure::Remove, path, errno);
                     return false;
                 }
+                // Held past the connection, so that a file whileHeld
+                // replaces is let go of beside the window's thread.
+                const std::string name(path.fn_str());
+                struct stat before {};
+                const int held = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+                if (held >= 0 && fstat(held, &before) != 0)
+                    before = {};
                 const bool done = whileHeld();
                 // Nothing was changed: a commit would still wait for every
                 // reader to let go.
                 connection.Run("ROLLBACK");
                 connection.Close();
+                struct stat now {};
+                const bool replaced =
+                    held >= 0 && before.st_nlink > 0 &&
+                    (stat(name.c_str(), &now) != 0 || now.st_dev != before.st_dev || now.st_ino != before.st_ino);
+                if (replaced)
+                    CloseAside(held);
+                else if (held >= 0)
+                    close(held);
                 return done;
             }
         }

@@ -98,16 +98,19 @@ int CompareSolutionValueNames(const SolutionValue* a, const SolutionValue* b) {
     return CompareSolutionValues(a, b);
 }
 
-SolutionRanking::SolutionRanking(const SolutionValueList& values) {
+SolutionRanking::SolutionRanking(const SolutionValueList& values, const std::function<void()>& tick) {
     sorted_.reserve(values.size());
     for (const auto& row : values)
         if (row)
             sorted_.push_back(row.get());
-    SortSolutionValues(sorted_, CompareSolutionValues);
+    SortSolutionValues(sorted_, CompareSolutionValues, tick);
 
     rankOf_.reserve(sorted_.size());
     int rank = 0;
     for (std::size_t i = 0; i < sorted_.size(); ++i) {
+        // Filling the map for a hundred thousand rows takes a while too.
+        if (tick && i % 4096 == 4095)
+            tick();
         // Dense ranks: only an exactly different value moves on, so rows that
         // sort together by tolerance may still hold different ranks.
         if (i == 0 || sorted_[i]->value != sorted_[i - 1]->value)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -106,15 +107,22 @@ inline const SolutionValue* SolutionValueOf(const std::unique_ptr<SolutionValue>
 
 /// Stable bottom-up merge sort of rows (plain or owning pointers). It stays in
 /// bounds and terminates whatever the comparison answers, so it is safe with
-/// the tolerant comparisons above, which std::sort is not.
+/// the tolerant comparisons above, which std::sort is not. tick, when given,
+/// is called every few thousand rows merged.
 template <typename Row>
-void SortSolutionValues(std::vector<Row>& rows, SolutionValueCompare compare) {
+void SortSolutionValues(std::vector<Row>& rows, SolutionValueCompare compare,
+                        const std::function<void()>& tick = std::function<void()>()) {
     const std::size_t n = rows.size();
     if (n < 2 || !compare)
         return;
     std::vector<Row> merged(n);
     for (std::size_t width = 1; width < n; width *= 2) {
+        std::size_t sinceTick = 0;
         for (std::size_t low = 0; low < n; low += 2 * width) {
+            if (tick && (sinceTick += 2 * width) >= 4096) {
+                sinceTick = 0;
+                tick();
+            }
             const std::size_t mid = std::min(low + width, n);
             const std::size_t high = std::min(low + 2 * width, n);
             std::size_t left = low, right = mid, out = low;
@@ -137,7 +145,8 @@ void SortSolutionValues(std::vector<Row>& rows, SolutionValueCompare compare) {
 /// the next different value takes the next number (1, 2, 2, 3).
 class SolutionRanking {
 public:
-    explicit SolutionRanking(const SolutionValueList& values);
+    /// tick, when given, is called now and then while a big list is ranked.
+    explicit SolutionRanking(const SolutionValueList& values, const std::function<void()>& tick = {});
 
     /// Rank of the row (found by identity); 0 for null or a row not ranked.
     int GetRank(const SolutionValue* value) const;

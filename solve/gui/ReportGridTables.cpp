@@ -22,14 +22,14 @@ SolutionGridTable::~SolutionGridTable() {
         boldAttr_->DecRef();
 }
 
-void SolutionGridTable::SetValues(const SolutionValueList* values, bool forward) {
+void SolutionGridTable::SetValues(const SolutionValueList* values, bool forward, const std::function<void()>& tick) {
     values_ = values;
     forward_ = forward;
     rows_ = values ? static_cast<int>(values->size()) : 0;
     best_.assign(static_cast<size_t>(rows_), false);
     longest_.assign(2, GridTables::LongestTexts());
     if (values) {
-        const SolutionRanking ranking(*values);
+        const SolutionRanking ranking(*values, tick);
         // Bold and plain apart: the longest text may be the narrower.
         GridTables::NumberExtremes bold, plain;
         for (int row = 0; row < rows_; ++row) {

@@ -24,7 +24,8 @@ public:
 
     /// Shows the list (null: none) from the first row or from the last, and
     /// tells the grid of its length.
-    void SetValues(const SolutionValueList* values, bool forward);
+    /// tick, when given, is called now and then while many values are ranked.
+    void SetValues(const SolutionValueList* values, bool forward, const std::function<void()>& tick = {});
 
     int GetNumberRows() override { return rows_; }
     int GetNumberCols() override { return 2; }

@@ -258,10 +258,14 @@ bool WinReports::LoadModel(Model* model, wxImageList* images, int commandId) {
     if (!model)
         return false;
     images_ = images;
+    // One progress for the whole build, shown over the opener: the report
+    // itself is not on the screen yet. It starts before the selection, which
+    // takes a while of its own on a model of many alternatives.
+    ratingsProgress_ = std::make_unique<ProgressShower>(GetParent(), _("Reading the ratings for the report..."));
     SetFilter(nullptr);
     filter_ = std::make_unique<ModelItemFilter>();
     filter_->SetModel(model);
-    filter_->SelectAllAlternatives();
+    filter_->SelectAllAlternatives([this] { ratingsProgress_->Pulse(); });
     filter_->SelectAllDecisionMakers();
     SetFilter(filter_.get());
     loadError_ = ModelErrorNone;
@@ -270,9 +274,6 @@ bool WinReports::LoadModel(Model* model, wxImageList* images, int commandId) {
         if (grid)
             ConfigureGrid(grid);
 
-    // One progress for the whole build, shown over the opener: the report
-    // itself is not on the screen yet.
-    ratingsProgress_ = std::make_unique<ProgressShower>(GetParent(), _("Reading the ratings for the report..."));
     if (ratingsGrid_)
         FillRatings();
 
@@ -337,8 +338,11 @@ void WinReports::FillRatingsHeader() {
     std::vector<wxString> labels;
     labels.reserve(alternatives.size() + 1);
     labels.push_back(wxS("Ratings"));
-    for (const auto& alternative : alternatives)
+    for (const auto& alternative : alternatives) {
         labels.push_back(alternative ? alternative->name : wxString());
+        if (ratingsProgress_ && labels.size() % 4096 == 0)
+            ratingsProgress_->Pulse();
+    }
     ratingsTable_->Reset(std::move(labels));
 }
 

@@ -458,7 +458,7 @@ void WinSolutionOutput::FillGrid(bool firstFill) {
         // ruler's first paint would hold them.
         solutionRuler_.MeasureLabels(*rulerView_, pulse);
     }
-    gridTable_->SetValues(&values, forwardOrder_);
+    gridTable_->SetValues(&values, forwardOrder_, pulse);
     pulse();
     // The longest names and an even spread of the rest, and the values at
     // their longest texts: measuring every cell of thousands of rows would

@@ -237,4 +237,49 @@ TEST(ModelItemFilter, NameOrderKeepsEqualNamesAndRemovesOneAtATime) {
     EXPECT_EQ(3, index);
 }
 
+// Selecting every one of many alternatives is long enough to need a window's
+// progress: the caller hears of it all along, and gets the same selection.
+TEST(ModelItemFilter, SelectingManyAlternativesTicksAllAlong) {
+    const wxString path = testenv::TempDir() + wxS("/ManyAlternatives.orvex");
+    if (wxFileExists(path))
+        wxRemoveFile(path);
+    constexpr int kCount = 20000;
+    {
+        Model seed;
+        ASSERT_EQ(0, seed.Open(path));
+        DBConnection* connection = seed.GetStore().GetDatabase().GetConnection();
+        // Named against their ids, so that the sort has work to do.
+        ASSERT_TRUE(connection->ExecSql(
+            wxString::Format(wxS("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %d) "
+                                 "INSERT INTO Alternative(ID, Name, Comments, Type) "
+                                 "SELECT i, printf('Item %%05d', %d - i), '', 0 FROM n"),
+                             kCount, kCount)));
+        connection->CommitTrans();
+    }
+    Model model;
+    ASSERT_EQ(0, model.Open(path));
+    ModelItemFilter quiet;
+    quiet.SetModel(&model);
+    quiet.SelectAllAlternatives();
+
+    ModelItemFilter watched;
+    watched.SetModel(&model);
+    int ticks = 0;
+    int takenAtFirstTick = -1;
+    watched.SelectAllAlternatives([&] {
+        ++ticks;
+        if (takenAtFirstTick < 0)
+            takenAtFirstTick = static_cast<int>(watched.GetAlternatives().size());
+    });
+    // Both the copy of the names and their sort tick, at least once for
+    // every few thousand alternatives.
+    EXPECT_GT(takenAtFirstTick, 0);
+    EXPECT_LT(takenAtFirstTick, kCount);
+    EXPECT_GE(ticks, 2 * kCount / 4096);
+    ASSERT_EQ(quiet.GetAlternatives().size(), watched.GetAlternatives().size());
+    ASSERT_EQ(static_cast<size_t>(kCount), watched.GetAlternatives().size());
+    EXPECT_EQ(Names(quiet.GetAlternatives()), Names(watched.GetAlternatives()));
+    EXPECT_EQ(wxS("Item 00000"), watched.GetAlternatives().front()->name);
+}
+
 } // namespace

@@ -356,4 +356,24 @@ TEST_F(SafeCopyFixture, AReaderReadsOnAndAChangeUnderWayIsNeverTaken) {
     }
 }
 
+// The flush of a big model's copy to the disk takes long on a busy machine:
+// progress goes on being told while it lasts, not only once the bytes are
+// written.
+TEST_F(SafeCopyFixture, ABigModelIsFlushedTellingProgress) {
+    testfiles::Sql(source, {"CREATE TABLE Filler(Data BLOB)", "INSERT INTO Filler VALUES (randomblob(20000000))"});
+    const wxFileOffset size = wxFileName::GetSize(source).GetValue();
+    ASSERT_GT(size, 20000000);
+    int calls = 0;
+    int whole = 0;
+    ASSERT_TRUE(ReplaceFileWithCopy(source, target, [&](wxFileOffset done, wxFileOffset total) {
+        ++calls;
+        if (total == size && done == total)
+            ++whole;
+    }));
+    EXPECT_EQ(ReadBytes(source), ReadBytes(target));
+    EXPECT_GT(calls, 300); // a call per block written, too
+    // Once the last block is written, and once for each 8 MB flushed.
+    EXPECT_GE(whole, 1 + static_cast<int>((size + 8 * 1024 * 1024 - 1) / (8 * 1024 * 1024)));
+}
+
 } // namespace

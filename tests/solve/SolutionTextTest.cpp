@@ -144,4 +144,16 @@ TEST_F(SolutionTextTest, MissingAlternativesAndPathsOfTheNodes) {
     EXPECT_EQ(wxS("Missing alternatives on path :  Villa, Flat"), text.FormatMissingAlternatives(0));
 }
 
+// The text of a solve of a hundred thousand alternatives takes a good part
+// of a second to write: it ticks along the way, and reads the same.
+TEST_F(SolutionTextTest, ALongSolutionTicksWhileWritten) {
+    constexpr int kCount = 20000;
+    for (int i = 0; i < kCount; ++i)
+        text.GetValues().push_back(std::make_unique<SolutionValue>(i + 1, wxString::Format(wxS("Item %d"), i), 0.5));
+    const wxString quiet = text.FormatSolution();
+    int ticks = 0;
+    EXPECT_EQ(quiet, text.FormatSolution([&ticks] { ++ticks; }));
+    EXPECT_GE(ticks, kCount / 4096);
+}
+
 } // namespace

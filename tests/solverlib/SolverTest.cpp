@@ -12,6 +12,7 @@
 #include <wx/wxsqlite3.h>
 
 #include "SolverTestSupport.h"
+#include "storage/DBConnection.h"
 #include "storage/SolutionContainer.h"
 
 using namespace solvertest;
@@ -511,6 +512,33 @@ TEST_F(ProgressTest, CancelStopsTheSolve) {
         EXPECT_EQ(c.valuesStored, container.HasValues()) << c.stopAt;
         EXPECT_EQ(c.stopAt, static_cast<int>(cancelling.reports.size())) << c.stopAt;
     }
+}
+
+// Handing over the values of many alternatives takes long: it reports 99 on
+// the way to the final 100, and a stop asked there ends the reports while
+// the values are handed over whole.
+TEST_F(ProgressTest, ManyValuesAreHandedOverReporting) {
+    const int dm = model.DecisionMaker(L"Ann");
+    const int ruler = model.Rating(dm, model.Criterion(L"Price", root), {});
+    DBConnection* connection = model.Db().GetConnection();
+    ASSERT_TRUE(
+        connection->ExecSql(wxS("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 9000) "
+                                "INSERT INTO Alternative(Name, Comments, Type) SELECT 'A' || i, '', 0 FROM n")));
+    ASSERT_TRUE(connection->ExecSql(wxString::Format(
+        wxS("INSERT INTO RulerValues(RulerID, AlternativeID, Val) SELECT %d, ID, ID %% 100 FROM Alternative"), ruler)));
+    connection->CommitTrans();
+
+    ASSERT_TRUE(LoadAndSolve());
+    const std::vector<int> tail(listener.reports.end() - 3, listener.reports.end());
+    EXPECT_EQ((std::vector<int>{99, 99, 100}), tail);
+    EXPECT_EQ(9000u, container.GetValues().size());
+
+    RecordingListener stopping(static_cast<int>(listener.reports.size()) - 2);
+    solver->SetListener(&stopping);
+    ASSERT_TRUE(solver->Load(wxString(), wxString(), wxString(), root));
+    EXPECT_FALSE(solver->Solve(&container));
+    EXPECT_EQ(9000u, container.GetValues().size());
+    EXPECT_EQ(listener.reports.size() - 2, stopping.reports.size());
 }
 
 TEST_F(ProgressTest, WithoutListenerNothingIsStored) {

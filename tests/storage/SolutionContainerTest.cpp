@@ -165,3 +165,25 @@ TEST(SolutionRanking, DenseRanks) {
     const SolutionRanking none{SolutionValueList()};
     EXPECT_EQ(0, none.GetRank(values[0].get()));
 }
+
+// Ranking a hundred thousand solved alternatives takes long enough to need a
+// window's progress: its sort and its index both tick, and the ranks are
+// the same as without.
+TEST(SolutionRanking, ManyRowsTickWhileSortedAndIndexed) {
+    constexpr int kCount = 20000;
+    SolutionValueList values;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> value(0, 999);
+    for (int i = 0; i < kCount; ++i)
+        values.push_back(std::make_unique<SolutionValue>(i, L"A" + std::to_wstring(i), value(random) / 10.0));
+    const SolutionRanking quiet(values);
+
+    int ticks = 0;
+    const SolutionRanking ranking(values, [&ticks] { ++ticks; });
+    // At least one tick in each of the sort's fifteen passes over the rows,
+    // and a few while the ranks are indexed.
+    EXPECT_GE(ticks, 15 + kCount / 4096);
+    ASSERT_EQ(quiet.GetSorted(), ranking.GetSorted());
+    for (const auto& row : values)
+        ASSERT_EQ(quiet.GetRank(row.get()), ranking.GetRank(row.get()));
+}
