@@ -34,9 +34,16 @@ wxString UnratedPath() {
     return testenv::TempDir() + wxS("/Woods.orvex");
 }
 
-/// Four woods on two criteria; Quality has no place for Delta, which stops
-/// the solve with a line naming the path and the wood.
-void BuildWoods(Model& model) {
+wxString LongPathPath() {
+    return testenv::TempDir() + wxS("/Timber.orvex");
+}
+
+/// A criterion name long enough for its line to be wider than a small screen.
+const wxString kLongCriterion = wxS("Quality of the timber as the sawmill grades it, knots, checks and all");
+
+/// Four woods on two criteria; the second has no place for Delta, which
+/// stops the solve with a line naming the path and the wood.
+void BuildWoods(Model& model, const wxString& second) {
     DecisionMaker* user = model.GetDecisionMakers().FindById(model.GetCurrentUser().GetID());
     Alternative* alder = AddAlternative(model, wxS("Alder"));
     Alternative* birch = AddAlternative(model, wxS("Birch"));
@@ -44,11 +51,10 @@ void BuildWoods(Model& model) {
     Alternative* delta = AddAlternative(model, wxS("Delta"));
     Criterion* root = model.GetRootCriterion();
     Criterion* cost = AddCriterion(model, root, wxS("Cost"));
-    Criterion* quality = AddCriterion(model, root, wxS("Quality"));
+    Criterion* quality = AddCriterion(model, root, second);
     AddMeasurement(model, cost, wxS("Cost"), MeasurementRating, false, user,
                    {{alder, 20}, {birch, 65}, {cedar, 90}, {delta, 40}});
-    AddMeasurement(model, quality, wxS("Quality"), MeasurementRating, false, user,
-                   {{alder, 80}, {birch, 35}, {cedar, 10}});
+    AddMeasurement(model, quality, second, MeasurementRating, false, user, {{alder, 80}, {birch, 35}, {cedar, 10}});
     AddMeasurement(model, root, wxS("Weights"), MeasurementCriteriaWeighting, false, user, {{cost, 30}, {quality, 70}});
 }
 
@@ -194,6 +200,21 @@ TEST(SolutionFit, AStoppedSolvesLinesShowWhole) {
     EXPECT_TRUE(seen.linesCut.empty()) << seen.size << ": " << ::testing::PrintToString(seen.linesCut);
 }
 
+// A line wider than a small screen: the window stays inside the work area
+// with the result columns whole, and the line scrolls; on a large screen
+// it shows whole.
+TEST(SolutionFit, ALineWiderThanASmallScreenLeavesTheResultsWhole) {
+    ASSERT_TRUE(guitest::PumpUntil([] { return !apprun::Splash(); }, "the splash gone"));
+    OpenWithKeys(LongPathPath());
+    const Seen seen = SolveAll(PictureName(wxS("long_line")));
+    EXPECT_EQ(WinSolutionOutput::ResultFailed, seen.result);
+    EXPECT_TRUE(seen.fits);
+    EXPECT_TRUE(seen.columnsCut.empty()) << seen.size << ": " << ::testing::PrintToString(seen.columnsCut);
+    if (wxGetDisplaySize().x >= 1280) {
+        EXPECT_TRUE(seen.linesCut.empty()) << seen.size << ": " << ::testing::PrintToString(seen.linesCut);
+    }
+}
+
 // The sample solved: both result columns, labels and values, and every
 // progress line show whole.
 TEST(SolutionFit, TheSolvedSamplesResultsShowWhole) {
@@ -213,7 +234,8 @@ apprun::Options apprun::ScenarioOptions() {
     options.beforeInit = [] {
         if (!wxCopyFile(wxS(ORVEX_SAMPLE_MODEL), SamplePath()))
             return false;
-        apprun::BuildModel(UnratedPath(), BuildWoods);
+        apprun::BuildModel(UnratedPath(), [](Model& model) { BuildWoods(model, wxS("Quality")); });
+        apprun::BuildModel(LongPathPath(), [](Model& model) { BuildWoods(model, kLongCriterion); });
         return !::testing::Test::HasFailure();
     };
     return options;
