@@ -206,6 +206,7 @@ void WinSolutionOutput::CreateControls() {
     topSizer_->Add(placeholder_, wxSizerFlags(3).Expand().Border(wxLEFT | wxRIGHT, 5));
 
     auto* results = new wxBoxSizer(wxHORIZONTAL);
+    resultsRow_ = results;
     topSizer_->Add(results, wxSizerFlags().Expand().Border(wxALL, 5));
     grid_ = new wxGrid(this, ID_GRID, wxDefaultPosition, wxDefaultSize, wxSUNKEN_BORDER | wxVSCROLL);
     grid_->SetDefaultColSize(0);
@@ -355,6 +356,9 @@ void WinSolutionOutput::OnInitDialog(wxInitDialogEvent& event) {
                 succeeded = RunWeightGeneration() && RunSolve();
                 break;
         }
+        // Sized once the lines and the results are in: the window opens at
+        // a size that shows them whole.
+        FitWithinWorkArea();
         if (bridge_)
             bridge_->SetProgressCallback({});
         progress_ = nullptr;
@@ -476,27 +480,92 @@ void WinSolutionOutput::FillGrid(bool firstFill) {
         rulerView_->SetCurrentPosition(
             rulerView_->PreviousPosition(nullptr, Visibility::Shown, PositionClass::Movable));
         rulerView_->Refresh(false);
+    } else {
+        // The first fill is fitted with the run's last lines.
+        FitWithinWorkArea();
     }
-    FitWithinWorkArea();
+}
+
+int WinSolutionOutput::GridWidthWanted() const {
+    int columns = grid_->GetRowLabelSize();
+    for (int column = 0; column < grid_->GetNumberCols(); ++column)
+        columns += grid_->GetColSize(column);
+    // Room for the vertical scroll bar that many rows bring.
+    return columns + std::max(wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, grid_), 0) + grid_->GetWindowBorderSize().x;
+}
+
+int WinSolutionOutput::ProgressWidthWanted() const {
+    const long count = progressList_->GetItemCount();
+    // Where the list starts a line's text, after its picture.
+    int textLeft = ProgressImageSize + FromDIP(10);
+    wxRect label;
+    if (count > 0 && progressList_->GetSubItemRect(0, 0, label, wxLIST_RECT_LABEL))
+        textLeft = label.x;
+    // The longest lines in characters are the widest: a failed solve of a
+    // big model lists a line per criterion.
+    std::vector<size_t> lengths(static_cast<size_t>(count));
+    for (long i = 0; i < count; ++i)
+        lengths[static_cast<size_t>(i)] = progressList_->GetItemText(i).length();
+    int widest = 0;
+    for (int line : GridTables::LongestRows(lengths, 20))
+        widest = std::max(widest, progressList_->GetTextExtent(progressList_->GetItemText(line)).x);
+    // The list's own margin after the text, its border and the scroll bar
+    // that many lines bring.
+    return textLeft + widest + FromDIP(8) + progressList_->GetWindowBorderSize().x +
+           std::max(wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, progressList_), 0);
+}
+
+wxSize WinSolutionOutput::LeastClientSize() {
+    // The toolkit counts a row shared by proportion as wide as its widest
+    // item's share; laid out, the row gives each item its least width first
+    // and needs only their sum.
+    std::vector<int> proportions;
+    for (wxSizerItem* item : resultsRow_->GetChildren()) {
+        proportions.push_back(item->GetProportion());
+        item->SetProportion(0);
+    }
+    const wxSize least = topSizer_->GetMinSize();
+    size_t i = 0;
+    for (wxSizerItem* item : resultsRow_->GetChildren())
+        item->SetProportion(proportions[i++]);
+    return least;
 }
 
 void WinSolutionOutput::FitWithinWorkArea() {
+    const wxRect area = WorkAreaOf(this);
     // The size where the screen has room for it: the ruler and the lists at
-    // their roomy heights.
+    // their roomy heights, every column of the results and every progress
+    // line whole.
     const int roomyRuler = FromDIP(RoomyRulerHeight);
     const int roomyLists = FromDIP(RoomyGridHeight);
+    const int leastWidth = FromDIP(LeastListWidth);
+    int gridWidth = std::max(GridWidthWanted(), leastWidth);
+    int listWidth = std::max(ProgressWidthWanted(), leastWidth);
     rulerView_->SetMinSize(wxSize(rulerView_->GetMinSize().x, roomyRuler));
-    grid_->SetMinSize(wxSize(-1, roomyLists));
-    progressList_->SetMinSize(wxDefaultSize);
+    grid_->SetMinSize(wxSize(gridWidth, roomyLists));
+    progressList_->SetMinSize(wxSize(listWidth, -1));
     topSizer_->Fit(this);
-    // The fit is held to the display; the contents may want more.
-    const wxSize wanted(GetSize().x, topSizer_->GetMinSize().y + GetSize().y - GetClientSize().y);
+    const wxSize frame = GetSize() - GetClientSize();
+
+    // A narrower work area takes width off the progress lines first, which
+    // scroll sideways, then off the results, down to their least widths.
+    int overX = LeastClientSize().x + frame.x - area.width;
+    const auto giveUpWidth = [&overX](int& width, int least) {
+        const int taken = std::clamp(overX, 0, std::max(width - least, 0));
+        width -= taken;
+        overX -= taken;
+    };
+    giveUpWidth(listWidth, leastWidth);
+    giveUpWidth(gridWidth, leastWidth);
+    grid_->SetMinSize(wxSize(gridWidth, roomyLists));
+    progressList_->SetMinSize(wxSize(listWidth, -1));
 
     // A shorter work area takes height off the ruler down to its band and a
     // row of names, then off the lists down to what their scroll bars need,
     // then off the ruler down to its band; the scroll bars reach what is
     // cut, and the buttons stay in the window.
-    int over = wanted.y - WorkAreaOf(this).height;
+    const int roomyHeight = LeastClientSize().y + frame.y;
+    int over = roomyHeight - area.height;
     const auto giveUp = [&over](int& height, int least) {
         const int taken = std::clamp(over, 0, std::max(height - least, 0));
         height -= taken;
@@ -513,10 +582,11 @@ void WinSolutionOutput::FitWithinWorkArea() {
     giveUp(ruler, rulerView_->GetLayout().BandBottom() + rulerView_->FrameHeight());
     // The ruler takes whatever height the window gets beyond that.
     rulerView_->SetMinSize(wxSize(rulerView_->GetMinSize().x, std::min(ruler, rulerView_->LeastHeight())));
-    grid_->SetMinSize(wxSize(FromDIP(LeastListWidth), lists));
-    progressList_->SetMinSize(wxSize(FromDIP(LeastListWidth), lists - captionHeight));
-    SetMinClientSize(topSizer_->GetMinSize());
-    SetSize(wanted);
+    grid_->SetMinSize(wxSize(gridWidth, lists));
+    progressList_->SetMinSize(wxSize(listWidth, lists - captionHeight));
+    const wxSize least = LeastClientSize();
+    SetMinClientSize(least);
+    SetSize(wxSize(least.x + frame.x, roomyHeight));
     Centre();
     KeepInWorkArea(this);
 }

@@ -140,9 +140,17 @@ private:
     void HighlightFailures();
     void FillGrid(bool firstFill);
     /// Sizes the window to its contents within the work area, centred on
-    /// its parent: where the work area is smaller, the ruler and the lists
-    /// give way, down to their least heights.
+    /// its parent, wide enough for every result column and progress line:
+    /// where the work area is narrower, the progress lines and then the
+    /// results give way, and where it is shorter, the ruler and the lists,
+    /// down to their least sizes.
     void FitWithinWorkArea();
+    /// The grid's width with every column whole.
+    int GridWidthWanted() const;
+    /// The progress list's width with every line whole.
+    int ProgressWidthWanted() const;
+    /// The least client size with the controls' least sizes as they are.
+    wxSize LeastClientSize();
     void SaveReport(const wxString& path, const wxString& page);
     /// Ends the modal run with the code; outside one only keeps it.
     void EndRun(int code);
@@ -165,6 +173,8 @@ private:
     wxStaticText* progressCaption_ = nullptr;
     wxListCtrl* progressList_ = nullptr;
     wxSizer* topSizer_ = nullptr;
+    /// The grid beside the progress column.
+    wxSizer* resultsRow_ = nullptr;
     RatingRulerView* rulerView_ = nullptr;
 
     /// The bridge's own: what is solved and reported. Nothing can change it

@@ -15,7 +15,9 @@
 #include "solve/SolverLibrary.h"
 
 #include "GuiTestSupport.h"
+#include "HeldTimer.h"
 #include "InstallRecord.h"
+#include "ScopedSeam.h"
 #include "TestEnvironment.h"
 #include "WindowCapture.h"
 
@@ -40,6 +42,8 @@ namespace {
 
 wxString g_install;                            // the installation folder the installer recorded
 std::unique_ptr<guitest::ModalScript> g_boxes; // every box start-up showed (none expected)
+// The splash's time, held from before it is made until the test has looked at it.
+std::unique_ptr<guitest::HeldTimer<WinAbout>> g_splashClock;
 
 WinAbout* FindSplash() {
     for (wxWindow* w : wxTopLevelWindows)
@@ -102,36 +106,32 @@ TEST(Startup, MainWindowShowsThePanesUnderTheCaptionBarWithTheSplashAbove) {
     ASSERT_NE(nullptr, splash) << "the splash closed before the test looked";
     EXPECT_TRUE(splash->IsShown());
     EXPECT_EQ(frame, splash->GetParent());
+    // Its two seconds may be spent by the time the pictures are taken, each
+    // of which pumps events: the splash stays until it has been looked at.
+    const testseam::Restore runOut([] { g_splashClock->RunOut(); });
     guitest::Settle();
-    // On a busy machine the splash may have run its two seconds during the
-    // pump and be gone: look again rather than touch a deleted window.
-    splash = FindSplash();
     // The window as the user sees it, with the splash above it. Each window is
     // read from its own pixels (a screen read goes stale on GTK 3), then the
     // splash is pasted where it stands over the frame.
     wxImage picture = capture::ClientImage(frame);
     ASSERT_TRUE(picture.IsOk());
-    if (splash) {
-        const wxImage splashPicture = capture::ClientImage(splash);
-        if (!splashPicture.IsOk()) {
-            // It closed itself while its pixels were being read.
-            EXPECT_EQ(nullptr, FindSplash());
-            EXPECT_FALSE(capture::SavePng(picture, wxS("orvex_main_window")).empty());
-            return;
-        }
-        const wxPoint offset = splash->ClientToScreen(wxPoint(0, 0)) - frame->ClientToScreen(wxPoint(0, 0));
-        picture.Paste(splashPicture, offset.x, offset.y);
-        capture::SavePng(splashPicture, wxS("orvex_splash"));
-    }
+    ASSERT_EQ(splash, FindSplash()) << "the splash closed while the test looked";
+    const wxImage splashPicture = capture::ClientImage(splash);
+    ASSERT_TRUE(splashPicture.IsOk());
+    const wxPoint offset = splash->ClientToScreen(wxPoint(0, 0)) - frame->ClientToScreen(wxPoint(0, 0));
+    picture.Paste(splashPicture, offset.x, offset.y);
+    EXPECT_FALSE(capture::SavePng(splashPicture, wxS("orvex_splash")).empty());
     EXPECT_FALSE(capture::SavePng(picture, wxS("orvex_main_window")).empty());
 }
 
 TEST(Startup, SplashClosesItself) {
+    g_splashClock->RunOut();
     ASSERT_TRUE(guitest::PumpUntil([] { return FindSplash() == nullptr; }));
     EXPECT_NE(nullptr, wxGetApp().GetMainFrame());
 }
 
 TEST(Startup, ClosingTheMainWindowWritesItsLayoutBack) {
+    g_splashClock->RunOut();
     PaneFrame* frame = wxGetApp().GetMainFrame();
     ASSERT_NE(nullptr, frame);
     const wxSize client = frame->GetClientSize();
@@ -224,6 +224,7 @@ int RunOrvex(int argc, char** argv) {
     }
     testenv::InstallAssertHandler();
     g_boxes = std::make_unique<guitest::ModalScript>();
+    g_splashClock = std::make_unique<guitest::HeldTimer<WinAbout>>();
     int result = 1;
     if (wxTheApp->CallOnInit()) {
         result = RUN_ALL_TESTS();
@@ -233,6 +234,7 @@ int RunOrvex(int argc, char** argv) {
     } else {
         fprintf(stderr, "start-up was refused\n");
     }
+    g_splashClock.reset();
     g_boxes.reset();
     wxEntryCleanup(); // destroys the Application
     if (result == 0 && (!LayoutSurvivedShutdown() || !SolverLibraryUnloaded()))

@@ -2,6 +2,7 @@
 #include "dialogs/WinAbout.h"
 
 #include "GuiTestSupport.h"
+#include "HeldTimer.h"
 #include "WindowCapture.h"
 #include "platform/ProductSettingsKeys.h"
 #include "platform/RegistrySettings.h"
@@ -110,6 +111,8 @@ TEST(WinAbout, SplashShowsOverItsParentClosesItselfAndGivesTheFocusBack) {
     tree->SetFocus();
     ASSERT_TRUE(guitest::PumpUntil([tree] { return wxWindow::FindFocus() == tree; }, "the focus on the tree"));
 
+    // Looked at within its two seconds, however long the looks take here.
+    guitest::HeldTimer<WinAbout> splashClock;
     wxStopWatch clock;
     new WinAbout(frame, Settings(), false);
     WinAbout* splash = FindAbout();
@@ -126,8 +129,10 @@ TEST(WinAbout, SplashShowsOverItsParentClosesItselfAndGivesTheFocusBack) {
     EXPECT_NEAR(screen.GetWidth() / 2, box.x + box.width / 2, 8);
     EXPECT_NEAR(screen.GetHeight() / 2, box.y + box.height / 2, 8);
     guitest::Settle();
-    capture::SavePng(capture::ClientImage(splash), wxS("splash"));
+    ASSERT_EQ(splash, FindAbout()) << "the splash closed while the test looked";
+    EXPECT_FALSE(capture::SavePng(capture::ClientImage(splash), wxS("splash")).empty());
 
+    splashClock.RunOut();
     ASSERT_TRUE(guitest::PumpUntil([] { return FindAbout() == nullptr; }, "the splash to close itself"));
     EXPECT_GE(clock.Time(), 1900);
     EXPECT_TRUE(guitest::PumpUntil([tree] { return wxWindow::FindFocus() == tree; }, "the focus back on the tree"));
