@@ -149,7 +149,13 @@ TEST(FramePages, SaveSelectsTheRulerThatFailsAndStillWritesTheFile) {
     ASSERT_TRUE(wxFileName(ModelPath()).SetTimes(nullptr, &longAgo, nullptr));
     const wxDateTime before = wxFileName(ModelPath()).GetModificationTime();
 
+    // Dating the file back is another program's change to it: the save
+    // asks before it replaces the file.
+    const size_t boxes = apprun::Boxes().Messages().size();
+    apprun::Boxes().Then(wxID_YES);
     EXPECT_TRUE(apprun::Command(ids::FileSaveModel));
+    ASSERT_EQ(boxes + 1, apprun::Boxes().Messages().size());
+    EXPECT_TRUE(apprun::Boxes().Messages().back().Contains(wxS("was changed by another program")));
     EXPECT_EQ(1, Notebook()->GetSelection());
     EXPECT_TRUE(stuck->IsModified());
     EXPECT_FALSE(OpenModel()->IsModified());
@@ -265,6 +271,7 @@ struct RoleCase {
 
 TEST(FramePages, EnablingFollowsTheModelAndTheRole) {
     MainFrame* frame = apprun::Frame();
+    const size_t boxes = apprun::Boxes().Messages().size();
     const wchar_t* shortLabel = L"Generate Ratings...";
     const wchar_t* longLabel = L"Generate Ratings And Weightings...";
     const RoleCase cases[] = {
@@ -318,7 +325,7 @@ TEST(FramePages, EnablingFollowsTheModelAndTheRole) {
         // Asking in idle time never shows the lock's notice.
         EXPECT_TRUE(WinToast::GetOpenNotices().IsEmpty());
     }
-    EXPECT_TRUE(apprun::Boxes().Messages().empty());
+    EXPECT_EQ(boxes, apprun::Boxes().Messages().size());
 }
 
 TEST(FramePages, ShowRatingsOpensTheReportOnItsPage) {

@@ -127,7 +127,11 @@ splash_gone() { ! xdotool search --onlyvisible --name '^About Orvex$' >/dev/null
 # show and then to go, or a key meant for the window may reach it.
 splash_over() { wait_for '! splash_gone'; wait_for splash_gone; }
 
-# --- The first copy, on the sample.
+# --- The first copy, on the sample, dated long ago before it opens, so that
+# any save changes its time (dated back once open, it would be another
+# program's change, which the save asks about).
+touch -d 2001-01-01 "$MODEL"
+before=$(stat -c %Y.%y "$MODEL")
 "$ORVEX" "$MODEL" >"$T/first.log" 2>&1 &
 first=$!
 pids+=("$first")
@@ -138,9 +142,7 @@ check "the splash goes by itself" splash_over
 window="$(main_window)"
 shot smoke_first.png
 
-# Ctrl+S writes the model back to its file: dated long ago, any save changes it.
-touch -d 2001-01-01 "$MODEL"
-before=$(stat -c %Y.%y "$MODEL")
+# Ctrl+S writes the model back to its file.
 xdotool windowfocus --sync "$window" key ctrl+s
 check "Ctrl+S writes the user's file" wait_for '[ "$(stat -c %Y.%y "$MODEL")" != "$before" ]'
 
