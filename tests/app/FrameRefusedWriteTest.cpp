@@ -1,7 +1,7 @@
-// The main window where the file system refuses a write or a sync of the
-// working copy: the refused change is the only one lost, the box names the
-// folder and the system's reason, and a copy that no longer reads is kept
-// for the next start rather than thrown away.
+// The main window where the file system refuses a write, a sync or a read
+// of the working copy: the refused change is the only one lost, the box
+// names the folder or the file and the system's reason, and a copy that no
+// longer reads is kept for the next start rather than thrown away.
 #include "OrvexAppRun.h"
 
 #include "app/MainFrame.h"
@@ -32,6 +32,11 @@ wxString Prefix(const wxString& folder, const wxString& reason) {
            wxS("', where the model is worked on.  ") + reason + wxS(".  ");
 }
 
+wxString ReadPrefix(const wxString& file, const wxString& reason) {
+    return wxS("Unable to create the new alternative.  The working copy '") + file +
+           wxS("', where the model is worked on, could not be read.  ") + reason + wxS(".  ");
+}
+
 // F4 from the tree, the one change the file system is set to refuse; true
 // once a box has said something.
 bool RefusedF4(MainFrame* frame, size_t& boxes) {
@@ -45,9 +50,11 @@ bool RefusedF4(MainFrame* frame, size_t& boxes) {
 }
 
 // F4 that a full disk, a quota, a read-only file system or a failing disk
-// refuses, at a write or at a sync of the working copy's files: the model
-// stays open on the same copy with every earlier unsaved change, and the
-// next change and Ctrl+S save them all.
+// refuses, at a write or at a sync of the working copy's files (its journal
+// first, its own pages at the commit), or that one failing read meets: the
+// model stays open on the same copy with every earlier unsaved change, the
+// box gives the reason of the file that failed, and the next change and
+// Ctrl+S save them all.
 TEST(FrameRefusedWrite, AChangeTheFileSystemRefusesCostsOnlyThatChange) {
     MainFrame* frame = apprun::Frame();
     wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
@@ -62,21 +69,30 @@ TEST(FrameRefusedWrite, AChangeTheFileSystemRefusesCostsOnlyThatChange) {
 
     const wxString spaceTail = wxS("The model's other changes are kept: free some space there, then try again.");
     const wxString keptTail = wxS("The model's other changes are kept.");
+    using crashvfs::Files;
+    using crashvfs::Refused;
     struct Case {
-        crashvfs::Refused call;
+        Refused call;
         int error;
+        Files files;
         const char* what;
         wxString tail;
     };
     const Case cases[] = {
-        {crashvfs::Refused::Write, ENOSPC, "a full disk at a write", spaceTail},
-        {crashvfs::Refused::Write, EDQUOT, "a quota at a write", spaceTail},
-        {crashvfs::Refused::Write, EROFS, "a read-only file system at a write", keptTail},
-        {crashvfs::Refused::Write, EIO, "an I/O error at a write", keptTail},
-        {crashvfs::Refused::Sync, ENOSPC, "a full disk at a sync", spaceTail},
-        {crashvfs::Refused::Sync, EDQUOT, "a quota at a sync", spaceTail},
-        {crashvfs::Refused::Sync, EROFS, "a read-only file system at a sync", keptTail},
-        {crashvfs::Refused::Sync, EIO, "an I/O error at a sync", keptTail},
+        {Refused::Write, ENOSPC, Files::Any, "a full disk at a write", spaceTail},
+        {Refused::Write, EDQUOT, Files::Any, "a quota at a write", spaceTail},
+        {Refused::Write, EROFS, Files::Any, "a read-only file system at a write", keptTail},
+        {Refused::Write, EIO, Files::Any, "an I/O error at a write", keptTail},
+        {Refused::Sync, ENOSPC, Files::Any, "a full disk at a sync", spaceTail},
+        {Refused::Sync, EDQUOT, Files::Any, "a quota at a sync", spaceTail},
+        {Refused::Sync, EROFS, Files::Any, "a read-only file system at a sync", keptTail},
+        {Refused::Sync, EIO, Files::Any, "an I/O error at a sync", keptTail},
+        {Refused::Write, EDQUOT, Files::Database, "a quota at the copy's own page", spaceTail},
+        {Refused::Write, EIO, Files::Database, "an I/O error at the copy's own page", keptTail},
+        {Refused::Sync, EDQUOT, Files::Database, "a quota at the copy's own sync", spaceTail},
+        {Refused::Sync, EIO, Files::Database, "an I/O error at the copy's own sync", keptTail},
+        {Refused::Write, EROFS, Files::Journal, "a read-only journal after the copy's own refusals", keptTail},
+        {Refused::Read, EIO, Files::Database, "one read of the copy failing", keptTail},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -86,14 +102,15 @@ TEST(FrameRefusedWrite, AChangeTheFileSystemRefusesCostsOnlyThatChange) {
         ASSERT_TRUE(apprun::NewAlternativeWithKeys(earlier));
         const size_t alternatives = apprun::OpenModel()->GetAlternativeCount();
 
-        crashvfs::RefuseAt(c.call, 1, c.error, name);
+        crashvfs::RefuseAt(c.call, 1, c.error, name, false, c.files);
         size_t boxes = 0;
         const bool said = RefusedF4(frame, boxes);
         crashvfs::StopRefusing();
         EXPECT_TRUE(crashvfs::HasRefused());
         ASSERT_TRUE(said);
-        EXPECT_EQ(std::string((Prefix(folder, wxSysErrorMsgStr(c.error)) + c.tail).utf8_str()),
-                  std::string(apprun::Boxes().Messages().back().utf8_str()));
+        const wxString reason = wxSysErrorMsgStr(c.error);
+        const wxString prefix = c.call == Refused::Read ? ReadPrefix(working, reason) : Prefix(folder, reason);
+        EXPECT_EQ(std::string((prefix + c.tail).utf8_str()), std::string(apprun::Boxes().Messages().back().utf8_str()));
         ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::OpenModel() && !frame->IsBusy(); }, "the box gone"));
         EXPECT_EQ(working, frame->GetModelFile().GetWorkingPath());
         EXPECT_EQ(alternatives, apprun::OpenModel()->GetAlternativeCount());
