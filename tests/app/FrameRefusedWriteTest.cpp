@@ -8,6 +8,9 @@
 #include "model/Model.h"
 #include "model/ModelFile.h"
 #include "views/tree/KZTreeCtrl.h"
+#include "views/rulers/RulerView.h"
+
+#include "TreeKeys.h"
 
 #include "CrashVfs.h"
 #include "TestEnvironment.h"
@@ -122,6 +125,139 @@ TEST(FrameRefusedWrite, AChangeTheFileSystemRefusesCostsOnlyThatChange) {
     ASSERT_TRUE(apprun::SaveWithKeys(path));
     EXPECT_EQ(std::to_string(stored + std::size(cases) + 1), testfiles::Rows(path, "SELECT count(*) FROM Alternative"));
     EXPECT_EQ("1", testfiles::Rows(path, "SELECT count(*) FROM Alternative WHERE Name = 'Kept 1'"));
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
+}
+
+// A name typed over F4's new alternative is written in a commit of its own,
+// where SQLite keeps the system's reason only with the file that failed:
+// the box still gives that reason, and the model stays open on its copy
+// with the earlier unsaved change.
+TEST(FrameRefusedWrite, ARefusedRenameGivesTheReasonOfTheFileThatFailed) {
+    MainFrame* frame = apprun::Frame();
+    wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const wxString path = Folder() + wxS("/Renamed.orvex");
+    ASSERT_TRUE(apprun::CopySample(path));
+    crashvfs::Install();
+    if (apprun::OpenModel() && apprun::OpenModel()->IsModified())
+        apprun::Boxes().Then(wxID_NO);
+    ASSERT_TRUE(frame->OpenModelFile(path));
+    const wxString working = frame->GetModelFile().GetWorkingPath();
+    const wxString folder = wxFileName(working).GetPath();
+    const std::string name(wxFileName(working).GetFullName().utf8_str());
+    KZTreeCtrl* tree = frame->GetTree();
+
+    using crashvfs::Files;
+    using crashvfs::Refused;
+    const wxString spaceTail = wxS("The model's other changes are kept: free some space there, then try again.");
+    const wxString keptTail = wxS("The model's other changes are kept.");
+    struct Case {
+        Refused call;
+        int error;
+        const char* what;
+        wxString tail;
+    };
+    const Case cases[] = {
+        {Refused::Write, EDQUOT, "a quota at the copy's own page", spaceTail},
+        {Refused::Write, EIO, "an I/O error at the copy's own page", keptTail},
+        {Refused::Sync, EDQUOT, "a quota at the copy's own sync", spaceTail},
+        {Refused::Sync, EIO, "an I/O error at the copy's own sync", keptTail},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxString earlier = wxString::Format(wxS("Before rename %d"), ++index);
+        ASSERT_TRUE(apprun::NewAlternativeWithKeys(earlier));
+        ASSERT_TRUE(guitest::PumpUntil([&] { return guitest::FocusWithin(tree); }, "the keyboard in the tree"));
+        const size_t alternatives = apprun::OpenModel()->GetAlternativeCount();
+        wxUIActionSimulator keys;
+        keys.Char(WXK_F4);
+        ASSERT_TRUE(guitest::PumpUntil(
+            [&] {
+                return apprun::OpenModel()->GetAlternativeCount() == alternatives + 1 && tree->GetEditControl() &&
+                       wxWindow::FindFocus() == tree->GetEditControl();
+            },
+            "F4's new alternative in the name editor"));
+
+        const size_t boxes = apprun::Boxes().Messages().size();
+        apprun::Boxes().Then(wxID_OK);
+        crashvfs::RefuseAt(c.call, 1, c.error, name, false, Files::Database);
+        keys.Text("Refused");
+        keys.Char(WXK_RETURN);
+        const bool said = guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "a box");
+        crashvfs::StopRefusing();
+        EXPECT_TRUE(crashvfs::HasRefused());
+        ASSERT_TRUE(said);
+        EXPECT_EQ(
+            std::string((wxS("Unable to modify the alternative.  The change could not be written in the folder '") +
+                         folder + wxS("', where the model is worked on.  ") + wxSysErrorMsgStr(c.error) + wxS(".  ") +
+                         c.tail)
+                            .utf8_str()),
+            std::string(apprun::Boxes().Messages().back().utf8_str()));
+        ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::OpenModel() && !frame->IsBusy(); }, "the box gone"));
+        EXPECT_EQ(working, frame->GetModelFile().GetWorkingPath());
+        EXPECT_NE(nullptr, apprun::OpenModel()->FindAlternative(earlier));
+        EXPECT_EQ(nullptr, apprun::OpenModel()->FindAlternative(wxS("Refused")));
+        EXPECT_TRUE(apprun::OpenModel()->IsModified());
+    }
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
+}
+
+// A ruler's page reads its values from the working copy as it opens: one
+// read failing there costs the page, not the unsaved change made before,
+// and Return opens the page once the read goes through again.
+TEST(FrameRefusedWrite, AReadThatFailsOnceAsAPageOpensCostsNoEarlierChange) {
+    MainFrame* frame = apprun::Frame();
+    wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const wxString path = Folder() + wxS("/Paged.orvex");
+    ASSERT_TRUE(apprun::CopySample(path));
+    crashvfs::Install();
+    if (apprun::OpenModel() && apprun::OpenModel()->IsModified())
+        apprun::Boxes().Then(wxID_NO);
+    ASSERT_TRUE(frame->OpenModelFile(path));
+    const wxString working = frame->GetModelFile().GetWorkingPath();
+    const std::string name(wxFileName(working).GetFullName().utf8_str());
+    ASSERT_TRUE(apprun::NewAlternativeWithKeys(wxS("Unsaved before the page")));
+
+    KZTreeCtrl* tree = frame->GetTree();
+    const wxTreeItemId last = LastShownNode(tree);
+    ASSERT_TRUE(last.IsOk());
+    const wxString ruler = tree->GetItemText(last);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return guitest::FocusWithin(tree); }, "the keyboard in the tree"));
+    wxUIActionSimulator keys;
+    keys.Char(WXK_END);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return tree->GetSelection() == last; }, "End to select the last node"));
+
+    const size_t boxes = apprun::Boxes().Messages().size();
+    apprun::Boxes().Then(wxID_OK);
+    crashvfs::RefuseAt(crashvfs::Refused::Read, 1, EIO, name, false, crashvfs::Files::Database);
+    keys.Char(WXK_RETURN);
+    const bool said = guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "a box");
+    crashvfs::StopRefusing();
+    EXPECT_TRUE(crashvfs::HasRefused());
+    ASSERT_TRUE(said);
+    EXPECT_EQ(std::string((wxS("The working copy '") + working +
+                           wxS("', where the model is worked on, could not be read.  ") + wxSysErrorMsgStr(EIO) +
+                           wxS(".  The model's other changes are kept."))
+                              .utf8_str()),
+              std::string(apprun::Boxes().Messages().back().utf8_str()));
+    ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::OpenModel() && !frame->IsBusy(); }, "the box gone"));
+    EXPECT_EQ(working, frame->GetModelFile().GetWorkingPath());
+    EXPECT_NE(nullptr, apprun::OpenModel()->FindAlternative(wxS("Unsaved before the page")));
+    EXPECT_TRUE(apprun::OpenModel()->IsModified());
+
+    // The same keys again, now that the copy reads.
+    ASSERT_TRUE(guitest::PumpUntil([&] { return guitest::FocusWithin(tree); }, "the keyboard back in the tree"));
+    keys.Char(WXK_END);
+    ASSERT_TRUE(guitest::PumpUntil(
+        [&] { return tree->GetSelection().IsOk() && tree->GetItemText(tree->GetSelection()) == ruler; },
+        "End to select the ruler again"));
+    keys.Char(WXK_RETURN);
+    EXPECT_TRUE(guitest::PumpUntil(
+        [&] {
+            const RulerView* editor = frame->GetController().GetCurrentEditor();
+            return editor && editor->GetMeasurement() && editor->GetMeasurement()->GetName() == ruler;
+        },
+        "Return to open the ruler's page"));
     EXPECT_EQ(0u, apprun::Boxes().Pending());
 }
 
