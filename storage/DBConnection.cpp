@@ -1,7 +1,5 @@
 #include "storage/DBConnection.h"
 
-#include "storage/SQLiteConnection.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>

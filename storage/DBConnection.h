@@ -9,6 +9,12 @@
 class wxSQLite3Database;
 class wxSQLite3Exception;
 class wxSQLite3ResultSet;
+struct sqlite3;
+
+/// SQLite's own handle of an open database, for the hooks and statements
+/// of the storage layer and for what SQLite keeps about a failure; null
+/// when the database is not open.
+sqlite3* SQLiteHandleOf(wxSQLite3Database& database);
 
 /// The trace mask under which the database layer traces its failures with
 /// their statements: run with WXTRACE=orvex.sql to see them.
