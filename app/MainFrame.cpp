@@ -41,7 +41,6 @@
 #include <wx/tooltip.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <utility>
 
 #include <sys/stat.h>

@@ -191,10 +191,6 @@ bool IsFileSystemRefusal(int code) {
     }
 }
 
-} // namespace
-
-namespace {
-
 // The system's error number the file's own layer kept at its last failure;
 // 0 for none or a file that is not open.
 int FileErrno(sqlite3_file* file) {
