@@ -227,8 +227,18 @@ wxString ModelFileFailureText(const ModelFile& file, const wxString& path, bool 
             }
             return WorkingCopyFailureText(path, error);
         }
-        case FileSetFailure::ReadFile:
+        case FileSetFailure::ReadFile: {
+            // A save reads the working copy, which is the program's file,
+            // not the one the user named.
+            const wxString working = file.GetWorkingPath();
+            if (saving && !working.empty() &&
+                (error.path == working || error.path == DatabaseFileSet(working).GetRealPath()))
+                return WithReason(wxString::Format(_("The model was not saved: its working copy '%s' cannot be "
+                                                     "read.  The model file has not been changed."),
+                                                   error.path),
+                                  error);
             return WithReason(wxString::Format(_("The model file '%s' cannot be read."), path), error);
+        }
         case FileSetFailure::ReadSideFile:
             if (saving)
                 return WithReason(wxString::Format(_("The model was not saved: '%s' lies beside the model file '%s' "

@@ -24,6 +24,11 @@
 #include <cerrno>
 #include <string>
 
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
 
 wxString Folder() {
@@ -258,6 +263,67 @@ TEST(FrameRefusedWrite, AReadThatFailsOnceAsAPageOpensCostsNoEarlierChange) {
             return editor && editor->GetMeasurement() && editor->GetMeasurement()->GetName() == ruler;
         },
         "Return to open the ruler's page"));
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
+}
+
+// The permission checks that root skips, off for this thread until the
+// scope ends, so that a file of mode 000 cannot be read here either.
+class WithoutReadOverride {
+public:
+    WithoutReadOverride() {
+        ok_ = syscall(SYS_capget, &header_, saved_) == 0;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        ok_ = ok_ && syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~WithoutReadOverride() {
+        if (ok_)
+            syscall(SYS_capset, &header_, saved_);
+    }
+    WithoutReadOverride(const WithoutReadOverride&) = delete;
+    WithoutReadOverride& operator=(const WithoutReadOverride&) = delete;
+    bool Ok() const { return ok_; }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2] = {};
+    bool ok_ = false;
+};
+
+// Ctrl+S reads the working copy: one that cannot be read is named as what
+// it is, with the system's reason, and the model stays open with its change.
+TEST(FrameRefusedWrite, ASaveThatCannotReadTheWorkingCopyNamesIt) {
+    MainFrame* frame = apprun::Frame();
+    wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const wxString path = Folder() + wxS("/Unread.orvex");
+    ASSERT_TRUE(apprun::CopySample(path));
+    if (apprun::OpenModel() && apprun::OpenModel()->IsModified())
+        apprun::Boxes().Then(wxID_NO);
+    ASSERT_TRUE(frame->OpenModelFile(path));
+    const wxString working = frame->GetModelFile().GetWorkingPath();
+    ASSERT_TRUE(apprun::NewAlternativeWithKeys(wxS("Not saved")));
+    const std::string before = apprun::Bytes(path);
+
+    const size_t boxes = apprun::Boxes().Messages().size();
+    apprun::Boxes().Then(wxID_OK);
+    {
+        WithoutReadOverride noOverride;
+        ASSERT_TRUE(noOverride.Ok());
+        ASSERT_EQ(0, chmod(working.fn_str(), 0));
+        apprun::PressCtrl('S');
+        const bool said = guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "a box");
+        chmod(working.fn_str(), 0600);
+        ASSERT_TRUE(said);
+    }
+    EXPECT_EQ(std::string((wxS("The model was not saved: its working copy '") + working +
+                           wxS("' cannot be read.  The model file has not been changed.  ") + wxSysErrorMsgStr(EACCES))
+                              .utf8_str()),
+              std::string(apprun::Boxes().Messages().back().utf8_str()));
+    ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::OpenModel() && !frame->IsBusy(); }, "the box gone"));
+    EXPECT_EQ(working, frame->GetModelFile().GetWorkingPath());
+    EXPECT_NE(nullptr, apprun::OpenModel()->FindAlternative(wxS("Not saved")));
+    EXPECT_TRUE(apprun::OpenModel()->IsModified());
+    EXPECT_EQ(before, apprun::Bytes(path));
     EXPECT_EQ(0u, apprun::Boxes().Pending());
 }
 
