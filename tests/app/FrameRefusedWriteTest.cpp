@@ -21,8 +21,11 @@
 #include <wx/log.h>
 #include <wx/uiaction.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
+
+#include <dlfcn.h>
 
 #include <linux/capability.h>
 #include <sys/stat.h>
@@ -324,6 +327,73 @@ TEST(FrameRefusedWrite, ASaveThatCannotReadTheWorkingCopyNamesIt) {
     EXPECT_NE(nullptr, apprun::OpenModel()->FindAlternative(wxS("Not saved")));
     EXPECT_TRUE(apprun::OpenModel()->IsModified());
     EXPECT_EQ(before, apprun::Bytes(path));
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
+}
+
+// The next flush of a file in g_refusedFolder other than g_sparedFile fails
+// with g_refusedFlush, as a disk that fails or a quota that runs out answers
+// the writes it took in.
+std::atomic<int> g_refusedFlush{0};
+std::string g_refusedFolder;
+std::string g_sparedFile;
+
+} // namespace
+
+extern "C" int fsync(int fd) {
+    static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+    if (const int error = g_refusedFlush.load(); error != 0) {
+        char target[4096];
+        const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+        const std::string name(target, length > 0 ? static_cast<size_t>(length) : 0);
+        if (name.rfind(g_refusedFolder + "/", 0) == 0 && name != g_sparedFile && g_refusedFlush.exchange(0) != 0) {
+            errno = error;
+            return -1;
+        }
+    }
+    return real(fd);
+}
+
+namespace {
+
+// Ctrl+S whose new copy, beside the model file, the disk refuses: the box
+// names that copy and the system's reason instead of asking for a writable
+// folder, the model file stays as it was, and the model keeps its change.
+TEST(FrameRefusedWrite, ASaveWhoseNewCopyTheDiskRefusesNamesIt) {
+    MainFrame* frame = apprun::Frame();
+    wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const wxString path = Folder() + wxS("/Unwritten.orvex");
+    ASSERT_TRUE(apprun::CopySample(path));
+    if (apprun::OpenModel() && apprun::OpenModel()->IsModified())
+        apprun::Boxes().Then(wxID_NO);
+    ASSERT_TRUE(frame->OpenModelFile(path));
+    const std::string before = apprun::Bytes(path);
+    g_refusedFolder = std::string(Folder().utf8_str());
+    g_sparedFile = std::string(path.utf8_str());
+
+    for (const int error : {EIO, EDQUOT}) {
+        SCOPED_TRACE(error);
+        const wxString change = wxString::Format(wxS("Unwritten %d"), error);
+        ASSERT_TRUE(apprun::NewAlternativeWithKeys(change));
+        const size_t boxes = apprun::Boxes().Messages().size();
+        apprun::Boxes().Then(wxID_OK);
+        g_refusedFlush = error;
+        apprun::PressCtrl('S');
+        const bool said = guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "a box");
+        const bool refused = g_refusedFlush.exchange(0) == 0;
+        ASSERT_TRUE(said);
+        EXPECT_TRUE(refused);
+        const std::string text(apprun::Boxes().Messages().back().utf8_str());
+        const std::string start((wxS("The model was not saved: its new copy '") + Folder() + wxS("/")).utf8_str());
+        const std::string end(
+            (wxS("' could not be written.  The model file has not been changed.  ") + wxSysErrorMsgStr(error))
+                .utf8_str());
+        EXPECT_EQ(0u, text.rfind(start, 0)) << text;
+        EXPECT_TRUE(text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0) << text;
+        ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::OpenModel() && !frame->IsBusy(); }, "the box gone"));
+        EXPECT_NE(nullptr, apprun::OpenModel()->FindAlternative(change));
+        EXPECT_TRUE(apprun::OpenModel()->IsModified());
+        EXPECT_EQ(before, apprun::Bytes(path));
+    }
     EXPECT_EQ(0u, apprun::Boxes().Pending());
 }
 
