@@ -41,7 +41,6 @@
 #include <wx/tooltip.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <utility>
 
 #include <sys/stat.h>
@@ -621,20 +620,21 @@ void MainFrame::ReportModelError() {
     if (error == ModelErrorNone || error == ModelErrorUpgradeAbandoned)
         return;
     const bool accessError = model_->HasAccessError();
-    // A write or a sync the file system refused cost only the one change,
-    // which SQLite took back: the working copy still holds every earlier
-    // change, which a reopen from the user's file would throw away. Only a
-    // copy that no longer reads is let go, and kept for the next start.
+    // A read, write or sync the file system refused cost only the one
+    // change or load, which SQLite took back: the working copy still holds
+    // every earlier change, which a reopen from the user's file would throw
+    // away. The copy is read again first, as a passing error reads the
+    // second time; only a copy that no longer reads is let go, and kept for
+    // the next start.
     const bool fileSystem = accessError && !model_->RefusedFolder().empty();
-    const bool refused = fileSystem && (error != ModelErrorLoad || model_->RefusedErrno() == ENOSPC);
-    const bool copyLost = refused && !model_->FileStillReads();
+    const bool copyLost = fileSystem && !model_->FileStillReads();
     const wxString text = model_->GetErrorText(copyLost);
     // Cleared before the box, so a report from below this one (the box runs
     // an event loop) does not show the same error again.
     model_->SetLastError(ModelErrorNone);
     model_->ForgetRefusal();
     wxMessageBox(text, ProductSettingsKeys::AppTitle, wxOK | wxICON_ERROR, this);
-    if (refused && !copyLost && model_) {
+    if (fileSystem && !copyLost && model_) {
         controller_.RefreshFromStore();
         return;
     }

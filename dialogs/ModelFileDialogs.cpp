@@ -14,6 +14,7 @@
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <functional>
 
@@ -127,6 +128,12 @@ wxString SideFileUnreadableText(const wxString& path, const wxString& side, int 
     if (systemError != 0)
         text += wxS("  ") + wxSysErrorMsgStr(systemError);
     return text;
+}
+
+// The disk itself refused (failing, full, over quota), where making a
+// folder writable would not help.
+bool IsDiskRefusal(int systemError) {
+    return systemError == EIO || systemError == ENOSPC || systemError == EDQUOT;
 }
 
 wxString WithReason(const wxString& text, const FileSetError& error) {
@@ -244,6 +251,15 @@ wxString ModelFileFailureText(const ModelFile& file, const wxString& path, bool 
         case FileSetFailure::WriteCopy: {
             if (error.path.empty())
                 return wxString();
+            // The save's new copy, beside the user's file, that the disk
+            // refused: no permission of the folder's would help.
+            const wxString real = DatabaseFileSet(path).GetRealPath();
+            if (saving && !real.empty() && wxFileName(error.path).GetPath() == wxFileName(real).GetPath() &&
+                IsDiskRefusal(error.systemError))
+                return WithReason(wxString::Format(_("The model was not saved: its new copy '%s' could not be "
+                                                     "written.  The model file has not been changed."),
+                                                   error.path),
+                                  error);
             // Only the save's check of what lies beside the user's file
             // names a private folder.
             if (saving) {
@@ -256,8 +272,18 @@ wxString ModelFileFailureText(const ModelFile& file, const wxString& path, bool 
             }
             return WorkingCopyFailureText(path, error);
         }
-        case FileSetFailure::ReadFile:
+        case FileSetFailure::ReadFile: {
+            // A save reads the working copy, which is the program's file,
+            // not the one the user named.
+            const wxString working = file.GetWorkingPath();
+            if (saving && !working.empty() &&
+                (error.path == working || error.path == DatabaseFileSet(working).GetRealPath()))
+                return WithReason(wxString::Format(_("The model was not saved: its working copy '%s' cannot be "
+                                                     "read.  The model file has not been changed."),
+                                                   error.path),
+                                  error);
             return WithReason(wxString::Format(_("The model file '%s' cannot be read."), path), error);
+        }
         case FileSetFailure::ReadSideFile:
             if (saving)
                 return WithReason(wxString::Format(_("The model was not saved: '%s' lies beside the model file '%s' "

@@ -287,6 +287,8 @@ wxString Model::GetErrorText(bool workingCopyLost) const {
         case ModelErrorUpgradeAbandoned:
             return wxString();
         case ModelErrorLoad:
+            if (RefusedByFileSystem())
+                return RefusalText(wxString(), workingCopyLost);
             return wxS("Unable to access the Orvex server.  Please check your connection.  Unsaved data may be lost.");
         case ModelErrorOpen:
             return wxS("Unable to open the model.");
@@ -319,17 +321,28 @@ wxString Model::GetErrorText(bool workingCopyLost) const {
     }
     if (lastError_ >= ModelErrorCreateRating && lastError_ <= ModelErrorSaveValues) {
         const StorageError& error = kStorageErrors[lastError_ - ModelErrorCreateRating];
-        const wxString folder = RefusedFolder();
-        if (!folder.empty())
-            return GetOperationText(error.action, error.kind) +
-                   wxString::Format(
-                       wxS(".  The change could not be written in the folder '%s', where the model is worked on.  "
-                           "%s.  "),
-                       folder, Connection(store_)->FileSystemReason()) +
-                   RefusalTail(*Connection(store_), workingCopyLost);
-        return GetOperationText(error.action, error.kind) + kAccessErrorTail;
+        const wxString operation = GetOperationText(error.action, error.kind);
+        if (RefusedByFileSystem())
+            return RefusalText(operation + wxS(".  "), workingCopyLost);
+        return operation + kAccessErrorTail;
     }
     return wxString();
+}
+
+wxString Model::RefusalText(const wxString& operation, bool workingCopyLost) const {
+    DBConnection* connection = Connection(store_);
+    const wxString file = connection ? connection->GetOpenFileName() : wxString();
+    if (file.empty())
+        return operation + kAccessErrorTail;
+    // A refused read is the working copy's own; a refused write the
+    // folder's, where the user can make room.
+    const wxString where =
+        connection->RefusalWasRead()
+            ? wxString::Format(wxS("The working copy '%s', where the model is worked on, could not be read."), file)
+            : wxString::Format(wxS("The change could not be written in the folder '%s', where the model is worked on."),
+                               wxFileName(file).GetPath());
+    return operation + where + wxS("  ") + connection->FileSystemReason() + wxS(".  ") +
+           RefusalTail(*connection, workingCopyLost);
 }
 
 bool Model::RefusedByFileSystem() const {

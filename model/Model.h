@@ -264,6 +264,11 @@ public:
     ModelItem* FindLoadedItem(ModelItemKind kind, int id);
 
 private:
+    /// The message of a load or change (operation, with its ".  ") that the
+    /// file system refused: the working copy or its folder, the system's
+    /// reason, and what became of the model.
+    wxString RefusalText(const wxString& operation, bool workingCopyLost) const;
+
     // Its beginning and end are told to the observers.
     friend class ModelChangeUnit;
 

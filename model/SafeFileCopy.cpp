@@ -259,6 +259,9 @@ bool ReplaceFileWithCopy(const wxString& source, const wxString& target, const C
     const wxString temporary(pattern.c_str(), *wxConvFileName);
 
     bool ok = DatabaseFileSet(source).WriteCommittedInto(copy, progress, why);
+    // What was refused there is the new copy's, which the box names.
+    if (!ok && why.failure == FileSetFailure::WriteCopy && why.path.empty())
+        why.path = temporary;
     if (ok && exists)
         KeepOwner(copy.fd(), existing);
     // After the owner: a change of owner clears the set-id bits.

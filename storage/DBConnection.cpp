@@ -191,20 +191,61 @@ bool IsFileSystemRefusal(int code) {
     }
 }
 
+// The system's error number the file's own layer kept at its last failure;
+// 0 for none or a file that is not open.
+int FileErrno(sqlite3_file* file) {
+    int number = 0;
+    if (file && file->pMethods && file->pMethods->xFileControl(file, SQLITE_FCNTL_LAST_ERRNO, &number) == SQLITE_OK)
+        return number;
+    return 0;
+}
+
 } // namespace
 
 void DBConnection::KeepError(const wxSQLite3Exception& error, const wxString& statement, bool carriesPassword) {
     KeepError(error.GetMessage(), statement, carriesPassword);
     errorCode_ = error.GetExtendedErrorCode();
+    wxSQLite3Database* database = IsOpen() ? GetDatabase() : nullptr;
+    sqlite3* handle = database ? SQLiteHandleOf(*database) : nullptr;
+    // SQLite keeps the number per file, and for the connection only where
+    // the failure met a statement's step: a refused write or sync of the
+    // database file itself at a commit leaves the connection's at 0 or at
+    // an older failure's.
+    int fileErrno = 0;
+    int journalErrno = 0;
+    sqlite3_file* journal = nullptr;
+    if (handle) {
+        sqlite3_file* file = nullptr;
+        if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK)
+            fileErrno = FileErrno(file);
+        if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_JOURNAL_POINTER, &journal) == SQLITE_OK)
+            journalErrno = FileErrno(journal);
+    }
+    const int systemErrno = handle ? sqlite3_system_errno(handle) : 0;
+    const bool fileFailed = fileErrno != 0 && fileErrno != seenFileErrno_;
+    const bool stepFailed = systemErrno != 0 && systemErrno != seenSystemErrno_;
+    seenFileErrno_ = fileErrno;
+    seenSystemErrno_ = systemErrno;
     if (!IsFileSystemRefusal(errorCode_))
         return;
+    const int errorClass = errorCode_ & 0xff;
     refusalCode_ = errorCode_;
     refusalErrno_ = 0;
-    // SQLite keeps the system's error number only for an I/O error or a
-    // file it could not open; otherwise it is an older failure's.
-    wxSQLite3Database* database = IsOpen() ? GetDatabase() : nullptr;
-    if (database && ((errorCode_ & 0xff) == SQLITE_IOERR || (errorCode_ & 0xff) == SQLITE_CANTOPEN))
-        refusalErrno_ = database->GetSystemErrorCode();
+    // A full disk says so itself; only an I/O error or a file that could not
+    // be opened carries a number of its own.
+    if (errorClass == SQLITE_IOERR || errorClass == SQLITE_CANTOPEN) {
+        if (journalErrno != 0)
+            refusalErrno_ = journalErrno;
+        else if (fileFailed)
+            refusalErrno_ = fileErrno;
+        else if (stepFailed)
+            refusalErrno_ = systemErrno;
+        // The same refusal again (a change tried once more on a full
+        // quota) leaves every number as it was.
+        else if (lastRefusalErrno_ != 0 && (lastRefusalErrno_ == fileErrno || lastRefusalErrno_ == systemErrno))
+            refusalErrno_ = lastRefusalErrno_;
+    }
+    lastRefusalErrno_ = RefusalErrno();
     wxLogTrace(kSqlTraceMask, wxS("refused by the file system: result code %d, system error number %d"), refusalCode_,
                refusalErrno_);
 }
@@ -229,6 +270,10 @@ bool DBConnection::LastFailureWasFullDisk() const {
 void DBConnection::ForgetFileSystemRefusal() {
     refusalCode_ = 0;
     refusalErrno_ = 0;
+}
+
+bool DBConnection::RefusalWasRead() const {
+    return refusalCode_ == SQLITE_IOERR_READ || refusalCode_ == SQLITE_IOERR_SHORT_READ;
 }
 
 int DBConnection::RefusalErrno() const {

@@ -9,6 +9,12 @@
 class wxSQLite3Database;
 class wxSQLite3Exception;
 class wxSQLite3ResultSet;
+struct sqlite3;
+
+/// SQLite's own handle of an open database, for the hooks and statements
+/// of the storage layer and for what SQLite keeps about a failure; null
+/// when the database is not open.
+sqlite3* SQLiteHandleOf(wxSQLite3Database& database);
 
 /// The trace mask under which the database layer traces its failures with
 /// their statements: run with WXTRACE=orvex.sql to see them.
@@ -143,6 +149,8 @@ public:
     /// The system's error number behind the refusal (ENOSPC for a full
     /// disk); 0 when SQLite kept none.
     int RefusalErrno() const;
+    /// Whether the refusal was of a read rather than a write or a sync.
+    bool RefusalWasRead() const;
     /// Whether the file can still be read: SQLite takes back what a refused
     /// write left in its journal on this first read. A failure here is
     /// traced and leaves the failures kept as they were.
@@ -163,6 +171,13 @@ private:
     /// the system's error number behind it where SQLite kept one.
     int refusalCode_ = 0;
     int refusalErrno_ = 0;
+    /// The numbers SQLite holds for the database file and for the
+    /// connection as they stood when the last failure was kept: SQLite never
+    /// clears them, so only one that changed since belongs to a new failure.
+    int seenFileErrno_ = 0;
+    int seenSystemErrno_ = 0;
+    /// The number of the last refusal, kept past ForgetFileSystemRefusal.
+    int lastRefusalErrno_ = 0;
     unsigned long undoMark_ = 0;
 };
 

@@ -8,10 +8,6 @@
 
 struct sqlite3;
 
-/// SQLite's own handle of an open database, for the hooks and statements
-/// of the storage layer; null when the database is not open.
-sqlite3* SQLiteHandleOf(wxSQLite3Database& database);
-
 /// Called with each connection that SQLiteConnection::Open opened, after the
 /// file's triggers and views were switched off. The program sets none; a
 /// test that stores failing triggers in a file turns them back on here.

@@ -1,13 +1,16 @@
-// The main window where the file system refuses a write or a sync of the
-// working copy: the refused change is the only one lost, the box names the
-// folder and the system's reason, and a copy that no longer reads is kept
-// for the next start rather than thrown away.
+// The main window where the file system refuses a write, a sync or a read
+// of the working copy: the refused change is the only one lost, the box
+// names the folder or the file and the system's reason, and a copy that no
+// longer reads is kept for the next start rather than thrown away.
 #include "OrvexAppRun.h"
 
 #include "app/MainFrame.h"
 #include "model/Model.h"
 #include "model/ModelFile.h"
 #include "views/tree/KZTreeCtrl.h"
+#include "views/rulers/RulerView.h"
+
+#include "TreeKeys.h"
 
 #include "CrashVfs.h"
 #include "TestEnvironment.h"
@@ -18,8 +21,16 @@
 #include <wx/log.h>
 #include <wx/uiaction.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
+
+#include <dlfcn.h>
+
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +41,11 @@ wxString Folder() {
 wxString Prefix(const wxString& folder, const wxString& reason) {
     return wxS("Unable to create the new alternative.  The change could not be written in the folder '") + folder +
            wxS("', where the model is worked on.  ") + reason + wxS(".  ");
+}
+
+wxString ReadPrefix(const wxString& file, const wxString& reason) {
+    return wxS("Unable to create the new alternative.  The working copy '") + file +
+           wxS("', where the model is worked on, could not be read.  ") + reason + wxS(".  ");
 }
 
 // F4 from the tree, the one change the file system is set to refuse; true
@@ -45,9 +61,11 @@ bool RefusedF4(MainFrame* frame, size_t& boxes) {
 }
 
 // F4 that a full disk, a quota, a read-only file system or a failing disk
-// refuses, at a write or at a sync of the working copy's files: the model
-// stays open on the same copy with every earlier unsaved change, and the
-// next change and Ctrl+S save them all.
+// refuses, at a write or at a sync of the working copy's files (its journal
+// first, its own pages at the commit), or that one failing read meets: the
+// model stays open on the same copy with every earlier unsaved change, the
+// box gives the reason of the file that failed, and the next change and
+// Ctrl+S save them all.
 TEST(FrameRefusedWrite, AChangeTheFileSystemRefusesCostsOnlyThatChange) {
     MainFrame* frame = apprun::Frame();
     wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
@@ -62,21 +80,30 @@ TEST(FrameRefusedWrite, AChangeTheFileSystemRefusesCostsOnlyThatChange) {
 
     const wxString spaceTail = wxS("The model's other changes are kept: free some space there, then try again.");
     const wxString keptTail = wxS("The model's other changes are kept.");
+    using crashvfs::Files;
+    using crashvfs::Refused;
     struct Case {
-        crashvfs::Refused call;
+        Refused call;
         int error;
+        Files files;
         const char* what;
         wxString tail;
     };
     const Case cases[] = {
-        {crashvfs::Refused::Write, ENOSPC, "a full disk at a write", spaceTail},
-        {crashvfs::Refused::Write, EDQUOT, "a quota at a write", spaceTail},
-        {crashvfs::Refused::Write, EROFS, "a read-only file system at a write", keptTail},
-        {crashvfs::Refused::Write, EIO, "an I/O error at a write", keptTail},
-        {crashvfs::Refused::Sync, ENOSPC, "a full disk at a sync", spaceTail},
-        {crashvfs::Refused::Sync, EDQUOT, "a quota at a sync", spaceTail},
-        {crashvfs::Refused::Sync, EROFS, "a read-only file system at a sync", keptTail},
-        {crashvfs::Refused::Sync, EIO, "an I/O error at a sync", keptTail},
+        {Refused::Write, ENOSPC, Files::Any, "a full disk at a write", spaceTail},
+        {Refused::Write, EDQUOT, Files::Any, "a quota at a write", spaceTail},
+        {Refused::Write, EROFS, Files::Any, "a read-only file system at a write", keptTail},
+        {Refused::Write, EIO, Files::Any, "an I/O error at a write", keptTail},
+        {Refused::Sync, ENOSPC, Files::Any, "a full disk at a sync", spaceTail},
+        {Refused::Sync, EDQUOT, Files::Any, "a quota at a sync", spaceTail},
+        {Refused::Sync, EROFS, Files::Any, "a read-only file system at a sync", keptTail},
+        {Refused::Sync, EIO, Files::Any, "an I/O error at a sync", keptTail},
+        {Refused::Write, EDQUOT, Files::Database, "a quota at the copy's own page", spaceTail},
+        {Refused::Write, EIO, Files::Database, "an I/O error at the copy's own page", keptTail},
+        {Refused::Sync, EDQUOT, Files::Database, "a quota at the copy's own sync", spaceTail},
+        {Refused::Sync, EIO, Files::Database, "an I/O error at the copy's own sync", keptTail},
+        {Refused::Write, EROFS, Files::Journal, "a read-only journal after the copy's own refusals", keptTail},
+        {Refused::Read, EIO, Files::Database, "one read of the copy failing", keptTail},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -86,14 +113,15 @@ TEST(FrameRefusedWrite, AChangeTheFileSystemRefusesCostsOnlyThatChange) {
         ASSERT_TRUE(apprun::NewAlternativeWithKeys(earlier));
         const size_t alternatives = apprun::OpenModel()->GetAlternativeCount();
 
-        crashvfs::RefuseAt(c.call, 1, c.error, name);
+        crashvfs::RefuseAt(c.call, 1, c.error, name, false, c.files);
         size_t boxes = 0;
         const bool said = RefusedF4(frame, boxes);
         crashvfs::StopRefusing();
         EXPECT_TRUE(crashvfs::HasRefused());
         ASSERT_TRUE(said);
-        EXPECT_EQ(std::string((Prefix(folder, wxSysErrorMsgStr(c.error)) + c.tail).utf8_str()),
-                  std::string(apprun::Boxes().Messages().back().utf8_str()));
+        const wxString reason = wxSysErrorMsgStr(c.error);
+        const wxString prefix = c.call == Refused::Read ? ReadPrefix(working, reason) : Prefix(folder, reason);
+        EXPECT_EQ(std::string((prefix + c.tail).utf8_str()), std::string(apprun::Boxes().Messages().back().utf8_str()));
         ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::OpenModel() && !frame->IsBusy(); }, "the box gone"));
         EXPECT_EQ(working, frame->GetModelFile().GetWorkingPath());
         EXPECT_EQ(alternatives, apprun::OpenModel()->GetAlternativeCount());
@@ -105,6 +133,267 @@ TEST(FrameRefusedWrite, AChangeTheFileSystemRefusesCostsOnlyThatChange) {
     ASSERT_TRUE(apprun::SaveWithKeys(path));
     EXPECT_EQ(std::to_string(stored + std::size(cases) + 1), testfiles::Rows(path, "SELECT count(*) FROM Alternative"));
     EXPECT_EQ("1", testfiles::Rows(path, "SELECT count(*) FROM Alternative WHERE Name = 'Kept 1'"));
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
+}
+
+// A name typed over F4's new alternative is written in a commit of its own,
+// where SQLite keeps the system's reason only with the file that failed:
+// the box still gives that reason, and the model stays open on its copy
+// with the earlier unsaved change.
+TEST(FrameRefusedWrite, ARefusedRenameGivesTheReasonOfTheFileThatFailed) {
+    MainFrame* frame = apprun::Frame();
+    wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const wxString path = Folder() + wxS("/Renamed.orvex");
+    ASSERT_TRUE(apprun::CopySample(path));
+    crashvfs::Install();
+    if (apprun::OpenModel() && apprun::OpenModel()->IsModified())
+        apprun::Boxes().Then(wxID_NO);
+    ASSERT_TRUE(frame->OpenModelFile(path));
+    const wxString working = frame->GetModelFile().GetWorkingPath();
+    const wxString folder = wxFileName(working).GetPath();
+    const std::string name(wxFileName(working).GetFullName().utf8_str());
+    KZTreeCtrl* tree = frame->GetTree();
+
+    using crashvfs::Files;
+    using crashvfs::Refused;
+    const wxString spaceTail = wxS("The model's other changes are kept: free some space there, then try again.");
+    const wxString keptTail = wxS("The model's other changes are kept.");
+    struct Case {
+        Refused call;
+        int error;
+        const char* what;
+        wxString tail;
+    };
+    const Case cases[] = {
+        {Refused::Write, EDQUOT, "a quota at the copy's own page", spaceTail},
+        {Refused::Write, EIO, "an I/O error at the copy's own page", keptTail},
+        {Refused::Sync, EDQUOT, "a quota at the copy's own sync", spaceTail},
+        {Refused::Sync, EIO, "an I/O error at the copy's own sync", keptTail},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxString earlier = wxString::Format(wxS("Before rename %d"), ++index);
+        ASSERT_TRUE(apprun::NewAlternativeWithKeys(earlier));
+        ASSERT_TRUE(guitest::PumpUntil([&] { return guitest::FocusWithin(tree); }, "the keyboard in the tree"));
+        const size_t alternatives = apprun::OpenModel()->GetAlternativeCount();
+        wxUIActionSimulator keys;
+        keys.Char(WXK_F4);
+        ASSERT_TRUE(guitest::PumpUntil(
+            [&] {
+                return apprun::OpenModel()->GetAlternativeCount() == alternatives + 1 && tree->GetEditControl() &&
+                       wxWindow::FindFocus() == tree->GetEditControl();
+            },
+            "F4's new alternative in the name editor"));
+
+        const size_t boxes = apprun::Boxes().Messages().size();
+        apprun::Boxes().Then(wxID_OK);
+        crashvfs::RefuseAt(c.call, 1, c.error, name, false, Files::Database);
+        keys.Text("Refused");
+        keys.Char(WXK_RETURN);
+        const bool said = guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "a box");
+        crashvfs::StopRefusing();
+        EXPECT_TRUE(crashvfs::HasRefused());
+        ASSERT_TRUE(said);
+        EXPECT_EQ(
+            std::string((wxS("Unable to modify the alternative.  The change could not be written in the folder '") +
+                         folder + wxS("', where the model is worked on.  ") + wxSysErrorMsgStr(c.error) + wxS(".  ") +
+                         c.tail)
+                            .utf8_str()),
+            std::string(apprun::Boxes().Messages().back().utf8_str()));
+        ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::OpenModel() && !frame->IsBusy(); }, "the box gone"));
+        EXPECT_EQ(working, frame->GetModelFile().GetWorkingPath());
+        EXPECT_NE(nullptr, apprun::OpenModel()->FindAlternative(earlier));
+        EXPECT_EQ(nullptr, apprun::OpenModel()->FindAlternative(wxS("Refused")));
+        EXPECT_TRUE(apprun::OpenModel()->IsModified());
+    }
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
+}
+
+// A ruler's page reads its values from the working copy as it opens: one
+// read failing there costs the page, not the unsaved change made before,
+// and Return opens the page once the read goes through again.
+TEST(FrameRefusedWrite, AReadThatFailsOnceAsAPageOpensCostsNoEarlierChange) {
+    MainFrame* frame = apprun::Frame();
+    wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const wxString path = Folder() + wxS("/Paged.orvex");
+    ASSERT_TRUE(apprun::CopySample(path));
+    crashvfs::Install();
+    if (apprun::OpenModel() && apprun::OpenModel()->IsModified())
+        apprun::Boxes().Then(wxID_NO);
+    ASSERT_TRUE(frame->OpenModelFile(path));
+    const wxString working = frame->GetModelFile().GetWorkingPath();
+    const std::string name(wxFileName(working).GetFullName().utf8_str());
+    ASSERT_TRUE(apprun::NewAlternativeWithKeys(wxS("Unsaved before the page")));
+
+    KZTreeCtrl* tree = frame->GetTree();
+    const wxTreeItemId last = LastShownNode(tree);
+    ASSERT_TRUE(last.IsOk());
+    const wxString ruler = tree->GetItemText(last);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return guitest::FocusWithin(tree); }, "the keyboard in the tree"));
+    wxUIActionSimulator keys;
+    keys.Char(WXK_END);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return tree->GetSelection() == last; }, "End to select the last node"));
+
+    const size_t boxes = apprun::Boxes().Messages().size();
+    apprun::Boxes().Then(wxID_OK);
+    crashvfs::RefuseAt(crashvfs::Refused::Read, 1, EIO, name, false, crashvfs::Files::Database);
+    keys.Char(WXK_RETURN);
+    const bool said = guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "a box");
+    crashvfs::StopRefusing();
+    EXPECT_TRUE(crashvfs::HasRefused());
+    ASSERT_TRUE(said);
+    EXPECT_EQ(std::string((wxS("The working copy '") + working +
+                           wxS("', where the model is worked on, could not be read.  ") + wxSysErrorMsgStr(EIO) +
+                           wxS(".  The model's other changes are kept."))
+                              .utf8_str()),
+              std::string(apprun::Boxes().Messages().back().utf8_str()));
+    ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::OpenModel() && !frame->IsBusy(); }, "the box gone"));
+    EXPECT_EQ(working, frame->GetModelFile().GetWorkingPath());
+    EXPECT_NE(nullptr, apprun::OpenModel()->FindAlternative(wxS("Unsaved before the page")));
+    EXPECT_TRUE(apprun::OpenModel()->IsModified());
+
+    // The same keys again, now that the copy reads.
+    ASSERT_TRUE(guitest::PumpUntil([&] { return guitest::FocusWithin(tree); }, "the keyboard back in the tree"));
+    keys.Char(WXK_END);
+    ASSERT_TRUE(guitest::PumpUntil(
+        [&] { return tree->GetSelection().IsOk() && tree->GetItemText(tree->GetSelection()) == ruler; },
+        "End to select the ruler again"));
+    keys.Char(WXK_RETURN);
+    EXPECT_TRUE(guitest::PumpUntil(
+        [&] {
+            const RulerView* editor = frame->GetController().GetCurrentEditor();
+            return editor && editor->GetMeasurement() && editor->GetMeasurement()->GetName() == ruler;
+        },
+        "Return to open the ruler's page"));
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
+}
+
+// The permission checks that root skips, off for this thread until the
+// scope ends, so that a file of mode 000 cannot be read here either.
+class WithoutReadOverride {
+public:
+    WithoutReadOverride() {
+        ok_ = syscall(SYS_capget, &header_, saved_) == 0;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        ok_ = ok_ && syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~WithoutReadOverride() {
+        if (ok_)
+            syscall(SYS_capset, &header_, saved_);
+    }
+    WithoutReadOverride(const WithoutReadOverride&) = delete;
+    WithoutReadOverride& operator=(const WithoutReadOverride&) = delete;
+    bool Ok() const { return ok_; }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2] = {};
+    bool ok_ = false;
+};
+
+// Ctrl+S reads the working copy: one that cannot be read is named as what
+// it is, with the system's reason, and the model stays open with its change.
+TEST(FrameRefusedWrite, ASaveThatCannotReadTheWorkingCopyNamesIt) {
+    MainFrame* frame = apprun::Frame();
+    wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const wxString path = Folder() + wxS("/Unread.orvex");
+    ASSERT_TRUE(apprun::CopySample(path));
+    if (apprun::OpenModel() && apprun::OpenModel()->IsModified())
+        apprun::Boxes().Then(wxID_NO);
+    ASSERT_TRUE(frame->OpenModelFile(path));
+    const wxString working = frame->GetModelFile().GetWorkingPath();
+    ASSERT_TRUE(apprun::NewAlternativeWithKeys(wxS("Not saved")));
+    const std::string before = apprun::Bytes(path);
+
+    const size_t boxes = apprun::Boxes().Messages().size();
+    apprun::Boxes().Then(wxID_OK);
+    {
+        WithoutReadOverride noOverride;
+        ASSERT_TRUE(noOverride.Ok());
+        ASSERT_EQ(0, chmod(working.fn_str(), 0));
+        apprun::PressCtrl('S');
+        const bool said = guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "a box");
+        chmod(working.fn_str(), 0600);
+        ASSERT_TRUE(said);
+    }
+    EXPECT_EQ(std::string((wxS("The model was not saved: its working copy '") + working +
+                           wxS("' cannot be read.  The model file has not been changed.  ") + wxSysErrorMsgStr(EACCES))
+                              .utf8_str()),
+              std::string(apprun::Boxes().Messages().back().utf8_str()));
+    ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::OpenModel() && !frame->IsBusy(); }, "the box gone"));
+    EXPECT_EQ(working, frame->GetModelFile().GetWorkingPath());
+    EXPECT_NE(nullptr, apprun::OpenModel()->FindAlternative(wxS("Not saved")));
+    EXPECT_TRUE(apprun::OpenModel()->IsModified());
+    EXPECT_EQ(before, apprun::Bytes(path));
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
+}
+
+// The next flush of a file in g_refusedFolder other than g_sparedFile fails
+// with g_refusedFlush, as a disk that fails or a quota that runs out answers
+// the writes it took in.
+std::atomic<int> g_refusedFlush{0};
+std::string g_refusedFolder;
+std::string g_sparedFile;
+
+} // namespace
+
+extern "C" int fsync(int fd) {
+    static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+    if (const int error = g_refusedFlush.load(); error != 0) {
+        char target[4096];
+        const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+        const std::string name(target, length > 0 ? static_cast<size_t>(length) : 0);
+        if (name.rfind(g_refusedFolder + "/", 0) == 0 && name != g_sparedFile && g_refusedFlush.exchange(0) != 0) {
+            errno = error;
+            return -1;
+        }
+    }
+    return real(fd);
+}
+
+namespace {
+
+// Ctrl+S whose new copy, beside the model file, the disk refuses: the box
+// names that copy and the system's reason instead of asking for a writable
+// folder, the model file stays as it was, and the model keeps its change.
+TEST(FrameRefusedWrite, ASaveWhoseNewCopyTheDiskRefusesNamesIt) {
+    MainFrame* frame = apprun::Frame();
+    wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const wxString path = Folder() + wxS("/Unwritten.orvex");
+    ASSERT_TRUE(apprun::CopySample(path));
+    if (apprun::OpenModel() && apprun::OpenModel()->IsModified())
+        apprun::Boxes().Then(wxID_NO);
+    ASSERT_TRUE(frame->OpenModelFile(path));
+    const std::string before = apprun::Bytes(path);
+    g_refusedFolder = std::string(Folder().utf8_str());
+    g_sparedFile = std::string(path.utf8_str());
+
+    for (const int error : {EIO, EDQUOT}) {
+        SCOPED_TRACE(error);
+        const wxString change = wxString::Format(wxS("Unwritten %d"), error);
+        ASSERT_TRUE(apprun::NewAlternativeWithKeys(change));
+        const size_t boxes = apprun::Boxes().Messages().size();
+        apprun::Boxes().Then(wxID_OK);
+        g_refusedFlush = error;
+        apprun::PressCtrl('S');
+        const bool said = guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "a box");
+        const bool refused = g_refusedFlush.exchange(0) == 0;
+        ASSERT_TRUE(said);
+        EXPECT_TRUE(refused);
+        const std::string text(apprun::Boxes().Messages().back().utf8_str());
+        const std::string start((wxS("The model was not saved: its new copy '") + Folder() + wxS("/")).utf8_str());
+        const std::string end(
+            (wxS("' could not be written.  The model file has not been changed.  ") + wxSysErrorMsgStr(error))
+                .utf8_str());
+        EXPECT_EQ(0u, text.rfind(start, 0)) << text;
+        EXPECT_TRUE(text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0) << text;
+        ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::OpenModel() && !frame->IsBusy(); }, "the box gone"));
+        EXPECT_NE(nullptr, apprun::OpenModel()->FindAlternative(change));
+        EXPECT_TRUE(apprun::OpenModel()->IsModified());
+        EXPECT_EQ(before, apprun::Bytes(path));
+    }
     EXPECT_EQ(0u, apprun::Boxes().Pending());
 }
 

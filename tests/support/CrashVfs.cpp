@@ -26,17 +26,31 @@ int g_refusedErrno = 0;
 bool g_readsFailAfter = false;
 std::atomic<bool> g_refused{false};
 std::string g_refusedPathPart;
+crashvfs::Files g_refusedFiles = crashvfs::Files::Any;
 
 struct CrashFile {
     sqlite3_file base;
     sqlite3_file* real;
     bool counted;
     const char* name;
+    int flags;
+    // What the unix layer would keep as the file's last error number.
+    int lastErrno;
 };
 
 bool Refusable(sqlite3_file* f) {
-    const char* name = reinterpret_cast<CrashFile*>(f)->name;
-    return g_refusing && name && std::strstr(name, g_refusedPathPart.c_str()) != nullptr;
+    const auto* file = reinterpret_cast<CrashFile*>(f);
+    if (!g_refusing || !file->name || std::strstr(file->name, g_refusedPathPart.c_str()) == nullptr)
+        return false;
+    switch (g_refusedFiles) {
+        case crashvfs::Files::Database:
+            return (file->flags & SQLITE_OPEN_MAIN_DB) != 0;
+        case crashvfs::Files::Journal:
+            return (file->flags & SQLITE_OPEN_MAIN_JOURNAL) != 0;
+        case crashvfs::Files::Any:
+            break;
+    }
+    return true;
 }
 
 // Whether this call is the one to refuse; errno is then set as the failed
@@ -46,6 +60,7 @@ bool RefuseNow(sqlite3_file* f, crashvfs::Refused call) {
         return false;
     g_refused = true;
     errno = g_refusedErrno;
+    reinterpret_cast<CrashFile*>(f)->lastErrno = g_refusedErrno;
     return true;
 }
 
@@ -60,8 +75,11 @@ int Read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
     // A disk gone bad: once it refused the write, it reads nothing either.
     if (Refusable(f) && g_refused && g_readsFailAfter) {
         errno = EIO;
+        reinterpret_cast<CrashFile*>(f)->lastErrno = EIO;
         return SQLITE_IOERR_READ;
     }
+    if (RefuseNow(f, crashvfs::Refused::Read))
+        return SQLITE_IOERR_READ;
     return Real(f)->pMethods->xRead(Real(f), buffer, amount, offset);
 }
 int Write(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
@@ -96,6 +114,11 @@ int CheckReservedLock(sqlite3_file* f, int* out) {
     return Real(f)->pMethods->xCheckReservedLock(Real(f), out);
 }
 int FileControl(sqlite3_file* f, int op, void* arg) {
+    const int kept = reinterpret_cast<CrashFile*>(f)->lastErrno;
+    if (op == SQLITE_FCNTL_LAST_ERRNO && kept != 0) {
+        *static_cast<int*>(arg) = kept;
+        return SQLITE_OK;
+    }
     return Real(f)->pMethods->xFileControl(Real(f), op, arg);
 }
 int SectorSize(sqlite3_file* f) {
@@ -153,6 +176,8 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
     crash->counted = (flags & SQLITE_OPEN_MAIN_DB) != 0 && name &&
                      (g_pathPart.empty() || std::strstr(name, g_pathPart.c_str()) != nullptr);
     crash->name = name;
+    crash->flags = flags;
+    crash->lastErrno = 0;
     const int result = g_real->xOpen(g_real, name, crash->real, flags, outFlags);
     crash->base.pMethods = crash->real->pMethods ? &kMethods : nullptr;
     return result;
@@ -231,7 +256,7 @@ void KillAtWrite(int n, const std::string& pathPart) {
     Install();
 }
 
-void RefuseAt(Refused call, int n, int errorNumber, const std::string& pathPart, bool readsFailAfter) {
+void RefuseAt(Refused call, int n, int errorNumber, const std::string& pathPart, bool readsFailAfter, Files files) {
     Install();
     g_refusing = false;
     g_refusedCall = call;
@@ -241,6 +266,7 @@ void RefuseAt(Refused call, int n, int errorNumber, const std::string& pathPart,
     g_readsFailAfter = readsFailAfter;
     g_refused = false;
     g_refusedPathPart = pathPart;
+    g_refusedFiles = files;
     g_refusing = !pathPart.empty();
 }
 

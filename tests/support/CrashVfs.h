@@ -17,18 +17,23 @@ namespace crashvfs {
 void KillAtWrite(int n, const std::string& pathPart = std::string());
 
 /// The calls a refusal can fail.
-enum class Refused { Write, Sync };
+enum class Refused { Write, Sync, Read };
 
-/// From now on the nth write or sync (from 1) to any file SQLite opened
-/// through this layer (a database, its journal) whose path contains pathPart
-/// fails
-/// as the unix layer answers a system call failing with errorNumber: a
-/// write with SQLITE_FULL for ENOSPC and SQLITE_IOERR_WRITE otherwise, a
-/// sync with SQLITE_IOERR_FSYNC, errno left set. Only that one call fails;
-/// with readsFailAfter every later read of those files fails with EIO (a
-/// disk gone bad). The layer is in place from the first arming of either
-/// kind on: a file opened before it is left alone.
-void RefuseAt(Refused call, int n, int errorNumber, const std::string& pathPart, bool readsFailAfter = false);
+/// Which of the files whose path matches a refusal counts.
+enum class Files { Any, Database, Journal };
+
+/// From now on the nth write, sync or read (from 1) to any file SQLite
+/// opened through this layer (a database, its journal) whose path contains
+/// pathPart, of the kind `files` names, fails as the unix layer answers a
+/// system call failing with errorNumber: a write with SQLITE_FULL for
+/// ENOSPC and SQLITE_IOERR_WRITE otherwise, a sync with SQLITE_IOERR_FSYNC,
+/// a read with SQLITE_IOERR_READ; errno is left set and the number kept as
+/// the file's last error (SQLITE_FCNTL_LAST_ERRNO), as that layer keeps it.
+/// Only that one call fails; with readsFailAfter every later read of those
+/// files fails with EIO (a disk gone bad). The layer is in place from the
+/// first arming of either kind on: a file opened before it is left alone.
+void RefuseAt(Refused call, int n, int errorNumber, const std::string& pathPart, bool readsFailAfter = false,
+              Files files = Files::Any);
 /// Puts the layer in place, refusing nothing yet.
 void Install();
 /// Lets every later call through.
