@@ -496,6 +496,69 @@ TEST_F(ModelTreeTest, AGroupOfThousandsStaysFoldedOnOpen) {
     }
 }
 
+/// Counts the comparisons that a sort by the toolkit asks of the tree.
+class SortCountingTree : public KZTreeCtrl {
+public:
+    SortCountingTree(wxWindow* parent, wxMenuBar* menuBar) : KZTreeCtrl(parent, menuBar, 103) {}
+    int OnCompareItems(const wxTreeItemId& first, const wxTreeItemId& second) override {
+        ++compared;
+        return KZTreeCtrl::OnCompareItems(first, second);
+    }
+    long compared = 0;
+};
+
+TEST_F(ModelTreeTest, ARenamedNodeMovesAloneToItsSortedPlace) {
+    viewtest::BuildModelFile(wxS("Renamed"), [](Model& model) {
+        DBConnection* connection = model.GetStore().GetDatabase().GetConnection();
+        ASSERT_TRUE(connection->ExecSql(
+            wxS("INSERT INTO Alternative (Name, Type, Comments) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL "
+                "SELECT i + 1 FROM n WHERE i < 1999) SELECT printf('Alt %05d', i), 0, '' FROM n")));
+        connection->CommitTrans();
+    });
+    SortCountingTree* counting = nullptr;
+    TreeModel m(wxS("Renamed"), nullptr, std::nullopt, true, [&counting](wxFrame* frame, wxMenuBar* menuBar) {
+        counting = new SortCountingTree(frame, menuBar);
+        return counting;
+    });
+    ASSERT_NE(nullptr, counting);
+    const wxTreeItemId group = m.tree->GetAlternativesNode();
+    // From last to first, from first to the end, into the middle, one that
+    // stays between its neighbours, and one whose new name differs only in
+    // case; each selected first, as a rename from the tree leaves it.
+    struct RenameCase {
+        const wchar_t* from;
+        const wchar_t* to;
+        size_t place;
+    };
+    const RenameCase cases[] = {
+        {L"Alt 01999", L"aardvark", 0},     {L"Alt 00000", L"zebra", 1999},    {L"Alt 00007", L"Alt 01000b", 1000},
+        {L"Alt 00500", L"Alt 00500b", 499}, {L"Alt 00600", L"ALT 00600", 599},
+    };
+    for (const RenameCase& c : cases) {
+        Alternative* alternative = m.model->FindAlternative(c.from);
+        ASSERT_NE(nullptr, alternative) << c.from;
+        m.tree->SelectItem(m.Node(alternative)->GetId());
+        counting->compared = 0;
+        ASSERT_TRUE(m.controller.RenameItem(m.Node(alternative), c.to)) << c.to;
+        EXPECT_EQ(0, counting->compared) << c.to;
+        TreeNodeData* node = m.Node(alternative);
+        ASSERT_NE(nullptr, node) << c.to;
+        EXPECT_EQ(c.to, m.tree->GetItemText(node->GetId()));
+        EXPECT_TRUE(m.tree->IsSelected(node->GetId())) << c.to;
+        const std::vector<wxString> labels = m.Children(group);
+        ASSERT_EQ(2000u, labels.size()) << c.to;
+        EXPECT_EQ(c.to, labels[c.place]) << c.to;
+        std::vector<TreeNodeData*> nodes;
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = m.tree->GetFirstChild(group, cookie); child.IsOk();
+             child = m.tree->GetNextChild(group, cookie))
+            nodes.push_back(m.tree->GetNodeData(child));
+        EXPECT_TRUE(std::is_sorted(nodes.begin(), nodes.end(), [](const TreeNodeData* a, const TreeNodeData* b) {
+            return KZTreeCtrl::CompareNodes(a, b) < 0;
+        })) << c.to;
+    }
+}
+
 TEST_F(ModelTreeTest, UndoBringsBackRatingsOfBothOwners) {
     BuildHouses(wxS("Owners"));
     TreeModel m(wxS("Owners"));

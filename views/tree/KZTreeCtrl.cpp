@@ -432,7 +432,47 @@ void KZTreeCtrl::Resort(const wxTreeItemId& item) {
     const wxTreeItemId parent = GetItemParent(item);
     if (!parent.IsOk())
         return;
-    SortChildren(parent);
+    // Only the renamed node can be out of order: a sort of all its siblings
+    // would compare every one of a hundred thousand alternatives again.
+    TreeNodeData* data = GetNodeData(item);
+    const wxTreeItemId before = GetPrevSibling(item);
+    const wxTreeItemId after = GetNextSibling(item);
+    if ((!before.IsOk() || CompareNodes(GetNodeData(before), data) <= 0) &&
+        (!after.IsOk() || CompareNodes(data, GetNodeData(after)) <= 0)) {
+        Refresh();
+        return;
+    }
+    // A criterion carries its subtree, its highlight and its "Weights"
+    // node, none of which a node made anew would have: its siblings, few
+    // as criteria go, are sorted instead.
+    ModelItem* modelItem = data ? data->GetItem() : nullptr;
+    if (!modelItem || data->GetKind() == ItemKindCriterion || GetChildrenCount(item, false) > 0) {
+        SortChildren(parent);
+        Refresh();
+        return;
+    }
+    // A leaf moves as a new node in its sorted place, with the same node
+    // data, so that its place among equal names stays its own.
+    const bool selected = IsSelected(item);
+    const bool hasChildren = ItemHasChildren(item);
+    const int image = GetItemImage(item, wxTreeItemIcon_Normal);
+    const int selectedImage = GetItemImage(item, wxTreeItemIcon_Selected);
+    SetItemData(item, nullptr);
+    Delete(item);
+    size_t low = 0;
+    size_t high = GetChildrenCount(parent, false);
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (CompareNodes(GetNodeData(ChildAt(parent, middle)), data) > 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    const wxTreeItemId node = InsertItem(parent, low, modelItem->GetDisplayName(), image, selectedImage, data);
+    modelItem->SetTreeItemId(node);
+    SetItemHasChildren(node, hasChildren);
+    if (selected)
+        SelectItem(node);
     Refresh();
 }
 
