@@ -1,5 +1,6 @@
 #include "views/tree/KZTreeCtrl.h"
 
+#include "dialogs/ProgressShower.h"
 #include "model/Model.h"
 #include "model/NameOrder.h"
 #include "model/PermissionChecker.h"
@@ -18,6 +19,7 @@
 #include <wx/intl.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
 #include <wx/wupdlock.h>
 
 #include <algorithm>
@@ -476,12 +478,60 @@ void KZTreeCtrl::Resort(const wxTreeItemId& item) {
     Refresh();
 }
 
+void KZTreeCtrl::ExpandGroup(const wxTreeItemId& group) {
+    const size_t count = GetChildrenCount(group, false);
+    const bool alternatives = group == alternativesNode_ || group == referenceAlternativesNode_;
+    if (!alternatives || IsExpanded(group) || count <= kLargestExpandedGroup || laidOut_.count(group.GetID())) {
+        Expand(group);
+        return;
+    }
+    // Shown for the first time, a group measures the label of every node in
+    // it at once, deep in the toolkit: a hundred thousand take seconds with
+    // the loop stopped. So its nodes are made again under the open group a
+    // slice at a time, each slice measured before the loop turns. The node
+    // data goes over as it is, so the nodes keep their order of insertion.
+    laidOut_.insert(group.GetID());
+    std::vector<TreeNodeData*> moving;
+    moving.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const wxTreeItemId child = ChildAt(group, i);
+        TreeNodeData* data = GetNodeData(child);
+        SetItemData(child, nullptr);
+        if (data && data->GetItem())
+            data->GetItem()->SetTreeItemId(ModelTreeItemId());
+        moving.push_back(data);
+    }
+    ProgressShower progress(wxGetTopLevelParent(this), _("Showing the alternatives..."));
+    DeleteChildren(group);
+    SetItemHasChildren(group, true);
+    Expand(group);
+    const int image = IconIndex(group == alternativesNode_ ? ItemIcon::Alternative : ItemIcon::ReferenceAlternative);
+    for (size_t i = 0; i < moving.size(); ++i) {
+        TreeNodeData* data = moving[i];
+        ModelItem* item = data ? data->GetItem() : nullptr;
+        if (!item) {
+            delete data;
+            continue;
+        }
+        item->SetTreeItemId(AppendItem(group, item->GetDisplayName(), image, -1, data));
+        if (i % kTickEvery == kTickEvery - 1 || i + 1 == moving.size()) {
+            // The toolkit lays the new slice out before it scrolls.
+            ScrollTo(group);
+            progress.Update(static_cast<long long>(i + 1), static_cast<long long>(moving.size()));
+        }
+    }
+}
+
 void KZTreeCtrl::EditNewItemName(ModelItem* item) {
     if (TreeNodeData* node = FindNodeData(item)) {
-        const wxTreeItemId id = node->GetId();
-        const wxTreeItemId parent = GetItemParent(id);
+        const wxTreeItemId parent = GetItemParent(node->GetId());
         if (parent.IsOk())
-            Expand(parent);
+            ExpandGroup(parent);
+        // The node may have been made again.
+        node = FindNodeData(item);
+        if (!node)
+            return;
+        const wxTreeItemId id = node->GetId();
         SelectItem(id);
         EditLabel(id);
         // The parent stays selected under a new criterion, so that the next
@@ -611,6 +661,7 @@ void KZTreeCtrl::DeleteAllItems() {
     ShowTooltip(wxString());
     highlights_.clear();
     modelNode_ = alternativesNode_ = referenceAlternativesNode_ = referenceRatingsNode_ = wxTreeItemId();
+    laidOut_.clear();
 }
 
 void KZTreeCtrl::ModelReloaded() {
@@ -755,6 +806,8 @@ void KZTreeCtrl::OnItemChosen(wxTreeEvent& event) {
 }
 
 void KZTreeCtrl::OnItemExpanding(wxTreeEvent& event) {
+    if (event.GetItem() == alternativesNode_ || event.GetItem() == referenceAlternativesNode_)
+        laidOut_.insert(event.GetItem().GetID());
     if (TreeNodeData* node = GetNodeData(event.GetItem()))
         node->Expand();
 }

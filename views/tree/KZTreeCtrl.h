@@ -176,6 +176,9 @@ private:
     void ShowTooltip(const wxString& text);
     /// Registers the node data with this tree and returns it.
     TreeNodeData* Adopt(TreeNodeData* data);
+    /// Expands the node; an alternatives group of thousands shown for the
+    /// first time is laid out a slice at a time under progress.
+    void ExpandGroup(const wxTreeItemId& group);
     /// Re-sorts the node among its siblings after its key changed.
     void Resort(const wxTreeItemId& item);
     /// Visits the node and everything below it, depth first, until the
@@ -222,6 +225,8 @@ private:
     wxTreeItemId alternativesNode_;
     wxTreeItemId referenceAlternativesNode_;
     wxTreeItemId referenceRatingsNode_;
+    // Groups laid out once: the toolkit keeps their labels measured.
+    std::set<void*> laidOut_;
     // The node whose name editor was opened last.
     wxTreeItemId nameEditNode_;
     wxMenuBar* menuBar_ = nullptr;
