@@ -1,6 +1,7 @@
 // The model tree's node data and gestures, and the controller's commands
 // with the tree wired in, over real model files.
 #include "TreeTestSupport.h"
+#include "dialogs/ProgressShower.h"
 #include "model/ModelXMLDocument.h"
 #include "storage/DBConnection.h"
 #include "views/tree/TreeCommandIds.h"
@@ -557,6 +558,50 @@ TEST_F(ModelTreeTest, ARenamedNodeMovesAloneToItsSortedPlace) {
             return KZTreeCtrl::CompareNodes(a, b) < 0;
         })) << c.to;
     }
+}
+
+TEST_F(ModelTreeTest, ANewAlternativeInAFoldedGroupOfThousandsTurnsTheLoop) {
+    viewtest::BuildModelFile(wxS("Thousands"), [](Model& model) {
+        DBConnection* connection = model.GetStore().GetDatabase().GetConnection();
+        ASSERT_TRUE(connection->ExecSql(
+            wxS("INSERT INTO Alternative (Name, Type, Comments) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL "
+                "SELECT i + 1 FROM n WHERE i < 19999) SELECT printf('Alt %05d', i), 0, '' FROM n")));
+        connection->CommitTrans();
+    });
+    TreeModel m(wxS("Thousands"));
+    const wxTreeItemId group = m.tree->GetAlternativesNode();
+    ASSERT_FALSE(m.tree->IsExpanded(group));
+    const long delay = ProgressShower::SetDelayMilliseconds(0);
+    // A paint comes only from a turn of the loop while the group is shown.
+    struct PaintCounter : wxEventFilter {
+        int FilterEvent(wxEvent& event) override {
+            if (event.GetEventType() == wxEVT_PAINT)
+                ++paints;
+            return Event_Skip;
+        }
+        int paints = 0;
+    } counter;
+    wxEvtHandler::AddFilter(&counter);
+    const bool created = m.Commands().NewAlternative(nullptr);
+    wxEvtHandler::RemoveFilter(&counter);
+    ProgressShower::SetDelayMilliseconds(delay);
+    ASSERT_TRUE(created);
+    EXPECT_GT(counter.paints, 0);
+    // What the user sees is as before: the group open, every alternative in
+    // it in order, the new one selected with its name editor open.
+    EXPECT_TRUE(m.tree->IsExpanded(group));
+    const std::vector<wxString> labels = m.Children(group);
+    ASSERT_EQ(20001u, labels.size());
+    EXPECT_EQ(wxS("A1"), labels.front());
+    EXPECT_TRUE(std::is_sorted(labels.begin() + 1, labels.end()));
+    Alternative* added = m.model->FindAlternative(wxS("A1"));
+    ASSERT_NE(nullptr, added);
+    ASSERT_NE(nullptr, m.Node(added));
+    EXPECT_TRUE(m.tree->IsSelected(m.Node(added)->GetId()));
+    EXPECT_NE(nullptr, m.tree->GetEditControl());
+    for (Alternative* alternative : *m.model->GetAlternatives())
+        ASSERT_NE(nullptr, m.Node(alternative)) << alternative->GetName();
+    m.tree->EndEditLabel(m.Node(added)->GetId(), true);
 }
 
 TEST_F(ModelTreeTest, UndoBringsBackRatingsOfBothOwners) {
