@@ -1,6 +1,5 @@
 #include "views/tree/KZTreeCtrl.h"
 
-#include "dialogs/ProgressShower.h"
 #include "model/Model.h"
 #include "model/NameOrder.h"
 #include "model/PermissionChecker.h"
@@ -19,7 +18,6 @@
 #include <wx/intl.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
-#include <wx/toplevel.h>
 #include <wx/wupdlock.h>
 
 #include <algorithm>
@@ -478,7 +476,7 @@ void KZTreeCtrl::Resort(const wxTreeItemId& item) {
     Refresh();
 }
 
-void KZTreeCtrl::ExpandGroup(const wxTreeItemId& group) {
+void KZTreeCtrl::ExpandGroup(const wxTreeItemId& group, const ProgressTold& progress) {
     const size_t count = GetChildrenCount(group, false);
     const bool alternatives = group == alternativesNode_ || group == referenceAlternativesNode_;
     if (!alternatives || IsExpanded(group) || count <= kLargestExpandedGroup || laidOut_.count(group.GetID())) {
@@ -501,7 +499,6 @@ void KZTreeCtrl::ExpandGroup(const wxTreeItemId& group) {
             data->GetItem()->SetTreeItemId(ModelTreeItemId());
         moving.push_back(data);
     }
-    ProgressShower progress(wxGetTopLevelParent(this), _("Showing the alternatives..."));
     DeleteChildren(group);
     SetItemHasChildren(group, true);
     Expand(group);
@@ -517,16 +514,17 @@ void KZTreeCtrl::ExpandGroup(const wxTreeItemId& group) {
         if (i % kTickEvery == kTickEvery - 1 || i + 1 == moving.size()) {
             // The toolkit lays the new slice out before it scrolls.
             ScrollTo(group);
-            progress.Update(static_cast<long long>(i + 1), static_cast<long long>(moving.size()));
+            if (progress)
+                progress(static_cast<long long>(i + 1), static_cast<long long>(moving.size()));
         }
     }
 }
 
-void KZTreeCtrl::EditNewItemName(ModelItem* item) {
+void KZTreeCtrl::EditNewItemName(ModelItem* item, const ProgressTold& progress) {
     if (TreeNodeData* node = FindNodeData(item)) {
         const wxTreeItemId parent = GetItemParent(node->GetId());
         if (parent.IsOk())
-            ExpandGroup(parent);
+            ExpandGroup(parent, progress);
         // The node may have been made again.
         node = FindNodeData(item);
         if (!node)

@@ -91,8 +91,11 @@ public:
     void EnsureWeightsNode(Criterion* criterion);
     /// Deletes the node and its subtree; their items forget them.
     void RemoveNode(const wxTreeItemId& item);
-    /// The node of a new item is selected and its label editor started.
-    void EditNewItemName(ModelItem* item);
+    /// How far a long step has come: done of total.
+    using ProgressTold = std::function<void(long long done, long long total)>;
+    /// The node of a new item is selected and its label editor started;
+    /// progress hears of a group of thousands shown for the first time.
+    void EditNewItemName(ModelItem* item, const ProgressTold& progress = {});
     /// Undo while the name editor is open: what was typed gives way to the
     /// name the editor opened with. With nothing typed the editor closes,
     /// the name unchanged, and the answer is false, as it is when no editor
@@ -178,7 +181,7 @@ private:
     TreeNodeData* Adopt(TreeNodeData* data);
     /// Expands the node; an alternatives group of thousands shown for the
     /// first time is laid out a slice at a time under progress.
-    void ExpandGroup(const wxTreeItemId& group);
+    void ExpandGroup(const wxTreeItemId& group, const ProgressTold& progress);
     /// Re-sorts the node among its siblings after its key changed.
     void Resort(const wxTreeItemId& item);
     /// Visits the node and everything below it, depth first, until the
