@@ -604,6 +604,40 @@ TEST_F(ModelTreeTest, ANewAlternativeInAFoldedGroupOfThousandsTurnsTheLoop) {
     m.tree->EndEditLabel(m.Node(added)->GetId(), true);
 }
 
+// The progress dialog waits a moment from the first word it is told before
+// it shows and turns the loop: told only after the first slice of nodes, it
+// left the window unanswered for that slice and the wait together.
+TEST_F(ModelTreeTest, ShowingAGroupOfThousandsTellsItsProgressBeforeAnyNodeMoves) {
+    viewtest::BuildModelFile(wxS("Told"), [](Model& model) {
+        DBConnection* connection = model.GetStore().GetDatabase().GetConnection();
+        ASSERT_TRUE(connection->ExecSql(
+            wxS("INSERT INTO Alternative (Name, Type, Comments) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL "
+                "SELECT i + 1 FROM n WHERE i < 4999) SELECT printf('Alt %05d', i), 0, '' FROM n")));
+        connection->CommitTrans();
+    });
+    TreeModel m(wxS("Told"));
+    const wxTreeItemId group = m.tree->GetAlternativesNode();
+    Alternative* added = m.model->CreateAlternative(wxS("A1"), wxString(), false);
+    ASSERT_NE(nullptr, added);
+    ASSERT_FALSE(m.tree->IsExpanded(group));
+    struct Told {
+        long long done;
+        long long total;
+        size_t nodesShown;
+    };
+    std::vector<Told> told;
+    m.tree->EditNewItemName(added, [&](long long done, long long total) {
+        told.push_back({done, total, m.tree->GetChildrenCount(group, false)});
+    });
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(0, told.front().done);
+    EXPECT_EQ(5001, told.front().total);
+    EXPECT_EQ(5001u, told.front().nodesShown) << "told after the group was taken apart";
+    EXPECT_EQ(5001, told.back().done);
+    ASSERT_NE(nullptr, m.Node(added));
+    m.tree->EndEditLabel(m.Node(added)->GetId(), true);
+}
+
 TEST_F(ModelTreeTest, UndoBringsBackRatingsOfBothOwners) {
     BuildHouses(wxS("Owners"));
     TreeModel m(wxS("Owners"));

@@ -48,6 +48,9 @@ struct ForgetAnswers {
 constexpr size_t kLargestExpandedGroup = 1000;
 // Nodes made between two calls of a load's tick.
 constexpr size_t kTickEvery = 4096;
+// Nodes of a group shown for the first time that the toolkit measures
+// between two turns of the loop: some 20 ms of text layout on a busy machine.
+constexpr size_t kLayoutSlice = 1024;
 } // namespace
 
 // clang-format off
@@ -489,6 +492,9 @@ void KZTreeCtrl::ExpandGroup(const wxTreeItemId& group, const ProgressTold& prog
     // slice at a time, each slice measured before the loop turns. The node
     // data goes over as it is, so the nodes keep their order of insertion.
     laidOut_.insert(group.GetID());
+    // Told before anything is moved: the dialog's delay runs from here.
+    if (progress)
+        progress(0, static_cast<long long>(count));
     std::vector<TreeNodeData*> moving;
     moving.reserve(count);
     for (size_t i = 0; i < count; ++i) {
@@ -511,7 +517,7 @@ void KZTreeCtrl::ExpandGroup(const wxTreeItemId& group, const ProgressTold& prog
             continue;
         }
         item->SetTreeItemId(AppendItem(group, item->GetDisplayName(), image, -1, data));
-        if (i % kTickEvery == kTickEvery - 1 || i + 1 == moving.size()) {
+        if (i % kLayoutSlice == kLayoutSlice - 1 || i + 1 == moving.size()) {
             // The toolkit lays the new slice out before it scrolls.
             ScrollTo(group);
             if (progress)
