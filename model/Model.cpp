@@ -166,6 +166,8 @@ ModelError Model::Open(const wxString& path, const std::function<void()>& progre
             // A big model's items and its value check take long reads.
             const SQLiteProgressWatch watch(&store_.GetDatabase(), progress);
             const bool alternativesLoaded = store_.LoadAlternatives(alternatives_.get(), referenceAlternatives_.get());
+            if (alternativesLoaded)
+                IndexAlternativeNames(progress);
             rootCriterion_ = store_.LoadRootCriterion();
             const bool decisionMakersLoaded = decisionMakers_.Load();
             const bool referenceLoaded = store_.LoadReferenceRatings(referenceRatings_.get(), decisionMakers_.GetAll(),
@@ -1145,15 +1147,24 @@ bool Model::ItemNameExists(const wxString& name, ModelItemKind kind, Criterion* 
     }
 }
 
+void Model::IndexAlternativeNames(const std::function<void()>& progress) {
+    // Made while the open shows its progress: the first new or renamed
+    // alternative would otherwise wait for a hundred thousand names.
+    constexpr size_t kTellEvery = 1024;
+    alternativeNames_.clear();
+    alternativeNamesBuilt_ = true;
+    size_t done = 0;
+    for (OwnedAlternatives* held : {alternatives_.get(), referenceAlternatives_.get()})
+        for (Alternative* alternative : *held) {
+            IndexAlternativeName(alternative);
+            if (progress && ++done % kTellEvery == 0)
+                progress();
+        }
+}
+
 Alternative* Model::FindAlternative(const wxString& name) {
-    if (!alternativeNamesBuilt_) {
-        alternativeNames_.clear();
-        alternativeNamesBuilt_ = true;
-        for (Alternative* alternative : *alternatives_)
-            IndexAlternativeName(alternative);
-        for (Alternative* alternative : *referenceAlternatives_)
-            IndexAlternativeName(alternative);
-    }
+    if (!alternativeNamesBuilt_)
+        IndexAlternativeNames(nullptr);
     // As a walk through the ordinary alternatives by id, then the reference
     // ones, would find it; the name is compared again in case an item was
     // renamed behind the model's back.

@@ -295,6 +295,8 @@ private:
                            std::unique_ptr<Measurement>* taken = nullptr);
     /// Fills openWarnings_ after a successful open.
     void CollectOpenWarnings();
+    /// Indexes every alternative's name, telling progress now and then.
+    void IndexAlternativeNames(const std::function<void()>& progress);
     void IndexAlternativeName(Alternative* alternative);
     void UnindexAlternativeName(Alternative* alternative);
 

@@ -256,6 +256,10 @@ public:
 private:
     /// Adds the index that finds one rating's values.
     void AddRatingIndex();
+    /// The condition on RulerValues that picks the rows meeting the given
+    /// condition on AlternativeID, written so that the rating index finds
+    /// them; the condition alone where the file has no such index.
+    wxString OnEveryRuler(const wxString& alternativeCondition);
     /// Whether the file that the probe could not open is a model that lost
     /// some of its tables; their names are kept for the error text.
     bool IsDamaged(DBManager& probe);

@@ -461,10 +461,31 @@ std::unique_ptr<PositionArray> ModelStore::LoadWeightingValues(int weightRulerId
     return positions;
 }
 
+wxString ModelStore::OnEveryRuler(const wxString& alternativeCondition) {
+    DBConnection* connection = database_.GetConnection();
+    bool indexed = false;
+    if (connection && connection->IsOpen()) {
+        SQLiteStatement probe(*connection, "SELECT EXISTS (SELECT 1 FROM sqlite_master "
+                                           "WHERE type = 'index' AND name = 'RulerValuesByRuler')");
+        indexed = probe.IsOk() && probe.Next() == SQLiteStatement::Step::Row && probe.ReadInteger(0) != 0;
+    }
+    // The index leads with the ruler: one alternative's values are a
+    // lookup per ruler, where the alternative alone reads every value of
+    // the model. The rulers are taken from the values themselves, one
+    // step along the index each, so a value whose ruler is gone is met as
+    // before. Without the index each step would read the whole table.
+    if (!indexed)
+        return alternativeCondition;
+    return wxS("RulerID IN (WITH RECURSIVE present(id) AS (SELECT MIN(RulerID) FROM RulerValues UNION ALL "
+               "SELECT (SELECT MIN(RulerID) FROM RulerValues WHERE RulerID > present.id) FROM present "
+               "WHERE present.id IS NOT NULL) SELECT id FROM present WHERE id IS NOT NULL) AND ") +
+           alternativeCondition;
+}
+
 bool ModelStore::LoadValuesOfAlternative(int alternativeId, std::vector<RulerValue>& out) {
     out.clear();
     RulerValuesTable* table = database_.GetTables().rulerValues;
-    if (!table || !QueryTable(table, wxS("AlternativeID = ") + Quoted(alternativeId), wxString()))
+    if (!table || !QueryTable(table, OnEveryRuler(wxS("AlternativeID = ") + Quoted(alternativeId)), wxString()))
         return false;
     while (table->GetNext())
         if (HasUsableValue(*table, table->Val))

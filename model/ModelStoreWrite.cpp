@@ -335,7 +335,8 @@ bool ModelStore::DeleteAlternative(Alternative* alternative) {
         return false;
     const int id = alternative->GetID();
     StoreTransaction unit(database_.GetConnection());
-    const bool deleted = unit.IsActive() && tables.rulerValues->DeleteWhere(Where(L"AlternativeID", id)) &&
+    const bool deleted = unit.IsActive() &&
+                         tables.rulerValues->DeleteWhere(OnEveryRuler(Where(L"AlternativeID", id))) &&
                          tables.alternative->DeleteWhere(Where(L"ID", id));
     if (!deleted || !unit.Commit())
         return false;

@@ -81,9 +81,9 @@ ModelXMLDocument::~ModelXMLDocument() {
 void ModelXMLDocument::Bind(Model* model, ItemCommandsInterface* controller, const ConfirmActionFunction& confirm) {
     model_ = model;
     controller_ = controller;
+    alternativesSelected_ = false;
     if (model) {
         filter_.SetModel(model);
-        filter_.SelectAllAlternatives();
         // Only once: a second entry of the same user would make the count
         // test take the selection for "every decision maker".
         const DecisionMaker& user = model->GetCurrentUser();
@@ -94,6 +94,13 @@ void ModelXMLDocument::Bind(Model* model, ItemCommandsInterface* controller, con
         rule->SetModel(model);
         rule->SetConfirmFunction(confirm);
     }
+}
+
+ModelItemFilter& ModelXMLDocument::GetFilter() {
+    if (!alternativesSelected_ && model_)
+        filter_.SelectAllAlternatives();
+    alternativesSelected_ = true;
+    return filter_;
 }
 
 void ModelXMLDocument::ClearDocument() {
@@ -248,7 +255,7 @@ bool ModelXMLDocument::WriteAlternatives(const AlternativeArray* alternatives) {
     for (Alternative* alternative : *alternatives) {
         if (!alternative)
             continue;
-        if (!alternative->IsReference() && !filter_.IsAlternativeSelected(alternative->GetName()))
+        if (!alternative->IsReference() && !GetFilter().IsAlternativeSelected(alternative->GetName()))
             continue;
         if (!WriteAlternative(alternative))
             return false;
@@ -298,7 +305,7 @@ bool ModelXMLDocument::IsWrittenRatingValue(Position* position) {
     ModelItem* item = position->GetItem();
     if (item && item->GetItemKind() == ItemKindAlternative && static_cast<Alternative*>(item)->IsReference())
         return true;
-    return filter_.IsAlternativeSelected(position->GetItemName());
+    return GetFilter().IsAlternativeSelected(position->GetItemName());
 }
 
 bool ModelXMLDocument::WriteRulerValueElement(Position* position) {

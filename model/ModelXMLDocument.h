@@ -63,9 +63,10 @@ public:
 
     /// Stores model and controller, selects every alternative and the
     /// current user for export, and gives every rule the model and the way
-    /// to ask.
+    /// to ask. The alternatives are selected when the filter is first
+    /// wanted, so that a document of one item never sorts all of them.
     void Bind(Model* model, ItemCommandsInterface* controller, const ConfirmActionFunction& confirm);
-    ModelItemFilter& GetFilter() { return filter_; }
+    ModelItemFilter& GetFilter();
     ImportRules& GetImportRules() { return rules_; }
 
     /// The whole document without indentation; empty when there is none.
@@ -211,6 +212,7 @@ private:
     bool skippedValues_ = false;
     bool leftOutItems_ = false;
     ModelItemFilter filter_;
+    bool alternativesSelected_ = false;
     ImportRules rules_;
     std::vector<XMLParseRule*> ruleList_;
     wxCharBuffer conversion_;

@@ -101,8 +101,18 @@ void ModelController::ShowNotice(const wxString& title, const wxString& message)
 }
 
 void ModelController::EditNewItemName(ModelItem* item) {
-    if (tree_)
-        tree_->EditNewItemName(item);
+    if (!tree_)
+        return;
+    // Showing a group of thousands for the first time takes a moment.
+    bool begun = false;
+    tree_->EditNewItemName(item, [this, &begun](long long done, long long total) {
+        if (!begun)
+            BeginProgress(_("Showing the alternatives..."));
+        begun = true;
+        TellProgress(done, total);
+    });
+    if (begun)
+        EndProgress();
 }
 
 ConfirmActionFunction ModelController::GetConfirmFunction() {

@@ -1,4 +1,5 @@
 #include "model/ModelStore.h"
+#include "storage/SQLiteConnection.h"
 #include "storage/StoreTransaction.h"
 
 #include "ModelStoreTestSupport.h"
@@ -6,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <functional>
+#include <string>
+#include <vector>
 
 using storetest::Count;
 using storetest::Dump;
@@ -287,6 +292,98 @@ TEST_F(ModelStoreWrite, DeletingAnAlternativeOrAMeasurementTakesItsValues) {
     ASSERT_TRUE(store.DeleteMeasurementValues(&people));
     EXPECT_EQ("40,41", Ids("DMRuler")) << "only the values go";
     EXPECT_EQ("40/3", Pairs("DMRulerValues", "DMRulerID", "DecisionMakerID"));
+}
+
+// The statements a step runs on the store's connection, as SQLite runs them.
+class StatementLog {
+public:
+    explicit StatementLog(ModelStore& store) {
+        DBConnection* connection = store.GetDatabase().GetConnection();
+        handle_ = connection ? SQLiteHandleOf(*connection->GetDatabase()) : nullptr;
+        if (handle_)
+            sqlite3_trace_v2(handle_, SQLITE_TRACE_STMT, &StatementLog::Take, this);
+    }
+    ~StatementLog() {
+        if (handle_)
+            sqlite3_trace_v2(handle_, 0, nullptr, nullptr);
+    }
+    std::vector<std::string> TakeAll() { return std::move(statements_); }
+
+private:
+    static int Take(unsigned, void* self, void* statement, void*) {
+        char* text = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
+        if (text)
+            static_cast<StatementLog*>(self)->statements_.emplace_back(text);
+        sqlite3_free(text);
+        return 0;
+    }
+
+    sqlite3* handle_ = nullptr;
+    std::vector<std::string> statements_;
+};
+
+// What SQLite's planner does with each statement that reads RulerValues:
+// one line per statement that reads the whole table.
+std::string FullReadsOfValues(const wxString& path, const std::vector<std::string>& statements) {
+    sqlite3* db = nullptr;
+    std::string found;
+    int looked = 0;
+    if (sqlite3_open_v2(path.utf8_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        found = "the file could not be opened";
+    for (const std::string& sql : statements) {
+        if (!db || sql.find("RulerValues") == std::string::npos || sql.rfind("--", 0) == 0)
+            continue;
+        ++looked;
+        sqlite3_stmt* plan = nullptr;
+        if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &plan, nullptr) != SQLITE_OK) {
+            found += "not planned: " + sql + "\n";
+            continue;
+        }
+        while (sqlite3_step(plan) == SQLITE_ROW) {
+            const auto* detail = reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
+            if (detail && std::string(detail).rfind("SCAN RulerValues", 0) == 0)
+                found += sql + "\n";
+        }
+        sqlite3_finalize(plan);
+    }
+    sqlite3_close(db);
+    return looked == 0 ? "no statement read RulerValues" : found;
+}
+
+// One alternative's values, read for its undo record and deleted with it,
+// are looked up along the rating index rather than by reading every value
+// of the model; the rows are the same, a value whose ruler is gone included.
+TEST_F(ModelStoreWrite, OneAlternativesValuesAreLookedUpNotScanned) {
+    AddRulers();
+    Sql(store, {
+                   "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (20, 2, 5)",
+                   "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (23, 2, 6)",
+                   // ruler 99 is gone: its values stay as they are met
+                   "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (99, 1, 7)",
+                   "INSERT INTO RulerValues(RulerID, AlternativeID, Val) VALUES (99, 2, 8)",
+               });
+    std::vector<std::string> statements;
+    std::vector<RulerValue> values;
+    {
+        StatementLog log(store);
+        ASSERT_TRUE(store.LoadValuesOfAlternative(1, values));
+        statements = log.TakeAll();
+    }
+    std::string read;
+    for (const RulerValue& v : values)
+        read += std::to_string(v.rulerId) + "/" + wxString::FromCDouble(v.value).ToStdString() + ",";
+    EXPECT_EQ("20/1,21/2,22/3,23/4,99/7,", read);
+    EXPECT_EQ("", FullReadsOfValues(path, statements));
+
+    Alternative car(1, wxS("Car"));
+    {
+        StatementLog log(store);
+        ASSERT_TRUE(store.DeleteAlternative(&car));
+        statements = log.TakeAll();
+    }
+    EXPECT_EQ("20/2,23/2,99/2", Pairs("RulerValues", "RulerID", "AlternativeID"));
+    EXPECT_EQ("2", Ids("Alternative"));
+    EXPECT_EQ("", FullReadsOfValues(path, statements));
 }
 
 TEST_F(ModelStoreWrite, DeletingACriterionTakesItsRulersAndItsPlaceOnItsParentsWeightings) {

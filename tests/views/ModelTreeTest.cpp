@@ -1,6 +1,7 @@
 // The model tree's node data and gestures, and the controller's commands
 // with the tree wired in, over real model files.
 #include "TreeTestSupport.h"
+#include "dialogs/ProgressShower.h"
 #include "model/ModelXMLDocument.h"
 #include "storage/DBConnection.h"
 #include "views/tree/TreeCommandIds.h"
@@ -494,6 +495,147 @@ TEST_F(ModelTreeTest, AGroupOfThousandsStaysFoldedOnOpen) {
         EXPECT_GT(ticks, 0) << count;
         EXPECT_EQ(labels, m.Children(m.tree->GetAlternativesNode())) << count;
     }
+}
+
+/// Counts the comparisons that a sort by the toolkit asks of the tree.
+class SortCountingTree : public KZTreeCtrl {
+public:
+    SortCountingTree(wxWindow* parent, wxMenuBar* menuBar) : KZTreeCtrl(parent, menuBar, 103) {}
+    int OnCompareItems(const wxTreeItemId& first, const wxTreeItemId& second) override {
+        ++compared;
+        return KZTreeCtrl::OnCompareItems(first, second);
+    }
+    long compared = 0;
+};
+
+TEST_F(ModelTreeTest, ARenamedNodeMovesAloneToItsSortedPlace) {
+    viewtest::BuildModelFile(wxS("Renamed"), [](Model& model) {
+        DBConnection* connection = model.GetStore().GetDatabase().GetConnection();
+        ASSERT_TRUE(connection->ExecSql(
+            wxS("INSERT INTO Alternative (Name, Type, Comments) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL "
+                "SELECT i + 1 FROM n WHERE i < 1999) SELECT printf('Alt %05d', i), 0, '' FROM n")));
+        connection->CommitTrans();
+    });
+    SortCountingTree* counting = nullptr;
+    TreeModel m(wxS("Renamed"), nullptr, std::nullopt, true, [&counting](wxFrame* frame, wxMenuBar* menuBar) {
+        counting = new SortCountingTree(frame, menuBar);
+        return counting;
+    });
+    ASSERT_NE(nullptr, counting);
+    const wxTreeItemId group = m.tree->GetAlternativesNode();
+    // From last to first, from first to the end, into the middle, one that
+    // stays between its neighbours, and one whose new name differs only in
+    // case; each selected first, as a rename from the tree leaves it.
+    struct RenameCase {
+        const wchar_t* from;
+        const wchar_t* to;
+        size_t place;
+    };
+    const RenameCase cases[] = {
+        {L"Alt 01999", L"aardvark", 0},     {L"Alt 00000", L"zebra", 1999},    {L"Alt 00007", L"Alt 01000b", 1000},
+        {L"Alt 00500", L"Alt 00500b", 499}, {L"Alt 00600", L"ALT 00600", 599},
+    };
+    for (const RenameCase& c : cases) {
+        Alternative* alternative = m.model->FindAlternative(c.from);
+        ASSERT_NE(nullptr, alternative) << c.from;
+        m.tree->SelectItem(m.Node(alternative)->GetId());
+        counting->compared = 0;
+        ASSERT_TRUE(m.controller.RenameItem(m.Node(alternative), c.to)) << c.to;
+        EXPECT_EQ(0, counting->compared) << c.to;
+        TreeNodeData* node = m.Node(alternative);
+        ASSERT_NE(nullptr, node) << c.to;
+        EXPECT_EQ(c.to, m.tree->GetItemText(node->GetId()));
+        EXPECT_TRUE(m.tree->IsSelected(node->GetId())) << c.to;
+        const std::vector<wxString> labels = m.Children(group);
+        ASSERT_EQ(2000u, labels.size()) << c.to;
+        EXPECT_EQ(c.to, labels[c.place]) << c.to;
+        std::vector<TreeNodeData*> nodes;
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = m.tree->GetFirstChild(group, cookie); child.IsOk();
+             child = m.tree->GetNextChild(group, cookie))
+            nodes.push_back(m.tree->GetNodeData(child));
+        EXPECT_TRUE(std::is_sorted(nodes.begin(), nodes.end(), [](const TreeNodeData* a, const TreeNodeData* b) {
+            return KZTreeCtrl::CompareNodes(a, b) < 0;
+        })) << c.to;
+    }
+}
+
+TEST_F(ModelTreeTest, ANewAlternativeInAFoldedGroupOfThousandsTurnsTheLoop) {
+    viewtest::BuildModelFile(wxS("Thousands"), [](Model& model) {
+        DBConnection* connection = model.GetStore().GetDatabase().GetConnection();
+        ASSERT_TRUE(connection->ExecSql(
+            wxS("INSERT INTO Alternative (Name, Type, Comments) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL "
+                "SELECT i + 1 FROM n WHERE i < 19999) SELECT printf('Alt %05d', i), 0, '' FROM n")));
+        connection->CommitTrans();
+    });
+    TreeModel m(wxS("Thousands"));
+    const wxTreeItemId group = m.tree->GetAlternativesNode();
+    ASSERT_FALSE(m.tree->IsExpanded(group));
+    const long delay = ProgressShower::SetDelayMilliseconds(0);
+    // A paint comes only from a turn of the loop while the group is shown.
+    struct PaintCounter : wxEventFilter {
+        int FilterEvent(wxEvent& event) override {
+            if (event.GetEventType() == wxEVT_PAINT)
+                ++paints;
+            return Event_Skip;
+        }
+        int paints = 0;
+    } counter;
+    wxEvtHandler::AddFilter(&counter);
+    const bool created = m.Commands().NewAlternative(nullptr);
+    wxEvtHandler::RemoveFilter(&counter);
+    ProgressShower::SetDelayMilliseconds(delay);
+    ASSERT_TRUE(created);
+    EXPECT_GT(counter.paints, 0);
+    // What the user sees is as before: the group open, every alternative in
+    // it in order, the new one selected with its name editor open.
+    EXPECT_TRUE(m.tree->IsExpanded(group));
+    const std::vector<wxString> labels = m.Children(group);
+    ASSERT_EQ(20001u, labels.size());
+    EXPECT_EQ(wxS("A1"), labels.front());
+    EXPECT_TRUE(std::is_sorted(labels.begin() + 1, labels.end()));
+    Alternative* added = m.model->FindAlternative(wxS("A1"));
+    ASSERT_NE(nullptr, added);
+    ASSERT_NE(nullptr, m.Node(added));
+    EXPECT_TRUE(m.tree->IsSelected(m.Node(added)->GetId()));
+    EXPECT_NE(nullptr, m.tree->GetEditControl());
+    for (Alternative* alternative : *m.model->GetAlternatives())
+        ASSERT_NE(nullptr, m.Node(alternative)) << alternative->GetName();
+    m.tree->EndEditLabel(m.Node(added)->GetId(), true);
+}
+
+// The progress dialog waits a moment from the first word it is told before
+// it shows and turns the loop: told only after the first slice of nodes, it
+// left the window unanswered for that slice and the wait together.
+TEST_F(ModelTreeTest, ShowingAGroupOfThousandsTellsItsProgressBeforeAnyNodeMoves) {
+    viewtest::BuildModelFile(wxS("Told"), [](Model& model) {
+        DBConnection* connection = model.GetStore().GetDatabase().GetConnection();
+        ASSERT_TRUE(connection->ExecSql(
+            wxS("INSERT INTO Alternative (Name, Type, Comments) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL "
+                "SELECT i + 1 FROM n WHERE i < 4999) SELECT printf('Alt %05d', i), 0, '' FROM n")));
+        connection->CommitTrans();
+    });
+    TreeModel m(wxS("Told"));
+    const wxTreeItemId group = m.tree->GetAlternativesNode();
+    Alternative* added = m.model->CreateAlternative(wxS("A1"), wxString(), false);
+    ASSERT_NE(nullptr, added);
+    ASSERT_FALSE(m.tree->IsExpanded(group));
+    struct Told {
+        long long done;
+        long long total;
+        size_t nodesShown;
+    };
+    std::vector<Told> told;
+    m.tree->EditNewItemName(added, [&](long long done, long long total) {
+        told.push_back({done, total, m.tree->GetChildrenCount(group, false)});
+    });
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(0, told.front().done);
+    EXPECT_EQ(5001, told.front().total);
+    EXPECT_EQ(5001u, told.front().nodesShown) << "told after the group was taken apart";
+    EXPECT_EQ(5001, told.back().done);
+    ASSERT_NE(nullptr, m.Node(added));
+    m.tree->EndEditLabel(m.Node(added)->GetId(), true);
 }
 
 TEST_F(ModelTreeTest, UndoBringsBackRatingsOfBothOwners) {

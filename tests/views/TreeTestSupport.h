@@ -30,8 +30,10 @@ inline void BuildModelFile(const wxString& name, const std::function<void(Model&
 /// default is set on the open model.
 struct TreeModel {
     /// Without loadTree the tree stays empty until the test loads it.
+    /// makeTree, when given, makes the tree (a test's own kind of it).
     explicit TreeModel(const wxString& name, wxMenuBar* menuBar = nullptr,
-                       std::optional<WeightingMode> weightingMode = std::nullopt, bool loadTree = true) {
+                       std::optional<WeightingMode> weightingMode = std::nullopt, bool loadTree = true,
+                       const std::function<KZTreeCtrl*(wxFrame*, wxMenuBar*)>& makeTree = {}) {
         model = std::make_unique<Model>();
         EXPECT_EQ(0, model->Open(testenv::TempDir() + wxS("/") + name + wxS(".orvex")));
         if (weightingMode) {
@@ -42,7 +44,7 @@ struct TreeModel {
         frame = new wxFrame(nullptr, wxID_ANY, wxS("Orvex UVR"), wxPoint(0, 0), wxSize(420, 760));
         if (menuBar)
             frame->SetMenuBar(menuBar);
-        tree = new KZTreeCtrl(frame, menuBar, 103);
+        tree = makeTree ? makeTree(frame, menuBar) : new KZTreeCtrl(frame, menuBar, 103);
         tree->AssignImageList(CreateItemIconImageList());
         controller.SetFrame(frame);
         controller.SetModel(model.get());

@@ -48,6 +48,9 @@ struct ForgetAnswers {
 constexpr size_t kLargestExpandedGroup = 1000;
 // Nodes made between two calls of a load's tick.
 constexpr size_t kTickEvery = 4096;
+// Nodes of a group shown for the first time that the toolkit measures
+// between two turns of the loop: some 20 ms of text layout on a busy machine.
+constexpr size_t kLayoutSlice = 1024;
 } // namespace
 
 // clang-format off
@@ -432,16 +435,107 @@ void KZTreeCtrl::Resort(const wxTreeItemId& item) {
     const wxTreeItemId parent = GetItemParent(item);
     if (!parent.IsOk())
         return;
-    SortChildren(parent);
+    // Only the renamed node can be out of order: a sort of all its siblings
+    // would compare every one of a hundred thousand alternatives again.
+    TreeNodeData* data = GetNodeData(item);
+    const wxTreeItemId before = GetPrevSibling(item);
+    const wxTreeItemId after = GetNextSibling(item);
+    if ((!before.IsOk() || CompareNodes(GetNodeData(before), data) <= 0) &&
+        (!after.IsOk() || CompareNodes(data, GetNodeData(after)) <= 0)) {
+        Refresh();
+        return;
+    }
+    // A criterion carries its subtree, its highlight and its "Weights"
+    // node, none of which a node made anew would have: its siblings, few
+    // as criteria go, are sorted instead.
+    ModelItem* modelItem = data ? data->GetItem() : nullptr;
+    if (!modelItem || data->GetKind() == ItemKindCriterion || GetChildrenCount(item, false) > 0) {
+        SortChildren(parent);
+        Refresh();
+        return;
+    }
+    // A leaf moves as a new node in its sorted place, with the same node
+    // data, so that its place among equal names stays its own.
+    const bool selected = IsSelected(item);
+    const bool hasChildren = ItemHasChildren(item);
+    const int image = GetItemImage(item, wxTreeItemIcon_Normal);
+    const int selectedImage = GetItemImage(item, wxTreeItemIcon_Selected);
+    SetItemData(item, nullptr);
+    Delete(item);
+    size_t low = 0;
+    size_t high = GetChildrenCount(parent, false);
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (CompareNodes(GetNodeData(ChildAt(parent, middle)), data) > 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    const wxTreeItemId node = InsertItem(parent, low, modelItem->GetDisplayName(), image, selectedImage, data);
+    modelItem->SetTreeItemId(node);
+    SetItemHasChildren(node, hasChildren);
+    if (selected)
+        SelectItem(node);
     Refresh();
 }
 
-void KZTreeCtrl::EditNewItemName(ModelItem* item) {
+void KZTreeCtrl::ExpandGroup(const wxTreeItemId& group, const ProgressTold& progress) {
+    const size_t count = GetChildrenCount(group, false);
+    const bool alternatives = group == alternativesNode_ || group == referenceAlternativesNode_;
+    if (!alternatives || IsExpanded(group) || count <= kLargestExpandedGroup || laidOut_.count(group.GetID())) {
+        Expand(group);
+        return;
+    }
+    // Shown for the first time, a group measures the label of every node in
+    // it at once, deep in the toolkit: a hundred thousand take seconds with
+    // the loop stopped. So its nodes are made again under the open group a
+    // slice at a time, each slice measured before the loop turns. The node
+    // data goes over as it is, so the nodes keep their order of insertion.
+    laidOut_.insert(group.GetID());
+    // Told before anything is moved: the dialog's delay runs from here.
+    if (progress)
+        progress(0, static_cast<long long>(count));
+    std::vector<TreeNodeData*> moving;
+    moving.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const wxTreeItemId child = ChildAt(group, i);
+        TreeNodeData* data = GetNodeData(child);
+        SetItemData(child, nullptr);
+        if (data && data->GetItem())
+            data->GetItem()->SetTreeItemId(ModelTreeItemId());
+        moving.push_back(data);
+    }
+    DeleteChildren(group);
+    SetItemHasChildren(group, true);
+    Expand(group);
+    const int image = IconIndex(group == alternativesNode_ ? ItemIcon::Alternative : ItemIcon::ReferenceAlternative);
+    for (size_t i = 0; i < moving.size(); ++i) {
+        TreeNodeData* data = moving[i];
+        ModelItem* item = data ? data->GetItem() : nullptr;
+        if (!item) {
+            delete data;
+            continue;
+        }
+        item->SetTreeItemId(AppendItem(group, item->GetDisplayName(), image, -1, data));
+        if (i % kLayoutSlice == kLayoutSlice - 1 || i + 1 == moving.size()) {
+            // The toolkit lays the new slice out before it scrolls.
+            ScrollTo(group);
+            if (progress)
+                progress(static_cast<long long>(i + 1), static_cast<long long>(moving.size()));
+        }
+    }
+}
+
+void KZTreeCtrl::EditNewItemName(ModelItem* item, const ProgressTold& progress) {
     if (TreeNodeData* node = FindNodeData(item)) {
-        const wxTreeItemId id = node->GetId();
-        const wxTreeItemId parent = GetItemParent(id);
+        const wxTreeItemId parent = GetItemParent(node->GetId());
         if (parent.IsOk())
-            Expand(parent);
+            ExpandGroup(parent, progress);
+        // The node may have been made again.
+        node = FindNodeData(item);
+        if (!node)
+            return;
+        const wxTreeItemId id = node->GetId();
         SelectItem(id);
         EditLabel(id);
         // The parent stays selected under a new criterion, so that the next
@@ -571,6 +665,7 @@ void KZTreeCtrl::DeleteAllItems() {
     ShowTooltip(wxString());
     highlights_.clear();
     modelNode_ = alternativesNode_ = referenceAlternativesNode_ = referenceRatingsNode_ = wxTreeItemId();
+    laidOut_.clear();
 }
 
 void KZTreeCtrl::ModelReloaded() {
@@ -715,6 +810,8 @@ void KZTreeCtrl::OnItemChosen(wxTreeEvent& event) {
 }
 
 void KZTreeCtrl::OnItemExpanding(wxTreeEvent& event) {
+    if (event.GetItem() == alternativesNode_ || event.GetItem() == referenceAlternativesNode_)
+        laidOut_.insert(event.GetItem().GetID());
     if (TreeNodeData* node = GetNodeData(event.GetItem()))
         node->Expand();
 }

@@ -91,8 +91,11 @@ public:
     void EnsureWeightsNode(Criterion* criterion);
     /// Deletes the node and its subtree; their items forget them.
     void RemoveNode(const wxTreeItemId& item);
-    /// The node of a new item is selected and its label editor started.
-    void EditNewItemName(ModelItem* item);
+    /// How far a long step has come: done of total.
+    using ProgressTold = std::function<void(long long done, long long total)>;
+    /// The node of a new item is selected and its label editor started;
+    /// progress hears of a group of thousands shown for the first time.
+    void EditNewItemName(ModelItem* item, const ProgressTold& progress = {});
     /// Undo while the name editor is open: what was typed gives way to the
     /// name the editor opened with. With nothing typed the editor closes,
     /// the name unchanged, and the answer is false, as it is when no editor
@@ -176,6 +179,9 @@ private:
     void ShowTooltip(const wxString& text);
     /// Registers the node data with this tree and returns it.
     TreeNodeData* Adopt(TreeNodeData* data);
+    /// Expands the node; an alternatives group of thousands shown for the
+    /// first time is laid out a slice at a time under progress.
+    void ExpandGroup(const wxTreeItemId& group, const ProgressTold& progress);
     /// Re-sorts the node among its siblings after its key changed.
     void Resort(const wxTreeItemId& item);
     /// Visits the node and everything below it, depth first, until the
@@ -222,6 +228,8 @@ private:
     wxTreeItemId alternativesNode_;
     wxTreeItemId referenceAlternativesNode_;
     wxTreeItemId referenceRatingsNode_;
+    // Groups laid out once: the toolkit keeps their labels measured.
+    std::set<void*> laidOut_;
     // The node whose name editor was opened last.
     wxTreeItemId nameEditNode_;
     wxMenuBar* menuBar_ = nullptr;
