@@ -207,6 +207,20 @@ wxTreeItemId KZTreeCtrl::ChildAt(const wxTreeItemId& parent, size_t index) const
     return GetNextChild(parent, cookie);
 }
 
+size_t KZTreeCtrl::SortedPlace(const wxTreeItemId& parent, const TreeNodeData* data) const {
+    // Found by halving, after any equal ones: no re-sort of the rest.
+    size_t low = 0;
+    size_t high = GetChildrenCount(parent, false);
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (CompareNodes(GetNodeData(ChildAt(parent, middle)), data) > 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
 wxTreeItemId KZTreeCtrl::InsertNode(const wxTreeItemId& parent, int image, TreeNodeData* data, bool startEditing) {
     std::unique_ptr<TreeNodeData> owned(data);
     ModelItem* item = data ? data->GetItem() : nullptr;
@@ -224,16 +238,7 @@ wxTreeItemId KZTreeCtrl::InsertNode(const wxTreeItemId& parent, int image, TreeN
         // In its sorted place among the siblings, found by halving: no
         // re-sort of the rest, and an import of thousands that all sort
         // before one sibling looks at a few each, not at all before it.
-        size_t low = 0;
-        size_t high = GetChildrenCount(parent, false);
-        while (low < high) {
-            const size_t middle = low + (high - low) / 2;
-            if (CompareNodes(GetNodeData(ChildAt(parent, middle)), data) > 0)
-                high = middle;
-            else
-                low = middle + 1;
-        }
-        node = InsertItem(parent, low, item->GetDisplayName(), image, -1, owned.release());
+        node = InsertItem(parent, SortedPlace(parent, data), item->GetDisplayName(), image, -1, owned.release());
     }
     item->SetTreeItemId(node);
     SetItemHasChildren(parent, true);
@@ -462,16 +467,8 @@ void KZTreeCtrl::Resort(const wxTreeItemId& item) {
     const int selectedImage = GetItemImage(item, wxTreeItemIcon_Selected);
     SetItemData(item, nullptr);
     Delete(item);
-    size_t low = 0;
-    size_t high = GetChildrenCount(parent, false);
-    while (low < high) {
-        const size_t middle = low + (high - low) / 2;
-        if (CompareNodes(GetNodeData(ChildAt(parent, middle)), data) > 0)
-            high = middle;
-        else
-            low = middle + 1;
-    }
-    const wxTreeItemId node = InsertItem(parent, low, modelItem->GetDisplayName(), image, selectedImage, data);
+    const wxTreeItemId node =
+        InsertItem(parent, SortedPlace(parent, data), modelItem->GetDisplayName(), image, selectedImage, data);
     modelItem->SetTreeItemId(node);
     SetItemHasChildren(node, hasChildren);
     if (selected)

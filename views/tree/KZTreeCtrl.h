@@ -82,6 +82,8 @@ public:
     wxTreeItemId InsertNode(const wxTreeItemId& parent, int image, TreeNodeData* data, bool startEditing);
     /// The parent's child at the index, at once.
     wxTreeItemId ChildAt(const wxTreeItemId& parent, size_t index) const;
+    /// The index among the parent's children where the data sorts.
+    size_t SortedPlace(const wxTreeItemId& parent, const TreeNodeData* data) const;
     bool InsertAlternativeNode(Alternative* alternative, bool startEditing);
     /// Needs the parent's node (the model node for the root criterion).
     bool InsertCriterionNode(Criterion* criterion, bool startEditing);
