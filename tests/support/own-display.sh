@@ -14,9 +14,14 @@
 # holds open, so that however the script ends, the keeper stops the server
 # (which then removes its own socket and lock) and removes the folder.
 set -u
-server_args=()
+# No key repeat: a simulated key is pressed and released by two requests,
+# and a loaded machine can hold the test between them past the repeat delay;
+# the server would then type the key again ("Ferrry House"). A user's key is
+# up long before that.
+server_args=(-r)
 if [ "${1:-}" = "-s" ]; then
-  read -r -a server_args <<<"$2"
+  read -r -a given <<<"$2"
+  server_args+=("${given[@]}")
   shift 2
 fi
 [ $# -gt 0 ] || { echo "usage: own-display.sh [-s \"server arguments\"] command [arguments...]" >&2; exit 2; }

@@ -11,6 +11,7 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/filename.h>
 
@@ -38,6 +39,28 @@ public:
     int presses = 0;
     int answer = 0;
 };
+
+// A simulated key goes down and up in two requests to the server; on a loaded
+// machine the test may not run again before the repeat delay has passed, and
+// the server would type the key again. The test's display never repeats.
+TEST(GuiHarness, AKeyHeldPastTheRepeatDelayIsTypedOnce) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("Keys"), wxPoint(20, 20), wxSize(320, 120));
+    auto* text = new wxTextCtrl(frame, wxID_ANY);
+    frame->Show();
+    text->SetFocus();
+    ASSERT_TRUE(guitest::PumpUntil([&] { return guitest::FocusWithin(text); }, "the keyboard in the text"));
+
+    wxUIActionSimulator keys;
+    keys.KeyDown('X');
+    // The test held up between the two halves, as a busy machine holds it.
+    wxMilliSleep(1500);
+    keys.KeyUp('X');
+    ASSERT_TRUE(guitest::PumpUntil([&] { return !text->GetValue().empty(); }, "the key typed"));
+    guitest::Settle();
+    EXPECT_EQ(wxS("x"), text->GetValue());
+    frame->Destroy();
+    guitest::Settle();
+}
 
 TEST(GuiHarness, ClickAnswersMessageBoxAndSavesScreenshot) {
     auto* frame = new ProbeFrame;
