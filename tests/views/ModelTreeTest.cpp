@@ -126,9 +126,13 @@ TEST_F(ModelTreeTest, LabelEditsReachTheControllerCleaned) {
     TreeModel m(wxS("Labels"));
     Alternative* house = FindAlternativeByName(m.model->GetAlternatives(), wxS("House"));
     ASSERT_NE(nullptr, house);
-    const wxTreeItemId node = house->GetTreeItemId();
+    // A rename moves the node to its sorted place as a new item: the
+    // alternative always knows its current one.
+    auto node = [&] {
+        return house->GetTreeItemId();
+    };
     auto endEdit = [&](const wxString& text, bool cancelled) {
-        wxTreeEvent event(wxEVT_TREE_END_LABEL_EDIT, m.tree, node);
+        wxTreeEvent event(wxEVT_TREE_END_LABEL_EDIT, m.tree, node());
         event.SetLabel(text);
         event.SetEditCanceled(cancelled);
         m.tree->OnEndLabelEdit(event);
@@ -138,7 +142,7 @@ TEST_F(ModelTreeTest, LabelEditsReachTheControllerCleaned) {
 
     endEdit(wxS(" Cott\tage\x01\n "), false);
     EXPECT_EQ(wxS("Cottage"), house->GetName());
-    EXPECT_EQ(wxS("Cottage"), m.tree->GetItemText(node));
+    EXPECT_EQ(wxS("Cottage"), m.tree->GetItemText(node()));
     EXPECT_EQ(wxS("Alternative \"House\" renamed to \"Cottage\"."), m.sink.lines.back());
     // The group is sorted again: Cottage before Flat.
     EXPECT_EQ((std::vector<wxString>{wxS("Cottage"), wxS("Flat")}), m.Children(m.tree->GetAlternativesNode()));
@@ -156,7 +160,7 @@ TEST_F(ModelTreeTest, LabelEditsReachTheControllerCleaned) {
     ASSERT_EQ(2u, script.Messages().size());
     EXPECT_EQ(wxS("Cannot rename alternative.  An alternative of that name already exists."), script.Messages()[1]);
     EXPECT_EQ(wxS("Cottage"), house->GetName());
-    EXPECT_EQ(wxS("Cottage"), m.tree->GetItemText(node));
+    EXPECT_EQ(wxS("Cottage"), m.tree->GetItemText(node()));
     EXPECT_EQ(lines, m.sink.lines.size());
 }
 
