@@ -122,6 +122,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(WinSolutionOutput, wxDialog);
 wxBEGIN_EVENT_TABLE(WinSolutionOutput, wxDialog)
     EVT_INIT_DIALOG(WinSolutionOutput::OnInitDialog)
     EVT_CLOSE(WinSolutionOutput::OnClose)
+    EVT_SIZE(WinSolutionOutput::OnSize)
     EVT_GRID_LABEL_LEFT_CLICK(WinSolutionOutput::OnGridLabelClick)
     // Report: both commands need values to report.
     EVT_BUTTON(WinSolutionOutput::ID_PRINT, WinSolutionOutput::OnPrint)
@@ -589,6 +590,22 @@ void WinSolutionOutput::FitWithinWorkArea() {
     SetSize(wxSize(least.x + frame.x, roomyHeight));
     Centre();
     KeepInWorkArea(this);
+    fittedFrame_ = GetSize() - GetClientSize();
+}
+
+void WinSolutionOutput::OnSize(wxSizeEvent& event) {
+    event.Skip();
+    // A window manager names its frame once the window shows, on a busy
+    // machine after the fit: the fit is made again with that frame, or the
+    // frame would push the window past the work area's edge.
+    if (!IsShown() || IsIconized() || refitAsked_ || GetSize() - GetClientSize() == fittedFrame_)
+        return;
+    refitAsked_ = true;
+    CallAfter([this] {
+        refitAsked_ = false;
+        if (GetSize() - GetClientSize() != fittedFrame_)
+            FitWithinWorkArea();
+    });
 }
 
 void WinSolutionOutput::OnGridLabelClick(wxGridEvent& event) {

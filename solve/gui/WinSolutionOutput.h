@@ -157,6 +157,7 @@ private:
 
     void OnInitDialog(wxInitDialogEvent& event);
     void OnClose(wxCloseEvent& event);
+    void OnSize(wxSizeEvent& event);
     void OnGridLabelClick(wxGridEvent& event);
     void OnPrint(wxCommandEvent& event);
     void OnSave(wxCommandEvent& event);
@@ -176,6 +177,9 @@ private:
     /// The grid beside the progress column.
     wxSizer* resultsRow_ = nullptr;
     RatingRulerView* rulerView_ = nullptr;
+    /// The window manager's frame the last fit counted with.
+    wxSize fittedFrame_;
+    bool refitAsked_ = false;
 
     /// The bridge's own: what is solved and reported. Nothing can change it
     /// while the window runs, which holds every other window.
