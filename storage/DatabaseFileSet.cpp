@@ -3,6 +3,7 @@
 #include "storage/DBConnection.h"
 #include "storage/PrivateFolder.h"
 #include "storage/ProgramFileNames.h"
+#include "storage/SQLiteTickingFiles.h"
 
 #include <wx/file.h>
 #include <wx/log.h>
@@ -211,8 +212,11 @@ class Connection {
 public:
     /// waiting, when given, is told while another program's lock is waited
     /// for; it must outlive the connection.
+    /// With waiting, SQLite's own file work ticks the thread's
+    /// SQLiteFileTicks too.
     Connection(const wxString& uri, int flags, const CopyProgress* waiting = nullptr) {
-        const int rc = sqlite3_open_v2(uri.utf8_str(), &db_, flags | SQLITE_OPEN_URI, nullptr);
+        const int rc = sqlite3_open_v2(uri.utf8_str(), &db_, flags | SQLITE_OPEN_URI,
+                                       waiting ? SQLiteTickingFilesName() : nullptr);
         opened_ = rc == SQLITE_OK;
         if (!opened_) {
             error_ = db_ ? wxString::FromUTF8(sqlite3_errmsg(db_)) : wxString(wxS("out of memory"));
@@ -667,6 +671,12 @@ bool CopyThroughHandle(Connection& connection, int out, const CopyProgress& prog
 bool Settle(const wxString& path, FileSetError& error, const CopyProgress* waiting = nullptr,
             const std::function<bool()>& whileHeld = std::function<bool()>()) {
     {
+        // A hot journal is rolled back inside the lock's request, where no
+        // statement runs: its reads and writes tell the progress instead.
+        SQLiteFileTicks ticks([waiting] {
+            if (waiting && *waiting)
+                (*waiting)(0, 0);
+        });
         Connection connection(SQLiteFileUri(path), SQLITE_OPEN_READWRITE, waiting);
         // SQLite opens a file it may not write read-only, and BEGIN
         // IMMEDIATE there takes a reader's lock alone: another program could
@@ -1233,7 +1243,7 @@ bool DatabaseFileSet::CopyCommittedTo(const wxString& target, const CopyProgress
                 if (copied && StampOf(file) == fileBefore && !SideExists(log)) {
                     if (!out.Close())
                         return failWrite(errno);
-                    return Settle(target, error);
+                    return Settle(target, error, &progress);
                 }
                 continue;
             }
@@ -1271,7 +1281,7 @@ bool DatabaseFileSet::CopyCommittedTo(const wxString& target, const CopyProgress
                     if (!out.Close())
                         return failWrite(errno);
                 }
-                if (header.logMode && !Settle(target, error))
+                if (header.logMode && !Settle(target, error, &progress))
                     return false;
                 if (logged) {
                     recovered = true;
@@ -1306,7 +1316,7 @@ bool DatabaseFileSet::CopyCommittedTo(const wxString& target, const CopyProgress
         }
         if (!out.Close())
             return failWrite(errno);
-        if (!Settle(target, error)) {
+        if (!Settle(target, error, &progress)) {
             DatabaseFileSet(target).RemoveSideFiles();
             // A full disk is the copy's; otherwise, without a side file it
             // is the file itself that SQLite cannot read.

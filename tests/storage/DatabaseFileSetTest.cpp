@@ -243,6 +243,49 @@ TEST(DatabaseFileSetJournal, TheRecoveredCopyIsWhatSQLiteRecoversFromTheSameFile
     }
 }
 
+// SQLite rolls a hot journal back inside the request for a lock, where no
+// statement runs: the progress is told from inside that work, record by
+// record, on the save's settling of the user's file and on the open's
+// recovery of its copy alike, and the file comes out as SQLite plays it.
+TEST(DatabaseFileSetJournal, PlayingAHotJournalTellsTheProgressAsItGoes) {
+    const uint32_t pages = CommittedPages();
+    const std::string journal = Journal().Header(pages, pages).Pages(1, pages).Bytes();
+    const char* const steps[] = {"the save's settling", "the open's copy"};
+    int index = 0;
+    for (const char* step : steps) {
+        SCOPED_TRACE(step);
+        const bool saving = index == 0;
+        const wxString folder = NewFolder(wxString::Format(wxS("ticks%d"), ++index));
+        const wxString user = folder + wxS("/user.db");
+        const wxString copy = folder + wxS("/copy.db");
+        testfiles::WriteBytes(user, States().unsaved);
+        testfiles::WriteBytes(user + wxS("-journal"), journal);
+        testfiles::WriteBytes(copy, std::string());
+        // Where SQLite plays it: beside the user's file, or beside the copy.
+        const wxString played = (saving ? user : copy) + wxS("-journal");
+
+        int toldWhilePlaying = 0;
+        const CopyProgress progress = [&](wxFileOffset, wxFileOffset) {
+            if (wxFileExists(played))
+                ++toldWhilePlaying;
+        };
+        FileSetError error;
+        bool done = false;
+        if (saving) {
+            done = DatabaseFileSet(user).SettleInPlace(error, progress, [] { return true; });
+        } else {
+            bool recovered = false;
+            done = DatabaseFileSet(user).CopyCommittedTo(copy, progress, recovered, error);
+            EXPECT_TRUE(recovered);
+        }
+        ASSERT_TRUE(done) << static_cast<int>(error.failure) << " " << error.path << " " << error.detail;
+        EXPECT_EQ(AllCommitted(), Content(saving ? user : copy));
+        EXPECT_FALSE(wxFileExists(played));
+        // A read and a write of every record at the least.
+        EXPECT_GE(toldWhilePlaying, static_cast<int>(pages));
+    }
+}
+
 // Takes CAP_DAC_OVERRIDE out of this thread's effective set while it lives,
 // so that root too meets a file's permission bits.
 class PermissionsBindRoot {

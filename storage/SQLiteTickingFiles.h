@@ -1,0 +1,32 @@
+// Ticks from inside SQLite's own file work (a hot journal rolled back as a
+// lock is taken, a change of journal mode), where no statement runs and so
+// no progress handler is called.
+#pragma once
+
+#include <functional>
+
+/// The name of a file layer that passes every call on to SQLite's default
+/// one and ticks the calling thread's SQLiteFileTicks after each read,
+/// write, sync and truncation; registered on first use over each default
+/// (never as the default itself). Null when SQLite refuses it.
+const char* SQLiteTickingFilesName();
+
+/// While it lives, file work of connections opened with
+/// SQLiteTickingFilesName() on this thread calls tick. A call that comes
+/// back into the ticks while tick runs is not passed on; an inner scope
+/// ticks in place of the outer one until it goes.
+class SQLiteFileTicks {
+public:
+    explicit SQLiteFileTicks(std::function<void()> tick);
+    ~SQLiteFileTicks();
+    SQLiteFileTicks(const SQLiteFileTicks&) = delete;
+    SQLiteFileTicks& operator=(const SQLiteFileTicks&) = delete;
+
+    /// Calls the innermost scope's tick on this thread, if any.
+    static void Tick();
+
+private:
+    std::function<void()> tick_;
+    SQLiteFileTicks* outer_ = nullptr;
+    bool ticking_ = false;
+};
