@@ -13,7 +13,7 @@ STYLE="$2"
 T="$(mktemp -d)"
 trap 'rm -rf "$T"' EXIT
 
-# The test runs the script on some hundred and thirty trees: the harness uses
+# The test runs the script on some thirty trees: the harness uses
 # the shell's own commands wherever it can, as each program started costs more
 # than the tree's check itself on a busy machine. The script and its style
 # are read once and written into each tree as they are.
@@ -240,17 +240,53 @@ check "and is shown" said_each "views/A -> views/B" "views/B -> views/C" "views/
 tree "views/A.h:" "views/A.cpp:app/F.h" "app/F.h:" "app/F.cpp:views/A.h"
 check "a cycle across views/ and app/ fails" said "app/F -> views/A -> app/F"
 
-# An upward include written relative to the file or in angle brackets is
-# resolved as the compiler resolves it.
-for written in '../app/F.h|"../app/F.h"' '<app/F.h>|<app/F.h>'; do
-    tree "storage/S.h:" "app/F.h:" "storage/S.cpp:${written%|*}"
-    check "storage/ including ${written%|*} fails" [ "$status" -ne 0 ]
-    check "and is named" said "storage/S.cpp: includes app/F.h as ${written#*|} (storage/ may not include app/)"
-done
-
 # Every way to reach app/ from storage/ that the compiler takes is caught:
 # the include resolved as the preprocessor reads it, or refused where the
-# script cannot resolve it from the text.
+# script cannot resolve it from the text. The ways written in a file's text
+# lie in one tree, a file each, and each is named on its own.
+told=()
+ways=()
+way() { # what is said after the file's name, the entry after it
+    told+=("$1")
+    ways+=("$2")
+}
+upward='includes app/F.h (storage/ may not include app/)'
+# Relative to the file or in angle brackets, as the compiler resolves it.
+way 'includes app/F.h as "../app/F.h" (storage/ may not include app/)' ':../app/F.h'
+way 'includes app/F.h as <app/F.h> (storage/ may not include app/)' ':<app/F.h>'
+way 'includes app/F.h as "./app/F.h" (storage/ may not include app/)' ':./app/F.h'
+way 'includes app/F.h as <./app/F.h> (storage/ may not include app/)' ':<./app/F.h>'
+way "$upward" '::#include /* c */ "app/F.h"'
+way "$upward" '::# /**/ include"app/F.h"'
+way "$upward" $'::#include \\\n"app/F.h"'
+way "$upward" $'::#inc\\  \nlude "app/F.h"'
+way "$upward" $'::#include \\\r\n"app/F.h"\r'
+way "$upward" $'::// a note\r#include "app/F.h"'
+way "$upward" $'::\xef\xbb\xbf#include "app/F.h"'
+way "$upward" $'::#\finclude "app/F.h"'
+way "$upward" $'::/* a note\n */ #include "app/F.h"'
+way "$upward" '::%:include "app/F.h"'
+# What looks like a comment inside a raw string, after a digit separator
+# or in a character or string literal opens none.
+literals=$'::const char* s = R"x(" /*)x";\n'
+literals+=$'int n = 1\'000; char q = \'"\'; const char* t = "/*";\n#include \\\n"app/F.h"\n// */'
+way "$upward" "$literals"
+way '#include ORVEX_FORM: a computed include' $'::#define ORVEX_FORM "app/F.h"\n#include ORVEX_FORM'
+way '#include_next "app/F.h": the check follows #include alone' '::#include_next "app/F.h"'
+way '#import "app/F.h": the check follows #include alone' '::#import "app/F.h"'
+way 'includes "../../tree/app/F.h", which is looked up outside the tree' ':../../tree/app/F.h'
+way "includes \"$T/tree/app/F.h\", which is looked up outside the tree" ":$T/tree/app/F.h"
+written=()
+for i in "${!ways[@]}"; do
+    written+=("storage/W$i.cpp${ways[$i]}")
+done
+tree "storage/S.h:" "app/F.h:" "${written[@]}"
+for i in "${!ways[@]}"; do
+    printf -v named '%q' "${written[$i]}"
+    check "$named fails" [ "$status" -ne 0 ]
+    check "and is named" said "storage/W$i.cpp: ${told[$i]}"
+done
+# Links and ignored folders change the tree itself: a tree each.
 hole() { # what is said, entries...
     local what="$1"
     shift
@@ -260,32 +296,6 @@ hole() { # what is said, entries...
     check "${named}fails" [ "$status" -ne 0 ]
     check "and is named" said "$what"
 }
-upward='storage/S.cpp: includes app/F.h (storage/ may not include app/)'
-hole 'storage/S.cpp: includes app/F.h as "./app/F.h" (storage/ may not include app/)' "storage/S.cpp:./app/F.h"
-hole 'storage/S.cpp: includes app/F.h as <./app/F.h> (storage/ may not include app/)' "storage/S.cpp:<./app/F.h>"
-hole "$upward" 'storage/S.cpp::#include /* c */ "app/F.h"'
-hole "$upward" 'storage/S.cpp::# /**/ include"app/F.h"'
-hole "$upward" $'storage/S.cpp::#include \\\n"app/F.h"'
-hole "$upward" $'storage/S.cpp::#inc\\  \nlude "app/F.h"'
-hole "$upward" $'storage/S.cpp::#include \\\r\n"app/F.h"\r'
-hole "$upward" $'storage/S.cpp::// a note\r#include "app/F.h"'
-hole "$upward" $'storage/S.cpp::\xef\xbb\xbf#include "app/F.h"'
-hole "$upward" $'storage/S.cpp::#\finclude "app/F.h"'
-hole "$upward" $'storage/S.cpp::/* a note\n */ #include "app/F.h"'
-hole "$upward" 'storage/S.cpp::%:include "app/F.h"'
-# What looks like a comment inside a raw string, after a digit separator
-# or in a character or string literal opens none.
-literals=$'storage/S.cpp::const char* s = R"x(" /*)x";\n'
-literals+=$'int n = 1\'000; char q = \'"\'; const char* t = "/*";\n#include \\\n"app/F.h"\n// */'
-hole "$upward" "$literals"
-hole 'storage/S.cpp: #include ORVEX_FORM: a computed include' \
-    $'storage/S.cpp::#define ORVEX_FORM "app/F.h"\n#include ORVEX_FORM'
-hole 'storage/S.cpp: #include_next "app/F.h": the check follows #include alone' \
-    'storage/S.cpp::#include_next "app/F.h"'
-hole 'storage/S.cpp: #import "app/F.h": the check follows #include alone' 'storage/S.cpp::#import "app/F.h"'
-hole 'storage/S.cpp: includes "../../tree/app/F.h", which is looked up outside the tree' \
-    "storage/S.cpp:../../tree/app/F.h"
-hole "storage/S.cpp: includes \"$T/tree/app/F.h\", which is looked up outside the tree" "storage/S.cpp:$T/tree/app/F.h"
 hole 'storage/L.h: a symbolic link' "storage/L.h=../app/F.h" "storage/S.cpp:storage/L.h"
 hole 'storage/up: a symbolic link' "storage/up=../app" "storage/S.cpp:storage/up/F.h"
 hole 'storage/S.cpp: includes storage/up/F.h through the symbolic link storage/up' ".gitignore:/storage/up" \
