@@ -48,6 +48,23 @@ wxString ReadPrefix(const wxString& file, const wxString& reason) {
            wxS("', where the model is worked on, could not be read.  ") + reason + wxS(".  ");
 }
 
+enum class Files { Plain, Failing };
+
+// A copy of the sample in Folder(), opened in place of the model open before
+// (its unsaved changes dropped); with Failing, the faults the test sets reach
+// the copy's files.
+bool OpenSampleCopy(const wxString& name, Files files, wxString& path) {
+    wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    path = Folder() + wxS("/") + name;
+    if (!apprun::CopySample(path))
+        return false;
+    if (files == Files::Failing)
+        crashvfs::Install();
+    if (apprun::OpenModel() && apprun::OpenModel()->IsModified())
+        apprun::Boxes().Then(wxID_NO);
+    return apprun::Frame()->OpenModelFile(path);
+}
+
 // F4 from the tree, the one change the file system is set to refuse; true
 // once a box has said something.
 bool RefusedF4(MainFrame* frame, size_t& boxes) {
@@ -68,11 +85,8 @@ bool RefusedF4(MainFrame* frame, size_t& boxes) {
 // Ctrl+S save them all.
 TEST(FrameRefusedWrite, AChangeTheFileSystemRefusesCostsOnlyThatChange) {
     MainFrame* frame = apprun::Frame();
-    wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    const wxString path = Folder() + wxS("/Refused.orvex");
-    ASSERT_TRUE(apprun::CopySample(path));
-    crashvfs::Install();
-    ASSERT_TRUE(frame->OpenModelFile(path));
+    wxString path;
+    ASSERT_TRUE(OpenSampleCopy(wxS("Refused.orvex"), Files::Failing, path));
     const size_t stored = apprun::OpenModel()->GetAlternativeCount();
     const wxString working = frame->GetModelFile().GetWorkingPath();
     const wxString folder = wxFileName(working).GetPath();
@@ -142,13 +156,8 @@ TEST(FrameRefusedWrite, AChangeTheFileSystemRefusesCostsOnlyThatChange) {
 // with the earlier unsaved change.
 TEST(FrameRefusedWrite, ARefusedRenameGivesTheReasonOfTheFileThatFailed) {
     MainFrame* frame = apprun::Frame();
-    wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    const wxString path = Folder() + wxS("/Renamed.orvex");
-    ASSERT_TRUE(apprun::CopySample(path));
-    crashvfs::Install();
-    if (apprun::OpenModel() && apprun::OpenModel()->IsModified())
-        apprun::Boxes().Then(wxID_NO);
-    ASSERT_TRUE(frame->OpenModelFile(path));
+    wxString path;
+    ASSERT_TRUE(OpenSampleCopy(wxS("Renamed.orvex"), Files::Failing, path));
     const wxString working = frame->GetModelFile().GetWorkingPath();
     const wxString folder = wxFileName(working).GetPath();
     const std::string name(wxFileName(working).GetFullName().utf8_str());
@@ -215,13 +224,8 @@ TEST(FrameRefusedWrite, ARefusedRenameGivesTheReasonOfTheFileThatFailed) {
 // and Return opens the page once the read goes through again.
 TEST(FrameRefusedWrite, AReadThatFailsOnceAsAPageOpensCostsNoEarlierChange) {
     MainFrame* frame = apprun::Frame();
-    wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    const wxString path = Folder() + wxS("/Paged.orvex");
-    ASSERT_TRUE(apprun::CopySample(path));
-    crashvfs::Install();
-    if (apprun::OpenModel() && apprun::OpenModel()->IsModified())
-        apprun::Boxes().Then(wxID_NO);
-    ASSERT_TRUE(frame->OpenModelFile(path));
+    wxString path;
+    ASSERT_TRUE(OpenSampleCopy(wxS("Paged.orvex"), Files::Failing, path));
     const wxString working = frame->GetModelFile().GetWorkingPath();
     const std::string name(wxFileName(working).GetFullName().utf8_str());
     ASSERT_TRUE(apprun::NewAlternativeWithKeys(wxS("Unsaved before the page")));
@@ -297,12 +301,8 @@ private:
 // it is, with the system's reason, and the model stays open with its change.
 TEST(FrameRefusedWrite, ASaveThatCannotReadTheWorkingCopyNamesIt) {
     MainFrame* frame = apprun::Frame();
-    wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    const wxString path = Folder() + wxS("/Unread.orvex");
-    ASSERT_TRUE(apprun::CopySample(path));
-    if (apprun::OpenModel() && apprun::OpenModel()->IsModified())
-        apprun::Boxes().Then(wxID_NO);
-    ASSERT_TRUE(frame->OpenModelFile(path));
+    wxString path;
+    ASSERT_TRUE(OpenSampleCopy(wxS("Unread.orvex"), Files::Plain, path));
     const wxString working = frame->GetModelFile().GetWorkingPath();
     ASSERT_TRUE(apprun::NewAlternativeWithKeys(wxS("Not saved")));
     const std::string before = apprun::Bytes(path);
@@ -360,12 +360,8 @@ namespace {
 // folder, the model file stays as it was, and the model keeps its change.
 TEST(FrameRefusedWrite, ASaveWhoseNewCopyTheDiskRefusesNamesIt) {
     MainFrame* frame = apprun::Frame();
-    wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    const wxString path = Folder() + wxS("/Unwritten.orvex");
-    ASSERT_TRUE(apprun::CopySample(path));
-    if (apprun::OpenModel() && apprun::OpenModel()->IsModified())
-        apprun::Boxes().Then(wxID_NO);
-    ASSERT_TRUE(frame->OpenModelFile(path));
+    wxString path;
+    ASSERT_TRUE(OpenSampleCopy(wxS("Unwritten.orvex"), Files::Plain, path));
     const std::string before = apprun::Bytes(path);
     g_refusedFolder = std::string(Folder().utf8_str());
     g_sparedFile = std::string(path.utf8_str());
@@ -402,13 +398,8 @@ TEST(FrameRefusedWrite, ASaveWhoseNewCopyTheDiskRefusesNamesIt) {
 // with the unsaved change, waits among the kept copies for the next start.
 TEST(FrameRefusedWrite, AWorkingCopyThatNoLongerReadsIsKeptForTheNextStart) {
     MainFrame* frame = apprun::Frame();
-    wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    const wxString path = Folder() + wxS("/Unreadable.orvex");
-    ASSERT_TRUE(apprun::CopySample(path));
-    crashvfs::Install();
-    if (apprun::OpenModel() && apprun::OpenModel()->IsModified())
-        apprun::Boxes().Then(wxID_NO);
-    ASSERT_TRUE(frame->OpenModelFile(path));
+    wxString path;
+    ASSERT_TRUE(OpenSampleCopy(wxS("Unreadable.orvex"), Files::Failing, path));
     const size_t stored = apprun::OpenModel()->GetAlternativeCount();
     const wxString working = frame->GetModelFile().GetWorkingPath();
     const std::string name(wxFileName(working).GetFullName().utf8_str());
