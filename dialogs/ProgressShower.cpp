@@ -35,6 +35,12 @@ constexpr int kSteps = 1000;
 // tree of a model being opened) is refused by GTK, but the toolkit names it
 // as the focus from then on: that one gets the keyboard when the dialog
 // goes, rather than the control its window had before.
+//
+// Under a window manager a window is shown only once the manager has told
+// its frame's size: one shown just before the dialog (a window that starts
+// its step as it opens) can appear while disabled, where GTK finds no
+// control to give the keyboard to. It gets its first control when the
+// dialog goes, as GTK gives any window that appears.
 class ProgressShower::KeptFocus {
 public:
     KeptFocus() : before_(wxWindow::FindFocus()) {
@@ -64,6 +70,12 @@ public:
                 Api()->setFocus(handle, kept.control);
             Api()->unref(kept.control);
         }
+        for (wxWindow* window : wxTopLevelWindows) {
+            void* handle = window->GetHandle();
+            if (handle && Api() && window != askedWindow && !HadFocus(window) && window->IsShown() &&
+                !Api()->getFocus(handle) && Api()->isVisible(handle) && Api()->isSensitive(handle))
+                Api()->childFocus(handle, kTabForward);
+        }
         if (asked)
             asked->SetFocus();
     }
@@ -77,6 +89,7 @@ private:
         void* (*getToplevel)(void* control);
         int (*isSensitive)(void* control);
         int (*isVisible)(void* control);
+        int (*childFocus)(void* control, int direction);
         void* (*ref)(void* object);
         void (*unref)(void* object);
     };
@@ -87,18 +100,25 @@ private:
             FindToolkitFunction<void* (*)(void*)>("gtk_widget_get_toplevel"),
             FindToolkitFunction<int (*)(void*)>("gtk_widget_is_sensitive"),
             FindToolkitFunction<int (*)(void*)>("gtk_widget_get_visible"),
+            FindToolkitFunction<int (*)(void*, int)>("gtk_widget_child_focus"),
             FindToolkitFunction<void* (*)(void*)>("g_object_ref"),
             FindToolkitFunction<void (*)(void*)>("g_object_unref"),
         };
         const bool whole = functions.getFocus && functions.setFocus && functions.getToplevel && functions.isSensitive &&
-                           functions.isVisible && functions.ref && functions.unref;
+                           functions.isVisible && functions.childFocus && functions.ref && functions.unref;
         return whole ? &functions : nullptr;
     }
+
+    // GTK_DIR_TAB_FORWARD: the first control in Tab's order.
+    static constexpr int kTabForward = 0;
 
     struct Kept {
         wxWeakRef<wxWindow> window;
         void* control;
     };
+    bool HadFocus(const wxWindow* window) const {
+        return std::any_of(kept_.begin(), kept_.end(), [window](const Kept& kept) { return kept.window == window; });
+    }
     std::vector<Kept> kept_;
     wxWeakRef<wxWindow> before_;
 };
