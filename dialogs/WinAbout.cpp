@@ -4,6 +4,7 @@
 #include "dialogs/WorkArea.h"
 #include "platform/ProductSettingsKeys.h"
 #include "platform/RegistrySettings.h"
+#include "platform/ToolkitFunction.h"
 #include "rc/graphics/Bundles.h"
 
 #include <wx/bitmap.h>
@@ -18,6 +19,20 @@
 #include <wx/stattext.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(WinAbout, wxDialog);
+
+namespace {
+// Whether the control is the one its window gives the keyboard to.
+bool HoldsItsWindowsKeyboard(wxWindow* control) {
+    static const auto getFocus = FindToolkitFunction<void* (*)(void*)>("gtk_window_get_focus");
+    static const auto isAncestor = FindToolkitFunction<int (*)(void*, void*)>("gtk_widget_is_ancestor");
+    const wxWindow* top = wxGetTopLevelParent(control);
+    void* handle = control->GetHandle();
+    if (!getFocus || !isAncestor || !top || !top->GetHandle() || !handle)
+        return false;
+    void* focused = getFocus(top->GetHandle());
+    return focused && (focused == handle || isAncestor(focused, handle));
+}
+} // namespace
 
 wxBEGIN_EVENT_TABLE(WinAbout, wxDialog)
     EVT_TIMER(wxID_ANY, WinAbout::OnTimer)
@@ -147,6 +162,9 @@ void WinAbout::OnTimer(wxTimerEvent&) {
         }
     }
     Destroy();
-    if (focus)
+    // Only where it was lost: given again to a text field that has it, the
+    // keyboard selects all the field holds, and the next key typed replaces
+    // a name half typed.
+    if (focus && !HoldsItsWindowsKeyboard(focus))
         focus->SetFocus();
 }

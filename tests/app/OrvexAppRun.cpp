@@ -289,12 +289,17 @@ bool NewAlternativeWithKeys(const wxString& name) {
     if (guitest::PumpUntil([&] { return !tree->GetEditControl() && model->FindAlternative(name); },
                            "the new alternative named"))
         return true;
-    // Where the typed name went, for a failure seen only on a loaded machine.
+    // Where the typed name went, when it did not arrive whole.
     wxWindow* focus = wxWindow::FindFocus();
     ADD_FAILURE() << "the name editor " << (tree->GetEditControl() ? "holds '" : "is closed")
                   << (tree->GetEditControl() ? tree->GetEditControl()->GetValue().utf8_string() + "'" : std::string())
                   << ", the keyboard is in " << (focus ? focus->GetClassInfo()->GetClassName() : wxS("no window"))
-                  << ", the model holds " << model->GetAlternativeCount() << " alternatives";
+                  << ", the model holds " << model->GetAlternativeCount() << " alternatives:" << [model] {
+                         std::string names;
+                         for (size_t i = 0; i < model->GetAlternativeCount(); ++i)
+                             names += " '" + model->GetAlternative(i)->GetName().utf8_string() + "'";
+                         return names;
+                     }();
     return false;
 }
 

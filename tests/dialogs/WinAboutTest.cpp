@@ -15,6 +15,7 @@
 #include <wx/stattext.h>
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 namespace {
 
@@ -136,6 +137,35 @@ TEST(WinAbout, SplashShowsOverItsParentClosesItselfAndGivesTheFocusBack) {
     ASSERT_TRUE(guitest::PumpUntil([] { return FindAbout() == nullptr; }, "the splash to close itself"));
     EXPECT_GE(clock.Time(), 1900);
     EXPECT_TRUE(guitest::PumpUntil([tree] { return wxWindow::FindFocus() == tree; }, "the focus back on the tree"));
+
+    frame->Destroy();
+    guitest::Settle();
+}
+
+// A user who starts typing a name before the splash has gone: the splash
+// going must leave what is typed, and where the next key goes, as they were.
+TEST(WinAbout, TheSplashGoingLeavesANameBeingTypedAsItIs) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("Main"), wxPoint(0, 0), wxSize(1000, 700));
+    auto* name = new wxTextCtrl(frame, wxID_ANY, wxString());
+    frame->Show();
+    guitest::Settle();
+    name->SetFocus();
+    ASSERT_TRUE(guitest::PumpUntil([name] { return wxWindow::FindFocus() == name; }, "the focus on the name"));
+
+    guitest::HeldTimer<WinAbout> splashClock;
+    new WinAbout(frame, Settings(), false);
+    ASSERT_NE(nullptr, FindAbout());
+    wxUIActionSimulator keys;
+    keys.Text("Boa");
+    ASSERT_TRUE(guitest::PumpUntil([name] { return name->GetValue() == wxS("Boa"); }, "the first keys typed"));
+
+    splashClock.RunOut();
+    ASSERT_TRUE(guitest::PumpUntil([] { return FindAbout() == nullptr; }, "the splash to close itself"));
+    guitest::Settle();
+    keys.Text("thouse");
+    EXPECT_TRUE(guitest::PumpUntil([name] { return name->GetValue() == wxS("Boathouse"); }, "the rest typed"))
+        << name->GetValue();
+    EXPECT_EQ(name, wxWindow::FindFocus());
 
     frame->Destroy();
     guitest::Settle();
