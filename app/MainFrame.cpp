@@ -93,8 +93,10 @@ MainFrame::MainFrame(RegistrySettings* settings, ModalWatch* modalWatch)
     if (settings_)
         SetInstallFolder(settings_->GetInstallPath());
     // Whatever model is open when a save writes its copy decides what of
-    // the working copy the user's file is spared.
-    modelFile_.SetSavedCopyFilter([this](const wxString& copy) { return !model_ || model_->CleanSavedCopy(copy); });
+    // the working copy the user's file is spared; only a model replaces it.
+    modelFile_.SetSavedCopyFilter([this](const wxString& copy) {
+        return modelFile_.IsModelCopy(copy) && (!model_ || model_->CleanSavedCopy(copy));
+    });
     Init();
     DragAcceptFiles(true);
     if (modalWatch_)
@@ -278,6 +280,7 @@ MainFrame::OpenOutcome MainFrame::OpenModelFileOutcome(const wxString& path) {
     model_->GetChangeLog().SetFolder(changeLogSettings_.GetLogDir());
     model_->GetPermissionChecker().SetLockRequestListener(this);
     model_->GetLoginListeners().AddLoginListener(&bridge_);
+    model_->SetBeforeChange([this] { KeepWorkingCopyFollowed(false); });
 
     // The copy, the reads of the file and the tree: one dialog for the lot,
     // gone before anything asks or tells the user something.
@@ -362,6 +365,7 @@ bool MainFrame::CloseModel(bool ask) {
         // A save that fails (or a Save As the user cancels) keeps the model
         // open: closing now would throw the work away.
         if (answer == wxID_YES) {
+            KeepWorkingCopyFollowed(true);
             if (!SaveRulers() || !SaveModelFile(modelFile_, this))
                 return false;
             model_->SetModified(false);
@@ -404,6 +408,10 @@ void MainFrame::ReleaseModel(bool keepWorkingCopy) {
     }
     // The record may point at the model's items.
     undoKeeper_.Clear();
+    // What is kept must be the model: a copy whose name another program
+    // took is put back first.
+    if (keepWorkingCopy)
+        KeepWorkingCopyFollowed(true);
     model_->Close();
     progress.Pulse();
     DetachModel();
@@ -457,6 +465,7 @@ bool MainFrame::SaveModel(bool saveAs) {
     // The file is written even when a ruler cannot be saved; the answer
     // still says that not everything was.
     const bool rulersSaved = SaveRulers();
+    KeepWorkingCopyFollowed(true);
     const bool saved = saveAs ? SaveModelFileAs(modelFile_, this) : SaveModelFile(modelFile_, this);
     if (!saved)
         return false;

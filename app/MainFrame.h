@@ -232,6 +232,12 @@ private:
     /// Says why a file chosen for opening is no model it can open; true
     /// when it was refused (MainFrameFiles.cpp).
     bool RefuseUnopenableFile(const wxString& path);
+    /// Before a change or a save: when another program removed the working
+    /// copy or put another file at its name, the model is put back in a new
+    /// copy from the file it still holds open (FollowWorkingCopy), and a
+    /// notice says so once (MainFrameFiles.cpp). A copy that cannot be put
+    /// back is said once per name, or by the save that then refuses.
+    void KeepWorkingCopyFollowed(bool saving);
     /// A notice that the open model's file may not be written.
     void ShowReadOnlyNotice();
     /// Closes that notice once the model's file is one the user may write.
@@ -289,6 +295,8 @@ private:
     CaptionBar* captionBar_ = nullptr;
 
     bool reopenPending_ = false;
+    /// The working copy that could not be put back, once said.
+    wxString lostCopySaid_;
     int lifecycleDepth_ = 0;
     wxString pendingDrop_;
     // Held drops that a later one replaced, named once the later one ran.

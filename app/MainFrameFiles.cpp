@@ -6,6 +6,7 @@
 
 #include "dialogs/ModelFileDialogs.h"
 #include "dialogs/WinToast.h"
+#include "model/Model.h"
 #include "platform/ProductSettingsKeys.h"
 #include "storage/DBManager.h"
 #include "storage/ProgramFileNames.h"
@@ -16,6 +17,9 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <utility>
 #include <vector>
 
@@ -41,6 +45,47 @@ bool MainFrame::RefuseUnopenableFile(const wxString& path) {
         return false;
     wxMessageBox(refusal, ProductSettingsKeys::AppTitle, wxOK | wxICON_ERROR, this);
     return true;
+}
+
+void MainFrame::KeepWorkingCopyFollowed(bool saving) {
+    if (!model_)
+        return;
+    const wxString old = modelFile_.GetWorkingPath();
+    struct stat st {};
+    const bool gone = !old.empty() && lstat(old.fn_str(), &st) != 0 && errno == ENOENT;
+    const WorkingCopyFollow found = FollowWorkingCopy(modelFile_, *model_);
+    if (found == WorkingCopyFollow::InPlace || found == WorkingCopyFollow::NotNow)
+        return;
+    const wxString what =
+        gone ? wxString::Format(_("Another program removed the working copy '%s', where the model was worked on."), old)
+             : wxString::Format(_("Another program put a file of its own where the working copy '%s' was, where the "
+                                  "model was worked on.  That file has been left as it is."),
+                                old);
+    if (found == WorkingCopyFollow::PutBack) {
+        lostCopySaid_.clear();
+        const wxString message =
+            what + wxS("  ") +
+            wxString::Format(_("The model, with every change, is now worked on in '%s'.  Nothing has been lost."),
+                             modelFile_.GetWorkingPath());
+        AddNoticeLine(message);
+        // The change or the save that noticed it goes on: a notice, not a box
+        // that would take the keys typed meanwhile.
+        CallAfter([this, message] {
+            auto* notice = new WinToast(this);
+            notice->ShowMessage(_("Working copy put back"), message, wxART_INFORMATION);
+        });
+        return;
+    }
+    // A save that cannot go on says so in its own box.
+    if (saving || lostCopySaid_ == old)
+        return;
+    lostCopySaid_ = old;
+    const wxString message =
+        what + wxS("  ") +
+        _("The model could not be put back in a new working copy, so its changes since the last save cannot be "
+          "saved yet.  The model file has not been changed.");
+    AddNoticeLine(message);
+    CallAfter([this, message] { wxMessageBox(message, ProductSettingsKeys::AppTitle, wxOK | wxICON_ERROR, this); });
 }
 
 void MainFrame::ShowReadOnlyNotice() {

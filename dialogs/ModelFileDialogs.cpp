@@ -245,6 +245,29 @@ wxString WorkingCopyFailureText(const wxString& path, const FileSetError& error)
 
 wxString ModelFileFailureText(const ModelFile& file, const wxString& path, bool saving) {
     const FileSetError& error = file.GetLastError();
+    // What the save would have put in place of the user's file is not the
+    // model: the working copy is named, and what is wrong with it.
+    const wxString working = error.path.empty() ? file.GetWorkingPath() : error.path;
+    switch (saving ? file.GetWorkingCopyFault() : WorkingCopyFault::None) {
+        case WorkingCopyFault::None:
+            break;
+        case WorkingCopyFault::Gone:
+            return wxString::Format(_("The model was not saved: its working copy '%s' was removed by another program.  "
+                                      "The model file has not been changed."),
+                                    working);
+        case WorkingCopyFault::OtherFile:
+            return wxString::Format(_("The model was not saved: another file now lies where its working copy '%s' "
+                                      "was, and it is not the model.  The model file has not been changed."),
+                                    working);
+        case WorkingCopyFault::NotADatabase:
+            return wxString::Format(_("The model was not saved: its working copy '%s' no longer holds a database.  "
+                                      "The model file has not been changed."),
+                                    working);
+        case WorkingCopyFault::NoModel:
+            return wxString::Format(_("The model was not saved: its working copy '%s' no longer holds the model's "
+                                      "tables.  The model file has not been changed."),
+                                    working);
+    }
     switch (error.failure) {
         case FileSetFailure::None:
             return wxString();

@@ -2,6 +2,7 @@
 
 #include <wx/debug.h>
 
+#include "model/ModelFile.h"
 #include "model/ModelTexts.h"
 #include "model/ModelUpgradeStep.h"
 #include "storage/StoreTransaction.h"
@@ -236,6 +237,28 @@ bool Model::Reload() {
         OpenChangeLog();
     Announce(&ModelObserver::ModelReloaded);
     return result == ModelErrorNone;
+}
+
+bool Model::MoveToFile(const wxString& path) {
+    if (!store_.MoveTo(path))
+        return false;
+    openedPath_ = path;
+    return true;
+}
+
+WorkingCopyFollow FollowWorkingCopy(ModelFile& file, Model& model) {
+    if (file.GetWorkingPath().empty() || file.IsWorkingCopyInPlace())
+        return WorkingCopyFollow::InPlace;
+    if (StoreTransaction::IsOpen(model.GetStore().GetDatabase().GetConnection()))
+        return WorkingCopyFollow::NotNow;
+    // The connection still holds the file the copy's name led to, with
+    // every change: SQLite reads it through that handle.
+    const bool copied =
+        file.PutBackWorkingCopy([&model](const wxString& target) { return model.GetStore().CopyOpenFileTo(target); });
+    if (!copied)
+        return WorkingCopyFollow::Lost;
+    // The new copy is whole: whatever becomes of the move, the work is in it.
+    return model.MoveToFile(file.GetWorkingPath()) ? WorkingCopyFollow::PutBack : WorkingCopyFollow::Lost;
 }
 
 void Model::Close() {
@@ -595,6 +618,8 @@ bool Model::CheckPassword(const wxString& password) {
 // ---- item operations ----
 
 bool Model::Permitted(Operation operation, ModelItemKind kind) {
+    if (beforeChange_ && !StoreTransaction::IsOpen(store_.GetDatabase().GetConnection()))
+        beforeChange_();
     if (permissions_.CheckPermission(operation, kind))
         return true;
     lastError_ = ModelErrorPermission;

@@ -23,6 +23,24 @@
 class CriterionInfoQuery;
 class DBLoginListenerRegistry;
 class DMWeightCalculator;
+class Model;
+class ModelFile;
+
+/// What FollowWorkingCopy found.
+enum class WorkingCopyFollow : int {
+    InPlace = 0, ///< the copy's name leads to the file the model is open on
+    PutBack = 1, ///< it did not, and the model now works on a new copy, every change kept
+    Lost = 2,    ///< it did not, and no new copy could be made: the model stays on the old file
+    NotNow = 3,  ///< a unit of work is open: nothing was looked at
+};
+
+/// At a change or a save: whether the working copy's name still leads to the
+/// file the model is open on (ModelFile::IsWorkingCopyInPlace). When another
+/// program removed it or put another file at its name, the model is written
+/// from the connection still open on its file, through SQLite's backup, into
+/// a new private copy (ModelFile::PutBackWorkingCopy) and the connection
+/// moves there. Nothing at the old name is touched.
+WorkingCopyFollow FollowWorkingCopy(ModelFile& file, Model& model);
 
 /// The open model: ordinary and reference alternatives, the criteria tree
 /// (loaded one criterion at a time) with its ratings and weightings, the
@@ -80,6 +98,15 @@ public:
     bool Reload();
     /// Opens the change log under the current user's and the model's name.
     void OpenChangeLog();
+    /// Runs at the start of every change, before its permission is tested
+    /// and anything is written (nothing by default), while no unit of work
+    /// is open: the window makes sure there that the model's file is still
+    /// the one its working copy's name leads to.
+    void SetBeforeChange(std::function<void()> check) { beforeChange_ = std::move(check); }
+    /// Moves the model's connection to path, a complete copy of the file it
+    /// is open on (ModelStore::MoveTo): every item stays as loaded, and the
+    /// path shown stays.
+    bool MoveToFile(const wxString& path);
     /// Takes out of a copy of the working file, written for the user, what
     /// the open made up and nobody has used since: the stand-in root of a
     /// file whose root was lost (ModelStore::LeaveOutMadeUpRoot). False when
@@ -302,6 +329,7 @@ private:
 
     wxString path_;
     wxString openedPath_; // the file Open was given (the working copy)
+    std::function<void()> beforeChange_;
     bool modified_ = false;
     bool weightsStale_ = true;
     std::unique_ptr<OwnedAlternatives> alternatives_;

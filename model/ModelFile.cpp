@@ -142,6 +142,35 @@ bool WriteKeptSideFile(const wxString& side, const wxString& user) {
     return placed;
 }
 
+// The name file beside a working copy that the copy's name no longer leads
+// to: it goes only while it is this user's regular file naming the model's
+// file, as this program wrote it.
+void RemoveOwnNameFile(const wxString& working, const wxString& user) {
+    const wxString side = SideFileOf(working);
+    struct stat st {};
+    if (IsOwnRegularFile(side, st) && ReadSideFile(working) == user)
+        wxRemoveFile(side);
+}
+
+// Whether the file starts as every SQLite database does.
+bool HasSQLiteHeader(const wxString& path) {
+    static const char kHeader[] = "SQLite format 3";
+    char header[sizeof(kHeader)] = {};
+    wxFile file;
+    return file.Open(path, wxFile::read) && file.Read(header, sizeof(header)) == static_cast<ssize_t>(sizeof(header)) &&
+           std::memcmp(header, kHeader, sizeof(kHeader)) == 0;
+}
+
+// What is wrong with a complete copy of the working copy, as a model file.
+WorkingCopyFault ContentFault(const wxString& copy) {
+    const ModelFileCheck check = CheckModelFile(copy);
+    if (check.kind == ModelFileKind::Model && !check.noTables)
+        return WorkingCopyFault::None;
+    if (check.kind == ModelFileKind::Unreadable || check.kind == ModelFileKind::CutShort || !HasSQLiteHeader(copy))
+        return WorkingCopyFault::NotADatabase;
+    return WorkingCopyFault::NoModel;
+}
+
 LeftWorkingCopy Describe(const wxString& path, const struct stat& st) {
     LeftWorkingCopy copy;
     copy.path = path;
@@ -159,12 +188,7 @@ KeepStepHook SetKeepStepHook(KeepStepHook hook) {
 }
 
 ModelFile::~ModelFile() {
-    wxLogNull quiet;
-    if (!workingPath_.empty()) {
-        RemoveWorkingFiles(workingPath_);
-        if (wxFileExists(workingPath_))
-            wxRemoveFile(workingPath_);
-    }
+    RemoveWorkingCopy();
     workingPath_.clear();
     userPath_.clear();
 }
@@ -191,6 +215,57 @@ wxString ModelFile::CreateWorkingFile(wxFile* file) {
     return path;
 }
 
+void ModelFile::RecordWorkingCopy() {
+    struct stat st {};
+    workingRecorded_ = !workingPath_.empty() && lstat(workingPath_.fn_str(), &st) == 0 && S_ISREG(st.st_mode);
+    workingDevice_ = workingRecorded_ ? static_cast<unsigned long long>(st.st_dev) : 0;
+    workingInode_ = workingRecorded_ ? static_cast<unsigned long long>(st.st_ino) : 0;
+}
+
+bool ModelFile::IsWorkingCopyInPlace() const {
+    struct stat st {};
+    return workingRecorded_ && lstat(workingPath_.fn_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           static_cast<unsigned long long>(st.st_dev) == workingDevice_ &&
+           static_cast<unsigned long long>(st.st_ino) == workingInode_;
+}
+
+bool ModelFile::RemoveWorkingCopy() {
+    if (workingPath_.empty())
+        return true;
+    wxLogNull quiet;
+    // Whatever another program put at the name (an empty database, the
+    // user's own file) and beside it is not the program's to remove.
+    if (!IsWorkingCopyInPlace()) {
+        RemoveOwnNameFile(workingPath_, userPath_);
+        return true;
+    }
+    RemoveWorkingFiles(workingPath_);
+    return !wxFileExists(workingPath_) || wxRemoveFile(workingPath_);
+}
+
+bool ModelFile::PutBackWorkingCopy(const std::function<bool(const wxString& target)>& fill) {
+    wxCHECK_MSG(fill, false, wxS("putting the working copy back needs what fills it"));
+    if (workingPath_.empty())
+        return false;
+    wxLogNull quiet;
+    // A fresh name: the old one now leads elsewhere, or nowhere, and is not
+    // the program's to take back.
+    const wxString fresh = CreateWorkingFile(nullptr);
+    if (fresh.empty())
+        return false;
+    if (!fill(fresh) || ContentFault(fresh) != WorkingCopyFault::None) {
+        wxLogTrace(wxS("orvex.file"), wxS("working copy %s not put back in %s"), workingPath_, fresh);
+        RemoveWorkingFiles(fresh);
+        wxRemoveFile(fresh);
+        return false;
+    }
+    RemoveOwnNameFile(workingPath_, userPath_);
+    workingPath_ = fresh;
+    RecordWorkingCopy();
+    WriteSideFile();
+    return true;
+}
+
 void ModelFile::WriteSideFile() {
     if (workingPath_.empty())
         return;
@@ -213,6 +288,7 @@ bool ModelFile::NewWorkingCopy() {
     lastError_ = FileSetError();
     recoveredCheckKind_ = ModelFileKind::Model;
     workingPath_ = closed ? CreateWorkingFile(nullptr) : wxString();
+    RecordWorkingCopy();
     WriteSideFile();
     return closed;
 }
@@ -243,6 +319,7 @@ bool ModelFile::OpenWorkingCopy(const wxString& path, const CopyProgress& progre
         return false;
     }
     workingPath_ = working;
+    RecordWorkingCopy();
     userPath_ = wxFileName(path).GetFullPath();
     userFile_ = read;
     WriteSideFile();
@@ -253,16 +330,10 @@ bool ModelFile::OpenWorkingCopy(const wxString& path, const CopyProgress& progre
 }
 
 bool ModelFile::Close() {
-    bool removed = true;
-    {
-        wxLogNull quiet;
-        if (!workingPath_.empty()) {
-            RemoveWorkingFiles(workingPath_);
-            if (wxFileExists(workingPath_))
-                removed = wxRemoveFile(workingPath_);
-        }
-    }
+    const bool removed = RemoveWorkingCopy();
     workingPath_.clear();
+    workingRecorded_ = false;
+    fault_ = WorkingCopyFault::None;
     userPath_.clear();
     judgedSides_ = FileSetStamp();
     userFile_ = FileSetStamp();
@@ -271,9 +342,17 @@ bool ModelFile::Close() {
 }
 
 wxString ModelFile::Keep(const wxString& folder) {
+    const bool inPlace = IsWorkingCopyInPlace();
     const wxString working = std::exchange(workingPath_, wxString());
     const wxString user = std::exchange(userPath_, wxString());
+    workingRecorded_ = false;
     wxLogNull quiet;
+    // What another program put at the copy's name is its own: it is
+    // neither moved nor removed.
+    if (!working.empty() && !inPlace) {
+        RemoveOwnNameFile(working, user);
+        return wxString();
+    }
     if (working.empty() || !wxFileExists(working))
         return wxString();
     if (!user.empty() && !DatabaseFileSet(working).HasSideContent() && SameBytes(working, user)) {
@@ -507,6 +586,29 @@ bool ModelFile::IsWorkingCopyName(const wxString& fullName) {
     return kind == NameKind::WorkingCopy || kind == NameKind::KeptCopy;
 }
 
+bool ModelFile::IsTheModel() {
+    fault_ = WorkingCopyFault::None;
+    if (IsWorkingCopyInPlace())
+        return true;
+    struct stat st {};
+    const bool gone = lstat(workingPath_.fn_str(), &st) != 0 && errno == ENOENT;
+    fault_ = gone ? WorkingCopyFault::Gone : WorkingCopyFault::OtherFile;
+    lastError_ = FileSetError{FileSetFailure::None, workingPath_, gone ? ENOENT : 0, wxString()};
+    wxLogTrace(wxS("orvex.file"), wxS("working copy %s is no longer the file the model is open on: not saved"),
+               workingPath_);
+    return false;
+}
+
+bool ModelFile::IsModelCopy(const wxString& copy) {
+    fault_ = ContentFault(copy);
+    if (fault_ == WorkingCopyFault::None)
+        return true;
+    lastError_ = FileSetError{FileSetFailure::None, workingPath_, 0, wxString()};
+    wxLogTrace(wxS("orvex.file"), wxS("copy %s of working copy %s is no model (%d): not saved"), copy, workingPath_,
+               static_cast<int>(fault_));
+    return false;
+}
+
 ModelFileSave ModelFile::CopyTo(const wxString& target, const CopyProgress& progress) {
     if (workingPath_.empty())
         return ModelFileSave::NoWorkingCopy;
@@ -514,9 +616,19 @@ ModelFileSave ModelFile::CopyTo(const wxString& target, const CopyProgress& prog
         return ModelFileSave::ReadOnly;
     wxLogNull quiet;
     lastError_ = FileSetError();
+    // The save reads the copy by its name: a name another program took
+    // would put that program's file in place of the user's.
+    if (!IsTheModel())
+        return ModelFileSave::NotTheModel;
+    // Judged again once it was read, before it takes the user's file's
+    // place: another program may have taken the name meanwhile.
+    const CopyFilter filter = [this](const wxString& copy) {
+        return IsTheModel() && (!savedCopyFilter_ || savedCopyFilter_(copy));
+    };
     FileSetStamp known = userFile_;
-    const bool saved =
-        ReplaceFileWithCopy(workingPath_, target, progress, savedCopyFilter_, &lastError_, judgedSides_, &known);
+    const bool saved = ReplaceFileWithCopy(workingPath_, target, progress, filter, &lastError_, judgedSides_, &known);
+    if (!saved && fault_ != WorkingCopyFault::None)
+        return ModelFileSave::NotTheModel;
     // What another program made of the file is only taken as known once the
     // user says so.
     if (!saved && lastError_.failure == FileSetFailure::Changed) {

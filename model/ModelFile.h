@@ -22,6 +22,17 @@ enum class ModelFileSave : int {
     WriteFailed = 3,   ///< the user's file is as it was before
     ReadOnly = 4,      ///< the user's file may not be written and is left alone
     Changed = 5,       ///< another program changed the user's file, which is left alone
+    NotTheModel = 6,   ///< the working copy is not the model open (GetWorkingCopyFault); the user's file is left alone
+};
+
+/// What a save found wrong with the working copy it was to put in place of
+/// the user's file.
+enum class WorkingCopyFault : int {
+    None = 0,
+    Gone = 1,         ///< its name leads to no file
+    OtherFile = 2,    ///< its name leads to a file other than the one the model is open on
+    NotADatabase = 3, ///< what it holds is empty, or no database SQLite opens
+    NoModel = 4,      ///< a database without the model's tables
 };
 
 /// A working copy found in the temporary folder whose program has gone.
@@ -99,7 +110,11 @@ public:
     /// nothing was kept. The user's file is untouched.
     wxString Keep(const wxString& folder);
     /// Writes the working copy's committed state over the user's file (see
-    /// ReplaceFileWithCopy). A failure leaves the user's file as it was, or
+    /// ReplaceFileWithCopy). Only the model open is put there: a working
+    /// copy whose name no longer leads to the file the model was opened on
+    /// (another program removed or replaced it), or whose committed state a
+    /// saved-copy filter refused as no model (IsModelCopy), is NotTheModel,
+    /// and the user's file is not touched. A failure leaves the user's file as it was, or
     /// as SQLite recovers it, and GetLastError says why where it can; so does a file without write permission
     /// (ReadOnly), which a rename would otherwise replace. A user's file
     /// that is no longer the one the open read or the last save wrote
@@ -117,6 +132,27 @@ public:
     /// Runs on every copy that Save and SaveAs write, before it replaces the
     /// user's file (none by default); it stays through Close and reopening.
     void SetSavedCopyFilter(CopyFilter filter) { savedCopyFilter_ = std::move(filter); }
+    /// For the saved-copy filter of a window whose files are all models:
+    /// whether copy, the working copy's committed state about to replace the
+    /// user's file, is a database SQLite opens with the model's tables. When
+    /// not, the Save answers NotTheModel with what is wrong.
+    bool IsModelCopy(const wxString& copy);
+    /// Whether the working copy's name still leads to the file this program
+    /// made there and opened: the same device and inode. False without a
+    /// working copy.
+    bool IsWorkingCopyInPlace() const;
+    /// Puts the working copy back under a new private name after its name
+    /// came to lead elsewhere: a fresh empty private file is made
+    /// (exclusively, readable by its owner only), fill writes the model into
+    /// it (from the connection still open on the old file), and once it
+    /// holds a database with the model's tables it is the working copy, with
+    /// a name file of its own. The old name, and whatever now lies at it, is
+    /// left alone; only the old name file goes, when it is still the one
+    /// this program wrote. False, with the new file removed and the working
+    /// copy as it was, when any step fails.
+    bool PutBackWorkingCopy(const std::function<bool(const wxString& target)>& fill);
+    /// What the last Save that came to NotTheModel found.
+    WorkingCopyFault GetWorkingCopyFault() const { return fault_; }
     /// The user's path, or "New Model" for a model without one.
     wxString GetDisplayPath() const;
     wxString GetWorkingPath() const { return workingPath_; }
@@ -179,6 +215,14 @@ private:
     wxString CreateWorkingFile(wxFile* file);
     /// Records the user's path beside the working copy.
     void WriteSideFile();
+    /// Records which file the working copy is, as it was made or copied.
+    void RecordWorkingCopy();
+    /// Whether the working copy's name still leads to the file the model is
+    /// open on; fault_ and lastError_ say why not.
+    bool IsTheModel();
+    /// Removes the working copy and its side files, when its name still
+    /// leads to the file made there; only the name file otherwise.
+    bool RemoveWorkingCopy();
 
     wxString workingPath_;
     wxString userPath_;
@@ -192,4 +236,9 @@ private:
     FileSetStamp userFile_;
     /// What the last Save that came to Changed found there instead.
     FileSetStamp changedFile_;
+    /// The file the working copy is: its device and inode when made.
+    unsigned long long workingDevice_ = 0;
+    unsigned long long workingInode_ = 0;
+    bool workingRecorded_ = false;
+    WorkingCopyFault fault_ = WorkingCopyFault::None;
 };

@@ -109,6 +109,27 @@ void ModelStore::Close() {
     database_.Close();
 }
 
+bool ModelStore::CopyOpenFileTo(const wxString& target) {
+    if (StoreTransaction::IsOpen(database_.GetConnection()))
+        return false;
+    FinishReads();
+    return database_.CopyOpenFileTo(target);
+}
+
+bool ModelStore::MoveTo(const wxString& path) {
+    DBConnection* connection = database_.GetConnection();
+    if (!connection || StoreTransaction::IsOpen(connection))
+        return false;
+    // The query's statements live on the handle that goes.
+    ReleaseCriterionInfoQuery();
+    ForgetCriterionNames();
+    if (!connection->Open(path))
+        return false;
+    connection->ForgetFileSystemRefusal();
+    openedPath_ = path;
+    return true;
+}
+
 ModelError ModelStore::RequestLock(bool /*exclusive*/) {
     // A file model is used by this process alone: nobody to wait for.
     return ModelErrorNone;

@@ -89,6 +89,17 @@ public:
     /// Releases the cached criteria query and closes the database; the
     /// listeners are not told.
     virtual void Close();
+    /// Writes the committed state of the file the connection has open into
+    /// target (a new empty file) through SQLite's own backup, which reads
+    /// through the connection's open handle, whatever its name now leads
+    /// to. False, the cause kept on the connection, when it fails or a unit
+    /// of work is open.
+    bool CopyOpenFileTo(const wxString& target);
+    /// Moves the connection to path, a copy of the file it has open: every
+    /// statement ends, the old file is closed and path opened as Open opens
+    /// it, with nothing loaded again and nobody told. False when a unit of
+    /// work is open (nothing is done) or path cannot be opened.
+    bool MoveTo(const wxString& path);
     /// The model lock between users; this store always grants it.
     virtual ModelError RequestLock(bool exclusive);
     /// Whether a stored criterion has this name, ignoring letter case as

@@ -348,6 +348,19 @@ bool DBManager::CommitTrans() {
     return connection_ ? connection_->CommitTrans() : false;
 }
 
+bool DBManager::CopyOpenFileTo(const wxString& target) {
+    wxSQLite3Database* database = connection_ ? connection_->GetDatabase() : nullptr;
+    if (!database || !database->IsOpen())
+        return false;
+    try {
+        database->Backup(target);
+        return true;
+    } catch (const wxSQLite3Exception& e) {
+        connection_->KeepError(e, wxS("backup to ") + target);
+        return false;
+    }
+}
+
 bool DBManager::TestConnection() {
     if (!connection_ || !connection_->IsOpen())
         return false;
@@ -465,6 +478,7 @@ ModelFileCheck CheckFileAsItLies(const wxString& path) {
         // tables, as it does for a database without any.
         if (file.Length() == 0) {
             check.kind = ModelFileKind::Model;
+            check.noTables = true;
             return check;
         }
         static const char kHeader[] = "SQLite format 3";
@@ -509,6 +523,7 @@ ModelFileCheck CheckFileAsItLies(const wxString& path) {
             // Tables of some other program are no model; no tables at all
             // is an empty database, which the store takes as a new model.
             check.kind = present.IsEmpty() ? ModelFileKind::Model : ModelFileKind::NotAModel;
+            check.noTables = present.IsEmpty();
             check.missingTables.Clear();
         } else if (hasProperties) {
             wxSQLite3Statement statement = database.PrepareStatement(wxS("SELECT Val FROM Properties WHERE Name = ?"));

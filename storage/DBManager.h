@@ -120,6 +120,12 @@ public:
     bool CreateSchema();
     void Close();
     bool CommitTrans();
+    /// Writes the committed state of the open file into target (a new empty
+    /// file) through SQLite's backup, which reads through the connection's
+    /// open handle whatever the file's name now leads to. Every result set
+    /// must be finished first. False, the cause kept on the connection, when
+    /// it fails.
+    bool CopyOpenFileTo(const wxString& target);
 
     DBConnection* GetConnection() const { return connection_.get(); }
     const SchemaTables& GetTables() const { return tables_; }
@@ -165,6 +171,9 @@ struct ModelFileCheck {
     wxArrayString missingTables;
     /// The tables without their key, for MissingKeys.
     wxArrayString tablesWithoutKey;
+    /// A Model that holds none of the model's tables yet: an empty file or a
+    /// database without tables, which the store takes as a new model.
+    bool noTables = false;
     /// The version the file records, for OtherFormat (0 when unreadable).
     double version = 0.0;
     /// errno of a file that could not be read, 0 otherwise.

@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 
 #include <algorithm>
 #include <cctype>
@@ -1323,6 +1324,178 @@ TEST_F(ModelFileFixture, SaveAsReplacesWhatItIsGivenAndThenGuardsTheNewFile) {
     testfiles::Sql(other, {kTheirRow});
     EXPECT_EQ(ModelFileSave::Changed, file.Save());
     EXPECT_EQ("1", TheirRows(other));
+}
+
+// What lies at a working copy's name once another program took it, and
+// what the save must find wrong there.
+struct TakenName {
+    const char* what;
+    std::function<void(const wxString& working)> take;
+    WorkingCopyFault fault;
+};
+
+void Unlink(const wxString& path) {
+    ASSERT_EQ(0, unlink(path.fn_str()));
+}
+
+const TakenName kTakenNames[] = {
+    {"removed", [](const wxString& working) { Unlink(working); }, WorkingCopyFault::Gone},
+    {"an empty file made at its name",
+     [](const wxString& working) {
+         Unlink(working);
+         WriteBytes(working, "");
+     },
+     WorkingCopyFault::OtherFile},
+    {"a file that is no database at its name",
+     [](const wxString& working) {
+         Unlink(working);
+         WriteBytes(working, "notes of another program");
+     },
+     WorkingCopyFault::OtherFile},
+    {"a database without the model's tables at its name",
+     [](const wxString& working) {
+         Unlink(working);
+         testfiles::Sql(working, {"CREATE TABLE Notes(Text)", "INSERT INTO Notes VALUES('theirs')"});
+     },
+     WorkingCopyFault::OtherFile},
+    {"another model's file at its name",
+     [](const wxString& working) {
+         Unlink(working);
+         ASSERT_TRUE(wxCopyFile(RatedModel(), working, false));
+     },
+     WorkingCopyFault::OtherFile},
+};
+
+// Whether this process still has a file open whose name was path.
+bool HoldsOpen(const wxString& path) {
+    wxArrayString links;
+    wxDir::GetAllFiles(wxS("/proc/self/fd"), &links, wxEmptyString, wxDIR_FILES);
+    const std::string name(path.fn_str());
+    for (const wxString& link : links) {
+        char target[PATH_MAX] = {};
+        const ssize_t got = readlink(link.fn_str(), target, sizeof(target) - 1);
+        if (got > 0 && std::string(target, static_cast<size_t>(got)).rfind(name, 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The working copy removed, or another file put at its name, while the
+// model is open on it: the save that reads it by that name would put what
+// lies there now (an empty file, another program's) in place of the user's
+// model. It refuses, naming the copy; the user's file and whatever lies at
+// the copy's name stay byte for byte, and closing leaves the latter there.
+TEST_F(ModelFileFixture, ASaveNeverPutsWhatIsNotTheOpenModelInPlaceOfTheUsersFile) {
+    // What is not there is read and removed as nothing.
+    wxLogNull quiet;
+    for (const TakenName& c : kTakenNames) {
+        SCOPED_TRACE(c.what);
+        const wxString user = CopyOfRatedModel(folder + wxS("/House.orvex"));
+        ModelFile file;
+        ASSERT_TRUE(file.OpenWorkingCopy(user));
+        const wxString working = file.GetWorkingPath();
+        {
+            Model model;
+            ASSERT_EQ(ModelErrorNone, model.Open(working));
+            ASSERT_NE(nullptr, model.CreateAlternative(wxS("Unsaved"), wxString(), false));
+            c.take(working);
+            const std::string saved = ReadBytes(user);
+            const std::string theirs = ReadBytes(working);
+
+            EXPECT_EQ(ModelFileSave::NotTheModel, file.Save());
+            EXPECT_EQ(c.fault, file.GetWorkingCopyFault());
+            EXPECT_EQ(working, file.GetLastError().path);
+            EXPECT_EQ(saved, ReadBytes(user));
+            EXPECT_EQ(theirs, ReadBytes(working));
+            EXPECT_EQ("", testfiles::SideFilesBeside(user));
+        }
+        const bool wasThere = wxFileExists(working);
+        EXPECT_TRUE(file.Close());
+        EXPECT_EQ(wasThere, wxFileExists(working));
+        wxRemoveFile(working);
+    }
+}
+
+// Where the copy's name still leads to the file but what it holds is no
+// model any more (emptied, or written over where it lies), the window's
+// filter refuses the save as the name's check does.
+TEST_F(ModelFileFixture, ASaveRefusesAWorkingCopyThatNoLongerHoldsTheModel) {
+    const wxString noTables = folder + wxS("/Notes.db");
+    testfiles::Sql(noTables, {"CREATE TABLE Notes(Text)"});
+    struct Case {
+        const char* what;
+        std::string bytes;
+        WorkingCopyFault fault;
+    };
+    const Case cases[] = {
+        {"emptied where it lies", std::string(), WorkingCopyFault::NotADatabase},
+        {"written over with bytes that are no database", std::string(4096, 'x'), WorkingCopyFault::NotADatabase},
+        {"written over with a database without the model's tables", ReadBytes(noTables), WorkingCopyFault::NoModel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxString user = CopyOfRatedModel(folder + wxS("/House.orvex"));
+        ModelFile file;
+        file.SetSavedCopyFilter([&file](const wxString& copy) { return file.IsModelCopy(copy); });
+        ASSERT_TRUE(file.OpenWorkingCopy(user));
+        EXPECT_EQ(ModelFileSave::Saved, file.Save());
+        const std::string saved = ReadBytes(user);
+        WriteBytes(file.GetWorkingPath(), c.bytes);
+        EXPECT_TRUE(file.IsWorkingCopyInPlace());
+        EXPECT_EQ(ModelFileSave::NotTheModel, file.Save());
+        EXPECT_EQ(c.fault, file.GetWorkingCopyFault());
+        EXPECT_EQ(file.GetWorkingPath(), file.GetLastError().path);
+        EXPECT_EQ(saved, ReadBytes(user));
+    }
+}
+
+// The model still holds its file open when another program removes the
+// working copy or puts a file at its name: the model is written from that
+// handle into a new private copy, the model's connection moves there and
+// lets the old file go, every change is kept, the next change is written
+// and the save puts them all in the user's file. The old name and what
+// lies there are not touched; it is put back once.
+TEST_F(ModelFileFixture, AWorkingCopyTakenAwayIsPutBackFromTheFileTheModelHoldsOpen) {
+    wxLogNull quiet;
+    for (const TakenName& c : kTakenNames) {
+        SCOPED_TRACE(c.what);
+        const wxString user = CopyOfRatedModel(folder + wxS("/House.orvex"));
+        const std::string stored = testfiles::Rows(user, "SELECT count(*) FROM Alternative");
+        ModelFile file;
+        ASSERT_TRUE(file.OpenWorkingCopy(user));
+        const wxString old = file.GetWorkingPath();
+        wxString moved;
+        {
+            Model model;
+            ASSERT_EQ(ModelErrorNone, model.Open(old));
+            ASSERT_NE(nullptr, model.CreateAlternative(wxS("Before"), wxString(), false));
+            c.take(old);
+            const bool theirsThere = wxFileExists(old);
+            const std::string theirs = ReadBytes(old);
+
+            EXPECT_EQ(WorkingCopyFollow::PutBack, FollowWorkingCopy(file, model));
+            moved = file.GetWorkingPath();
+            EXPECT_NE(old, moved);
+            EXPECT_EQ(wxFileName(old).GetPath(), wxFileName(moved).GetPath());
+            EXPECT_TRUE(ModelFile::IsWorkingCopyName(wxFileName(moved).GetFullName()));
+            EXPECT_EQ(0600u, ModeOf(moved));
+            EXPECT_TRUE(file.IsWorkingCopyInPlace());
+            EXPECT_FALSE(HoldsOpen(old));
+            EXPECT_EQ(WorkingCopyFollow::InPlace, FollowWorkingCopy(file, model));
+            EXPECT_EQ(theirsThere, wxFileExists(old));
+            EXPECT_EQ(theirs, ReadBytes(old));
+
+            ASSERT_NE(nullptr, model.CreateAlternative(wxS("After"), wxString(), false));
+            EXPECT_EQ(ModelFileSave::Saved, file.Save());
+            EXPECT_EQ(std::to_string(std::stoi(stored) + 2), testfiles::Rows(user, "SELECT count(*) FROM Alternative"));
+            EXPECT_EQ(
+                "Before\nAfter",
+                testfiles::Rows(user, "SELECT Name FROM Alternative WHERE Name IN ('Before', 'After') ORDER BY ID"));
+        }
+        EXPECT_TRUE(file.Close());
+        EXPECT_FALSE(wxFileExists(moved));
+        wxRemoveFile(old);
+    }
 }
 
 } // namespace
