@@ -1362,6 +1362,7 @@ const TakenName kTakenNames[] = {
      [](const wxString& working) {
          Unlink(working);
          ASSERT_TRUE(wxCopyFile(RatedModel(), working, false));
+         testfiles::Sql(working, {"INSERT INTO Alternative (Name, Type) VALUES ('Theirs', 0)"});
      },
      WorkingCopyFault::OtherFile},
 };
@@ -1405,8 +1406,8 @@ TEST_F(ModelFileFixture, ASaveNeverPutsWhatIsNotTheOpenModelInPlaceOfTheUsersFil
             EXPECT_EQ(ModelFileSave::NotTheModel, file.Save());
             EXPECT_EQ(c.fault, file.GetWorkingCopyFault());
             EXPECT_EQ(working, file.GetLastError().path);
-            EXPECT_EQ(saved, ReadBytes(user));
-            EXPECT_EQ(theirs, ReadBytes(working));
+            EXPECT_TRUE(saved == ReadBytes(user)) << "the user's file was written";
+            EXPECT_TRUE(theirs == ReadBytes(working)) << "what lies at the copy's name was written";
             EXPECT_EQ("", testfiles::SideFilesBeside(user));
         }
         const bool wasThere = wxFileExists(working);
@@ -1445,7 +1446,7 @@ TEST_F(ModelFileFixture, ASaveRefusesAWorkingCopyThatNoLongerHoldsTheModel) {
         EXPECT_EQ(ModelFileSave::NotTheModel, file.Save());
         EXPECT_EQ(c.fault, file.GetWorkingCopyFault());
         EXPECT_EQ(file.GetWorkingPath(), file.GetLastError().path);
-        EXPECT_EQ(saved, ReadBytes(user));
+        EXPECT_TRUE(saved == ReadBytes(user)) << "the user's file was written";
     }
 }
 
@@ -1483,7 +1484,7 @@ TEST_F(ModelFileFixture, AWorkingCopyTakenAwayIsPutBackFromTheFileTheModelHoldsO
             EXPECT_FALSE(HoldsOpen(old));
             EXPECT_EQ(WorkingCopyFollow::InPlace, FollowWorkingCopy(file, model));
             EXPECT_EQ(theirsThere, wxFileExists(old));
-            EXPECT_EQ(theirs, ReadBytes(old));
+            EXPECT_TRUE(theirs == ReadBytes(old)) << "what lies at the old name was written";
 
             ASSERT_NE(nullptr, model.CreateAlternative(wxS("After"), wxString(), false));
             EXPECT_EQ(ModelFileSave::Saved, file.Save());
