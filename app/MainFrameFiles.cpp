@@ -69,10 +69,19 @@ void MainFrame::KeepWorkingCopyFollowed(bool saving) {
                              modelFile_.GetWorkingPath());
         AddNoticeLine(message);
         // The change or the save that noticed it goes on: a notice, not a box
-        // that would take the keys typed meanwhile.
-        CallAfter([this, message] {
+        // that would take the keys typed meanwhile. The paths do not fit in
+        // one; the output pane, shown, holds them.
+        const wxString brief =
+            (gone ? wxString(_("Another program removed the model's working copy."))
+                  : wxString(_("Another program put a file of its own where the model's working copy was; that file "
+                               "has been left as it is."))) +
+            wxS("  ") +
+            _("The model, with every change, is now worked on in a new copy: nothing has been lost.  The output pane "
+              "names both copies.");
+        CallAfter([this, brief] {
+            ShowOutputPane(true);
             auto* notice = new WinToast(this);
-            notice->ShowMessage(_("Working copy put back"), message, wxART_INFORMATION);
+            notice->ShowMessage(_("Working copy put back"), brief, wxART_INFORMATION);
         });
         return;
     }

@@ -13,6 +13,7 @@
 #include "views/tree/KZTreeCtrl.h"
 
 #include "TestEnvironment.h"
+#include "WindowCapture.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,14 @@ bool OpenSampleCopy(const wxString& name, wxString& path) {
     if (apprun::OpenModel() && apprun::OpenModel()->IsModified())
         apprun::Boxes().Then(wxID_NO);
     return apprun::Frame()->OpenModelFile(path);
+}
+
+WinToast* PutBackNotice() {
+    for (wxWindow* window : WinToast::GetOpenNotices())
+        if (auto* notice = dynamic_cast<WinToast*>(window);
+            notice && notice->GetTitleText() && notice->GetTitleText()->GetLabel() == kPutBackTitle)
+            return notice;
+    return nullptr;
 }
 
 int PutBackNotices() {
@@ -131,7 +140,17 @@ TEST(FrameTakenCopy, AWorkingCopyTakenAwayCostsNothing) {
             testfiles::WriteBytes(working, "");
 
         ASSERT_TRUE(apprun::NewAlternativeWithKeys(second));
-        EXPECT_TRUE(guitest::PumpUntil([] { return PutBackNotices() == 1; }, "the notice of the copy put back"));
+        ASSERT_TRUE(guitest::PumpUntil([] { return PutBackNotices() == 1; }, "the notice of the copy put back"));
+        ASSERT_TRUE(guitest::PumpUntil(
+            [] {
+                return PutBackNotice()->IsShownOnScreen() &&
+                       PutBackNotice()->GetPosition() == PutBackNotice()->GetTarget();
+            },
+            "the notice in its place"));
+        guitest::Settle();
+        EXPECT_FALSE(capture::SavePng(capture::ClientImage(PutBackNotice()),
+                                      wxString::Format(wxS("taken_copy_notice_%d"), index))
+                         .empty());
         const wxString moved = frame->GetModelFile().GetWorkingPath();
         EXPECT_NE(working, moved);
         const wxString what = c.emptyFileMade
