@@ -212,11 +212,18 @@ class Connection {
 public:
     /// waiting, when given, is told while another program's lock is waited
     /// for; it must outlive the connection.
-    /// With waiting, SQLite's own file work ticks the thread's
-    /// SQLiteFileTicks too.
+    /// Through the program's own file layer, whatever the connection is
+    /// for: a journal that SQLite plays here never has it open, read or
+    /// remove the super-journal it names, and SQLite's own file work ticks
+    /// the thread's SQLiteFileTicks.
     Connection(const wxString& uri, int flags, const CopyProgress* waiting = nullptr) {
-        const int rc = sqlite3_open_v2(uri.utf8_str(), &db_, flags | SQLITE_OPEN_URI,
-                                       waiting ? SQLiteTickingFilesName() : nullptr);
+        const char* layer = SQLiteTickingFilesName();
+        if (!layer) {
+            error_ = wxS("SQLite refused the program's file layer");
+            code_ = SQLITE_CANTOPEN;
+            return;
+        }
+        const int rc = sqlite3_open_v2(uri.utf8_str(), &db_, flags | SQLITE_OPEN_URI, layer);
         opened_ = rc == SQLITE_OK;
         if (!opened_) {
             error_ = db_ ? wxString::FromUTF8(sqlite3_errmsg(db_)) : wxString(wxS("out of memory"));

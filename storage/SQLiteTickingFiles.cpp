@@ -2,10 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -142,7 +146,119 @@ void FillMethods() {
     }
 }
 
+// A hot journal may end with the name of a super-journal, and whoever wrote
+// the journal chose that name. Rolling the journal back, SQLite opens the
+// file named there, reads it whole as a list of journals, and deletes it
+// when none of them is still hot: a user's file named so would be read and
+// removed, and a FIFO would hold the open for good. The name's file is only
+// looked at (whether it exists decides whether the journal is played, a
+// look left to the layer below); its open is served by an empty file, which
+// names no journal, and the delete that follows is answered here. Kept per
+// thread, as SQLite opens, closes and deletes it in one call.
+struct Served {
+    std::mutex mutex;
+    std::vector<std::pair<std::thread::id, std::string>> names;
+};
+
+// Kept for the life of the process, as SQLite may still call in.
+Served& TheServed() {
+    static Served* served = new Served;
+    return *served;
+}
+
+void Serve(const char* name) {
+    Served& served = TheServed();
+    const std::lock_guard<std::mutex> lock(served.mutex);
+    served.names.emplace_back(std::this_thread::get_id(), name ? name : "");
+}
+
+bool TakeServed(const char* name) {
+    if (!name)
+        return false;
+    Served& served = TheServed();
+    const std::lock_guard<std::mutex> lock(served.mutex);
+    for (auto one = served.names.begin(); one != served.names.end(); ++one) {
+        if (one->first == std::this_thread::get_id() && one->second == name) {
+            served.names.erase(one);
+            return true;
+        }
+    }
+    return false;
+}
+
+int ServedClose(sqlite3_file*) {
+    return SQLITE_OK;
+}
+int ServedRead(sqlite3_file*, void* buffer, int amount, sqlite3_int64) {
+    if (amount <= 0)
+        return SQLITE_OK;
+    // As SQLite's own layer answers a read past a file's end.
+    std::memset(buffer, 0, static_cast<size_t>(amount));
+    return SQLITE_IOERR_SHORT_READ;
+}
+int ServedWrite(sqlite3_file*, const void*, int, sqlite3_int64) {
+    return SQLITE_READONLY;
+}
+int ServedTruncate(sqlite3_file*, sqlite3_int64) {
+    return SQLITE_READONLY;
+}
+int ServedSync(sqlite3_file*, int) {
+    return SQLITE_OK;
+}
+int ServedFileSize(sqlite3_file*, sqlite3_int64* size) {
+    *size = 0;
+    return SQLITE_OK;
+}
+int ServedLock(sqlite3_file*, int) {
+    return SQLITE_OK;
+}
+int ServedCheckReservedLock(sqlite3_file*, int* reserved) {
+    *reserved = 0;
+    return SQLITE_OK;
+}
+int ServedFileControl(sqlite3_file*, int, void*) {
+    return SQLITE_NOTFOUND;
+}
+int ServedSectorSize(sqlite3_file*) {
+    return 512;
+}
+int ServedDeviceCharacteristics(sqlite3_file*) {
+    return 0;
+}
+
+const sqlite3_io_methods kServedMethods = {
+    1,
+    ServedClose,
+    ServedRead,
+    ServedWrite,
+    ServedTruncate,
+    ServedSync,
+    ServedFileSize,
+    ServedLock,
+    ServedLock,
+    ServedCheckReservedLock,
+    ServedFileControl,
+    ServedSectorSize,
+    ServedDeviceCharacteristics,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
 int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+    // SQLite reads a super-journal named in a journal it plays; one it
+    // makes for its own commit across databases is written, and passed on.
+    if ((flags & SQLITE_OPEN_SUPER_JOURNAL) && (flags & SQLITE_OPEN_READONLY)) {
+        reinterpret_cast<TickingFile*>(file)->real = nullptr;
+        file->pMethods = &kServedMethods;
+        if (outFlags)
+            *outFlags = SQLITE_OPEN_READONLY;
+        Serve(name);
+        return SQLITE_OK;
+    }
     auto* ticking = reinterpret_cast<TickingFile*>(file);
     ticking->real = reinterpret_cast<sqlite3_file*>(ticking + 1);
     ticking->real->pMethods = nullptr;
@@ -161,6 +277,8 @@ int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags,
     return rc;
 }
 int Delete(sqlite3_vfs* vfs, const char* name, int syncDirectory) {
+    if (TakeServed(name))
+        return SQLITE_OK;
     return Under(vfs)->xDelete(Under(vfs), name, syncDirectory);
 }
 int Access(sqlite3_vfs* vfs, const char* name, int flags, int* result) {

@@ -1,6 +1,8 @@
 // Ticks from inside SQLite's own file work (a hot journal rolled back as a
 // lock is taken, a change of journal mode), where no statement runs and so
-// no progress handler is called.
+// no progress handler is called; and the one file layer every connection
+// that plays a journal goes through, which keeps the name a journal gives
+// from reaching any file.
 #pragma once
 
 #include <functional>
@@ -8,7 +10,11 @@
 /// The name of a file layer that passes every call on to SQLite's default
 /// one and ticks the calling thread's SQLiteFileTicks after each read,
 /// write, sync and truncation; registered on first use over each default
-/// (never as the default itself). Null when SQLite refuses it.
+/// (never as the default itself). Null when SQLite refuses it. A
+/// super-journal that a played journal names is the one thing not passed
+/// on: whether it exists is asked below, but its open gets an empty file
+/// of this layer's and its delete does nothing, so that the file a journal
+/// names is never opened, read or removed.
 const char* SQLiteTickingFilesName();
 
 /// While it lives, file work of connections opened with

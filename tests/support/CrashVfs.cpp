@@ -16,6 +16,7 @@ sqlite3_vfs g_crash;
 std::atomic<int> g_killAt{0};
 std::atomic<int> g_writes{0};
 std::string g_pathPart;
+std::string g_killAtDelete;
 
 // The refusal armed: which call, the how-manieth from arming, the reason.
 std::atomic<bool> g_refusing{false};
@@ -184,6 +185,8 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
 }
 
 int Delete(sqlite3_vfs*, const char* name, int syncDir) {
+    if (!g_killAtDelete.empty() && name && std::strstr(name, g_killAtDelete.c_str()) != nullptr)
+        kill(getpid(), SIGKILL);
     return g_real->xDelete(g_real, name, syncDir);
 }
 int Access(sqlite3_vfs*, const char* name, int flags, int* out) {
@@ -296,6 +299,25 @@ bool KillChildWriting(const std::string& path, const std::string& sql, int n) {
         if (n == 0)
             kill(getpid(), SIGKILL);
         // The chosen write never came.
+        _exit(4);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return false;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+bool KillChildDeleting(const std::string& path, const std::string& sql, const std::string& deletedPart) {
+    const pid_t child = fork();
+    if (child == 0) {
+        Install();
+        g_killAtDelete = deletedPart;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            _exit(2);
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            _exit(3);
+        // The delete never came.
         _exit(4);
     }
     int status = 0;

@@ -49,4 +49,10 @@ int WritesSoFar();
 /// Answers whether the child died of that kill.
 bool KillChildWriting(const std::string& path, const std::string& sql, int n);
 
+/// Runs the SQL on the database file in a child process that is killed
+/// just before SQLite deletes a file whose path contains deletedPart (a
+/// commit across attached databases, at its super-journal's delete, say).
+/// Answers whether the child died of that kill.
+bool KillChildDeleting(const std::string& path, const std::string& sql, const std::string& deletedPart);
+
 } // namespace crashvfs
