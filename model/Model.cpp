@@ -42,11 +42,11 @@ DBConnection* Connection(const ModelStore& store) {
     return const_cast<ModelStore&>(store).GetDatabase().GetConnection();
 }
 
-// What became of the model after a change the file system refused.
 const wxChar* const kCopyLostText =
     wxS("The working copy can no longer be read: the model is opened again from its file, and the working copy, "
         "with the changes not saved, is kept to be offered at the next start.");
 
+// What became of the model after a change the file system refused.
 wxString RefusalTail(const DBConnection& connection, bool workingCopyLost) {
     if (workingCopyLost)
         return kCopyLostText;
