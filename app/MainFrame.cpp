@@ -632,10 +632,11 @@ void MainFrame::ReportModelError() {
     // A read, write or sync the file system refused cost only the one
     // change or load, which SQLite took back: the working copy still holds
     // every earlier change, which a reopen from the user's file would throw
-    // away. The copy is read again first, as a passing error reads the
-    // second time; only a copy that no longer reads is let go, and kept for
-    // the next start.
-    const bool fileSystem = accessError && !model_->RefusedFolder().empty();
+    // away. So does a copy SQLite calls damaged, as it calls one whose read
+    // the disk failed. The copy is read again first, as a passing error
+    // reads the second time; only a copy that no longer reads is let go,
+    // and kept for the next start. A model still opening holds no work.
+    const bool fileSystem = accessError && controller_.GetModel() == model_.get() && model_->ReadsCopyAgain();
     const bool copyLost = fileSystem && !model_->FileStillReads();
     const wxString text = model_->GetErrorText(copyLost);
     // Cleared before the box, so a report from below this one (the box runs

@@ -43,11 +43,14 @@ DBConnection* Connection(const ModelStore& store) {
     return const_cast<ModelStore&>(store).GetDatabase().GetConnection();
 }
 
+const wxChar* const kCopyLostText =
+    wxS("The working copy can no longer be read: the model is opened again from its file, and the working copy, "
+        "with the changes not saved, is kept to be offered at the next start.");
+
 // What became of the model after a change the file system refused.
 wxString RefusalTail(const DBConnection& connection, bool workingCopyLost) {
     if (workingCopyLost)
-        return wxS("The working copy can no longer be read: the model is opened again from its file, and the "
-                   "working copy, with the changes not saved, is kept to be offered at the next start.");
+        return kCopyLostText;
     if (connection.RefusalErrno() == ENOSPC || connection.RefusalErrno() == EDQUOT)
         return wxS("The model's other changes are kept: free some space there, then try again.");
     return wxS("The model's other changes are kept.");
@@ -314,6 +317,8 @@ wxString Model::GetErrorText(bool workingCopyLost) const {
         case ModelErrorLoad:
             if (RefusedByFileSystem())
                 return RefusalText(wxString(), workingCopyLost);
+            if (const wxString damage = DamageText(wxString(), workingCopyLost); !damage.empty())
+                return damage;
             return wxS("Unable to access the Orvex server.  Please check your connection.  Unsaved data may be lost.");
         case ModelErrorOpen:
             return wxS("Unable to open the model.");
@@ -349,6 +354,8 @@ wxString Model::GetErrorText(bool workingCopyLost) const {
         const wxString operation = GetOperationText(error.action, error.kind);
         if (RefusedByFileSystem())
             return RefusalText(operation + wxS(".  "), workingCopyLost);
+        if (const wxString damage = DamageText(operation + wxS(".  "), workingCopyLost); !damage.empty())
+            return damage;
         return operation + kAccessErrorTail;
     }
     return wxString();
@@ -368,6 +375,18 @@ wxString Model::RefusalText(const wxString& operation, bool workingCopyLost) con
                                wxFileName(file).GetPath());
     return operation + where + wxS("  ") + connection->FileSystemReason() + wxS(".  ") +
            RefusalTail(*connection, workingCopyLost);
+}
+
+wxString Model::DamageText(const wxString& operation, bool workingCopyLost) const {
+    DBConnection* connection = Connection(store_);
+    if (!connection || !connection->SawDamagedFile())
+        return wxString();
+    const wxString file = connection->GetOpenFileName();
+    if (file.empty())
+        return wxString();
+    return operation +
+           wxString::Format(wxS("The working copy '%s', where the model is worked on, is damaged.  "), file) +
+           (workingCopyLost ? wxString(kCopyLostText) : wxString(wxS("The model's other changes are kept.")));
 }
 
 bool Model::RefusedByFileSystem() const {
@@ -397,6 +416,13 @@ wxString Model::RefusedFolder() const {
         return wxString();
     const wxString file = connection->GetOpenFileName();
     return file.empty() ? wxString() : wxFileName(file).GetPath();
+}
+
+bool Model::ReadsCopyAgain() const {
+    DBConnection* connection = Connection(store_);
+    if (!connection || (!connection->HasFileSystemRefusal() && !connection->SawDamagedFile()))
+        return false;
+    return !connection->GetOpenFileName().empty();
 }
 
 bool Model::FileStillReads() {

@@ -155,9 +155,10 @@ public:
     // ---- errors ----
 
     /// The message of the last error; empty for 0, 19 and unknown codes. A
-    /// change the file system refused (RefusedFolder) is said as kept open
-    /// on its working copy, or, with workingCopyLost, as a copy that can no
-    /// longer be read and is kept for the next start.
+    /// change the file system refused (RefusedFolder), or one SQLite met as
+    /// a damaged working copy, is said as kept open on that copy, or, with
+    /// workingCopyLost, as a copy that can no longer be read and is kept for
+    /// the next start.
     wxString GetErrorText(bool workingCopyLost = false) const;
     /// A load or an item operation failed in the model file (codes 1-17).
     bool HasAccessError() const;
@@ -172,6 +173,12 @@ public:
     /// disk), 0 when SQLite kept none; RefusedReason says what failed.
     int RefusedErrno() const;
     wxString RefusedReason() const;
+    /// Whether the failures since the file opened or the last
+    /// ForgetRefusal are the working copy's own: the file system refused a
+    /// call, or SQLite called the file damaged, which is also how it reports
+    /// a read the disk failed. The copy may then hold every unsaved change,
+    /// and is read again rather than the model opened again from its file.
+    bool ReadsCopyAgain() const;
     /// Once a refusal is told, a later failure is judged on its own.
     void ForgetRefusal();
     /// Whether the model's file can still be read, after a change the file
@@ -295,6 +302,9 @@ private:
     /// file system refused: the working copy or its folder, the system's
     /// reason, and what became of the model.
     wxString RefusalText(const wxString& operation, bool workingCopyLost) const;
+    /// The text of a failure SQLite met as a damaged working copy; empty
+    /// when it met none or the model has no file.
+    wxString DamageText(const wxString& operation, bool workingCopyLost) const;
 
     // Its beginning and end are told to the observers.
     friend class ModelChangeUnit;

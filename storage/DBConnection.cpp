@@ -191,6 +191,12 @@ bool IsFileSystemRefusal(int code) {
     }
 }
 
+// The numbers with which the unix layer answers a failed read as a damaged
+// file (SQLITE_IOERR_CORRUPTFS, which SQLite then reports as SQLITE_CORRUPT).
+bool IsDiskReadErrno(int number) {
+    return number == EIO || number == ENXIO || number == ERANGE;
+}
+
 // The system's error number the file's own layer kept at its last failure;
 // 0 for none or a file that is not open.
 int FileErrno(sqlite3_file* file) {
@@ -226,6 +232,21 @@ void DBConnection::KeepError(const wxSQLite3Exception& error, const wxString& st
     const bool stepFailed = systemErrno != 0 && systemErrno != seenSystemErrno_;
     seenFileErrno_ = fileErrno;
     seenSystemErrno_ = systemErrno;
+    if ((errorCode_ & 0xff) == SQLITE_CORRUPT || (errorCode_ & 0xff) == SQLITE_NOTADB)
+        damaged_ = true;
+    // The unix layer answers a read the disk failed as a damaged file, and
+    // SQLite says no more than "malformed"; only the number the file's
+    // layer kept tells that the disk refused it. That number may be older
+    // than this failure (SQLite never clears it), but a disk that failed
+    // this file once is the likelier cause of its damage.
+    const int readErrno = IsDiskReadErrno(journalErrno) ? journalErrno : fileErrno;
+    if (errorCode_ == SQLITE_CORRUPT && IsDiskReadErrno(readErrno)) {
+        refusalCode_ = SQLITE_IOERR_CORRUPTFS;
+        refusalErrno_ = readErrno;
+        lastRefusalErrno_ = refusalErrno_;
+        wxLogTrace(kSqlTraceMask, wxS("a read refused by the disk: system error number %d"), refusalErrno_);
+        return;
+    }
     if (!IsFileSystemRefusal(errorCode_))
         return;
     const int errorClass = errorCode_ & 0xff;
@@ -256,7 +277,15 @@ bool DBConnection::StillReads() {
         return false;
     // Past KeepError, so that the failure being reported stays the kept one.
     try {
-        return database->ExecuteScalar(wxS("SELECT count(*) FROM sqlite_master")) >= 0;
+        if (database->ExecuteScalar(wxS("SELECT count(*) FROM sqlite_master")) < 0)
+            return false;
+        if (!damaged_)
+            return true;
+        // A file called damaged is read whole: a passing fault reads sound
+        // the second time, and a page that is truly damaged is never worked
+        // on again, nor saved over the user's file.
+        wxSQLite3ResultSet check = database->ExecuteQuery(wxS("PRAGMA quick_check(1)"));
+        return check.NextRow() && check.GetAsString(0) == wxS("ok");
     } catch (const wxSQLite3Exception& e) {
         TraceSqlError(e, wxS("read after a refused write"));
         return false;
@@ -270,10 +299,12 @@ bool DBConnection::LastFailureWasFullDisk() const {
 void DBConnection::ForgetFileSystemRefusal() {
     refusalCode_ = 0;
     refusalErrno_ = 0;
+    damaged_ = false;
 }
 
 bool DBConnection::RefusalWasRead() const {
-    return refusalCode_ == SQLITE_IOERR_READ || refusalCode_ == SQLITE_IOERR_SHORT_READ;
+    return refusalCode_ == SQLITE_IOERR_READ || refusalCode_ == SQLITE_IOERR_SHORT_READ ||
+           refusalCode_ == SQLITE_IOERR_CORRUPTFS;
 }
 
 int DBConnection::RefusalErrno() const {
@@ -298,6 +329,7 @@ wxString DBConnection::FileSystemReason() const {
             return wxS("The system could not remove the journal");
         case SQLITE_IOERR_READ:
         case SQLITE_IOERR_SHORT_READ:
+        case SQLITE_IOERR_CORRUPTFS:
             return wxS("The system could not read the file");
         default: {
             // SQLite's own words start small.

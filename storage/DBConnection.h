@@ -138,7 +138,8 @@ public:
     /// Whether a failure since the connection opened (or since the last
     /// ForgetFileSystemRefusal) was the file system refusing a write, a
     /// sync, the making of a journal or a read (full, quota, read-only, an
-    /// I/O error), rather than anything about a statement. It stays when
+    /// I/O error; a read the disk failed, which SQLite reports as a damaged
+    /// file, included), rather than anything about a statement. It stays when
     /// later statements fail for what it left undone (a table never made).
     bool HasFileSystemRefusal() const { return refusalCode_ != 0; }
     void ForgetFileSystemRefusal();
@@ -151,9 +152,14 @@ public:
     int RefusalErrno() const;
     /// Whether the refusal was of a read rather than a write or a sync.
     bool RefusalWasRead() const;
+    /// Whether SQLite called the file damaged (malformed, not a database)
+    /// since the connection opened or the last ForgetFileSystemRefusal,
+    /// whatever the cause: its pages may still hold what was written.
+    bool SawDamagedFile() const { return damaged_; }
     /// Whether the file can still be read: SQLite takes back what a refused
-    /// write left in its journal on this first read. A failure here is
-    /// traced and leaves the failures kept as they were.
+    /// write left in its journal on this first read. A file SQLite called
+    /// damaged (SawDamagedFile) must read whole without a fault. A failure
+    /// here is traced and leaves the failures kept as they were.
     bool StillReads();
     /// The file the connection has open; empty for none (or a server).
     wxString GetOpenFileName();
@@ -171,6 +177,7 @@ private:
     /// the system's error number behind it where SQLite kept one.
     int refusalCode_ = 0;
     int refusalErrno_ = 0;
+    bool damaged_ = false;
     /// The numbers SQLite holds for the database file and for the
     /// connection as they stood when the last failure was kept: SQLite never
     /// clears them, so only one that changed since belongs to a new failure.

@@ -17,13 +17,17 @@
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
+#include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <dlfcn.h>
 
@@ -273,6 +277,107 @@ TEST(FrameRefusedWrite, AReadThatFailsOnceAsAPageOpensCostsNoEarlierChange) {
     EXPECT_EQ(0u, apprun::Boxes().Pending());
 }
 
+// Every label the tree holds, at any depth.
+void CollectLabels(KZTreeCtrl* tree, const wxTreeItemId& item, std::set<wxString>& labels) {
+    labels.insert(tree->GetItemText(item));
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk(); child = tree->GetNextChild(item, cookie))
+        CollectLabels(tree, child, labels);
+}
+
+std::set<wxString> TreeLabels(KZTreeCtrl* tree) {
+    std::set<wxString> labels;
+    if (tree->GetRootItem().IsOk())
+        CollectLabels(tree, tree->GetRootItem(), labels);
+    return labels;
+}
+
+// A disk that fails one read of the working copy in the middle of a change,
+// as F4 makes the alternative or as Return writes the name typed over it:
+// SQLite reports that read as a damaged file, yet the model stays open on
+// its copy, the tree keeps every alternative typed before, the box names
+// the copy and the disk's reason, and Ctrl+S saves every one of them.
+TEST(FrameRefusedWrite, AReadTheDiskFailsDuringAChangeKeepsEveryEarlierChange) {
+    MainFrame* frame = apprun::Frame();
+    wxString path;
+    ASSERT_TRUE(OpenSampleCopy(wxS("Misread.orvex"), Files::Failing, path));
+    const wxString working = frame->GetModelFile().GetWorkingPath();
+    const std::string name(wxFileName(working).GetFullName().utf8_str());
+    KZTreeCtrl* tree = frame->GetTree();
+    const wxString unread = wxS("', where the model is worked on, could not be read.  ") + wxSysErrorMsgStr(EIO) +
+                            wxS(".  The model's other changes are kept.");
+
+    enum class Step { NewAlternative, TypedName };
+    struct Case {
+        Step step;
+        const char* what;
+        wxString text;
+    };
+    const Case cases[] = {
+        {Step::NewAlternative, "a read failing as F4 makes the alternative",
+         wxS("Unable to create the new alternative.  The working copy '") + working + unread},
+        {Step::TypedName, "a read failing as Return writes the typed name",
+         wxS("Unable to modify the alternative.  The working copy '") + working + unread},
+    };
+    std::vector<wxString> typed;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Two changes the disk takes, not saved.
+        for (int i = 0; i < 2; ++i) {
+            typed.push_back(wxString::Format(wxS("Typed %zu"), typed.size() + 1));
+            ASSERT_TRUE(apprun::NewAlternativeWithKeys(typed.back()));
+        }
+        Model* model = apprun::OpenModel();
+        ASSERT_TRUE(guitest::PumpUntil([&] { return guitest::FocusWithin(tree); }, "the keyboard in the tree"));
+        const size_t boxes = apprun::Boxes().Messages().size();
+        apprun::Boxes().Then(wxID_OK);
+        wxUIActionSimulator keys;
+        if (c.step == Step::TypedName) {
+            const size_t alternatives = model->GetAlternativeCount();
+            keys.Char(WXK_F4);
+            ASSERT_TRUE(guitest::PumpUntil(
+                [&] {
+                    return model->GetAlternativeCount() == alternatives + 1 && tree->GetEditControl() &&
+                           wxWindow::FindFocus() == tree->GetEditControl();
+                },
+                "F4's new alternative in the name editor"));
+            crashvfs::RefuseAt(crashvfs::Refused::Read, 1, EIO, name, false, crashvfs::Files::Database);
+            keys.Text("Never named");
+            keys.Char(WXK_RETURN);
+        } else {
+            crashvfs::RefuseAt(crashvfs::Refused::Read, 1, EIO, name, false, crashvfs::Files::Database);
+            keys.Char(WXK_F4);
+        }
+        const bool said = guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "a box");
+        crashvfs::StopRefusing();
+        EXPECT_TRUE(crashvfs::HasRefused());
+        ASSERT_TRUE(said);
+        EXPECT_EQ(std::string(c.text.utf8_str()), std::string(apprun::Boxes().Messages().back().utf8_str()));
+        ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::OpenModel() && !frame->IsBusy(); }, "the box gone"));
+        guitest::Settle();
+        // The same model on the same copy, never opened again from the file.
+        EXPECT_EQ(model, apprun::OpenModel());
+        EXPECT_EQ(working, frame->GetModelFile().GetWorkingPath());
+        EXPECT_TRUE(model->IsModified());
+        const std::set<wxString> labels = TreeLabels(tree);
+        for (const wxString& earlier : typed) {
+            EXPECT_NE(nullptr, model->FindAlternative(earlier)) << earlier;
+            EXPECT_EQ(1u, labels.count(earlier)) << earlier;
+        }
+        EXPECT_EQ(0u, labels.count(wxS("Never named")));
+    }
+    ASSERT_TRUE(apprun::SaveWithKeys(path));
+    for (const wxString& earlier : typed)
+        EXPECT_EQ(
+            "1",
+            testfiles::Rows(
+                path,
+                ("SELECT count(*) FROM Alternative WHERE Name = '" + std::string(earlier.utf8_str()) + "'").c_str()))
+            << earlier;
+    EXPECT_EQ("0", testfiles::Rows(path, "SELECT count(*) FROM Alternative WHERE Name = 'Never named'"));
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
+}
+
 // The permission checks that root skips, off for this thread until the
 // scope ends, so that a file of mode 000 cannot be read here either.
 class WithoutReadOverride {
@@ -428,6 +533,110 @@ TEST(FrameRefusedWrite, AWorkingCopyThatNoLongerReadsIsKeptForTheNextStart) {
     ASSERT_EQ(1u, kept.size());
     EXPECT_EQ(wxS("Unreadable"), kept[0].modelName);
     EXPECT_EQ("1", testfiles::Rows(kept[0].path, "SELECT count(*) FROM Alternative WHERE Name = 'Unsaved'"));
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
+}
+
+// A disk that fails a read in the middle of F4 and then reads nothing: the
+// copy, which SQLite now calls damaged, is kept with the alternative typed
+// before and offered at the next start, and the box names the copy and
+// the disk's reason.
+TEST(FrameRefusedWrite, ACopyWhoseReadsFailForGoodIsKeptWithItsChanges) {
+    MainFrame* frame = apprun::Frame();
+    wxString path;
+    ASSERT_TRUE(OpenSampleCopy(wxS("Unread for good.orvex"), Files::Failing, path));
+    const wxString working = frame->GetModelFile().GetWorkingPath();
+    const std::string name(wxFileName(working).GetFullName().utf8_str());
+    ASSERT_TRUE(apprun::NewAlternativeWithKeys(wxS("Typed before the fault")));
+    const size_t keptBefore = ModelFile::ListKeptCopies(ModelFile::KeptCopiesFolder()).size();
+
+    crashvfs::RefuseAt(crashvfs::Refused::Read, 1, EIO, name, true, crashvfs::Files::Database);
+    size_t boxes = 0;
+    const bool said = RefusedF4(frame, boxes);
+    ASSERT_TRUE(said);
+    EXPECT_EQ(ReadPrefix(working, wxSysErrorMsgStr(EIO)) +
+                  wxS("The working copy can no longer be read: the model is opened again from its file, and the "
+                      "working copy, with the changes not saved, is kept to be offered at the next start."),
+              apprun::Boxes().Messages().back());
+    ASSERT_TRUE(guitest::PumpUntil(
+        [&] { return apprun::OpenModel() && frame->GetModelFile().GetWorkingPath() != working && !frame->IsBusy(); },
+        "the model open again"));
+    crashvfs::StopRefusing();
+    EXPECT_EQ(path, frame->GetModelFile().GetUserPath());
+
+    std::vector<LeftWorkingCopy> kept = ModelFile::ListKeptCopies(ModelFile::KeptCopiesFolder());
+    ASSERT_EQ(keptBefore + 1, kept.size());
+    const auto found = std::find_if(
+        kept.begin(), kept.end(), [](const LeftWorkingCopy& copy) { return copy.modelName == wxS("Unread for good"); });
+    ASSERT_NE(kept.end(), found);
+    EXPECT_EQ("1",
+              testfiles::Rows(found->path, "SELECT count(*) FROM Alternative WHERE Name = 'Typed before the fault'"));
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
+}
+
+// Pages of the working copy damaged on the disk under the open model (the
+// values of every ruler overwritten, and the file's change counter moved
+// so that SQLite reads them anew): SQLite calls the copy damaged as Return
+// opens a ruler's page. The copy is read whole again and fails, so it is
+// neither worked on further nor saved over the user's file: it is kept,
+// with the alternative typed before, for the next start.
+TEST(FrameRefusedWrite, ACopyDamagedOnTheDiskIsKeptWithItsChanges) {
+    MainFrame* frame = apprun::Frame();
+    wxString path;
+    ASSERT_TRUE(OpenSampleCopy(wxS("Damaged under.orvex"), Files::Plain, path));
+    const std::string before = apprun::Bytes(path);
+    const wxString working = frame->GetModelFile().GetWorkingPath();
+    ASSERT_TRUE(apprun::NewAlternativeWithKeys(wxS("Typed before the damage")));
+    const size_t keptBefore = ModelFile::ListKeptCopies(ModelFile::KeptCopiesFolder()).size();
+
+    const long pageSize = std::stol(testfiles::Rows(working, "PRAGMA page_size"));
+    const std::string roots = testfiles::Rows(
+        working,
+        "SELECT rootpage FROM sqlite_master WHERE name IN ('RulerValues', 'WeightRulerValues', 'DMRulerValues')");
+    ASSERT_FALSE(roots.empty());
+    {
+        wxFFile file(working, "r+b");
+        ASSERT_TRUE(file.IsOpened());
+        const std::string garbage(static_cast<size_t>(pageSize), '\xff');
+        size_t start = 0;
+        while (start < roots.size()) {
+            const size_t end = std::min(roots.find('\n', start), roots.size());
+            const long page = std::stol(roots.substr(start, end - start));
+            ASSERT_TRUE(file.Seek((page - 1) * pageSize));
+            ASSERT_EQ(garbage.size(), file.Write(garbage.data(), garbage.size()));
+            start = end + 1;
+        }
+        unsigned char counter[4] = {};
+        ASSERT_TRUE(file.Seek(24) && file.Read(counter, 4) == 4);
+        counter[3] = static_cast<unsigned char>(counter[3] + 1);
+        ASSERT_TRUE(file.Seek(24) && file.Write(counter, 4) == 4);
+    }
+
+    KZTreeCtrl* tree = frame->GetTree();
+    ASSERT_TRUE(guitest::PumpUntil([&] { return guitest::FocusWithin(tree); }, "the keyboard in the tree"));
+    const size_t boxes = apprun::Boxes().Messages().size();
+    apprun::Boxes().Then(wxID_OK);
+    wxUIActionSimulator keys;
+    keys.Char(WXK_END);
+    keys.Char(WXK_RETURN);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "a box"));
+    EXPECT_EQ(wxS("The working copy '") + working +
+                  wxS("', where the model is worked on, is damaged.  The working copy can no longer be read: the "
+                      "model is opened again from its file, and the working copy, with the changes not saved, is "
+                      "kept to be offered at the next start."),
+              apprun::Boxes().Messages().back());
+    ASSERT_TRUE(guitest::PumpUntil(
+        [&] { return apprun::OpenModel() && frame->GetModelFile().GetWorkingPath() != working && !frame->IsBusy(); },
+        "the model open again"));
+    EXPECT_EQ(path, frame->GetModelFile().GetUserPath());
+    EXPECT_EQ(before, apprun::Bytes(path));
+
+    std::vector<LeftWorkingCopy> kept = ModelFile::ListKeptCopies(ModelFile::KeptCopiesFolder());
+    ASSERT_EQ(keptBefore + 1, kept.size());
+    const auto found = std::find_if(kept.begin(), kept.end(),
+                                    [](const LeftWorkingCopy& copy) { return copy.modelName == wxS("Damaged under"); });
+    ASSERT_NE(kept.end(), found);
+    EXPECT_EQ("1",
+              testfiles::Rows(found->path, "SELECT count(*) FROM Alternative WHERE Name = 'Typed before the damage'"));
     EXPECT_EQ(0u, apprun::Boxes().Pending());
 }
 

@@ -2,12 +2,14 @@
 #include "storage/SQLiteConnection.h"
 #include "storage/SQLiteStatement.h"
 
+#include "CrashVfs.h"
 #include "SQLiteTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -362,6 +364,59 @@ TEST_F(ConnectionFixture, BoundStatementsWriteAndKeepTheirFailuresOnTheConnectio
 
 // The savepoints under the store's units: the state they leave and what a
 // refusal keeps.
+// SQLite answers a read the disk failed (EIO) as a damaged file, with no
+// more than "malformed": the connection still tells it as the disk refusing
+// a read, with the disk's own reason, each time it comes; while a file
+// whose bytes are damaged is told as damaged, never as a refused read.
+TEST(SQLiteConnection, AReadTheDiskFailsIsToldApartFromADamagedFile) {
+    crashvfs::Install();
+    const wxString path = NewPath(wxS("misread.orvex"));
+    Exec(path, {"CREATE TABLE T(ID INTEGER)", "INSERT INTO T VALUES (1)"});
+    const std::string name(wxFileName(path).GetFullName().utf8_str());
+    SQLiteConnection conn;
+    ASSERT_TRUE(conn.Open(path));
+    ASSERT_TRUE(conn.ExecSql(wxS("SELECT count(*) FROM T")));
+    // Twice the same number: SQLite keeps a file's last number for good,
+    // so the second is no new number on the file.
+    for (const char* what : {"a first failed read", "the same failure again"}) {
+        SCOPED_TRACE(what);
+        crashvfs::RefuseAt(crashvfs::Refused::Read, 1, EIO, name, false, crashvfs::Files::Database);
+        const bool inserted = conn.ExecSql(wxS("INSERT INTO T VALUES (2)"));
+        crashvfs::StopRefusing();
+        ASSERT_TRUE(crashvfs::HasRefused());
+        EXPECT_FALSE(inserted);
+        EXPECT_NE(wxNOT_FOUND, conn.GetErrorMessage().Find(wxS("malformed"))) << conn.GetErrorMessage();
+        EXPECT_TRUE(conn.HasFileSystemRefusal());
+        EXPECT_TRUE(conn.RefusalWasRead());
+        EXPECT_EQ(EIO, conn.RefusalErrno());
+        EXPECT_EQ(wxSysErrorMsgStr(EIO), conn.FileSystemReason());
+        EXPECT_TRUE(conn.SawDamagedFile());
+        EXPECT_TRUE(conn.StillReads());
+        conn.ForgetFileSystemRefusal();
+        EXPECT_FALSE(conn.SawDamagedFile());
+    }
+    EXPECT_EQ("1", Rows(path, "SELECT group_concat(ID) FROM T"));
+
+    // The table's page overwritten: a damaged file, and no disk behind it.
+    const wxString damaged = NewPath(wxS("damaged.orvex"));
+    Exec(damaged, {"PRAGMA page_size = 4096", "CREATE TABLE T(ID INTEGER)", "INSERT INTO T VALUES (1)"});
+    {
+        wxFFile file(damaged, "r+b");
+        ASSERT_TRUE(file.IsOpened() && file.Seek(4096));
+        const std::string garbage(4096, '\xff');
+        ASSERT_EQ(garbage.size(), file.Write(garbage.data(), garbage.size()));
+    }
+    SQLiteConnection other;
+    ASSERT_TRUE(other.Open(damaged));
+    EXPECT_FALSE(other.ExecSql(wxS("SELECT ID FROM T")) && other.GetNext());
+    EXPECT_NE(wxNOT_FOUND, other.GetErrorMessage().Find(wxS("malformed"))) << other.GetErrorMessage();
+    EXPECT_TRUE(other.SawDamagedFile());
+    // Read whole, it is still damaged.
+    EXPECT_FALSE(other.StillReads());
+    EXPECT_FALSE(other.HasFileSystemRefusal());
+    EXPECT_FALSE(other.RefusalWasRead());
+}
+
 TEST_F(ConnectionFixture, SavepointsNestAndRefusalsKeepTheirCause) {
     EXPECT_FALSE(conn.InTransaction());
     ASSERT_TRUE(conn.Savepoint(wxS("outer")));

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,7 +62,9 @@ bool RefuseNow(sqlite3_file* f, crashvfs::Refused call) {
         return false;
     g_refused = true;
     errno = g_refusedErrno;
-    reinterpret_cast<CrashFile*>(f)->lastErrno = g_refusedErrno;
+    // A failed read keeps its number in the unix layer itself.
+    if (call != crashvfs::Refused::Read)
+        reinterpret_cast<CrashFile*>(f)->lastErrno = g_refusedErrno;
     return true;
 }
 
@@ -69,18 +72,77 @@ sqlite3_file* Real(sqlite3_file* file) {
     return reinterpret_cast<CrashFile*>(file)->real;
 }
 
+// A read is failed in the unix layer's own system call, so that SQLite
+// answers it as it answers a disk (EIO comes back as a damaged file, not
+// as a refused read): the number the next read call of this thread fails
+// with, 0 for none.
+thread_local int t_failNextRead = 0;
+
+using PreadCall = ssize_t (*)(int, void*, size_t, off_t);
+using Pread64Call = ssize_t (*)(int, void*, size_t, off64_t);
+using ReadCall = ssize_t (*)(int, void*, size_t);
+PreadCall g_pread = nullptr;
+Pread64Call g_pread64 = nullptr;
+ReadCall g_read = nullptr;
+
+bool FailThisRead() {
+    if (t_failNextRead == 0)
+        return false;
+    errno = t_failNextRead;
+    t_failNextRead = 0;
+    return true;
+}
+ssize_t FailingPread(int fd, void* buffer, size_t size, off_t offset) {
+    return FailThisRead() ? -1 : g_pread(fd, buffer, size, offset);
+}
+ssize_t FailingPread64(int fd, void* buffer, size_t size, off64_t offset) {
+    return FailThisRead() ? -1 : g_pread64(fd, buffer, size, offset);
+}
+ssize_t FailingRead(int fd, void* buffer, size_t size) {
+    return FailThisRead() ? -1 : g_read(fd, buffer, size);
+}
+
+// Puts the failing calls in place of the unix layer's read calls, whichever
+// of them this build of SQLite reads with.
+void HookReads(sqlite3_vfs* unixLayer) {
+    if (!unixLayer || unixLayer->iVersion < 3 || !unixLayer->xSetSystemCall)
+        return;
+    const auto hook = [unixLayer](const char* name, sqlite3_syscall_ptr failing) {
+        sqlite3_syscall_ptr real = unixLayer->xGetSystemCall(unixLayer, name);
+        if (real && unixLayer->xSetSystemCall(unixLayer, name, failing) == SQLITE_OK)
+            return real;
+        return sqlite3_syscall_ptr(nullptr);
+    };
+    g_pread = reinterpret_cast<PreadCall>(hook("pread", reinterpret_cast<sqlite3_syscall_ptr>(FailingPread)));
+    g_pread64 = reinterpret_cast<Pread64Call>(hook("pread64", reinterpret_cast<sqlite3_syscall_ptr>(FailingPread64)));
+    g_read = reinterpret_cast<ReadCall>(hook("read", reinterpret_cast<sqlite3_syscall_ptr>(FailingRead)));
+}
+
+// The real read with its system call failing; false in `heard` when the
+// layer read without one, and so never met the failure.
+int ReadFailing(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset, int error, bool& heard) {
+    t_failNextRead = error;
+    const int result = Real(f)->pMethods->xRead(Real(f), buffer, amount, offset);
+    heard = t_failNextRead == 0;
+    t_failNextRead = 0;
+    return result;
+}
+
 int Close(sqlite3_file* f) {
     return Real(f)->pMethods->xClose(Real(f));
 }
 int Read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
+    bool heard = false;
     // A disk gone bad: once it refused the write, it reads nothing either.
-    if (Refusable(f) && g_refused && g_readsFailAfter) {
-        errno = EIO;
-        reinterpret_cast<CrashFile*>(f)->lastErrno = EIO;
-        return SQLITE_IOERR_READ;
+    if (Refusable(f) && g_refused && g_readsFailAfter)
+        return ReadFailing(f, buffer, amount, offset, EIO, heard);
+    if (RefuseNow(f, crashvfs::Refused::Read)) {
+        const int result = ReadFailing(f, buffer, amount, offset, g_refusedErrno, heard);
+        // Said as not refused, so that a test relying on it fails.
+        if (!heard)
+            g_refused = false;
+        return result;
     }
-    if (RefuseNow(f, crashvfs::Refused::Read))
-        return SQLITE_IOERR_READ;
     return Real(f)->pMethods->xRead(Real(f), buffer, amount, offset);
 }
 int Write(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
@@ -231,6 +293,7 @@ void Install() {
     if (g_real)
         return;
     g_real = sqlite3_vfs_find(nullptr);
+    HookReads(g_real);
     g_crash = sqlite3_vfs{};
     g_crash.iVersion = 2;
     g_crash.szOsFile = static_cast<int>(sizeof(CrashFile)) + g_real->szOsFile;

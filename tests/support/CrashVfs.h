@@ -26,11 +26,13 @@ enum class Files { Any, Database, Journal };
 /// opened through this layer (a database, its journal) whose path contains
 /// pathPart, of the kind `files` names, fails as the unix layer answers a
 /// system call failing with errorNumber: a write with SQLITE_FULL for
-/// ENOSPC and SQLITE_IOERR_WRITE otherwise, a sync with SQLITE_IOERR_FSYNC,
-/// a read with SQLITE_IOERR_READ; errno is left set and the number kept as
-/// the file's last error (SQLITE_FCNTL_LAST_ERRNO), as that layer keeps it.
-/// Only that one call fails; with readsFailAfter every later read of those
-/// files fails with EIO (a disk gone bad). The layer is in place from the
+/// ENOSPC and SQLITE_IOERR_WRITE otherwise, a sync with SQLITE_IOERR_FSYNC;
+/// errno is left set and the number kept as the file's last error
+/// (SQLITE_FCNTL_LAST_ERRNO), as that layer keeps it. A read fails in the
+/// unix layer's own read call, which answers as it answers a disk (EIO as
+/// a damaged file) and keeps the number itself. Only that one call fails;
+/// with readsFailAfter every later read of those files fails with EIO (a
+/// disk gone bad). The layer is in place from the
 /// first arming of either kind on: a file opened before it is left alone.
 void RefuseAt(Refused call, int n, int errorNumber, const std::string& pathPart, bool readsFailAfter = false,
               Files files = Files::Any);
