@@ -629,35 +629,35 @@ void MainFrame::ReportModelError() {
     if (error == ModelErrorNone || error == ModelErrorUpgradeAbandoned)
         return;
     const bool accessError = model_->HasAccessError();
-    // A read, write or sync the file system refused cost only the one
-    // change or load, which SQLite took back: the working copy still holds
-    // every earlier change, which a reopen from the user's file would throw
-    // away. So does a copy SQLite calls damaged, as it calls one whose read
-    // the disk failed. The copy is read again first, as a passing error
+    // Whatever SQLite said (a refused read, write or sync, a file it calls
+    // damaged, as it calls one whose read the disk failed), the failure cost
+    // only the one change or load, which SQLite took back: the working copy
+    // still holds every earlier change, which a reopen from the user's file
+    // would throw away. The copy is read again first, as a passing error
     // reads the second time; only a copy that no longer reads is let go,
     // and kept for the next start. A model still opening holds no work.
-    const bool fileSystem = accessError && controller_.GetModel() == model_.get() && model_->ReadsCopyAgain();
-    const bool copyLost = fileSystem && !model_->FileStillReads();
+    const bool workingCopy = accessError && controller_.GetModel() == model_.get() && model_->ReadsCopyAgain();
+    const bool copyLost = workingCopy && !model_->FileStillReads();
     const wxString text = model_->GetErrorText(copyLost);
     // Cleared before the box, so a report from below this one (the box runs
     // an event loop) does not show the same error again.
     model_->SetLastError(ModelErrorNone);
     model_->ForgetRefusal();
     wxMessageBox(text, ProductSettingsKeys::AppTitle, wxOK | wxICON_ERROR, this);
-    if (fileSystem && !copyLost && model_) {
-        controller_.RefreshFromStore();
-        return;
-    }
-    if (!accessError || reopenPending_)
+    if (!accessError || reopenPending_ || !model_)
         return;
     // The caller may be deep inside the model or the tree (a tree expansion
-    // while loading, a controller command): close and reopen only once it
-    // has returned, and only once.
+    // while loading, a controller command): refresh, or close and reopen,
+    // only once it has returned, and only once.
     reopenPending_ = true;
-    CallAfter([this, keepCopy = fileSystem] {
+    CallAfter([this, model = model_.get(), refresh = workingCopy && !copyLost, keepCopy = workingCopy] {
         reopenPending_ = false;
-        if (!model_)
+        if (!model_ || model_.get() != model)
             return;
+        if (refresh) {
+            controller_.RefreshFromStore();
+            return;
+        }
         const wxString path = modelFile_.GetUserPath();
         for (int i = 0; i < GetContentPageCount(); ++i)
             if (RulerView* editor = controller_.GetEditorAt(static_cast<size_t>(i)))

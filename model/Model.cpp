@@ -356,9 +356,17 @@ wxString Model::GetErrorText(bool workingCopyLost) const {
             return RefusalText(operation + wxS(".  "), workingCopyLost);
         if (const wxString damage = DamageText(operation + wxS(".  "), workingCopyLost); !damage.empty())
             return damage;
-        return operation + kAccessErrorTail;
+        return operation + AccessErrorTail(workingCopyLost);
     }
     return wxString();
+}
+
+wxString Model::AccessErrorTail(bool workingCopyLost) const {
+    // A model kept open on its working copy loses nothing but the one change.
+    if (!ReadsCopyAgain())
+        return kAccessErrorTail;
+    return wxS(".  A problem occurred while accessing the model file.  ") +
+           (workingCopyLost ? wxString(kCopyLostText) : wxString(wxS("The model's other changes are kept.")));
 }
 
 wxString Model::RefusalText(const wxString& operation, bool workingCopyLost) const {
@@ -419,10 +427,9 @@ wxString Model::RefusedFolder() const {
 }
 
 bool Model::ReadsCopyAgain() const {
+    // Whatever SQLite said, a working copy may hold every unsaved change.
     DBConnection* connection = Connection(store_);
-    if (!connection || (!connection->HasFileSystemRefusal() && !connection->SawDamagedFile()))
-        return false;
-    return !connection->GetOpenFileName().empty();
+    return connection && !connection->GetOpenFileName().empty();
 }
 
 bool Model::FileStillReads() {

@@ -173,11 +173,11 @@ public:
     /// disk), 0 when SQLite kept none; RefusedReason says what failed.
     int RefusedErrno() const;
     wxString RefusedReason() const;
-    /// Whether the failures since the file opened or the last
-    /// ForgetRefusal are the working copy's own: the file system refused a
-    /// call, or SQLite called the file damaged, which is also how it reports
-    /// a read the disk failed. The copy may then hold every unsaved change,
-    /// and is read again rather than the model opened again from its file.
+    /// Whether the model is worked on in a working copy, which may hold
+    /// every unsaved change: after any failure, a refusal of the file system
+    /// or a file SQLite calls damaged (as it reports a read the disk failed)
+    /// included, the copy is read again rather than the model opened again
+    /// from its file.
     bool ReadsCopyAgain() const;
     /// Once a refusal is told, a later failure is judged on its own.
     void ForgetRefusal();
@@ -302,6 +302,8 @@ private:
     /// file system refused: the working copy or its folder, the system's
     /// reason, and what became of the model.
     wxString RefusalText(const wxString& operation, bool workingCopyLost) const;
+    /// The end of a change's failure with no cause of its own to name.
+    wxString AccessErrorTail(bool workingCopyLost) const;
     /// The text of a failure SQLite met as a damaged working copy; empty
     /// when it met none or the model has no file.
     wxString DamageText(const wxString& operation, bool workingCopyLost) const;

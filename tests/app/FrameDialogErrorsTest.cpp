@@ -123,7 +123,7 @@ TEST(FrameDialogErrors, AFailedGenerationShowsItsErrorOnceAfterTheDialogHasClose
     Model* model = OpenModel();
     ASSERT_NE(nullptr, model);
     model->GetPermissionChecker().SetRole(Role::ModelOwner);
-    // The reopen that an access error brings drops this mark.
+    // A reopen from the user's file would drop this mark of unsaved work.
     model->SetModified(true);
     ASSERT_TRUE(model->GetStore().GetDatabase().GetConnection()->ExecSql(
         wxS("CREATE TEMP TRIGGER Refuse BEFORE INSERT ON Ruler BEGIN SELECT RAISE(ABORT, 'no'); END")));
@@ -165,9 +165,11 @@ TEST(FrameDialogErrors, AFailedGenerationShowsItsErrorOnceAfterTheDialogHasClose
     EXPECT_TRUE(closedBeforeBox);
     EXPECT_EQ(1u, CountOf(error, from));
     EXPECT_EQ(from + 2, apprun::Boxes().Messages().size());
-    // It was an access error: the model comes back from the user's file once.
-    ASSERT_TRUE(guitest::PumpUntil([&] { return OpenModel() && !OpenModel()->IsModified(); }, "the reopen"));
+    // It cost the one generation: the model stays open on its working copy,
+    // which still reads, with its other changes.
     guitest::Settle();
+    EXPECT_EQ(model, OpenModel());
+    EXPECT_TRUE(model->IsModified());
     EXPECT_EQ(from + 2, apprun::Boxes().Messages().size());
     EXPECT_EQ(ModelErrorNone, OpenModel()->GetLastError());
 }

@@ -367,25 +367,28 @@ TEST(FrameLifecycle, OnlyOneOrvexFileDropOpensAndItWaitsForAnOpenDialog) {
     EXPECT_EQ(1u, apprun::WorkingCopies().size());
 }
 
-TEST(FrameLifecycle, AnAccessErrorInsideATreeExpansionReopensOnceLater) {
+TEST(FrameLifecycle, AnAccessErrorInsideATreeExpansionIsToldOnceAndKeepsTheModelOpenOnItsCopy) {
     MainFrame* frame = apprun::Frame();
     Model* model = OpenModel();
     ASSERT_NE(nullptr, model);
     const wxString path = UserPath();
-    // The reopen drops unsaved changes: the mark of the model that was open.
+    const wxString copy = WorkPath();
+    // A reopen from the user's file would drop this mark of unsaved work.
     model->SetModified(true);
     KZTreeCtrl* tree = frame->GetTree();
     int raised = 0;
-    bool reopenedInside = false;
+    bool refreshedInside = false;
     auto raise = [&](wxTreeEvent& event) {
         event.Skip();
         if (raised++ > 0)
             return;
         model->SetLastError(ModelErrorLoad);
-        // Reported twice on the way out: still one box and one reopen.
+        const wxTreeItemId root = tree->GetRootItem();
+        // Reported twice on the way out: still one box, and the tree is not
+        // rebuilt under the expansion that is still running.
         frame->ReportModelError();
         frame->ReportModelError();
-        reopenedInside = OpenModel() != model || !model->IsModified();
+        refreshedInside = OpenModel() != model || tree->GetRootItem() != root;
     };
     tree->Bind(wxEVT_TREE_ITEM_EXPANDING, raise);
     const size_t seen = apprun::Boxes().Messages().size();
@@ -394,12 +397,13 @@ TEST(FrameLifecycle, AnAccessErrorInsideATreeExpansionReopensOnceLater) {
     tree->ExpandModel();
     tree->Unbind(wxEVT_TREE_ITEM_EXPANDING, raise);
     ASSERT_GE(raised, 1);
-    EXPECT_FALSE(reopenedInside);
+    EXPECT_FALSE(refreshedInside);
+    guitest::Settle();
+    // The copy still reads: the model stays open on it, its work kept.
     EXPECT_EQ(model, OpenModel());
     EXPECT_TRUE(model->IsModified());
-    ASSERT_TRUE(guitest::PumpUntil([&] { return OpenModel() && !OpenModel()->IsModified(); }));
-    guitest::Settle();
     EXPECT_EQ(path, UserPath());
+    EXPECT_EQ(copy, WorkPath());
     EXPECT_EQ(seen + 1, apprun::Boxes().Messages().size());
     EXPECT_EQ(1u, apprun::WorkingCopies().size());
 }
