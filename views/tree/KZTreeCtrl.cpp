@@ -440,9 +440,22 @@ void KZTreeCtrl::Resort(const wxTreeItemId& item) {
     const wxTreeItemId parent = GetItemParent(item);
     if (!parent.IsOk())
         return;
+    TreeNodeData* data = GetNodeData(item);
+    // The toolkit's label editor reads the item it edits after the rename's
+    // event has returned (a rename ended by moving the focus does): no node
+    // is made anew, nor are siblings moved, until the editor has gone.
+    if (GetEditControl()) {
+        if (ModelItem* modelItem = data ? data->GetItem() : nullptr) {
+            if (std::find(renamedWhileEditing_.begin(), renamedWhileEditing_.end(), modelItem) ==
+                renamedWhileEditing_.end())
+                renamedWhileEditing_.push_back(modelItem);
+            CallAfter(&KZTreeCtrl::MoveRenamedNodes);
+        }
+        Refresh();
+        return;
+    }
     // Only the renamed node can be out of order: a sort of all its siblings
     // would compare every one of a hundred thousand alternatives again.
-    TreeNodeData* data = GetNodeData(item);
     const wxTreeItemId before = GetPrevSibling(item);
     const wxTreeItemId after = GetNextSibling(item);
     if ((!before.IsOk() || CompareNodes(GetNodeData(before), data) <= 0) &&
@@ -474,6 +487,17 @@ void KZTreeCtrl::Resort(const wxTreeItemId& item) {
     if (selected)
         SelectItem(node);
     Refresh();
+}
+
+void KZTreeCtrl::MoveRenamedNodes() {
+    // Another edit begun meanwhile: its end brings the moves.
+    if (GetEditControl())
+        return;
+    std::vector<ModelItem*> renamed;
+    renamed.swap(renamedWhileEditing_);
+    for (ModelItem* item : renamed)
+        if (const TreeNodeData* node = FindNodeData(item))
+            Resort(node->GetId());
 }
 
 void KZTreeCtrl::ExpandGroup(const wxTreeItemId& group, const ProgressTold& progress) {
@@ -580,6 +604,8 @@ void KZTreeCtrl::CriterionLoaded(Criterion* criterion) {
 void KZTreeCtrl::ItemRemoving(ModelItem* item) {
     if (!item)
         return;
+    renamedWhileEditing_.erase(std::remove(renamedWhileEditing_.begin(), renamedWhileEditing_.end(), item),
+                               renamedWhileEditing_.end());
     if (TreeNodeData* node = FindNodeData(item))
         RemoveNode(node->GetId());
     if (item->GetItemKind() != ItemKindCriterion)
@@ -656,6 +682,7 @@ void KZTreeCtrl::DeleteAllItems() {
         EndEditLabel(GetSelection(), true);
     if (modelNode_.IsOk())
         ForgetItems(modelNode_);
+    renamedWhileEditing_.clear();
     wxTreeCtrl::DeleteAllItems();
     ++clears_;
     // A closed model's comments must not show over the next one.
@@ -899,15 +926,17 @@ void KZTreeCtrl::OnEndLabelEdit(wxTreeEvent& event) {
     // tree never takes the typed text on its own.
     event.Veto();
     nameEditNode_ = wxTreeItemId();
-    if (event.IsEditCancelled())
-        return;
-    TreeNodeData* node = GetNodeData(event.GetItem());
+    TreeNodeData* node = event.IsEditCancelled() ? nullptr : GetNodeData(event.GetItem());
     // Outside a permission scope: a model owner may be asked for the lock here.
-    if (!node || !node->CanRename())
-        return;
-    wxString text = event.GetLabel();
-    StripControlCharacters(text, true);
-    node->Rename(text);
+    if (node && node->CanRename()) {
+        wxString text = event.GetLabel();
+        StripControlCharacters(text, true);
+        node->Rename(text);
+    }
+    // The editor still holds its item: renamed nodes move once it has gone
+    // (a box the rename showed may have turned the loop before that).
+    if (!renamedWhileEditing_.empty())
+        CallAfter(&KZTreeCtrl::MoveRenamedNodes);
 }
 
 void KZTreeCtrl::OnKeyDown(wxTreeEvent& event) {

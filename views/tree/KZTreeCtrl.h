@@ -184,8 +184,12 @@ private:
     /// Expands the node; an alternatives group of thousands shown for the
     /// first time is laid out a slice at a time under progress.
     void ExpandGroup(const wxTreeItemId& group, const ProgressTold& progress);
-    /// Re-sorts the node among its siblings after its key changed.
+    /// Re-sorts the node among its siblings after its key changed; while a
+    /// label editor is open the move waits until it has gone.
     void Resort(const wxTreeItemId& item);
+    /// Moves the nodes renamed while a label editor was open to their
+    /// sorted places, once no editor is open.
+    void MoveRenamedNodes();
     /// Visits the node and everything below it, depth first, until the
     /// visitor answers false.
     void ForEachNode(const wxTreeItemId& from, const std::function<bool(const wxTreeItemId&)>& visit) const;
@@ -232,6 +236,8 @@ private:
     wxTreeItemId referenceRatingsNode_;
     // Groups laid out once: the toolkit keeps their labels measured.
     std::set<void*> laidOut_;
+    // Items whose nodes wait for the label editor to go before they move.
+    std::vector<ModelItem*> renamedWhileEditing_;
     // The node whose name editor was opened last.
     wxTreeItemId nameEditNode_;
     wxMenuBar* menuBar_ = nullptr;
