@@ -101,18 +101,9 @@ void ModelController::ShowNotice(const wxString& title, const wxString& message)
 }
 
 void ModelController::EditNewItemName(ModelItem* item) {
-    if (!tree_)
-        return;
-    // Showing a group of thousands for the first time takes a moment.
-    bool begun = false;
-    tree_->EditNewItemName(item, [this, &begun](long long done, long long total) {
-        if (!begun)
-            BeginProgress(_("Showing the alternatives..."));
-        begun = true;
-        TellProgress(done, total);
-    });
-    if (begun)
-        EndProgress();
+    // A group of thousands shown for the first time tells its progress here.
+    if (tree_)
+        tree_->EditNewItemName(item);
 }
 
 ConfirmActionFunction ModelController::GetConfirmFunction() {

@@ -5,9 +5,12 @@
 #include "model/ModelXMLDocument.h"
 #include "storage/DBConnection.h"
 #include "views/tree/TreeCommandIds.h"
+#include "views/tree/TreeNavigator.h"
 
 #include <gtest/gtest.h>
+#include <wx/progdlg.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <set>
@@ -787,6 +790,100 @@ TEST_F(ModelTreeTest, ARenameEndedByTheFocusLeavingHandsTheTreeNoDeletedNode) {
         ASSERT_NE(nullptr, m.Node(house));
         EXPECT_EQ(c.name, m.tree->GetItemText(house->GetTreeItemId()));
     }
+}
+
+/// The text of a progress dialog that showed while it lived, if one did.
+class ProgressSeen : public wxEventFilter {
+public:
+    ProgressSeen() { wxEvtHandler::AddFilter(this); }
+    ~ProgressSeen() override { wxEvtHandler::RemoveFilter(this); }
+    ProgressSeen(const ProgressSeen&) = delete;
+    ProgressSeen& operator=(const ProgressSeen&) = delete;
+    int FilterEvent(wxEvent&) override {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<wxGenericProgressDialog*>(window); dialog && dialog->IsShown())
+                message = dialog->GetMessage();
+        return Event_Skip;
+    }
+    wxString message;
+};
+
+// However a group of thousands is first opened, it is laid out a slice at a
+// time under the progress F4 shows, not measured whole with the loop
+// stopped; what the user sees at the end is the same group, open, in order.
+TEST_F(ModelTreeTest, AGroupOfThousandsShowsItsProgressHoweverItIsFirstOpened) {
+    constexpr int kCount = 1100;
+    viewtest::BuildModelFile(wxS("Opened"), [](Model& model) {
+        DBConnection* connection = model.GetStore().GetDatabase().GetConnection();
+        ASSERT_TRUE(connection->ExecSql(wxString::Format(
+            wxS("INSERT INTO Alternative (Name, Type, Comments) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL "
+                "SELECT i + 1 FROM n WHERE i < %d) SELECT printf('Alt %%05d', i), 0, '' FROM n"),
+            kCount - 1)));
+        connection->CommitTrans();
+    });
+    // The toolkit's own ways (its button, its keys, a node in the group made
+    // visible) and the window's (Model > Expand Model, a walk to a node).
+    auto clickTheButton = [](KZTreeCtrl* tree, const wxTreeItemId& group) {
+        wxRect row;
+        ASSERT_TRUE(tree->GetBoundingRect(group, row, true));
+        const int y = row.y + row.height / 2;
+        int x = row.x;
+        int flags = 0;
+        while (x > 0 && !(tree->HitTest(wxPoint(x, y), flags) == group && (flags & wxTREE_HITTEST_ONITEMBUTTON)))
+            --x;
+        ASSERT_GT(x, 0) << "no button beside the group";
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(tree->ClientToScreen(wxPoint(x, y)));
+        mouse.MouseClick();
+    };
+    auto typeKey = [](KZTreeCtrl* tree, int key, int modifiers) {
+        wxGetTopLevelParent(tree)->Raise();
+        tree->SetFocus();
+        ASSERT_TRUE(guitest::PumpUntil([tree] { return wxWindow::FindFocus() == tree; }, "the keyboard in the tree"));
+        wxUIActionSimulator().Char(key, modifiers);
+    };
+    struct OpenCase {
+        const char* way;
+        std::function<void(KZTreeCtrl*, const wxTreeItemId&)> open;
+        bool firstSelected;
+    };
+    const OpenCase cases[] = {
+        {"its button clicked", clickTheButton, false},
+        {"Right", [&](KZTreeCtrl* tree, const wxTreeItemId&) { typeKey(tree, WXK_RIGHT, wxMOD_NONE); }, true},
+        {"+", [&](KZTreeCtrl* tree, const wxTreeItemId&) { typeKey(tree, '+', wxMOD_SHIFT); }, false},
+        {"Expand Model", [](KZTreeCtrl* tree, const wxTreeItemId&) { tree->ExpandModel(); }, false},
+        {"a walk to its first node",
+         [](KZTreeCtrl* tree, const wxTreeItemId& group) { TreeNavigator(tree).NextItemNode(group, true); }, true},
+    };
+    const long delay = ProgressShower::SetDelayMilliseconds(0);
+    for (const OpenCase& c : cases) {
+        SCOPED_TRACE(c.way);
+        TreeModel m(wxS("Opened"));
+        const wxTreeItemId group = m.tree->GetAlternativesNode();
+        ASSERT_FALSE(m.tree->IsExpanded(group));
+        m.tree->SelectItem(group);
+        guitest::Settle();
+        ProgressSeen seen;
+        c.open(m.tree, group);
+        ASSERT_TRUE(guitest::PumpUntil(
+            [&] { return m.tree->IsExpanded(group) && m.tree->GetChildrenCount(group, false) == size_t{kCount}; },
+            "the group to open"));
+        guitest::Settle();
+        EXPECT_EQ(wxS("Showing the alternatives..."), seen.message);
+        const std::vector<wxString> labels = m.Children(group);
+        EXPECT_EQ(wxS("Alt 00000"), labels.front());
+        EXPECT_TRUE(std::is_sorted(labels.begin(), labels.end()));
+        for (Alternative* alternative : *m.model->GetAlternatives())
+            ASSERT_NE(nullptr, m.Node(alternative)) << alternative->GetName();
+        // Right and the walk go on to the first alternative, shown.
+        const wxTreeItemId selection = m.tree->GetSelection();
+        wxTreeItemIdValue cookie;
+        const wxTreeItemId first = m.tree->GetFirstChild(group, cookie);
+        EXPECT_EQ(c.firstSelected ? first : group, selection);
+        if (c.firstSelected)
+            EXPECT_TRUE(m.tree->IsVisible(selection));
+    }
+    ProgressShower::SetDelayMilliseconds(delay);
 }
 
 TEST_F(ModelTreeTest, UndoBringsBackRatingsOfBothOwners) {
