@@ -880,8 +880,7 @@ TEST_F(ModelTreeTest, AGroupOfThousandsShowsItsProgressHoweverItIsFirstOpened) {
         wxTreeItemIdValue cookie;
         const wxTreeItemId first = m.tree->GetFirstChild(group, cookie);
         EXPECT_EQ(c.firstSelected ? first : group, selection);
-        if (c.firstSelected)
-            EXPECT_TRUE(m.tree->IsVisible(selection));
+        EXPECT_TRUE(!c.firstSelected || m.tree->IsVisible(selection));
     }
     ProgressShower::SetDelayMilliseconds(delay);
 }
