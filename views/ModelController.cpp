@@ -101,7 +101,7 @@ void ModelController::ShowNotice(const wxString& title, const wxString& message)
 }
 
 void ModelController::EditNewItemName(ModelItem* item) {
-    // A group of thousands shown for the first time tells its progress here.
+    // The tree tells this window's progress as it shows a group of thousands.
     if (tree_)
         tree_->EditNewItemName(item);
 }
