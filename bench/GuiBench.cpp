@@ -20,6 +20,10 @@
 // tree's label editor, and Return; it is deleted again untimed, so that the
 // save and later rounds see the model as given.
 //
+// The expand step opens the Alternatives group for the first time as users
+// do, with the Right key on it; the tree is loaded afresh after, untimed, so
+// that F4 meets the group folded as it would.
+//
 // The close step closes with a rating page open, as users do: one is opened
 // first when the page step has not left one.
 //
@@ -28,7 +32,7 @@
 // opening a model; the floor is the best seen, the ratio that of the median time, and "x raw"
 // that of the worst round.
 //
-//   gui_bench [--rounds=N] [--steps=open,page,solve,report,f4,save,close]
+//   gui_bench [--rounds=N] [--steps=open,page,solve,report,expand,f4,save,close]
 //             (alternatives leaves decision-makers | model file)
 //   gui_bench [--rounds=N] --import[=1000,10000,30000,100000]
 //   gui_bench [--rounds=N] --paste[=300,1200,5000]
@@ -86,6 +90,7 @@
 
 #include <wx/app.h>
 #include <wx/aui/auibook.h>
+#include <wx/dcclient.h>
 #include <wx/evtloop.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
@@ -453,7 +458,7 @@ private:
 // ---- the steps ----
 
 struct Plan {
-    std::set<std::string> steps{"open", "page", "solve", "report", "f4", "save", "close"};
+    std::set<std::string> steps{"open", "page", "solve", "report", "expand", "f4", "save", "close"};
     bool Has(const char* step) const { return steps.count(step) != 0; }
 };
 
@@ -508,6 +513,71 @@ bool TypeLine(const std::string& text) {
     const bool pressed = press(XK_Return);
     XFlush(display);
     return pressed;
+}
+
+// One key pressed and let go through the X server, as TypeLine's are.
+bool PressKey(KeySym symbol) {
+    using FakeKey = int (*)(Display*, unsigned int, int, unsigned long);
+    static const auto fakeKey = reinterpret_cast<FakeKey>(dlsym(RTLD_DEFAULT, "XTestFakeKeyEvent"));
+    Display* display = wxGetX11Display();
+    if (!fakeKey || !display)
+        return false;
+    const KeyCode code = XKeysymToKeycode(display, symbol);
+    const bool pressed =
+        code != 0 && fakeKey(display, code, True, CurrentTime) && fakeKey(display, code, False, CurrentTime);
+    XFlush(display);
+    return pressed;
+}
+
+// The toolkit cannot lay a node out without measuring its label: every
+// alternative's label measured once in the tree's font, the best of three.
+double TimeLabelMeasuring(KZTreeCtrl* tree, const AlternativeArray& alternatives) {
+    wxClientDC dc(tree);
+    dc.SetFont(tree->GetFont());
+    double best = -1.0;
+    for (int run = 0; run < 3; ++run) {
+        const Clock::time_point start = Clock::now();
+        wxCoord width = 0;
+        wxCoord height = 0;
+        for (Alternative* alternative : alternatives)
+            dc.GetTextExtent(alternative->GetDisplayName(), &width, &height);
+        const double seconds = Since(start);
+        best = best < 0.0 ? seconds : std::min(best, seconds);
+    }
+    return best;
+}
+
+// The Alternatives group, folded since the open, selected by a click
+// (untimed) and opened with the Right key sent to the tree. Timed until the
+// group shows every alternative and the window is idle.
+bool ExpandAlternativesStep(MainFrame* frame, std::vector<Figure>& figures) {
+    KZTreeCtrl* tree = frame->GetTree();
+    Model* model = frame->GetModel();
+    const wxTreeItemId group = tree->GetAlternativesNode();
+    const size_t count = model->GetAlternatives()->GetCount();
+    if (!ClickNode(tree, group) || tree->IsExpanded(group)) {
+        std::fprintf(stderr, "the folded Alternatives group could not be selected in the tree\n");
+        return false;
+    }
+    Figure* figure = nullptr;
+    {
+        Timing timing(&figures, "expand alternatives");
+        const bool pressed = PressKey(XK_Right);
+        const bool shown = pressed && PumpUntil([&] {
+                               return tree->IsExpanded(tree->GetAlternativesNode()) &&
+                                      tree->GetChildrenCount(tree->GetAlternativesNode(), false) == count;
+                           });
+        figure = &timing.Done(shown);
+    }
+    figure->floorName = "measuring every label";
+    figure->floor = TimeLabelMeasuring(tree, *model->GetAlternatives());
+    if (!figure->ok)
+        std::fprintf(stderr, "the Right key did not show the Alternatives group\n");
+    // Folded and never shown again, as the open left it, for F4.
+    const bool ok = figure->ok;
+    tree->LoadModel(model, &frame->GetController());
+    Settle();
+    return ok;
 }
 
 // The alternatives made with F4 in this run, each under a name of its own.
@@ -762,6 +832,9 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
         figures.push_back(close);
         ok = report.ok && ok;
     }
+
+    if (plan.Has("expand"))
+        ok = ExpandAlternativesStep(frame, figures) && ok;
 
     if (plan.Has("f4"))
         ok = NewAlternativeStep(frame, figures) && ok;

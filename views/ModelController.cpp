@@ -101,18 +101,9 @@ void ModelController::ShowNotice(const wxString& title, const wxString& message)
 }
 
 void ModelController::EditNewItemName(ModelItem* item) {
-    if (!tree_)
-        return;
-    // Showing a group of thousands for the first time takes a moment.
-    bool begun = false;
-    tree_->EditNewItemName(item, [this, &begun](long long done, long long total) {
-        if (!begun)
-            BeginProgress(_("Showing the alternatives..."));
-        begun = true;
-        TellProgress(done, total);
-    });
-    if (begun)
-        EndProgress();
+    // The tree tells this window's progress as it shows a group of thousands.
+    if (tree_)
+        tree_->EditNewItemName(item);
 }
 
 ConfirmActionFunction ModelController::GetConfirmFunction() {

@@ -5,11 +5,15 @@
 #include "model/ModelXMLDocument.h"
 #include "storage/DBConnection.h"
 #include "views/tree/TreeCommandIds.h"
+#include "views/tree/TreeNavigator.h"
 
 #include <gtest/gtest.h>
+#include <wx/progdlg.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -640,6 +644,245 @@ TEST_F(ModelTreeTest, ShowingAGroupOfThousandsTellsItsProgressBeforeAnyNodeMoves
     EXPECT_EQ(5001, told.back().done);
     ASSERT_NE(nullptr, m.Node(added));
     m.tree->EndEditLabel(m.Node(added)->GetId(), true);
+}
+
+/// A tree that checks every item its events name: in the tree, and not one
+/// it has deleted. A freed item's address may be taken at once by the next
+/// node made, so the nodes made are followed too.
+class ItemWatchingTree : public KZTreeCtrl {
+public:
+    ItemWatchingTree(wxWindow* parent, wxMenuBar* menuBar) : KZTreeCtrl(parent, menuBar, 103) {
+        for (const auto& type :
+             {wxEVT_TREE_DELETE_ITEM, wxEVT_TREE_END_LABEL_EDIT, wxEVT_TREE_BEGIN_LABEL_EDIT, wxEVT_TREE_SEL_CHANGING,
+              wxEVT_TREE_SEL_CHANGED, wxEVT_TREE_ITEM_EXPANDING, wxEVT_TREE_ITEM_EXPANDED, wxEVT_TREE_ITEM_GETTOOLTIP})
+            Bind(type, &ItemWatchingTree::Check, this);
+    }
+
+    /// What the events that named a deleted item were.
+    std::vector<wxString> stale;
+
+protected:
+    wxTreeItemId DoInsertItem(const wxTreeItemId& parent, size_t previous, const wxString& text, int image,
+                              int selectedImage, wxTreeItemData* data) override {
+        return Made(KZTreeCtrl::DoInsertItem(parent, previous, text, image, selectedImage, data));
+    }
+    wxTreeItemId DoInsertAfter(const wxTreeItemId& parent, const wxTreeItemId& previous, const wxString& text,
+                               int image, int selectedImage, wxTreeItemData* data) override {
+        return Made(KZTreeCtrl::DoInsertAfter(parent, previous, text, image, selectedImage, data));
+    }
+
+private:
+    wxTreeItemId Made(const wxTreeItemId& item) {
+        deleted_.erase(item.GetID());
+        return item;
+    }
+    bool InTree(const wxTreeItemId& item) const {
+        std::vector<wxTreeItemId> pending{GetRootItem()};
+        while (!pending.empty()) {
+            const wxTreeItemId node = pending.back();
+            pending.pop_back();
+            if (!node.IsOk())
+                continue;
+            if (node == item)
+                return true;
+            wxTreeItemIdValue cookie;
+            for (wxTreeItemId child = GetFirstChild(node, cookie); child.IsOk(); child = GetNextChild(node, cookie))
+                pending.push_back(child);
+        }
+        return false;
+    }
+    void Check(wxTreeEvent& event) {
+        event.Skip();
+        const wxTreeItemId item = event.GetItem();
+        if (!item.IsOk())
+            return;
+        if (event.GetEventType() == wxEVT_TREE_DELETE_ITEM) {
+            deleted_.insert(item.GetID());
+            return;
+        }
+        if (!deleted_.count(item.GetID()) && InTree(item))
+            return;
+        if (event.GetEventType() == wxEVT_TREE_END_LABEL_EDIT)
+            stale.push_back(event.IsEditCancelled() ? wxS("end of an edit, cancelled") : wxS("end of an edit"));
+        else
+            stale.push_back(wxString::Format(wxS("event %d"), static_cast<int>(event.GetEventType())));
+    }
+    std::set<void*> deleted_;
+};
+
+// The toolkit's label editor goes on with the node it edits after the
+// rename's event has returned when the focus leaves it (a click on another
+// node): a node made anew in its sorted place inside that event was handed
+// to the toolkit's closing event freed. However the edit ends, the node
+// moves once the editor has gone, and an item deleted before that is
+// simply gone.
+TEST_F(ModelTreeTest, ARenameEndedByTheFocusLeavingHandsTheTreeNoDeletedNode) {
+    BuildHouses(wxS("FocusRename"));
+    ItemWatchingTree* watched = nullptr;
+    TreeModel m(wxS("FocusRename"), nullptr, std::nullopt, true, [&watched](wxFrame* frame, wxMenuBar* menuBar) {
+        watched = new ItemWatchingTree(frame, menuBar);
+        return watched;
+    });
+    ASSERT_NE(nullptr, watched);
+    const wxTreeItemId group = m.tree->GetAlternativesNode();
+    Alternative* house = FindAlternativeByName(m.model->GetAlternatives(), wxS("House"));
+    Alternative* flat = FindAlternativeByName(m.model->GetAlternatives(), wxS("Flat"));
+    ASSERT_NE(nullptr, house);
+    ASSERT_NE(nullptr, flat);
+    enum class Ending { Click, FocusLeaves, Return };
+    struct EndCase {
+        const char* what;
+        Ending ending;
+        const wchar_t* name;
+        bool deletedBeforeTheMove;
+        std::vector<wxString> order;
+    };
+    // House starts last, after Flat; each rename takes it to the other end.
+    const EndCase cases[] = {
+        {"a click on Flat, to the front", Ending::Click, L"Avenue", false, {wxS("Avenue"), wxS("Flat")}},
+        {"focus leaves, to the end", Ending::FocusLeaves, L"Zebra", false, {wxS("Flat"), wxS("Zebra")}},
+        {"Return, to the front", Ending::Return, L"Abbey", false, {wxS("Abbey"), wxS("Flat")}},
+        {"focus leaves, then deleted", Ending::FocusLeaves, L"Yard", true, {wxS("Flat")}},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        watched->stale.clear();
+        const wxTreeItemId node = house->GetTreeItemId();
+        ASSERT_TRUE(node.IsOk());
+        m.tree->SelectItem(node);
+        m.tree->EditLabel(node);
+        wxTextCtrl* editor = m.tree->GetEditControl();
+        ASSERT_NE(nullptr, editor);
+        editor->ChangeValue(c.name);
+        if (c.ending == Ending::Click) {
+            wxGetTopLevelParent(m.tree)->Raise();
+            ASSERT_TRUE(
+                guitest::PumpUntil([&] { return wxWindow::FindFocus() == editor; }, "the keyboard in the editor"));
+            wxRect label;
+            ASSERT_TRUE(m.tree->GetBoundingRect(flat->GetTreeItemId(), label, true));
+            wxUIActionSimulator mouse;
+            mouse.MouseMove(m.tree->ClientToScreen(label.GetPosition() + wxPoint(label.width / 2, label.height / 2)));
+            mouse.MouseClick();
+            ASSERT_TRUE(guitest::PumpUntil([&] { return m.tree->GetSelection() == flat->GetTreeItemId(); },
+                                           "the click to select Flat"));
+        } else if (c.ending == Ending::FocusLeaves) {
+            // What the toolkit's editor hears as a click takes the focus to
+            // another node, which the click then selects.
+            wxFocusEvent lost(wxEVT_KILL_FOCUS, editor->GetId());
+            lost.SetEventObject(editor);
+            lost.SetWindow(m.tree);
+            editor->GetEventHandler()->ProcessEvent(lost);
+            m.tree->SelectItem(flat->GetTreeItemId());
+        } else {
+            m.tree->EndEditLabel(node, false);
+        }
+        EXPECT_EQ(c.name, house->GetName());
+        if (c.deletedBeforeTheMove) {
+            ASSERT_TRUE(m.Commands().DeleteItem(house, false));
+            house = nullptr;
+        }
+        ASSERT_TRUE(guitest::PumpUntil([&] { return !m.tree->GetEditControl(); }, "the editor to go"));
+        guitest::Settle();
+        EXPECT_EQ(std::vector<wxString>{}, watched->stale);
+        EXPECT_EQ(c.order, m.Children(group));
+        if (!house)
+            break;
+        ASSERT_NE(nullptr, m.Node(house));
+        EXPECT_EQ(c.name, m.tree->GetItemText(house->GetTreeItemId()));
+    }
+}
+
+/// The text of a progress dialog that showed while it lived, if one did.
+class ProgressSeen : public wxEventFilter {
+public:
+    ProgressSeen() { wxEvtHandler::AddFilter(this); }
+    ~ProgressSeen() override { wxEvtHandler::RemoveFilter(this); }
+    ProgressSeen(const ProgressSeen&) = delete;
+    ProgressSeen& operator=(const ProgressSeen&) = delete;
+    int FilterEvent(wxEvent&) override {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<wxGenericProgressDialog*>(window); dialog && dialog->IsShown())
+                message = dialog->GetMessage();
+        return Event_Skip;
+    }
+    wxString message;
+};
+
+// However a group of thousands is first opened, it is laid out a slice at a
+// time under the progress F4 shows, not measured whole with the loop
+// stopped; what the user sees at the end is the same group, open, in order.
+TEST_F(ModelTreeTest, AGroupOfThousandsShowsItsProgressHoweverItIsFirstOpened) {
+    constexpr int kCount = 1100;
+    viewtest::BuildModelFile(wxS("Opened"), [](Model& model) {
+        DBConnection* connection = model.GetStore().GetDatabase().GetConnection();
+        ASSERT_TRUE(connection->ExecSql(wxString::Format(
+            wxS("INSERT INTO Alternative (Name, Type, Comments) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL "
+                "SELECT i + 1 FROM n WHERE i < %d) SELECT printf('Alt %%05d', i), 0, '' FROM n"),
+            kCount - 1)));
+        connection->CommitTrans();
+    });
+    // The toolkit's own ways (its button, its keys, a node in the group made
+    // visible) and the window's (Model > Expand Model, a walk to a node).
+    auto clickTheButton = [](KZTreeCtrl* tree, const wxTreeItemId& group) {
+        wxRect row;
+        ASSERT_TRUE(tree->GetBoundingRect(group, row, true));
+        const int y = row.y + row.height / 2;
+        int x = row.x;
+        int flags = 0;
+        while (x > 0 && !(tree->HitTest(wxPoint(x, y), flags) == group && (flags & wxTREE_HITTEST_ONITEMBUTTON)))
+            --x;
+        ASSERT_GT(x, 0) << "no button beside the group";
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(tree->ClientToScreen(wxPoint(x, y)));
+        mouse.MouseClick();
+    };
+    auto typeKey = [](KZTreeCtrl* tree, int key, int modifiers) {
+        wxGetTopLevelParent(tree)->Raise();
+        tree->SetFocus();
+        ASSERT_TRUE(guitest::PumpUntil([tree] { return wxWindow::FindFocus() == tree; }, "the keyboard in the tree"));
+        wxUIActionSimulator().Char(key, modifiers);
+    };
+    struct OpenCase {
+        const char* way;
+        std::function<void(KZTreeCtrl*, const wxTreeItemId&)> open;
+        bool firstSelected;
+    };
+    const OpenCase cases[] = {
+        {"its button clicked", clickTheButton, false},
+        {"Right", [&](KZTreeCtrl* tree, const wxTreeItemId&) { typeKey(tree, WXK_RIGHT, wxMOD_NONE); }, true},
+        {"+", [&](KZTreeCtrl* tree, const wxTreeItemId&) { typeKey(tree, '+', wxMOD_SHIFT); }, false},
+        {"Expand Model", [](KZTreeCtrl* tree, const wxTreeItemId&) { tree->ExpandModel(); }, false},
+        {"a walk to its first node",
+         [](KZTreeCtrl* tree, const wxTreeItemId& group) { TreeNavigator(tree).NextItemNode(group, true); }, true},
+    };
+    const long delay = ProgressShower::SetDelayMilliseconds(0);
+    for (const OpenCase& c : cases) {
+        SCOPED_TRACE(c.way);
+        TreeModel m(wxS("Opened"));
+        const wxTreeItemId group = m.tree->GetAlternativesNode();
+        ASSERT_FALSE(m.tree->IsExpanded(group));
+        m.tree->SelectItem(group);
+        guitest::Settle();
+        ProgressSeen seen;
+        c.open(m.tree, group);
+        ASSERT_TRUE(guitest::PumpUntil(
+            [&] { return m.tree->IsExpanded(group) && m.tree->GetChildrenCount(group, false) == size_t{kCount}; },
+            "the group to open"));
+        guitest::Settle();
+        EXPECT_EQ(wxS("Showing the alternatives..."), seen.message);
+        const std::vector<wxString> labels = m.Children(group);
+        EXPECT_EQ(wxS("Alt 00000"), labels.front());
+        EXPECT_TRUE(std::is_sorted(labels.begin(), labels.end()));
+        for (Alternative* alternative : *m.model->GetAlternatives())
+            ASSERT_NE(nullptr, m.Node(alternative)) << alternative->GetName();
+        // Right and the walk go on to the first alternative, shown.
+        const wxTreeItemId selection = m.tree->GetSelection();
+        wxTreeItemIdValue cookie;
+        const wxTreeItemId first = m.tree->GetFirstChild(group, cookie);
+        EXPECT_EQ(c.firstSelected ? first : group, selection);
+        EXPECT_TRUE(!c.firstSelected || m.tree->IsVisible(selection));
+    }
+    ProgressShower::SetDelayMilliseconds(delay);
 }
 
 TEST_F(ModelTreeTest, UndoBringsBackRatingsOfBothOwners) {

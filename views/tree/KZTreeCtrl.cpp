@@ -440,9 +440,22 @@ void KZTreeCtrl::Resort(const wxTreeItemId& item) {
     const wxTreeItemId parent = GetItemParent(item);
     if (!parent.IsOk())
         return;
+    TreeNodeData* data = GetNodeData(item);
+    // The toolkit's label editor reads the item it edits after the rename's
+    // event has returned (a rename ended by moving the focus does): no node
+    // is made anew, nor are siblings moved, until the editor has gone.
+    if (GetEditControl()) {
+        if (ModelItem* modelItem = data ? data->GetItem() : nullptr) {
+            if (std::find(renamedWhileEditing_.begin(), renamedWhileEditing_.end(), modelItem) ==
+                renamedWhileEditing_.end())
+                renamedWhileEditing_.push_back(modelItem);
+            CallAfter(&KZTreeCtrl::MoveRenamedNodes);
+        }
+        Refresh();
+        return;
+    }
     // Only the renamed node can be out of order: a sort of all its siblings
     // would compare every one of a hundred thousand alternatives again.
-    TreeNodeData* data = GetNodeData(item);
     const wxTreeItemId before = GetPrevSibling(item);
     const wxTreeItemId after = GetNextSibling(item);
     if ((!before.IsOk() || CompareNodes(GetNodeData(before), data) <= 0) &&
@@ -476,50 +489,127 @@ void KZTreeCtrl::Resort(const wxTreeItemId& item) {
     Refresh();
 }
 
+void KZTreeCtrl::MoveRenamedNodes() {
+    // Another edit begun meanwhile: its end brings the moves.
+    if (GetEditControl())
+        return;
+    std::vector<ModelItem*> renamed;
+    renamed.swap(renamedWhileEditing_);
+    for (ModelItem* item : renamed)
+        if (const TreeNodeData* node = FindNodeData(item))
+            Resort(node->GetId());
+}
+
+void KZTreeCtrl::ShowGroupLater(const wxTreeItemId& group, bool selectFirst) {
+    const bool reference = group == referenceAlternativesNode_;
+    const unsigned long clears = clears_;
+    CallAfter([this, reference, clears, selectFirst] {
+        // A tree emptied meanwhile has groups of its own.
+        if (clears != clears_)
+            return;
+        const wxTreeItemId shown = reference ? referenceAlternativesNode_ : alternativesNode_;
+        ExpandGroup(shown);
+        if (selectFirst && clears == clears_ && GetSelection() == shown && IsExpanded(shown))
+            if (const wxTreeItemId first = ChildAt(shown, 0); first.IsOk())
+                SelectItem(first);
+    });
+}
+
+bool KZTreeCtrl::AwaitsFirstShowing(const wxTreeItemId& group) const {
+    return group.IsOk() && (group == alternativesNode_ || group == referenceAlternativesNode_) && !IsExpanded(group) &&
+           !laidOut_.count(group.GetID()) && GetChildrenCount(group, false) > kLargestExpandedGroup;
+}
+
 void KZTreeCtrl::ExpandGroup(const wxTreeItemId& group, const ProgressTold& progress) {
-    const size_t count = GetChildrenCount(group, false);
-    const bool alternatives = group == alternativesNode_ || group == referenceAlternativesNode_;
-    if (!alternatives || IsExpanded(group) || count <= kLargestExpandedGroup || laidOut_.count(group.GetID())) {
-        Expand(group);
+    if (!AwaitsFirstShowing(group)) {
+        if (group.IsOk())
+            Expand(group);
         return;
     }
+    if (progress) {
+        LayOutInSlices(group, progress);
+        return;
+    }
+    // However the group is opened, the window shows how far it has come.
+    TreeGestures* told = gestures_;
+    bool begun = false;
+    LayOutInSlices(group, [told, &begun](long long done, long long total) {
+        if (!told)
+            return;
+        if (!begun)
+            told->BeginProgress(_("Showing the alternatives..."));
+        begun = true;
+        told->TellProgress(done, total);
+    });
+    if (begun)
+        told->EndProgress();
+}
+
+void KZTreeCtrl::LayOutInSlices(const wxTreeItemId& group, const ProgressTold& progress) {
     // Shown for the first time, a group measures the label of every node in
     // it at once, deep in the toolkit: a hundred thousand take seconds with
     // the loop stopped. So its nodes are made again under the open group a
     // slice at a time, each slice measured before the loop turns. The node
     // data goes over as it is, so the nodes keep their order of insertion.
+    const size_t count = GetChildrenCount(group, false);
     laidOut_.insert(group.GetID());
+    // No editor may keep a node that is made anew.
+    if (GetEditControl() && nameEditNode_.IsOk() && GetItemParent(nameEditNode_) == group)
+        EndEditLabel(nameEditNode_, true);
     // Told before anything is moved: the dialog's delay runs from here.
-    if (progress)
-        progress(0, static_cast<long long>(count));
+    progress(0, static_cast<long long>(count));
+    const unsigned long clears = clears_;
     std::vector<TreeNodeData*> moving;
     moving.reserve(count);
+    const TreeNodeData* selected = nullptr;
+    const wxTreeItemId selection = GetSelection();
     for (size_t i = 0; i < count; ++i) {
         const wxTreeItemId child = ChildAt(group, i);
         TreeNodeData* data = GetNodeData(child);
+        if (child == selection)
+            selected = data;
         SetItemData(child, nullptr);
         if (data && data->GetItem())
             data->GetItem()->SetTreeItemId(ModelTreeItemId());
         moving.push_back(data);
     }
+    // The progress turns the loop, in which items may go and the tree may be
+    // emptied: what is not yet back in the tree is found through here.
+    slicing_.push_back(&moving);
     DeleteChildren(group);
     SetItemHasChildren(group, true);
     Expand(group);
     const int image = IconIndex(group == alternativesNode_ ? ItemIcon::Alternative : ItemIcon::ReferenceAlternative);
-    for (size_t i = 0; i < moving.size(); ++i) {
+    wxTreeItemId reselect;
+    for (size_t i = 0; i < moving.size() && clears == clears_; ++i) {
         TreeNodeData* data = moving[i];
+        moving[i] = nullptr;
         ModelItem* item = data ? data->GetItem() : nullptr;
         if (!item) {
             delete data;
             continue;
         }
-        item->SetTreeItemId(AppendItem(group, item->GetDisplayName(), image, -1, data));
+        const wxTreeItemId node = AppendItem(group, item->GetDisplayName(), image, -1, data);
+        item->SetTreeItemId(node);
+        if (data == selected)
+            reselect = node;
         if (i % kLayoutSlice == kLayoutSlice - 1 || i + 1 == moving.size()) {
             // The toolkit lays the new slice out before it scrolls.
             ScrollTo(group);
-            if (progress)
-                progress(static_cast<long long>(i + 1), static_cast<long long>(moving.size()));
+            progress(static_cast<long long>(i + 1), static_cast<long long>(moving.size()));
         }
+    }
+    slicing_.pop_back();
+    // Emptied meanwhile: the items are gone with the tree.
+    for (TreeNodeData* data : moving)
+        delete data;
+    if (clears != clears_)
+        return;
+    // A node selected in the folded group (a walk that reached it) is
+    // selected and shown again as its new self.
+    if (const wxTreeItemId now = GetSelection(); reselect.IsOk() && (!now.IsOk() || now == group)) {
+        SelectItem(reselect);
+        EnsureVisible(reselect);
     }
 }
 
@@ -580,8 +670,18 @@ void KZTreeCtrl::CriterionLoaded(Criterion* criterion) {
 void KZTreeCtrl::ItemRemoving(ModelItem* item) {
     if (!item)
         return;
-    if (TreeNodeData* node = FindNodeData(item))
+    renamedWhileEditing_.erase(std::remove(renamedWhileEditing_.begin(), renamedWhileEditing_.end(), item),
+                               renamedWhileEditing_.end());
+    if (TreeNodeData* node = FindNodeData(item)) {
         RemoveNode(node->GetId());
+    } else {
+        for (std::vector<TreeNodeData*>* moving : slicing_)
+            for (TreeNodeData*& data : *moving)
+                if (data && data->GetItem() == item) {
+                    delete data;
+                    data = nullptr;
+                }
+    }
     if (item->GetItemKind() != ItemKindCriterion)
         return;
     // A parent (not the root) that loses its only child becomes a leaf.
@@ -656,6 +756,13 @@ void KZTreeCtrl::DeleteAllItems() {
         EndEditLabel(GetSelection(), true);
     if (modelNode_.IsOk())
         ForgetItems(modelNode_);
+    for (std::vector<TreeNodeData*>* moving : slicing_)
+        for (TreeNodeData*& data : *moving)
+            if (data) {
+                delete data;
+                data = nullptr;
+            }
+    renamedWhileEditing_.clear();
     wxTreeCtrl::DeleteAllItems();
     ++clears_;
     // A closed model's comments must not show over the next one.
@@ -755,7 +862,7 @@ bool KZTreeCtrl::ExpandRecursively(bool expand, const wxTreeItemId& item, int de
         if (TreeNodeData* node = GetNodeData(item); node && node->GetKind() == ItemKindCriterion)
             node->Expand();
         if (ItemHasChildren(item))
-            Expand(item);
+            ExpandGroup(item);
     } else if (ItemHasChildren(item) && IsExpanded(item)) {
         Collapse(item);
     }
@@ -807,8 +914,17 @@ void KZTreeCtrl::OnItemChosen(wxTreeEvent& event) {
 }
 
 void KZTreeCtrl::OnItemExpanding(wxTreeEvent& event) {
-    if (event.GetItem() == alternativesNode_ || event.GetItem() == referenceAlternativesNode_)
-        laidOut_.insert(event.GetItem().GetID());
+    const wxTreeItemId item = event.GetItem();
+    if (AwaitsFirstShowing(item)) {
+        // Opened by the toolkit (its triangle, a key, a node in it made
+        // visible), which goes on with the group and its nodes when this
+        // returns: laid out a slice at a time once it has done.
+        event.Veto();
+        ShowGroupLater(item, false);
+        return;
+    }
+    if (item == alternativesNode_ || item == referenceAlternativesNode_)
+        laidOut_.insert(item.GetID());
     if (TreeNodeData* node = GetNodeData(event.GetItem()))
         node->Expand();
 }
@@ -899,19 +1015,29 @@ void KZTreeCtrl::OnEndLabelEdit(wxTreeEvent& event) {
     // tree never takes the typed text on its own.
     event.Veto();
     nameEditNode_ = wxTreeItemId();
-    if (event.IsEditCancelled())
-        return;
-    TreeNodeData* node = GetNodeData(event.GetItem());
+    TreeNodeData* node = event.IsEditCancelled() ? nullptr : GetNodeData(event.GetItem());
     // Outside a permission scope: a model owner may be asked for the lock here.
-    if (!node || !node->CanRename())
-        return;
-    wxString text = event.GetLabel();
-    StripControlCharacters(text, true);
-    node->Rename(text);
+    if (node && node->CanRename()) {
+        wxString text = event.GetLabel();
+        StripControlCharacters(text, true);
+        node->Rename(text);
+    }
+    // The editor still holds its item: renamed nodes move once it has gone
+    // (a box the rename showed may have turned the loop before that).
+    if (!renamedWhileEditing_.empty())
+        CallAfter(&KZTreeCtrl::MoveRenamedNodes);
 }
 
 void KZTreeCtrl::OnKeyDown(wxTreeEvent& event) {
     const int key = event.GetKeyCode();
+    // Right opens the node and goes on to its first child: on a group whose
+    // opening waits its turn, the toolkit would go on to the next group.
+    if (key == WXK_RIGHT) {
+        if (const wxTreeItemId group = GetSelection(); AwaitsFirstShowing(group)) {
+            ShowGroupLater(group, true);
+            return;
+        }
+    }
     const bool isDelete = key == WXK_DELETE || key == WXK_NUMPAD_DELETE;
     TreeNodeData* node = GetSelectedNodeData();
     if (!node || (!isDelete && key != WXK_F2)) {

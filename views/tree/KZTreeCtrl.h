@@ -182,10 +182,22 @@ private:
     /// Registers the node data with this tree and returns it.
     TreeNodeData* Adopt(TreeNodeData* data);
     /// Expands the node; an alternatives group of thousands shown for the
-    /// first time is laid out a slice at a time under progress.
-    void ExpandGroup(const wxTreeItemId& group, const ProgressTold& progress);
-    /// Re-sorts the node among its siblings after its key changed.
+    /// first time is laid out a slice at a time under progress (the
+    /// window's own when none is given).
+    void ExpandGroup(const wxTreeItemId& group, const ProgressTold& progress = {});
+    /// Expands the group once the toolkit's call in hand has returned; with
+    /// selectFirst its first node is then selected, if the group still is.
+    void ShowGroupLater(const wxTreeItemId& group, bool selectFirst);
+    /// An alternatives group of thousands that has never been shown open.
+    bool AwaitsFirstShowing(const wxTreeItemId& group) const;
+    /// Makes the group's nodes anew under it, open, a slice at a time.
+    void LayOutInSlices(const wxTreeItemId& group, const ProgressTold& progress);
+    /// Re-sorts the node among its siblings after its key changed; while a
+    /// label editor is open the move waits until it has gone.
     void Resort(const wxTreeItemId& item);
+    /// Moves the nodes renamed while a label editor was open to their
+    /// sorted places, once no editor is open.
+    void MoveRenamedNodes();
     /// Visits the node and everything below it, depth first, until the
     /// visitor answers false.
     void ForEachNode(const wxTreeItemId& from, const std::function<bool(const wxTreeItemId&)>& visit) const;
@@ -232,6 +244,11 @@ private:
     wxTreeItemId referenceRatingsNode_;
     // Groups laid out once: the toolkit keeps their labels measured.
     std::set<void*> laidOut_;
+    // The node data of groups being laid out a slice at a time, not yet
+    // back in the tree: a removed item or an emptied tree drops its entry.
+    std::vector<std::vector<TreeNodeData*>*> slicing_;
+    // Items whose nodes wait for the label editor to go before they move.
+    std::vector<ModelItem*> renamedWhileEditing_;
     // The node whose name editor was opened last.
     wxTreeItemId nameEditNode_;
     wxMenuBar* menuBar_ = nullptr;

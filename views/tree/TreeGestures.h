@@ -40,6 +40,11 @@ public:
     virtual bool CanCreateMeasurement(MeasurementKind measurementKind, const wxTreeItemId& item) = 0;
     virtual bool LoadCriterion(Criterion* criterion, bool reportFailure) = 0;
     virtual bool OpenEditor(Measurement* measurement, bool show) = 0;
+    /// A long step of the tree's own begins: once it lasts, its progress
+    /// shows with the message; told done of total; ended.
+    virtual void BeginProgress(const wxString& message) = 0;
+    virtual void TellProgress(long long done, long long total) = 0;
+    virtual void EndProgress() = 0;
 
 protected:
     ~TreeGestures() = default;
