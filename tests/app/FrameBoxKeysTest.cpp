@@ -31,6 +31,7 @@
 #include <X11/keysym.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 
@@ -67,6 +68,19 @@ public:
     /// Returns once the server has typed every key sent: it delays the
     /// connection, not the program.
     void Typed() { XSync(display_, False); }
+    /// Types key now if the X window is not yet on screen, with every other
+    /// program held meanwhile so that it cannot come up in between; answers
+    /// whether it did.
+    bool TypeBeforeItShows(unsigned long window, KeySym key) {
+        XGrabServer(display_);
+        XWindowAttributes attributes{};
+        const bool hidden = XGetWindowAttributes(display_, window, &attributes) && attributes.map_state != IsViewable;
+        if (hidden)
+            Type(key, 0);
+        XUngrabServer(display_);
+        Typed();
+        return hidden;
+    }
 
 private:
     using FakeKey = int (*)(Display*, unsigned keycode, int press, unsigned long delay);
@@ -103,6 +117,42 @@ bool CountingBoxAnswers() {
     return counting;
 }
 
+// The box whose showing is to type a key, the key, and whether it was typed
+// before the box came on screen.
+wxDialog* g_typeAtShow = nullptr;
+KeySym g_keyAtShow = NoSymbol;
+bool g_typedAtShow = false;
+
+// GTK has asked for the window to be shown when its map signal runs; the X
+// server shows it later.
+int TypeAtShow(void*, unsigned count, const void* values, void*) {
+    static const auto objectOf = FindToolkitFunction<void* (*)(const void*)>("g_value_get_object");
+    static const auto gdkWindowOf = FindToolkitFunction<void* (*)(void*)>("gtk_widget_get_window");
+    static const auto xidOf = FindToolkitFunction<unsigned long (*)(void*)>("gdk_x11_window_get_xid");
+    wxDialog* box = g_typeAtShow;
+    if (!box || count == 0 || objectOf(values) != box->GetHandle() || !gdkWindowOf(box->GetHandle()))
+        return 1;
+    g_typeAtShow = nullptr;
+    g_typedAtShow = Keys().TypeBeforeItShows(xidOf(gdkWindowOf(box->GetHandle())), g_keyAtShow);
+    return 1;
+}
+
+bool WatchingShows() {
+    static const bool watching = [] {
+        const auto widgetType = FindToolkitFunction<unsigned long (*)()>("gtk_widget_get_type");
+        const auto lookup = FindToolkitFunction<unsigned (*)(const char*, unsigned long)>("g_signal_lookup");
+        using Hook = int (*)(void*, unsigned, const void*, void*);
+        const auto addHook = FindToolkitFunction<unsigned long (*)(unsigned, unsigned, Hook, void*, void (*)(void*))>(
+            "g_signal_add_emission_hook");
+        const auto objectOf = FindToolkitFunction<void* (*)(const void*)>("g_value_get_object");
+        const auto xidOf = FindToolkitFunction<unsigned long (*)(void*)>("gdk_x11_window_get_xid");
+        if (!widgetType || !lookup || !addHook || !objectOf || !xidOf)
+            return false;
+        return addHook(lookup("map", widgetType()), 0, &TypeAtShow, nullptr, nullptr) != 0;
+    }();
+    return watching;
+}
+
 bool OnScreenWithTheKeyboard(wxDialog* box) {
     static const auto mapped = FindToolkitFunction<int (*)(void*)>("gtk_widget_get_mapped");
     static const auto active = FindToolkitFunction<int (*)(void*)>("gtk_window_is_active");
@@ -120,13 +170,18 @@ struct BoxSeen {
 };
 
 /// Shows the box for real once every key sent has been typed, as the box
-/// of a command slower than the typist is. Once it is on screen with the
+/// of a command slower than the typist is; with atShow, that key is typed
+/// once the box is asked for, before it is on screen. Once it is on screen with the
 /// keyboard and the keys typed before have all been read, it must still be
 /// there; then the key, typed by the user who has read it, answers it. A box
 /// deaf to the key is closed as its close button would.
-guitest::ModalScript::Answer AnswerOnceShown(int key, BoxSeen* seen, const wxString& picture) {
-    return [key, seen, picture](wxDialog* box) {
+guitest::ModalScript::Answer AnswerOnceShown(int key, BoxSeen* seen, const wxString& picture,
+                                             KeySym atShow = NoSymbol) {
+    return [key, seen, picture, atShow](wxDialog* box) {
         Keys().Typed();
+        g_typeAtShow = atShow != NoSymbol ? box : nullptr;
+        g_keyAtShow = atShow;
+        g_typedAtShow = false;
         const bool messageBox = wxDynamicCast(box, wxMessageDialog) != nullptr;
         const int answers = g_answers;
         const auto answered = [box, messageBox, answers] {
@@ -220,6 +275,7 @@ ino_t InodeOf(const wxString& path) {
 TEST(FrameBoxKeys, AKeyTypedRightAfterTheCommandNeverAnswersTheBoxItOpens) {
     ASSERT_TRUE(Keys().Ready()) << "no X connection of the test's own";
     ASSERT_TRUE(CountingBoxAnswers());
+    ASSERT_TRUE(WatchingShows());
     MainFrame* frame = apprun::Frame();
     ASSERT_TRUE(guitest::PumpUntil([] { return apprun::Splash() == nullptr; }, "the splash to go"));
     ASSERT_TRUE(wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
@@ -242,12 +298,23 @@ TEST(FrameBoxKeys, AKeyTypedRightAfterTheCommandNeverAnswersTheBoxItOpens) {
         // goes to the control with the keyboard.
         {"Solve All with a missing rating, Escape", Box::Solution, XK_Escape, WXK_ESCAPE},
     };
-    const unsigned long kDelays[] = {0, 30, 100};
+    struct When {
+        const char* what;
+        // After the command; none: once the box was asked for, before it
+        // appeared.
+        std::optional<unsigned long> delay;
+    };
+    const When kWhen[] = {
+        {"0 ms after the command", 0},
+        {"30 ms after the command", 30},
+        {"100 ms after the command", 100},
+        {"once the box was asked for, before it appeared", std::nullopt},
+    };
 
     int index = 0;
     for (const Case& c : cases) {
-        for (const unsigned long delay : kDelays) {
-            SCOPED_TRACE(testing::Message() << c.what << " " << delay << " ms after the command");
+        for (const When& when : kWhen) {
+            SCOPED_TRACE(testing::Message() << c.what << " " << when.what);
             ++index;
             const wxString path = Folder() + wxString::Format(wxS("/Box%d.orvex"), index);
             const wxString name = wxString::Format(wxS("Typed %d"), index);
@@ -278,7 +345,8 @@ TEST(FrameBoxKeys, AKeyTypedRightAfterTheCommandNeverAnswersTheBoxItOpens) {
                                                 });
             BoxSeen seen;
             const size_t boxes = apprun::Boxes().Messages().size();
-            apprun::Boxes().Then(AnswerOnceShown(c.answer, &seen, wxString::Format(wxS("box_keys_%d"), index)));
+            apprun::Boxes().Then(AnswerOnceShown(c.answer, &seen, wxString::Format(wxS("box_keys_%d"), index),
+                                                 when.delay ? NoSymbol : c.early));
             ASSERT_TRUE(KeyboardInTheWindow());
             if (c.box == Box::Solution) {
                 ASSERT_TRUE(SolveAllHighlighted());
@@ -286,10 +354,18 @@ TEST(FrameBoxKeys, AKeyTypedRightAfterTheCommandNeverAnswersTheBoxItOpens) {
             } else {
                 Keys().Type(c.box == Box::UnsavedChanges ? XK_n : XK_s, 0, XK_Control_L);
             }
-            Keys().Type(c.early, delay);
+            if (when.delay)
+                Keys().Type(c.early, *when.delay);
             ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "the box"));
             ASSERT_TRUE(guitest::PumpUntil([&] { return seen.answeredEarly || seen.answeredByTheKey || !seen.up; },
                                            "the box's end"));
+            // The toolkit's message box may be on screen by the time GTK
+            // says it maps it, and then no key is typed; the Solution window
+            // is shown by the program, which asks the X server to show it
+            // only after.
+            if (!when.delay && c.box == Box::Solution) {
+                EXPECT_TRUE(g_typedAtShow) << "the box was on screen before the key could be typed";
+            }
             // A box answered before it was on screen ends before it shows.
             EXPECT_TRUE(seen.up) << "the box ended before it was on screen";
             EXPECT_FALSE(seen.answeredEarly) << "the box was answered by a key typed before it appeared";
