@@ -1,5 +1,6 @@
 #include "app/ModalWatch.h"
 
+#include "dialogs/KeysBeforeBox.h"
 #include "platform/ToolkitFunction.h"
 
 #include <wx/menu.h>
@@ -71,6 +72,8 @@ int ModalWatch::Enter(wxDialog* dialog) {
         return wxID_CANCEL;
     DropGone(open_);
     open_.emplace_back(dialog);
+    // Asked last of all hooks, so the dialog is really shown.
+    KeysBeforeBox::BoxAsked(dialog);
     return wxID_NONE;
 }
 
@@ -79,8 +82,10 @@ void ModalWatch::Exit(wxDialog* dialog) {
     // loop keeps the outer entry.
     const auto it = std::find_if(open_.rbegin(), open_.rend(),
                                  [dialog](const wxWeakRef<wxDialog>& d) { return d.get() == dialog; });
-    if (it != open_.rend())
+    if (it != open_.rend()) {
         open_.erase(std::next(it).base());
+        KeysBeforeBox::BoxGone(dialog);
+    }
     if (!Any() && onAllClosed_)
         onAllClosed_();
 }

@@ -17,6 +17,7 @@
 /// asked newest first, so the application makes this one before any other:
 /// a hook that answers a dialog without showing it then comes first, and
 /// this one sees only dialogs that are really shown, each Enter with its Exit.
+/// A key typed before such a dialog appeared never reaches it.
 ///
 /// What runs a loop of its own without ShowModal counts too: a pop-up menu
 /// from its opening until it closes, a progress dialog while it is shown,

@@ -1,5 +1,7 @@
 #include "dialogs/ProgressShower.h"
 
+#include "dialogs/KeysBeforeBox.h"
+
 #include "platform/ProductSettingsKeys.h"
 #include "platform/ToolkitFunction.h"
 
@@ -12,7 +14,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -137,8 +138,8 @@ private:
 // only to the window it was typed into, and only while no box has come up
 // since; once one does (the step ends in one, or a key handed back asks a
 // question) the keys still held are dropped, and so is any key the X server
-// stamped before the box was asked for, still unread then. What is typed
-// once the box is up is the box's.
+// stamped before the box appeared, still unread then, as for every box. What
+// is typed once the box is up is the box's.
 class ProgressShower::HeldKeys {
 public:
     static void Begin(void* dialog) {
@@ -186,7 +187,6 @@ private:
         int (*isMapped)(void* control);
         void* (*currentGrab)();
         int (*windowType)(void* window);
-        unsigned (*eventTime)(const void* event);
         void* (*ref)(void* object);
         void (*unref)(void* object);
     };
@@ -202,36 +202,14 @@ private:
             FindToolkitFunction<int (*)(void*)>("gtk_widget_get_mapped"),
             FindToolkitFunction<void* (*)()>("gtk_grab_get_current"),
             FindToolkitFunction<int (*)(void*)>("gtk_window_get_window_type"),
-            FindToolkitFunction<unsigned (*)(const void*)>("gdk_event_get_time"),
             FindToolkitFunction<void* (*)(void*)>("g_object_ref"),
             FindToolkitFunction<void (*)(void*)>("g_object_unref"),
         };
         const bool whole = functions.installSnooper && functions.removeSnooper && functions.copyEvent &&
                            functions.freeEvent && functions.dispatchEvent && functions.getToplevel &&
                            functions.isSensitive && functions.isMapped && functions.currentGrab &&
-                           functions.windowType && functions.eventTime && functions.ref && functions.unref;
+                           functions.windowType && functions.ref && functions.unref;
         return whole ? &functions : nullptr;
-    }
-
-    /// The X server's time now, by a round trip: every key it stamped
-    /// earlier was typed before. None off X11.
-    static std::optional<unsigned> ServerTimeNow() {
-        using ServerTime = unsigned (*)(void* gdkWindow);
-        using IsA = int (*)(void* instance, unsigned long type);
-        static const auto serverTime = FindToolkitFunction<ServerTime>("gdk_x11_get_server_time");
-        static const auto x11DisplayType = FindToolkitFunction<unsigned long (*)()>("gdk_x11_display_get_type");
-        static const auto defaultDisplay = FindToolkitFunction<void* (*)()>("gdk_display_get_default");
-        static const auto isA = FindToolkitFunction<IsA>("g_type_check_instance_is_a");
-        static const auto gdkWindowOf = FindToolkitFunction<void* (*)(void*)>("gtk_widget_get_window");
-        if (!serverTime || !x11DisplayType || !defaultDisplay || !isA || !gdkWindowOf)
-            return std::nullopt;
-        void* display = defaultDisplay();
-        if (!display || !isA(display, x11DisplayType()))
-            return std::nullopt;
-        for (wxWindow* window : wxTopLevelWindows)
-            if (void* gdkWindow = window->GetHandle() ? gdkWindowOf(window->GetHandle()) : nullptr)
-                return serverTime(gdkWindow);
-        return std::nullopt;
     }
 
     /// Sees each dialog shown modally, the toolkit's own message boxes too,
@@ -249,7 +227,6 @@ private:
     static void BoxAsked(wxDialog* dialog) {
         DropHeld();
         boxes_.emplace_back(dialog);
-        boxAskedAt_ = ServerTimeNow();
     }
 
     static void BoxGone(wxDialog* dialog) {
@@ -268,13 +245,6 @@ private:
         return !boxes_.empty();
     }
 
-    static bool TypedBeforeTheBox(void* event) {
-        if (!boxAskedAt_)
-            return false;
-        // X time wraps: the difference says which came first.
-        return static_cast<int>(Api()->eventTime(event) - *boxAskedAt_) <= 0;
-    }
-
     // Called by GTK for each key event before it goes to any window; true
     // keeps it from them.
     static int Snoop(void* grab, void* event, void*) {
@@ -284,7 +254,7 @@ private:
         if (AnyBox()) {
             // A box is up: what came before it is dropped, the rest is its own,
             // unless a later progress holds them for the box beneath it.
-            if (TypedBeforeTheBox(event))
+            if (KeysBeforeBox::TypedBeforeTheBox(event))
                 return true;
             if (dialogs_.empty())
                 return false;
@@ -361,13 +331,11 @@ private:
             boxWatch_.Unregister();
             watching_ = false;
         }
-        boxAskedAt_.reset();
     }
 
     static inline std::vector<void*> dialogs_;
     static inline std::deque<Held> events_;
     static inline std::vector<wxWeakRef<wxDialog>> boxes_;
-    static inline std::optional<unsigned> boxAskedAt_;
     static inline BoxWatch boxWatch_;
     static inline bool watching_ = false;
     static inline unsigned snooper_ = 0;

@@ -1,0 +1,417 @@
+// A key typed right after a command, before the box the command opens has
+// appeared, never answers that box: the box stays up until a key typed once
+// it shows answers it. Each command is one a user types, each box one that
+// comes up at once, with no progress first: the question about a file
+// another program changed (Ctrl+S), the refusal of a read-only file (Ctrl+S),
+// the question about unsaved changes (Ctrl+N), and the Solution window of a
+// model with a missing rating (Model > Solve All...). The keys are sent by a
+// connection of the test's own and timed by the X server, 0 to 100 ms after
+// the command, so a busy program cannot change when they are typed. Started
+// on a bare display and under a window manager.
+#include "MenuKeys.h"
+#include "OrvexAppRun.h"
+
+#include "app/MainFrame.h"
+#include "dialogs/ModelFileDialogs.h"
+#include "model/Model.h"
+#include "platform/ToolkitFunction.h"
+#include "solve/gui/WinSolutionOutput.h"
+#include "views/tree/KZTreeCtrl.h"
+
+#include "TestEnvironment.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+#include <wx/arrstr.h>
+#include <wx/dialog.h>
+#include <wx/msgdlg.h>
+#include <wx/uiaction.h>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+/// Keys typed through an X connection of the test's own, each a number of
+/// milliseconds after the one before, as the X server counts them.
+class ServerKeys {
+public:
+    ServerKeys() : display_(XOpenDisplay(nullptr)), fake_(FindToolkitFunction<FakeKey>("XTestFakeKeyEvent")) {}
+    ~ServerKeys() {
+        if (display_)
+            XCloseDisplay(display_);
+    }
+    ServerKeys(const ServerKeys&) = delete;
+    ServerKeys& operator=(const ServerKeys&) = delete;
+
+    bool Ready() const { return display_ && fake_; }
+    /// Presses and lets go of key (with modifier held) delay ms after the
+    /// last key sent; returns at once.
+    void Type(KeySym key, unsigned long delay, KeySym modifier = NoSymbol) {
+        const unsigned code = XKeysymToKeycode(display_, key);
+        const unsigned held = modifier == NoSymbol ? 0 : XKeysymToKeycode(display_, modifier);
+        if (held) {
+            fake_(display_, held, True, delay);
+            delay = 0;
+        }
+        fake_(display_, code, True, delay);
+        fake_(display_, code, False, 0);
+        if (held)
+            fake_(display_, held, False, 0);
+        XFlush(display_);
+    }
+    /// Returns once the server has typed every key sent: it delays the
+    /// connection, not the program.
+    void Typed() { XSync(display_, False); }
+    /// Types key now if the X window is not yet on screen, with every other
+    /// program held meanwhile so that it cannot come up in between; answers
+    /// whether it did.
+    bool TypeBeforeItShows(unsigned long window, KeySym key) {
+        XGrabServer(display_);
+        XWindowAttributes attributes{};
+        const bool hidden = XGetWindowAttributes(display_, window, &attributes) && attributes.map_state != IsViewable;
+        if (hidden)
+            Type(key, 0);
+        XUngrabServer(display_);
+        Typed();
+        return hidden;
+    }
+
+private:
+    using FakeKey = int (*)(Display*, unsigned keycode, int press, unsigned long delay);
+    Display* display_;
+    FakeKey fake_;
+};
+
+ServerKeys& Keys() {
+    static ServerKeys keys;
+    return keys;
+}
+
+// Every answer a toolkit message box is given, counted where GTK gives it.
+int g_answers = 0;
+
+int CountAnswer(void*, unsigned, const void*, void*) {
+    ++g_answers;
+    return 1;
+}
+
+bool CountingBoxAnswers() {
+    static const bool counting = [] {
+        const auto dialogType = FindToolkitFunction<unsigned long (*)()>("gtk_dialog_get_type");
+        const auto classRef = FindToolkitFunction<void* (*)(unsigned long)>("g_type_class_ref");
+        const auto lookup = FindToolkitFunction<unsigned (*)(const char*, unsigned long)>("g_signal_lookup");
+        using Hook = int (*)(void*, unsigned, const void*, void*);
+        const auto addHook = FindToolkitFunction<unsigned long (*)(unsigned, unsigned, Hook, void*, void (*)(void*))>(
+            "g_signal_add_emission_hook");
+        if (!dialogType || !classRef || !lookup || !addHook)
+            return false;
+        classRef(dialogType());
+        return addHook(lookup("response", dialogType()), 0, &CountAnswer, nullptr, nullptr) != 0;
+    }();
+    return counting;
+}
+
+// The box whose showing is to type a key, the key, and whether it was typed
+// before the box came on screen.
+wxDialog* g_typeAtShow = nullptr;
+KeySym g_keyAtShow = NoSymbol;
+bool g_typedAtShow = false;
+
+// GTK has asked for the window to be shown when its map signal runs; the X
+// server shows it later.
+int TypeAtShow(void*, unsigned count, const void* values, void*) {
+    static const auto objectOf = FindToolkitFunction<void* (*)(const void*)>("g_value_get_object");
+    static const auto gdkWindowOf = FindToolkitFunction<void* (*)(void*)>("gtk_widget_get_window");
+    static const auto xidOf = FindToolkitFunction<unsigned long (*)(void*)>("gdk_x11_window_get_xid");
+    wxDialog* box = g_typeAtShow;
+    if (!box || count == 0 || objectOf(values) != box->GetHandle() || !gdkWindowOf(box->GetHandle()))
+        return 1;
+    g_typeAtShow = nullptr;
+    g_typedAtShow = Keys().TypeBeforeItShows(xidOf(gdkWindowOf(box->GetHandle())), g_keyAtShow);
+    return 1;
+}
+
+bool WatchingShows() {
+    static const bool watching = [] {
+        const auto widgetType = FindToolkitFunction<unsigned long (*)()>("gtk_widget_get_type");
+        const auto lookup = FindToolkitFunction<unsigned (*)(const char*, unsigned long)>("g_signal_lookup");
+        using Hook = int (*)(void*, unsigned, const void*, void*);
+        const auto addHook = FindToolkitFunction<unsigned long (*)(unsigned, unsigned, Hook, void*, void (*)(void*))>(
+            "g_signal_add_emission_hook");
+        const auto objectOf = FindToolkitFunction<void* (*)(const void*)>("g_value_get_object");
+        const auto xidOf = FindToolkitFunction<unsigned long (*)(void*)>("gdk_x11_window_get_xid");
+        if (!widgetType || !lookup || !addHook || !objectOf || !xidOf)
+            return false;
+        return addHook(lookup("map", widgetType()), 0, &TypeAtShow, nullptr, nullptr) != 0;
+    }();
+    return watching;
+}
+
+bool OnScreenWithTheKeyboard(wxDialog* box) {
+    static const auto mapped = FindToolkitFunction<int (*)(void*)>("gtk_widget_get_mapped");
+    static const auto active = FindToolkitFunction<int (*)(void*)>("gtk_window_is_active");
+    return box->GetHandle() && mapped(box->GetHandle()) && active(box->GetHandle());
+}
+
+/// What became of the box.
+struct BoxSeen {
+    bool up = false;
+    bool answeredEarly = false;
+    bool answeredByTheKey = false;
+    wxString screenshot;
+    // What a solution window said, once it showed.
+    wxArrayString said;
+};
+
+/// Shows the box for real once every key sent has been typed, as the box
+/// of a command slower than the typist is; with atShow, that key is typed
+/// once the box is asked for, before it is on screen. Once it is on screen with the
+/// keyboard and the keys typed before have all been read, it must still be
+/// there; then the key, typed by the user who has read it, answers it. A box
+/// deaf to the key is closed as its close button would.
+guitest::ModalScript::Answer AnswerOnceShown(int key, BoxSeen* seen, const wxString& picture,
+                                             KeySym atShow = NoSymbol) {
+    return [key, seen, picture, atShow](wxDialog* box) {
+        Keys().Typed();
+        g_typeAtShow = atShow != NoSymbol ? box : nullptr;
+        g_keyAtShow = atShow;
+        g_typedAtShow = false;
+        const bool messageBox = wxDynamicCast(box, wxMessageDialog) != nullptr;
+        const int answers = g_answers;
+        const auto answered = [box, messageBox, answers] {
+            return messageBox ? g_answers > answers : !box->IsModal();
+        };
+        box->CallAfter([key, seen, box, messageBox, answered, picture] {
+            // Nothing activates a new window on a bare display: do what a
+            // window manager does.
+            static const auto present = FindToolkitFunction<void (*)(void*)>("gtk_window_present");
+            seen->up = guitest::PumpUntil(
+                [&] {
+                    if (!answered() && box->GetHandle() && !OnScreenWithTheKeyboard(box))
+                        present(box->GetHandle());
+                    return answered() || OnScreenWithTheKeyboard(box);
+                },
+                "the box on screen with the keyboard");
+            // A round trip reads every key typed so far.
+            guitest::Settle();
+            seen->answeredEarly = answered();
+            if (!seen->up || seen->answeredEarly)
+                return;
+            seen->screenshot = guitest::SaveImage(ScreenImage(box->GetScreenRect()), picture);
+            if (auto* solution = dynamic_cast<WinSolutionOutput*>(box))
+                seen->said = solution->GetMessages();
+            wxUIActionSimulator keys;
+            keys.Char(key);
+            seen->answeredByTheKey = guitest::PumpUntil(answered, "the key to answer the box");
+            static const auto respond = FindToolkitFunction<void (*)(void*, int)>("gtk_dialog_response");
+            constexpr int kGtkResponseDeleteEvent = -4;
+            if (seen->answeredByTheKey)
+                return;
+            if (messageBox)
+                respond(box->GetHandle(), kGtkResponseDeleteEvent);
+            else
+                box->EndModal(wxID_CANCEL);
+        });
+        return wxID_NONE;
+    };
+}
+
+wxString Folder() {
+    return testenv::TempDir() + wxS("/models");
+}
+
+/// Opens a copy of the sample, changed by the statements, at path.
+bool OpenCopy(const wxString& path, const std::vector<wxString>& statements = {}) {
+    MainFrame* frame = apprun::Frame();
+    if (!apprun::CopySample(path, statements))
+        return false;
+    // The model before is not the question here.
+    if (apprun::OpenModel() && (apprun::OpenModel()->IsModified() || frame->AnyRulerModified()))
+        apprun::Boxes().Then(wxID_NO);
+    return frame->OpenModelFile(path) &&
+           guitest::PumpUntil([frame] { return guitest::FocusWithin(frame->GetTree()) && !frame->IsBusy(); },
+                              "the keyboard in the tree");
+}
+
+/// Waits for the keyboard in the main window, as the keys typed are aimed
+/// there.
+bool KeyboardInTheWindow() {
+    MainFrame* frame = apprun::Frame();
+    const bool managed = std::getenv("ORVEX_WINDOW_MANAGER") != nullptr;
+    return guitest::PumpUntil([&] { return guitest::FocusWithin(frame) && (!managed || frame->IsActive()); },
+                              "the keyboard in the main window");
+}
+
+/// Opens the Model menu with keys and walks down to Solve All..., leaving
+/// it highlighted for Return to choose.
+bool SolveAllHighlighted() {
+    MenuSigns signs;
+    wxUIActionSimulator keys;
+    keys.Char('m', wxMOD_ALT);
+    if (!guitest::PumpUntil([&] { return signs.opened > 0; }, "the Model menu"))
+        return false;
+    for (int sent = 0; sent < kMostKeys && signs.highlighted != wxS("Solve All..."); ++sent) {
+        const int highlights = signs.highlights;
+        keys.Char(WXK_DOWN);
+        if (!guitest::PumpUntil([&] { return signs.highlights > highlights; }, "Down to move in the menu"))
+            return false;
+    }
+    return signs.highlighted == wxS("Solve All...");
+}
+
+ino_t InodeOf(const wxString& path) {
+    struct stat status {};
+    return ::stat(path.utf8_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+} // namespace
+
+TEST(FrameBoxKeys, AKeyTypedRightAfterTheCommandNeverAnswersTheBoxItOpens) {
+    ASSERT_TRUE(Keys().Ready()) << "no X connection of the test's own";
+    ASSERT_TRUE(CountingBoxAnswers());
+    ASSERT_TRUE(WatchingShows());
+    MainFrame* frame = apprun::Frame();
+    ASSERT_TRUE(guitest::PumpUntil([] { return apprun::Splash() == nullptr; }, "the splash to go"));
+    ASSERT_TRUE(wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+
+    enum class Box { ChangedFile, ReadOnly, UnsavedChanges, Solution };
+    struct Case {
+        const char* what;
+        Box box;
+        // What a quick typist sends after the command: the key that would
+        // answer the box unseen.
+        KeySym early;
+        // What the user types once it shows.
+        int answer;
+    };
+    const Case cases[] = {
+        {"Ctrl+S over a file another program changed, Return", Box::ChangedFile, XK_Return, WXK_RETURN},
+        {"Ctrl+S over a read-only file, Escape", Box::ReadOnly, XK_Escape, WXK_RETURN},
+        {"Ctrl+N with unsaved changes, Escape", Box::UnsavedChanges, XK_Escape, WXK_RETURN},
+        // The window closes by Escape or its Close button; Return there
+        // goes to the control with the keyboard.
+        {"Solve All with a missing rating, Escape", Box::Solution, XK_Escape, WXK_ESCAPE},
+    };
+    struct When {
+        const char* what;
+        // After the command; none: once the box was asked for, before it
+        // appeared.
+        std::optional<unsigned long> delay;
+    };
+    const When kWhen[] = {
+        {"0 ms after the command", 0},
+        {"30 ms after the command", 30},
+        {"100 ms after the command", 100},
+        {"once the box was asked for, before it appeared", std::nullopt},
+    };
+
+    int index = 0;
+    for (const Case& c : cases) {
+        for (const When& when : kWhen) {
+            SCOPED_TRACE(testing::Message() << c.what << " " << when.what);
+            ++index;
+            const wxString path = Folder() + wxString::Format(wxS("/Box%d.orvex"), index);
+            const wxString name = wxString::Format(wxS("Typed %d"), index);
+            std::vector<wxString> statements;
+            if (c.box == Box::Solution)
+                statements.push_back(wxS("DELETE FROM RulerValues WHERE RulerID = (SELECT ID FROM Ruler WHERE Name = "
+                                         "'Price rating') AND AlternativeID = (SELECT ID FROM Alternative WHERE Name = "
+                                         "'Hilltop House')"));
+            ASSERT_TRUE(OpenCopy(path, statements));
+            Model* model = apprun::OpenModel();
+            if (c.box != Box::Solution) {
+                ASSERT_TRUE(apprun::NewAlternativeWithKeys(name));
+            }
+            if (c.box == Box::ChangedFile)
+                testfiles::Sql(path, {"UPDATE Alternative SET Name = Name || ' (theirs)' WHERE rowid = (SELECT "
+                                      "min(rowid) FROM Alternative)"});
+            if (c.box == Box::ReadOnly) {
+                ASSERT_EQ(0, chmod(path.fn_str(), 0444));
+            }
+            const std::string file = apprun::Bytes(path);
+            const ino_t inode = InodeOf(path);
+
+            int chosen = 0;
+            const auto chooser = testseam::Swap(SetSaveModelFileChooser,
+                                                [&chosen](wxWindow*, wxString&, const wxString&, const wxString&) {
+                                                    ++chosen;
+                                                    return false;
+                                                });
+            BoxSeen seen;
+            const size_t boxes = apprun::Boxes().Messages().size();
+            apprun::Boxes().Then(AnswerOnceShown(c.answer, &seen, wxString::Format(wxS("box_keys_%d"), index),
+                                                 when.delay ? NoSymbol : c.early));
+            ASSERT_TRUE(KeyboardInTheWindow());
+            if (c.box == Box::Solution) {
+                ASSERT_TRUE(SolveAllHighlighted());
+                Keys().Type(XK_Return, 0);
+            } else {
+                Keys().Type(c.box == Box::UnsavedChanges ? XK_n : XK_s, 0, XK_Control_L);
+            }
+            if (when.delay)
+                Keys().Type(c.early, *when.delay);
+            ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "the box"));
+            ASSERT_TRUE(guitest::PumpUntil([&] { return seen.answeredEarly || seen.answeredByTheKey || !seen.up; },
+                                           "the box's end"));
+            // The toolkit's message box may be on screen by the time GTK
+            // says it maps it, and then no key is typed; the Solution window
+            // is shown by the program, which asks the X server to show it
+            // only after.
+            if (!when.delay && c.box == Box::Solution) {
+                EXPECT_TRUE(g_typedAtShow) << "the box was on screen before the key could be typed";
+            }
+            // A box answered before it was on screen ends before it shows.
+            EXPECT_TRUE(seen.up) << "the box ended before it was on screen";
+            EXPECT_FALSE(seen.answeredEarly) << "the box was answered by a key typed before it appeared";
+            EXPECT_TRUE(seen.answeredByTheKey) << "the box did not answer the key typed once it showed";
+            guitest::Settle();
+            const wxString asked = apprun::Boxes().Messages()[boxes];
+            // What Return chose.
+            switch (c.box) {
+                case Box::ChangedFile:
+                    EXPECT_TRUE(asked.Contains(wxS("was changed by another program"))) << asked;
+                    // No, the question's default: their file stays as it is.
+                    EXPECT_TRUE(file == apprun::Bytes(path));
+                    EXPECT_TRUE(model->IsModified());
+                    break;
+                case Box::ReadOnly:
+                    EXPECT_TRUE(asked.Contains(wxS("is read-only and was not replaced"))) << asked;
+                    // Yes: the user is asked where to save instead.
+                    EXPECT_EQ(1, chosen);
+                    EXPECT_TRUE(file == apprun::Bytes(path));
+                    chmod(path.fn_str(), 0644);
+                    break;
+                case Box::UnsavedChanges:
+                    EXPECT_EQ(wxS("Save changes before closing?"), asked);
+                    // Yes: saved, and a new model in its place.
+                    EXPECT_NE(inode, InodeOf(path));
+                    EXPECT_EQ(name.utf8_string(),
+                              testfiles::Rows(path, "SELECT Name FROM Alternative WHERE Name LIKE 'Typed %'"));
+                    EXPECT_NE(path, frame->GetModelFile().GetUserPath());
+                    break;
+                case Box::Solution:
+                    // It named the missing rating.
+                    EXPECT_NE(wxNOT_FOUND,
+                              seen.said.Index(wxS("Missing alternatives on path Criteria\\Price:  Hilltop House")))
+                        << wxJoin(seen.said, '|');
+                    EXPECT_EQ(model, apprun::OpenModel());
+                    EXPECT_FALSE(frame->IsBusy());
+                    break;
+            }
+            // A window manager gives the keyboard back to the window once
+            // the box goes; a bare display has none to do so.
+            frame->Raise();
+        }
+    }
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
+}
+
+apprun::Options apprun::ScenarioOptions() {
+    return Options();
+}
