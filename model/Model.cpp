@@ -362,11 +362,11 @@ wxString Model::GetErrorText(bool workingCopyLost) const {
 }
 
 wxString Model::AccessErrorTail(bool workingCopyLost) const {
-    // A model kept open on its working copy loses nothing but the one change.
-    if (!ReadsCopyAgain())
+    // A copy that no longer reads is kept for the next start: the box says
+    // where the unsaved changes went.
+    if (!workingCopyLost || !ReadsCopyAgain())
         return kAccessErrorTail;
-    return wxS(".  A problem occurred while accessing the model file.  ") +
-           (workingCopyLost ? wxString(kCopyLostText) : wxString(wxS("The model's other changes are kept.")));
+    return wxS(".  A problem occurred while accessing the model file.  ") + wxString(kCopyLostText);
 }
 
 wxString Model::RefusalText(const wxString& operation, bool workingCopyLost) const {
