@@ -8,6 +8,7 @@
 // connection of the test's own and timed by the X server, 0 to 100 ms after
 // the command, so a busy program cannot change when they are typed. Started
 // on a bare display and under a window manager.
+#include "BoxAnswers.h"
 #include "MenuKeys.h"
 #include "OrvexAppRun.h"
 
@@ -93,30 +94,6 @@ ServerKeys& Keys() {
     return keys;
 }
 
-// Every answer a toolkit message box is given, counted where GTK gives it.
-int g_answers = 0;
-
-int CountAnswer(void*, unsigned, const void*, void*) {
-    ++g_answers;
-    return 1;
-}
-
-bool CountingBoxAnswers() {
-    static const bool counting = [] {
-        const auto dialogType = FindToolkitFunction<unsigned long (*)()>("gtk_dialog_get_type");
-        const auto classRef = FindToolkitFunction<void* (*)(unsigned long)>("g_type_class_ref");
-        const auto lookup = FindToolkitFunction<unsigned (*)(const char*, unsigned long)>("g_signal_lookup");
-        using Hook = int (*)(void*, unsigned, const void*, void*);
-        const auto addHook = FindToolkitFunction<unsigned long (*)(unsigned, unsigned, Hook, void*, void (*)(void*))>(
-            "g_signal_add_emission_hook");
-        if (!dialogType || !classRef || !lookup || !addHook)
-            return false;
-        classRef(dialogType());
-        return addHook(lookup("response", dialogType()), 0, &CountAnswer, nullptr, nullptr) != 0;
-    }();
-    return counting;
-}
-
 // The box whose showing is to type a key, the key, and whether it was typed
 // before the box came on screen.
 wxDialog* g_typeAtShow = nullptr;
@@ -183,9 +160,9 @@ guitest::ModalScript::Answer AnswerOnceShown(int key, BoxSeen* seen, const wxStr
         g_keyAtShow = atShow;
         g_typedAtShow = false;
         const bool messageBox = wxDynamicCast(box, wxMessageDialog) != nullptr;
-        const int answers = g_answers;
+        const int answers = boxanswers::Count();
         const auto answered = [box, messageBox, answers] {
-            return messageBox ? g_answers > answers : !box->IsModal();
+            return messageBox ? boxanswers::Count() > answers : !box->IsModal();
         };
         box->CallAfter([key, seen, box, messageBox, answered, picture] {
             // Nothing activates a new window on a bare display: do what a
@@ -274,7 +251,7 @@ ino_t InodeOf(const wxString& path) {
 
 TEST(FrameBoxKeys, AKeyTypedRightAfterTheCommandNeverAnswersTheBoxItOpens) {
     ASSERT_TRUE(Keys().Ready()) << "no X connection of the test's own";
-    ASSERT_TRUE(CountingBoxAnswers());
+    ASSERT_TRUE(boxanswers::Start());
     ASSERT_TRUE(WatchingShows());
     MainFrame* frame = apprun::Frame();
     ASSERT_TRUE(guitest::PumpUntil([] { return apprun::Splash() == nullptr; }, "the splash to go"));

@@ -11,6 +11,7 @@
 // save or an open waits for another program, or held across a page's
 // opening ahead of a key that asks a question, the box that comes up waits
 // for what is typed once it shows.
+#include "BoxAnswers.h"
 #include "OrvexAppRun.h"
 
 #include "app/MainFrame.h"
@@ -74,31 +75,6 @@ ino_t InodeOf(const wxString& path) {
     return ::stat(path.utf8_str(), &status) == 0 ? status.st_ino : 0;
 }
 
-// Every answer a toolkit dialog is given, counted where GTK gives it: a
-// message box answered by a key nobody typed for it shows nothing else.
-int g_answers = 0;
-
-int CountAnswer(void*, unsigned, const void*, void*) {
-    ++g_answers;
-    return 1;
-}
-
-void CountBoxAnswers() {
-    static const bool counting = [] {
-        const auto dialogType = FindToolkitFunction<unsigned long (*)()>("gtk_dialog_get_type");
-        const auto classRef = FindToolkitFunction<void* (*)(unsigned long)>("g_type_class_ref");
-        const auto lookup = FindToolkitFunction<unsigned (*)(const char*, unsigned long)>("g_signal_lookup");
-        using Hook = int (*)(void*, unsigned, const void*, void*);
-        const auto addHook = FindToolkitFunction<unsigned long (*)(unsigned, unsigned, Hook, void*, void (*)(void*))>(
-            "g_signal_add_emission_hook");
-        if (!dialogType || !classRef || !lookup || !addHook)
-            return false;
-        classRef(dialogType());
-        return addHook(lookup("response", dialogType()), 0, &CountAnswer, nullptr, nullptr) != 0;
-    }();
-    ASSERT_TRUE(counting);
-}
-
 bool OnScreenWithTheKeyboard(wxDialog* box) {
     static const auto mapped = FindToolkitFunction<int (*)(void*)>("gtk_widget_get_mapped");
     static const auto active = FindToolkitFunction<int (*)(void*)>("gtk_window_is_active");
@@ -118,25 +94,26 @@ struct BoxSeen {
 /// button would.
 guitest::ModalScript::Answer PressOnceShown(int key, BoxSeen* seen) {
     return [key, seen](wxDialog* box) {
-        const int answers = g_answers;
+        const int answers = boxanswers::Count();
         box->CallAfter([key, seen, box, answers] {
             // Nothing activates a new window on a bare display: do what a
             // window manager does.
             static const auto present = FindToolkitFunction<void (*)(void*)>("gtk_window_present");
             seen->up = guitest::PumpUntil(
                 [&] {
-                    if (g_answers == answers && box->GetHandle() && !OnScreenWithTheKeyboard(box))
+                    if (boxanswers::Count() == answers && box->GetHandle() && !OnScreenWithTheKeyboard(box))
                         present(box->GetHandle());
-                    return g_answers > answers || OnScreenWithTheKeyboard(box);
+                    return boxanswers::Count() > answers || OnScreenWithTheKeyboard(box);
                 },
                 "the box on screen with the keyboard");
             guitest::Settle();
-            seen->answeredEarlier = g_answers > answers;
+            seen->answeredEarlier = boxanswers::Count() > answers;
             if (!seen->up || seen->answeredEarlier)
                 return;
             wxUIActionSimulator keys;
             keys.Char(key);
-            seen->answeredByTheKey = guitest::PumpUntil([&] { return g_answers > answers; }, "the key to answer");
+            seen->answeredByTheKey =
+                guitest::PumpUntil([&] { return boxanswers::Count() > answers; }, "the key to answer");
             static const auto respond = FindToolkitFunction<void (*)(void*, int)>("gtk_dialog_response");
             constexpr int kGtkResponseDeleteEvent = -4;
             if (!seen->answeredByTheKey)
@@ -227,7 +204,7 @@ TEST(FrameKeysAhead, KeysTypedRightAfterReturnReachThePageAndCtrlSSavesThem) {
 // while the step waits: the refusal stays up until a key typed once it
 // shows answers it, and the model stays as it was.
 TEST(FrameKeysAhead, KeysTypedWhileASaveOrAnOpenWaitsNeverAnswerTheBoxItEndsIn) {
-    CountBoxAnswers();
+    ASSERT_TRUE(boxanswers::Start());
     MainFrame* frame = apprun::Frame();
     enum class Step { Save, Open };
     struct Case {
@@ -296,7 +273,7 @@ TEST(FrameKeysAhead, KeysTypedWhileASaveOrAnOpenWaitsNeverAnswerTheBoxItEndsIn) 
 // open, asks whether to save. The question answers the key typed once it
 // shows: Escape keeps the model as it is, Return saves it.
 TEST(FrameKeysAhead, AQuestionAskedByAKeyTypedAheadAnswersTheKeysTypedOnceItShows) {
-    CountBoxAnswers();
+    ASSERT_TRUE(boxanswers::Start());
     MainFrame* frame = apprun::Frame();
     struct Case {
         int answer;
