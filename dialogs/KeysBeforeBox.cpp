@@ -23,8 +23,13 @@ struct Box {
     wxWeakRef<wxDialog> dialog;
     int asks = 1;
     bool shown = false;
+    std::optional<unsigned> askedAt;
     std::optional<unsigned> shownAt;
 };
+
+// A box whose map event never came must not stay deaf: once GTK has mapped
+// it and this long has passed since it was asked for, it is there.
+constexpr unsigned kMapEventWaitMs = 2000;
 
 struct Functions {
     unsigned (*installSnooper)(int (*snooper)(void* grab, void* event, void* data), void* data);
@@ -136,6 +141,7 @@ void BoxAsked(wxDialog* box) {
         return;
     Box asked;
     asked.dialog = box;
+    asked.askedAt = now;
     // Shown already (or no map to wait for): it is there now.
     if (!WatchingMaps() || (box->GetHandle() && Api()->isMapped(box->GetHandle()))) {
         asked.shown = true;
@@ -158,11 +164,17 @@ bool TypedBeforeTheBox(const void* gdkKeyEvent) {
     DropGone();
     if (g_boxes.empty() || !gdkKeyEvent || !Api())
         return false;
-    const Box& newest = g_boxes.back();
-    if (!newest.shown)
-        return true;
+    Box& newest = g_boxes.back();
     // A key with no time of its own (GDK_CURRENT_TIME) is made now.
     const unsigned typed = Api()->eventTime(gdkKeyEvent);
+    if (!newest.shown) {
+        void* widget = newest.dialog->GetHandle();
+        if (!newest.askedAt || typed == 0 || !widget || !Api()->isMapped(widget) ||
+            static_cast<int>(typed - *newest.askedAt) <= static_cast<int>(kMapEventWaitMs))
+            return true;
+        newest.shown = true;
+        newest.shownAt = *newest.askedAt + kMapEventWaitMs;
+    }
     if (!newest.shownAt || typed == 0)
         return false;
     // X time wraps: the difference says which came first.
