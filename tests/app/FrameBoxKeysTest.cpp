@@ -159,7 +159,7 @@ guitest::ModalScript::Answer AnswerOnceShown(int key, BoxSeen* seen, const wxStr
         g_typeAtShow = atShow != NoSymbol ? box : nullptr;
         g_keyAtShow = atShow;
         g_typedAtShow = false;
-        const bool messageBox = wxDynamicCast(box, wxMessageDialog) != nullptr;
+        const bool messageBox = box->IsKindOf(wxCLASSINFO(wxMessageDialog));
         const int answers = boxanswers::Count();
         const auto answered = [box, messageBox, answers] {
             return messageBox ? boxanswers::Count() > answers : !box->IsModal();
