@@ -93,10 +93,15 @@ TEST(FrameClose, ALongCloseShowsItsProgressAndKeepsTheWindowPainted) {
     EXPECT_EQ(0u, apprun::Boxes().Pending());
 }
 
+// A close within the delay, however loaded the machine: the delay is set
+// far beyond what any close takes.
 TEST(FrameClose, AQuickCloseShowsNoProgress) {
     ASSERT_NO_FATAL_FAILURE(OpenWithRatingPage());
     ProgressWatch watch;
-    ASSERT_TRUE(apprun::Command(ids::FileClose));
+    {
+        const auto longDelay = testseam::Swap(ProgressShower::SetDelayMilliseconds, 600000L);
+        ASSERT_TRUE(apprun::Command(ids::FileClose));
+    }
     EXPECT_EQ(0, watch.dialogPaints) << watch.message;
     ExpectClosed();
 }

@@ -260,7 +260,8 @@ check "as exactly one absolute argument" \
 # F1 shows the book's first page: the help window takes its title.
 HELP_PAGE="Orvex UVR Help"
 help_shows_first_page() { # window, screenshot
-    xdotool windowfocus --sync "$1" key F1
+    # The menu just chosen may still be closing and drop the key.
+    press_until 'xdotool search --onlyvisible --name ": $HELP_PAGE\$" >/dev/null 2>&1' windowfocus --sync "$1" key F1
     check "F1 shows the installed book's first page ($2)" \
         wait_for 'xdotool search --onlyvisible --name ": $HELP_PAGE\$" >/dev/null 2>&1'
     sleep 1
