@@ -4,6 +4,8 @@
 
 #include "platform/ToolkitFunction.h"
 
+#include <wx/dialog.h>
+
 namespace boxanswers {
 
 inline int& Count() {
@@ -14,6 +16,13 @@ inline int& Count() {
 inline int CountAnswer(void*, unsigned, const void*, void*) {
     ++Count();
     return 1;
+}
+
+/// Whether the box is on screen and has the keyboard.
+inline bool OnScreenWithTheKeyboard(wxDialog* box) {
+    static const auto mapped = FindToolkitFunction<int (*)(void*)>("gtk_widget_get_mapped");
+    static const auto active = FindToolkitFunction<int (*)(void*)>("gtk_window_is_active");
+    return box->GetHandle() && mapped && active && mapped(box->GetHandle()) && active(box->GetHandle());
 }
 
 /// Starts counting, once per program; false where GTK offers no hook.

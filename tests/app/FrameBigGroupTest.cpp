@@ -29,20 +29,6 @@ wxString ModelPath() {
     return testenv::TempDir() + wxS("/Many.orvex");
 }
 
-void ClickTheButton(KZTreeCtrl* tree, const wxTreeItemId& group) {
-    wxRect label;
-    ASSERT_TRUE(tree->GetBoundingRect(group, label, true));
-    const int y = label.y + label.height / 2;
-    int x = label.x;
-    int flags = 0;
-    while (x > 0 && !(tree->HitTest(wxPoint(x, y), flags) == group && (flags & wxTREE_HITTEST_ONITEMBUTTON)))
-        --x;
-    ASSERT_GT(x, 0) << "no button beside the group";
-    wxUIActionSimulator mouse;
-    mouse.MouseMove(tree->ClientToScreen(wxPoint(x, y)));
-    mouse.MouseClick();
-}
-
 TEST(FrameBigGroup, EveryWayOfFirstOpeningTheAlternativesShowsTheirProgress) {
     MainFrame* frame = apprun::Frame();
     ASSERT_NE(nullptr, frame);
@@ -55,7 +41,10 @@ TEST(FrameBigGroup, EveryWayOfFirstOpeningTheAlternativesShowsTheirProgress) {
          [](KZTreeCtrl*, const wxTreeItemId&) {
              EXPECT_TRUE(ChooseFromMenuBar('m', {wxS("Expand Model")}));
          }},
-        {"the group's button", ClickTheButton},
+        {"the group's button",
+         [](KZTreeCtrl* tree, const wxTreeItemId& group) {
+             EXPECT_TRUE(guitest::ClickItemButton(tree, group)) << "no button beside the group";
+         }},
         {"Right",
          [](KZTreeCtrl*, const wxTreeItemId&) {
              wxUIActionSimulator().Char(WXK_RIGHT);

@@ -34,7 +34,6 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 
 namespace {
 
@@ -130,12 +129,6 @@ bool WatchingShows() {
     return watching;
 }
 
-bool OnScreenWithTheKeyboard(wxDialog* box) {
-    static const auto mapped = FindToolkitFunction<int (*)(void*)>("gtk_widget_get_mapped");
-    static const auto active = FindToolkitFunction<int (*)(void*)>("gtk_window_is_active");
-    return box->GetHandle() && mapped(box->GetHandle()) && active(box->GetHandle());
-}
-
 /// What became of the box.
 struct BoxSeen {
     bool up = false;
@@ -170,9 +163,9 @@ guitest::ModalScript::Answer AnswerOnceShown(int key, BoxSeen* seen, const wxStr
             static const auto present = FindToolkitFunction<void (*)(void*)>("gtk_window_present");
             seen->up = guitest::PumpUntil(
                 [&] {
-                    if (!answered() && box->GetHandle() && !OnScreenWithTheKeyboard(box))
+                    if (!answered() && box->GetHandle() && !boxanswers::OnScreenWithTheKeyboard(box))
                         present(box->GetHandle());
-                    return answered() || OnScreenWithTheKeyboard(box);
+                    return answered() || boxanswers::OnScreenWithTheKeyboard(box);
                 },
                 "the box on screen with the keyboard");
             // A round trip reads every key typed so far.
@@ -242,11 +235,6 @@ bool SolveAllHighlighted() {
     return signs.highlighted == wxS("Solve All...");
 }
 
-ino_t InodeOf(const wxString& path) {
-    struct stat status {};
-    return ::stat(path.utf8_str(), &status) == 0 ? status.st_ino : 0;
-}
-
 } // namespace
 
 TEST(FrameBoxKeys, AKeyTypedRightAfterTheCommandNeverAnswersTheBoxItOpens) {
@@ -312,7 +300,7 @@ TEST(FrameBoxKeys, AKeyTypedRightAfterTheCommandNeverAnswersTheBoxItOpens) {
                 ASSERT_EQ(0, chmod(path.fn_str(), 0444));
             }
             const std::string file = apprun::Bytes(path);
-            const ino_t inode = InodeOf(path);
+            const ino_t inode = testfiles::InodeOf(path);
 
             int chosen = 0;
             const auto chooser = testseam::Swap(SetSaveModelFileChooser,
@@ -367,7 +355,7 @@ TEST(FrameBoxKeys, AKeyTypedRightAfterTheCommandNeverAnswersTheBoxItOpens) {
                 case Box::UnsavedChanges:
                     EXPECT_EQ(wxS("Save changes before closing?"), asked);
                     // Yes: saved, and a new model in its place.
-                    EXPECT_NE(inode, InodeOf(path));
+                    EXPECT_NE(inode, testfiles::InodeOf(path));
                     EXPECT_EQ(name.utf8_string(),
                               testfiles::Rows(path, "SELECT Name FROM Alternative WHERE Name LIKE 'Typed %'"));
                     EXPECT_NE(path, frame->GetModelFile().GetUserPath());

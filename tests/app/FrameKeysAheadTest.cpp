@@ -35,7 +35,6 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-#include <sys/stat.h>
 
 namespace {
 
@@ -70,17 +69,6 @@ private:
     std::vector<wxString> taken_;
 };
 
-ino_t InodeOf(const wxString& path) {
-    struct stat status {};
-    return ::stat(path.utf8_str(), &status) == 0 ? status.st_ino : 0;
-}
-
-bool OnScreenWithTheKeyboard(wxDialog* box) {
-    static const auto mapped = FindToolkitFunction<int (*)(void*)>("gtk_widget_get_mapped");
-    static const auto active = FindToolkitFunction<int (*)(void*)>("gtk_window_is_active");
-    return box->GetHandle() && mapped(box->GetHandle()) && active(box->GetHandle());
-}
-
 /// What became of a box that a key typed once it showed was to answer.
 struct BoxSeen {
     bool up = false;
@@ -101,9 +89,9 @@ guitest::ModalScript::Answer PressOnceShown(int key, BoxSeen* seen) {
             static const auto present = FindToolkitFunction<void (*)(void*)>("gtk_window_present");
             seen->up = guitest::PumpUntil(
                 [&] {
-                    if (boxanswers::Count() == answers && box->GetHandle() && !OnScreenWithTheKeyboard(box))
+                    if (boxanswers::Count() == answers && box->GetHandle() && !boxanswers::OnScreenWithTheKeyboard(box))
                         present(box->GetHandle());
-                    return boxanswers::Count() > answers || OnScreenWithTheKeyboard(box);
+                    return boxanswers::Count() > answers || boxanswers::OnScreenWithTheKeyboard(box);
                 },
                 "the box on screen with the keyboard");
             guitest::Settle();
@@ -174,7 +162,7 @@ TEST(FrameKeysAhead, KeysTypedRightAfterReturnReachThePageAndCtrlSSavesThem) {
     ASSERT_TRUE(guitest::PumpUntil([&] { return guitest::FocusWithin(tree) && (!managed || frame->IsActive()); },
                                    "the keyboard in the tree"));
     ASSERT_EQ("85.0", StoredPrice(wxS("Hilltop House")));
-    const ino_t before = InodeOf(ModelPath());
+    const ino_t before = testfiles::InodeOf(ModelPath());
 
     // No wait between the keys: none is handled before the last is sent.
     ProgressFocusWatch progressFocus;
@@ -184,7 +172,8 @@ TEST(FrameKeysAhead, KeysTypedRightAfterReturnReachThePageAndCtrlSSavesThem) {
         keys.Char(key);
     keys.Char('s', wxMOD_CONTROL);
 
-    const bool saved = guitest::PumpUntil([&] { return InodeOf(ModelPath()) != before; }, "Ctrl+S to save the model");
+    const bool saved =
+        guitest::PumpUntil([&] { return testfiles::InodeOf(ModelPath()) != before; }, "Ctrl+S to save the model");
     const RulerView* ruler = frame->GetController().GetCurrentEditor();
     EXPECT_TRUE(ruler && ruler->GetMeasurement() && ruler->GetMeasurement()->GetName() == wxS("Price rating"))
         << "Return did not open the Price rating page";

@@ -56,6 +56,18 @@ superjournal::Staged KillCommitNaming(Named named, const std::string& model) {
     return superjournal::KillCommitNaming(named, model, "UPDATE m.Alternative SET Name = 'Sold ' || Name");
 }
 
+/// Where SQLite's own recovery of a copy of the files leaves them: what the
+/// program must come to. Empty when it could not be made.
+std::string RecoveredBySQLite(const superjournal::NamedCase& c, const std::string& user,
+                              const superjournal::Staged& staged, const std::string& folder) {
+    const auto bound = superjournal::BindRootFor(c.named);
+    if (bound && !bound->Bound()) {
+        ADD_FAILURE() << "the unreadable file could not be kept from root here";
+        return std::string();
+    }
+    return superjournal::RecoveredCopy(user, c.named, staged.superJournal, folder + "/sqlite");
+}
+
 TEST(FrameSuperJournal, AModelOpenedBesideAJournalNamingAFileIsWhatSQLiteRecoversAndTheFileIsLeftAlone) {
     MainFrame* frame = apprun::Frame();
     ASSERT_NE(nullptr, frame);
@@ -72,12 +84,7 @@ TEST(FrameSuperJournal, AModelOpenedBesideAJournalNamingAFileIsWhatSQLiteRecover
         const std::string before = superjournal::StateOf(staged.named);
         const wxString model = Wide(user);
 
-        std::string reference;
-        {
-            const auto bound = superjournal::BindRootFor(c.named);
-            ASSERT_TRUE(!bound || bound->Bound());
-            reference = superjournal::RecoveredCopy(user, c.named, staged.superJournal, folder + "/sqlite");
-        }
+        const std::string reference = RecoveredBySQLite(c, user, staged, folder);
         ASSERT_FALSE(reference.empty());
         const std::string expected = superjournal::Rows(reference, kAlternatives);
 
@@ -141,12 +148,7 @@ TEST(FrameSuperJournal, ASaveSettlesAJournalNamingAFileAsSQLiteDoesAndLeavesTheF
         ASSERT_FALSE(staged.superJournal.empty());
         const std::string before = superjournal::StateOf(staged.named);
 
-        std::string reference;
-        {
-            const auto bound = superjournal::BindRootFor(c.named);
-            ASSERT_TRUE(!bound || bound->Bound());
-            reference = superjournal::RecoveredCopy(user, c.named, staged.superJournal, folder + "/sqlite");
-        }
+        const std::string reference = RecoveredBySQLite(c, user, staged, folder);
         ASSERT_FALSE(reference.empty());
         const std::string expected = superjournal::Rows(reference, kAlternatives);
 

@@ -11,6 +11,7 @@
 #include <wx/msgdlg.h>
 #include <wx/stopwatch.h>
 #include <wx/timer.h>
+#include <wx/treectrl.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 #include <wx/utils.h>
@@ -232,6 +233,23 @@ void ClickAt(wxWindow* window, const wxPoint& point, int button) {
     pointer.MouseMove(window->ClientToScreen(point));
     Settle();
     pointer.MouseClick(button);
+}
+
+bool ClickItemButton(wxTreeCtrl* tree, const wxTreeItemId& item) {
+    wxRect label;
+    if (!tree->GetBoundingRect(item, label, true))
+        return false;
+    const int y = label.y + label.height / 2;
+    int x = label.x;
+    int flags = 0;
+    while (x > 0 && !(tree->HitTest(wxPoint(x, y), flags) == item && (flags & wxTREE_HITTEST_ONITEMBUTTON)))
+        --x;
+    if (x <= 0)
+        return false;
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(tree->ClientToScreen(wxPoint(x, y)));
+    pointer.MouseClick();
+    return true;
 }
 
 bool PointerDrag(const wxPoint& from, const wxPoint& to, const std::function<bool()>& dragging) {

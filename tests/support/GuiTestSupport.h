@@ -12,6 +12,8 @@
 #include <functional>
 #include <vector>
 
+class wxTreeCtrl;
+class wxTreeItemId;
 class wxWindow;
 
 namespace guitest {
@@ -108,6 +110,10 @@ void PressButton(wxWindow* parent, int id);
 /// Moves the real pointer to the point of the window's client area and
 /// clicks there.
 void ClickAt(wxWindow* window, const wxPoint& point, int button = wxMOUSE_BTN_LEFT);
+
+/// Clicks the button (the triangle) beside a tree's node with the real
+/// pointer; false when the node shows none.
+bool ClickItemButton(wxTreeCtrl* tree, const wxTreeItemId& item);
 
 /// Drags with the real pointer from one screen point to another; dragging
 /// tells whether the control's drag runs. The pointer goes down on from and

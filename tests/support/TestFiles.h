@@ -28,6 +28,12 @@
 
 namespace testfiles {
 
+/// The file's inode, 0 when there is none: a save puts a new file in place.
+inline ino_t InodeOf(const wxString& path) {
+    struct stat status {};
+    return ::stat(path.utf8_str(), &status) == 0 ? status.st_ino : 0;
+}
+
 /// A path in the test's temporary folder; the file does not exist yet.
 inline wxString NewPath(const wxString& name = wxS("model.orvex")) {
     const wxString path = testenv::TempDir() + wxS("/") + name;

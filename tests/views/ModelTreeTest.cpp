@@ -823,19 +823,6 @@ TEST_F(ModelTreeTest, AGroupOfThousandsShowsItsProgressHoweverItIsFirstOpened) {
     });
     // The toolkit's own ways (its button, its keys, a node in the group made
     // visible) and the window's (Model > Expand Model, a walk to a node).
-    auto clickTheButton = [](KZTreeCtrl* tree, const wxTreeItemId& group) {
-        wxRect row;
-        ASSERT_TRUE(tree->GetBoundingRect(group, row, true));
-        const int y = row.y + row.height / 2;
-        int x = row.x;
-        int flags = 0;
-        while (x > 0 && !(tree->HitTest(wxPoint(x, y), flags) == group && (flags & wxTREE_HITTEST_ONITEMBUTTON)))
-            --x;
-        ASSERT_GT(x, 0) << "no button beside the group";
-        wxUIActionSimulator mouse;
-        mouse.MouseMove(tree->ClientToScreen(wxPoint(x, y)));
-        mouse.MouseClick();
-    };
     auto typeKey = [](KZTreeCtrl* tree, int key, int modifiers) {
         wxGetTopLevelParent(tree)->Raise();
         tree->SetFocus();
@@ -848,7 +835,11 @@ TEST_F(ModelTreeTest, AGroupOfThousandsShowsItsProgressHoweverItIsFirstOpened) {
         bool firstSelected;
     };
     const OpenCase cases[] = {
-        {"its button clicked", clickTheButton, false},
+        {"its button clicked",
+         [](KZTreeCtrl* tree, const wxTreeItemId& group) {
+             EXPECT_TRUE(guitest::ClickItemButton(tree, group)) << "no button beside the group";
+         },
+         false},
         {"Right", [&](KZTreeCtrl* tree, const wxTreeItemId&) { typeKey(tree, WXK_RIGHT, wxMOD_NONE); }, true},
         {"+", [&](KZTreeCtrl* tree, const wxTreeItemId&) { typeKey(tree, '+', wxMOD_SHIFT); }, false},
         {"Expand Model", [](KZTreeCtrl* tree, const wxTreeItemId&) { tree->ExpandModel(); }, false},
