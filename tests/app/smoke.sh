@@ -74,18 +74,25 @@ press_until() { # condition, xdotool arguments...
 }
 # Visible windows at the top of the screen: an open menu adds one.
 top_window_ids() { xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null | sort; }
-top_windows() { top_window_ids | wc -l; }
 window_up() { top_window_ids | grep -qx "$1"; }
 # Opens a menu by its Alt key and, once the menu's window is up, presses the
 # entry's key: a key pressed before the menu is there goes to the window.
 # A menu can show a moment before it takes keys, so the key goes again
 # while the menu stays.
+# The menu is a window that was not up before, and not a progress dialog: one
+# still up from the step before may go as the menu comes.
+new_menu() { # windows up before
+    local w
+    for w in $(comm -13 <(echo "$1") <(top_window_ids)); do
+        [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "Orvex UVR" ] || { echo "$w"; return 0; }
+    done
+}
 choose() { # window, menu key, entry key, what
     local before menu
     before="$(top_window_ids)"
-    press_until '[ "$(top_windows)" -gt "$(wc -l <<<"$before")" ]' windowfocus --sync "$1" key "$2"
-    check "$4" [ "$(top_windows)" -gt "$(wc -l <<<"$before")" ]
-    menu="$(comm -13 <(echo "$before") <(top_window_ids) | head -1)"
+    press_until '[ -n "$(new_menu "$before")" ]' windowfocus --sync "$1" key "$2"
+    menu="$(new_menu "$before")"
+    check "$4" [ -n "$menu" ]
     if [ -z "$menu" ]; then
         xdotool key "$3"
         return 0
