@@ -14,7 +14,9 @@
 // the box, which grabs the keyboard from the moment it is shown, and a key
 // typed 30 ms after Ctrl+S would answer a question nobody has seen. So a box
 // counts as there only once the X server has mapped it (GTK's map event for
-// its window), and the server's time then is what a key is compared with.
+// its window), and the server's time then is what a key is compared with;
+// even then a box that comes up at once is there before anyone has seen it,
+// so a key typed in its first moment goes the same way.
 // GTK's key snooper sees every key before any window does, the toolkit's own
 // message boxes' too, which run GTK's loop and never pass our event filters.
 namespace {
@@ -42,6 +44,8 @@ struct Functions {
                                      int (*hook)(void* hint, unsigned count, const void* values, void* data),
                                      void* data, void (*destroy)(void*));
     void* (*objectOf)(const void* value);
+    int (*eventType)(const void* event);
+    int (*keycode)(const void* event, unsigned short* keycode);
 };
 
 const Functions* Api() {
@@ -55,15 +59,39 @@ const Functions* Api() {
         FindToolkitFunction<unsigned long (*)(unsigned, unsigned, int (*)(void*, unsigned, const void*, void*), void*,
                                               void (*)(void*))>("g_signal_add_emission_hook"),
         FindToolkitFunction<void* (*)(const void*)>("g_value_get_object"),
+        FindToolkitFunction<int (*)(const void*)>("gdk_event_get_event_type"),
+        FindToolkitFunction<int (*)(const void*, unsigned short*)>("gdk_event_get_keycode"),
     };
     const bool whole = functions.installSnooper && functions.removeSnooper && functions.eventTime &&
                        functions.isMapped && functions.widgetType && functions.lookupSignal &&
-                       functions.addEmissionHook && functions.objectOf;
+                       functions.addEmissionHook && functions.objectOf && functions.eventType && functions.keycode;
     return whole ? &functions : nullptr;
 }
 
 std::vector<Box> g_boxes;
 unsigned g_snooper = 0;
+
+// A key held down when a box is asked for, or pressed too soon for it, was
+// meant for what came before: its repeats and its release never reach the
+// box either, however late they come. Hardware key codes.
+std::vector<unsigned short> g_heldKeys;
+
+/// Notes the keys down now, as the X server has them.
+void NoteKeysDown() {
+    using XDisplayOf = void* (*)(void* gdkDisplay);
+    using QueryKeymap = int (*)(void* xDisplay, char keys[32]);
+    static const auto defaultDisplay = FindToolkitFunction<void* (*)()>("gdk_display_get_default");
+    static const auto xDisplayOf = FindToolkitFunction<XDisplayOf>("gdk_x11_display_get_xdisplay");
+    static const auto queryKeymap = FindToolkitFunction<QueryKeymap>("XQueryKeymap");
+    void* display = defaultDisplay && xDisplayOf && queryKeymap ? defaultDisplay() : nullptr;
+    char keys[32] = {};
+    if (!display || !queryKeymap(xDisplayOf(display), keys))
+        return;
+    for (unsigned short code = 0; code < 256; ++code)
+        if ((keys[code / 8] >> (code % 8)) & 1 &&
+            std::find(g_heldKeys.begin(), g_heldKeys.end(), code) == g_heldKeys.end())
+            g_heldKeys.push_back(code);
+}
 
 void DropGone() {
     g_boxes.erase(std::remove_if(g_boxes.begin(), g_boxes.end(), [](const Box& box) { return !box.dialog; }),
@@ -91,8 +119,38 @@ bool WatchingMaps() {
     return watching;
 }
 
+// A person cannot answer what they have not seen, and the quickest answer to
+// something seen takes about this long: a key typed sooner after the box
+// appeared was meant for what was there before.
+constexpr unsigned kSeenAfterMs = 150;
+
+bool TypedTooSoon(const void* gdkKeyEvent) {
+    Box& newest = g_boxes.back();
+    unsigned typed = Api()->eventTime(gdkKeyEvent);
+    // A key with no time of its own (GDK_CURRENT_TIME) is made now.
+    if (typed == 0) {
+        const std::optional<unsigned> now = KeysBeforeBox::ServerTimeNow();
+        if (!now)
+            return !newest.shown;
+        typed = *now;
+    }
+    if (!newest.shown) {
+        void* widget = newest.dialog->GetHandle();
+        if (!newest.askedAt || !widget || !Api()->isMapped(widget) ||
+            static_cast<int>(typed - *newest.askedAt) <= static_cast<int>(kMapEventWaitMs))
+            return true;
+        // Waited out: on screen long enough to be seen by the end of the wait.
+        newest.shown = true;
+        newest.shownAt = *newest.askedAt + kMapEventWaitMs - kSeenAfterMs;
+    }
+    if (!newest.shownAt)
+        return false;
+    // X time wraps: the difference says which came first.
+    return static_cast<int>(typed - *newest.shownAt) < static_cast<int>(kSeenAfterMs);
+}
+
 int Snoop(void*, void* event, void*) {
-    return KeysBeforeBox::TypedBeforeTheBox(event);
+    return KeysBeforeBox::TooSoonForTheBox(event);
 }
 
 void StopWhenNoBox() {
@@ -100,6 +158,7 @@ void StopWhenNoBox() {
     if (g_boxes.empty() && g_snooper) {
         Api()->removeSnooper(g_snooper);
         g_snooper = 0;
+        g_heldKeys.clear();
     }
 }
 
@@ -139,6 +198,7 @@ void BoxAsked(wxDialog* box) {
     const std::optional<unsigned> now = ServerTimeNow();
     if (!now)
         return;
+    NoteKeysDown();
     Box asked;
     asked.dialog = box;
     asked.askedAt = now;
@@ -160,25 +220,27 @@ void BoxGone(wxDialog* box) {
     StopWhenNoBox();
 }
 
-bool TypedBeforeTheBox(const void* gdkKeyEvent) {
+bool TooSoonForTheBox(const void* gdkKeyEvent) {
     DropGone();
     if (g_boxes.empty() || !gdkKeyEvent || !Api())
         return false;
-    Box& newest = g_boxes.back();
-    // A key with no time of its own (GDK_CURRENT_TIME) is made now.
-    const unsigned typed = Api()->eventTime(gdkKeyEvent);
-    if (!newest.shown) {
-        void* widget = newest.dialog->GetHandle();
-        if (!newest.askedAt || typed == 0 || !widget || !Api()->isMapped(widget) ||
-            static_cast<int>(typed - *newest.askedAt) <= static_cast<int>(kMapEventWaitMs))
-            return true;
-        newest.shown = true;
-        newest.shownAt = *newest.askedAt + kMapEventWaitMs;
+    constexpr int kGdkKeyPress = 8;
+    constexpr int kGdkKeyRelease = 9;
+    const int type = Api()->eventType(gdkKeyEvent);
+    unsigned short code = 0;
+    if (!Api()->keycode(gdkKeyEvent, &code))
+        return TypedTooSoon(gdkKeyEvent);
+    const auto held = std::find(g_heldKeys.begin(), g_heldKeys.end(), code);
+    if (held != g_heldKeys.end()) {
+        if (type == kGdkKeyRelease)
+            g_heldKeys.erase(held);
+        return true;
     }
-    if (!newest.shownAt || typed == 0)
+    if (!TypedTooSoon(gdkKeyEvent))
         return false;
-    // X time wraps: the difference says which came first.
-    return static_cast<int>(typed - *newest.shownAt) <= 0;
+    if (type == kGdkKeyPress)
+        g_heldKeys.push_back(code);
+    return true;
 }
 
 } // namespace KeysBeforeBox

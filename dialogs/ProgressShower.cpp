@@ -137,9 +137,9 @@ private:
 // a save waited would answer the save's refusal unseen. So a key goes back
 // only to the window it was typed into, and only while no box has come up
 // since; once one does (the step ends in one, or a key handed back asks a
-// question) the keys still held are dropped, and so is any key the X server
-// stamped before the box appeared, still unread then, as for every box. What
-// is typed once the box is up is the box's.
+// question) the keys still held are dropped, and so is any key still unread
+// then that came too soon for the box, as for every box. What is typed once
+// the box could be seen is the box's.
 class ProgressShower::HeldKeys {
 public:
     static void Begin(void* dialog) {
@@ -252,9 +252,9 @@ private:
             return false;
         void* window = grab ? Api()->getToplevel(grab) : nullptr;
         if (AnyBox()) {
-            // A box is up: what came before it is dropped, the rest is its own,
+            // A box is up: what came too soon for it is dropped, the rest is its own,
             // unless a later progress holds them for the box beneath it.
-            if (KeysBeforeBox::TypedBeforeTheBox(event))
+            if (KeysBeforeBox::TooSoonForTheBox(event))
                 return true;
             if (dialogs_.empty())
                 return false;

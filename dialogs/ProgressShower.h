@@ -19,7 +19,7 @@ class wxWindow;
 /// showed follow, in order, to the window they were typed into, once the
 /// caller has had its say; a box that comes up first (the step's or one a
 /// key handed on opens) drops them and takes only what is typed once it
-/// shows.
+/// could be seen.
 class ProgressShower {
 public:
     ProgressShower(wxWindow* parent, const wxString& message);
