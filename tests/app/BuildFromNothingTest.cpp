@@ -206,6 +206,7 @@ Solution SolveAll(const wxString& picture) {
             dialog->Raise();
             EXPECT_TRUE(guitest::PumpUntil([dialog] { return guitest::FocusWithin(dialog); },
                                            "the focus in the solution window"));
+            EXPECT_TRUE(guitest::WaitUntilSeen(dialog));
             // Backwards: the focus starts at the top, and Close is the last
             // control; forwards, the grid keeps Tab for its cells.
             TabTo(dialog->FindWindow(WinSolutionOutput::ID_CLOSE), true);
@@ -406,6 +407,7 @@ TEST_F(BuildFromNothing, ShowRatingsExportsTheTypedPositions) {
                     if (!guitest::PumpUntil([file] { return wxWindow::FindFocus() == file; }, "the file's field"))
                         ClickAt(file, wxPoint(10, file->GetClientSize().y / 2));
                     ASSERT_TRUE(guitest::PumpUntil([file] { return wxWindow::FindFocus() == file; }, "the field"));
+                    ASSERT_TRUE(guitest::WaitUntilSeen(exportDialog));
                     wxUIActionSimulator keys;
                     keys.Char('a', wxMOD_CONTROL);
                     keys.Text(csv.utf8_str());

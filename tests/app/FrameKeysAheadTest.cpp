@@ -76,9 +76,9 @@ struct BoxSeen {
     bool answeredByTheKey = false;
 };
 
-/// Shows the box for real; once it is on screen with the keyboard and all
-/// that was queued before has run, presses key there, as a user who has
-/// read it does. A box deaf to the key is answered as a click on its close
+/// Shows the box for real; once it is on screen with the keyboard, all that
+/// was queued before has run and it has been up long enough to be read,
+/// presses key there, as a user who has read it does. A box deaf to the key is answered as a click on its close
 /// button would.
 guitest::ModalScript::Answer PressOnceShown(int key, BoxSeen* seen) {
     return [key, seen](wxDialog* box) {
@@ -98,10 +98,12 @@ guitest::ModalScript::Answer PressOnceShown(int key, BoxSeen* seen) {
             seen->answeredEarlier = boxanswers::Count() > answers;
             if (!seen->up || seen->answeredEarlier)
                 return;
-            wxUIActionSimulator keys;
-            keys.Char(key);
-            seen->answeredByTheKey =
-                guitest::PumpUntil([&] { return boxanswers::Count() > answers; }, "the key to answer");
+            if (guitest::WaitUntilSeen(box)) {
+                wxUIActionSimulator keys;
+                keys.Char(key);
+                seen->answeredByTheKey =
+                    guitest::PumpUntil([&] { return boxanswers::Count() > answers; }, "the key to answer");
+            }
             static const auto respond = FindToolkitFunction<void (*)(void*, int)>("gtk_dialog_response");
             constexpr int kGtkResponseDeleteEvent = -4;
             if (!seen->answeredByTheKey)

@@ -99,6 +99,7 @@ guitest::ModalScript::Answer EnterOnYes(wxString* question, int* code) {
             dialog->Raise();
             ASSERT_TRUE(
                 guitest::PumpUntil([dialog] { return dialog->IsActive(); }, "the question to take the keyboard"));
+            ASSERT_TRUE(guitest::WaitUntilSeen(dialog));
             guitest::Settle();
             auto* focused = dynamic_cast<wxButton*>(wxWindow::FindFocus());
             EXPECT_TRUE(focused && focused->GetId() == WinConfirmAction::ID_YES) << "the keyboard is not on Yes";

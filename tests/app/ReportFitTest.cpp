@@ -108,6 +108,7 @@ TEST(ReportFit, ALongValueInARowTheSampleSkipsIsShownWhole) {
                 for (int col = 0; col < grid->GetNumberCols(); ++col)
                     fullFit.push_back(grid->GetColSize(col));
             }
+            EXPECT_TRUE(guitest::WaitUntilSeen(dialog));
             wxUIActionSimulator keys;
             keys.Char(WXK_ESCAPE);
         });

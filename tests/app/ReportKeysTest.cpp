@@ -86,12 +86,13 @@ std::vector<wxString> PressUntil(int key, int modifiers, const wxString& last, c
 }
 
 /// Raises the dialog as a window manager would and waits until it has the
-/// keyboard.
+/// keyboard and has been seen.
 bool Activate(wxDialog* dialog) {
     guitest::PumpUntil([dialog] { return dialog->IsShownOnScreen(); }, "the report shown");
     dialog->Raise();
     return guitest::PumpUntil([dialog] { return dialog->IsActive() && guitest::FocusWithin(dialog); },
-                              "the keyboard in the report");
+                              "the keyboard in the report") &&
+           guitest::WaitUntilSeen(dialog);
 }
 
 /// How the cursor's cell looks on the screen.

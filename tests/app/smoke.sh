@@ -4,9 +4,9 @@
 # windowactivate): one copy per user, the hand-over of a named file, the
 # refusals, an orderly exit, the administration tool's refusal, and the
 # installed program finding its help book, acknowledgements and guide.
-# smoke.sh <Orvex> <sample model> <hold_instance_name> <screenshot folder> <cmake> <build folder>
+# smoke.sh <Orvex> <sample model> <hold_instance_name> <screenshot folder> <cmake> <build folder> <wait_until_seen>
 set -uo pipefail
-ORVEX="$1" SAMPLE="$2" HOLDER="$3" SHOTS="$4" CMAKE="$5" BUILD="$6"
+ORVEX="$1" SAMPLE="$2" HOLDER="$3" SHOTS="$4" CMAKE="$5" BUILD="$6" SEEN="$7"
 
 for tool in xdotool xwd xwdtopnm pnmtopng; do
     command -v "$tool" >/dev/null || { echo "smoke: $tool is missing (scripts/install-deps.sh)"; exit 77; }
@@ -197,7 +197,7 @@ check "no socket or lock is left" [ -z "$(ls -A "$XDG_RUNTIME_DIR")" ]
 check "no working copy is left" [ -z "$(find "$TMPDIR" -name '~OVX*')" ]
 
 # A copy started on the model while another process holds a name shows a box
-# (pictured); Return ends it with a failure status.
+# (pictured); Return, once the box has been seen, ends it with a failure status.
 refused_with_box() { # held name, stem of log and picture, what the box says, what Return ends, what the status is
     local holding="$T/$2-holder.log"
     "$HOLDER" "$1" "$XDG_RUNTIME_DIR" >"$holding" &
@@ -208,10 +208,11 @@ refused_with_box() { # held name, stem of log and picture, what the box says, wh
     local copy=$!
     pids+=("$copy")
     check "$3" wait_for 'xdotool search --onlyvisible --name "^Orvex UVR$" >/dev/null 2>&1'
-    sleep 0.5
-    shot "$2.png"
     local box
     box="$(xdotool search --onlyvisible --name '^Orvex UVR$' | head -1)"
+    xdotool windowfocus --sync "$box"
+    check "the box is seen ($2)" "$SEEN" "$box"
+    shot "$2.png"
     xdotool windowfocus --sync "$box" key Return
     check "$4" wait_for '! kill -0 $copy 2>/dev/null'
     wait "$copy"

@@ -79,7 +79,8 @@ TEST(ProgressShowerFocus, AWindowShownUnderItsProgressHasTheKeyboardWhenTheProgr
     bool escaped = false;
     dialog.CallAfter([&] {
         keyboard = guitest::PumpUntil([&] { return dialog.IsActive() && wxWindow::FindFocus() == dialog.first; },
-                                      "the keyboard in the first control");
+                                      "the keyboard in the first control") &&
+                   guitest::WaitUntilSeen(&dialog);
         EXPECT_FALSE(guitest::SaveScreenshot(&dialog, wxS("progress_window_keyboard")).empty());
         wxUIActionSimulator().Char(WXK_ESCAPE);
         escaped = guitest::PumpUntil([&] { return !dialog.IsModal(); }, "Escape to close the window");

@@ -68,6 +68,7 @@ TEST_F(ConfirmActionTest, EnterChoosesYes) {
     ASSERT_NE(nullptr, yes);
     EXPECT_EQ(yes, dialog.GetDefaultItem());
     dialog.CallAfter([&dialog] {
+        guitest::WaitUntilSeen(&dialog);
         guitest::Settle();
         dialog.FindWindow(WinConfirmAction::ID_YES)->SetFocus();
         wxUIActionSimulator keys;

@@ -323,6 +323,7 @@ TEST_F(ExportDialogTest, EnterInTheFileFieldPressesOK) {
             const bool focused =
                 guitest::PumpUntil([&] { return dialog->IsShownOnScreen() && dialog->IsActive(); },
                                    "the dialog active") &&
+                guitest::WaitUntilSeen(dialog.get()) &&
                 (Text()->SetFocus(),
                  guitest::PumpUntil([&] { return wxWindow::FindFocus() == Text(); }, "the field focused"));
             Text()->SetValue(typed);

@@ -5,6 +5,7 @@
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/dynlib.h>
 #include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -162,9 +163,50 @@ bool FocusWithin(const wxWindow* window) {
     return IsWithin(wxWindow::FindFocus(), window);
 }
 
+namespace {
+template <typename Function>
+Function Gtk(const char* name) {
+    return reinterpret_cast<Function>(wxDynamicLibrary::RawGetSymbol(wxDynamicLibrary::GetProgramHandle(), name));
+}
+} // namespace
+
+bool WaitUntilSeen(wxWindow* box) {
+    static const auto mapped = Gtk<int (*)(void*)>("gtk_widget_get_mapped");
+    static const auto active = Gtk<int (*)(void*)>("gtk_window_is_active");
+    static const auto present = Gtk<void (*)(void*)>("gtk_window_present");
+    static const auto gdkWindowOf = Gtk<void* (*)(void*)>("gtk_widget_get_window");
+    static const auto serverTime = Gtk<unsigned (*)(void*)>("gdk_x11_get_server_time");
+    if (!box || !mapped || !active || !present || !gdkWindowOf || !serverTime) {
+        ADD_FAILURE() << "no way to tell when the box is on screen";
+        return false;
+    }
+    wxWeakRef<wxWindow> alive(box);
+    const auto onScreen = [&] {
+        return alive && box->GetHandle() && mapped(box->GetHandle()) && active(box->GetHandle());
+    };
+    if (!PumpUntil(
+            [&] {
+                if (alive && box->GetHandle() && !onScreen())
+                    present(box->GetHandle());
+                return !alive || onScreen();
+            },
+            "the box on screen with the keyboard") ||
+        !alive)
+        return false;
+    // GTK hears of the map before the keyboard comes: the box was on screen
+    // by now at the latest.
+    const auto now = [&] {
+        return serverTime(gdkWindowOf(box->GetHandle()));
+    };
+    const unsigned seen = now();
+    return PumpUntil([&] { return !alive || static_cast<int>(now() - seen) >= static_cast<int>(kSeenMs); },
+                     "the box to be on screen long enough to be seen") &&
+           alive;
+}
+
 bool PressEscapeOnFocus(wxDialog& dialog) {
     dialog.Raise();
-    if (!PumpUntil([&] { return dialog.IsActive(); }, "the dialog to become active"))
+    if (!PumpUntil([&] { return dialog.IsActive(); }, "the dialog to become active") || !WaitUntilSeen(&dialog))
         return false;
     Settle();
     wxUIActionSimulator keys;
@@ -190,7 +232,7 @@ ModalScript::Answer PressKeyOnFocus(int key, int endCode, DialogKeyResult* resul
             const bool focused =
                 PumpUntil([&] { return dialog->IsShownOnScreen() && (!ready || ready(dialog)) && dialog->IsActive(); },
                           "the dialog to become active");
-            if (focused)
+            if (focused && WaitUntilSeen(dialog))
                 Settle();
             wxWindow* before = wxWindow::FindFocus();
             result->focusBefore = ClassOf(before);

@@ -1,6 +1,8 @@
 // Helpers for tests that drive real wxGTK windows under Xvfb.
 #pragma once
 
+#include "SeenMs.h"
+
 #include <wx/colour.h>
 #include <wx/dialog.h>
 #include <wx/gdicmn.h>
@@ -74,6 +76,13 @@ private:
     std::vector<wxString> messages_;
     std::vector<wxString> titles_;
 };
+
+/// Waits as a person does before typing into a box (a message box, a
+/// question, any modal window): until it has been on screen with the
+/// keyboard for kSeenMs by the X server's clock, which stamps the keys. On a
+/// bare display the box is given the keyboard as a window manager would.
+/// Answers whether that came.
+bool WaitUntilSeen(wxWindow* box);
 
 /// What a key pressed on a real modal dialog did.
 struct DialogKeyResult {
