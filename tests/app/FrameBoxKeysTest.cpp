@@ -1,13 +1,14 @@
 // A key typed right after a command, before the box the command opens has
-// appeared, never answers that box: the box stays up until a key typed once
-// it shows answers it. Each command is one a user types, each box one that
-// comes up at once, with no progress first: the question about a file
-// another program changed (Ctrl+S), the refusal of a read-only file (Ctrl+S),
-// the question about unsaved changes (Ctrl+N), and the Solution window of a
-// model with a missing rating (Model > Solve All...). The keys are sent by a
-// connection of the test's own and timed by the X server, 0 to 100 ms after
-// the command, so a busy program cannot change when they are typed. Started
-// on a bare display and under a window manager.
+// appeared or in the moment after, before a person can have seen it, never
+// answers that box: the box stays up until a key typed once it has been seen
+// answers it. Each command is one a user types, each box one that comes up at
+// once, with no progress first: the question about a file another program
+// changed (Ctrl+S), the refusal of a read-only file (Ctrl+S), the question
+// about unsaved changes (Ctrl+N, File > Close), Delete's question and the
+// Solution window of a model with a missing rating (Model > Solve All...).
+// The keys are sent by a connection of the test's own and timed by the X
+// server, 0 to 400 ms after the command, so a busy program cannot change when
+// they are typed. Started on a bare display and under a window manager.
 #include "BoxAnswers.h"
 #include "MenuKeys.h"
 #include "OrvexAppRun.h"
@@ -23,10 +24,12 @@
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/arrstr.h>
 #include <wx/dialog.h>
 #include <wx/msgdlg.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -51,8 +54,9 @@ public:
 
     bool Ready() const { return display_ && fake_; }
     /// Presses and lets go of key (with modifier held) delay ms after the
-    /// last key sent; returns at once.
-    void Type(KeySym key, unsigned long delay, KeySym modifier = NoSymbol) {
+    /// last key sent; returns at once. Without send, the key goes with the
+    /// next one sent, so the server takes both at once.
+    void Type(KeySym key, unsigned long delay, KeySym modifier = NoSymbol, bool send = true) {
         const unsigned code = XKeysymToKeycode(display_, key);
         const unsigned held = modifier == NoSymbol ? 0 : XKeysymToKeycode(display_, modifier);
         if (held) {
@@ -63,7 +67,8 @@ public:
         fake_(display_, code, False, 0);
         if (held)
             fake_(display_, held, False, 0);
-        XFlush(display_);
+        if (send)
+            XFlush(display_);
     }
     /// Returns once the server has typed every key sent: it delays the
     /// connection, not the program.
@@ -129,6 +134,42 @@ bool WatchingShows() {
     return watching;
 }
 
+// The box whose map event's server time is to be noted, and that time: when
+// the X server had put it on screen, at the latest.
+wxDialog* g_timeMap = nullptr;
+std::optional<unsigned> g_mappedAt;
+
+unsigned ServerTime(wxWindow* window) {
+    static const auto gdkWindowOf = FindToolkitFunction<void* (*)(void*)>("gtk_widget_get_window");
+    static const auto serverTime = FindToolkitFunction<unsigned (*)(void*)>("gdk_x11_get_server_time");
+    return serverTime(gdkWindowOf(window->GetHandle()));
+}
+
+int NoteMapTime(void*, unsigned count, const void* values, void*) {
+    static const auto objectOf = FindToolkitFunction<void* (*)(const void*)>("g_value_get_object");
+    wxDialog* box = g_timeMap;
+    if (box && count > 0 && objectOf(values) == box->GetHandle()) {
+        g_timeMap = nullptr;
+        g_mappedAt = ServerTime(box);
+    }
+    return 1;
+}
+
+bool WatchingMapTimes() {
+    static const bool watching = [] {
+        const auto widgetType = FindToolkitFunction<unsigned long (*)()>("gtk_widget_get_type");
+        const auto lookup = FindToolkitFunction<unsigned (*)(const char*, unsigned long)>("g_signal_lookup");
+        using Hook = int (*)(void*, unsigned, const void*, void*);
+        const auto addHook = FindToolkitFunction<unsigned long (*)(unsigned, unsigned, Hook, void*, void (*)(void*))>(
+            "g_signal_add_emission_hook");
+        const auto serverTime = FindToolkitFunction<unsigned (*)(void*)>("gdk_x11_get_server_time");
+        if (!widgetType || !lookup || !addHook || !serverTime)
+            return false;
+        return addHook(lookup("map-event", widgetType()), 0, &NoteMapTime, nullptr, nullptr) != 0;
+    }();
+    return watching;
+}
+
 /// What became of the box.
 struct BoxSeen {
     bool up = false;
@@ -176,9 +217,11 @@ guitest::ModalScript::Answer AnswerOnceShown(int key, BoxSeen* seen, const wxStr
             seen->screenshot = guitest::SaveImage(ScreenImage(box->GetScreenRect()), picture);
             if (auto* solution = dynamic_cast<WinSolutionOutput*>(box))
                 seen->said = solution->GetMessages();
-            wxUIActionSimulator keys;
-            keys.Char(key);
-            seen->answeredByTheKey = guitest::PumpUntil(answered, "the key to answer the box");
+            if (guitest::WaitUntilSeen(box)) {
+                wxUIActionSimulator keys;
+                keys.Char(key);
+                seen->answeredByTheKey = guitest::PumpUntil(answered, "the key to answer the box");
+            }
             static const auto respond = FindToolkitFunction<void (*)(void*, int)>("gtk_dialog_response");
             constexpr int kGtkResponseDeleteEvent = -4;
             if (seen->answeredByTheKey)
@@ -218,21 +261,83 @@ bool KeyboardInTheWindow() {
                               "the keyboard in the main window");
 }
 
-/// Opens the Model menu with keys and walks down to Solve All..., leaving
-/// it highlighted for Return to choose.
-bool SolveAllHighlighted() {
+/// Opens the menu of that letter with keys and walks down to the entry,
+/// leaving it highlighted for Return to choose.
+bool MenuEntryHighlighted(int letter, const wxString& entry) {
     MenuSigns signs;
     wxUIActionSimulator keys;
-    keys.Char('m', wxMOD_ALT);
-    if (!guitest::PumpUntil([&] { return signs.opened > 0; }, "the Model menu"))
+    keys.Char(letter, wxMOD_ALT);
+    if (!guitest::PumpUntil([&] { return signs.opened > 0; }, "the menu"))
         return false;
-    for (int sent = 0; sent < kMostKeys && signs.highlighted != wxS("Solve All..."); ++sent) {
+    for (int sent = 0; sent < kMostKeys && signs.highlighted != entry; ++sent) {
         const int highlights = signs.highlights;
         keys.Char(WXK_DOWN);
         if (!guitest::PumpUntil([&] { return signs.highlights > highlights; }, "Down to move in the menu"))
             return false;
     }
-    return signs.highlighted == wxS("Solve All...");
+    return signs.highlighted == entry;
+}
+
+/// What became of a box the command opened at once, with Return on its way.
+struct MomentSeen {
+    // Whether the box was looked at, on screen or already answered.
+    bool done = false;
+    bool up = false;
+    // By the Return typed after the command, or by the one typed once the box
+    // had been on screen long enough.
+    bool answeredEarly = false;
+    bool answeredLater = false;
+    // Server times: the command's key, and the box's map event.
+    unsigned commandAt = 0;
+    std::optional<unsigned> mappedAt;
+};
+
+/// Shows the box for real, at once, as the program does. Once it is on screen
+/// with the keyboard and the Return sent after the command has been typed and
+/// read, notes whether that answered it; if not, Return typed once the box
+/// has been seen must. A box deaf to it is closed as its close button would.
+guitest::ModalScript::Answer AnswerAfterTheReturnSent(MomentSeen* seen) {
+    return [seen](wxDialog* dialog) {
+        // The command runs in the handling of its key.
+        static const auto eventTime = FindToolkitFunction<unsigned (*)()>("gtk_get_current_event_time");
+        seen->commandAt = eventTime();
+        g_timeMap = dialog;
+        g_mappedAt.reset();
+        const bool messageBox = dialog->IsKindOf(wxCLASSINFO(wxMessageDialog));
+        const int answers = boxanswers::Count();
+        // A box answered at once may be gone before its own queue runs.
+        wxTheApp->CallAfter([seen, box = wxWeakRef<wxDialog>(dialog), messageBox, answers] {
+            const auto answered = [&] {
+                return !box || (messageBox ? boxanswers::Count() > answers : !box->IsModal());
+            };
+            static const auto present = FindToolkitFunction<void (*)(void*)>("gtk_window_present");
+            seen->up = guitest::PumpUntil(
+                [&] {
+                    if (!answered() && box->GetHandle() && !boxanswers::OnScreenWithTheKeyboard(box))
+                        present(box->GetHandle());
+                    return answered() || boxanswers::OnScreenWithTheKeyboard(box);
+                },
+                "the box on screen with the keyboard");
+            Keys().Typed();
+            guitest::Settle();
+            seen->mappedAt = g_mappedAt;
+            g_timeMap = nullptr;
+            seen->answeredEarly = answered();
+            if (seen->up && !seen->answeredEarly && guitest::WaitUntilSeen(box)) {
+                wxUIActionSimulator keys;
+                keys.Char(WXK_RETURN);
+                seen->answeredLater = guitest::PumpUntil(answered, "Return to answer the box once seen");
+            }
+            static const auto respond = FindToolkitFunction<void (*)(void*, int)>("gtk_dialog_response");
+            constexpr int kGtkResponseDeleteEvent = -4;
+            if (!answered() && messageBox)
+                respond(box->GetHandle(), kGtkResponseDeleteEvent);
+            else if (!answered())
+                box->EndModal(wxID_CANCEL);
+            seen->done = true;
+        });
+        return wxID_NONE;
+    };
 }
 
 } // namespace
@@ -314,7 +419,7 @@ TEST(FrameBoxKeys, AKeyTypedRightAfterTheCommandNeverAnswersTheBoxItOpens) {
                                                  when.delay ? NoSymbol : c.early));
             ASSERT_TRUE(KeyboardInTheWindow());
             if (c.box == Box::Solution) {
-                ASSERT_TRUE(SolveAllHighlighted());
+                ASSERT_TRUE(MenuEntryHighlighted('m', wxS("Solve All...")));
                 Keys().Type(XK_Return, 0);
             } else {
                 Keys().Type(c.box == Box::UnsavedChanges ? XK_n : XK_s, 0, XK_Control_L);
@@ -374,6 +479,129 @@ TEST(FrameBoxKeys, AKeyTypedRightAfterTheCommandNeverAnswersTheBoxItOpens) {
             frame->Raise();
         }
     }
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
+}
+
+TEST(FrameBoxKeys, AKeyTypedInTheBoxsFirstMomentNeverAnswersIt) {
+    ASSERT_TRUE(Keys().Ready()) << "no X connection of the test's own";
+    ASSERT_TRUE(boxanswers::Start());
+    ASSERT_TRUE(WatchingMapTimes());
+    MainFrame* frame = apprun::Frame();
+    ASSERT_TRUE(guitest::PumpUntil([] { return apprun::Splash() == nullptr; }, "the splash to go"));
+    ASSERT_TRUE(wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+
+    // Each box comes up at once, with no progress first.
+    enum class Box { ChangedFile, CloseChanged, Delete };
+    struct Command {
+        const char* what;
+        Box box;
+    };
+    const Command commands[] = {
+        {"Ctrl+S over a file another program changed", Box::ChangedFile},
+        {"File > Close with unsaved changes", Box::CloseChanged},
+        {"Delete on an alternative", Box::Delete},
+    };
+    struct Return {
+        // After the command's key, by the X server's clock.
+        unsigned long delay;
+        // Whether it answers the box, which comes up within some 70 ms.
+        bool answers;
+    };
+    const Return returns[] = {{30, false}, {60, false}, {100, false}, {400, true}};
+    // Near the edge the times taken here and the program's own can differ by
+    // a round trip to the server.
+    constexpr int kUnsure = 10;
+    // A box slow to come up on a busy machine has not been seen by the late
+    // Return: that case goes again.
+    constexpr int kTries = 5;
+
+    int index = 0;
+    for (const Command& c : commands)
+        for (const Return& r : returns) {
+            bool shown = false;
+            for (int attempt = 0; attempt < kTries && !shown; ++attempt) {
+                SCOPED_TRACE(testing::Message()
+                             << c.what << ", Return " << r.delay << " ms after, try " << attempt + 1);
+                ++index;
+                const wxString path = Folder() + wxString::Format(wxS("/Moment%d.orvex"), index);
+                const wxString name = wxString::Format(wxS("Moment %d"), index);
+                ASSERT_TRUE(OpenCopy(path));
+                Model* model = apprun::OpenModel();
+                ASSERT_TRUE(apprun::NewAlternativeWithKeys(name));
+                if (c.box == Box::ChangedFile)
+                    testfiles::Sql(path, {"UPDATE Alternative SET Name = Name || ' (theirs)' WHERE rowid = (SELECT "
+                                          "min(rowid) FROM Alternative)"});
+                const std::string file = apprun::Bytes(path);
+                const ino_t inode = testfiles::InodeOf(path);
+
+                MomentSeen seen;
+                const size_t boxes = apprun::Boxes().Messages().size();
+                apprun::Boxes().Then(AnswerAfterTheReturnSent(&seen));
+                ASSERT_TRUE(KeyboardInTheWindow());
+                switch (c.box) {
+                    case Box::ChangedFile:
+                        Keys().Type(XK_s, 0, XK_Control_L, false);
+                        break;
+                    case Box::CloseChanged:
+                        ASSERT_TRUE(MenuEntryHighlighted('f', wxS("Close")));
+                        Keys().Type(XK_Return, 0, NoSymbol, false);
+                        break;
+                    case Box::Delete: {
+                        KZTreeCtrl* tree = frame->GetTree();
+                        ASSERT_TRUE(guitest::FocusWithin(tree));
+                        ASSERT_EQ(name, tree->GetItemText(tree->GetSelection()));
+                        Keys().Type(XK_Delete, 0, NoSymbol, false);
+                        break;
+                    }
+                }
+                Keys().Type(XK_Return, r.delay);
+                ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "the box"));
+                ASSERT_TRUE(guitest::PumpUntil([&] { return seen.done; }, "the box's end"));
+                ASSERT_TRUE(seen.up) << "the box never came on screen";
+                ASSERT_NE(0u, seen.commandAt) << "the box came from no key's handling";
+                ASSERT_TRUE(seen.mappedAt) << "no map event for the box";
+                // How long the box had been on screen when Return came.
+                const int up = static_cast<int>(seen.commandAt + r.delay - *seen.mappedAt);
+                const bool tooSoon = up < static_cast<int>(guitest::kSeenMs) - kUnsure;
+                const bool seenBy = up >= static_cast<int>(guitest::kSeenMs) + kUnsure;
+                SCOPED_TRACE(testing::Message()
+                             << "mapped " << *seen.mappedAt - seen.commandAt << " ms after the command");
+                if (tooSoon) {
+                    EXPECT_FALSE(seen.answeredEarly) << "answered by Return " << up << " ms after it appeared";
+                    EXPECT_TRUE(seen.answeredLater) << "deaf to Return typed once it was seen";
+                } else if (seenBy) {
+                    EXPECT_TRUE(seen.answeredEarly) << "deaf to Return " << up << " ms after it appeared";
+                }
+                guitest::Settle();
+                const wxString asked = apprun::Boxes().Messages()[boxes];
+                // What Return chose, whichever Return it was.
+                switch (c.box) {
+                    case Box::ChangedFile:
+                        EXPECT_TRUE(asked.Contains(wxS("was changed by another program"))) << asked;
+                        // No, the question's default: their file stays as it is.
+                        EXPECT_TRUE(file == apprun::Bytes(path));
+                        EXPECT_TRUE(model->IsModified());
+                        break;
+                    case Box::CloseChanged:
+                        EXPECT_EQ(wxS("Save changes before closing?"), asked);
+                        // Yes: saved, and closed.
+                        EXPECT_NE(inode, testfiles::InodeOf(path));
+                        EXPECT_EQ(name.utf8_string(),
+                                  testfiles::Rows(path, "SELECT Name FROM Alternative WHERE Name LIKE 'Moment %'"));
+                        EXPECT_EQ(nullptr, apprun::OpenModel());
+                        break;
+                    case Box::Delete:
+                        EXPECT_TRUE(asked.StartsWith(wxS("Are you sure you want to delete the alternative"))) << asked;
+                        // Yes: gone.
+                        EXPECT_EQ(nullptr, model->FindAlternative(name));
+                        break;
+                }
+                frame->Raise();
+                shown = r.answers ? seenBy : tooSoon;
+            }
+            EXPECT_TRUE(shown) << c.what << ", Return " << r.delay << " ms after: in " << kTries
+                               << " tries the box never came up quickly enough to show it";
+        }
     EXPECT_EQ(0u, apprun::Boxes().Pending());
 }
 

@@ -1,10 +1,13 @@
-// A box whose map event never reaches the program: it must not stay deaf.
+// A box takes no key typed before a person could have seen it, whichever
+// way the key would reach it, and a box whose map event never reaches the
+// program must not stay deaf.
 #include "dialogs/KeysBeforeBox.h"
 #include "platform/ToolkitFunction.h"
 
 #include "GuiTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
@@ -12,6 +15,9 @@
 #include <wx/uiaction.h>
 
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <optional>
 
 namespace {
 
@@ -107,6 +113,141 @@ TEST(KeysBeforeBox, ABoxWhoseMapEventNeverCameTakesKeysOnceItHasWaitedLongEnough
         EXPECT_EQ(wxS("b"), field->GetValue());
     else
         EXPECT_TRUE(field->GetValue().EndsWith(wxS("b"))) << field->GetValue();
+}
+
+/// A question as a box asks it: a field, Yes (the default), No and Cancel,
+/// each button ending the box with its id.
+class Question : public wxDialog {
+public:
+    explicit Question(wxWindow* parent) : wxDialog(parent, wxID_ANY, wxS("Question")) {
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        field = new wxTextCtrl(this, wxID_ANY);
+        sizer->Add(field, wxSizerFlags().Expand().Border());
+        auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+        const std::pair<wxWindowID, const wchar_t*> kinds[] = {
+            {wxID_YES, L"&Yes"}, {wxID_NO, L"&No"}, {wxID_CANCEL, L"Cancel"}};
+        for (const auto& [id, label] : kinds) {
+            auto* button = new wxButton(this, id, label);
+            button->Bind(wxEVT_BUTTON, [this, id = id](wxCommandEvent&) { EndModal(id); });
+            buttons->Add(button, wxSizerFlags().Border());
+        }
+        sizer->Add(buttons);
+        static_cast<wxButton*>(FindWindow(wxID_YES))->SetDefault();
+        SetSizerAndFit(sizer);
+    }
+    wxTextCtrl* field = nullptr;
+};
+
+/// Keys typed on the program's own connection to the X server, so that a
+/// round trip after them sees them stamped.
+struct ServerKeys {
+    using FakeKey = int (*)(Display*, unsigned keycode, int press, unsigned long delay);
+    FakeKey fake = FindToolkitFunction<FakeKey>("XTestFakeKeyEvent");
+    Display* (*xDisplayOf)(void*) = FindToolkitFunction<Display* (*)(void*)>("gdk_x11_display_get_xdisplay");
+    void* (*defaultDisplay)() = FindToolkitFunction<void* (*)()>("gdk_display_get_default");
+
+    bool Whole() const { return fake && xDisplayOf && defaultDisplay; }
+    /// Presses (or lets go of) the key, with Alt held where asked, and
+    /// returns once the server has typed it.
+    void Send(KeySym key, bool alt, bool press) {
+        Display* display = xDisplayOf(defaultDisplay());
+        const unsigned code = XKeysymToKeycode(display, key);
+        const unsigned altCode = XKeysymToKeycode(display, XK_Alt_L);
+        if (alt && press)
+            fake(display, altCode, True, 0);
+        fake(display, code, press, 0);
+        if (alt && !press)
+            fake(display, altCode, False, 0);
+        XSync(display, False);
+    }
+};
+
+TEST(KeysBeforeBox, AKeyPressedInTheBoxsFirstMomentReachesItByNoRoute) {
+    ServerKeys keys;
+    ASSERT_TRUE(keys.Whole());
+    wxFrame* const frame = new wxFrame(nullptr, wxID_ANY, wxS("Window"));
+    frame->Show();
+    guitest::Settle();
+
+    enum class Start { Field, No };
+    struct Route {
+        const char* what;
+        Start start;
+        KeySym key;
+        bool alt;
+        // How the box ends; none: it takes the key as text.
+        std::optional<int> ends;
+    };
+    const Route routes[] = {
+        {"Return in the field presses the default button", Start::Field, XK_Return, false, wxID_YES},
+        {"Return on a button presses it", Start::No, XK_Return, false, wxID_NO},
+        {"Space on a button presses it as it is let go", Start::No, XK_space, false, wxID_NO},
+        {"Alt and a button's underlined letter press it", Start::Field, XK_n, true, wxID_NO},
+        {"Escape cancels", Start::Field, XK_Escape, false, wxID_CANCEL},
+        {"a letter goes into the field", Start::Field, XK_q, false, std::nullopt},
+    };
+    // A machine too busy to type the key within the moment proves nothing:
+    // that route goes again.
+    constexpr int kTries = 5;
+    for (const Route& route : routes) {
+        bool early = false;
+        for (int attempt = 0; attempt < kTries && !early; ++attempt) {
+            SCOPED_TRACE(testing::Message() << route.what << ", try " << attempt + 1);
+            Question box(frame);
+            bool endedEarly = false;
+            wxString textEarly;
+            bool seen = false;
+            box.CallAfter([&] {
+                if (!guitest::WaitUntilSeen(&box)) {
+                    box.EndModal(wxID_ABORT);
+                    return;
+                }
+                wxWindow* start =
+                    route.start == Start::Field ? static_cast<wxWindow*>(box.field) : box.FindWindow(wxID_NO);
+                start->SetFocus();
+                guitest::PumpUntil([&] { return wxWindow::FindFocus() == start; }, "the keyboard where the key starts");
+                // The box counts as appearing now; the key is pressed within
+                // the moment, and let go of after it.
+                const std::optional<unsigned> asked = KeysBeforeBox::ServerTimeNow();
+                KeysBeforeBox::BoxAsked(&box);
+                keys.Send(route.key, route.alt, true);
+                const std::optional<unsigned> typed = KeysBeforeBox::ServerTimeNow();
+                early = asked && typed && static_cast<int>(*typed - *asked) < static_cast<int>(guitest::kSeenMs);
+                guitest::Settle();
+                seen = guitest::WaitUntilSeen(&box);
+                keys.Send(route.key, route.alt, false);
+                guitest::Settle();
+                endedEarly = !box.IsModal();
+                textEarly = box.field->GetValue();
+                if (endedEarly)
+                    return;
+                // Typed once the box has been seen, the key is its own.
+                keys.Send(route.key, route.alt, true);
+                keys.Send(route.key, route.alt, false);
+                if (route.ends)
+                    guitest::PumpUntil([&] { return !box.IsModal(); }, "the key typed later to end the box");
+                else
+                    guitest::PumpUntil([&] { return !box.field->GetValue().empty(); }, "the key typed later");
+                if (box.IsModal())
+                    box.EndModal(wxID_ABORT);
+            });
+            const int ended = box.ShowModal();
+            KeysBeforeBox::BoxGone(&box);
+            ASSERT_TRUE(seen);
+            if (!early)
+                continue;
+            EXPECT_FALSE(endedEarly) << "ended by a key pressed in its first moment";
+            EXPECT_EQ(wxS(""), textEarly) << "took a key pressed in its first moment";
+            if (route.ends) {
+                EXPECT_EQ(*route.ends, ended);
+            } else {
+                EXPECT_EQ(wxID_ABORT, ended);
+                EXPECT_EQ(wxS("q"), box.field->GetValue());
+            }
+        }
+        EXPECT_TRUE(early) << route.what << ": in " << kTries << " tries no key came within the moment";
+    }
+    frame->Destroy();
 }
 
 } // namespace
