@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -453,7 +454,11 @@ void SQLiteFileTicks::Tick() {
     SQLiteFileTicks* ticks = t_ticks;
     if (!ticks || !ticks->tick_ || ticks->ticking_)
         return;
+    // SQLite asks the layer for errno after a refused read or write, which
+    // must be the system's answer to that call, not to the tick's work.
+    const int refusal = errno;
     ticks->ticking_ = true;
     ticks->tick_();
     ticks->ticking_ = false;
+    errno = refusal;
 }
