@@ -20,6 +20,7 @@
 #include "storage/DatabaseFileSet.h"
 #include "storage/SchemaTables.h"
 #include "storage/SQLiteConnection.h"
+#include "storage/SQLiteTickingFiles.h"
 
 namespace {
 
@@ -352,13 +353,16 @@ bool DBManager::CopyOpenFileTo(const wxString& target) {
     wxSQLite3Database* database = connection_ ? connection_->GetDatabase() : nullptr;
     if (!database || !database->IsOpen())
         return false;
-    try {
-        database->Backup(target);
+    // Not the wrapper's own backup, which opens the target through SQLite's
+    // default file layer.
+    FileSetError error;
+    if (BackupInto(SQLiteHandleOf(*database), target, error))
         return true;
-    } catch (const wxSQLite3Exception& e) {
-        connection_->KeepError(e, wxS("backup to ") + target);
-        return false;
-    }
+    wxString why = error.detail;
+    if (why.empty())
+        why = wxSysErrorMsgStr(error.systemError);
+    connection_->KeepError(why, wxS("backup to ") + target);
+    return false;
 }
 
 bool DBManager::TestConnection() {
@@ -505,9 +509,14 @@ ModelFileCheck CheckFileAsItLies(const wxString& path) {
 
     // Immutable and read-only: no lock, no journal, nothing rolled back or
     // created beside the user's file.
+    const char* layer = SQLiteTickingFilesName();
+    if (!layer) {
+        wxLogTrace(kSqlTraceMask, "checking %s: %s", path, kFileLayerRefused);
+        return check;
+    }
     wxSQLite3Database database;
     try {
-        database.Open(SQLiteFileUri(path) + wxS("?immutable=1"), wxEmptyString,
+        database.Open(SQLiteFileUri(path) + wxS("?immutable=1&vfs=") + SQLiteUriQueryValue(layer), wxEmptyString,
                       WXSQLITE_OPEN_READONLY | WXSQLITE_OPEN_URI);
         wxArrayString present;
         wxSQLite3ResultSet tables = database.ExecuteQuery(wxS("SELECT name FROM sqlite_master WHERE type = 'table'"));

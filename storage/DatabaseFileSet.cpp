@@ -5,6 +5,7 @@
 #include "storage/ProgramFileNames.h"
 #include "storage/SQLiteTickingFiles.h"
 
+#include <wx/debug.h>
 #include <wx/file.h>
 #include <wx/log.h>
 
@@ -219,7 +220,7 @@ public:
     Connection(const wxString& uri, int flags, const CopyProgress* waiting = nullptr) {
         const char* layer = SQLiteTickingFilesName();
         if (!layer) {
-            error_ = wxS("SQLite refused the program's file layer");
+            error_ = kFileLayerRefused;
             code_ = SQLITE_CANTOPEN;
             return;
         }
@@ -784,14 +785,14 @@ bool PassesQuickCheck(const wxString& path, const CopyProgress& progress, wxStri
 
 // A copy through SQLite's backup: the log's committed pages with the rest,
 // as one snapshot of the source's read transaction.
-bool Backup(Connection& source, const wxString& target, wxFileOffset pageSize, const CopyProgress& progress,
+bool Backup(sqlite3* source, const wxString& target, wxFileOffset pageSize, const CopyProgress& progress,
             FileSetError& error) {
     Connection destination(SQLiteFileUri(target), SQLITE_OPEN_READWRITE);
     if (!destination.IsOpen()) {
         error = Failure(FileSetFailure::WriteCopy, target, 0, destination.Error());
         return false;
     }
-    sqlite3_backup* backup = sqlite3_backup_init(destination.Handle(), "main", source.Handle(), "main");
+    sqlite3_backup* backup = sqlite3_backup_init(destination.Handle(), "main", source, "main");
     if (!backup) {
         error = Failure(FileSetFailure::WriteCopy, target, 0, wxString::FromUTF8(sqlite3_errmsg(destination.Handle())));
         return false;
@@ -1043,23 +1044,35 @@ bool WrittenSidesAreFiles(const wxString& real, FileSetError& error) {
     return true;
 }
 
+wxString UriEncoded(const std::string& bytes, bool slashes) {
+    wxString text;
+    for (const char byte : bytes) {
+        const unsigned char c = static_cast<unsigned char>(byte);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           (c == '/' && slashes) || c == '.' || c == '-' || c == '_' || c == '~';
+        if (plain)
+            text += wxUniChar(c);
+        else
+            text += wxString::Format(wxS("%%%02X"), c);
+    }
+    return text;
+}
+
 } // namespace
+
+bool BackupInto(sqlite3* source, const wxString& target, FileSetError& error) {
+    wxCHECK_MSG(source, false, wxS("a backup needs an open database"));
+    return Backup(source, target, 0, CopyProgress(), error);
+}
 
 wxString SQLiteFileUri(const wxString& path) {
     // Made absolute as the kernel would read it: dropping a ".." as text
     // would name another file when a link comes before it.
-    const std::string bytes = Absolute(Narrow(path));
-    wxString uri = wxS("file://");
-    for (const char byte : bytes) {
-        const unsigned char c = static_cast<unsigned char>(byte);
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
-                           c == '.' || c == '-' || c == '_' || c == '~';
-        if (plain)
-            uri += wxUniChar(c);
-        else
-            uri += wxString::Format(wxS("%%%02X"), c);
-    }
-    return uri;
+    return wxS("file://") + UriEncoded(Absolute(Narrow(path)), true);
+}
+
+wxString SQLiteUriQueryValue(const char* text) {
+    return UriEncoded(text ? std::string(text) : std::string(), false);
 }
 
 DatabaseFileSet::DatabaseFileSet(const wxString& path) : path_(path) {
@@ -1264,7 +1277,7 @@ bool DatabaseFileSet::CopyCommittedTo(const wxString& target, const CopyProgress
                 if (header.logMode) {
                     // The log's commits and the rest, as one snapshot.
                     out.Close();
-                    copied = Backup(source, target, header.pageSize, progress, error);
+                    copied = Backup(source.Handle(), target, header.pageSize, progress, error);
                     source.EndRead();
                     if (!copied)
                         return false;

@@ -8,6 +8,7 @@
 #include <functional>
 
 class wxFile;
+struct sqlite3;
 
 /// Told after each block of a copy: bytes copied so far, bytes in all.
 using CopyProgress = std::function<void(wxFileOffset copied, wxFileOffset total)>;
@@ -187,6 +188,13 @@ private:
     wxString real_;
 };
 
+/// Writes the committed state of the database open on source into target,
+/// an empty file, through SQLite's backup; target is opened through the
+/// program's file layer, as every database file is.
+bool BackupInto(sqlite3* source, const wxString& target, FileSetError& error);
+
 /// A path as an SQLite URI: every byte that could end or change the path
 /// part ("?", "#", "%") or is not plain ASCII is percent-encoded.
 wxString SQLiteFileUri(const wxString& path);
+/// A value for an SQLite URI's query (after "name="), encoded the same way.
+wxString SQLiteUriQueryValue(const char* text);

@@ -6,6 +6,9 @@
 #include <wx/log.h>
 #include <wx/wxsqlite3.h>
 
+#include "storage/DatabaseFileSet.h"
+#include "storage/SQLiteTickingFiles.h"
+
 // After wxSQLite3's header, whose enumerators share names with its macros.
 #include <sqlite3.h>
 
@@ -69,11 +72,17 @@ bool SQLiteConnection::Open(const wxString& dataSource, const wxString& /*databa
     try {
         if (database_->IsOpen())
             database_->Close();
+        const char* layer = SQLiteTickingFilesName();
+        if (!layer) {
+            KeepError(kFileLayerRefused, wxS("open ") + dataSource);
+            return false;
+        }
         // One thread uses a connection at a time (the program's, or the
         // solver library's on the caller's thread): SQLite's own lock around
-        // each call buys nothing and costs a fair part of a long read.
-        database_->Open(dataSource, wxEmptyString,
-                        WXSQLITE_OPEN_READWRITE | WXSQLITE_OPEN_CREATE | WXSQLITE_OPEN_NOMUTEX);
+        // each call buys nothing and costs a fair part of a long read. The
+        // wrapper names no file layer of its own; the name's URI does.
+        database_->Open(SQLiteFileUri(dataSource) + wxS("?vfs=") + SQLiteUriQueryValue(layer), wxEmptyString,
+                        WXSQLITE_OPEN_READWRITE | WXSQLITE_OPEN_CREATE | WXSQLITE_OPEN_NOMUTEX | WXSQLITE_OPEN_URI);
         sqlite3* handle = SQLiteHandleOf(*database_);
         if (RunNothingFromTheFile(handle)) {
             // A file whose header asks for a write-ahead log would keep its

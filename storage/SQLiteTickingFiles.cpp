@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -14,6 +17,8 @@
 namespace {
 
 thread_local SQLiteFileTicks* t_ticks = nullptr;
+
+void ForgetServed();
 
 // The file layer a ticking one passes its calls on to.
 sqlite3_vfs* Under(sqlite3_vfs* ticking) {
@@ -31,6 +36,7 @@ sqlite3_file* Real(sqlite3_file* file) {
 }
 
 int Close(sqlite3_file* file) {
+    ForgetServed();
     sqlite3_file* real = Real(file);
     const int rc = real->pMethods->xClose(real);
     real->pMethods = nullptr;
@@ -43,18 +49,21 @@ int Read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
     return rc;
 }
 int Write(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset) {
+    ForgetServed();
     sqlite3_file* real = Real(file);
     const int rc = real->pMethods->xWrite(real, buffer, amount, offset);
     SQLiteFileTicks::Tick();
     return rc;
 }
 int Truncate(sqlite3_file* file, sqlite3_int64 size) {
+    ForgetServed();
     sqlite3_file* real = Real(file);
     const int rc = real->pMethods->xTruncate(real, size);
     SQLiteFileTicks::Tick();
     return rc;
 }
 int Sync(sqlite3_file* file, int flags) {
+    ForgetServed();
     sqlite3_file* real = Real(file);
     const int rc = real->pMethods->xSync(real, flags);
     SQLiteFileTicks::Tick();
@@ -65,10 +74,12 @@ int FileSize(sqlite3_file* file, sqlite3_int64* size) {
     return real->pMethods->xFileSize(real, size);
 }
 int Lock(sqlite3_file* file, int level) {
+    ForgetServed();
     sqlite3_file* real = Real(file);
     return real->pMethods->xLock(real, level);
 }
 int Unlock(sqlite3_file* file, int level) {
+    ForgetServed();
     sqlite3_file* real = Real(file);
     return real->pMethods->xUnlock(real, level);
 }
@@ -77,6 +88,7 @@ int CheckReservedLock(sqlite3_file* file, int* reserved) {
     return real->pMethods->xCheckReservedLock(real, reserved);
 }
 int FileControl(sqlite3_file* file, int op, void* argument) {
+    ForgetServed();
     sqlite3_file* real = Real(file);
     return real->pMethods->xFileControl(real, op, argument);
 }
@@ -89,10 +101,12 @@ int DeviceCharacteristics(sqlite3_file* file) {
     return real->pMethods->xDeviceCharacteristics(real);
 }
 int ShmMap(sqlite3_file* file, int region, int size, int extend, void volatile** mapped) {
+    ForgetServed();
     sqlite3_file* real = Real(file);
     return real->pMethods->xShmMap(real, region, size, extend, mapped);
 }
 int ShmLock(sqlite3_file* file, int offset, int count, int flags) {
+    ForgetServed();
     sqlite3_file* real = Real(file);
     return real->pMethods->xShmLock(real, offset, count, flags);
 }
@@ -101,6 +115,7 @@ void ShmBarrier(sqlite3_file* file) {
     real->pMethods->xShmBarrier(real);
 }
 int ShmUnmap(sqlite3_file* file, int deleteFlag) {
+    ForgetServed();
     sqlite3_file* real = Real(file);
     return real->pMethods->xShmUnmap(real, deleteFlag);
 }
@@ -153,8 +168,17 @@ void FillMethods() {
 // removed, and a FIFO would hold the open for good. The name's file is only
 // looked at (whether it exists decides whether the journal is played, a
 // look left to the layer below); its open is served by an empty file, which
-// names no journal, and the delete that follows is answered here. Kept per
-// thread, as SQLite opens, closes and deletes it in one call.
+// names no journal, and the delete that follows is answered here.
+//
+// SQLite opens, reads, closes and deletes a super-journal in one step of
+// its own, and the empty file names no journal to look at in between.
+// Whatever it does to another file (the played journal deleted, cut or its
+// header zeroed, the database unlocked or locked again, a file opened,
+// written, closed or removed: all but a read or a question) is outside
+// that step, before or after it, in whatever order a version of SQLite
+// ends its playback. So a name answers only the delete that follows its
+// open with nothing else done between: never one of another file, even
+// one made at that name later, nor when SQLite opened it and never deleted.
 struct Served {
     std::mutex mutex;
     std::vector<std::pair<std::thread::id, std::string>> names;
@@ -166,24 +190,48 @@ Served& TheServed() {
     return *served;
 }
 
+// Whether this thread holds a served name: the model's writes look no
+// further.
+thread_local bool t_serving = false;
+
+void ForgetServedLocked(Served& served) {
+    const std::thread::id self = std::this_thread::get_id();
+    served.names.erase(
+        std::remove_if(served.names.begin(), served.names.end(), [self](const auto& one) { return one.first == self; }),
+        served.names.end());
+}
+
 void Serve(const char* name) {
     Served& served = TheServed();
     const std::lock_guard<std::mutex> lock(served.mutex);
+    // Also drops what a thread that ended left under an id now reused.
+    ForgetServedLocked(served);
     served.names.emplace_back(std::this_thread::get_id(), name ? name : "");
+    t_serving = true;
 }
 
+// SQLite has turned to another file: the step that served a name is over.
+void ForgetServed() {
+    if (!t_serving)
+        return;
+    t_serving = false;
+    Served& served = TheServed();
+    const std::lock_guard<std::mutex> lock(served.mutex);
+    ForgetServedLocked(served);
+}
+
+// Whether name is the one served just before, which it then no longer is.
 bool TakeServed(const char* name) {
-    if (!name)
+    if (!t_serving)
         return false;
     Served& served = TheServed();
     const std::lock_guard<std::mutex> lock(served.mutex);
-    for (auto one = served.names.begin(); one != served.names.end(); ++one) {
-        if (one->first == std::this_thread::get_id() && one->second == name) {
-            served.names.erase(one);
-            return true;
-        }
-    }
-    return false;
+    bool taken = false;
+    for (const auto& one : served.names)
+        taken = taken || (name && one.first == std::this_thread::get_id() && one.second == name);
+    ForgetServedLocked(served);
+    t_serving = false;
+    return taken;
 }
 
 int ServedClose(sqlite3_file*) {
@@ -259,6 +307,7 @@ int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags,
         Serve(name);
         return SQLITE_OK;
     }
+    ForgetServed();
     auto* ticking = reinterpret_cast<TickingFile*>(file);
     ticking->real = reinterpret_cast<sqlite3_file*>(ticking + 1);
     ticking->real->pMethods = nullptr;
@@ -332,7 +381,12 @@ struct Ticking {
 
 std::unique_ptr<Ticking> Make(sqlite3_vfs* under) {
     auto made = std::make_unique<Ticking>();
-    made->name = std::string("orvex-ticking+") + (under->zName ? under->zName : "");
+    // The solver library carries its own copy of this layer: a name of each
+    // copy's own keeps the program from ever finding the library's, which
+    // goes when the library is unloaded.
+    char self[2 * sizeof(void*) + 3] = {};
+    std::snprintf(self, sizeof(self), "%p", static_cast<void*>(made.get()));
+    made->name = std::string("orvex-ticking-") + self + "+" + (under->zName ? under->zName : "");
     sqlite3_vfs& v = made->vfs;
     // No later version than under's: SQLite calls what the version
     // promises, and only under's own methods can answer.
@@ -369,6 +423,8 @@ using Made = std::map<sqlite3_vfs*, std::unique_ptr<Ticking>>;
 
 } // namespace
 
+const wchar_t* const kFileLayerRefused = L"SQLite refused the program's file layer";
+
 const char* SQLiteTickingFilesName() {
     // Over whichever layer is SQLite's default now (a test's own, say); each
     // kept for the life of the process, as SQLite may still use it.
@@ -398,7 +454,11 @@ void SQLiteFileTicks::Tick() {
     SQLiteFileTicks* ticks = t_ticks;
     if (!ticks || !ticks->tick_ || ticks->ticking_)
         return;
+    // SQLite asks the layer for errno after a refused read or write, which
+    // must be the system's answer to that call, not to the tick's work.
+    const int refusal = errno;
     ticks->ticking_ = true;
     ticks->tick_();
     ticks->ticking_ = false;
+    errno = refusal;
 }

@@ -13,9 +13,13 @@
 /// (never as the default itself). Null when SQLite refuses it. A
 /// super-journal that a played journal names is the one thing not passed
 /// on: whether it exists is asked below, but its open gets an empty file
-/// of this layer's and its delete does nothing, so that the file a journal
-/// names is never opened, read or removed.
+/// of this layer's and the delete that follows it does nothing, so that
+/// the file a journal names is never opened, read or removed. Once SQLite
+/// has turned to any other file, a delete of that name is passed on.
 const char* SQLiteTickingFilesName();
+
+/// What an open says when SQLiteTickingFilesName() is null.
+extern const wchar_t* const kFileLayerRefused;
 
 /// While it lives, file work of connections opened with
 /// SQLiteTickingFilesName() on this thread calls tick. A call that comes

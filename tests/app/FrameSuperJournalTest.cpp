@@ -4,8 +4,10 @@
 // folder, a link, a file nobody may read, or nothing. Opened with Ctrl+O, the model is what
 // SQLite recovers from a copy of the same files; saved with Ctrl+S, the
 // user's file is settled as SQLite settles that copy, and the model is
-// saved. Either way the file at the name is only looked at: never opened,
-// read, changed or removed, and the window never waits on it.
+// saved. The same journal put beside the working copy while the model is
+// open is played by the connection the model works on, at the next F4.
+// Every way the file at the name is only looked at: never opened, read,
+// changed or removed, and the window never waits on it.
 #include "OrvexAppRun.h"
 
 #include "app/MainFrame.h"
@@ -183,6 +185,73 @@ TEST(FrameSuperJournal, ASaveSettlesAJournalNamingAFileAsSQLiteDoesAndLeavesTheF
         EXPECT_EQ("1", testfiles::Rows(model, countAdded.c_str()));
         EXPECT_EQ("ok", testfiles::Rows(model, "PRAGMA integrity_check"));
         EXPECT_EQ("", testfiles::SideFilesBeside(model));
+    }
+}
+
+// Another program's commit killed on a copy of the working copy leaves a
+// journal that undoes it; put beside the working copy while the model is
+// open, it is hot there and changes nothing when played. It names the
+// case's file beside the user's model.
+superjournal::Staged JournalBesideWorkingCopy(Named named, const wxString& working, const std::string& folder) {
+    const std::string scratch = folder + "/Scratch.orvex";
+    testfiles::WriteBytes(Wide(scratch), testfiles::ReadBytes(working));
+    superjournal::Staged staged = KillCommitNaming(named, scratch);
+    if (!staged.superJournal.empty())
+        testfiles::WriteBytes(working + wxS("-journal"), testfiles::ReadBytes(Wide(scratch + "-journal")));
+    return staged;
+}
+
+TEST(FrameSuperJournal, F4BesideAJournalAtTheWorkingCopyNamingAFileLeavesTheFileAlone) {
+    MainFrame* frame = apprun::Frame();
+    ASSERT_NE(nullptr, frame);
+    int index = 0;
+    for (const superjournal::NamedCase& c : superjournal::NamedCases()) {
+        if (c.named != Named::UsersFile && c.named != Named::Fifo)
+            continue;
+        SCOPED_TRACE(c.what);
+        const std::string folder = Narrow(testenv::TempDir()) + "/held" + std::to_string(++index);
+        std::string user;
+        ASSERT_TRUE(CopySampleInto(folder, user));
+        const wxString model = Wide(user);
+        {
+            const auto chooser = apprun::ChooseToOpen(model);
+            apprun::PressCtrl('o');
+            ASSERT_TRUE(guitest::PumpUntil(
+                [&] { return apprun::OpenModel() && frame->GetModelFile().GetUserPath() == model; }, "the model open"));
+        }
+        Model* opened = apprun::OpenModel();
+        const size_t alternatives = opened->GetAlternativeCount();
+        const wxString working = frame->GetModelFile().GetWorkingPath();
+        const std::string sound = superjournal::Rows(Narrow(working), kAlternatives);
+
+        const superjournal::Staged staged = JournalBesideWorkingCopy(c.named, working, folder);
+        ASSERT_FALSE(staged.superJournal.empty());
+        ASSERT_TRUE(wxFileName::FileExists(working + wxS("-journal")));
+        const std::string before = superjournal::StateOf(staged.named);
+        superjournal::Watch watch(staged.named);
+        ASSERT_TRUE(watch.Watching());
+
+        const size_t boxes = apprun::Boxes().Messages().size();
+        const wxString added = wxString::Format(wxS("Boathouse %d"), index);
+        ASSERT_TRUE(apprun::NewAlternativeWithKeys(added));
+        EXPECT_EQ("", watch.Seen());
+        EXPECT_EQ(boxes, apprun::Boxes().Messages().size());
+        // Played, the journal gave back what the working copy held.
+        EXPECT_FALSE(wxFileName::FileExists(working + wxS("-journal")));
+        const std::string countAdded = "SELECT COUNT(*) FROM Alternative WHERE Name = '" + added.utf8_string() + "'";
+        EXPECT_EQ("1", testfiles::Rows(working, countAdded.c_str()));
+        EXPECT_EQ("0", testfiles::Rows(working, "SELECT COUNT(*) FROM Alternative WHERE Name LIKE 'Sold %'"));
+
+        ASSERT_TRUE(guitest::PumpUntil([frame] { return guitest::FocusWithin(frame); }, "the keyboard back"));
+        ASSERT_TRUE(apprun::SaveWithKeys(model));
+        ASSERT_TRUE(guitest::PumpUntil([&] { return !opened->IsModified(); }, "the model saved"));
+        EXPECT_EQ(std::to_string(alternatives + 1), testfiles::Rows(model, "SELECT COUNT(*) FROM Alternative"));
+        EXPECT_EQ("1", testfiles::Rows(model, countAdded.c_str()));
+        EXPECT_EQ(sound, superjournal::Rows(user, kAlternatives).substr(0, sound.size()));
+        EXPECT_EQ("ok", testfiles::Rows(model, "PRAGMA integrity_check"));
+        // Read last: a look at its bytes is itself seen.
+        EXPECT_EQ("", watch.Seen());
+        EXPECT_EQ(before, superjournal::StateOf(staged.named));
     }
 }
 
