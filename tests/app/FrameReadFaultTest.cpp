@@ -8,7 +8,10 @@
 #include "model/Model.h"
 #include "model/ModelError.h"
 #include "model/ModelFile.h"
+#include "views/rulers/RulerView.h"
 #include "views/tree/KZTreeCtrl.h"
+
+#include "TreeKeys.h"
 
 #include "CrashVfs.h"
 #include "TestEnvironment.h"
@@ -50,6 +53,10 @@ wxString UnreadText(const wxString& working) {
            wxS("', where the model is worked on, could not be read.  ") + wxSysErrorMsgStr(EIO) + wxS(".  ");
 }
 
+std::string Utf8(const wxString& text) {
+    return std::string(text.utf8_str());
+}
+
 const wxChar* const kKeptTail = wxS("The model's other changes are kept.");
 const wxChar* const kLostTail =
     wxS("The working copy can no longer be read: the model is opened again from its file, and the working copy, "
@@ -59,16 +66,16 @@ wxString WaitText(const wxString& working) {
     return wxS("The working copy '") + working + wxS("' could not be read.  Reading it again...");
 }
 
-// F4 from the tree with every read of the working copy failing for
-// faultMs; true once a box has said something. The caller has queued the
-// answers.
-bool F4UnderFault(MainFrame* frame, const wxString& working, long faultMs, size_t& boxes) {
+// The key (F4 unless said) to the tree with every read of the working copy
+// failing for faultMs from just before; true once a box has said something.
+// The caller has queued the answers.
+bool KeyUnderFault(MainFrame* frame, const wxString& working, long faultMs, size_t& boxes, int key = WXK_F4) {
     boxes = apprun::Boxes().Messages().size();
     if (!guitest::PumpUntil([frame] { return guitest::FocusWithin(frame->GetTree()); }, "the keyboard in the tree"))
         return false;
     crashvfs::FailReadsFor(faultMs, std::string(wxFileName(working).GetFullName().utf8_str()));
     wxUIActionSimulator keys;
-    keys.Char(WXK_F4);
+    keys.Char(key);
     return guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "a box");
 }
 
@@ -113,26 +120,29 @@ TEST(FrameReadFault, AReadFaultThatPassesCostsNothing) {
     PicturedProgressWatch watch;
     size_t boxes = 0;
     apprun::Boxes().Then(wxID_OK);
-    const bool said = F4UnderFault(frame, working, 3000, boxes);
+    const bool said = KeyUnderFault(frame, working, 3000, boxes);
     const long lastFailed = crashvfs::LastFailedReadMilliseconds();
     crashvfs::StopRefusing();
     ASSERT_TRUE(said);
-    EXPECT_EQ(UnreadText(working) + kKeptTail, apprun::Boxes().Messages().back());
+    EXPECT_EQ(Utf8(UnreadText(working) + kKeptTail), Utf8(apprun::Boxes().Messages().back()));
     // Read again while the disk was away, not given up at the first refusal.
     EXPECT_GE(lastFailed, 2500);
     ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::OpenModel() && !frame->IsBusy(); }, "the box gone"));
 
-    EXPECT_GT(watch.dialogPaints, 0) << "no progress was shown";
-    EXPECT_GT(watch.framePaints, 0) << "the main window went unpainted under the progress";
-    EXPECT_EQ(WaitText(working), watch.message);
-    ASSERT_TRUE(watch.pictured);
-    EXPECT_FALSE(guitest::SaveImage(watch.picture, wxS("FrameReadFaultWaiting")).empty());
-
-    // The same model on the same copy, never opened again from the file.
-    EXPECT_EQ(model, apprun::OpenModel());
-    EXPECT_EQ(working, frame->GetModelFile().GetWorkingPath());
+    // The same model on the same copy, never opened again from the file
+    // (which would make a new copy, and might reuse the model's address).
+    ASSERT_EQ(working, frame->GetModelFile().GetWorkingPath());
+    ASSERT_EQ(model, apprun::OpenModel());
     EXPECT_TRUE(model->IsModified());
     EXPECT_NE(nullptr, model->FindAlternative(wxS("FIRST")));
+
+    EXPECT_GT(watch.dialogPaints, 0) << "no progress was shown";
+    EXPECT_GT(watch.framePaints, 0) << "the main window went unpainted under the progress";
+    EXPECT_EQ(Utf8(WaitText(working)), Utf8(watch.message));
+    EXPECT_TRUE(watch.pictured);
+    if (watch.pictured) {
+        EXPECT_FALSE(guitest::SaveImage(watch.picture, wxS("FrameReadFaultWaiting")).empty());
+    }
 
     ASSERT_TRUE(apprun::NewAlternativeWithKeys(wxS("LATER")));
     const std::vector<std::string> shown = ModelAlternatives(model);
@@ -142,9 +152,60 @@ TEST(FrameReadFault, AReadFaultThatPassesCostsNothing) {
     EXPECT_TRUE(Holds(saved, "LATER"));
     // F4's own alternative as far as it was made: what the window shows.
     EXPECT_EQ(shown, saved);
-    EXPECT_EQ(model, apprun::OpenModel());
+    EXPECT_EQ(working, frame->GetModelFile().GetWorkingPath());
     EXPECT_EQ(keptBefore, ModelFile::ListKeptCopies(ModelFile::KeptCopiesFolder()).size());
     EXPECT_EQ(boxes + 1, apprun::Boxes().Messages().size());
+    EXPECT_EQ(0u, apprun::Boxes().Pending());
+}
+
+// A ruler's page reads its values as it opens: a fault that passes within
+// the wait costs the page, not the change made before, nor the copy, and
+// Return opens the page once the disk is back.
+TEST(FrameReadFault, AReadFaultThatPassesAsAPageOpensCostsNothing) {
+    MainFrame* frame = apprun::Frame();
+    wxString path;
+    ASSERT_TRUE(OpenSampleCopy(wxS("Paged.orvex"), path));
+    Model* model = apprun::OpenModel();
+    const wxString working = frame->GetModelFile().GetWorkingPath();
+    ASSERT_TRUE(apprun::NewAlternativeWithKeys(wxS("Before the page")));
+
+    KZTreeCtrl* tree = frame->GetTree();
+    const wxTreeItemId last = LastShownNode(tree);
+    ASSERT_TRUE(last.IsOk());
+    const wxString ruler = tree->GetItemText(last);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return guitest::FocusWithin(tree); }, "the keyboard in the tree"));
+    wxUIActionSimulator keys;
+    keys.Char(WXK_END);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return tree->GetSelection() == last; }, "End to select the last node"));
+
+    size_t boxes = 0;
+    apprun::Boxes().Then(wxID_OK);
+    const bool said = KeyUnderFault(frame, working, 1500, boxes, WXK_RETURN);
+    const long lastFailed = crashvfs::LastFailedReadMilliseconds();
+    crashvfs::StopRefusing();
+    ASSERT_TRUE(said);
+    EXPECT_EQ(Utf8(wxS("The working copy '") + working + wxS("', where the model is worked on, could not be read.  ") +
+                   wxSysErrorMsgStr(EIO) + wxS(".  ") + kKeptTail),
+              Utf8(apprun::Boxes().Messages().back()));
+    EXPECT_GE(lastFailed, 1000);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::OpenModel() && !frame->IsBusy(); }, "the box gone"));
+    ASSERT_EQ(working, frame->GetModelFile().GetWorkingPath());
+    ASSERT_EQ(model, apprun::OpenModel());
+    EXPECT_NE(nullptr, model->FindAlternative(wxS("Before the page")));
+    EXPECT_TRUE(model->IsModified());
+
+    ASSERT_TRUE(guitest::PumpUntil([&] { return guitest::FocusWithin(tree); }, "the keyboard back in the tree"));
+    keys.Char(WXK_END);
+    ASSERT_TRUE(guitest::PumpUntil(
+        [&] { return tree->GetSelection().IsOk() && tree->GetItemText(tree->GetSelection()) == ruler; },
+        "End to select the ruler again"));
+    keys.Char(WXK_RETURN);
+    EXPECT_TRUE(guitest::PumpUntil(
+        [&] {
+            const RulerView* editor = frame->GetController().GetCurrentEditor();
+            return editor && editor->GetMeasurement() && editor->GetMeasurement()->GetName() == ruler;
+        },
+        "Return to open the ruler's page"));
     EXPECT_EQ(0u, apprun::Boxes().Pending());
 }
 
@@ -176,7 +237,8 @@ TEST(FrameReadFault, WhatComesDuringTheWaitWaitsForIt) {
                 progress && progress->IsShown() && progress->GetMessage() == WaitText(working)) {
                 acted = true;
                 frame->OpenDroppedFiles(wxArrayString(1, &other));
-                dropWaited = frame->GetPendingDrop() == other && apprun::OpenModel() == model;
+                dropWaited = frame->GetPendingDrop() == other && frame->GetModelFile().GetWorkingPath() == working &&
+                             apprun::OpenModel() == model;
                 model->SetLastError(ModelErrorLoad);
                 frame->ReportModelError();
                 boxesDuring = apprun::Boxes().Messages().size();
@@ -189,19 +251,19 @@ TEST(FrameReadFault, WhatComesDuringTheWaitWaitsForIt) {
     // The failure's box, then the drop's question about the model it
     // replaces: Yes saves it.
     apprun::Boxes().Then(wxID_OK).Then(wxID_YES);
-    const bool said = F4UnderFault(frame, working, 1500, boxes);
+    const bool said = KeyUnderFault(frame, working, 1500, boxes);
     during.Stop();
     crashvfs::StopRefusing();
     ASSERT_TRUE(said);
     ASSERT_TRUE(acted) << "the wait showed no progress";
     EXPECT_TRUE(dropWaited);
     EXPECT_EQ(boxesBefore, boxesDuring);
-    EXPECT_EQ(UnreadText(working) + kKeptTail, apprun::Boxes().Messages()[boxes]);
+    EXPECT_EQ(Utf8(UnreadText(working) + kKeptTail), Utf8(apprun::Boxes().Messages()[boxes]));
 
     ASSERT_TRUE(guitest::PumpUntil([&] { return frame->GetModelFile().GetUserPath() == other && !frame->IsBusy(); },
                                    "the drop run"));
     ASSERT_EQ(boxes + 2, apprun::Boxes().Messages().size());
-    EXPECT_EQ(wxS("Save changes before closing?"), apprun::Boxes().Messages()[boxes + 1]);
+    EXPECT_EQ("Save changes before closing?", Utf8(apprun::Boxes().Messages()[boxes + 1]));
     EXPECT_TRUE(Holds(FileAlternatives(path), "Before the wait"));
     EXPECT_EQ(0u, apprun::Boxes().Pending());
 }
@@ -221,10 +283,10 @@ TEST(FrameReadFault, AReadFaultThatOutlastsTheWaitKeepsTheCopy) {
     PicturedProgressWatch watch;
     size_t boxes = 0;
     apprun::Boxes().Then(wxID_OK);
-    const bool said = F4UnderFault(frame, working, 600000, boxes);
+    const bool said = KeyUnderFault(frame, working, 600000, boxes);
     const long lastFailed = crashvfs::LastFailedReadMilliseconds();
     ASSERT_TRUE(said);
-    EXPECT_EQ(UnreadText(working) + kLostTail, apprun::Boxes().Messages().back());
+    EXPECT_EQ(Utf8(UnreadText(working) + kLostTail), Utf8(apprun::Boxes().Messages().back()));
     EXPECT_GE(lastFailed, 5000) << "given up before five seconds of trying";
     EXPECT_TRUE(watch.pictured);
     ASSERT_TRUE(guitest::PumpUntil(
