@@ -38,7 +38,9 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
+#include <wx/stopwatch.h>
 #include <wx/tooltip.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <utility>
@@ -465,6 +467,10 @@ bool MainFrame::SaveModel(bool saveAs) {
     // The file is written even when a ruler cannot be saved; the answer
     // still says that not everything was.
     const bool rulersSaved = SaveRulers();
+    // A ruler's write that found the copy no longer reads: the copy is kept
+    // and the model reopened, never saved over the user's file.
+    if (GivingUpModel())
+        return false;
     KeepWorkingCopyFollowed(true);
     const bool saved = saveAs ? SaveModelFileAs(modelFile_, this) : SaveModelFile(modelFile_, this);
     if (!saved)
@@ -628,49 +634,115 @@ void MainFrame::ReportModelError() {
     const ModelError error = model_->GetLastError();
     if (error == ModelErrorNone || error == ModelErrorUpgradeAbandoned)
         return;
+    // A failure met while the copy is read again (something that loop ran),
+    // or once the model is to be opened again from its file: the copy's fate
+    // is being decided, or is decided and told, in one box. SQLite took back
+    // what this one failed to do.
+    if (readingCopyAgain_ || GivingUpModel()) {
+        model_->SetLastError(ModelErrorNone);
+        return;
+    }
     const bool accessError = model_->HasAccessError();
     // Whatever SQLite said (a refused read, write or sync, a file it calls
     // damaged, as it calls one whose read the disk failed), the failure cost
     // only the one change or load, which SQLite took back: the working copy
     // still holds every earlier change, which a reopen from the user's file
     // would throw away. The copy is read again first, as a passing error
-    // reads the second time; only a copy that no longer reads is let go,
-    // and kept for the next start. A model still opening holds no work.
+    // reads the second time, and for some seconds more while it does not;
+    // only a copy that still does not read is let go, and kept for the next
+    // start. A model still opening holds no work.
     const bool workingCopy = accessError && controller_.GetModel() == model_.get() && model_->ReadsCopyAgain();
-    const bool copyLost = workingCopy && !model_->FileStillReads();
-    const wxString text = model_->GetErrorText(copyLost);
+    // Both told now: a failure folded in while the copy is read again
+    // clears the model's error.
+    const wxString keptText = model_->GetErrorText(false);
+    const wxString lostText = workingCopy ? model_->GetErrorText(true) : keptText;
+    const Model* model = model_.get();
+    const bool copyLost = workingCopy && !ReadsWorkingCopyAgain();
+    if (model_.get() != model) {
+        if (std::exchange(closeAfterError_, false))
+            CallAfter([this] { Close(); });
+        return;
+    }
     // Cleared before the box, so a report from below this one (the box runs
     // an event loop) does not show the same error again.
     model_->SetLastError(ModelErrorNone);
     model_->ForgetRefusal();
-    wxMessageBox(text, ProductSettingsKeys::AppTitle, wxOK | wxICON_ERROR, this);
-    if (!accessError || reopenPending_ || !model_)
-        return;
     // The caller may be deep inside the model or the tree (a tree expansion
     // while loading, a controller command): refresh, or close and reopen,
-    // only once it has returned, and only once.
-    reopenPending_ = true;
-    CallAfter([this, model = model_.get(), refresh = workingCopy && !copyLost, keepCopy = workingCopy] {
+    // only once it has returned, once the box has gone, and only once.
+    const bool schedule = accessError && !reopenPending_;
+    if (accessError) {
+        const AfterModelError after = !workingCopy ? AfterModelError::Reopen
+                                      : copyLost   ? AfterModelError::ReopenKeepingCopy
+                                                   : AfterModelError::Refresh;
+        afterModelError_ = std::max(afterModelError_, after);
+        reopenPending_ = true;
+    }
+    wxMessageBox(copyLost ? lostText : keptText, ProductSettingsKeys::AppTitle, wxOK | wxICON_ERROR, this);
+    if (schedule)
+        CallAfter([this, model] { FinishModelError(model); });
+}
+
+bool MainFrame::ReadsWorkingCopyAgain() {
+    if (model_->FileStillReads())
+        return true;
+    // A disk, a cable or a network mount that fails for a moment reads again
+    // once it is back; the work in the copy is worth the wait. Drops, the
+    // end of the session and further reports wait meanwhile.
+    constexpr long kPatienceMs = 5000;
+    constexpr long kTryEveryMs = 250;
+    constexpr unsigned long kTurnMs = 20;
+    const LifecycleGuard busy(*this);
+    const Model* model = model_.get();
+    readingCopyAgain_ = true;
+    ProgressShower progress(this, wxString::Format(_("The working copy '%s' could not be read.  Reading it again..."),
+                                                   modelFile_.GetWorkingPath()));
+    wxStopWatch watch;
+    bool reads = false;
+    for (long next = kTryEveryMs;; next += kTryEveryMs) {
+        while (watch.Time() < std::min(next, kPatienceMs)) {
+            wxMilliSleep(kTurnMs);
+            progress.Pulse();
+        }
+        if (model_.get() != model)
+            break;
+        reads = model_->FileStillReads([&progress] { progress.Pulse(); });
+        if (reads || watch.Time() >= kPatienceMs)
+            break;
+    }
+    readingCopyAgain_ = false;
+    return reads;
+}
+
+void MainFrame::FinishModelError(const Model* model) {
+    {
+        // Spans the reopen, so that a drop waiting meanwhile runs after it.
+        const LifecycleGuard busy(*this);
         reopenPending_ = false;
-        if (!model_ || model_.get() != model)
-            return;
-        if (refresh) {
-            controller_.RefreshFromStore();
-            return;
-        }
-        const wxString path = modelFile_.GetUserPath();
-        for (int i = 0; i < GetContentPageCount(); ++i)
-            if (RulerView* editor = controller_.GetEditorAt(static_cast<size_t>(i)))
-                editor->SetModified(false);
-        if (keepCopy) {
-            // The unsaved changes are still in the copy's bytes.
-            const LifecycleGuard busy(*this);
-            ReleaseModel(true);
-        } else {
-            CloseModel(false);
-        }
-        OpenModelFile(path);
-    });
+        DoAfterModelError(model, std::exchange(afterModelError_, AfterModelError::None));
+    }
+    if (std::exchange(closeAfterError_, false))
+        Close();
+}
+
+void MainFrame::DoAfterModelError(const Model* model, AfterModelError after) {
+    if (!model_ || model_.get() != model || after == AfterModelError::None)
+        return;
+    if (after == AfterModelError::Refresh) {
+        controller_.RefreshFromStore();
+        return;
+    }
+    const wxString path = modelFile_.GetUserPath();
+    for (int i = 0; i < GetContentPageCount(); ++i)
+        if (RulerView* editor = controller_.GetEditorAt(static_cast<size_t>(i)))
+            editor->SetModified(false);
+    if (after == AfterModelError::ReopenKeepingCopy) {
+        // The unsaved changes are still in the copy's bytes.
+        ReleaseModel(true);
+    } else {
+        CloseModel(false);
+    }
+    OpenModelFile(path);
 }
 
 DialogResult MainFrame::RunDialog(wxDialog& dialog, DialogResultOf resultOf) {
@@ -719,7 +791,7 @@ MainFrame::LifecycleGuard::~LifecycleGuard() {
 }
 
 bool MainFrame::IsBusy() const {
-    return lifecycleDepth_ > 0 || (modalWatch_ && modalWatch_->Any());
+    return lifecycleDepth_ > 0 || reopenPending_ || (modalWatch_ && modalWatch_->Any());
 }
 
 void MainFrame::OpenDroppedFiles(const wxArrayString& files) {

@@ -63,7 +63,8 @@ public:
     /// replaces the waiting one, and the output pane names the replaced file.
     void OpenDroppedFiles(const wxArrayString& files);
     /// A modal dialog, pop-up menu, progress dialog or the splash is up, or
-    /// a model is being opened, closed or saved.
+    /// a model is being opened, closed or saved, or its working copy read
+    /// again after a failure, or the model refreshed or reopened after one.
     bool IsBusy() const;
     /// The drop that waits for the frame, if any.
     const wxString& GetPendingDrop() const { return pendingDrop_; }
@@ -93,9 +94,12 @@ public:
     /// One write to the change log and one change of the output pane for
     /// the lot.
     void AddLogLines(const wxArrayString& texts) override;
-    /// Shows the model's last error once. An access error closes the model
-    /// and reopens it from the user's file, later, from the event loop, and
-    /// only once however often it is reported before that runs.
+    /// Shows the model's last error once. After an access error the working
+    /// copy is read again, for some seconds under the progress while it
+    /// fails; a copy that reads keeps the model open on it, one that does
+    /// not is kept for the next start and the model reopened from the
+    /// user's file, later, from the event loop, and only once however often
+    /// it is reported before that runs.
     void ReportModelError() override;
 
     /// Shows the dialog modally and answers how it ended, mapped by
@@ -217,6 +221,20 @@ private:
     };
 
     enum class OpenOutcome { Opened, Cancelled, Failed };
+    /// What an access error leaves to do once its reporter has returned,
+    /// in rising order: a later report can only make it more.
+    enum class AfterModelError { None, Refresh, Reopen, ReopenKeepingCopy };
+    /// Reads the working copy again after a failure: at once, and while it
+    /// fails, again and again for some seconds under the progress. Whether
+    /// it read.
+    bool ReadsWorkingCopyAgain();
+    /// Does what the access errors reported on model left to do, then a
+    /// close asked meanwhile.
+    void FinishModelError(const Model* model);
+    void DoAfterModelError(const Model* model, AfterModelError after);
+    /// Whether the open model is on its way to being given up: nothing more
+    /// is done in it, nor said of it.
+    bool GivingUpModel() const { return afterModelError_ >= AfterModelError::Reopen; }
     OpenOutcome OpenModelFileOutcome(const wxString& path);
     /// The ruler menu's commands: first the ruler, then its page, never
     /// back up to this frame.
@@ -295,6 +313,10 @@ private:
     CaptionBar* captionBar_ = nullptr;
 
     bool reopenPending_ = false;
+    AfterModelError afterModelError_ = AfterModelError::None;
+    bool readingCopyAgain_ = false;
+    /// A close asked while that was going on, for once it is over.
+    bool closeAfterError_ = false;
     /// The working copy that could not be put back, once said.
     wxString lostCopySaid_;
     int lifecycleDepth_ = 0;

@@ -144,6 +144,10 @@ bool MainFrame::TryBefore(wxEvent& event) {
     // to the name being typed. A command run past a refused value would act
     // on a model the user has not finished changing (an Undo would take
     // back an earlier change instead): it ends there, the user in the cell.
+    // Between the box that said the copy no longer reads and the reopen, the
+    // model a command would act on is on its way out.
+    if (event.GetEventType() == wxEVT_MENU && GivingUpModel())
+        return true;
     if (event.GetEventType() == wxEVT_MENU && !(event.GetId() == ids::EditUndo && IsNameEditorFocused()) &&
         !KeepTypedValues())
         return true;
@@ -175,6 +179,13 @@ bool MainFrame::KeepTypedValues() {
 }
 
 void MainFrame::OnClose(wxCloseEvent& event) {
+    // Not in the middle of reading the copy again, nor with the model about
+    // to be opened again from its file: the close comes once that is over.
+    if (event.CanVeto() && (readingCopyAgain_ || reopenPending_)) {
+        event.Veto();
+        closeAfterError_ = true;
+        return;
+    }
     if (event.CanVeto() && !CloseModel(true)) {
         event.Veto();
         return;

@@ -432,9 +432,12 @@ bool Model::ReadsCopyAgain() const {
     return connection && !connection->GetOpenFileName().empty();
 }
 
-bool Model::FileStillReads() {
+bool Model::FileStillReads(const std::function<void()>& tick) {
     DBConnection* connection = Connection(store_);
-    return connection && connection->StillReads();
+    if (!connection)
+        return false;
+    const SQLiteProgressWatch watch(&store_.GetDatabase(), tick);
+    return connection->StillReads();
 }
 
 bool Model::HasAccessError() const {

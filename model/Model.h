@@ -183,8 +183,10 @@ public:
     void ForgetRefusal();
     /// Whether the model's file can still be read, after a change the file
     /// system refused: SQLite takes back what that change left on this
-    /// first read. The cause of the refusal stays the one kept.
-    bool FileStillReads();
+    /// first read. The cause of the refusal stays the one kept. tick, when
+    /// given, is called from inside the reads (a file called damaged is
+    /// read whole).
+    bool FileStillReads(const std::function<void()>& tick = {});
     /// "Unable to " + action text + kind text.
     static wxString GetOperationText(StoreAction action, ModelItemKind kind);
 

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -29,6 +30,12 @@ bool g_readsFailAfter = false;
 std::atomic<bool> g_refused{false};
 std::string g_refusedPathPart;
 crashvfs::Files g_refusedFiles = crashvfs::Files::Any;
+// Reads failing for a while: from when, until when, and the last one failed.
+using Clock = std::chrono::steady_clock;
+Clock::time_point g_readsFailFrom;
+Clock::time_point g_readsFailUntil;
+std::atomic<bool> g_readsFailForAWhile{false};
+std::atomic<long> g_lastFailedRead{-1};
 
 struct CrashFile {
     sqlite3_file base;
@@ -44,6 +51,11 @@ bool Refusable(sqlite3_file* f) {
     const auto* file = reinterpret_cast<CrashFile*>(f);
     if (!g_refusing || !file->name || std::strstr(file->name, g_refusedPathPart.c_str()) == nullptr)
         return false;
+    if (g_readsFailForAWhile && Clock::now() >= g_readsFailUntil) {
+        g_readsFailForAWhile = false;
+        g_refusing = false;
+        return false;
+    }
     switch (g_refusedFiles) {
         case crashvfs::Files::Database:
             return (file->flags & SQLITE_OPEN_MAIN_DB) != 0;
@@ -134,8 +146,12 @@ int Close(sqlite3_file* f) {
 int Read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
     bool heard = false;
     // A disk gone bad: once it refused the write, it reads nothing either.
-    if (Refusable(f) && g_refused && g_readsFailAfter)
+    if (Refusable(f) && g_refused && g_readsFailAfter) {
+        if (g_readsFailForAWhile)
+            g_lastFailedRead = static_cast<long>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - g_readsFailFrom).count());
         return ReadFailing(f, buffer, amount, offset, EIO, heard);
+    }
     if (RefuseNow(f, crashvfs::Refused::Read)) {
         const int result = ReadFailing(f, buffer, amount, offset, g_refusedErrno, heard);
         // Said as not refused, so that a test relying on it fails.
@@ -333,11 +349,27 @@ void RefuseAt(Refused call, int n, int errorNumber, const std::string& pathPart,
     g_refused = false;
     g_refusedPathPart = pathPart;
     g_refusedFiles = files;
+    g_readsFailForAWhile = false;
     g_refusing = !pathPart.empty();
+}
+
+void FailReadsFor(long milliseconds, const std::string& pathPart) {
+    RefuseAt(Refused::Read, 1, EIO, pathPart, true, Files::Any);
+    g_refusing = false;
+    g_readsFailFrom = Clock::now();
+    g_readsFailUntil = g_readsFailFrom + std::chrono::milliseconds(milliseconds);
+    g_lastFailedRead = -1;
+    g_readsFailForAWhile = true;
+    g_refusing = !pathPart.empty();
+}
+
+long LastFailedReadMilliseconds() {
+    return g_lastFailedRead;
 }
 
 void StopRefusing() {
     g_refusing = false;
+    g_readsFailForAWhile = false;
 }
 
 bool HasRefused() {

@@ -36,6 +36,14 @@ enum class Files { Any, Database, Journal };
 /// first arming of either kind on: a file opened before it is left alone.
 void RefuseAt(Refused call, int n, int errorNumber, const std::string& pathPart, bool readsFailAfter = false,
               Files files = Files::Any);
+/// From now on every read of any file SQLite opened through this layer
+/// whose path contains pathPart (a database, its journal) fails as a
+/// failing disk answers it (EIO), until milliseconds have passed: a disk,
+/// a cable or a network mount that comes back.
+void FailReadsFor(long milliseconds, const std::string& pathPart);
+/// How long after the arming of FailReadsFor the last read it failed came;
+/// -1 before any.
+long LastFailedReadMilliseconds();
 /// Puts the layer in place, refusing nothing yet.
 void Install();
 /// Lets every later call through.

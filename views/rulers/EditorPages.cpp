@@ -129,6 +129,9 @@ bool EditorPages::OpenEditor(Measurement* measurement, bool show, bool select) {
     model_->LoadPositions(measurement, [&progress] { progress.Pulse(); });
     progress.Pulse();
     if (model_->GetLastError() != ModelErrorNone) {
+        // Gone before the report, which may read the copy again under a
+        // progress of its own and then show a box.
+        shower.reset();
         if (sink_)
             sink_->ReportModelError();
         return false;
