@@ -457,6 +457,13 @@ bool KZTreeCtrl::HasWaitingWork() const {
     return rebuild_ != Rebuild::None || !retired_.empty() || !waitingMoves_.empty() || !groupsToShow_.empty();
 }
 
+bool KZTreeCtrl::CanSettle() const {
+    // Moves wait for an open label editor to go, without a turn of the loop
+    // each: its end, or the next event the tree gets, brings them.
+    return rebuild_ != Rebuild::None || !retired_.empty() || !groupsToShow_.empty() ||
+           (!waitingMoves_.empty() && !GetEditControl());
+}
+
 bool KZTreeCtrl::IsUnsettled(const wxTreeItemId& parent) const {
     return parent.IsOk() && unsettled_.count(parent.GetID()) > 0;
 }
@@ -473,7 +480,7 @@ bool KZTreeCtrl::ProcessEvent(wxEvent& event) {
     // The toolkit may go on with the items of the event once it returns (a
     // right click builds its menu event after the click's handler): what
     // waits is done once the loop has turned.
-    if (!InToolkitCall() && HasWaitingWork())
+    if (!InToolkitCall() && CanSettle())
         FinishLater();
     return processed;
 }
@@ -536,8 +543,7 @@ void KZTreeCtrl::SettleNodes() {
     }
     settling_ = false;
     // What came while the groups were shown under their progress.
-    if (!retired_.empty() || rebuild_ != Rebuild::None || !groupsToShow_.empty() ||
-        (!waitingMoves_.empty() && !GetEditControl()))
+    if (CanSettle())
         FinishLater();
 }
 

@@ -207,6 +207,9 @@ private:
     void Resort(const wxTreeItemId& item);
     /// Whether a call of the toolkit's is running on the tree.
     bool InToolkitCall() const { return toolkitCalls_ > 0; }
+    /// Whether any waiting work can be done now, a call of the toolkit's
+    /// aside.
+    bool CanSettle() const;
     /// Does the waiting work once the loop has turned, when no call of the
     /// toolkit's runs.
     void FinishLater();
