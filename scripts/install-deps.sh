@@ -17,7 +17,7 @@ RUN_PACKAGES=(
 TEST_PACKAGES=(
   clang libclang-rt-14-dev clang-format lld
   libgtest-dev libgmock-dev sqlite3 locales
-  xvfb xauth xdotool x11-apps netpbm openbox
+  xvfb xauth xdotool x11-apps netpbm openbox valgrind
   desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin appstream libxml2-utils gtk-update-icon-cache
   postgresql odbc-postgresql mariadb-server odbc-mariadb
 )

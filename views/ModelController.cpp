@@ -210,7 +210,8 @@ bool ModelController::Paste(TreeNodeData* node, ModelItemKind itemKind, const wx
     // Reading the clipboard runs a nested event loop, and pasting may ask the
     // user: the node is used afterwards only while the tree has kept it.
     const auto kept = [&] {
-        return model_ && tree_->GetClearCount() == clears && target.IsOk() && tree_->GetNodeData(target) == node;
+        return model_ && tree_->GetClearCount() == clears && target.IsOk() && tree_->GetNodeData(target) == node &&
+               !node->IsRetired();
     };
     // Thousands of pasted items take a while: the windows stay painted under
     // a progress dialog, as for an import. Its clock starts before the
@@ -252,7 +253,7 @@ bool ModelController::MoveItem(TreeNodeData* source, TreeNodeData* target, Model
     const wxTreeItemId targetId = target->GetId();
     Criterion* parent = CriterionOfNode(target);
     const bool moved = commands_.MoveItem(item, parent, itemKind);
-    if (moved && tree_ && targetId.IsOk() && tree_->GetNodeData(targetId) == target)
+    if (moved && tree_ && targetId.IsOk() && tree_->GetNodeData(targetId) == target && !target->IsRetired())
         tree_->Expand(targetId);
     return moved;
 }

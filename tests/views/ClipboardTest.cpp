@@ -208,6 +208,8 @@ TEST_F(ClipboardTest, AModelClosedWhileTheClipboardIsAskedIsLeftAlone) {
         }
         EXPECT_TRUE(closed) << c.what << ": the clipboard was not asked";
         EXPECT_FALSE(enabled) << c.what;
+        // The tree empties once the event that asked is over.
+        guitest::Settle();
         EXPECT_EQ(0u, t->tree->GetCount()) << c.what;
         t.reset();
     }

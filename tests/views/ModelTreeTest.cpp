@@ -5,11 +5,17 @@
 #include "model/ModelXMLDocument.h"
 #include "storage/DBConnection.h"
 #include "views/tree/TreeCommandIds.h"
+#include "views/tree/TreeDragDrop.h"
 #include "views/tree/TreeNavigator.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/eventfilter.h>
+#include <wx/menu.h>
 #include <wx/progdlg.h>
+#include <wx/stopwatch.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
@@ -654,12 +660,19 @@ public:
     ItemWatchingTree(wxWindow* parent, wxMenuBar* menuBar) : KZTreeCtrl(parent, menuBar, 103) {
         for (const auto& type :
              {wxEVT_TREE_DELETE_ITEM, wxEVT_TREE_END_LABEL_EDIT, wxEVT_TREE_BEGIN_LABEL_EDIT, wxEVT_TREE_SEL_CHANGING,
-              wxEVT_TREE_SEL_CHANGED, wxEVT_TREE_ITEM_EXPANDING, wxEVT_TREE_ITEM_EXPANDED, wxEVT_TREE_ITEM_GETTOOLTIP})
+              wxEVT_TREE_SEL_CHANGED, wxEVT_TREE_ITEM_EXPANDING, wxEVT_TREE_ITEM_EXPANDED, wxEVT_TREE_ITEM_COLLAPSING,
+              wxEVT_TREE_ITEM_COLLAPSED, wxEVT_TREE_ITEM_GETTOOLTIP, wxEVT_TREE_ITEM_RIGHT_CLICK, wxEVT_TREE_ITEM_MENU,
+              wxEVT_TREE_ITEM_ACTIVATED, wxEVT_TREE_ITEM_MIDDLE_CLICK, wxEVT_TREE_BEGIN_DRAG, wxEVT_TREE_END_DRAG,
+              wxEVT_TREE_STATE_IMAGE_CLICK})
             Bind(type, &ItemWatchingTree::Check, this);
     }
 
     /// What the events that named a deleted item were.
     std::vector<wxString> stale;
+
+    wxTreeItemId AddRoot(const wxString& text, int image, int selectedImage, wxTreeItemData* data) override {
+        return Made(KZTreeCtrl::AddRoot(text, image, selectedImage, data));
+    }
 
 protected:
     wxTreeItemId DoInsertItem(const wxTreeItemId& parent, size_t previous, const wxString& text, int image,
@@ -789,6 +802,473 @@ TEST_F(ModelTreeTest, ARenameEndedByTheFocusLeavingHandsTheTreeNoDeletedNode) {
             break;
         ASSERT_NE(nullptr, m.Node(house));
         EXPECT_EQ(c.name, m.tree->GetItemText(house->GetTreeItemId()));
+    }
+}
+
+/// The main window's Edit menu as far as the tree copies it into its
+/// context menus, with the keys the main window gives its entries; the frame
+/// hands those keys on to the tree as the main window does.
+wxMenuBar* EditMenuBar() {
+    auto* edit = new wxMenu;
+    edit->Append(wxID_UNDO, wxS("&Undo\tCtrl+Z"));
+    edit->Append(TreeCommandIds::Cut, wxS("Cu&t\tCtrl+X"));
+    edit->Append(TreeCommandIds::Copy, wxS("&Copy\tCtrl+C"));
+    edit->Append(TreeCommandIds::Paste, wxS("&Paste\tCtrl+V"));
+    edit->Append(TreeCommandIds::Delete, wxS("&Delete"));
+    edit->Append(TreeCommandIds::Rename, wxS("&Rename"));
+    edit->Append(TreeCommandIds::Properties, wxS("P&roperties"));
+    auto* bar = new wxMenuBar;
+    bar->Append(edit, wxS("&Edit"));
+    return bar;
+}
+
+void ForwardEditKeys(viewtest::TreeModel& m) {
+    KZTreeCtrl* tree = m.tree;
+    m.frame->Bind(
+        wxEVT_MENU, [tree](wxCommandEvent& event) { tree->OnCut(event); }, TreeCommandIds::Cut);
+    m.frame->Bind(
+        wxEVT_MENU, [tree](wxCommandEvent& event) { tree->OnCopy(event); }, TreeCommandIds::Copy);
+    m.frame->Bind(
+        wxEVT_MENU, [tree](wxCommandEvent& event) { tree->OnPaste(event); }, TreeCommandIds::Paste);
+    UndoKeeper* undo = &m.undo;
+    m.frame->Bind(
+        wxEVT_MENU, [undo](wxCommandEvent&) { undo->Undo(nullptr); }, wxID_UNDO);
+}
+
+/// Chooses an entry of the popup menu that open shows by its label with
+/// keys, as a user does: Down until the entry is highlighted, then Return.
+/// A timer does it from inside the menu's own loop; a Down that shows
+/// nothing within a while goes again, and so does the opening (a click
+/// while the last menu still lets go is lost).
+class PopupChoice : public wxEventFilter {
+public:
+    PopupChoice(const wxString& label, std::function<void()> open) : label_(label), open_(std::move(open)) {
+        wxEvtHandler::AddFilter(this);
+        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); });
+        since_.Start();
+        open_();
+        timer_.Start(20);
+    }
+    ~PopupChoice() override {
+        timer_.Stop();
+        wxEvtHandler::RemoveFilter(this);
+    }
+    PopupChoice(const PopupChoice&) = delete;
+    PopupChoice& operator=(const PopupChoice&) = delete;
+
+    int FilterEvent(wxEvent& event) override {
+        const wxEventType type = event.GetEventType();
+        if (type == wxEVT_MENU_OPEN) {
+            opened_ = true;
+        } else if (type == wxEVT_MENU_CLOSE) {
+            closed_ = opened_;
+        } else if (type == wxEVT_MENU_HIGHLIGHT) {
+            auto& menuEvent = static_cast<wxMenuEvent&>(event);
+            const wxMenuItem* item =
+                menuEvent.GetMenu() ? menuEvent.GetMenu()->FindItem(menuEvent.GetMenuId()) : nullptr;
+            highlighted_ = item ? item->GetItemLabelText() : wxString();
+            ++highlights_;
+        }
+        return Event_Skip;
+    }
+    /// The entry was chosen and the menu has gone.
+    bool Done() const { return chosen_ && closed_; }
+
+private:
+    void Tick() {
+        if (!opened_ && !chosen_ && since_.Time() > 2000) {
+            since_.Start();
+            // Not from inside this timer: the menu's loop must see it fire.
+            wxTheApp->CallAfter(open_);
+        }
+        if (!opened_ || chosen_)
+            return;
+        wxUIActionSimulator keys;
+        if (highlighted_ == label_) {
+            keys.Char(WXK_RETURN);
+            chosen_ = true;
+        } else if (highlights_ != highlightsAtKey_ || since_.Time() > 1000) {
+            highlightsAtKey_ = highlights_;
+            since_.Start();
+            keys.Char(WXK_DOWN);
+        }
+    }
+
+    wxString label_;
+    std::function<void()> open_;
+    wxString highlighted_;
+    wxTimer timer_;
+    wxStopWatch since_;
+    int highlights_ = 0;
+    int highlightsAtKey_ = -1;
+    bool opened_ = false;
+    bool closed_ = false;
+    bool chosen_ = false;
+};
+
+/// What the tree shows is the model: every alternative and criterion has a
+/// node bearing its name, siblings sort as the model orders names, and no
+/// node waits without its item.
+void ExpectTreeFollowsModel(viewtest::TreeModel& m) {
+    for (AlternativeArray* group : {m.model->GetAlternatives(), m.model->GetReferenceAlternatives()})
+        for (Alternative* alternative : *group) {
+            const TreeNodeData* node = m.Node(alternative);
+            ASSERT_NE(nullptr, node) << alternative->GetName();
+            EXPECT_EQ(alternative->GetDisplayName(), m.tree->GetItemText(node->GetId()));
+        }
+    std::vector<wxTreeItemId> pending{m.tree->GetRootItem()};
+    while (!pending.empty()) {
+        const wxTreeItemId parent = pending.back();
+        pending.pop_back();
+        std::vector<const TreeNodeData*> children;
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = m.tree->GetFirstChild(parent, cookie); child.IsOk();
+             child = m.tree->GetNextChild(parent, cookie)) {
+            const TreeNodeData* data = m.tree->GetNodeData(child);
+            ASSERT_NE(nullptr, data) << m.tree->GetItemText(child);
+            EXPECT_TRUE(!IsItemKind(data->GetItemKind()) || data->GetItem()) << m.tree->GetItemText(child);
+            children.push_back(data);
+            pending.push_back(child);
+        }
+        EXPECT_TRUE(std::is_sorted(children.begin(), children.end(), [](const TreeNodeData* a, const TreeNodeData* b) {
+            return KZTreeCtrl::CompareNodes(a, b) < 0;
+        })) << m.tree->GetItemText(parent);
+    }
+}
+
+/// Runs what a command left queued, the tree's waiting work included.
+void SettleTree() {
+    guitest::Settle();
+    guitest::Settle();
+}
+
+Criterion* CriterionNamed(Model& model, const wxString& name) {
+    std::vector<Criterion*> pending{model.GetRootCriterion()};
+    while (!pending.empty()) {
+        Criterion* criterion = pending.back();
+        pending.pop_back();
+        if (!criterion)
+            continue;
+        if (criterion->GetName() == name)
+            return criterion;
+        for (size_t i = 0; i < criterion->GetChildCount(); ++i)
+            pending.push_back(criterion->GetChild(i));
+    }
+    return nullptr;
+}
+
+Alternative* AlternativeNamed(Model& model, const wchar_t* name) {
+    return FindAlternativeByName(model.GetAlternatives(), name);
+}
+
+wxPoint LabelCentre(KZTreeCtrl* tree, const wxTreeItemId& item) {
+    tree->EnsureVisible(item);
+    guitest::Settle();
+    wxRect rect;
+    tree->GetBoundingRect(item, rect, true);
+    return wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2);
+}
+
+/// One command reached from the tree, run on the nodes of BuildHouses one
+/// after another: where it starts, how, and what the model holds after it.
+struct TreeCommandCase {
+    const char* what;
+    std::function<wxTreeItemId(viewtest::TreeModel&)> node;
+    std::function<void(viewtest::TreeModel&, guitest::ModalScript&, const wxTreeItemId&)> run;
+    std::function<void(viewtest::TreeModel&)> check;
+};
+
+/// A watched tree over BuildHouses with the edit menu, the keys forwarded.
+struct WatchedHouses {
+    explicit WatchedHouses(const wxString& name)
+        : m((BuildHouses(name), name), EditMenuBar(), std::nullopt, true, [this](wxFrame* frame, wxMenuBar* bar) {
+              watched = new ItemWatchingTree(frame, bar);
+              return watched;
+          }) {
+        ForwardEditKeys(m);
+    }
+    ItemWatchingTree* watched = nullptr;
+    viewtest::TreeModel m;
+};
+
+/// Runs each case from where the previous one left the tree; after each,
+/// no event named a deleted item, and the tree shows the model.
+void RunTreeCommands(WatchedHouses& houses, const std::vector<TreeCommandCase>& cases) {
+    viewtest::TreeModel& m = houses.m;
+    m.tree->ExpandAll();
+    for (const TreeCommandCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        houses.watched->stale.clear();
+        guitest::ModalScript script;
+        const wxTreeItemId node = c.node(m);
+        ASSERT_TRUE(node.IsOk());
+        c.run(m, script, node);
+        SettleTree();
+        EXPECT_EQ(std::vector<wxString>{}, houses.watched->stale);
+        EXPECT_EQ(0u, script.Pending()) << "a box the case answers did not come";
+        c.check(m);
+        ExpectTreeFollowsModel(m);
+        if (m.tree->GetEditControl())
+            m.tree->EndEditLabel(m.tree->GetSelection(), true);
+        SettleTree();
+    }
+}
+
+std::function<wxTreeItemId(viewtest::TreeModel&)> AlternativeNode(const wchar_t* name) {
+    return [name](viewtest::TreeModel& m) -> wxTreeItemId {
+        Alternative* alternative = AlternativeNamed(*m.model, name);
+        return alternative ? wxTreeItemId(alternative->GetTreeItemId()) : wxTreeItemId();
+    };
+}
+
+std::function<wxTreeItemId(viewtest::TreeModel&)> CriterionNode(const wchar_t* name) {
+    return [name](viewtest::TreeModel& m) -> wxTreeItemId {
+        Criterion* criterion = CriterionNamed(*m.model, name);
+        return criterion ? wxTreeItemId(criterion->GetTreeItemId()) : wxTreeItemId();
+    };
+}
+
+std::function<wxTreeItemId(viewtest::TreeModel&)> GroupNode() {
+    return [](viewtest::TreeModel& m) {
+        return m.tree->GetAlternativesNode();
+    };
+}
+
+std::function<void(viewtest::TreeModel&)> AlternativesAre(std::vector<wxString> names) {
+    return [names](viewtest::TreeModel& m) {
+        EXPECT_EQ(names, m.Children(m.tree->GetAlternativesNode()));
+    };
+}
+
+// The toolkit goes on with the node a command named once the command's
+// handler has returned: a right click builds its menu event after the
+// click's handler, which ran the menu. However a command is reached (the
+// context menu, a key, a drag), no node its item took along is freed while
+// the toolkit may still use it, and the tree shows the model once the loop
+// has turned.
+TEST_F(ModelTreeTest, ContextMenuCommandsHandTheToolkitNoDeletedNode) {
+    WatchedHouses houses(wxS("ContextMenu"));
+    const auto choose = [](const wxString& entry, std::vector<int> answers = {}) {
+        return [entry, answers](viewtest::TreeModel& m, guitest::ModalScript& script, const wxTreeItemId& node) {
+            for (int answer : answers)
+                script.Then(answer);
+            wxGetTopLevelParent(m.tree)->Raise();
+            const wxPoint at = LabelCentre(m.tree, node);
+            PopupChoice choice(entry, [&m, at] { guitest::ClickAt(m.tree, at, wxMOUSE_BTN_RIGHT); });
+            ASSERT_TRUE(guitest::PumpUntil([&choice] { return choice.Done(); }, "the context menu's entry"));
+        };
+    };
+    const std::vector<TreeCommandCase> cases = {
+        {"Copy on an alternative", AlternativeNode(L"House"), choose(wxS("Copy")),
+         AlternativesAre({wxS("Flat"), wxS("House")})},
+        {"Properties, cancelled", AlternativeNode(L"House"), choose(wxS("Properties"), {wxID_CANCEL}),
+         AlternativesAre({wxS("Flat"), wxS("House")})},
+        {"Rename", AlternativeNode(L"Flat"), choose(wxS("Rename")), AlternativesAre({wxS("Flat"), wxS("House")})},
+        {"Cut on an alternative", AlternativeNode(L"Flat"), choose(wxS("Cut")), AlternativesAre({wxS("House")})},
+        {"Paste on the group", GroupNode(), choose(wxS("Paste")), AlternativesAre({wxS("Flat"), wxS("House")})},
+        {"Delete on an alternative", AlternativeNode(L"House"), choose(wxS("Delete"), {wxID_YES}),
+         AlternativesAre({wxS("Flat")})},
+        {"Delete on a rating",
+         [](viewtest::TreeModel& m) {
+             return MeasurementNamed(CriterionNamed(*m.model, wxS("Space")), L"Space R")->GetTreeItemId();
+         },
+         choose(wxS("Delete"), {wxID_YES}),
+         [](viewtest::TreeModel& m) {
+             EXPECT_EQ(nullptr, MeasurementNamed(CriterionNamed(*m.model, wxS("Space")), L"Space R"));
+         }},
+        {"Cut on a criterion with children", CriterionNode(L"Comfort"), choose(wxS("Cut")),
+         [](viewtest::TreeModel& m) {
+             EXPECT_EQ(nullptr, CriterionNamed(*m.model, wxS("Comfort")));
+         }},
+        {"Paste on a criterion", CriterionNode(L"Cost"), choose(wxS("Paste")),
+         [](viewtest::TreeModel& m) {
+             Criterion* cost = CriterionNamed(*m.model, wxS("Cost"));
+             ASSERT_NE(nullptr, cost);
+             EXPECT_EQ(1u, cost->GetChildCount());
+         }},
+        {"Delete on a criterion", CriterionNode(L"Cost"), choose(wxS("Delete"), {wxID_YES}),
+         [](viewtest::TreeModel& m) {
+             EXPECT_EQ(nullptr, CriterionNamed(*m.model, wxS("Cost")));
+         }},
+    };
+    RunTreeCommands(houses, cases);
+}
+
+TEST_F(ModelTreeTest, KeysHandTheToolkitNoDeletedNode) {
+    WatchedHouses houses(wxS("TreeKeys"));
+    // Keys typed into the tree, with the keyboard there.
+    const auto type = [](std::vector<std::pair<int, int>> keys, const wchar_t* text = nullptr,
+                         std::vector<int> answers = {}) {
+        return [keys, text, answers](viewtest::TreeModel& m, guitest::ModalScript& script, const wxTreeItemId& node) {
+            for (int answer : answers)
+                script.Then(answer);
+            m.tree->SelectItem(node);
+            wxGetTopLevelParent(m.tree)->Raise();
+            m.tree->SetFocus();
+            ASSERT_TRUE(
+                guitest::PumpUntil([&m] { return wxWindow::FindFocus() == m.tree; }, "the keyboard in the tree"));
+            wxUIActionSimulator simulator;
+            for (const auto& [key, modifiers] : keys) {
+                simulator.Char(key, modifiers);
+                if (key == WXK_F2 && text) {
+                    ASSERT_TRUE(
+                        guitest::PumpUntil([&m] { return m.tree->GetEditControl() != nullptr; }, "the name editor"));
+                    simulator.Text(wxString(text).utf8_str());
+                }
+            }
+        };
+    };
+    const std::vector<TreeCommandCase> cases = {
+        {"Return on a criterion", CriterionNode(L"Cost"), type({{WXK_RETURN, wxMOD_NONE}}),
+         AlternativesAre({wxS("Flat"), wxS("House")})},
+        {"F2, a name and Return", AlternativeNode(L"House"),
+         type({{WXK_F2, wxMOD_NONE}, {WXK_RETURN, wxMOD_NONE}}, L"Abbey"),
+         AlternativesAre({wxS("Abbey"), wxS("Flat")})},
+        {"Delete", AlternativeNode(L"Flat"), type({{WXK_DELETE, wxMOD_NONE}}, nullptr, {wxID_YES}),
+         AlternativesAre({wxS("Abbey")})},
+        {"Ctrl+Z", GroupNode(), type({{'Z', wxMOD_CONTROL}}), AlternativesAre({wxS("Abbey"), wxS("Flat")})},
+        {"Ctrl+X", AlternativeNode(L"Abbey"), type({{'X', wxMOD_CONTROL}}), AlternativesAre({wxS("Flat")})},
+        {"Ctrl+V", GroupNode(), type({{'V', wxMOD_CONTROL}}), AlternativesAre({wxS("Abbey"), wxS("Flat")})},
+        {"Delete on a criterion with children", CriterionNode(L"Comfort"),
+         type({{WXK_DELETE, wxMOD_NONE}}, nullptr, {wxID_YES}),
+         [](viewtest::TreeModel& m) {
+             EXPECT_EQ(nullptr, CriterionNamed(*m.model, wxS("Comfort")));
+         }},
+        {"Ctrl+Z of the criterion", CriterionNode(L"Cost"), type({{'Z', wxMOD_CONTROL}}),
+         [](viewtest::TreeModel& m) {
+             EXPECT_NE(nullptr, CriterionNamed(*m.model, wxS("Space")));
+         }},
+    };
+    RunTreeCommands(houses, cases);
+}
+
+TEST_F(ModelTreeTest, DragsHandTheToolkitNoDeletedNode) {
+    WatchedHouses houses(wxS("TreeDrags"));
+    // A drag started through the toolkit's own event, the drop scripted.
+    const auto drop = [](const wxString& onto, wxDragResult kind, std::vector<int> answers = {}) {
+        return [onto, kind, answers](viewtest::TreeModel& m, guitest::ModalScript& script, const wxTreeItemId& node) {
+            for (int answer : answers)
+                script.Then(answer);
+            TreeDropTarget* target = m.tree->GetTreeDropTarget();
+            wxDragResult result = wxDragError;
+            m.tree->SetDragLoop([&](TreeDragData& data) {
+                std::vector<unsigned char> bytes(data.GetDataSize());
+                EXPECT_TRUE(data.GetDataHere(bytes.data()));
+                EXPECT_TRUE(target->GetDragData()->SetData(bytes.size(), bytes.data()));
+                result = target->DropOn(CriterionNamed(*m.model, onto)->GetTreeItemId(), kind);
+                return result;
+            });
+            wxTreeEvent begin(wxEVT_TREE_BEGIN_DRAG, m.tree, node);
+            m.tree->GetEventHandler()->ProcessEvent(begin);
+            m.tree->SetDragLoop(nullptr);
+            EXPECT_NE(wxDragError, result);
+        };
+    };
+    const std::vector<TreeCommandCase> cases = {
+        {"a copy of a criterion", CriterionNode(L"Light"), drop(L"Cost", wxDragCopy),
+         [](viewtest::TreeModel& m) {
+             EXPECT_EQ(1u, CriterionNamed(*m.model, wxS("Cost"))->GetChildCount());
+         }},
+        {"a move of a criterion", CriterionNode(L"Cost"), drop(L"Comfort", wxDragMove),
+         [](viewtest::TreeModel& m) {
+             EXPECT_EQ(wxS("Comfort"), CriterionNamed(*m.model, wxS("Cost"))->GetParent()->GetName());
+         }},
+        {"a move the file refuses, taken back", CriterionNode(L"Light"),
+         [&](viewtest::TreeModel& m, guitest::ModalScript& script, const wxTreeItemId& node) {
+             DBConnection* connection = m.model->GetStore().GetDatabase().GetConnection();
+             // Nothing may go in under the root, on this connection only.
+             ASSERT_TRUE(connection->ExecSql(
+                 wxString::Format(wxS("CREATE TEMP TRIGGER refuse_root BEFORE INSERT ON Criterion WHEN NEW.ParentID "
+                                      "= %d BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+                                  m.Root()->GetID())));
+             connection->CommitTrans();
+             drop(m.Root()->GetName(), wxDragMove, {wxID_OK})(m, script, node);
+             ASSERT_FALSE(script.Messages().empty());
+             EXPECT_TRUE(script.Messages().back().Contains(wxS("could not be moved"))) << script.Messages().back();
+         },
+         [](viewtest::TreeModel& m) {
+             Criterion* light = CriterionNamed(*m.model, wxS("Light"));
+             ASSERT_NE(nullptr, light);
+             EXPECT_EQ(wxS("Comfort"), light->GetParent()->GetName());
+         }},
+    };
+    RunTreeCommands(houses, cases);
+    // And a real one, with the pointer.
+    viewtest::TreeModel& m = houses.m;
+    houses.watched->stale.clear();
+    Criterion* space = CriterionNamed(*m.model, wxS("Space"));
+    Criterion* cost = CriterionNamed(*m.model, wxS("Cost"));
+    ASSERT_TRUE(space && cost);
+    ASSERT_TRUE(guitest::PointerDrag(m.tree->ClientToScreen(LabelCentre(m.tree, space->GetTreeItemId())),
+                                     m.tree->ClientToScreen(LabelCentre(m.tree, cost->GetTreeItemId())),
+                                     [&m] { return m.tree->IsDragging(); }));
+    SettleTree();
+    EXPECT_EQ(std::vector<wxString>{}, houses.watched->stale);
+    ASSERT_NE(nullptr, CriterionNamed(*m.model, wxS("Space")));
+    EXPECT_EQ(wxS("Cost"), CriterionNamed(*m.model, wxS("Space"))->GetParent()->GetName());
+    ExpectTreeFollowsModel(m);
+}
+
+// Names typed ahead: a rename is ended by Return, and the next node's name
+// typed and ended before the loop turns, so that several nodes wait to move
+// at once. Whatever the order, every group ends sorted and every node
+// keeps its new name.
+TEST_F(ModelTreeTest, RenamesTypedAheadEndSorted) {
+    struct Rename {
+        const wchar_t* from;
+        const wchar_t* to;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Rename> renames;
+        std::vector<wxString> order;
+    };
+    const Case cases[] = {
+        {"B to Gx, then D to Iy", {{L"B", L"Gx"}, {L"D", L"Iy"}}, {wxS("F"), wxS("Gx"), wxS("H"), wxS("Iy"), wxS("J")}},
+        {"both to the front", {{L"H", L"Ab"}, {L"J", L"Aa"}}, {wxS("Aa"), wxS("Ab"), wxS("B"), wxS("D"), wxS("F")}},
+        {"the ends swap", {{L"B", L"Zz"}, {L"J", L"Aa"}}, {wxS("Aa"), wxS("D"), wxS("F"), wxS("H"), wxS("Zz")}},
+        {"one stays where it is", {{L"D", L"Dd"}, {L"F", L"Aa"}}, {wxS("Aa"), wxS("B"), wxS("Dd"), wxS("H"), wxS("J")}},
+        {"the same node twice", {{L"D", L"Kx"}, {L"Kx", L"Ca"}}, {wxS("B"), wxS("Ca"), wxS("F"), wxS("H"), wxS("J")}},
+        {"three crossing",
+         {{L"B", L"Ha"}, {L"F", L"Ja"}, {L"J", L"Ba"}},
+         {wxS("Ba"), wxS("D"), wxS("H"), wxS("Ha"), wxS("Ja")}},
+        {"letter case only, then past its neighbour",
+         {{L"F", L"f"}, {L"D", L"G"}},
+         {wxS("B"), wxS("f"), wxS("G"), wxS("H"), wxS("J")}},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxString name = wxString::Format(wxS("TypedAhead%d"), ++run);
+        viewtest::BuildModelFile(name, [](Model& model) {
+            for (const wchar_t* letter : {L"B", L"D", L"F", L"H", L"J"})
+                AddAlternative(model, letter);
+        });
+        ItemWatchingTree* watched = nullptr;
+        TreeModel m(name, nullptr, std::nullopt, true, [&watched](wxFrame* frame, wxMenuBar* menuBar) {
+            watched = new ItemWatchingTree(frame, menuBar);
+            return watched;
+        });
+        for (const Rename& rename : c.renames) {
+            Alternative* alternative = AlternativeNamed(*m.model, rename.from);
+            ASSERT_NE(nullptr, alternative) << rename.from;
+            const wxTreeItemId node = alternative->GetTreeItemId();
+            m.tree->SelectItem(node);
+            m.tree->EditLabel(node);
+            wxTextCtrl* editor = m.tree->GetEditControl();
+            ASSERT_NE(nullptr, editor);
+            editor->ChangeValue(rename.to);
+            // Return as the editor hears it, with no turn of the loop.
+            wxKeyEvent key(wxEVT_CHAR);
+            key.m_keyCode = WXK_RETURN;
+            key.SetEventObject(editor);
+            editor->GetEventHandler()->ProcessEvent(key);
+            EXPECT_EQ(rename.to, alternative->GetName());
+        }
+        SettleTree();
+        EXPECT_EQ(c.order, m.Children(m.tree->GetAlternativesNode()));
+        EXPECT_EQ(std::vector<wxString>{}, watched->stale);
+        ExpectTreeFollowsModel(m);
     }
 }
 

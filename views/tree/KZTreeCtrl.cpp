@@ -21,6 +21,7 @@
 #include <wx/wupdlock.h>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 wxIMPLEMENT_DYNAMIC_CLASS(KZTreeCtrl, wxTreeCtrl);
@@ -43,6 +44,16 @@ private:
 struct ForgetAnswers {
     std::optional<std::set<wxString>>& answers;
     ~ForgetAnswers() { answers.reset(); }
+};
+/// Counts a call of the toolkit's for as long as it runs.
+struct ToolkitCall {
+    explicit ToolkitCall(int& calls) : calls_(calls) { ++calls_; }
+    ~ToolkitCall() { --calls_; }
+    ToolkitCall(const ToolkitCall&) = delete;
+    ToolkitCall& operator=(const ToolkitCall&) = delete;
+
+private:
+    int& calls_;
 };
 // The most nodes a group may hold and still come up expanded on open.
 constexpr size_t kLargestExpandedGroup = 1000;
@@ -132,6 +143,14 @@ bool KZTreeCtrl::LoadModel(Model* model, TreeGestures* gestures, bool withCriter
             model_->AddObserver(this);
     }
     gestures_ = gestures;
+    if (InToolkitCall()) {
+        // The toolkit may still use the nodes it named: they retire now, and
+        // the tree is built once it is done.
+        RetireAll();
+        rebuild_ = model_ ? Rebuild::Load : Rebuild::Empty;
+        rebuildWithCriteria_ = withCriteria;
+        return true;
+    }
     // One layout and paint for the whole tree, not one per node.
     wxWindowUpdateLocker frozen(this);
     DeleteAllItems();
@@ -228,8 +247,15 @@ wxTreeItemId KZTreeCtrl::InsertNode(const wxTreeItemId& parent, int image, TreeN
         return wxTreeItemId();
     Adopt(data);
     wxTreeItemId node;
+    bool waits = false;
     if (bulkLoading_) {
         node = AppendItem(parent, item->GetDisplayName(), image, -1, owned.release());
+    } else if (IsUnsettled(parent)) {
+        // Siblings that wait for their places are not in order yet: no place
+        // is found among them by halving, and the node waits with them.
+        node = AppendItem(parent, item->GetDisplayName(), image, -1, owned.release());
+        waitingMoves_.push_back(item);
+        waits = true;
     } else if (const wxTreeItemId last = GetLastChild(parent);
                !last.IsOk() || CompareNodes(GetNodeData(last), data) <= 0) {
         // After the last sibling, as most new and imported items go.
@@ -242,7 +268,11 @@ wxTreeItemId KZTreeCtrl::InsertNode(const wxTreeItemId& parent, int image, TreeN
     }
     item->SetTreeItemId(node);
     SetItemHasChildren(parent, true);
-    if (startEditing) {
+    if (waits && !InToolkitCall() && !GetEditControl())
+        SettleNodes();
+    // Settled, the node may have been made anew in its place.
+    node = item->GetTreeItemId();
+    if (startEditing && node.IsOk()) {
         Expand(parent);
         SelectItem(node);
         EditLabel(node);
@@ -397,24 +427,162 @@ void KZTreeCtrl::ForEachNode(const wxTreeItemId& from, const std::function<bool(
 }
 
 void KZTreeCtrl::ForgetItems(const wxTreeItemId& item) {
-    ForEachNode(item, [this](const wxTreeItemId& node) {
+    // Retired nodes below go with this one: none may be deleted twice.
+    std::set<void*> within;
+    ForEachNode(item, [this, &within](const wxTreeItemId& node) {
+        if (!retired_.empty())
+            within.insert(node.GetID());
         TreeNodeData* data = GetNodeData(node);
         if (!data)
             return true;
         if (ModelItem* modelItem = data->GetItem()) {
             modelItem->SetTreeItemId(ModelTreeItemId());
-            data->SetItem(nullptr);
+            if (!waitingMoves_.empty())
+                waitingMoves_.erase(std::remove(waitingMoves_.begin(), waitingMoves_.end(), modelItem),
+                                    waitingMoves_.end());
         }
         if (auto* weights = dynamic_cast<WeightsNodeData*>(data);
             weights && weights->GetCriterion() && weights->GetCriterion()->GetWeightsItem() == node)
             weights->GetCriterion()->SetWeightsItem(ModelTreeItemId());
+        data->Retire();
         return true;
     });
+    if (!within.empty())
+        retired_.erase(std::remove_if(retired_.begin(), retired_.end(),
+                                      [&within](const wxTreeItemId& node) { return within.count(node.GetID()) > 0; }),
+                       retired_.end());
+}
+
+bool KZTreeCtrl::HasWaitingWork() const {
+    return rebuild_ != Rebuild::None || !retired_.empty() || !waitingMoves_.empty() || !groupsToShow_.empty();
+}
+
+bool KZTreeCtrl::CanSettle() const {
+    // Moves wait for an open label editor to go, without a turn of the loop
+    // each: its end, or the next event the tree gets, brings them.
+    return rebuild_ != Rebuild::None || !retired_.empty() || !groupsToShow_.empty() ||
+           (!waitingMoves_.empty() && !GetEditControl());
+}
+
+bool KZTreeCtrl::IsUnsettled(const wxTreeItemId& parent) const {
+    return parent.IsOk() && unsettled_.count(parent.GetID()) > 0;
+}
+
+bool KZTreeCtrl::ProcessEvent(wxEvent& event) {
+    // The waiting work itself comes as such a call, after a turn of the loop.
+    if (event.GetEventType() == wxEVT_ASYNC_METHOD_CALL)
+        return wxTreeCtrl::ProcessEvent(event);
+    bool processed = false;
+    {
+        const ToolkitCall call(toolkitCalls_);
+        processed = wxTreeCtrl::ProcessEvent(event);
+    }
+    // The toolkit may go on with the items of the event once it returns (a
+    // right click builds its menu event after the click's handler): what
+    // waits is done once the loop has turned.
+    if (!InToolkitCall() && CanSettle())
+        FinishLater();
+    return processed;
+}
+
+void KZTreeCtrl::FinishLater() {
+    if (finishQueued_)
+        return;
+    finishQueued_ = true;
+    CallAfter(&KZTreeCtrl::FinishWaitingWork);
+}
+
+void KZTreeCtrl::FinishWaitingWork() {
+    finishQueued_ = false;
+    // Run in a loop nested in a call of the toolkit's (a menu, a box): the
+    // end of that call brings the work again.
+    if (InToolkitCall() || settling_)
+        return;
+    SettleNodes();
+}
+
+void KZTreeCtrl::SettleNodes() {
+    if (settling_)
+        return;
+    settling_ = true;
+    if (const Rebuild rebuild = rebuild_; rebuild != Rebuild::None) {
+        rebuild_ = Rebuild::None;
+        if (rebuild == Rebuild::Reload)
+            ShowReloadedModel();
+        else if (rebuild == Rebuild::Load && model_)
+            LoadModel(model_, gestures_, rebuildWithCriteria_);
+        else
+            DeleteAllItems();
+    }
+    std::vector<wxTreeItemId> retired;
+    retired.swap(retired_);
+    for (const wxTreeItemId& node : retired) {
+        const wxTreeItemId parent = GetItemParent(node);
+        Delete(node);
+        if (parent.IsOk()) {
+            TreeNodeData* parentData = GetNodeData(parent);
+            SetItemHasChildren(parent, GetChildrenCount(parent, false) > 0 || (parentData && parentData->HasContent()));
+        }
+    }
+    // No node moves under an open label editor: its end brings the moves.
+    if (!GetEditControl()) {
+        PlaceWaitingNodes();
+        unsettled_.clear();
+    }
+    std::vector<std::pair<bool, bool>> groups;
+    groups.swap(groupsToShow_);
+    const unsigned long clears = clears_;
+    for (const auto& [reference, selectFirst] : groups) {
+        if (clears != clears_)
+            break;
+        const wxTreeItemId shown = reference ? referenceAlternativesNode_ : alternativesNode_;
+        ExpandGroup(shown);
+        if (selectFirst && clears == clears_ && GetSelection() == shown && IsExpanded(shown))
+            if (const wxTreeItemId first = ChildAt(shown, 0); first.IsOk())
+                SelectItem(first);
+    }
+    settling_ = false;
+    // What came while the groups were shown under their progress.
+    if (CanSettle())
+        FinishLater();
+}
+
+void KZTreeCtrl::RetireNodes(const wxTreeItemId& item) {
+    const wxTreeItemId parent = GetItemParent(item);
+    const auto within = [this, &item](wxTreeItemId node) {
+        for (; node.IsOk(); node = GetItemParent(node))
+            if (node == item)
+                return true;
+        return false;
+    };
+    // No editor may go on with a node whose item is gone.
+    if (GetEditControl() && within(nameEditNode_))
+        EndEditLabel(nameEditNode_, true);
+    // The selection leaves at once, for where the toolkit would put it once
+    // the nodes go: the next sibling that stays, else the parent.
+    if (const wxTreeItemId selection = GetSelection(); selection.IsOk() && within(selection)) {
+        wxTreeItemId next = GetNextSibling(item);
+        while (next.IsOk() && GetNodeData(next) && GetNodeData(next)->IsRetired())
+            next = GetNextSibling(next);
+        if (!next.IsOk())
+            next = parent;
+        if (next.IsOk())
+            SelectItem(next);
+    }
+    ForgetItems(item);
+    retired_.push_back(item);
+    if (parent.IsOk())
+        unsettled_.insert(parent.GetID());
+    Refresh();
 }
 
 void KZTreeCtrl::RemoveNode(const wxTreeItemId& item) {
     if (!item.IsOk())
         return;
+    if (InToolkitCall()) {
+        RetireNodes(item);
+        return;
+    }
     const wxTreeItemId parent = GetItemParent(item);
     ForgetItems(item);
     Delete(item);
@@ -438,81 +606,90 @@ void KZTreeCtrl::ShowAsLeaf(Criterion* criterion) {
 
 void KZTreeCtrl::Resort(const wxTreeItemId& item) {
     const wxTreeItemId parent = GetItemParent(item);
-    if (!parent.IsOk())
-        return;
     TreeNodeData* data = GetNodeData(item);
+    ModelItem* modelItem = data ? data->GetItem() : nullptr;
+    if (!parent.IsOk() || !modelItem)
+        return;
+    if (std::find(waitingMoves_.begin(), waitingMoves_.end(), modelItem) == waitingMoves_.end())
+        waitingMoves_.push_back(modelItem);
+    unsettled_.insert(parent.GetID());
+    Refresh();
     // The toolkit's label editor reads the item it edits after the rename's
     // event has returned (a rename ended by moving the focus does): no node
-    // is made anew, nor are siblings moved, until the editor has gone.
-    if (GetEditControl()) {
-        if (ModelItem* modelItem = data ? data->GetItem() : nullptr) {
-            if (std::find(renamedWhileEditing_.begin(), renamedWhileEditing_.end(), modelItem) ==
-                renamedWhileEditing_.end())
-                renamedWhileEditing_.push_back(modelItem);
-            CallAfter(&KZTreeCtrl::MoveRenamedNodes);
+    // is made anew, nor are siblings moved, until the toolkit's call is over
+    // and the editor has gone.
+    if (!InToolkitCall() && !GetEditControl())
+        SettleNodes();
+}
+
+void KZTreeCtrl::PlaceWaitingNodes() {
+    std::vector<ModelItem*> waiting;
+    waiting.swap(waitingMoves_);
+    std::map<void*, size_t> perParent;
+    for (ModelItem* item : waiting)
+        if (const TreeNodeData* node = FindNodeData(item))
+            ++perParent[GetItemParent(node->GetId()).GetID()];
+    struct Leaf {
+        wxTreeItemId parent;
+        TreeNodeData* data;
+        ModelItem* item;
+        int image;
+        int selectedImage;
+        bool hasChildren;
+        bool selected;
+    };
+    std::vector<Leaf> out;
+    std::vector<wxTreeItemId> sortWhole;
+    for (ModelItem* item : waiting) {
+        TreeNodeData* data = FindNodeData(item);
+        const wxTreeItemId id = data ? data->GetId() : wxTreeItemId();
+        const wxTreeItemId parent = id.IsOk() ? GetItemParent(id) : wxTreeItemId();
+        if (!parent.IsOk())
+            continue;
+        // A criterion carries its subtree, its highlight and its "Weights"
+        // node, none of which a node made anew would have: its siblings, few
+        // as criteria go, are sorted instead.
+        if (data->GetKind() == ItemKindCriterion || GetChildrenCount(id, false) > 0) {
+            if (std::find(sortWhole.begin(), sortWhole.end(), parent) == sortWhole.end())
+                sortWhole.push_back(parent);
+            continue;
         }
-        Refresh();
-        return;
+        // Alone among its siblings, the node is the only one out of order,
+        // and stays between neighbours it sorts between: a sort of all of
+        // them would compare a hundred thousand alternatives again.
+        if (perParent[parent.GetID()] == 1) {
+            const wxTreeItemId before = GetPrevSibling(id);
+            const wxTreeItemId after = GetNextSibling(id);
+            if ((!before.IsOk() || CompareNodes(GetNodeData(before), data) <= 0) &&
+                (!after.IsOk() || CompareNodes(data, GetNodeData(after)) <= 0))
+                continue;
+        }
+        // Every waiting one is taken out before any goes back, so that each
+        // place is looked for among siblings in order. A leaf goes back as a
+        // new node with the same node data: its place among equal names
+        // stays its own.
+        out.push_back({parent, data, item, GetItemImage(id, wxTreeItemIcon_Normal),
+                       GetItemImage(id, wxTreeItemIcon_Selected), ItemHasChildren(id), IsSelected(id)});
+        SetItemData(id, nullptr);
+        item->SetTreeItemId(ModelTreeItemId());
+        Delete(id);
     }
-    // Only the renamed node can be out of order: a sort of all its siblings
-    // would compare every one of a hundred thousand alternatives again.
-    const wxTreeItemId before = GetPrevSibling(item);
-    const wxTreeItemId after = GetNextSibling(item);
-    if ((!before.IsOk() || CompareNodes(GetNodeData(before), data) <= 0) &&
-        (!after.IsOk() || CompareNodes(data, GetNodeData(after)) <= 0)) {
-        Refresh();
-        return;
-    }
-    // A criterion carries its subtree, its highlight and its "Weights"
-    // node, none of which a node made anew would have: its siblings, few
-    // as criteria go, are sorted instead.
-    ModelItem* modelItem = data ? data->GetItem() : nullptr;
-    if (!modelItem || data->GetKind() == ItemKindCriterion || GetChildrenCount(item, false) > 0) {
+    for (const wxTreeItemId& parent : sortWhole)
         SortChildren(parent);
-        Refresh();
-        return;
+    for (const Leaf& leaf : out) {
+        const wxTreeItemId node = InsertItem(leaf.parent, SortedPlace(leaf.parent, leaf.data),
+                                             leaf.item->GetDisplayName(), leaf.image, leaf.selectedImage, leaf.data);
+        leaf.item->SetTreeItemId(node);
+        SetItemHasChildren(node, leaf.hasChildren);
+        if (leaf.selected)
+            SelectItem(node);
     }
-    // A leaf moves as a new node in its sorted place, with the same node
-    // data, so that its place among equal names stays its own.
-    const bool selected = IsSelected(item);
-    const bool hasChildren = ItemHasChildren(item);
-    const int image = GetItemImage(item, wxTreeItemIcon_Normal);
-    const int selectedImage = GetItemImage(item, wxTreeItemIcon_Selected);
-    SetItemData(item, nullptr);
-    Delete(item);
-    const wxTreeItemId node =
-        InsertItem(parent, SortedPlace(parent, data), modelItem->GetDisplayName(), image, selectedImage, data);
-    modelItem->SetTreeItemId(node);
-    SetItemHasChildren(node, hasChildren);
-    if (selected)
-        SelectItem(node);
     Refresh();
 }
 
-void KZTreeCtrl::MoveRenamedNodes() {
-    // Another edit begun meanwhile: its end brings the moves.
-    if (GetEditControl())
-        return;
-    std::vector<ModelItem*> renamed;
-    renamed.swap(renamedWhileEditing_);
-    for (ModelItem* item : renamed)
-        if (const TreeNodeData* node = FindNodeData(item))
-            Resort(node->GetId());
-}
-
 void KZTreeCtrl::ShowGroupLater(const wxTreeItemId& group, bool selectFirst) {
-    const bool reference = group == referenceAlternativesNode_;
-    const unsigned long clears = clears_;
-    CallAfter([this, reference, clears, selectFirst] {
-        // A tree emptied meanwhile has groups of its own.
-        if (clears != clears_)
-            return;
-        const wxTreeItemId shown = reference ? referenceAlternativesNode_ : alternativesNode_;
-        ExpandGroup(shown);
-        if (selectFirst && clears == clears_ && GetSelection() == shown && IsExpanded(shown))
-            if (const wxTreeItemId first = ChildAt(shown, 0); first.IsOk())
-                SelectItem(first);
-    });
+    groupsToShow_.emplace_back(group == referenceAlternativesNode_, selectFirst);
+    FinishLater();
 }
 
 bool KZTreeCtrl::AwaitsFirstShowing(const wxTreeItemId& group) const {
@@ -573,6 +750,10 @@ void KZTreeCtrl::LayOutInSlices(const wxTreeItemId& group, const ProgressTold& p
             data->GetItem()->SetTreeItemId(ModelTreeItemId());
         moving.push_back(data);
     }
+    // Retired nodes of the group go with the rest of it.
+    retired_.erase(std::remove_if(retired_.begin(), retired_.end(),
+                                  [this, &group](const wxTreeItemId& node) { return GetItemParent(node) == group; }),
+                   retired_.end());
     // The progress turns the loop, in which items may go and the tree may be
     // emptied: what is not yet back in the tree is found through here.
     slicing_.push_back(&moving);
@@ -670,8 +851,7 @@ void KZTreeCtrl::CriterionLoaded(Criterion* criterion) {
 void KZTreeCtrl::ItemRemoving(ModelItem* item) {
     if (!item)
         return;
-    renamedWhileEditing_.erase(std::remove(renamedWhileEditing_.begin(), renamedWhileEditing_.end(), item),
-                               renamedWhileEditing_.end());
+    waitingMoves_.erase(std::remove(waitingMoves_.begin(), waitingMoves_.end(), item), waitingMoves_.end());
     if (TreeNodeData* node = FindNodeData(item)) {
         RemoveNode(node->GetId());
     } else {
@@ -752,18 +932,30 @@ void KZTreeCtrl::ModelClosing() {
 }
 
 void KZTreeCtrl::DeleteAllItems() {
+    RetireAll();
+    if (InToolkitCall()) {
+        rebuild_ = Rebuild::Empty;
+        return;
+    }
+    rebuild_ = Rebuild::None;
+    wxTreeCtrl::DeleteAllItems();
+}
+
+void KZTreeCtrl::RetireAll() {
     if (GetEditControl())
         EndEditLabel(GetSelection(), true);
-    if (modelNode_.IsOk())
-        ForgetItems(modelNode_);
+    if (const wxTreeItemId root = GetRootItem(); root.IsOk())
+        ForgetItems(root);
     for (std::vector<TreeNodeData*>* moving : slicing_)
         for (TreeNodeData*& data : *moving)
             if (data) {
                 delete data;
                 data = nullptr;
             }
-    renamedWhileEditing_.clear();
-    wxTreeCtrl::DeleteAllItems();
+    retired_.clear();
+    waitingMoves_.clear();
+    unsettled_.clear();
+    groupsToShow_.clear();
     ++clears_;
     // A closed model's comments must not show over the next one.
     ShowTooltip(wxString());
@@ -773,6 +965,15 @@ void KZTreeCtrl::DeleteAllItems() {
 }
 
 void KZTreeCtrl::ModelReloaded() {
+    // The old nodes wait for the toolkit: the new ones come after them.
+    if (rebuild_ != Rebuild::None && InToolkitCall()) {
+        rebuild_ = Rebuild::Reload;
+        return;
+    }
+    ShowReloadedModel();
+}
+
+void KZTreeCtrl::ShowReloadedModel() {
     const std::vector<int> collapsed = std::move(collapsedCriteria_);
     collapsedCriteria_.clear();
     LoadModel(model_, gestures_);
@@ -1022,10 +1223,8 @@ void KZTreeCtrl::OnEndLabelEdit(wxTreeEvent& event) {
         StripControlCharacters(text, true);
         node->Rename(text);
     }
-    // The editor still holds its item: renamed nodes move once it has gone
-    // (a box the rename showed may have turned the loop before that).
-    if (!renamedWhileEditing_.empty())
-        CallAfter(&KZTreeCtrl::MoveRenamedNodes);
+    // The editor still holds its item: renamed nodes move once it has gone,
+    // which the end of this event brings.
 }
 
 void KZTreeCtrl::OnKeyDown(wxTreeEvent& event) {

@@ -91,8 +91,12 @@ public:
     bool InsertMeasurementNode(Measurement* measurement, bool startEditing);
     /// Gives a branch criterion its "Weights" node, once.
     void EnsureWeightsNode(Criterion* criterion);
-    /// Deletes the node and its subtree; their items forget them.
+    /// Deletes the node and its subtree; their items forget them. Inside a
+    /// call of the toolkit's the nodes only retire, and go once it is over.
     void RemoveNode(const wxTreeItemId& item);
+    /// Whether nodes wait to be deleted or put in their places until no
+    /// call of the toolkit's is running.
+    bool HasWaitingWork() const;
     /// How far a long step has come: done of total.
     using ProgressTold = std::function<void(long long done, long long total)>;
     /// The node of a new item is selected and its label editor started;
@@ -115,7 +119,12 @@ public:
     void ModelReloaded() override;
     void ModelClosing() override;
     /// Items forget their nodes first: the tree may be emptied by others.
+    /// Inside a call of the toolkit's the nodes retire, and are deleted once
+    /// it is over.
     void DeleteAllItems() override;
+    /// Counts the calls of the toolkit's running on the tree: an event it
+    /// sends may still use the items it names once its handlers return.
+    bool ProcessEvent(wxEvent& event) override;
     /// How often the tree has been emptied. A node held across a nested
     /// event loop may be used afterwards only while this is unchanged.
     unsigned long GetClearCount() const { return clears_; }
@@ -192,12 +201,35 @@ private:
     bool AwaitsFirstShowing(const wxTreeItemId& group) const;
     /// Makes the group's nodes anew under it, open, a slice at a time.
     void LayOutInSlices(const wxTreeItemId& group, const ProgressTold& progress);
-    /// Re-sorts the node among its siblings after its key changed; while a
-    /// label editor is open the move waits until it has gone.
+    /// Re-sorts the node among its siblings after its key changed; inside a
+    /// call of the toolkit's, or while a label editor is open, the move
+    /// waits.
     void Resort(const wxTreeItemId& item);
-    /// Moves the nodes renamed while a label editor was open to their
-    /// sorted places, once no editor is open.
-    void MoveRenamedNodes();
+    /// Whether a call of the toolkit's is running on the tree.
+    bool InToolkitCall() const { return toolkitCalls_ > 0; }
+    /// Whether any waiting work can be done now, a call of the toolkit's
+    /// aside.
+    bool CanSettle() const;
+    /// Does the waiting work once the loop has turned, when no call of the
+    /// toolkit's runs.
+    void FinishLater();
+    void FinishWaitingWork();
+    /// Deletes the retired nodes, then puts the waiting nodes in their places
+    /// (not under an open label editor) and opens the waiting groups.
+    void SettleNodes();
+    /// Takes every waiting node of a parent out before any goes back, so
+    /// that no place is looked for among siblings not yet in order.
+    void PlaceWaitingNodes();
+    /// The node and everything below it forget their items and retire; the
+    /// selection leaves them now, and the nodes go once the toolkit is done.
+    void RetireNodes(const wxTreeItemId& item);
+    /// Every node retires, as the tree is emptied.
+    void RetireAll();
+    /// The parent's children wait to be put in order.
+    bool IsUnsettled(const wxTreeItemId& parent) const;
+    /// Builds the reloaded model's tree, its collapsed criteria and its
+    /// selection as they were.
+    void ShowReloadedModel();
     /// Visits the node and everything below it, depth first, until the
     /// visitor answers false.
     void ForEachNode(const wxTreeItemId& from, const std::function<bool(const wxTreeItemId&)>& visit) const;
@@ -247,8 +279,25 @@ private:
     // The node data of groups being laid out a slice at a time, not yet
     // back in the tree: a removed item or an emptied tree drops its entry.
     std::vector<std::vector<TreeNodeData*>*> slicing_;
-    // Items whose nodes wait for the label editor to go before they move.
-    std::vector<ModelItem*> renamedWhileEditing_;
+    // Calls of the toolkit's running on the tree, each of which may still
+    // use the items it named after its handlers return: nodes are deleted or
+    // made anew only when none runs, after a turn of the loop.
+    int toolkitCalls_ = 0;
+    bool finishQueued_ = false;
+    // Retired nodes, shown without their items until they can be deleted.
+    std::vector<wxTreeItemId> retired_;
+    // Items whose nodes wait to be put in their sorted places.
+    std::vector<ModelItem*> waitingMoves_;
+    // Parents whose children wait for either: a place is not looked for by
+    // halving there until they are done.
+    std::set<void*> unsettled_;
+    // Groups whose first showing waits: reference group, select its first.
+    std::vector<std::pair<bool, bool>> groupsToShow_;
+    // The whole tree retired: emptied, and the model shown again, later.
+    enum class Rebuild { None, Empty, Load, Reload };
+    Rebuild rebuild_ = Rebuild::None;
+    bool rebuildWithCriteria_ = true;
+    bool settling_ = false;
     // The node whose name editor was opened last.
     wxTreeItemId nameEditNode_;
     wxMenuBar* menuBar_ = nullptr;

@@ -63,6 +63,12 @@ void TreeNodeData::SetItem(ModelItem* item) {
     itemKind_ = item ? item->GetItemKind() : ItemKindNone;
 }
 
+void TreeNodeData::Retire() {
+    SetItem(nullptr);
+    tree_ = nullptr;
+    retired_ = true;
+}
+
 void TreeNodeData::SetTree(TreeNodeHost* tree, unsigned long sequence) {
     tree_ = tree;
     sequence_ = sequence;
@@ -251,6 +257,11 @@ wchar_t MeasurementNodeData::GetSortPrefix() const {
 
 // ---- AlternativeGroupNodeData ----
 
+void AlternativeGroupNodeData::Retire() {
+    TreeNodeData::Retire();
+    alternatives_ = nullptr;
+}
+
 void AlternativeGroupNodeData::AppendMenuItems(wxMenu* menu, wxMenuBar* menuBar) {
     AppendEntries(this, menu, menuBar,
                   {reference_ ? cmd::NewReferenceAlternative : cmd::NewAlternative, kSeparator, cmd::Paste});
@@ -275,6 +286,11 @@ bool AlternativeGroupNodeData::Paste() {
 }
 
 // ---- WeightsNodeData ----
+
+void WeightsNodeData::Retire() {
+    TreeNodeData::Retire();
+    criterion_ = nullptr;
+}
 
 void WeightsNodeData::AppendMenuItems(wxMenu* menu, wxMenuBar* menuBar) {
     AppendEntries(this, menu, menuBar, {cmd::NewCriteriaWeighting, kSeparator, cmd::Paste});
@@ -309,6 +325,11 @@ bool WeightsNodeData::Paste() {
 }
 
 // ---- ReferenceRatingGroupNodeData ----
+
+void ReferenceRatingGroupNodeData::Retire() {
+    TreeNodeData::Retire();
+    ratings_ = nullptr;
+}
 
 void ReferenceRatingGroupNodeData::AppendMenuItems(wxMenu* menu, wxMenuBar* menuBar) {
     AppendEntries(this, menu, menuBar, {cmd::NewReferenceRating, kSeparator, cmd::Paste});

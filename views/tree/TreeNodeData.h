@@ -50,6 +50,10 @@ public:
 
     virtual void SetItem(ModelItem* item);
     virtual ModelItem* GetItem() const { return item_; }
+    /// The node's item is gone while the node still shows: it lets go of
+    /// the model and of its tree, so that no command can act through it.
+    virtual void Retire();
+    bool IsRetired() const { return retired_; }
     /// The id and kind the item had when the node was made, readable after
     /// the item itself is gone.
     int GetItemID() const { return itemId_; }
@@ -111,6 +115,7 @@ private:
     ModelItemKind itemKind_ = ItemKindNone;
     TreeNodeHost* tree_ = nullptr;
     unsigned long sequence_ = 0;
+    bool retired_ = false;
 };
 
 /// An alternative or a reference alternative.
@@ -165,6 +170,7 @@ public:
     AlternativeGroupNodeData(AlternativeArray* alternatives, bool reference)
         : alternatives_(alternatives), reference_(reference) {}
     bool IsReference() const { return reference_; }
+    void Retire() override;
 
     void AppendMenuItems(wxMenu* menu, wxMenuBar* menuBar) override;
     bool HasContent() const override;
@@ -182,8 +188,9 @@ class WeightsNodeData : public TreeNodeData {
 public:
     explicit WeightsNodeData(Criterion* criterion) : criterion_(criterion) {}
     Criterion* GetCriterion() const { return criterion_; }
+    void Retire() override;
 
-    ModelItemKind GetKind() const override { return ItemKindWeightsNode; }
+    ModelItemKind GetKind() const override { return criterion_ ? ItemKindWeightsNode : ItemKindNone; }
     void AppendMenuItems(wxMenu* menu, wxMenuBar* menuBar) override;
     bool HasContent() const override;
     bool Paste() override;
@@ -198,6 +205,7 @@ private:
 class ReferenceRatingGroupNodeData : public TreeNodeData {
 public:
     explicit ReferenceRatingGroupNodeData(MeasurementArray* ratings) : ratings_(ratings) {}
+    void Retire() override;
 
     void AppendMenuItems(wxMenu* menu, wxMenuBar* menuBar) override;
     bool HasContent() const override;
