@@ -97,14 +97,15 @@ KZTreeCtrl* OpenedTree() {
     return frame->GetTree();
 }
 
-/// Ctrl+X where the keyboard is; true once the alternative has gone from
-/// the model and every other is still there.
+/// Ctrl+X where the keyboard is; true once one alternative has gone from
+/// the model and it is the one of that name.
 bool CutWithKeys(const wxString& name) {
     Model* model = apprun::OpenModel();
     const size_t before = model->GetAlternatives()->GetCount();
     wxUIActionSimulator().Char('x', wxMOD_CONTROL);
-    return guitest::PumpUntil([&] { return !model->FindAlternative(name); }, "the alternative cut") &&
-           model->GetAlternatives()->GetCount() + 1 == before;
+    return guitest::PumpUntil([&] { return model->GetAlternatives()->GetCount() + 1 == before; },
+                              "an alternative cut") &&
+           !model->FindAlternative(name);
 }
 
 TEST(FrameTypeAhead, AWholeNameTypedIntoTheOpenGroupIsSelectedAtOnceAndCut) {
@@ -127,7 +128,7 @@ TEST(FrameTypeAhead, AWholeNameTypedIntoTheOpenGroupIsSelectedAtOnceAndCut) {
         EXPECT_LT(standstill, kLongestStandstill);
         const wxTreeItemId selected = tree->GetSelection();
         ASSERT_TRUE(selected.IsOk());
-        EXPECT_EQ(name, tree->GetItemText(selected));
+        EXPECT_EQ(name.ToStdString(), tree->GetItemText(selected).ToStdString());
         EXPECT_TRUE(tree->IsVisible(selected)) << "not scrolled into view";
         EXPECT_TRUE(CutWithKeys(name));
         // Half a second later the next name starts afresh.
@@ -155,7 +156,7 @@ TEST(FrameTypeAhead, AWholeNameTypedIntoTheFoldedGroupOpensItAtTheName) {
     EXPECT_TRUE(tree->IsExpanded(group));
     const wxTreeItemId selected = tree->GetSelection();
     ASSERT_TRUE(selected.IsOk());
-    EXPECT_EQ(name, tree->GetItemText(selected));
+    EXPECT_EQ(name.ToStdString(), tree->GetItemText(selected).ToStdString());
     EXPECT_TRUE(tree->IsVisible(selected)) << "not scrolled into view";
     guitest::SaveScreenshot(apprun::Frame(), wxS("type_ahead_folded_group"));
     EXPECT_TRUE(CutWithKeys(name));
