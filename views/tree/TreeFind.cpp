@@ -65,15 +65,18 @@ bool KZTreeCtrl::TypeToFind(const wxKeyEvent& key) {
 
 void KZTreeCtrl::ShowTypedNode(wxTreeItemId node) {
     if (const wxTreeItemId group = GetItemParent(node); AwaitsFirstShowing(group)) {
-        // Laid out under its progress, which makes its nodes anew.
+        // Laid out under its progress, which makes its nodes anew in the
+        // same order with the same data. The loop turns meanwhile: the data
+        // is only compared, never read, as its item may have gone.
+        const size_t index = IndexAmongChildren(group, node);
         const TreeNodeData* data = GetNodeData(node);
-        ModelItem* item = data ? data->GetItem() : nullptr;
         const unsigned long clears = clears_;
         ExpandGroup(group);
-        const TreeNodeData* shown = clears == clears_ ? FindNodeData(item) : nullptr;
-        if (!shown)
+        if (clears != clears_)
             return;
-        node = shown->GetId();
+        node = ChildAt(group, index);
+        if (!node.IsOk() || GetNodeData(node) != data)
+            return;
     }
     SelectItem(node);
     // Selecting a node already selected would not scroll to it.
