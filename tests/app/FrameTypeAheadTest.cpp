@@ -23,14 +23,18 @@
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace {
 
 // The toolkit's own search takes seconds a key here, on any machine.
 constexpr int kAlternatives = 100000;
-// What a user still takes for an answer to a key.
-constexpr double kLongestStandstill = 0.5;
+// A key answered, on a machine loaded many times over and in the sanitizer
+// build: a typed name takes some 0.05 s unloaded (the folded group's first
+// layout 0.2 s), the toolkit's own search 3 to 24 s.
+constexpr double kLongestStandstill = 2.0;
 
 wxString ModelPath() {
     return testenv::TempDir() + wxS("/Many.orvex");
@@ -65,19 +69,24 @@ private:
 /// server times them, with the loop turning; answers the loop's longest
 /// standstill until the window has handled them all.
 double TypeAt30Ms(const wxString& text) {
-    constexpr long kKeyMs = 30;
+    constexpr unsigned long kKeyMs = 30;
     ServerKeys keys;
     EXPECT_TRUE(keys.Ready());
     LoopWatch watch;
-    wxStopWatch clock;
     unsigned long delay = 0;
     for (const wxUniChar ch : text) {
         EXPECT_TRUE(keys.Type(static_cast<KeySym>(ch.GetValue()), delay)) << wxString(ch);
         delay = kKeyMs;
     }
-    const long typing = static_cast<long>(text.length()) * kKeyMs;
-    EXPECT_TRUE(guitest::PumpUntil([&] { return clock.Time() > typing; }, "the keys typed"));
-    keys.Typed();
+    // The test's own connection waits for the server on a thread of its
+    // own, so that the window's loop never waits with it.
+    std::atomic<bool> typed{false};
+    std::thread waiter([&] {
+        keys.Typed();
+        typed = true;
+    });
+    EXPECT_TRUE(guitest::PumpUntil([&] { return typed.load(); }, "the keys typed"));
+    waiter.join();
     guitest::Settle();
     return watch.Longest();
 }
