@@ -32,8 +32,9 @@ namespace {
 // The toolkit's own search takes seconds a key here, on any machine.
 constexpr int kAlternatives = 100000;
 // A key answered, on a machine loaded many times over and in the sanitizer
-// build: a typed name takes some 0.05 s unloaded (the folded group's first
-// layout 0.2 s), the toolkit's own search 3 to 24 s.
+// build. Unloaded, a typed name holds the loop some 0.05 s (the folded
+// group's first layout 0.2 s); the toolkit's own search held it 7 to 24 s
+// for a name, and 1.6 s or more for one key that starts nothing.
 constexpr double kLongestStandstill = 2.0;
 
 wxString ModelPath() {
