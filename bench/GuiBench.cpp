@@ -24,6 +24,10 @@
 // do, with the Right key on it; the tree is loaded afresh after, untimed, so
 // that F4 meets the group folded as it would.
 //
+// The type step types the name of the last alternative into the open
+// Alternatives group, 30 ms a key, with its first alternative selected; the
+// tree is loaded afresh after, untimed, as after the expand step.
+//
 // The close step closes with a rating page open, as users do: one is opened
 // first when the page step has not left one.
 //
@@ -32,7 +36,7 @@
 // opening a model; the floor is the best seen, the ratio that of the median time, and "x raw"
 // that of the worst round.
 //
-//   gui_bench [--rounds=N] [--steps=open,page,solve,report,expand,f4,save,close]
+//   gui_bench [--rounds=N] [--steps=open,page,solve,report,expand,type,f4,save,close]
 //             (alternatives leaves decision-makers | model file)
 //   gui_bench [--rounds=N] --import[=1000,10000,30000,100000]
 //   gui_bench [--rounds=N] --paste[=300,1200,5000]
@@ -119,6 +123,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -458,7 +463,7 @@ private:
 // ---- the steps ----
 
 struct Plan {
-    std::set<std::string> steps{"open", "page", "solve", "report", "expand", "f4", "save", "close"};
+    std::set<std::string> steps{"open", "page", "solve", "report", "expand", "type", "f4", "save", "close"};
     bool Has(const char* step) const { return steps.count(step) != 0; }
 };
 
@@ -573,6 +578,67 @@ bool ExpandAlternativesStep(MainFrame* frame, std::vector<Figure>& figures) {
     figure->floor = TimeLabelMeasuring(tree, *model->GetAlternatives());
     if (!figure->ok)
         std::fprintf(stderr, "the Right key did not show the Alternatives group\n");
+    // Folded and never shown again, as the open left it, for F4.
+    const bool ok = figure->ok;
+    tree->LoadModel(model, &frame->GetController());
+    Settle();
+    return ok;
+}
+
+// The Alternatives group opened, untimed, and its first alternative
+// selected, as Right leaves it; the name of the last alternative is typed
+// into the tree, a key each 30 ms as the X server times them: they are sent
+// at once through a connection of the bench's own, which the server holds
+// between keys, so that a program busy with one key does not put off the
+// next as a simulator waiting on it would. Timed from the first key until
+// that alternative is selected, every key has been typed and the window is
+// idle; a typist at that pace is the floor.
+bool TypeNameStep(MainFrame* frame, std::vector<Figure>& figures) {
+    constexpr unsigned long kKeyMs = 30;
+    KZTreeCtrl* tree = frame->GetTree();
+    Model* model = frame->GetModel();
+    const wxTreeItemId group = tree->GetAlternativesNode();
+    const size_t count = tree->GetChildrenCount(group, false);
+    bool opened = count > 0 && ClickNode(tree, group);
+    if (opened && !tree->IsExpanded(group))
+        opened = PressKey(XK_Right) &&
+                 PumpUntil([&] { return tree->IsExpanded(group) && tree->GetSelection() == tree->ChildAt(group, 0); });
+    if (opened && tree->GetSelection() != tree->ChildAt(group, 0))
+        opened = ClickNode(tree, tree->ChildAt(group, 0));
+    const wxTreeItemId last = opened ? tree->ChildAt(group, count - 1) : wxTreeItemId();
+    const std::string name = last.IsOk() ? std::string(tree->GetItemText(last).Lower().utf8_str()) : std::string();
+    const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ';
+    });
+    using FakeKey = int (*)(Display*, unsigned int, int, unsigned long);
+    static const auto fakeKey = reinterpret_cast<FakeKey>(dlsym(RTLD_DEFAULT, "XTestFakeKeyEvent"));
+    const std::unique_ptr<Display, int (*)(Display*)> keyboard(XOpenDisplay(nullptr), &XCloseDisplay);
+    if (!plain || !fakeKey || !keyboard) {
+        std::fprintf(stderr, "the name of the last alternative in the open group could not be typed\n");
+        return false;
+    }
+    Settle();
+    const double typing = static_cast<double>((name.size() - 1) * kKeyMs) / 1000.0;
+    Figure* figure = nullptr;
+    {
+        Timing timing(&figures, "type a name into the alternatives");
+        const Clock::time_point start = Clock::now();
+        bool typed = true;
+        for (size_t i = 0; i < name.size() && typed; ++i) {
+            // Their key symbols are their Latin-1 codes.
+            const KeyCode code = XKeysymToKeycode(keyboard.get(), static_cast<KeySym>(name[i]));
+            typed = code != 0 && fakeKey(keyboard.get(), code, True, i == 0 ? 0 : kKeyMs) &&
+                    fakeKey(keyboard.get(), code, False, 0);
+        }
+        XFlush(keyboard.get());
+        typed = typed && PumpUntil([&] { return Since(start) > typing && tree->GetSelection() == last; });
+        XSync(keyboard.get(), False);
+        figure = &timing.Done(typed && tree->GetSelection() == last);
+    }
+    figure->floorName = "typing at 30 ms a key";
+    figure->floor = typing;
+    if (!figure->ok)
+        std::fprintf(stderr, "typing \"%s\" did not select that alternative\n", name.c_str());
     // Folded and never shown again, as the open left it, for F4.
     const bool ok = figure->ok;
     tree->LoadModel(model, &frame->GetController());
@@ -835,6 +901,9 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
 
     if (plan.Has("expand"))
         ok = ExpandAlternativesStep(frame, figures) && ok;
+
+    if (plan.Has("type"))
+        ok = TypeNameStep(frame, figures) && ok;
 
     if (plan.Has("f4"))
         ok = NewAlternativeStep(frame, figures) && ok;
@@ -1506,7 +1575,7 @@ bool WriteSettings() {
 
 int Usage(const char* program) {
     std::fprintf(stderr,
-                 "usage: %s [--rounds=N] [--steps=open,page,solve,report,f4,save,close] "
+                 "usage: %s [--rounds=N] [--steps=open,page,solve,report,expand,type,f4,save,close] "
                  "(alternatives leaves decision-makers | model file)\n"
                  "       %s [--rounds=N] --import[=1000,10000,30000,100000]\n"
                  "       %s [--rounds=N] --paste[=300,1200,5000]\n"

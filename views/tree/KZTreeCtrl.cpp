@@ -75,6 +75,7 @@ wxBEGIN_EVENT_TABLE(KZTreeCtrl, wxTreeCtrl)
     EVT_TREE_BEGIN_LABEL_EDIT(wxID_ANY, KZTreeCtrl::OnBeginLabelEdit)
     EVT_TREE_END_LABEL_EDIT(wxID_ANY, KZTreeCtrl::OnEndLabelEdit)
     EVT_TREE_KEY_DOWN(wxID_ANY, KZTreeCtrl::OnKeyDown)
+    EVT_CHAR(KZTreeCtrl::OnCharTyped)
     EVT_TREE_BEGIN_DRAG(wxID_ANY, KZTreeCtrl::OnBeginDrag)
 
     EVT_MENU(TreeCommandIds::Cut, KZTreeCtrl::OnCut)

@@ -6,6 +6,7 @@
 #include "model/ModelItem.h"
 #include "model/ModelObserver.h"
 #include "views/tree/TreeNodeData.h"
+#include "views/tree/TypeAhead.h"
 
 #include <wx/dnd.h>
 #include <wx/treectrl.h>
@@ -174,6 +175,8 @@ public:
     void OnBeginLabelEdit(wxTreeEvent& event);
     void OnEndLabelEdit(wxTreeEvent& event);
     void OnKeyDown(wxTreeEvent& event);
+    /// Before the toolkit's own handling of characters.
+    void OnCharTyped(wxKeyEvent& event);
     void OnBeginDrag(wxTreeEvent& event);
     void OnCut(wxCommandEvent& event);
     void OnCopy(wxCommandEvent& event);
@@ -183,7 +186,32 @@ public:
     void OnProperties(wxCommandEvent& event);
     void OnUpdateEditCommands(wxUpdateUIEvent& event);
 
+    // ---- find as you type ----
+
+    /// The first node from the item on whose label starts with the prefix,
+    /// case aside, in the order the tree lists its nodes all opened (groups
+    /// never shown included), round from the top again once; with afterFrom
+    /// the item itself is looked at last. The groups of alternatives are
+    /// looked up by halving through their sorted names, not node by node.
+    wxTreeItemId FindTypedName(const wxTreeItemId& from, const wxString& prefix, bool afterFrom) const;
+
 private:
+    /// A character typed into the tree goes to the name it begins, as the
+    /// toolkit's own tree does; false leaves the key to the tree.
+    bool TypeToFind(const wxKeyEvent& key);
+    /// Selects the node a typed prefix found and brings it into view,
+    /// laying out its group first if that has never been shown.
+    void ShowTypedNode(wxTreeItemId node);
+    /// Whether the node's children are leaves kept in the order of their
+    /// labels (as names order), so that a prefix is found among them by
+    /// halving.
+    bool ChildrenSortedByName(const wxTreeItemId& node) const;
+    /// The first node at or below the parent's child at index first, depth
+    /// first, whose label the prefix starts.
+    wxTreeItemId FirstTypedBelow(const wxTreeItemId& parent, size_t first, const wxString& prefix) const;
+    /// The child's index among the parent's children.
+    size_t IndexAmongChildren(const wxTreeItemId& parent, const wxTreeItemId& child) const;
+
     /// The nodes of every alternative, sorted, into their empty groups.
     void AppendAlternativeNodes(const std::function<void()>& tick);
     /// The tooltip of the node under the pointer; empty drops it.
@@ -303,6 +331,8 @@ private:
     wxMenuBar* menuBar_ = nullptr;
     TreeDropTarget* dropTarget_ = nullptr; // owned by the window
     DragLoop dragLoop_;
+    // The name typed so far.
+    TypeAhead typeAhead_;
 
     wxDECLARE_DYNAMIC_CLASS(KZTreeCtrl);
     wxDECLARE_EVENT_TABLE();
