@@ -58,6 +58,7 @@ SQLiteConnection::~SQLiteConnection() {
     } catch (const wxSQLite3Exception& e) {
         KeepError(e, wxS("close"));
     }
+    commits_.Stop();
     UnregisterResultSet(ownResultSet_);
     delete ownResultSet_;
     delete database_;
@@ -69,6 +70,7 @@ bool SQLiteConnection::Open(const wxString& dataSource, const wxString& /*databa
     try {
         if (database_->IsOpen())
             database_->Close();
+        commits_.Stop();
         // One thread uses a connection at a time (the program's, or the
         // solver library's on the caller's thread): SQLite's own lock around
         // each call buys nothing and costs a fair part of a long read.
@@ -80,6 +82,12 @@ bool SQLiteConnection::Open(const wxString& dataSource, const wxString& /*databa
             // commits in a log beside it, where a copy of the file misses them.
             if (sqlite3_exec(handle, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
                 wxLogTrace(kSqlTraceMask, "open %s: journal mode kept: %s", dataSource, sqlite3_errmsg(handle));
+            // Nothing is written into the file before its commit, so that a
+            // commit refused as the file was rewritten leaves it untouched,
+            // and the file changes under this connection only at its commits.
+            if (sqlite3_exec(handle, "PRAGMA cache_spill=OFF", nullptr, nullptr, nullptr) != SQLITE_OK)
+                wxLogTrace(kSqlTraceMask, "open %s: cache spill kept: %s", dataSource, sqlite3_errmsg(handle));
+            commits_.Start(handle);
             if (OpenedHook())
                 OpenedHook()(handle);
             return true;
@@ -95,6 +103,7 @@ bool SQLiteConnection::Open(const wxString& dataSource, const wxString& /*databa
         // The cause kept is the open's; this one is only traced.
         TraceSqlError(closing, wxS("close after a failed open"));
     }
+    commits_.Stop();
     return false;
 }
 
@@ -106,6 +115,8 @@ void SQLiteConnection::Close() {
     } catch (const wxSQLite3Exception& e) {
         KeepError(e, wxS("close"));
     }
+    // Only once SQLite has let go of the file and its locks.
+    commits_.Stop();
 }
 
 bool SQLiteConnection::ExecSql(const wxString& statement) {
