@@ -614,8 +614,8 @@ bool ModelFile::PassesCheck(const wxString& copy, const CopyProgress& progress) 
         return true;
     fault_ = WorkingCopyFault::Damaged;
     lastError_ = FileSetError{FileSetFailure::None, workingPath_, 0, found};
-    wxLogTrace(wxS("orvex.file"), wxS("copy %s of working copy %s fails the check (%s): not saved"), copy,
-               workingPath_, found);
+    wxLogTrace(wxS("orvex.file"), wxS("copy %s of working copy %s fails the check (%s): not saved"), copy, workingPath_,
+               found);
     return false;
 }
 
@@ -649,8 +649,9 @@ ModelFileSave ModelFile::CopyTo(const wxString& target, const CopyProgress& prog
             return false;
         const bool model = !savedCopyFilter_ || savedCopyFilter_(copy);
         // A damaged copy can fail the filter's own work as well: the check
-        // then says why.
-        if (fault_ == WorkingCopyFault::None && !PassesCheck(copy, progress))
+        // then says why. Bytes that are no database at all are the
+        // filter's to judge.
+        if (fault_ == WorkingCopyFault::None && HasSQLiteHeader(copy) && !PassesCheck(copy, progress))
             return false;
         return model;
     };

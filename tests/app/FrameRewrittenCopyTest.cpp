@@ -34,6 +34,20 @@ wxString Folder() {
     return testenv::TempDir() + wxS("/models");
 }
 
+// With no window manager nothing gives the main window the keyboard back
+// once a box has gone: done here as one would.
+bool KeyboardInTheWindow() {
+    static const auto present = FindToolkitFunction<void (*)(void*)>("gtk_window_present");
+    MainFrame* frame = apprun::Frame();
+    return guitest::PumpUntil(
+        [frame] {
+            if (!guitest::FocusWithin(frame) && frame->GetHandle())
+                present(frame->GetHandle());
+            return guitest::FocusWithin(frame) && !frame->IsBusy();
+        },
+        "the keyboard in the main window");
+}
+
 // A copy of the sample in Folder(), opened in place of the model open before
 // (its unsaved changes dropped), with the keyboard in its tree.
 bool OpenSampleCopy(const wxString& name, wxString& path) {
@@ -44,7 +58,7 @@ bool OpenSampleCopy(const wxString& name, wxString& path) {
     if (apprun::OpenModel() && apprun::OpenModel()->IsModified())
         apprun::Boxes().Then(wxID_NO);
     MainFrame* frame = apprun::Frame();
-    return frame->OpenModelFile(path) &&
+    return frame->OpenModelFile(path) && KeyboardInTheWindow() &&
            guitest::PumpUntil([frame] { return guitest::FocusWithin(frame->GetTree()) && !frame->IsBusy(); },
                               "the keyboard in the tree");
 }
@@ -52,10 +66,11 @@ bool OpenSampleCopy(const wxString& name, wxString& path) {
 // Another program's model file: the sample with one alternative renamed.
 std::string OtherModelBytes() {
     const wxString other = Folder() + wxS("/Other.orvex");
-    if (!wxFileExists(other))
+    if (!wxFileExists(other)) {
         EXPECT_TRUE(apprun::CopySample(other, {wxString::Format(wxS("UPDATE Alternative SET Name = '%s' WHERE ID = "
                                                                     "(SELECT min(ID) FROM Alternative)"),
                                                                 kOtherName)}));
+    }
     return apprun::Bytes(other);
 }
 
@@ -98,7 +113,9 @@ guitest::ModalScript::Answer ReadAndAnswer(BoxSeen* seen, const wxString& pictur
         const int answers = boxanswers::Count();
         box->CallAfter([seen, box, answers, picture] {
             static const auto present = FindToolkitFunction<void (*)(void*)>("gtk_window_present");
-            const auto answered = [answers] { return boxanswers::Count() > answers; };
+            const auto answered = [answers] {
+                return boxanswers::Count() > answers;
+            };
             std::chrono::steady_clock::time_point shown{};
             const bool read = guitest::PumpUntil(
                 [&] {
@@ -119,7 +136,9 @@ guitest::ModalScript::Answer ReadAndAnswer(BoxSeen* seen, const wxString& pictur
             if (!read || answered())
                 return;
             guitest::Settle();
-            seen->screenshot = guitest::SaveImage(ScreenImage(box->GetScreenRect()), picture);
+            // The whole screen: the toolkit's own box does not tell the
+            // program where it lies.
+            seen->screenshot = guitest::SaveImage(ScreenImage(wxGetClientDisplayRect()), picture);
             wxUIActionSimulator keys;
             keys.Char(WXK_RETURN);
             seen->answered = guitest::PumpUntil(answered, "Return to answer the box");
@@ -132,8 +151,7 @@ guitest::ModalScript::Answer ReadAndAnswer(BoxSeen* seen, const wxString& pictur
 // answered, and answers what it said.
 wxString BoxAfterKey(int key, int modifiers, const wxString& picture) {
     MainFrame* frame = apprun::Frame();
-    EXPECT_TRUE(guitest::PumpUntil([frame] { return guitest::FocusWithin(frame) && !frame->IsBusy(); },
-                                   "the keyboard in the main window"));
+    EXPECT_TRUE(KeyboardInTheWindow());
     const size_t boxes = apprun::Boxes().Messages().size();
     BoxSeen seen;
     apprun::Boxes().Then(ReadAndAnswer(&seen, picture));
@@ -192,14 +210,16 @@ TEST(FrameRewrittenCopy, NothingWrittenIntoTheCopyByAnotherReachesTheUsersFile) 
         const std::string other = OtherModelBytes();
         const wxString mine = wxString::Format(wxS("Mine %d"), index);
         ASSERT_TRUE(apprun::NewAlternativeWithKeys(mine));
-        if (c.when == When::WhileIdle)
+        if (c.when == When::WhileIdle) {
             ASSERT_TRUE(apprun::SaveWithKeys(path));
+        }
         const std::string before = apprun::Bytes(path);
         const auto userFileAsItWas = [&] {
             EXPECT_EQ(before, apprun::Bytes(path));
-            EXPECT_EQ("0", testfiles::Rows(path, (std::string("SELECT count(*) FROM Alternative WHERE Name = '") +
-                                                  kOtherName + "'")
-                                                     .c_str()));
+            EXPECT_EQ(
+                "0",
+                testfiles::Rows(
+                    path, (std::string("SELECT count(*) FROM Alternative WHERE Name = '") + kOtherName + "'").c_str()));
             EXPECT_EQ("ok", testfiles::Rows(path, "PRAGMA quick_check"));
         };
 

@@ -1501,7 +1501,6 @@ TEST_F(ModelFileFixture, AWorkingCopyTakenAwayIsPutBackFromTheFileTheModelHoldsO
     }
 }
 
-
 // Writes into the working copy where it lies, keeping its name and inode.
 void WriteInPlace(const wxString& path, const std::string& bytes, off_t at, bool truncate = false) {
     const int fd = open(path.fn_str(), O_WRONLY | O_CLOEXEC | (truncate ? O_TRUNC : 0));
@@ -1555,7 +1554,9 @@ TEST_F(ModelFileFixture, OnlyWhatTheModelItselfWroteIsSavedOrWrittenOn) {
          [](const wxString& working) { WriteInPlace(working, std::string("\x7f\x7f\x7f\x7f", 4), 24); },
          WorkingCopyFault::Rewritten},
         {"cut to half its length",
-         [](const wxString& working) { ASSERT_EQ(0, truncate(working.fn_str(), wxFileName::GetSize(working).GetValue() / 2)); },
+         [](const wxString& working) {
+             ASSERT_EQ(0, truncate(working.fn_str(), wxFileName::GetSize(working).GetValue() / 2));
+         },
          WorkingCopyFault::Rewritten},
     };
     int index = 0;
