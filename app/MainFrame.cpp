@@ -99,6 +99,8 @@ MainFrame::MainFrame(RegistrySettings* settings, ModalWatch* modalWatch)
     modelFile_.SetSavedCopyFilter([this](const wxString& copy) {
         return modelFile_.IsModelCopy(copy) && (!model_ || model_->CleanSavedCopy(copy));
     });
+    // Only the model's own connection knows which writes were its own.
+    modelFile_.SetOwnWritesCheck([this] { return !model_ || model_->IsFileAsLeft(); });
     Init();
     DragAcceptFiles(true);
     if (modalWatch_)

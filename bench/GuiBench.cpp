@@ -380,6 +380,28 @@ double TimeCopy(const wxString& from) {
     return seconds;
 }
 
+// A plain copy, then SQLite's quick check of the copy, as a save checks
+// what it is about to put in place; the best of three.
+double TimeCopyAndCheckOnce(const wxString& from) {
+    const wxString copy = wxFileName::CreateTempFileName(wxS("guibench-check"));
+    const Clock::time_point start = Clock::now();
+    wxCopyFile(from, copy, true);
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(copy.utf8_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+              sqlite3_exec(db, "PRAGMA quick_check", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    const double seconds = Since(start);
+    wxRemoveFile(copy);
+    return ok ? seconds : -1.0;
+}
+
+double TimeCopyAndCheck(const wxString& from) {
+    double best = TimeCopyAndCheckOnce(from);
+    for (int run = 1; run < 3; ++run)
+        best = std::min(best, TimeCopyAndCheckOnce(from));
+    return best;
+}
+
 std::string UnreadableValues(const char* rulers, const char* ruler, const char* values) {
     return std::string("SELECT ID FROM ") + rulers + " WHERE ID IN (SELECT " + ruler + " FROM " + values +
            " WHERE Val IS NULL OR NOT (Val BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308))";
@@ -912,9 +934,11 @@ bool Round(const wxString& path, const Plan& plan, std::vector<Figure>& figures)
         Timing timing(&figures, "save");
         const bool saved = Command(ids::FileSaveModel);
         Figure& figure = timing.Done(saved);
-        // Saving copies the working file over the user's: a plain copy is the floor.
-        figure.floor = TimeCopy(working);
-        figure.floorName = "copying the file";
+        // Saving copies the working file over the user's and reads the copy
+        // whole before it takes the user's file's place: a plain copy and
+        // SQLite's own quick check of it are the floor.
+        figure.floor = TimeCopyAndCheck(working);
+        figure.floorName = "copying the file; SQLite: quick_check of the copy";
     }
 
     // Users close with a page open, and its ruler is what the close has to

@@ -267,6 +267,19 @@ wxString ModelFileFailureText(const ModelFile& file, const wxString& path, bool 
             return wxString::Format(_("The model was not saved: its working copy '%s' no longer holds the model's "
                                       "tables.  The model file has not been changed."),
                                     working);
+        // Nothing of the copy can be trusted: the model as last saved is
+        // what is left, and the box says how to get back to it.
+        case WorkingCopyFault::Rewritten:
+            return wxString::Format(_("The model was not saved: another program wrote into its working copy '%s' "
+                                      "since the model's last change, so the copy no longer holds the model as you "
+                                      "left it.  The model file has not been changed.  To go on from the model as "
+                                      "last saved, close the model without saving it and open the model file again."),
+                                    working);
+        case WorkingCopyFault::Damaged:
+            return wxString::Format(_("The model was not saved: its working copy '%s' is damaged.  The model file "
+                                      "has not been changed.  To go on from the model as last saved, close the model "
+                                      "without saving it and open the model file again."),
+                                    working);
     }
     switch (error.failure) {
         case FileSetFailure::None:

@@ -231,6 +231,12 @@ bool Model::Reload() {
     // end with its unit, not with a reload.
     if (openedPath_.empty() || StoreTransaction::IsOpen(store_.GetDatabase().GetConnection()))
         return false;
+    // It would read in what someone else wrote, and take it for the model's
+    // own from then on.
+    if (WasFileRewritten()) {
+        lastError_ = ModelErrorCopyRewritten;
+        return false;
+    }
     const wxString shown = path_;
     const bool logOpen = changeLog_.IsOpen();
     Announce(&ModelObserver::ModelReloading);
@@ -254,6 +260,9 @@ WorkingCopyFollow FollowWorkingCopy(ModelFile& file, Model& model) {
         return WorkingCopyFollow::InPlace;
     if (StoreTransaction::IsOpen(model.GetStore().GetDatabase().GetConnection()))
         return WorkingCopyFollow::NotNow;
+    // What someone else wrote into the file held open is no model to put back.
+    if (!model.IsFileAsLeft())
+        return WorkingCopyFollow::Lost;
     // The connection still holds the file the copy's name led to, with
     // every change: SQLite reads it through that handle.
     const bool copied =
@@ -310,6 +319,10 @@ bool Model::IsOwnMeasurement(const Measurement* measurement) {
 // ---- errors ----
 
 wxString Model::GetErrorText(bool workingCopyLost) const {
+    // Whatever failed after that was found, this is why.
+    if (lastError_ != ModelErrorNone && lastError_ != ModelErrorUpgradeAbandoned && lastError_ != ModelErrorLoad &&
+        WasFileRewritten())
+        return RewrittenText();
     switch (lastError_) {
         case ModelErrorNone:
         case ModelErrorUpgradeAbandoned:
@@ -359,6 +372,17 @@ wxString Model::GetErrorText(bool workingCopyLost) const {
         return operation + AccessErrorTail(workingCopyLost);
     }
     return wxString();
+}
+
+wxString Model::RewrittenText() const {
+    DBConnection* connection = Connection(store_);
+    const wxString file = connection ? connection->GetOpenFileName() : wxString();
+    return wxString::Format(wxS("The change was not made.  Another program wrote into the working copy '%s', where the "
+                                "model is worked on, since the model's last change, so it no longer holds the model "
+                                "as you left it.  Nothing more is written into it, and the model file has not been "
+                                "changed.  To go on from the model as last saved, close the model without saving it "
+                                "and open the model file again."),
+                            file);
 }
 
 wxString Model::AccessErrorTail(bool workingCopyLost) const {
@@ -441,7 +465,17 @@ bool Model::FileStillReads(const std::function<void()>& tick) {
 }
 
 bool Model::HasAccessError() const {
-    return lastError_ >= ModelErrorLoad && lastError_ <= ModelErrorSaveValues;
+    return lastError_ >= ModelErrorLoad && lastError_ <= ModelErrorSaveValues && !WasFileRewritten();
+}
+
+bool Model::IsFileAsLeft() {
+    DBConnection* connection = Connection(store_);
+    return !connection || connection->IsFileAsLeft();
+}
+
+bool Model::WasFileRewritten() const {
+    const DBConnection* connection = Connection(store_);
+    return connection && connection->WasFileRewritten();
 }
 
 wxString Model::GetOperationText(StoreAction action, ModelItemKind kind) {
@@ -656,6 +690,12 @@ bool Model::CheckPassword(const wxString& password) {
 bool Model::Permitted(Operation operation, ModelItemKind kind) {
     if (beforeChange_ && !StoreTransaction::IsOpen(store_.GetDatabase().GetConnection()))
         beforeChange_();
+    // Inside a unit too: its commit would be refused, and the sooner its
+    // work stops, the less of it is left in memory alone.
+    if (!IsFileAsLeft()) {
+        lastError_ = ModelErrorCopyRewritten;
+        return false;
+    }
     if (permissions_.CheckPermission(operation, kind))
         return true;
     lastError_ = ModelErrorPermission;

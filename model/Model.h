@@ -161,7 +161,16 @@ public:
     /// the next start.
     wxString GetErrorText(bool workingCopyLost = false) const;
     /// A load or an item operation failed in the model file (codes 1-17).
+    /// Not when someone else had written into the file: reading it again
+    /// would only bring in what they wrote.
     bool HasAccessError() const;
+    /// Whether the model's file is still as the model's own last change (or
+    /// its open) left it: nobody else wrote into it since. Once it is not,
+    /// every change is refused with ModelErrorCopyRewritten, and so is every
+    /// commit SQLite would make there and every Reload.
+    bool IsFileAsLeft();
+    /// Whether that was ever found not to hold on the file open now.
+    bool WasFileRewritten() const;
     /// The folder of the model's file when the file system refused a write,
     /// a sync or a read there (full, quota, read-only, an I/O error) since
     /// the file opened or the last ForgetRefusal; empty otherwise.
@@ -306,6 +315,8 @@ private:
     wxString RefusalText(const wxString& operation, bool workingCopyLost) const;
     /// The end of a change's failure with no cause of its own to name.
     wxString AccessErrorTail(bool workingCopyLost) const;
+    /// Why a change was refused once someone else wrote into the model's file.
+    wxString RewrittenText() const;
     /// The text of a failure SQLite met as a damaged working copy; empty
     /// when it met none or the model has no file.
     wxString DamageText(const wxString& operation, bool workingCopyLost) const;

@@ -32,6 +32,9 @@ enum ModelError : int {
     ModelErrorPermission = 26,
     ModelErrorMissingTables = 27,
     ModelErrorMissingKeys = 28,
+    /// Someone else wrote into the model's file since the model's own last
+    /// change: no change is made there any more.
+    ModelErrorCopyRewritten = 29,
 };
 
 /// What the model file failed to do, as the messages of codes 2-17 word it.

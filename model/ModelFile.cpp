@@ -599,6 +599,26 @@ bool ModelFile::IsTheModel() {
     return false;
 }
 
+bool ModelFile::IsAsLeft() {
+    if (!ownWritesCheck_ || ownWritesCheck_())
+        return true;
+    fault_ = WorkingCopyFault::Rewritten;
+    lastError_ = FileSetError{FileSetFailure::None, workingPath_, 0, wxString()};
+    wxLogTrace(wxS("orvex.file"), wxS("working copy %s was written by another program: not saved"), workingPath_);
+    return false;
+}
+
+bool ModelFile::PassesCheck(const wxString& copy, const CopyProgress& progress) {
+    wxString found;
+    if (DatabaseFileSet(copy).PassesQuickCheck(progress, found))
+        return true;
+    fault_ = WorkingCopyFault::Damaged;
+    lastError_ = FileSetError{FileSetFailure::None, workingPath_, 0, found};
+    wxLogTrace(wxS("orvex.file"), wxS("copy %s of working copy %s fails the check (%s): not saved"), copy, workingPath_,
+               found);
+    return false;
+}
+
 bool ModelFile::IsModelCopy(const wxString& copy) {
     fault_ = ContentFault(copy);
     if (fault_ == WorkingCopyFault::None)
@@ -618,12 +638,22 @@ ModelFileSave ModelFile::CopyTo(const wxString& target, const CopyProgress& prog
     lastError_ = FileSetError();
     // The save reads the copy by its name: a name another program took
     // would put that program's file in place of the user's.
-    if (!IsTheModel())
+    if (!IsTheModel() || !IsAsLeft())
         return ModelFileSave::NotTheModel;
     // Judged again once it was read, before it takes the user's file's
-    // place: another program may have taken the name meanwhile.
-    const CopyFilter filter = [this](const wxString& copy) {
-        return IsTheModel() && (!savedCopyFilter_ || savedCopyFilter_(copy));
+    // place: another program may have taken the name, or written into the
+    // copy, meanwhile. What the copy holds is read whole, as no check of
+    // names and times sees a page the disk itself spoilt.
+    const CopyFilter filter = [this, &progress](const wxString& copy) {
+        if (!IsTheModel() || !IsAsLeft())
+            return false;
+        const bool model = !savedCopyFilter_ || savedCopyFilter_(copy);
+        // A damaged copy can fail the filter's own work as well: the check
+        // then says why. Bytes that are no database at all are the
+        // filter's to judge.
+        if (fault_ == WorkingCopyFault::None && HasSQLiteHeader(copy) && !PassesCheck(copy, progress))
+            return false;
+        return model;
     };
     FileSetStamp known = userFile_;
     const bool saved = ReplaceFileWithCopy(workingPath_, target, progress, filter, &lastError_, judgedSides_, &known);

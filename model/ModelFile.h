@@ -33,6 +33,8 @@ enum class WorkingCopyFault : int {
     OtherFile = 2,    ///< its name leads to a file other than the one the model is open on
     NotADatabase = 3, ///< what it holds is empty, or no database SQLite opens
     NoModel = 4,      ///< a database without the model's tables
+    Rewritten = 5,    ///< someone else wrote into it since the model's own last change
+    Damaged = 6,      ///< its copy about to replace the user's file fails SQLite's check
 };
 
 /// A working copy found in the temporary folder whose program has gone.
@@ -112,7 +114,9 @@ public:
     /// Writes the working copy's committed state over the user's file (see
     /// ReplaceFileWithCopy). Only the model open is put there: a working
     /// copy whose name no longer leads to the file the model was opened on
-    /// (another program removed or replaced it), or whose committed state a
+    /// (another program removed or replaced it), that someone else wrote
+    /// into since the model's own last change (SetOwnWritesCheck), whose
+    /// copy fails SQLite's quick check, or whose committed state a
     /// saved-copy filter refused as no model (IsModelCopy), is NotTheModel,
     /// and the user's file is not touched. A failure leaves the user's file as it was, or
     /// as SQLite recovers it, and GetLastError says why where it can; so does a file without write permission
@@ -129,6 +133,12 @@ public:
     /// stays when the write fails, so that the next Save tries the same
     /// place again.
     ModelFileSave SaveAs(const wxString& path, const CopyProgress& progress = CopyProgress());
+    /// Whether the working copy is still as the model's own last change left
+    /// it, nobody else having written into it since (none by default, which
+    /// takes it as so). Save and SaveAs ask before they read the copy and
+    /// again once its copy is written; when not, they are NotTheModel with
+    /// Rewritten. It stays through Close and reopening.
+    void SetOwnWritesCheck(std::function<bool()> check) { ownWritesCheck_ = std::move(check); }
     /// Runs on every copy that Save and SaveAs write, before it replaces the
     /// user's file (none by default); it stays through Close and reopening.
     void SetSavedCopyFilter(CopyFilter filter) { savedCopyFilter_ = std::move(filter); }
@@ -220,6 +230,13 @@ private:
     /// Whether the working copy's name still leads to the file the model is
     /// open on; fault_ and lastError_ say why not.
     bool IsTheModel();
+    /// Whether the working copy is as the model's own last change left it;
+    /// fault_ and lastError_ say when not.
+    bool IsAsLeft();
+    /// Whether copy, about to replace the user's file, passes SQLite's quick
+    /// check, with progress told while it reads; fault_ and lastError_ say
+    /// when not.
+    bool PassesCheck(const wxString& copy, const CopyProgress& progress);
     /// Removes the working copy and its side files, when its name still
     /// leads to the file made there; only the name file otherwise.
     bool RemoveWorkingCopy();
@@ -227,6 +244,7 @@ private:
     wxString workingPath_;
     wxString userPath_;
     CopyFilter savedCopyFilter_;
+    std::function<bool()> ownWritesCheck_;
     FileSetError lastError_;
     ModelFileKind recoveredCheckKind_ = ModelFileKind::Model;
     /// The user's file with the side files the open judged sound, as they

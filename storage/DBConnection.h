@@ -99,6 +99,12 @@ public:
     /// ExecSql for a statement that carries a password: a connection that
     /// logs statements keeps this one out of its log.
     virtual bool ExecSqlUnlogged(const wxString& statement) = 0;
+    /// Whether the store's file is still as this connection's own last
+    /// commit left it: nobody else wrote into it since. A store that cannot
+    /// tell (a server) answers true.
+    virtual bool IsFileAsLeft() { return true; }
+    /// Whether that was ever found not to hold since the connection opened.
+    virtual bool WasFileRewritten() const { return false; }
 
     /// Reads column `index` (from 0) of the current row of `resultSet` into a
     /// buffer of `size` bytes of C type `cType`. Text buffers must hold

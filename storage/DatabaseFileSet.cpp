@@ -773,7 +773,13 @@ int TellProgress(void* context) {
 
 // The check reads every page of a big model: progress is told meanwhile,
 // so that the windows stay painted.
-bool PassesQuickCheck(const wxString& path, const CopyProgress& progress, wxString& detail) {
+bool FilePassesQuickCheck(const wxString& path, const CopyProgress& progress, wxString& detail) {
+    // The walk of the pages is one step of SQLite's machine, which calls
+    // no progress handler: its reads tell the progress instead.
+    SQLiteFileTicks ticks([&progress] {
+        if (progress)
+            progress(0, 0);
+    });
     Connection connection(SQLiteFileUri(path), SQLITE_OPEN_READONLY);
     if (connection.IsOpen() && progress)
         sqlite3_progress_handler(connection.Handle(), 10000, TellProgress, const_cast<CopyProgress*>(&progress));
@@ -1306,7 +1312,7 @@ bool DatabaseFileSet::CopyCommittedTo(const wxString& target, const CopyProgress
                 if (logged) {
                     recovered = true;
                     wxString detail;
-                    if (!PassesQuickCheck(target, progress, detail)) {
+                    if (!FilePassesQuickCheck(target, progress, detail)) {
                         error = Failure(FileSetFailure::Damaged, GetSidePath(DatabaseSideFile::Log), 0, detail);
                         return false;
                     }
@@ -1348,7 +1354,7 @@ bool DatabaseFileSet::CopyCommittedTo(const wxString& target, const CopyProgress
         }
         recovered = !played.empty();
         wxString detail;
-        if (recovered && !PassesQuickCheck(target, progress, detail)) {
+        if (recovered && !FilePassesQuickCheck(target, progress, detail)) {
             error = Failure(FileSetFailure::Damaged, played, 0, detail);
             return false;
         }
@@ -1357,6 +1363,10 @@ bool DatabaseFileSet::CopyCommittedTo(const wxString& target, const CopyProgress
     DatabaseFileSet(target).RemoveSideFiles();
     error = Failure(FileSetFailure::Busy, real_, 0);
     return false;
+}
+
+bool DatabaseFileSet::PassesQuickCheck(const CopyProgress& progress, wxString& found) const {
+    return FilePassesQuickCheck(real_.empty() ? path_ : real_, progress, found);
 }
 
 bool DatabaseFileSet::WriteCommittedInto(wxFile& out, const CopyProgress& progress, FileSetError& error) const {

@@ -124,6 +124,11 @@ public:
     bool CopyCommittedTo(const wxString& target, const CopyProgress& progress, bool& recovered,
                          FileSetError& error) const;
 
+    /// Whether SQLite's quick check of the file, read-only, finds nothing
+    /// wrong; found holds the first thing it found otherwise (or why it
+    /// could not run). progress is told (0 of 0) while it reads.
+    bool PassesQuickCheck(const CopyProgress& progress, wxString& found) const;
+
     /// Writes the file's bytes into out under SQLite's read lock, through
     /// SQLite's own handle; a writer is waited for with progress told. Only for a set with nothing to recover, in
     /// rollback-journal mode (this program's working copies): anything else

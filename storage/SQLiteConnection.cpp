@@ -61,6 +61,7 @@ SQLiteConnection::~SQLiteConnection() {
     } catch (const wxSQLite3Exception& e) {
         KeepError(e, wxS("close"));
     }
+    commits_.Stop();
     UnregisterResultSet(ownResultSet_);
     delete ownResultSet_;
     delete database_;
@@ -72,6 +73,7 @@ bool SQLiteConnection::Open(const wxString& dataSource, const wxString& /*databa
     try {
         if (database_->IsOpen())
             database_->Close();
+        commits_.Stop();
         const char* layer = SQLiteTickingFilesName();
         if (!layer) {
             KeepError(kFileLayerRefused, wxS("open ") + dataSource);
@@ -89,6 +91,12 @@ bool SQLiteConnection::Open(const wxString& dataSource, const wxString& /*databa
             // commits in a log beside it, where a copy of the file misses them.
             if (sqlite3_exec(handle, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
                 wxLogTrace(kSqlTraceMask, "open %s: journal mode kept: %s", dataSource, sqlite3_errmsg(handle));
+            // Nothing is written into the file before its commit, so that a
+            // commit refused as the file was rewritten leaves it untouched,
+            // and the file changes under this connection only at its commits.
+            if (sqlite3_exec(handle, "PRAGMA cache_spill=OFF", nullptr, nullptr, nullptr) != SQLITE_OK)
+                wxLogTrace(kSqlTraceMask, "open %s: cache spill kept: %s", dataSource, sqlite3_errmsg(handle));
+            commits_.Start(handle);
             if (OpenedHook())
                 OpenedHook()(handle);
             return true;
@@ -104,6 +112,7 @@ bool SQLiteConnection::Open(const wxString& dataSource, const wxString& /*databa
         // The cause kept is the open's; this one is only traced.
         TraceSqlError(closing, wxS("close after a failed open"));
     }
+    commits_.Stop();
     return false;
 }
 
@@ -115,6 +124,8 @@ void SQLiteConnection::Close() {
     } catch (const wxSQLite3Exception& e) {
         KeepError(e, wxS("close"));
     }
+    // Only once SQLite has let go of the file and its locks.
+    commits_.Stop();
 }
 
 bool SQLiteConnection::ExecSql(const wxString& statement) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "storage/DBConnection.h"
+#include "storage/OwnCommitWatch.h"
 
 struct sqlite3;
 
@@ -59,9 +60,17 @@ public:
     /// logs statements keeps this one out of its log. The file store logs
     /// nothing, so here it is plain ExecSql.
     bool ExecSqlUnlogged(const wxString& statement) override;
+    /// Whether the file is still as this connection's last commit (or its
+    /// open) left it; once not, the connection commits nothing more into it.
+    bool IsFileAsLeft() override { return commits_.IsFileAsLeft(); }
+    bool WasFileRewritten() const override { return commits_.WasRewritten(); }
+    /// The watch on the connection's commits, for a test that hooks the
+    /// connection itself and must pass SQLite's calls on.
+    OwnCommitWatch& GetCommitWatch() { return commits_; }
 
 private:
     wxSQLite3Database* database_;
     wxSQLite3ResultSet* ownResultSet_;
     std::vector<wxSQLite3ResultSet*> resultSets_;
+    OwnCommitWatch commits_;
 };

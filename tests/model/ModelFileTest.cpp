@@ -3,6 +3,7 @@
 #include "model/ModelFile.h"
 #include "model/SafeFileCopy.h"
 #include "storage/DBManager.h"
+#include "storage/StoreTransaction.h"
 #include "storage/PrivateFolder.h"
 
 #include "CrashVfs.h"
@@ -22,6 +23,7 @@
 #include <climits>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -1496,6 +1498,156 @@ TEST_F(ModelFileFixture, AWorkingCopyTakenAwayIsPutBackFromTheFileTheModelHoldsO
         EXPECT_TRUE(file.Close());
         EXPECT_FALSE(wxFileExists(moved));
         wxRemoveFile(old);
+    }
+}
+
+// Writes into the working copy where it lies, keeping its name and inode.
+void WriteInPlace(const wxString& path, const std::string& bytes, off_t at, bool truncate = false) {
+    const int fd = open(path.fn_str(), O_WRONLY | O_CLOEXEC | (truncate ? O_TRUNC : 0));
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(static_cast<ssize_t>(bytes.size()), pwrite(fd, bytes.data(), bytes.size(), at));
+    close(fd);
+}
+
+size_t PageSizeOf(const std::string& bytes) {
+    return bytes.size() < 18 ? 0 : (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
+}
+
+// Someone else writes into the working copy where it lies, in every way a
+// file changes under its name, while the model is open on it: the save puts
+// nothing of it in place of the user's file, and no change is written into
+// it. The model's own changes, however many, pass.
+TEST_F(ModelFileFixture, OnlyWhatTheModelItselfWroteIsSavedOrWrittenOn) {
+    wxLogNull quiet;
+    const wxString otherPath = folder + wxS("/Other.orvex");
+    ASSERT_TRUE(wxCopyFile(RatedModel(), otherPath, true));
+    testfiles::Sql(otherPath, {"INSERT INTO Alternative (Name, Type) VALUES ('Theirs', 0)"});
+    const std::string other = ReadBytes(otherPath);
+    struct Case {
+        const char* what;
+        std::function<void(const wxString& working)> write;
+        WorkingCopyFault fault;
+    };
+    const Case cases[] = {
+        {"nobody else", [](const wxString&) {}, WorkingCopyFault::None},
+        {"another model copied over it, as cp does",
+         [&](const wxString& working) { WriteInPlace(working, other, 0, true); }, WorkingCopyFault::Rewritten},
+        // The header alone does not tell: the file's times do.
+        {"another model with the copy's own header copied over it",
+         [&](const wxString& working) {
+             std::string theirs = other;
+             const std::string mine = ReadBytes(working);
+             theirs.replace(24, 16, mine.substr(24, 16));
+             WriteInPlace(working, theirs, 0, true);
+         },
+         WorkingCopyFault::Rewritten},
+        {"four pages overwritten with noise",
+         [](const wxString& working) {
+             const size_t page = PageSizeOf(ReadBytes(working));
+             std::string noise(4 * page, '\0');
+             for (size_t i = 0; i < noise.size(); ++i)
+                 noise[i] = static_cast<char>((i * 7919u + 13u) & 0xff);
+             WriteInPlace(working, noise, static_cast<off_t>(2 * page));
+         },
+         WorkingCopyFault::Rewritten},
+        {"the header's change counter moved on",
+         [](const wxString& working) { WriteInPlace(working, std::string("\x7f\x7f\x7f\x7f", 4), 24); },
+         WorkingCopyFault::Rewritten},
+        {"cut to half its length",
+         [](const wxString& working) {
+             ASSERT_EQ(0, truncate(working.fn_str(), wxFileName::GetSize(working).GetValue() / 2));
+         },
+         WorkingCopyFault::Rewritten},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxString user = CopyOfRatedModel(folder + wxString::Format(wxS("/House%d.orvex"), ++index));
+        ModelFile file;
+        ASSERT_TRUE(file.OpenWorkingCopy(user));
+        const wxString working = file.GetWorkingPath();
+        Model model;
+        ASSERT_EQ(ModelErrorNone, model.Open(working));
+        // As the main window wires them.
+        file.SetSavedCopyFilter([&file](const wxString& copy) { return file.IsModelCopy(copy); });
+        file.SetOwnWritesCheck([&model] { return model.IsFileAsLeft(); });
+        for (int i = 0; i < 3; ++i)
+            ASSERT_NE(nullptr, model.CreateAlternative(wxString::Format(wxS("Mine %d"), i), wxString(), false));
+        const std::string saved = ReadBytes(user);
+
+        c.write(working);
+        const std::string written = ReadBytes(working);
+        const bool rewritten = c.fault != WorkingCopyFault::None;
+        EXPECT_EQ(!rewritten, model.IsFileAsLeft());
+        const Alternative* next = model.CreateAlternative(wxS("Next"), wxString(), false);
+        EXPECT_EQ(rewritten, next == nullptr);
+        if (rewritten) {
+            EXPECT_EQ(ModelErrorCopyRewritten, model.GetLastError());
+            EXPECT_FALSE(model.HasAccessError());
+            EXPECT_TRUE(model.GetErrorText().Contains(working)) << model.GetErrorText();
+            EXPECT_TRUE(written == ReadBytes(working)) << "a change was written into the rewritten copy";
+            EXPECT_EQ(ModelFileSave::NotTheModel, file.Save());
+            EXPECT_EQ(c.fault, file.GetWorkingCopyFault());
+            EXPECT_EQ(working, file.GetLastError().path);
+            EXPECT_TRUE(saved == ReadBytes(user)) << "the user's file was written";
+            EXPECT_EQ(ModelFileSave::NotTheModel, file.SaveAs(folder + wxS("/Elsewhere.orvex")));
+            EXPECT_FALSE(wxFileExists(folder + wxS("/Elsewhere.orvex")));
+            EXPECT_TRUE(written == ReadBytes(working)) << "the save wrote into the rewritten copy";
+        } else {
+            EXPECT_EQ(ModelFileSave::Saved, file.Save());
+            EXPECT_EQ("4", testfiles::Rows(user, "SELECT count(*) FROM Alternative WHERE Name LIKE 'Mine %' OR "
+                                                 "Name = 'Next'"));
+        }
+        model.Close();
+        file.Close();
+    }
+}
+
+// What nobody's write is seen to have made: a page the disk spoilt, or a
+// unit of work whose commit meets a copy rewritten while it ran. The save's
+// check reads the whole copy it is about to put in place, and the commit is
+// taken back before any of it reaches the file.
+TEST_F(ModelFileFixture, ADamagedCopyIsNeverSavedAndARewrittenOneNeverCommittedInto) {
+    wxLogNull quiet;
+    {
+        SCOPED_TRACE("pages spoilt with no write seen");
+        const wxString user = CopyOfRatedModel(folder + wxS("/Spoilt.orvex"));
+        ModelFile file;
+        file.SetSavedCopyFilter([&file](const wxString& copy) { return file.IsModelCopy(copy); });
+        ASSERT_TRUE(file.OpenWorkingCopy(user));
+        const std::string saved = ReadBytes(user);
+        std::string bytes = ReadBytes(file.GetWorkingPath());
+        const size_t page = PageSizeOf(bytes);
+        for (size_t at = 2 * page; at < 6 * page; ++at)
+            bytes[at] = static_cast<char>((at * 31u) & 0xff);
+        WriteInPlace(file.GetWorkingPath(), bytes, 0);
+        EXPECT_EQ(ModelFileSave::NotTheModel, file.Save());
+        EXPECT_EQ(WorkingCopyFault::Damaged, file.GetWorkingCopyFault());
+        EXPECT_FALSE(file.GetLastError().detail.empty());
+        EXPECT_TRUE(saved == ReadBytes(user)) << "the user's file was written";
+        file.Close();
+    }
+    {
+        SCOPED_TRACE("rewritten while a unit of work was open");
+        const wxString user = CopyOfRatedModel(folder + wxS("/Unit.orvex"));
+        ModelFile file;
+        ASSERT_TRUE(file.OpenWorkingCopy(user));
+        Model model;
+        ASSERT_EQ(ModelErrorNone, model.Open(file.GetWorkingPath()));
+        DBConnection* connection = model.GetStore().GetDatabase().GetConnection();
+        const wxString working = file.GetWorkingPath();
+        {
+            StoreTransaction unit(connection);
+            ASSERT_TRUE(unit.IsActive());
+            ASSERT_TRUE(connection->ExecSql(wxS("INSERT INTO Alternative (Name, Type) VALUES ('In the unit', 0)")));
+            WriteInPlace(working, std::string("\x7f\x7f\x7f\x7f", 4), 24);
+            const std::string written = ReadBytes(working);
+            EXPECT_FALSE(unit.Commit());
+            EXPECT_TRUE(written == ReadBytes(working)) << "the unit was committed into the rewritten copy";
+        }
+        EXPECT_TRUE(model.WasFileRewritten());
+        model.Close();
+        file.Close();
     }
 }
 

@@ -300,23 +300,31 @@ public:
     explicit StatementLog(ModelStore& store) {
         DBConnection* connection = store.GetDatabase().GetConnection();
         handle_ = connection ? SQLiteHandleOf(*connection->GetDatabase()) : nullptr;
+        auto* sqlite = dynamic_cast<SQLiteConnection*>(connection);
+        watch_ = sqlite ? &sqlite->GetCommitWatch() : nullptr;
         if (handle_)
-            sqlite3_trace_v2(handle_, SQLITE_TRACE_STMT, &StatementLog::Take, this);
+            sqlite3_trace_v2(handle_, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, &StatementLog::Take, this);
     }
     ~StatementLog() {
         if (handle_)
-            sqlite3_trace_v2(handle_, 0, nullptr, nullptr);
+            sqlite3_trace_v2(handle_, watch_ ? SQLITE_TRACE_PROFILE : 0, watch_ ? &OwnCommitWatch::OnTrace : nullptr,
+                             watch_);
     }
     std::vector<std::string> TakeAll() { return std::move(statements_); }
 
 private:
-    static int Take(unsigned, void* self, void* statement, void*) {
+    // The connection's own watch of its commits still sees each statement end.
+    static int Take(unsigned type, void* self, void* statement, void* detail) {
+        auto* log = static_cast<StatementLog*>(self);
+        if (type == SQLITE_TRACE_PROFILE)
+            return log->watch_ ? OwnCommitWatch::OnTrace(type, log->watch_, statement, detail) : 0;
         char* text = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
         if (text)
-            static_cast<StatementLog*>(self)->statements_.emplace_back(text);
+            log->statements_.emplace_back(text);
         sqlite3_free(text);
         return 0;
     }
+    OwnCommitWatch* watch_ = nullptr;
 
     sqlite3* handle_ = nullptr;
     std::vector<std::string> statements_;

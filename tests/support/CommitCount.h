@@ -6,6 +6,7 @@
 #include "ScopedSeam.h"
 
 #include "storage/DBConnection.h"
+#include "storage/OwnCommitWatch.h"
 #include "storage/SQLiteConnection.h"
 
 #include <wx/wxsqlite3.h>
@@ -27,14 +28,18 @@ inline int Commits() {
     return Count().load();
 }
 
-inline int OnCommit(void*) {
+// The connection's own watch of its commits, whose place this hook takes,
+// still sees each one and may still refuse it.
+inline int OnCommit(void* watch) {
     ++Count();
-    return 0; // the commit goes ahead
+    return watch ? OwnCommitWatch::OnCommit(watch) : 0;
 }
 
 inline void WatchHandle(sqlite3* handle) {
-    if (handle)
-        sqlite3_commit_hook(handle, &OnCommit, nullptr);
+    if (!handle)
+        return;
+    void* watch = sqlite3_commit_hook(handle, &OnCommit, nullptr);
+    sqlite3_commit_hook(handle, &OnCommit, watch);
 }
 
 /// Counts the commits of this open connection from now on.
