@@ -69,14 +69,19 @@ wxString WaitText(const wxString& working) {
 // The key (F4 unless said) to the tree with every read of the working copy
 // failing for faultMs from just before; true once a box has said something.
 // The caller has queued the answers.
-bool KeyUnderFault(MainFrame* frame, const wxString& working, long faultMs, size_t& boxes, int key = WXK_F4) {
+bool KeyUnderFault(MainFrame* frame, const wxString& working, long faultMs, size_t& boxes, int key = WXK_F4,
+                   long* boxAfterMs = nullptr) {
     boxes = apprun::Boxes().Messages().size();
     if (!guitest::PumpUntil([frame] { return guitest::FocusWithin(frame->GetTree()); }, "the keyboard in the tree"))
         return false;
+    wxStopWatch sinceFault;
     crashvfs::FailReadsFor(faultMs, std::string(wxFileName(working).GetFullName().utf8_str()));
     wxUIActionSimulator keys;
     keys.Char(key);
-    return guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "a box");
+    const bool said = guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "a box");
+    if (boxAfterMs)
+        *boxAfterMs = sinceFault.Time();
+    return said;
 }
 
 std::vector<std::string> ModelAlternatives(Model* model) {
@@ -120,13 +125,13 @@ TEST(FrameReadFault, AReadFaultThatPassesCostsNothing) {
     PicturedProgressWatch watch;
     size_t boxes = 0;
     apprun::Boxes().Then(wxID_OK);
-    const bool said = KeyUnderFault(frame, working, 3000, boxes);
-    const long lastFailed = crashvfs::LastFailedReadMilliseconds();
+    long boxAfter = 0;
+    const bool said = KeyUnderFault(frame, working, 3000, boxes, WXK_F4, &boxAfter);
     crashvfs::StopRefusing();
     ASSERT_TRUE(said);
     EXPECT_EQ(Utf8(UnreadText(working) + kKeptTail), Utf8(apprun::Boxes().Messages().back()));
-    // Read again while the disk was away, not given up at the first refusal.
-    EXPECT_GE(lastFailed, 2500);
+    // Read again until the disk was back, not given up at the first refusal.
+    EXPECT_GE(boxAfter, 3000);
     ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::OpenModel() && !frame->IsBusy(); }, "the box gone"));
 
     // The same model on the same copy, never opened again from the file
@@ -180,14 +185,14 @@ TEST(FrameReadFault, AReadFaultThatPassesAsAPageOpensCostsNothing) {
 
     size_t boxes = 0;
     apprun::Boxes().Then(wxID_OK);
-    const bool said = KeyUnderFault(frame, working, 1500, boxes, WXK_RETURN);
-    const long lastFailed = crashvfs::LastFailedReadMilliseconds();
+    long boxAfter = 0;
+    const bool said = KeyUnderFault(frame, working, 1500, boxes, WXK_RETURN, &boxAfter);
     crashvfs::StopRefusing();
     ASSERT_TRUE(said);
     EXPECT_EQ(Utf8(wxS("The working copy '") + working + wxS("', where the model is worked on, could not be read.  ") +
                    wxSysErrorMsgStr(EIO) + wxS(".  ") + kKeptTail),
               Utf8(apprun::Boxes().Messages().back()));
-    EXPECT_GE(lastFailed, 1000);
+    EXPECT_GE(boxAfter, 1500);
     ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::OpenModel() && !frame->IsBusy(); }, "the box gone"));
     ASSERT_EQ(working, frame->GetModelFile().GetWorkingPath());
     ASSERT_EQ(model, apprun::OpenModel());
