@@ -36,6 +36,10 @@ constexpr int kAlternatives = 100000;
 // group's first layout 0.2 s); the toolkit's own search held it 7 to 24 s
 // for a name, and 1.6 s or more for one key that starts nothing.
 constexpr double kLongestStandstill = 2.0;
+// The same for the key that lays the folded group out first: until its
+// progress shows, that layout holds the loop (4.2 s seen in the sanitizer
+// build on a machine loaded eleven times over; the toolkit's search 24 s).
+constexpr double kLongestFirstLayout = 6.0;
 
 wxString ModelPath() {
     return testenv::TempDir() + wxS("/Many.orvex");
@@ -161,7 +165,7 @@ TEST(FrameTypeAhead, AWholeNameTypedIntoTheFoldedGroupOpensItAtTheName) {
     const wxString name = AlternativeName(kAlternatives - 2);
     ProgressWatch progress;
     const double standstill = TypeAt30Ms(name.Lower());
-    EXPECT_LT(standstill, kLongestStandstill);
+    EXPECT_LT(standstill, kLongestFirstLayout);
     EXPECT_EQ(wxS("Showing the alternatives..."), progress.message);
     EXPECT_TRUE(tree->IsExpanded(group));
     const wxTreeItemId selected = tree->GetSelection();

@@ -186,19 +186,16 @@ public:
     void OnProperties(wxCommandEvent& event);
     void OnUpdateEditCommands(wxUpdateUIEvent& event);
 
-    // ---- find as you type ----
-
+private:
+    /// A character typed into the tree goes to the name it begins, as the
+    /// toolkit's own tree does; false leaves the key to the tree.
+    bool TypeToFind(const wxKeyEvent& key);
     /// The first node from the item on whose label starts with the prefix,
     /// case aside, in the order the tree lists its nodes all opened (groups
     /// never shown included), round from the top again once; with afterFrom
     /// the item itself is looked at last. The groups of alternatives are
     /// looked up by halving through their sorted names, not node by node.
     wxTreeItemId FindTypedName(const wxTreeItemId& from, const wxString& prefix, bool afterFrom) const;
-
-private:
-    /// A character typed into the tree goes to the name it begins, as the
-    /// toolkit's own tree does; false leaves the key to the tree.
-    bool TypeToFind(const wxKeyEvent& key);
     /// Selects the node a typed prefix found and brings it into view,
     /// laying out its group first if that has never been shown.
     void ShowTypedNode(wxTreeItemId node);
