@@ -39,6 +39,9 @@ ModelError ModelStore::Open(const wxString& path, const wxString& user, NewUser 
 
     // The file store grants its user full rights, so the file is opened once,
     // as its owner: that accepts a file without tables as a new model.
+    // The model's file is written by this connection alone: anything else
+    // that writes there is noticed, and never committed into or saved.
+    database_.WatchOwnCommits();
     const bool complete = database_.OpenAs(path, user, wxString(), Role::ModelOwner);
     if (!complete) {
         if (IsDamaged(database_))

@@ -99,9 +99,14 @@ public:
     /// ExecSql for a statement that carries a password: a connection that
     /// logs statements keeps this one out of its log.
     virtual bool ExecSqlUnlogged(const wxString& statement) = 0;
+    /// From now on, and at every later open, the connection follows its own
+    /// commits on its file and refuses to commit into it once anyone else
+    /// has written there (the working copy of a model). Nothing for a store
+    /// that cannot tell (a server).
+    virtual void WatchOwnCommits() {}
     /// Whether the store's file is still as this connection's own last
-    /// commit left it: nobody else wrote into it since. A store that cannot
-    /// tell (a server) answers true.
+    /// commit left it: nobody else wrote into it since. A store that does
+    /// not watch (WatchOwnCommits), or cannot tell, answers true.
     virtual bool IsFileAsLeft() { return true; }
     /// Whether that was ever found not to hold since the connection opened.
     virtual bool WasFileRewritten() const { return false; }

@@ -254,6 +254,8 @@ bool DBManager::Open(const wxString& dataSource, const wxString& databaseName, c
                      TempFileGuard* guard) {
     Close();
     connection_ = std::make_unique<SQLiteConnection>(DBEnvironment::GetHandle());
+    if (watchOwnCommits_)
+        connection_->WatchOwnCommits();
     if (guard)
         guard->Attach(connection_.get());
 

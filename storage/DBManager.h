@@ -102,6 +102,9 @@ public:
 
     /// Closes, then opens `dataSource` (the model file's path) through a new
     /// connection. The other arguments belong to the server back end.
+    /// Every connection opened from now on follows its own commits
+    /// (DBConnection::WatchOwnCommits), from its open.
+    void WatchOwnCommits() { watchOwnCommits_ = true; }
     bool Open(const wxString& dataSource, const wxString& databaseName, const wxString& password,
               TempFileGuard* guard = nullptr);
     /// Opens the model and checks it: as model owner a file without tables is
@@ -147,6 +150,7 @@ private:
 
     struct OwnedTables;
     std::unique_ptr<DBConnection> connection_;
+    bool watchOwnCommits_ = false;
     std::unique_ptr<OwnedTables> owned_;
     SchemaTables tables_;
     bool schemaExternal_;

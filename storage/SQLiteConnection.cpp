@@ -91,12 +91,8 @@ bool SQLiteConnection::Open(const wxString& dataSource, const wxString& /*databa
             // commits in a log beside it, where a copy of the file misses them.
             if (sqlite3_exec(handle, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
                 wxLogTrace(kSqlTraceMask, "open %s: journal mode kept: %s", dataSource, sqlite3_errmsg(handle));
-            // Nothing is written into the file before its commit, so that a
-            // commit refused as the file was rewritten leaves it untouched,
-            // and the file changes under this connection only at its commits.
-            if (sqlite3_exec(handle, "PRAGMA cache_spill=OFF", nullptr, nullptr, nullptr) != SQLITE_OK)
-                wxLogTrace(kSqlTraceMask, "open %s: cache spill kept: %s", dataSource, sqlite3_errmsg(handle));
-            commits_.Start(handle);
+            if (watching_)
+                StartWatch();
             if (OpenedHook())
                 OpenedHook()(handle);
             return true;
@@ -114,6 +110,22 @@ bool SQLiteConnection::Open(const wxString& dataSource, const wxString& /*databa
     }
     commits_.Stop();
     return false;
+}
+
+void SQLiteConnection::WatchOwnCommits() {
+    watching_ = true;
+    if (database_->IsOpen())
+        StartWatch();
+}
+
+void SQLiteConnection::StartWatch() {
+    sqlite3* handle = SQLiteHandleOf(*database_);
+    // Nothing is written into the file before its commit, so that a commit
+    // refused as the file was rewritten leaves it untouched, and the file
+    // changes under this connection only at its commits.
+    if (sqlite3_exec(handle, "PRAGMA cache_spill=OFF", nullptr, nullptr, nullptr) != SQLITE_OK)
+        wxLogTrace(kSqlTraceMask, "cache spill kept: %s", sqlite3_errmsg(handle));
+    commits_.Start(handle);
 }
 
 void SQLiteConnection::Close() {

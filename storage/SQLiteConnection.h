@@ -62,6 +62,7 @@ public:
     bool ExecSqlUnlogged(const wxString& statement) override;
     /// Whether the file is still as this connection's last commit (or its
     /// open) left it; once not, the connection commits nothing more into it.
+    void WatchOwnCommits() override;
     bool IsFileAsLeft() override { return commits_.IsFileAsLeft(); }
     bool WasFileRewritten() const override { return commits_.WasRewritten(); }
     /// The watch on the connection's commits, for a test that hooks the
@@ -69,8 +70,11 @@ public:
     OwnCommitWatch& GetCommitWatch() { return commits_; }
 
 private:
+    void StartWatch();
+
     wxSQLite3Database* database_;
     wxSQLite3ResultSet* ownResultSet_;
     std::vector<wxSQLite3ResultSet*> resultSets_;
     OwnCommitWatch commits_;
+    bool watching_ = false;
 };
