@@ -455,13 +455,13 @@ void KZTreeCtrl::ForgetItems(const wxTreeItemId& item) {
 }
 
 bool KZTreeCtrl::HasWaitingWork() const {
-    return rebuild_ != Rebuild::None || !retired_.empty() || !waitingMoves_.empty() || !groupsToShow_.empty();
+    return rebuild_ != Rebuild::Nothing || !retired_.empty() || !waitingMoves_.empty() || !groupsToShow_.empty();
 }
 
 bool KZTreeCtrl::CanSettle() const {
     // Moves wait for an open label editor to go, without a turn of the loop
     // each: its end, or the next event the tree gets, brings them.
-    return rebuild_ != Rebuild::None || !retired_.empty() || !groupsToShow_.empty() ||
+    return rebuild_ != Rebuild::Nothing || !retired_.empty() || !groupsToShow_.empty() ||
            (!waitingMoves_.empty() && !GetEditControl());
 }
 
@@ -506,8 +506,8 @@ void KZTreeCtrl::SettleNodes() {
     if (settling_)
         return;
     settling_ = true;
-    if (const Rebuild rebuild = rebuild_; rebuild != Rebuild::None) {
-        rebuild_ = Rebuild::None;
+    if (const Rebuild rebuild = rebuild_; rebuild != Rebuild::Nothing) {
+        rebuild_ = Rebuild::Nothing;
         if (rebuild == Rebuild::Reload)
             ShowReloadedModel();
         else if (rebuild == Rebuild::Load && model_)
@@ -938,7 +938,7 @@ void KZTreeCtrl::DeleteAllItems() {
         rebuild_ = Rebuild::Empty;
         return;
     }
-    rebuild_ = Rebuild::None;
+    rebuild_ = Rebuild::Nothing;
     wxTreeCtrl::DeleteAllItems();
 }
 
@@ -967,7 +967,7 @@ void KZTreeCtrl::RetireAll() {
 
 void KZTreeCtrl::ModelReloaded() {
     // The old nodes wait for the toolkit: the new ones come after them.
-    if (rebuild_ != Rebuild::None && InToolkitCall()) {
+    if (rebuild_ != Rebuild::Nothing && InToolkitCall()) {
         rebuild_ = Rebuild::Reload;
         return;
     }

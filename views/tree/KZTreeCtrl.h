@@ -319,8 +319,8 @@ private:
     // Groups whose first showing waits: reference group, select its first.
     std::vector<std::pair<bool, bool>> groupsToShow_;
     // The whole tree retired: emptied, and the model shown again, later.
-    enum class Rebuild { None, Empty, Load, Reload };
-    Rebuild rebuild_ = Rebuild::None;
+    enum class Rebuild { Nothing, Empty, Load, Reload };
+    Rebuild rebuild_ = Rebuild::Nothing;
     bool rebuildWithCriteria_ = true;
     bool settling_ = false;
     // The node whose name editor was opened last.
