@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <memory>
@@ -231,24 +232,23 @@ TEST(FrameSuperJournal, F4BesideAJournalAtTheWorkingCopyNamingAFileLeavesTheFile
         superjournal::Watch watch(staged.named);
         ASSERT_TRUE(watch.Watching());
 
+        // Played, the journal wrote into the working copy behind the model:
+        // the change is refused as made into a copy another program wrote.
+        const std::string userBefore = apprun::Bytes(model);
         const size_t boxes = apprun::Boxes().Messages().size();
-        const wxString added = wxString::Format(wxS("Boathouse %d"), index);
-        ASSERT_TRUE(apprun::NewAlternativeWithKeys(added));
+        apprun::Boxes().Then(wxID_OK);
+        wxUIActionSimulator keys;
+        keys.Char(WXK_F4);
+        ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "F4's box"));
+        EXPECT_NE(wxString::npos, apprun::Boxes().Messages().back().find(
+                                      wxS("Another program wrote into the working copy '") + working + wxS("'")))
+            << apprun::Boxes().Messages().back();
+        ASSERT_TRUE(guitest::PumpUntil([frame] { return !frame->IsBusy(); }, "the window free again"));
         EXPECT_EQ("", watch.Seen());
-        EXPECT_EQ(boxes, apprun::Boxes().Messages().size());
-        // Played, the journal gave back what the working copy held.
         EXPECT_FALSE(wxFileName::FileExists(working + wxS("-journal")));
-        const std::string countAdded = "SELECT COUNT(*) FROM Alternative WHERE Name = '" + added.utf8_string() + "'";
-        EXPECT_EQ("1", testfiles::Rows(working, countAdded.c_str()));
-        EXPECT_EQ("0", testfiles::Rows(working, "SELECT COUNT(*) FROM Alternative WHERE Name LIKE 'Sold %'"));
-
-        ASSERT_TRUE(guitest::PumpUntil([frame] { return guitest::FocusWithin(frame); }, "the keyboard back"));
-        ASSERT_TRUE(apprun::SaveWithKeys(model));
-        ASSERT_TRUE(guitest::PumpUntil([&] { return !opened->IsModified(); }, "the model saved"));
-        EXPECT_EQ(std::to_string(alternatives + 1), testfiles::Rows(model, "SELECT COUNT(*) FROM Alternative"));
-        EXPECT_EQ("1", testfiles::Rows(model, countAdded.c_str()));
-        EXPECT_EQ(sound, superjournal::Rows(user, kAlternatives).substr(0, sound.size()));
-        EXPECT_EQ("ok", testfiles::Rows(model, "PRAGMA integrity_check"));
+        EXPECT_EQ(alternatives, opened->GetAlternativeCount());
+        EXPECT_EQ(userBefore, apprun::Bytes(model));
+        EXPECT_EQ(sound, superjournal::Rows(user, kAlternatives));
         // Read last: a look at its bytes is itself seen.
         EXPECT_EQ("", watch.Seen());
         EXPECT_EQ(before, superjournal::StateOf(staged.named));
