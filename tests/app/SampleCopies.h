@@ -1,0 +1,34 @@
+// Copies of the sample model in a folder of the test's own, opened by the
+// main window in place of whatever model it had open.
+#pragma once
+
+#include "OrvexAppRun.h"
+
+#include "app/MainFrame.h"
+#include "model/Model.h"
+
+#include "TestEnvironment.h"
+
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+
+#include <functional>
+
+inline wxString ModelsFolder() {
+    return testenv::TempDir() + wxS("/models");
+}
+
+/// Copies the sample to name in ModelsFolder() and opens it there, the
+/// unsaved changes of the model open before dropped; afterCopy runs between
+/// the copy and the open, for what must reach the copy's files.
+inline bool OpenCopyOfSample(const wxString& name, wxString& path, const std::function<void()>& afterCopy = nullptr) {
+    wxFileName::Mkdir(ModelsFolder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    path = ModelsFolder() + wxS("/") + name;
+    if (!apprun::CopySample(path))
+        return false;
+    if (afterCopy)
+        afterCopy();
+    if (apprun::OpenModel() && apprun::OpenModel()->IsModified())
+        apprun::Boxes().Then(wxID_NO);
+    return apprun::Frame()->OpenModelFile(path);
+}
