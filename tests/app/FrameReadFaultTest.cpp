@@ -279,13 +279,7 @@ TEST(FrameReadFault, AReadFaultThatOutlastsTheWaitKeepsTheCopy) {
     EXPECT_EQ(path, frame->GetModelFile().GetUserPath());
     EXPECT_EQ(nullptr, apprun::OpenModel()->FindAlternative(wxS("Typed before the fault")));
 
-    const std::vector<LeftWorkingCopy> kept = ModelFile::ListKeptCopies(ModelFile::KeptCopiesFolder());
-    ASSERT_EQ(keptBefore + 1, kept.size());
-    const auto found = std::find_if(kept.begin(), kept.end(),
-                                    [](const LeftWorkingCopy& copy) { return copy.modelName == wxS("Outlasting"); });
-    ASSERT_NE(kept.end(), found);
-    EXPECT_EQ("1",
-              testfiles::Rows(found->path, "SELECT count(*) FROM Alternative WHERE Name = 'Typed before the fault'"));
+    ASSERT_NO_FATAL_FAILURE(ExpectOneMoreKeptCopyHolding(keptBefore, wxS("Outlasting"), "Typed before the fault"));
     EXPECT_EQ(0u, apprun::Boxes().Pending());
 }
 

@@ -610,13 +610,7 @@ TEST(FrameRefusedWrite, ACopyDamagedOnTheDiskIsKeptWithItsChanges) {
     EXPECT_EQ(path, frame->GetModelFile().GetUserPath());
     EXPECT_EQ(before, apprun::Bytes(path));
 
-    std::vector<LeftWorkingCopy> kept = ModelFile::ListKeptCopies(ModelFile::KeptCopiesFolder());
-    ASSERT_EQ(keptBefore + 1, kept.size());
-    const auto found = std::find_if(kept.begin(), kept.end(),
-                                    [](const LeftWorkingCopy& copy) { return copy.modelName == wxS("Damaged under"); });
-    ASSERT_NE(kept.end(), found);
-    EXPECT_EQ("1",
-              testfiles::Rows(found->path, "SELECT count(*) FROM Alternative WHERE Name = 'Typed before the damage'"));
+    ASSERT_NO_FATAL_FAILURE(ExpectOneMoreKeptCopyHolding(keptBefore, wxS("Damaged under"), "Typed before the damage"));
     EXPECT_EQ(0u, apprun::Boxes().Pending());
 }
 

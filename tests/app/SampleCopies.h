@@ -6,13 +6,19 @@
 
 #include "app/MainFrame.h"
 #include "model/Model.h"
+#include "model/ModelFile.h"
 
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
+#include <gtest/gtest.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 inline wxString ModelsFolder() {
     return testenv::TempDir() + wxS("/models");
@@ -31,4 +37,17 @@ inline bool OpenCopyOfSample(const wxString& name, wxString& path, const std::fu
     if (apprun::OpenModel() && apprun::OpenModel()->IsModified())
         apprun::Boxes().Then(wxID_NO);
     return apprun::Frame()->OpenModelFile(path);
+}
+
+/// Exactly one more working copy kept for the next start than keptBefore:
+/// the one of the model named modelName, still holding the alternative
+/// typed before the fault.
+inline void ExpectOneMoreKeptCopyHolding(size_t keptBefore, const wxString& modelName, const std::string& alternative) {
+    const std::vector<LeftWorkingCopy> kept = ModelFile::ListKeptCopies(ModelFile::KeptCopiesFolder());
+    ASSERT_EQ(keptBefore + 1, kept.size());
+    const auto found = std::find_if(kept.begin(), kept.end(),
+                                    [&](const LeftWorkingCopy& copy) { return copy.modelName == modelName; });
+    ASSERT_NE(kept.end(), found);
+    EXPECT_EQ("1", testfiles::Rows(found->path,
+                                   ("SELECT count(*) FROM Alternative WHERE Name = '" + alternative + "'").c_str()));
 }
