@@ -31,67 +31,14 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
+// After the toolkit's headers: X11's macros clash with their names.
+#include "ServerKeys.h"
 
 #include <cstdlib>
 #include <optional>
 #include <string>
 
 namespace {
-
-/// Keys typed through an X connection of the test's own, each a number of
-/// milliseconds after the one before, as the X server counts them.
-class ServerKeys {
-public:
-    ServerKeys() : display_(XOpenDisplay(nullptr)), fake_(FindToolkitFunction<FakeKey>("XTestFakeKeyEvent")) {}
-    ~ServerKeys() {
-        if (display_)
-            XCloseDisplay(display_);
-    }
-    ServerKeys(const ServerKeys&) = delete;
-    ServerKeys& operator=(const ServerKeys&) = delete;
-
-    bool Ready() const { return display_ && fake_; }
-    /// Presses and lets go of key (with modifier held) delay ms after the
-    /// last key sent; returns at once. Without send, the key goes with the
-    /// next one sent, so the server takes both at once.
-    void Type(KeySym key, unsigned long delay, KeySym modifier = NoSymbol, bool send = true) {
-        const unsigned code = XKeysymToKeycode(display_, key);
-        const unsigned held = modifier == NoSymbol ? 0 : XKeysymToKeycode(display_, modifier);
-        if (held) {
-            fake_(display_, held, True, delay);
-            delay = 0;
-        }
-        fake_(display_, code, True, delay);
-        fake_(display_, code, False, 0);
-        if (held)
-            fake_(display_, held, False, 0);
-        if (send)
-            XFlush(display_);
-    }
-    /// Returns once the server has typed every key sent: it delays the
-    /// connection, not the program.
-    void Typed() { XSync(display_, False); }
-    /// Types key now if the X window is not yet on screen, with every other
-    /// program held meanwhile so that it cannot come up in between; answers
-    /// whether it did.
-    bool TypeBeforeItShows(unsigned long window, KeySym key) {
-        XGrabServer(display_);
-        XWindowAttributes attributes{};
-        const bool hidden = XGetWindowAttributes(display_, window, &attributes) && attributes.map_state != IsViewable;
-        if (hidden)
-            Type(key, 0);
-        XUngrabServer(display_);
-        Typed();
-        return hidden;
-    }
-
-private:
-    using FakeKey = int (*)(Display*, unsigned keycode, int press, unsigned long delay);
-    Display* display_;
-    FakeKey fake_;
-};
 
 ServerKeys& Keys() {
     static ServerKeys keys;

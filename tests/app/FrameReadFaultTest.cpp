@@ -11,6 +11,7 @@
 #include "views/rulers/RulerView.h"
 #include "views/tree/KZTreeCtrl.h"
 
+#include "SampleCopies.h"
 #include "TreeKeys.h"
 
 #include "CrashVfs.h"
@@ -31,21 +32,9 @@
 
 namespace {
 
-wxString Folder() {
-    return testenv::TempDir() + wxS("/models");
-}
-
-// A copy of the sample in Folder(), opened in place of the model open
-// before (its unsaved changes dropped), its reads open to the faults set.
+// Its reads open to the faults the test sets.
 bool OpenSampleCopy(const wxString& name, wxString& path) {
-    wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    path = Folder() + wxS("/") + name;
-    if (!apprun::CopySample(path))
-        return false;
-    crashvfs::Install();
-    if (apprun::OpenModel() && apprun::OpenModel()->IsModified())
-        apprun::Boxes().Then(wxID_NO);
-    return apprun::Frame()->OpenModelFile(path);
+    return OpenCopyOfSample(name, path, [] { crashvfs::Install(); });
 }
 
 wxString UnreadText(const wxString& working) {
@@ -199,18 +188,7 @@ TEST(FrameReadFault, AReadFaultThatPassesAsAPageOpensCostsNothing) {
     EXPECT_NE(nullptr, model->FindAlternative(wxS("Before the page")));
     EXPECT_TRUE(model->IsModified());
 
-    ASSERT_TRUE(guitest::PumpUntil([&] { return guitest::FocusWithin(tree); }, "the keyboard back in the tree"));
-    keys.Char(WXK_END);
-    ASSERT_TRUE(guitest::PumpUntil(
-        [&] { return tree->GetSelection().IsOk() && tree->GetItemText(tree->GetSelection()) == ruler; },
-        "End to select the ruler again"));
-    keys.Char(WXK_RETURN);
-    EXPECT_TRUE(guitest::PumpUntil(
-        [&] {
-            const RulerView* editor = frame->GetController().GetCurrentEditor();
-            return editor && editor->GetMeasurement() && editor->GetMeasurement()->GetName() == ruler;
-        },
-        "Return to open the ruler's page"));
+    ASSERT_NO_FATAL_FAILURE(EndAndReturnOpenThePageAgain(ruler));
     EXPECT_EQ(0u, apprun::Boxes().Pending());
 }
 
@@ -224,7 +202,7 @@ TEST(FrameReadFault, WhatComesDuringTheWaitWaitsForIt) {
     ASSERT_TRUE(OpenSampleCopy(wxS("Waited.orvex"), path));
     Model* model = apprun::OpenModel();
     const wxString working = frame->GetModelFile().GetWorkingPath();
-    const wxString other = Folder() + wxS("/Dropped.orvex");
+    const wxString other = ModelsFolder() + wxS("/Dropped.orvex");
     ASSERT_TRUE(apprun::CopySample(other));
     ASSERT_TRUE(apprun::NewAlternativeWithKeys(wxS("Before the wait")));
 
@@ -301,13 +279,7 @@ TEST(FrameReadFault, AReadFaultThatOutlastsTheWaitKeepsTheCopy) {
     EXPECT_EQ(path, frame->GetModelFile().GetUserPath());
     EXPECT_EQ(nullptr, apprun::OpenModel()->FindAlternative(wxS("Typed before the fault")));
 
-    const std::vector<LeftWorkingCopy> kept = ModelFile::ListKeptCopies(ModelFile::KeptCopiesFolder());
-    ASSERT_EQ(keptBefore + 1, kept.size());
-    const auto found = std::find_if(kept.begin(), kept.end(),
-                                    [](const LeftWorkingCopy& copy) { return copy.modelName == wxS("Outlasting"); });
-    ASSERT_NE(kept.end(), found);
-    EXPECT_EQ("1",
-              testfiles::Rows(found->path, "SELECT count(*) FROM Alternative WHERE Name = 'Typed before the fault'"));
+    ASSERT_NO_FATAL_FAILURE(ExpectOneMoreKeptCopyHolding(keptBefore, wxS("Outlasting"), "Typed before the fault"));
     EXPECT_EQ(0u, apprun::Boxes().Pending());
 }
 

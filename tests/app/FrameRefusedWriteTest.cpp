@@ -10,6 +10,7 @@
 #include "views/tree/KZTreeCtrl.h"
 #include "views/rulers/RulerView.h"
 
+#include "SampleCopies.h"
 #include "TreeKeys.h"
 
 #include "CrashVfs.h"
@@ -38,10 +39,6 @@
 
 namespace {
 
-wxString Folder() {
-    return testenv::TempDir() + wxS("/models");
-}
-
 wxString Prefix(const wxString& folder, const wxString& reason) {
     return wxS("Unable to create the new alternative.  The change could not be written in the folder '") + folder +
            wxS("', where the model is worked on.  ") + reason + wxS(".  ");
@@ -54,19 +51,12 @@ wxString ReadPrefix(const wxString& file, const wxString& reason) {
 
 enum class Files { Plain, Failing };
 
-// A copy of the sample in Folder(), opened in place of the model open before
-// (its unsaved changes dropped); with Failing, the faults the test sets reach
-// the copy's files.
+// With Failing, the faults the test sets reach the copy's files.
 bool OpenSampleCopy(const wxString& name, Files files, wxString& path) {
-    wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    path = Folder() + wxS("/") + name;
-    if (!apprun::CopySample(path))
-        return false;
-    if (files == Files::Failing)
-        crashvfs::Install();
-    if (apprun::OpenModel() && apprun::OpenModel()->IsModified())
-        apprun::Boxes().Then(wxID_NO);
-    return apprun::Frame()->OpenModelFile(path);
+    return OpenCopyOfSample(name, path, [files] {
+        if (files == Files::Failing)
+            crashvfs::Install();
+    });
 }
 
 // F4 from the tree, the one change the file system is set to refuse; true
@@ -262,18 +252,7 @@ TEST(FrameRefusedWrite, AReadThatFailsOnceAsAPageOpensCostsNoEarlierChange) {
     EXPECT_TRUE(apprun::OpenModel()->IsModified());
 
     // The same keys again, now that the copy reads.
-    ASSERT_TRUE(guitest::PumpUntil([&] { return guitest::FocusWithin(tree); }, "the keyboard back in the tree"));
-    keys.Char(WXK_END);
-    ASSERT_TRUE(guitest::PumpUntil(
-        [&] { return tree->GetSelection().IsOk() && tree->GetItemText(tree->GetSelection()) == ruler; },
-        "End to select the ruler again"));
-    keys.Char(WXK_RETURN);
-    EXPECT_TRUE(guitest::PumpUntil(
-        [&] {
-            const RulerView* editor = frame->GetController().GetCurrentEditor();
-            return editor && editor->GetMeasurement() && editor->GetMeasurement()->GetName() == ruler;
-        },
-        "Return to open the ruler's page"));
+    ASSERT_NO_FATAL_FAILURE(EndAndReturnOpenThePageAgain(ruler));
     EXPECT_EQ(0u, apprun::Boxes().Pending());
 }
 
@@ -468,7 +447,7 @@ TEST(FrameRefusedWrite, ASaveWhoseNewCopyTheDiskRefusesNamesIt) {
     wxString path;
     ASSERT_TRUE(OpenSampleCopy(wxS("Unwritten.orvex"), Files::Plain, path));
     const std::string before = apprun::Bytes(path);
-    g_refusedFolder = std::string(Folder().utf8_str());
+    g_refusedFolder = std::string(ModelsFolder().utf8_str());
     g_sparedFile = std::string(path.utf8_str());
 
     for (const int error : {EIO, EDQUOT}) {
@@ -484,7 +463,8 @@ TEST(FrameRefusedWrite, ASaveWhoseNewCopyTheDiskRefusesNamesIt) {
         ASSERT_TRUE(said);
         EXPECT_TRUE(refused);
         const std::string text(apprun::Boxes().Messages().back().utf8_str());
-        const std::string start((wxS("The model was not saved: its new copy '") + Folder() + wxS("/")).utf8_str());
+        const std::string start(
+            (wxS("The model was not saved: its new copy '") + ModelsFolder() + wxS("/")).utf8_str());
         const std::string end(
             (wxS("' could not be written.  The model file has not been changed.  ") + wxSysErrorMsgStr(error))
                 .utf8_str());
@@ -630,13 +610,7 @@ TEST(FrameRefusedWrite, ACopyDamagedOnTheDiskIsKeptWithItsChanges) {
     EXPECT_EQ(path, frame->GetModelFile().GetUserPath());
     EXPECT_EQ(before, apprun::Bytes(path));
 
-    std::vector<LeftWorkingCopy> kept = ModelFile::ListKeptCopies(ModelFile::KeptCopiesFolder());
-    ASSERT_EQ(keptBefore + 1, kept.size());
-    const auto found = std::find_if(kept.begin(), kept.end(),
-                                    [](const LeftWorkingCopy& copy) { return copy.modelName == wxS("Damaged under"); });
-    ASSERT_NE(kept.end(), found);
-    EXPECT_EQ("1",
-              testfiles::Rows(found->path, "SELECT count(*) FROM Alternative WHERE Name = 'Typed before the damage'"));
+    ASSERT_NO_FATAL_FAILURE(ExpectOneMoreKeptCopyHolding(keptBefore, wxS("Damaged under"), "Typed before the damage"));
     EXPECT_EQ(0u, apprun::Boxes().Pending());
 }
 

@@ -4,6 +4,7 @@
 // over the user's file: each says so in a box, and the file stays byte for
 // byte as it was.
 #include "OrvexAppRun.h"
+#include "SampleCopies.h"
 
 #include "BoxAnswers.h"
 #include "app/MainFrame.h"
@@ -30,10 +31,6 @@ namespace {
 
 const char* const kOtherName = "Only in the other model";
 
-wxString Folder() {
-    return testenv::TempDir() + wxS("/models");
-}
-
 // With no window manager nothing gives the main window the keyboard back
 // once a box has gone: done here as one would.
 bool KeyboardInTheWindow() {
@@ -48,24 +45,17 @@ bool KeyboardInTheWindow() {
         "the keyboard in the main window");
 }
 
-// A copy of the sample in Folder(), opened in place of the model open before
-// (its unsaved changes dropped), with the keyboard in its tree.
+// With the keyboard in its tree.
 bool OpenSampleCopy(const wxString& name, wxString& path) {
-    wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    path = Folder() + wxS("/") + name;
-    if (!apprun::CopySample(path))
-        return false;
-    if (apprun::OpenModel() && apprun::OpenModel()->IsModified())
-        apprun::Boxes().Then(wxID_NO);
     MainFrame* frame = apprun::Frame();
-    return frame->OpenModelFile(path) && KeyboardInTheWindow() &&
+    return OpenCopyOfSample(name, path) && KeyboardInTheWindow() &&
            guitest::PumpUntil([frame] { return guitest::FocusWithin(frame->GetTree()) && !frame->IsBusy(); },
                               "the keyboard in the tree");
 }
 
 // Another program's model file: the sample with one alternative renamed.
 std::string OtherModelBytes() {
-    const wxString other = Folder() + wxS("/Other.orvex");
+    const wxString other = ModelsFolder() + wxS("/Other.orvex");
     if (!wxFileExists(other)) {
         EXPECT_TRUE(apprun::CopySample(other, {wxString::Format(wxS("UPDATE Alternative SET Name = '%s' WHERE ID = "
                                                                     "(SELECT min(ID) FROM Alternative)"),

@@ -53,6 +53,15 @@ bool CopySampleInto(const std::string& folder, std::string& model) {
     return wxFileName::Mkdir(Wide(folder), 0700, wxPATH_MKDIR_FULL) && apprun::CopySample(Wide(model));
 }
 
+// The model chosen in Ctrl+O's file dialog, as a user opens it.
+void OpenWithCtrlO(const wxString& model) {
+    MainFrame* frame = apprun::Frame();
+    const auto chooser = apprun::ChooseToOpen(model);
+    apprun::PressCtrl('o');
+    ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::OpenModel() && frame->GetModelFile().GetUserPath() == model; },
+                                   "the model open"));
+}
+
 // Another program renames every alternative in one commit with a database
 // of its own, killed at its commit point.
 superjournal::Staged KillCommitNaming(Named named, const std::string& model) {
@@ -134,12 +143,7 @@ TEST(FrameSuperJournal, ASaveSettlesAJournalNamingAFileAsSQLiteDoesAndLeavesTheF
         std::string user;
         ASSERT_TRUE(CopySampleInto(folder, user));
         const wxString model = Wide(user);
-        {
-            const auto chooser = apprun::ChooseToOpen(model);
-            apprun::PressCtrl('o');
-            ASSERT_TRUE(guitest::PumpUntil(
-                [&] { return apprun::OpenModel() && frame->GetModelFile().GetUserPath() == model; }, "the model open"));
-        }
+        ASSERT_NO_FATAL_FAILURE(OpenWithCtrlO(model));
         Model* opened = apprun::OpenModel();
         const size_t alternatives = opened->GetAlternativeCount();
         const wxString added = wxString::Format(wxS("Boathouse %d"), index);
@@ -214,12 +218,7 @@ TEST(FrameSuperJournal, F4BesideAJournalAtTheWorkingCopyNamingAFileLeavesTheFile
         std::string user;
         ASSERT_TRUE(CopySampleInto(folder, user));
         const wxString model = Wide(user);
-        {
-            const auto chooser = apprun::ChooseToOpen(model);
-            apprun::PressCtrl('o');
-            ASSERT_TRUE(guitest::PumpUntil(
-                [&] { return apprun::OpenModel() && frame->GetModelFile().GetUserPath() == model; }, "the model open"));
-        }
+        ASSERT_NO_FATAL_FAILURE(OpenWithCtrlO(model));
         Model* opened = apprun::OpenModel();
         const size_t alternatives = opened->GetAlternativeCount();
         const wxString working = frame->GetModelFile().GetWorkingPath();

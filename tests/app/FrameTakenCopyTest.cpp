@@ -5,6 +5,7 @@
 // every change; a save that cannot do that refuses, naming the working
 // copy, and leaves the user's file as it was.
 #include "OrvexAppRun.h"
+#include "SampleCopies.h"
 
 #include "app/MainFrame.h"
 #include "dialogs/WinToast.h"
@@ -33,22 +34,6 @@
 namespace {
 
 const wxChar* const kPutBackTitle = wxS("Working copy put back");
-
-wxString Folder() {
-    return testenv::TempDir() + wxS("/models");
-}
-
-// A copy of the sample in Folder(), opened in place of the model open before
-// (its unsaved changes dropped).
-bool OpenSampleCopy(const wxString& name, wxString& path) {
-    wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    path = Folder() + wxS("/") + name;
-    if (!apprun::CopySample(path))
-        return false;
-    if (apprun::OpenModel() && apprun::OpenModel()->IsModified())
-        apprun::Boxes().Then(wxID_NO);
-    return apprun::Frame()->OpenModelFile(path);
-}
 
 WinToast* PutBackNotice() {
     for (wxWindow* window : WinToast::GetOpenNotices())
@@ -127,7 +112,7 @@ TEST(FrameTakenCopy, AWorkingCopyTakenAwayCostsNothing) {
         SCOPED_TRACE(c.what);
         ++index;
         wxString path;
-        ASSERT_TRUE(OpenSampleCopy(wxString::Format(wxS("Taken%d.orvex"), index), path));
+        ASSERT_TRUE(OpenCopyOfSample(wxString::Format(wxS("Taken%d.orvex"), index), path));
         const long long stored = std::stoll(testfiles::Rows(path, "SELECT count(*) FROM Alternative"));
         const wxString working = frame->GetModelFile().GetWorkingPath();
         const size_t boxes = apprun::Boxes().Messages().size();
@@ -191,7 +176,7 @@ TEST(FrameTakenCopy, AWorkingCopyTakenAwayCostsNothing) {
 TEST(FrameTakenCopy, ASaveThatCannotPutTheCopyBackRefusesAndNamesIt) {
     MainFrame* frame = apprun::Frame();
     wxString path;
-    ASSERT_TRUE(OpenSampleCopy(wxS("Refused.orvex"), path));
+    ASSERT_TRUE(OpenCopyOfSample(wxS("Refused.orvex"), path));
     ASSERT_TRUE(apprun::NewAlternativeWithKeys(wxS("Not lost")));
     const wxString working = frame->GetModelFile().GetWorkingPath();
     const wxString privateFolder = wxFileName(working).GetPath();

@@ -40,3 +40,24 @@ inline void EndAndReturnOpenTheLastPage(const wxString& lastNode) {
         },
         "Return to open the node's page"));
 }
+
+/// End and Return once more, the tree perhaps built anew since: End selects
+/// the last node again, by its name, and Return opens its page.
+inline void EndAndReturnOpenThePageAgain(const wxString& lastNode) {
+    MainFrame* frame = apprun::Frame();
+    ASSERT_NE(nullptr, frame);
+    KZTreeCtrl* tree = frame->GetTree();
+    ASSERT_TRUE(guitest::PumpUntil([&] { return guitest::FocusWithin(tree); }, "the keyboard back in the tree"));
+    wxUIActionSimulator keys;
+    keys.Char(WXK_END);
+    ASSERT_TRUE(guitest::PumpUntil(
+        [&] { return tree->GetSelection().IsOk() && tree->GetItemText(tree->GetSelection()) == lastNode; },
+        "End to select the ruler again"));
+    keys.Char(WXK_RETURN);
+    EXPECT_TRUE(guitest::PumpUntil(
+        [&] {
+            const RulerView* editor = frame->GetController().GetCurrentEditor();
+            return editor && editor->GetMeasurement() && editor->GetMeasurement()->GetName() == lastNode;
+        },
+        "Return to open the ruler's page"));
+}
