@@ -419,7 +419,18 @@ std::unique_ptr<Ticking> Make(sqlite3_vfs* under) {
     return made;
 }
 
-using Made = std::map<sqlite3_vfs*, std::unique_ptr<Ticking>>;
+// The layers made over each default. The solver library carries its own
+// copy of this code: when the library is unloaded, its layers must leave
+// SQLite's list with it, or SQLite would keep names and methods that are
+// gone. No connection of the library's outlives the library.
+struct Made {
+    std::map<sqlite3_vfs*, std::unique_ptr<Ticking>> layers;
+    ~Made() {
+        for (auto& one : layers)
+            if (one.second)
+                sqlite3_vfs_unregister(&one.second->vfs);
+    }
+};
 
 } // namespace
 
@@ -427,18 +438,18 @@ const wchar_t* const kFileLayerRefused = L"SQLite refused the program's file lay
 
 const char* SQLiteTickingFilesName() {
     // Over whichever layer is SQLite's default now (a test's own, say); each
-    // kept for the life of the process, as SQLite may still use it.
+    // kept as long as the code that made it, as SQLite may still use it.
     static std::mutex mutex;
-    static Made* made = new Made;
+    static Made made;
     static std::once_flag filled;
     std::call_once(filled, FillMethods);
     sqlite3_vfs* under = sqlite3_vfs_find(nullptr);
     if (!under)
         return nullptr;
     const std::lock_guard<std::mutex> lock(mutex);
-    auto found = made->find(under);
-    if (found == made->end())
-        found = made->emplace(under, Make(under)).first;
+    auto found = made.layers.find(under);
+    if (found == made.layers.end())
+        found = made.layers.emplace(under, Make(under)).first;
     return found->second ? found->second->name.c_str() : nullptr;
 }
 
