@@ -20,10 +20,13 @@ namespace {
 constexpr off_t kHeaderAt = 24;
 } // namespace
 
-bool FileCommitMark::operator==(const FileCommitMark& other) const {
-    return taken == other.taken && device == other.device && inode == other.inode && size == other.size &&
-           modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds &&
-           std::memcmp(header, other.header, sizeof(header)) == 0;
+bool FileCommitMark::ShowsWriteSince(const FileCommitMark& earlier) const {
+    if (!taken || !earlier.taken)
+        return false;
+    if (device != earlier.device || inode != earlier.inode || size != earlier.size ||
+        modifiedSeconds != earlier.modifiedSeconds || modifiedNanoseconds != earlier.modifiedNanoseconds)
+        return true;
+    return headerSeen && earlier.headerSeen && std::memcmp(header, earlier.header, sizeof(header)) != 0;
 }
 
 FileCommitMark TakeCommitMark(int fd) {
@@ -38,10 +41,15 @@ FileCommitMark TakeCommitMark(int fd) {
     mark.modifiedSeconds = static_cast<long long>(st.st_mtim.tv_sec);
     mark.modifiedNanoseconds = st.st_mtim.tv_nsec;
     // A file too short for a header (a new model's) keeps zeros there.
+    mark.headerSeen = true;
     for (size_t got = 0; got < sizeof(mark.header);) {
         const ssize_t read = pread(fd, mark.header + got, sizeof(mark.header) - got, kHeaderAt + off_t(got));
         if (read < 0 && errno == EINTR)
             continue;
+        if (read < 0) {
+            mark.headerSeen = false;
+            std::memset(mark.header, 0, sizeof(mark.header));
+        }
         if (read <= 0)
             break;
         got += static_cast<size_t>(read);
@@ -87,12 +95,26 @@ void OwnCommitWatch::Stop() {
 bool OwnCommitWatch::IsFileAsLeft() {
     if (fd_ < 0 || rewritten_)
         return !rewritten_;
-    if (TakeCommitMark(fd_) == mark_)
+    // A read the disk failed is no write: the connection's own reads meet
+    // the same fault and say so.
+    const FileCommitMark now = TakeCommitMark(fd_);
+    if (!now.ShowsWriteSince(mark_)) {
+        Complete(now);
         return true;
+    }
     rewritten_ = true;
     wxLogTrace(kSqlTraceMask, "%s was written by someone else since its last commit",
                sqlite3_db_filename(handle_, "main"));
     return false;
+}
+
+void OwnCommitWatch::Complete(const FileCommitMark& now) {
+    if (!mark_.taken) {
+        mark_ = now;
+    } else if (!mark_.headerSeen && now.headerSeen) {
+        std::memcpy(mark_.header, now.header, sizeof(mark_.header));
+        mark_.headerSeen = true;
+    }
 }
 
 int OwnCommitWatch::OnCommit(void* watch) {

@@ -13,16 +13,20 @@ struct sqlite3;
 /// at every commit. Any write moves the time, and a copy of another database
 /// brings another header. The inode's own change time is left out: a
 /// rename, a removal or a new link moves it without touching the content.
+/// A file that cannot be read (a failing disk or mount) leaves its header
+/// unseen, which is not a change: nothing can be told from it either way.
 struct FileCommitMark {
     bool taken = false;
+    bool headerSeen = false;
     unsigned long long device = 0;
     unsigned long long inode = 0;
     long long size = 0;
     long long modifiedSeconds = 0;
     long modifiedNanoseconds = 0;
     unsigned char header[16] = {};
-    bool operator==(const FileCommitMark& other) const;
-    bool operator!=(const FileCommitMark& other) const { return !(*this == other); }
+    /// Whether what both saw tells of a write between them; what either
+    /// could not see tells nothing.
+    bool ShowsWriteSince(const FileCommitMark& earlier) const;
 };
 
 /// The file open on fd as it is now; not taken when it cannot be looked at.
@@ -62,6 +66,10 @@ public:
     static int OnTrace(unsigned type, void* watch, void* statement, void* detail);
 
 private:
+    /// Fills in from now what the mark could not see, once now shows no
+    /// write since.
+    void Complete(const FileCommitMark& now);
+
     sqlite3* handle_ = nullptr;
     int fd_ = -1;
     FileCommitMark mark_;

@@ -55,16 +55,18 @@ wxString WaitText(const wxString& working) {
     return wxS("The working copy '") + working + wxS("' could not be read.  Reading it again...");
 }
 
+using Fault = void (*)(long milliseconds, const std::string& pathPart);
+
 // The key (F4 unless said) to the tree with every read of the working copy
-// failing for faultMs from just before; true once a box has said something.
-// The caller has queued the answers.
+// failing for faultMs from just before (SQLite's reads, unless said);
+// true once a box has said something. The caller has queued the answers.
 bool KeyUnderFault(MainFrame* frame, const wxString& working, long faultMs, size_t& boxes, int key = WXK_F4,
-                   long* boxAfterMs = nullptr) {
+                   long* boxAfterMs = nullptr, Fault fault = crashvfs::FailReadsFor) {
     boxes = apprun::Boxes().Messages().size();
     if (!guitest::PumpUntil([frame] { return guitest::FocusWithin(frame->GetTree()); }, "the keyboard in the tree"))
         return false;
     wxStopWatch sinceFault;
-    crashvfs::FailReadsFor(faultMs, std::string(wxFileName(working).GetFullName().utf8_str()));
+    fault(faultMs, std::string(wxFileName(working).GetFullName().utf8_str()));
     wxUIActionSimulator keys;
     keys.Char(key);
     const bool said = guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "a box");
@@ -102,10 +104,24 @@ bool Holds(const std::vector<std::string>& names, const char* name) {
 // before F4: the program reads it again under its progress until the disk
 // is back, the model stays open on the same copy with the change made
 // before, and the next change and Ctrl+S put all of it in the user's file.
-TEST(FrameReadFault, AReadFaultThatPassesCostsNothing) {
+// A failing disk fails the program's own look at the copy too, which is no
+// sign of another program's write.
+struct PassingFault {
+    const char* what;
+    Fault fault;
+    const wxChar* file;
+    const wxChar* picture;
+};
+const PassingFault kPassingFaults[] = {
+    {"SQLite's reads fail", crashvfs::FailReadsFor, wxS("Passing.orvex"), wxS("FrameReadFaultWaiting")},
+    {"every read of the copy fails", crashvfs::FailEveryReadFor, wxS("Failing disk.orvex"),
+     wxS("FrameReadFaultWaitingOnTheDisk")},
+};
+
+void ReadFaultThatPassesCostsNothing(const PassingFault& row) {
     MainFrame* frame = apprun::Frame();
     wxString path;
-    ASSERT_TRUE(OpenSampleCopy(wxS("Passing.orvex"), path));
+    ASSERT_TRUE(OpenSampleCopy(row.file, path));
     Model* model = apprun::OpenModel();
     const wxString working = frame->GetModelFile().GetWorkingPath();
     const size_t keptBefore = ModelFile::ListKeptCopies(ModelFile::KeptCopiesFolder()).size();
@@ -115,7 +131,7 @@ TEST(FrameReadFault, AReadFaultThatPassesCostsNothing) {
     size_t boxes = 0;
     apprun::Boxes().Then(wxID_OK);
     long boxAfter = 0;
-    const bool said = KeyUnderFault(frame, working, 3000, boxes, WXK_F4, &boxAfter);
+    const bool said = KeyUnderFault(frame, working, 3000, boxes, WXK_F4, &boxAfter, row.fault);
     crashvfs::StopRefusing();
     ASSERT_TRUE(said);
     EXPECT_EQ(Utf8(UnreadText(working) + kKeptTail), Utf8(apprun::Boxes().Messages().back()));
@@ -135,7 +151,7 @@ TEST(FrameReadFault, AReadFaultThatPassesCostsNothing) {
     EXPECT_EQ(Utf8(WaitText(working)), Utf8(watch.message));
     EXPECT_TRUE(watch.pictured);
     if (watch.pictured) {
-        EXPECT_FALSE(guitest::SaveImage(watch.picture, wxS("FrameReadFaultWaiting")).empty());
+        EXPECT_FALSE(guitest::SaveImage(watch.picture, row.picture).empty());
     }
 
     ASSERT_TRUE(apprun::NewAlternativeWithKeys(wxS("LATER")));
@@ -150,6 +166,15 @@ TEST(FrameReadFault, AReadFaultThatPassesCostsNothing) {
     EXPECT_EQ(keptBefore, ModelFile::ListKeptCopies(ModelFile::KeptCopiesFolder()).size());
     EXPECT_EQ(boxes + 1, apprun::Boxes().Messages().size());
     EXPECT_EQ(0u, apprun::Boxes().Pending());
+}
+
+TEST(FrameReadFault, AReadFaultThatPassesCostsNothing) {
+    for (const PassingFault& row : kPassingFaults) {
+        SCOPED_TRACE(row.what);
+        ReadFaultThatPassesCostsNothing(row);
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 // A ruler's page reads its values as it opens: a fault that passes within

@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +38,8 @@ Clock::time_point g_readsFailFrom;
 Clock::time_point g_readsFailUntil;
 std::atomic<bool> g_readsFailForAWhile{false};
 std::atomic<long> g_lastFailedRead{-1};
+// Reads outside SQLite fail as well meanwhile.
+std::atomic<bool> g_everyReadFails{false};
 
 struct CrashFile {
     sqlite3_file base;
@@ -353,7 +357,13 @@ void RefuseAt(Refused call, int n, int errorNumber, const std::string& pathPart,
     g_refusing = !pathPart.empty();
 }
 
+void FailEveryReadFor(long milliseconds, const std::string& pathPart) {
+    FailReadsFor(milliseconds, pathPart);
+    g_everyReadFails = !pathPart.empty();
+}
+
 void FailReadsFor(long milliseconds, const std::string& pathPart) {
+    g_everyReadFails = false;
     RefuseAt(Refused::Read, 1, EIO, pathPart, true, Files::Any);
     g_refusing = false;
     g_readsFailFrom = Clock::now();
@@ -368,6 +378,7 @@ long LastFailedReadMilliseconds() {
 }
 
 void StopRefusing() {
+    g_everyReadFails = false;
     g_refusing = false;
     g_readsFailForAWhile = false;
 }
@@ -422,3 +433,36 @@ bool KillChildDeleting(const std::string& path, const std::string& sql, const st
 }
 
 } // namespace crashvfs
+
+namespace {
+// Whether a read of fd that does not go through SQLite is to fail now.
+bool FailsOutsideSQLite(int fd) {
+    if (!g_everyReadFails)
+        return false;
+    if (Clock::now() >= g_readsFailUntil) {
+        g_everyReadFails = false;
+        return false;
+    }
+    char link[64];
+    char path[4096];
+    std::snprintf(link, sizeof(link), "/proc/self/fd/%d", fd);
+    const int saved = errno;
+    const ssize_t length = readlink(link, path, sizeof(path) - 1);
+    errno = saved;
+    if (length <= 0)
+        return false;
+    path[length] = '\0';
+    return std::strstr(path, g_refusedPathPart.c_str()) != nullptr;
+}
+} // namespace
+
+// In the test program in place of the C library's own, for the program's
+// code that reads a file with it directly.
+extern "C" ssize_t pread64(int fd, void* buffer, size_t size, off64_t offset) {
+    static const auto real = reinterpret_cast<Pread64Call>(dlsym(RTLD_NEXT, "pread64"));
+    if (FailsOutsideSQLite(fd)) {
+        errno = EIO;
+        return -1;
+    }
+    return real(fd, buffer, size, offset);
+}

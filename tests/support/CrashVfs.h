@@ -41,6 +41,10 @@ void RefuseAt(Refused call, int n, int errorNumber, const std::string& pathPart,
 /// failing disk answers it (EIO), until milliseconds have passed: a disk,
 /// a cable or a network mount that comes back.
 void FailReadsFor(long milliseconds, const std::string& pathPart);
+/// As FailReadsFor, and every other read of those files in the process
+/// fails too, whoever reads them: a disk fails the program's own reads as
+/// it fails SQLite's.
+void FailEveryReadFor(long milliseconds, const std::string& pathPart);
 /// How long after the arming of FailReadsFor the last read it failed came;
 /// -1 before any.
 long LastFailedReadMilliseconds();
