@@ -227,18 +227,24 @@ wxTreeItemId KZTreeCtrl::ChildAt(const wxTreeItemId& parent, size_t index) const
     return GetNextChild(parent, cookie);
 }
 
-size_t KZTreeCtrl::SortedPlace(const wxTreeItemId& parent, const TreeNodeData* data) const {
-    // Found by halving, after any equal ones: no re-sort of the rest.
-    size_t low = 0;
+size_t KZTreeCtrl::FirstChildWhere(const wxTreeItemId& parent, size_t first,
+                                   const std::function<bool(const TreeNodeData*)>& reached) const {
+    // By halving: a group of a hundred thousand is looked at a few times.
+    size_t low = first;
     size_t high = GetChildrenCount(parent, false);
     while (low < high) {
         const size_t middle = low + (high - low) / 2;
-        if (CompareNodes(GetNodeData(ChildAt(parent, middle)), data) > 0)
+        if (reached(GetNodeData(ChildAt(parent, middle))))
             high = middle;
         else
             low = middle + 1;
     }
     return low;
+}
+
+size_t KZTreeCtrl::SortedPlace(const wxTreeItemId& parent, const TreeNodeData* data) const {
+    // After any equal ones: no re-sort of the rest.
+    return FirstChildWhere(parent, 0, [data](const TreeNodeData* child) { return CompareNodes(child, data) > 0; });
 }
 
 wxTreeItemId KZTreeCtrl::InsertNode(const wxTreeItemId& parent, int image, TreeNodeData* data, bool startEditing) {

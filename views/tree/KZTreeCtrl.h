@@ -83,6 +83,11 @@ public:
     wxTreeItemId InsertNode(const wxTreeItemId& parent, int image, TreeNodeData* data, bool startEditing);
     /// The parent's child at the index, at once.
     wxTreeItemId ChildAt(const wxTreeItemId& parent, size_t index) const;
+    /// The first index from first on among the parent's children, kept in
+    /// order, whose data reached holds for; it must hold from some child to
+    /// the last.
+    size_t FirstChildWhere(const wxTreeItemId& parent, size_t first,
+                           const std::function<bool(const TreeNodeData*)>& reached) const;
     /// The index among the parent's children where the data sorts.
     size_t SortedPlace(const wxTreeItemId& parent, const TreeNodeData* data) const;
     bool InsertAlternativeNode(Alternative* alternative, bool startEditing);
