@@ -523,14 +523,8 @@ void KZTreeCtrl::SettleNodes() {
     }
     std::vector<wxTreeItemId> retired;
     retired.swap(retired_);
-    for (const wxTreeItemId& node : retired) {
-        const wxTreeItemId parent = GetItemParent(node);
-        Delete(node);
-        if (parent.IsOk()) {
-            TreeNodeData* parentData = GetNodeData(parent);
-            SetItemHasChildren(parent, GetChildrenCount(parent, false) > 0 || (parentData && parentData->HasContent()));
-        }
-    }
+    for (const wxTreeItemId& node : retired)
+        DeleteForgotten(node);
     // No node moves under an open label editor: its end brings the moves.
     if (!GetEditControl()) {
         PlaceWaitingNodes();
@@ -590,8 +584,12 @@ void KZTreeCtrl::RemoveNode(const wxTreeItemId& item) {
         RetireNodes(item);
         return;
     }
-    const wxTreeItemId parent = GetItemParent(item);
     ForgetItems(item);
+    DeleteForgotten(item);
+}
+
+void KZTreeCtrl::DeleteForgotten(const wxTreeItemId& item) {
+    const wxTreeItemId parent = GetItemParent(item);
     Delete(item);
     if (parent.IsOk()) {
         TreeNodeData* parentData = GetNodeData(parent);

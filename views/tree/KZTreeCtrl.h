@@ -250,6 +250,9 @@ private:
     /// Takes every waiting node of a parent out before any goes back, so
     /// that no place is looked for among siblings not yet in order.
     void PlaceWaitingNodes();
+    /// Deletes the node, whose items have forgotten it already; its parent
+    /// keeps a button only while something is left to open.
+    void DeleteForgotten(const wxTreeItemId& item);
     /// The node and everything below it forget their items and retire; the
     /// selection leaves them now, and the nodes go once the toolkit is done.
     void RetireNodes(const wxTreeItemId& item);
