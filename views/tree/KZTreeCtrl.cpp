@@ -460,10 +460,6 @@ void KZTreeCtrl::ForgetItems(const wxTreeItemId& item) {
                        retired_.end());
 }
 
-bool KZTreeCtrl::HasWaitingWork() const {
-    return rebuild_ != Rebuild::Nothing || !retired_.empty() || !waitingMoves_.empty() || !groupsToShow_.empty();
-}
-
 bool KZTreeCtrl::CanSettle() const {
     // Moves wait for an open label editor to go, without a turn of the loop
     // each: its end, or the next event the tree gets, brings them.
@@ -503,7 +499,7 @@ void KZTreeCtrl::FinishWaitingWork() {
     finishQueued_ = false;
     // Run in a loop nested in a call of the toolkit's (a menu, a box): the
     // end of that call brings the work again.
-    if (InToolkitCall() || settling_)
+    if (InToolkitCall())
         return;
     SettleNodes();
 }

@@ -100,9 +100,6 @@ public:
     /// Deletes the node and its subtree; their items forget them. Inside a
     /// call of the toolkit's the nodes only retire, and go once it is over.
     void RemoveNode(const wxTreeItemId& item);
-    /// Whether nodes wait to be deleted or put in their places until no
-    /// call of the toolkit's is running.
-    bool HasWaitingWork() const;
     /// How far a long step has come: done of total.
     using ProgressTold = std::function<void(long long done, long long total)>;
     /// The node of a new item is selected and its label editor started;
