@@ -257,10 +257,5 @@ TEST(FrameSuperJournal, F4BesideAJournalAtTheWorkingCopyNamingAFileLeavesTheFile
 } // namespace
 
 apprun::Options apprun::ScenarioOptions() {
-    Options options;
-    options.args = {std::string(StartPath().utf8_str())};
-    options.beforeInit = [] {
-        return apprun::CopySample(StartPath());
-    };
-    return options;
+    return StartOnSampleCopy(StartPath());
 }
