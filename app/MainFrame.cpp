@@ -672,13 +672,12 @@ void MainFrame::ReportModelError() {
     // The caller may be deep inside the model or the tree (a tree expansion
     // while loading, a controller command): refresh, or close and reopen,
     // only once it has returned, once the box has gone, and only once.
-    const bool schedule = accessError && !reopenPending_;
+    const bool schedule = accessError && !ModelErrorPending();
     if (accessError) {
         const AfterModelError after = !workingCopy ? AfterModelError::Reopen
                                       : copyLost   ? AfterModelError::ReopenKeepingCopy
                                                    : AfterModelError::Refresh;
         afterModelError_ = std::max(afterModelError_, after);
-        reopenPending_ = true;
     }
     wxMessageBox(copyLost ? lostText : keptText, ProductSettingsKeys::AppTitle, wxOK | wxICON_ERROR, this);
     if (schedule)
@@ -720,7 +719,6 @@ void MainFrame::FinishModelError(const Model* model) {
     {
         // Spans the reopen, so that a drop waiting meanwhile runs after it.
         const LifecycleGuard busy(*this);
-        reopenPending_ = false;
         DoAfterModelError(model, std::exchange(afterModelError_, AfterModelError::None));
     }
     if (std::exchange(closeAfterError_, false))
@@ -793,7 +791,7 @@ MainFrame::LifecycleGuard::~LifecycleGuard() {
 }
 
 bool MainFrame::IsBusy() const {
-    return lifecycleDepth_ > 0 || reopenPending_ || (modalWatch_ && modalWatch_->Any());
+    return lifecycleDepth_ > 0 || ModelErrorPending() || (modalWatch_ && modalWatch_->Any());
 }
 
 void MainFrame::OpenDroppedFiles(const wxArrayString& files) {

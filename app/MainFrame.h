@@ -232,6 +232,8 @@ private:
     /// close asked meanwhile.
     void FinishModelError(const Model* model);
     void DoAfterModelError(const Model* model, AfterModelError after);
+    /// Whether what an access error left to do waits for the event loop.
+    bool ModelErrorPending() const { return afterModelError_ != AfterModelError::None; }
     /// Whether the open model is on its way to being given up: nothing more
     /// is done in it, nor said of it.
     bool GivingUpModel() const { return afterModelError_ >= AfterModelError::Reopen; }
@@ -312,7 +314,6 @@ private:
     KZTreeCtrl* tree_ = nullptr;
     CaptionBar* captionBar_ = nullptr;
 
-    bool reopenPending_ = false;
     AfterModelError afterModelError_ = AfterModelError::None;
     bool readingCopyAgain_ = false;
     /// A close asked while that was going on, for once it is over.

@@ -181,7 +181,7 @@ bool MainFrame::KeepTypedValues() {
 void MainFrame::OnClose(wxCloseEvent& event) {
     // Not in the middle of reading the copy again, nor with the model about
     // to be opened again from its file: the close comes once that is over.
-    if (event.CanVeto() && (readingCopyAgain_ || reopenPending_)) {
+    if (event.CanVeto() && (readingCopyAgain_ || ModelErrorPending())) {
         event.Veto();
         closeAfterError_ = true;
         return;

@@ -76,6 +76,11 @@ unsigned g_snooper = 0;
 // box either, however late they come. Hardware key codes.
 std::vector<unsigned short> g_heldKeys;
 
+void Hold(unsigned short code) {
+    if (std::find(g_heldKeys.begin(), g_heldKeys.end(), code) == g_heldKeys.end())
+        g_heldKeys.push_back(code);
+}
+
 /// Notes the keys down now, as the X server has them.
 void NoteKeysDown() {
     using XDisplayOf = void* (*)(void* gdkDisplay);
@@ -88,9 +93,8 @@ void NoteKeysDown() {
     if (!display || !queryKeymap(xDisplayOf(display), keys))
         return;
     for (unsigned short code = 0; code < 256; ++code)
-        if ((keys[code / 8] >> (code % 8)) & 1 &&
-            std::find(g_heldKeys.begin(), g_heldKeys.end(), code) == g_heldKeys.end())
-            g_heldKeys.push_back(code);
+        if ((keys[code / 8] >> (code % 8)) & 1)
+            Hold(code);
 }
 
 void DropGone() {
@@ -239,7 +243,7 @@ bool TooSoonForTheBox(const void* gdkKeyEvent) {
     if (!TypedTooSoon(gdkKeyEvent))
         return false;
     if (type == kGdkKeyPress)
-        g_heldKeys.push_back(code);
+        Hold(code);
     return true;
 }
 

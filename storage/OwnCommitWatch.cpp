@@ -4,8 +4,6 @@
 
 #include <wx/log.h>
 
-// After wxSQLite3's header where both are used, whose enumerators share names
-// with its macros.
 #include <sqlite3.h>
 
 #include <cerrno>

@@ -35,6 +35,7 @@
 #include "ServerKeys.h"
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -65,18 +66,26 @@ int TypeAtShow(void*, unsigned count, const void* values, void*) {
     return 1;
 }
 
+using EmissionHook = int (*)(void*, unsigned, const void*, void*);
+
+// Runs hook at every emission of a widget's signal from now on, whichever
+// widget; false when GTK offers no such hook.
+bool HookEveryWidget(const char* signal, EmissionHook hook) {
+    const auto widgetType = FindToolkitFunction<unsigned long (*)()>("gtk_widget_get_type");
+    const auto lookup = FindToolkitFunction<unsigned (*)(const char*, unsigned long)>("g_signal_lookup");
+    const auto addHook =
+        FindToolkitFunction<unsigned long (*)(unsigned, unsigned, EmissionHook, void*, void (*)(void*))>(
+            "g_signal_add_emission_hook");
+    if (!widgetType || !lookup || !addHook)
+        return false;
+    return addHook(lookup(signal, widgetType()), 0, hook, nullptr, nullptr) != 0;
+}
+
 bool WatchingShows() {
     static const bool watching = [] {
-        const auto widgetType = FindToolkitFunction<unsigned long (*)()>("gtk_widget_get_type");
-        const auto lookup = FindToolkitFunction<unsigned (*)(const char*, unsigned long)>("g_signal_lookup");
-        using Hook = int (*)(void*, unsigned, const void*, void*);
-        const auto addHook = FindToolkitFunction<unsigned long (*)(unsigned, unsigned, Hook, void*, void (*)(void*))>(
-            "g_signal_add_emission_hook");
         const auto objectOf = FindToolkitFunction<void* (*)(const void*)>("g_value_get_object");
         const auto xidOf = FindToolkitFunction<unsigned long (*)(void*)>("gdk_x11_window_get_xid");
-        if (!widgetType || !lookup || !addHook || !objectOf || !xidOf)
-            return false;
-        return addHook(lookup("map", widgetType()), 0, &TypeAtShow, nullptr, nullptr) != 0;
+        return objectOf && xidOf && HookEveryWidget("map", &TypeAtShow);
     }();
     return watching;
 }
@@ -104,17 +113,34 @@ int NoteMapTime(void*, unsigned count, const void* values, void*) {
 
 bool WatchingMapTimes() {
     static const bool watching = [] {
-        const auto widgetType = FindToolkitFunction<unsigned long (*)()>("gtk_widget_get_type");
-        const auto lookup = FindToolkitFunction<unsigned (*)(const char*, unsigned long)>("g_signal_lookup");
-        using Hook = int (*)(void*, unsigned, const void*, void*);
-        const auto addHook = FindToolkitFunction<unsigned long (*)(unsigned, unsigned, Hook, void*, void (*)(void*))>(
-            "g_signal_add_emission_hook");
         const auto serverTime = FindToolkitFunction<unsigned (*)(void*)>("gdk_x11_get_server_time");
-        if (!widgetType || !lookup || !addHook || !serverTime)
-            return false;
-        return addHook(lookup("map-event", widgetType()), 0, &NoteMapTime, nullptr, nullptr) != 0;
+        return serverTime && HookEveryWidget("map-event", &NoteMapTime);
     }();
     return watching;
+}
+
+/// Waits until the box is on screen with the keyboard, or answered first;
+/// nothing activates a new window on a bare display, so it does what a
+/// window manager does. Whether either came.
+bool UpWithTheKeyboard(const wxWeakRef<wxDialog>& box, const std::function<bool()>& answered) {
+    static const auto present = FindToolkitFunction<void (*)(void*)>("gtk_window_present");
+    return guitest::PumpUntil(
+        [&] {
+            if (!answered() && box->GetHandle() && !boxanswers::OnScreenWithTheKeyboard(box))
+                present(box->GetHandle());
+            return answered() || boxanswers::OnScreenWithTheKeyboard(box);
+        },
+        "the box on screen with the keyboard");
+}
+
+/// Ends a box deaf to the keys as its close button would.
+void CloseAsItsButtonWould(wxDialog* box, bool messageBox) {
+    static const auto respond = FindToolkitFunction<void (*)(void*, int)>("gtk_dialog_response");
+    constexpr int kGtkResponseDeleteEvent = -4;
+    if (messageBox)
+        respond(box->GetHandle(), kGtkResponseDeleteEvent);
+    else
+        box->EndModal(wxID_CANCEL);
 }
 
 /// What became of the box.
@@ -146,16 +172,7 @@ guitest::ModalScript::Answer AnswerOnceShown(int key, BoxSeen* seen, const wxStr
             return messageBox ? boxanswers::Count() > answers : !box->IsModal();
         };
         box->CallAfter([key, seen, box, messageBox, answered, picture] {
-            // Nothing activates a new window on a bare display: do what a
-            // window manager does.
-            static const auto present = FindToolkitFunction<void (*)(void*)>("gtk_window_present");
-            seen->up = guitest::PumpUntil(
-                [&] {
-                    if (!answered() && box->GetHandle() && !boxanswers::OnScreenWithTheKeyboard(box))
-                        present(box->GetHandle());
-                    return answered() || boxanswers::OnScreenWithTheKeyboard(box);
-                },
-                "the box on screen with the keyboard");
+            seen->up = UpWithTheKeyboard(box, answered);
             // A round trip reads every key typed so far.
             guitest::Settle();
             seen->answeredEarly = answered();
@@ -169,14 +186,8 @@ guitest::ModalScript::Answer AnswerOnceShown(int key, BoxSeen* seen, const wxStr
                 keys.Char(key);
                 seen->answeredByTheKey = guitest::PumpUntil(answered, "the key to answer the box");
             }
-            static const auto respond = FindToolkitFunction<void (*)(void*, int)>("gtk_dialog_response");
-            constexpr int kGtkResponseDeleteEvent = -4;
-            if (seen->answeredByTheKey)
-                return;
-            if (messageBox)
-                respond(box->GetHandle(), kGtkResponseDeleteEvent);
-            else
-                box->EndModal(wxID_CANCEL);
+            if (!seen->answeredByTheKey)
+                CloseAsItsButtonWould(box, messageBox);
         });
         return wxID_NONE;
     };
@@ -197,6 +208,31 @@ bool OpenCopy(const wxString& path, const std::vector<wxString>& statements = {}
     return frame->OpenModelFile(path) &&
            guitest::PumpUntil([frame] { return guitest::FocusWithin(frame->GetTree()) && !frame->IsBusy(); },
                               "the keyboard in the tree");
+}
+
+/// Another program's change to the model file at path.
+void ChangeAsAnotherProgram(const wxString& path) {
+    testfiles::Sql(path, {"UPDATE Alternative SET Name = Name || ' (theirs)' WHERE rowid = (SELECT min(rowid) FROM "
+                          "Alternative)"});
+}
+
+/// What Return chose at the question about a file another program changed:
+/// No, its default, so their file, whose bytes were file, stays as it is.
+void ExpectTheirFileKept(const wxString& asked, const std::string& file, const wxString& path, const Model* model) {
+    EXPECT_TRUE(asked.Contains(wxS("was changed by another program"))) << asked;
+    EXPECT_TRUE(file == apprun::Bytes(path));
+    EXPECT_TRUE(model->IsModified());
+}
+
+/// What Return chose at the question about unsaved changes: Yes, so the
+/// model was saved to path, a new file in place of the one at inode, with
+/// name the one alternative there whose name is like typedLike.
+void ExpectSavedFirst(const wxString& asked, ino_t inode, const wxString& path, const wxString& name,
+                      const std::string& typedLike) {
+    EXPECT_EQ(wxS("Save changes before closing?"), asked);
+    EXPECT_NE(inode, testfiles::InodeOf(path));
+    EXPECT_EQ(name.utf8_string(),
+              testfiles::Rows(path, ("SELECT Name FROM Alternative WHERE Name LIKE '" + typedLike + "'").c_str()));
 }
 
 /// Waits for the keyboard in the main window, as the keys typed are aimed
@@ -257,14 +293,7 @@ guitest::ModalScript::Answer AnswerAfterTheReturnSent(MomentSeen* seen) {
             const auto answered = [&] {
                 return !box || (messageBox ? boxanswers::Count() > answers : !box->IsModal());
             };
-            static const auto present = FindToolkitFunction<void (*)(void*)>("gtk_window_present");
-            seen->up = guitest::PumpUntil(
-                [&] {
-                    if (!answered() && box->GetHandle() && !boxanswers::OnScreenWithTheKeyboard(box))
-                        present(box->GetHandle());
-                    return answered() || boxanswers::OnScreenWithTheKeyboard(box);
-                },
-                "the box on screen with the keyboard");
+            seen->up = UpWithTheKeyboard(box, answered);
             Keys().Typed();
             guitest::Settle();
             seen->mappedAt = g_mappedAt;
@@ -275,12 +304,8 @@ guitest::ModalScript::Answer AnswerAfterTheReturnSent(MomentSeen* seen) {
                 keys.Char(WXK_RETURN);
                 seen->answeredLater = guitest::PumpUntil(answered, "Return to answer the box once seen");
             }
-            static const auto respond = FindToolkitFunction<void (*)(void*, int)>("gtk_dialog_response");
-            constexpr int kGtkResponseDeleteEvent = -4;
-            if (!answered() && messageBox)
-                respond(box->GetHandle(), kGtkResponseDeleteEvent);
-            else if (!answered())
-                box->EndModal(wxID_CANCEL);
+            if (!answered())
+                CloseAsItsButtonWould(box, messageBox);
             seen->done = true;
         });
         return wxID_NONE;
@@ -346,8 +371,7 @@ TEST(FrameBoxKeys, AKeyTypedRightAfterTheCommandNeverAnswersTheBoxItOpens) {
                 ASSERT_TRUE(apprun::NewAlternativeWithKeys(name));
             }
             if (c.box == Box::ChangedFile)
-                testfiles::Sql(path, {"UPDATE Alternative SET Name = Name || ' (theirs)' WHERE rowid = (SELECT "
-                                      "min(rowid) FROM Alternative)"});
+                ChangeAsAnotherProgram(path);
             if (c.box == Box::ReadOnly) {
                 ASSERT_EQ(0, chmod(path.fn_str(), 0444));
             }
@@ -392,10 +416,7 @@ TEST(FrameBoxKeys, AKeyTypedRightAfterTheCommandNeverAnswersTheBoxItOpens) {
             // What Return chose.
             switch (c.box) {
                 case Box::ChangedFile:
-                    EXPECT_TRUE(asked.Contains(wxS("was changed by another program"))) << asked;
-                    // No, the question's default: their file stays as it is.
-                    EXPECT_TRUE(file == apprun::Bytes(path));
-                    EXPECT_TRUE(model->IsModified());
+                    ExpectTheirFileKept(asked, file, path, model);
                     break;
                 case Box::ReadOnly:
                     EXPECT_TRUE(asked.Contains(wxS("is read-only and was not replaced"))) << asked;
@@ -405,11 +426,8 @@ TEST(FrameBoxKeys, AKeyTypedRightAfterTheCommandNeverAnswersTheBoxItOpens) {
                     chmod(path.fn_str(), 0644);
                     break;
                 case Box::UnsavedChanges:
-                    EXPECT_EQ(wxS("Save changes before closing?"), asked);
-                    // Yes: saved, and a new model in its place.
-                    EXPECT_NE(inode, testfiles::InodeOf(path));
-                    EXPECT_EQ(name.utf8_string(),
-                              testfiles::Rows(path, "SELECT Name FROM Alternative WHERE Name LIKE 'Typed %'"));
+                    // And a new model in its place.
+                    ExpectSavedFirst(asked, inode, path, name, "Typed %");
                     EXPECT_NE(path, frame->GetModelFile().GetUserPath());
                     break;
                 case Box::Solution:
@@ -476,8 +494,7 @@ TEST(FrameBoxKeys, AKeyTypedInTheBoxsFirstMomentNeverAnswersIt) {
                 Model* model = apprun::OpenModel();
                 ASSERT_TRUE(apprun::NewAlternativeWithKeys(name));
                 if (c.box == Box::ChangedFile)
-                    testfiles::Sql(path, {"UPDATE Alternative SET Name = Name || ' (theirs)' WHERE rowid = (SELECT "
-                                          "min(rowid) FROM Alternative)"});
+                    ChangeAsAnotherProgram(path);
                 const std::string file = apprun::Bytes(path);
                 const ino_t inode = testfiles::InodeOf(path);
 
@@ -524,17 +541,11 @@ TEST(FrameBoxKeys, AKeyTypedInTheBoxsFirstMomentNeverAnswersIt) {
                 // What Return chose, whichever Return it was.
                 switch (c.box) {
                     case Box::ChangedFile:
-                        EXPECT_TRUE(asked.Contains(wxS("was changed by another program"))) << asked;
-                        // No, the question's default: their file stays as it is.
-                        EXPECT_TRUE(file == apprun::Bytes(path));
-                        EXPECT_TRUE(model->IsModified());
+                        ExpectTheirFileKept(asked, file, path, model);
                         break;
                     case Box::CloseChanged:
-                        EXPECT_EQ(wxS("Save changes before closing?"), asked);
-                        // Yes: saved, and closed.
-                        EXPECT_NE(inode, testfiles::InodeOf(path));
-                        EXPECT_EQ(name.utf8_string(),
-                                  testfiles::Rows(path, "SELECT Name FROM Alternative WHERE Name LIKE 'Moment %'"));
+                        // And closed.
+                        ExpectSavedFirst(asked, inode, path, name, "Moment %");
                         EXPECT_EQ(nullptr, apprun::OpenModel());
                         break;
                     case Box::Delete:

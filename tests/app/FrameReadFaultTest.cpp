@@ -188,14 +188,8 @@ TEST(FrameReadFault, AReadFaultThatPassesAsAPageOpensCostsNothing) {
     const wxString working = frame->GetModelFile().GetWorkingPath();
     ASSERT_TRUE(apprun::NewAlternativeWithKeys(wxS("Before the page")));
 
-    KZTreeCtrl* tree = frame->GetTree();
-    const wxTreeItemId last = LastShownNode(tree);
-    ASSERT_TRUE(last.IsOk());
-    const wxString ruler = tree->GetItemText(last);
-    ASSERT_TRUE(guitest::PumpUntil([&] { return guitest::FocusWithin(tree); }, "the keyboard in the tree"));
-    wxUIActionSimulator keys;
-    keys.Char(WXK_END);
-    ASSERT_TRUE(guitest::PumpUntil([&] { return tree->GetSelection() == last; }, "End to select the last node"));
+    wxString ruler;
+    ASSERT_NO_FATAL_FAILURE(EndSelectsTheLastNode(ruler));
 
     size_t boxes = 0;
     apprun::Boxes().Then(wxID_OK);

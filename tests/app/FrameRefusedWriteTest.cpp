@@ -224,18 +224,13 @@ TEST(FrameRefusedWrite, AReadThatFailsOnceAsAPageOpensCostsNoEarlierChange) {
     const std::string name(wxFileName(working).GetFullName().utf8_str());
     ASSERT_TRUE(apprun::NewAlternativeWithKeys(wxS("Unsaved before the page")));
 
-    KZTreeCtrl* tree = frame->GetTree();
-    const wxTreeItemId last = LastShownNode(tree);
-    ASSERT_TRUE(last.IsOk());
-    const wxString ruler = tree->GetItemText(last);
-    ASSERT_TRUE(guitest::PumpUntil([&] { return guitest::FocusWithin(tree); }, "the keyboard in the tree"));
-    wxUIActionSimulator keys;
-    keys.Char(WXK_END);
-    ASSERT_TRUE(guitest::PumpUntil([&] { return tree->GetSelection() == last; }, "End to select the last node"));
+    wxString ruler;
+    ASSERT_NO_FATAL_FAILURE(EndSelectsTheLastNode(ruler));
 
     const size_t boxes = apprun::Boxes().Messages().size();
     apprun::Boxes().Then(wxID_OK);
     crashvfs::RefuseAt(crashvfs::Refused::Read, 1, EIO, name, false, crashvfs::Files::Database);
+    wxUIActionSimulator keys;
     keys.Char(WXK_RETURN);
     const bool said = guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "a box");
     crashvfs::StopRefusing();

@@ -47,14 +47,21 @@ wxString StartPath() {
     return testenv::TempDir() + wxS("/Start.orvex");
 }
 
+// A folder of the case's own, for the step's index-th case.
+std::string CaseFolder(const char* step, int index) {
+    return Narrow(testenv::TempDir()) + "/" + step + std::to_string(index);
+}
+
 // A copy of the sample in a folder of the case's own.
 bool CopySampleInto(const std::string& folder, std::string& model) {
     model = folder + "/Model.orvex";
     return wxFileName::Mkdir(Wide(folder), 0700, wxPATH_MKDIR_FULL) && apprun::CopySample(Wide(model));
 }
 
-// The model chosen in Ctrl+O's file dialog, as a user opens it.
-void OpenWithCtrlO(const wxString& model) {
+// That copy chosen in Ctrl+O's file dialog, as a user opens it.
+void OpenCopyWithCtrlO(const std::string& folder, std::string& user) {
+    ASSERT_TRUE(CopySampleInto(folder, user));
+    const wxString model = Wide(user);
     MainFrame* frame = apprun::Frame();
     const auto chooser = apprun::ChooseToOpen(model);
     apprun::PressCtrl('o');
@@ -87,7 +94,7 @@ TEST(FrameSuperJournal, AModelOpenedBesideAJournalNamingAFileIsWhatSQLiteRecover
     int index = 0;
     for (const superjournal::NamedCase& c : superjournal::NamedCases()) {
         SCOPED_TRACE(c.what);
-        const std::string folder = Narrow(testenv::TempDir()) + "/open" + std::to_string(++index);
+        const std::string folder = CaseFolder("open", ++index);
         std::string user;
         ASSERT_TRUE(CopySampleInto(folder, user));
         const std::string sound = superjournal::Rows(user, kAlternatives);
@@ -139,11 +146,10 @@ TEST(FrameSuperJournal, ASaveSettlesAJournalNamingAFileAsSQLiteDoesAndLeavesTheF
     int index = 0;
     for (const superjournal::NamedCase& c : superjournal::NamedCases()) {
         SCOPED_TRACE(c.what);
-        const std::string folder = Narrow(testenv::TempDir()) + "/save" + std::to_string(++index);
+        const std::string folder = CaseFolder("save", ++index);
         std::string user;
-        ASSERT_TRUE(CopySampleInto(folder, user));
+        ASSERT_NO_FATAL_FAILURE(OpenCopyWithCtrlO(folder, user));
         const wxString model = Wide(user);
-        ASSERT_NO_FATAL_FAILURE(OpenWithCtrlO(model));
         Model* opened = apprun::OpenModel();
         const size_t alternatives = opened->GetAlternativeCount();
         const wxString added = wxString::Format(wxS("Boathouse %d"), index);
@@ -214,11 +220,10 @@ TEST(FrameSuperJournal, F4BesideAJournalAtTheWorkingCopyNamingAFileLeavesTheFile
         if (c.named != Named::UsersFile && c.named != Named::Fifo)
             continue;
         SCOPED_TRACE(c.what);
-        const std::string folder = Narrow(testenv::TempDir()) + "/held" + std::to_string(++index);
+        const std::string folder = CaseFolder("held", ++index);
         std::string user;
-        ASSERT_TRUE(CopySampleInto(folder, user));
+        ASSERT_NO_FATAL_FAILURE(OpenCopyWithCtrlO(folder, user));
         const wxString model = Wide(user);
-        ASSERT_NO_FATAL_FAILURE(OpenWithCtrlO(model));
         Model* opened = apprun::OpenModel();
         const size_t alternatives = opened->GetAlternativeCount();
         const wxString working = frame->GetModelFile().GetWorkingPath();
@@ -257,10 +262,5 @@ TEST(FrameSuperJournal, F4BesideAJournalAtTheWorkingCopyNamingAFileLeavesTheFile
 } // namespace
 
 apprun::Options apprun::ScenarioOptions() {
-    Options options;
-    options.args = {std::string(StartPath().utf8_str())};
-    options.beforeInit = [] {
-        return apprun::CopySample(StartPath());
-    };
-    return options;
+    return StartOnSampleCopy(StartPath());
 }

@@ -59,10 +59,5 @@ TEST(FrameTreeMenu, CutAndDeleteFromAnAlternativesContextMenu) {
 } // namespace
 
 apprun::Options apprun::ScenarioOptions() {
-    Options options;
-    options.args = {std::string(ModelPath().utf8_str())};
-    options.beforeInit = [] {
-        return apprun::CopySample(ModelPath());
-    };
-    return options;
+    return StartOnSampleCopy(ModelPath());
 }

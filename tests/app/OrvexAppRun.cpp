@@ -262,6 +262,15 @@ bool CopySample(const wxString& path, const std::vector<wxString>& statements) {
     return changed;
 }
 
+Options StartOnSampleCopy(const wxString& path) {
+    Options options;
+    options.args = {std::string(path.utf8_str())};
+    options.beforeInit = [path] {
+        return CopySample(path);
+    };
+    return options;
+}
+
 namespace {
 ino_t InodeOf(const wxString& path) {
     struct stat info {};

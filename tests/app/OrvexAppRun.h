@@ -80,6 +80,9 @@ std::string Bytes(const wxString& path);
 /// A copy of the sample model, as the build stages it, at path, changed by
 /// the SQL statements, each of which must change one row.
 bool CopySample(const wxString& path, const std::vector<wxString>& statements = {});
+/// Options that start the program on path, a copy of the sample made just
+/// before it starts.
+Options StartOnSampleCopy(const wxString& path);
 /// F4 where the open leaves the keyboard (the tree), the name typed where
 /// the tree asks for it, and Return; true once the new alternative bears it.
 bool NewAlternativeWithKeys(const wxString& name);

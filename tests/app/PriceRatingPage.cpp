@@ -24,12 +24,7 @@ wxString ModelPath() {
 }
 
 apprun::Options SampleOptions() {
-    apprun::Options options;
-    options.args = {std::string(ModelPath().utf8_str())};
-    options.beforeInit = [] {
-        return apprun::CopySample(ModelPath());
-    };
-    return options;
+    return apprun::StartOnSampleCopy(ModelPath());
 }
 
 Measurement* PriceRating() {

@@ -20,6 +20,20 @@ inline wxTreeItemId LastShownNode(KZTreeCtrl* tree) {
     return node;
 }
 
+/// Return sent to whatever control has the keyboard, the node of that name
+/// selected: its page opens.
+inline void ReturnOpensThePageOf(const wxString& node) {
+    MainFrame* frame = apprun::Frame();
+    wxUIActionSimulator keys;
+    keys.Char(WXK_RETURN);
+    EXPECT_TRUE(guitest::PumpUntil(
+        [&] {
+            const RulerView* ruler = frame->GetController().GetCurrentEditor();
+            return ruler && ruler->GetMeasurement() && ruler->GetMeasurement()->GetName() == node;
+        },
+        "Return to open the node's page"));
+}
+
 /// End and Return sent to whatever control has the keyboard: the tree's
 /// last node, of that name, is selected and its page opens.
 inline void EndAndReturnOpenTheLastPage(const wxString& lastNode) {
@@ -32,13 +46,22 @@ inline void EndAndReturnOpenTheLastPage(const wxString& lastNode) {
     wxUIActionSimulator keys;
     keys.Char(WXK_END);
     ASSERT_TRUE(guitest::PumpUntil([&] { return tree->GetSelection() == last; }, "End to select the last node"));
-    keys.Char(WXK_RETURN);
-    EXPECT_TRUE(guitest::PumpUntil(
-        [&] {
-            const RulerView* ruler = frame->GetController().GetCurrentEditor();
-            return ruler && ruler->GetMeasurement() && ruler->GetMeasurement()->GetName() == lastNode;
-        },
-        "Return to open the node's page"));
+    ReturnOpensThePageOf(lastNode);
+}
+
+/// With the keyboard in the tree, End selects the last node the tree
+/// shows; label is that node's.
+inline void EndSelectsTheLastNode(wxString& label) {
+    MainFrame* frame = apprun::Frame();
+    ASSERT_NE(nullptr, frame);
+    KZTreeCtrl* tree = frame->GetTree();
+    const wxTreeItemId last = LastShownNode(tree);
+    ASSERT_TRUE(last.IsOk());
+    label = tree->GetItemText(last);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return guitest::FocusWithin(tree); }, "the keyboard in the tree"));
+    wxUIActionSimulator keys;
+    keys.Char(WXK_END);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return tree->GetSelection() == last; }, "End to select the last node"));
 }
 
 /// End and Return once more, the tree perhaps built anew since: End selects
@@ -53,11 +76,5 @@ inline void EndAndReturnOpenThePageAgain(const wxString& lastNode) {
     ASSERT_TRUE(guitest::PumpUntil(
         [&] { return tree->GetSelection().IsOk() && tree->GetItemText(tree->GetSelection()) == lastNode; },
         "End to select the ruler again"));
-    keys.Char(WXK_RETURN);
-    EXPECT_TRUE(guitest::PumpUntil(
-        [&] {
-            const RulerView* editor = frame->GetController().GetCurrentEditor();
-            return editor && editor->GetMeasurement() && editor->GetMeasurement()->GetName() == lastNode;
-        },
-        "Return to open the ruler's page"));
+    ReturnOpensThePageOf(lastNode);
 }

@@ -227,18 +227,24 @@ wxTreeItemId KZTreeCtrl::ChildAt(const wxTreeItemId& parent, size_t index) const
     return GetNextChild(parent, cookie);
 }
 
-size_t KZTreeCtrl::SortedPlace(const wxTreeItemId& parent, const TreeNodeData* data) const {
-    // Found by halving, after any equal ones: no re-sort of the rest.
-    size_t low = 0;
+size_t KZTreeCtrl::FirstChildWhere(const wxTreeItemId& parent, size_t first,
+                                   const std::function<bool(const TreeNodeData*)>& reached) const {
+    // By halving: a group of a hundred thousand is looked at a few times.
+    size_t low = first;
     size_t high = GetChildrenCount(parent, false);
     while (low < high) {
         const size_t middle = low + (high - low) / 2;
-        if (CompareNodes(GetNodeData(ChildAt(parent, middle)), data) > 0)
+        if (reached(GetNodeData(ChildAt(parent, middle))))
             high = middle;
         else
             low = middle + 1;
     }
     return low;
+}
+
+size_t KZTreeCtrl::SortedPlace(const wxTreeItemId& parent, const TreeNodeData* data) const {
+    // After any equal ones: no re-sort of the rest.
+    return FirstChildWhere(parent, 0, [data](const TreeNodeData* child) { return CompareNodes(child, data) > 0; });
 }
 
 wxTreeItemId KZTreeCtrl::InsertNode(const wxTreeItemId& parent, int image, TreeNodeData* data, bool startEditing) {
@@ -454,10 +460,6 @@ void KZTreeCtrl::ForgetItems(const wxTreeItemId& item) {
                        retired_.end());
 }
 
-bool KZTreeCtrl::HasWaitingWork() const {
-    return rebuild_ != Rebuild::Nothing || !retired_.empty() || !waitingMoves_.empty() || !groupsToShow_.empty();
-}
-
 bool KZTreeCtrl::CanSettle() const {
     // Moves wait for an open label editor to go, without a turn of the loop
     // each: its end, or the next event the tree gets, brings them.
@@ -497,7 +499,7 @@ void KZTreeCtrl::FinishWaitingWork() {
     finishQueued_ = false;
     // Run in a loop nested in a call of the toolkit's (a menu, a box): the
     // end of that call brings the work again.
-    if (InToolkitCall() || settling_)
+    if (InToolkitCall())
         return;
     SettleNodes();
 }
@@ -517,14 +519,8 @@ void KZTreeCtrl::SettleNodes() {
     }
     std::vector<wxTreeItemId> retired;
     retired.swap(retired_);
-    for (const wxTreeItemId& node : retired) {
-        const wxTreeItemId parent = GetItemParent(node);
-        Delete(node);
-        if (parent.IsOk()) {
-            TreeNodeData* parentData = GetNodeData(parent);
-            SetItemHasChildren(parent, GetChildrenCount(parent, false) > 0 || (parentData && parentData->HasContent()));
-        }
-    }
+    for (const wxTreeItemId& node : retired)
+        DeleteForgotten(node);
     // No node moves under an open label editor: its end brings the moves.
     if (!GetEditControl()) {
         PlaceWaitingNodes();
@@ -584,8 +580,12 @@ void KZTreeCtrl::RemoveNode(const wxTreeItemId& item) {
         RetireNodes(item);
         return;
     }
-    const wxTreeItemId parent = GetItemParent(item);
     ForgetItems(item);
+    DeleteForgotten(item);
+}
+
+void KZTreeCtrl::DeleteForgotten(const wxTreeItemId& item) {
+    const wxTreeItemId parent = GetItemParent(item);
     Delete(item);
     if (parent.IsOk()) {
         TreeNodeData* parentData = GetNodeData(parent);

@@ -83,6 +83,11 @@ public:
     wxTreeItemId InsertNode(const wxTreeItemId& parent, int image, TreeNodeData* data, bool startEditing);
     /// The parent's child at the index, at once.
     wxTreeItemId ChildAt(const wxTreeItemId& parent, size_t index) const;
+    /// The first index from first on among the parent's children, kept in
+    /// order, whose data reached holds for; it must hold from some child to
+    /// the last.
+    size_t FirstChildWhere(const wxTreeItemId& parent, size_t first,
+                           const std::function<bool(const TreeNodeData*)>& reached) const;
     /// The index among the parent's children where the data sorts.
     size_t SortedPlace(const wxTreeItemId& parent, const TreeNodeData* data) const;
     bool InsertAlternativeNode(Alternative* alternative, bool startEditing);
@@ -95,9 +100,6 @@ public:
     /// Deletes the node and its subtree; their items forget them. Inside a
     /// call of the toolkit's the nodes only retire, and go once it is over.
     void RemoveNode(const wxTreeItemId& item);
-    /// Whether nodes wait to be deleted or put in their places until no
-    /// call of the toolkit's is running.
-    bool HasWaitingWork() const;
     /// How far a long step has come: done of total.
     using ProgressTold = std::function<void(long long done, long long total)>;
     /// The node of a new item is selected and its label editor started;
@@ -245,6 +247,9 @@ private:
     /// Takes every waiting node of a parent out before any goes back, so
     /// that no place is looked for among siblings not yet in order.
     void PlaceWaitingNodes();
+    /// Deletes the node, whose items have forgotten it already; its parent
+    /// keeps a button only while something is left to open.
+    void DeleteForgotten(const wxTreeItemId& item);
     /// The node and everything below it forget their items and retire; the
     /// selection leaves them now, and the nodes go once the toolkit is done.
     void RetireNodes(const wxTreeItemId& item);

@@ -127,17 +127,10 @@ wxTreeItemId KZTreeCtrl::FirstTypedBelow(const wxTreeItemId& parent, size_t firs
         if (ChildrenSortedByName(level.parent)) {
             // The names a prefix starts lie together, from the first name
             // not before the prefix.
-            size_t low = level.next;
-            size_t high = level.count;
-            while (low < high) {
-                const size_t middle = low + (high - low) / 2;
-                const TreeNodeData* data = GetNodeData(ChildAt(level.parent, middle));
-                if (!data || nameorder::Compare(data->GetSortPrefix(), data->GetSortName(), 0, prefix) < 0)
-                    low = middle + 1;
-                else
-                    high = middle;
-            }
-            const wxTreeItemId candidate = low < level.count ? ChildAt(level.parent, low) : wxTreeItemId();
+            const size_t at = FirstChildWhere(level.parent, level.next, [&prefix](const TreeNodeData* data) {
+                return data && nameorder::Compare(data->GetSortPrefix(), data->GetSortName(), 0, prefix) >= 0;
+            });
+            const wxTreeItemId candidate = at < level.count ? ChildAt(level.parent, at) : wxTreeItemId();
             if (candidate.IsOk() && LabelStarts(GetItemText(candidate), prefix))
                 return candidate;
             levels.pop_back();
@@ -157,17 +150,10 @@ size_t KZTreeCtrl::IndexAmongChildren(const wxTreeItemId& parent, const wxTreeIt
     if (ChildrenSortedByName(parent)) {
         // Name and order of insertion place each node alone.
         const TreeNodeData* data = GetNodeData(child);
-        size_t low = 0;
-        size_t high = count;
-        while (low < high) {
-            const size_t middle = low + (high - low) / 2;
-            if (CompareNodes(GetNodeData(ChildAt(parent, middle)), data) < 0)
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        if (low < count && ChildAt(parent, low) == child)
-            return low;
+        const size_t at =
+            FirstChildWhere(parent, 0, [data](const TreeNodeData* other) { return CompareNodes(other, data) >= 0; });
+        if (at < count && ChildAt(parent, at) == child)
+            return at;
     }
     for (size_t i = 0; i < count; ++i)
         if (ChildAt(parent, i) == child)

@@ -34,8 +34,6 @@ public:
     std::optional<Search> Typed(wchar_t ch, std::uint32_t atMs, bool keyTime);
     /// The search found a node: its prefix is the one to go on.
     void Found(const Search& search) { prefix_ = search.prefix; }
-    /// The prefix so far.
-    const wxString& GetPrefix() const { return prefix_; }
 
 private:
     wxString prefix_;
