@@ -1248,12 +1248,12 @@ TEST_F(ModelTreeTest, RenamesTypedAheadEndSorted) {
     };
     const Case cases[] = {
         {"B to Gx, then D to Iy", {{L"B", L"Gx"}, {L"D", L"Iy"}}, {wxS("F"), wxS("Gx"), wxS("H"), wxS("Iy"), wxS("J")}},
-        {"both to the front", {{L"H", L"Ab"}, {L"J", L"Aa"}}, {wxS("Aa"), wxS("Ab"), wxS("B"), wxS("D"), wxS("F")}},
+        {"both to the front", {{L"J", L"Ab"}, {L"H", L"Aa"}}, {wxS("Aa"), wxS("Ab"), wxS("B"), wxS("D"), wxS("F")}},
         {"the ends swap", {{L"B", L"Zz"}, {L"J", L"Aa"}}, {wxS("Aa"), wxS("D"), wxS("F"), wxS("H"), wxS("Zz")}},
         {"one stays where it is", {{L"D", L"Dd"}, {L"F", L"Aa"}}, {wxS("Aa"), wxS("B"), wxS("Dd"), wxS("H"), wxS("J")}},
         {"the same node twice", {{L"D", L"Kx"}, {L"Kx", L"Ca"}}, {wxS("B"), wxS("Ca"), wxS("F"), wxS("H"), wxS("J")}},
         {"three crossing",
-         {{L"B", L"Ha"}, {L"F", L"Ja"}, {L"J", L"Ba"}},
+         {{L"J", L"Ba"}, {L"B", L"Ha"}, {L"F", L"Ja"}},
          {wxS("Ba"), wxS("D"), wxS("H"), wxS("Ha"), wxS("Ja")}},
         {"letter case only, then past its neighbour",
          {{L"F", L"f"}, {L"D", L"G"}},
