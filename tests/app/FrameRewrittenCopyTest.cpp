@@ -48,7 +48,7 @@ bool KeyboardInTheWindow() {
 // With the keyboard in its tree.
 bool OpenSampleCopy(const wxString& name, wxString& path) {
     MainFrame* frame = apprun::Frame();
-    return OpenCopyOfSample(name, path) && KeyboardInTheWindow() &&
+    return KeyboardInTheWindow() && OpenCopyOfSample(name, path) &&
            guitest::PumpUntil([frame] { return guitest::FocusWithin(frame->GetTree()) && !frame->IsBusy(); },
                               "the keyboard in the tree");
 }
