@@ -89,6 +89,16 @@ void NoiseIntoPages(const wxString& path) {
     close(fd);
 }
 
+// What SQLite answers about the file, or why it could not: a damaged file
+// fails its case, and the cases after it still run.
+std::string Answer(const wxString& path, const std::string& sql) {
+    try {
+        return testfiles::Rows(path, sql.c_str());
+    } catch (const wxSQLite3Exception& e) {
+        return "not read: " + std::string(e.GetMessage().utf8_str());
+    }
+}
+
 /// What became of a box shown for real.
 struct BoxSeen {
     bool answered = false;
@@ -206,11 +216,9 @@ TEST(FrameRewrittenCopy, NothingWrittenIntoTheCopyByAnotherReachesTheUsersFile) 
         const std::string before = apprun::Bytes(path);
         const auto userFileAsItWas = [&] {
             EXPECT_EQ(before, apprun::Bytes(path));
-            EXPECT_EQ(
-                "0",
-                testfiles::Rows(
-                    path, (std::string("SELECT count(*) FROM Alternative WHERE Name = '") + kOtherName + "'").c_str()));
-            EXPECT_EQ("ok", testfiles::Rows(path, "PRAGMA quick_check"));
+            EXPECT_EQ("0",
+                      Answer(path, std::string("SELECT count(*) FROM Alternative WHERE Name = '") + kOtherName + "'"));
+            EXPECT_EQ("ok", Answer(path, "PRAGMA quick_check"));
         };
 
         if (c.how == How::AnotherModel)
