@@ -197,7 +197,8 @@ wxString Folder() {
     return testenv::TempDir() + wxS("/models");
 }
 
-/// Opens a copy of the sample, changed by the statements, at path.
+/// Opens a copy of the sample, changed by the statements, at path with
+/// Ctrl+O, the file chosen in its dialog.
 bool OpenCopy(const wxString& path, const std::vector<wxString>& statements = {}) {
     MainFrame* frame = apprun::Frame();
     if (!apprun::CopySample(path, statements))
@@ -205,9 +206,14 @@ bool OpenCopy(const wxString& path, const std::vector<wxString>& statements = {}
     // The model before is not the question here.
     if (apprun::OpenModel() && (apprun::OpenModel()->IsModified() || frame->AnyRulerModified()))
         apprun::Boxes().Then(wxID_NO);
-    return frame->OpenModelFile(path) &&
-           guitest::PumpUntil([frame] { return guitest::FocusWithin(frame->GetTree()) && !frame->IsBusy(); },
-                              "the keyboard in the tree");
+    const auto chooser = apprun::ChooseToOpen(path);
+    apprun::PressCtrl('o');
+    return guitest::PumpUntil(
+        [frame, &path] {
+            return frame->GetModelFile().GetUserPath() == path && guitest::FocusWithin(frame->GetTree()) &&
+                   !frame->IsBusy();
+        },
+        "the model open, the keyboard in its tree");
 }
 
 /// Another program's change to the model file at path.

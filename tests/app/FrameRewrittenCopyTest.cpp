@@ -48,7 +48,7 @@ bool KeyboardInTheWindow() {
 // With the keyboard in its tree.
 bool OpenSampleCopy(const wxString& name, wxString& path) {
     MainFrame* frame = apprun::Frame();
-    return OpenCopyOfSample(name, path) && KeyboardInTheWindow() &&
+    return KeyboardInTheWindow() && OpenCopyOfSample(name, path) &&
            guitest::PumpUntil([frame] { return guitest::FocusWithin(frame->GetTree()) && !frame->IsBusy(); },
                               "the keyboard in the tree");
 }
@@ -87,6 +87,16 @@ void NoiseIntoPages(const wxString& path) {
     EXPECT_EQ(static_cast<ssize_t>(noise.size()),
               pwrite(fd, noise.data(), noise.size(), static_cast<off_t>(pageSize) * 2));
     close(fd);
+}
+
+// What SQLite answers about the file, or why it could not: a damaged file
+// fails its case, and the cases after it still run.
+std::string Answer(const wxString& path, const std::string& sql) {
+    try {
+        return testfiles::Rows(path, sql.c_str());
+    } catch (const wxSQLite3Exception& e) {
+        return "not read: " + std::string(e.GetMessage().utf8_str());
+    }
 }
 
 /// What became of a box shown for real.
@@ -206,11 +216,9 @@ TEST(FrameRewrittenCopy, NothingWrittenIntoTheCopyByAnotherReachesTheUsersFile) 
         const std::string before = apprun::Bytes(path);
         const auto userFileAsItWas = [&] {
             EXPECT_EQ(before, apprun::Bytes(path));
-            EXPECT_EQ(
-                "0",
-                testfiles::Rows(
-                    path, (std::string("SELECT count(*) FROM Alternative WHERE Name = '") + kOtherName + "'").c_str()));
-            EXPECT_EQ("ok", testfiles::Rows(path, "PRAGMA quick_check"));
+            EXPECT_EQ("0",
+                      Answer(path, std::string("SELECT count(*) FROM Alternative WHERE Name = '") + kOtherName + "'"));
+            EXPECT_EQ("ok", Answer(path, "PRAGMA quick_check"));
         };
 
         if (c.how == How::AnotherModel)

@@ -13,6 +13,7 @@
 #include "app/MainFrame.h"
 #include "model/Model.h"
 #include "model/SafeFileCopy.h"
+#include "views/tree/KZTreeCtrl.h"
 
 #include "SuperJournal.h"
 #include "TestEnvironment.h"
@@ -241,6 +242,8 @@ TEST(FrameSuperJournal, F4BesideAJournalAtTheWorkingCopyNamingAFileLeavesTheFile
         const std::string userBefore = apprun::Bytes(model);
         const size_t boxes = apprun::Boxes().Messages().size();
         apprun::Boxes().Then(wxID_OK);
+        ASSERT_TRUE(guitest::PumpUntil([frame] { return guitest::FocusWithin(frame->GetTree()) && !frame->IsBusy(); },
+                                       "the keyboard in the tree"));
         wxUIActionSimulator keys;
         keys.Char(WXK_F4);
         ASSERT_TRUE(guitest::PumpUntil([&] { return apprun::Boxes().Messages().size() > boxes; }, "F4's box"));

@@ -39,8 +39,8 @@ TEST(FrameTreeMenu, CutAndDeleteFromAnAlternativesContextMenu) {
         const wxString name = model->GetAlternatives()->Item(0)->GetName();
         const wxTreeItemId node = model->GetAlternatives()->Item(0)->GetTreeItemId();
         ASSERT_TRUE(node.IsOk());
-        Tree()->EnsureVisible(node);
-        guitest::Settle();
+        // Where the user sees it, as the model opened.
+        ASSERT_TRUE(Tree()->IsVisible(node)) << name;
         if (c.answer != 0)
             apprun::Boxes().Then(c.answer);
         MenuKeys walk(

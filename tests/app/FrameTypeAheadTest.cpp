@@ -5,11 +5,11 @@
 // Each key is answered at once (the loop never stands still for long), the
 // node the whole name starts is selected and shown, and Ctrl+X then cuts
 // that alternative. A key that starts no name leaves the selection alone.
+#include "MenuKeys.h"
 #include "OrvexAppRun.h"
 #include "ProgressWatch.h"
 #include "ServerKeys.h"
 
-#include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "model/Model.h"
 #include "storage/DBConnection.h"
@@ -96,17 +96,23 @@ double TypeAt30Ms(const wxString& text) {
     return watch.Longest();
 }
 
-/// The model opened afresh, the Alternatives group folded and never shown;
+/// The model closed with File > Close and opened afresh with Ctrl+O, the
+/// Alternatives group folded and never shown, the keyboard in the tree;
 /// what an earlier test cut is not saved.
 KZTreeCtrl* OpenedTree() {
     MainFrame* frame = apprun::Frame();
     if (Model* model = apprun::OpenModel()) {
         if (model->IsModified())
             apprun::Boxes().Then(wxID_NO);
-        if (!apprun::Command(CommandIds::FileClose) || apprun::OpenModel())
+        if (!ChooseFromMenuBar('f', {wxS("Close")}) ||
+            !guitest::PumpUntil([] { return apprun::OpenModel() == nullptr; }, "the model closed"))
             return nullptr;
     }
-    if (!frame->OpenModelFile(ModelPath()))
+    const auto chooser = apprun::ChooseToOpen(ModelPath());
+    apprun::PressCtrl('o');
+    if (!guitest::PumpUntil(
+            [frame] { return apprun::OpenModel() && !frame->IsBusy() && guitest::FocusWithin(frame->GetTree()); },
+            "the model open, the keyboard in its tree"))
         return nullptr;
     return frame->GetTree();
 }

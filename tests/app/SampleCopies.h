@@ -24,9 +24,10 @@ inline wxString ModelsFolder() {
     return testenv::TempDir() + wxS("/models");
 }
 
-/// Copies the sample to name in ModelsFolder() and opens it there, the
-/// unsaved changes of the model open before dropped; afterCopy runs between
-/// the copy and the open, for what must reach the copy's files.
+/// Copies the sample to name in ModelsFolder() and opens it there with
+/// Ctrl+O, the file chosen in its dialog, the unsaved changes of the model
+/// open before dropped; afterCopy runs between the copy and the open, for
+/// what must reach the copy's files. The keyboard is in the main window.
 inline bool OpenCopyOfSample(const wxString& name, wxString& path, const std::function<void()>& afterCopy = nullptr) {
     wxFileName::Mkdir(ModelsFolder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     path = ModelsFolder() + wxS("/") + name;
@@ -36,7 +37,15 @@ inline bool OpenCopyOfSample(const wxString& name, wxString& path, const std::fu
         afterCopy();
     if (apprun::OpenModel() && apprun::OpenModel()->IsModified())
         apprun::Boxes().Then(wxID_NO);
-    return apprun::Frame()->OpenModelFile(path);
+    MainFrame* frame = apprun::Frame();
+    const auto chooser = apprun::ChooseToOpen(path);
+    apprun::PressCtrl('o');
+    const wxString opened = path;
+    return guitest::PumpUntil(
+        [frame, opened] {
+            return apprun::OpenModel() && frame->GetModelFile().GetUserPath() == opened && !frame->IsBusy();
+        },
+        "Ctrl+O's model open");
 }
 
 /// Exactly one more working copy kept for the next start than keptBefore:

@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -653,8 +655,9 @@ TEST_F(ModelTreeTest, ShowingAGroupOfThousandsTellsItsProgressBeforeAnyNodeMoves
 }
 
 /// A tree that checks every item its events name: in the tree, and not one
-/// it has deleted. A freed item's address may be taken at once by the next
-/// node made, so the nodes made are followed too.
+/// it has deleted, nor deleted before its event has returned. A freed item's
+/// address may be taken at once by the next node made, so the nodes made are
+/// followed too.
 class ItemWatchingTree : public KZTreeCtrl {
 public:
     ItemWatchingTree(wxWindow* parent, wxMenuBar* menuBar) : KZTreeCtrl(parent, menuBar, 103) {
@@ -672,6 +675,20 @@ public:
 
     wxTreeItemId AddRoot(const wxString& text, int image, int selectedImage, wxTreeItemData* data) override {
         return Made(KZTreeCtrl::AddRoot(text, image, selectedImage, data));
+    }
+
+    // The toolkit holds the item its event names until the event returns:
+    // no later event names a dragged node again, so one freed under its drag
+    // would otherwise pass unseen.
+    bool ProcessEvent(wxEvent& event) override {
+        const auto* treeEvent = dynamic_cast<const wxTreeEvent*>(&event);
+        const bool names = treeEvent && treeEvent->GetItem().IsOk() && event.GetEventType() != wxEVT_TREE_DELETE_ITEM;
+        if (names)
+            handling_.emplace_back(treeEvent->GetItem().GetID(), event.GetEventType());
+        const bool processed = KZTreeCtrl::ProcessEvent(event);
+        if (names)
+            handling_.pop_back();
+        return processed;
     }
 
 protected:
@@ -711,6 +728,10 @@ private:
             return;
         if (event.GetEventType() == wxEVT_TREE_DELETE_ITEM) {
             deleted_.insert(item.GetID());
+            for (const auto& [named, type] : handling_)
+                if (named == item.GetID())
+                    stale.push_back(
+                        wxString::Format(wxS("event %d, its item deleted under it"), static_cast<int>(type)));
             return;
         }
         if (!deleted_.count(item.GetID()) && InTree(item))
@@ -721,6 +742,8 @@ private:
             stale.push_back(wxString::Format(wxS("event %d"), static_cast<int>(event.GetEventType())));
     }
     std::set<void*> deleted_;
+    // The items of the events being handled, outermost first.
+    std::vector<std::pair<void*, wxEventType>> handling_;
 };
 
 // The toolkit's label editor goes on with the node it edits after the
@@ -1225,12 +1248,12 @@ TEST_F(ModelTreeTest, RenamesTypedAheadEndSorted) {
     };
     const Case cases[] = {
         {"B to Gx, then D to Iy", {{L"B", L"Gx"}, {L"D", L"Iy"}}, {wxS("F"), wxS("Gx"), wxS("H"), wxS("Iy"), wxS("J")}},
-        {"both to the front", {{L"H", L"Ab"}, {L"J", L"Aa"}}, {wxS("Aa"), wxS("Ab"), wxS("B"), wxS("D"), wxS("F")}},
+        {"both to the front", {{L"J", L"Ab"}, {L"H", L"Aa"}}, {wxS("Aa"), wxS("Ab"), wxS("B"), wxS("D"), wxS("F")}},
         {"the ends swap", {{L"B", L"Zz"}, {L"J", L"Aa"}}, {wxS("Aa"), wxS("D"), wxS("F"), wxS("H"), wxS("Zz")}},
         {"one stays where it is", {{L"D", L"Dd"}, {L"F", L"Aa"}}, {wxS("Aa"), wxS("B"), wxS("Dd"), wxS("H"), wxS("J")}},
         {"the same node twice", {{L"D", L"Kx"}, {L"Kx", L"Ca"}}, {wxS("B"), wxS("Ca"), wxS("F"), wxS("H"), wxS("J")}},
         {"three crossing",
-         {{L"B", L"Ha"}, {L"F", L"Ja"}, {L"J", L"Ba"}},
+         {{L"J", L"Ba"}, {L"B", L"Ha"}, {L"F", L"Ja"}},
          {wxS("Ba"), wxS("D"), wxS("H"), wxS("Ha"), wxS("Ja")}},
         {"letter case only, then past its neighbour",
          {{L"F", L"f"}, {L"D", L"G"}},
